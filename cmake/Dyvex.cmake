@@ -57,3 +57,13 @@ function(dyvex_add_tests label)
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+#   dyvex_add_benchmark(<name> SOURCES ... [DEPS ...])
+#       Google Benchmark executable bench_<name>; never part of the test run.
+function(dyvex_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${A_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  _dyvex_common(bench_${name})
+endfunction()
