@@ -11,6 +11,10 @@
 
 class CStringA;
 
+// Format's argument capture: the overloads for built-in types live in dyvex, those for
+// the string classes below.
+using dyvex::MakeFormatArg;
+
 class CString {
 public:
     CString() = default;
