@@ -1,6 +1,7 @@
 #include "platform/base/CharClass.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <locale.h>
 #include <wctype.h>
@@ -12,8 +13,11 @@ namespace {
 locale_t Utf8Locale()
 {
     static locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+        // Any UTF-8 locale has the full Unicode classes; "C" (ASCII only) is the last resort.
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+            if (locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0)))
+                return l;
+        return newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
     }();
     return loc;
 }

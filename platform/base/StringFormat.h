@@ -64,7 +64,9 @@ struct FormatArg {
 
 // Formats with captured arguments (the normal path).
 std::wstring FormatWide(const wchar_t* format, const FormatArg* args, std::size_t count);
-// Formats from a C variable argument list, reading each argument by its conversion.
+// Formats from a C variable argument list, reading each argument by its conversion:
+// no size and l read 32 bits (long is 32-bit on Windows, and the program passes LONG
+// and DWORD there), ll and I64 64 bits, I and z pointer-sized ones.
 std::wstring FormatWideV(const wchar_t* format, va_list args);
 // Narrow formats: here %s is narrow and %S wide, as in the narrow Windows functions.
 std::string FormatNarrow(const char* format, const FormatArg* args, std::size_t count);
@@ -102,18 +104,14 @@ inline FormatArg MakeFormatArg(const std::string& s) { return FormatArg::Narrow(
 
 } // namespace dyvex
 
-// Calls with captured arguments. CString and CStringA add their own MakeFormatArg
-// overloads beside their classes, which argument-dependent lookup finds; the ones above
-// must be visible by ordinary lookup wherever a formatting template is defined,
-// including CString's own members at global scope.
-using dyvex::MakeFormatArg;
-
 namespace dyvex {
 
 // wsprintfW takes no buffer size; like Windows, it never writes more than this many
 // characters, the terminator included.
 constexpr std::size_t kWsprintfLimit = 1024;
 
+// Calls with captured arguments. CString and CStringA add their MakeFormatArg overloads
+// beside their classes, where argument-dependent lookup finds them.
 template <class... Args>
 std::wstring FormatWideArgs(const wchar_t* format, const Args&... args)
 {
