@@ -288,7 +288,7 @@ public:
 };
 
 static_assert(sizeof(CPoint) == sizeof(POINT) && sizeof(CSize) == sizeof(SIZE) && sizeof(CRect) == sizeof(RECT),
-              "the MFC classes add no data to the Windows structures");
+              "the classes add no data to the structures they wrap");
 static_assert(offsetof(RECT, right) == 2 * sizeof(LONG), "BottomRight is a POINT inside the RECT");
 
 inline CPoint CSize::operator+(POINT point) const
