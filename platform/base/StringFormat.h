@@ -11,6 +11,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/base/WinTypes.h"
+
 namespace dyvex {
 
 // One argument of a formatting call, captured with its type so that a format that
@@ -62,7 +64,9 @@ struct FormatArg {
 
 // Formats with captured arguments (the normal path).
 std::wstring FormatWide(const wchar_t* format, const FormatArg* args, std::size_t count);
-// Formats from a C variable argument list, reading each argument by its conversion.
+// Formats from a C variable argument list, reading each argument by its conversion:
+// no size and l read 32 bits (long is 32-bit on Windows, and the program passes LONG
+// and DWORD there), ll and I64 64 bits, I and z pointer-sized ones.
 std::wstring FormatWideV(const wchar_t* format, va_list args);
 // Narrow formats: here %s is narrow and %S wide, as in the narrow Windows functions.
 std::string FormatNarrow(const char* format, const FormatArg* args, std::size_t count);
@@ -99,3 +103,74 @@ inline FormatArg MakeFormatArg(const std::wstring& s) { return FormatArg::Wide(s
 inline FormatArg MakeFormatArg(const std::string& s) { return FormatArg::Narrow(s.c_str()); }
 
 } // namespace dyvex
+
+namespace dyvex {
+
+// wsprintfW takes no buffer size; like Windows, it never writes more than this many
+// characters, the terminator included.
+constexpr std::size_t kWsprintfLimit = 1024;
+
+// Calls with captured arguments. CString and CStringA add their MakeFormatArg overloads
+// beside their classes, where argument-dependent lookup finds them.
+template <class... Args>
+std::wstring FormatWideArgs(const wchar_t* format, const Args&... args)
+{
+    const FormatArg captured[] = {MakeFormatArg(args)..., FormatArg::Signed(0)};
+    return FormatWide(format, captured, sizeof...(Args));
+}
+
+// Copies formatted text into a caller's buffer by the rules of the functions below.
+// The secure rule: text that does not fit leaves an empty string and gives -1.
+int StoreFormatted(const std::wstring& text, wchar_t* buffer, std::size_t sizeOfBuffer);
+// At most maxCount characters; _TRUNCATE cuts to the buffer. A cut gives -1.
+int StoreFormattedCounted(const std::wstring& text, wchar_t* buffer, std::size_t sizeOfBuffer, std::size_t maxCount);
+// Cut silently at kWsprintfLimit - 1 characters; gives the characters stored.
+int StoreFormattedLimited(const std::wstring& text, wchar_t* buffer);
+
+} // namespace dyvex
+
+// The C run-time's formatting functions, over the one formatter. Each returns the
+// characters written without the terminator, or -1.
+template <class... Args>
+int swprintf_s(wchar_t* buffer, std::size_t sizeOfBuffer, const wchar_t* format, const Args&... args)
+{
+    return dyvex::StoreFormatted(dyvex::FormatWideArgs(format, args...), buffer, sizeOfBuffer);
+}
+template <std::size_t N, class... Args>
+int swprintf_s(wchar_t (&buffer)[N], const wchar_t* format, const Args&... args)
+{
+    return dyvex::StoreFormatted(dyvex::FormatWideArgs(format, args...), buffer, N);
+}
+template <class... Args>
+int _snwprintf_s(wchar_t* buffer, std::size_t sizeOfBuffer, std::size_t count, const wchar_t* format,
+                 const Args&... args)
+{
+    return dyvex::StoreFormattedCounted(dyvex::FormatWideArgs(format, args...), buffer, sizeOfBuffer, count);
+}
+template <std::size_t N, class... Args>
+int _snwprintf_s(wchar_t (&buffer)[N], std::size_t count, const wchar_t* format, const Args&... args)
+{
+    return dyvex::StoreFormattedCounted(dyvex::FormatWideArgs(format, args...), buffer, N, count);
+}
+template <class... Args>
+int wsprintfW(wchar_t* buffer, const wchar_t* format, const Args&... args)
+{
+    return dyvex::StoreFormattedLimited(dyvex::FormatWideArgs(format, args...), buffer);
+}
+// The number of characters a format produces, without the terminator.
+template <class... Args>
+int _scwprintf(const wchar_t* format, const Args&... args)
+{
+    return static_cast<int>(dyvex::FormatWideArgs(format, args...).size());
+}
+
+int vswprintf_s(wchar_t* buffer, std::size_t sizeOfBuffer, const wchar_t* format, va_list args);
+int _vsnwprintf_s(wchar_t* buffer, std::size_t sizeOfBuffer, std::size_t count, const wchar_t* format, va_list args);
+int _vscwprintf(const wchar_t* format, va_list args);
+
+#define wsprintf wsprintfW
+#define _stprintf_s swprintf_s
+#define _sntprintf_s _snwprintf_s
+#define _vstprintf_s vswprintf_s
+#define _vsntprintf_s _vsnwprintf_s
+#define _sctprintf _scwprintf

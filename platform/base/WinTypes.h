@@ -243,3 +243,9 @@ typedef struct _SYSTEMTIME {
     WORD wSecond;
     WORD wMilliseconds;
 } SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
+
+// The secure C run-time functions report through errno values; _TRUNCATE asks them to
+// cut the text to the buffer instead of failing, and STRUNCATE says they did.
+typedef int errno_t;
+#define _TRUNCATE (static_cast<std::size_t>(-1))
+#define STRUNCATE 80
