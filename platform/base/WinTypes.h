@@ -249,3 +249,10 @@ typedef struct _SYSTEMTIME {
 typedef int errno_t;
 #define _TRUNCATE (static_cast<std::size_t>(-1))
 #define STRUNCATE 80
+
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+typedef LONG* PLONG;
