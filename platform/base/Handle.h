@@ -23,6 +23,10 @@ public:
     // Objects whose state can change outside this process (named mutexes) are polled
     // while waited for, since nothing here is told when they change.
     virtual bool NeedsPolling() const { return false; }
+    // Asked right after TryAcquireLocked succeeded: true (once) when the object was a
+    // mutex whose previous owner ended without releasing it, so the wait reports
+    // WAIT_ABANDONED_0 + index.
+    virtual bool ConsumeAbandonedLocked() { return false; }
 };
 
 namespace dyvex {

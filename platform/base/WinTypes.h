@@ -256,3 +256,35 @@ typedef struct _SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 typedef LONG* PLONG;
+
+// Threads, waits and the per-thread message queue (Thread.h, Sync.h, MessageQueue.h).
+#ifndef DYVEX_HAVE_MSG
+#define DYVEX_HAVE_MSG
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG, *PMSG, *LPMSG;
+#endif
+
+// The few message ids the queue itself knows; Messages.h holds the rest.
+#ifndef WM_NULL
+#define WM_NULL 0x0000
+#endif
+#ifndef WM_QUIT
+#define WM_QUIT 0x0012
+#endif
+#ifndef WM_USER
+#define WM_USER 0x0400
+#endif
+#ifndef WM_APP
+#define WM_APP 0x8000
+#endif
+
+// The exit code of a thread or process that is still running.
+#ifndef STILL_ACTIVE
+#define STILL_ACTIVE 259
+#endif

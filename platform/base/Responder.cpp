@@ -1,0 +1,115 @@
+#include "platform/base/Responder.h"
+
+#include <algorithm>
+
+#include "platform/base/Thread.h"
+
+namespace {
+
+struct ResponderStack {
+    std::mutex lock;
+    std::vector<dyvex::IModalResponder*> responders; // innermost last
+};
+
+ResponderStack& Stack()
+{
+    static ResponderStack* stack = new ResponderStack;
+    return *stack;
+}
+
+// A copy, so a responder may install or remove responders while it answers.
+std::vector<dyvex::IModalResponder*> Snapshot()
+{
+    ResponderStack& s = Stack();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.responders;
+}
+
+} // namespace
+
+namespace dyvex {
+
+ScopedResponder::ScopedResponder(IModalResponder& responder) : m_responder(responder)
+{
+    ResponderStack& s = Stack();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.responders.push_back(&m_responder);
+}
+
+ScopedResponder::~ScopedResponder()
+{
+    ResponderStack& s = Stack();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = std::find(s.responders.rbegin(), s.responders.rend(), &m_responder);
+    if (it != s.responders.rend())
+        s.responders.erase(std::next(it).base());
+}
+
+int AskRespondersMessageBox(const CString& text, const CString& caption, UINT type)
+{
+    auto responders = Snapshot();
+    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
+        int answer = (*it)->OnMessageBox(text, caption, type);
+        if (answer != IModalResponder::kNotHandled)
+            return answer;
+    }
+    return IModalResponder::kNotHandled;
+}
+
+int AskRespondersPrompt(PromptRequest& request)
+{
+    auto responders = Snapshot();
+    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
+        int answer = (*it)->OnPrompt(request);
+        if (answer != IModalResponder::kNotHandled)
+            return answer;
+    }
+    return IModalResponder::kNotHandled;
+}
+
+StrictResponder::StrictResponder() : m_scope(*this) {}
+
+StrictResponder::~StrictResponder() = default;
+
+int StrictResponder::OnMessageBox(const CString& text, const CString& caption, UINT type)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, caption, text, type, GetCurrentThreadId()});
+    return DefaultMessageBoxAnswer(type);
+}
+
+int StrictResponder::OnPrompt(PromptRequest& request)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(Request{true, request.caption, request.message, request.type, GetCurrentThreadId()});
+    }
+    request.dontAskAgain = FALSE;
+    return IDCANCEL;
+}
+
+std::vector<StrictResponder::Request> StrictResponder::Requests() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+void StrictResponder::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.clear();
+}
+
+CString StrictResponder::Describe() const
+{
+    CString out;
+    for (const auto& request : Requests()) {
+        out += request.caption;
+        out += L": ";
+        out += request.text;
+        out += L"\n";
+    }
+    return out;
+}
+
+} // namespace dyvex

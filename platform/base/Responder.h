@@ -1,0 +1,77 @@
+// Modal responders: what answers a modal request instead of a person, in tests and in
+// unattended runs.
+//
+// Responders form a stack. Every modal request (a message box, a prompt; platform/ui
+// adds its dialogs and menus by extending IModalResponder) is offered to the innermost
+// responder first; one that returns kNotHandled passes it outward. Requests are offered
+// on the UI thread; install and remove responders there too.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/base/String.h"
+#include "platform/base/UiHooks.h"
+#include "platform/base/WinTypes.h"
+
+namespace dyvex {
+
+class IModalResponder {
+public:
+    // Not an answer any request has: the request goes to the next responder outward.
+    static constexpr int kNotHandled = 0;
+
+    virtual ~IModalResponder() = default;
+    virtual int OnMessageBox(const CString& text, const CString& caption, UINT type) { return kNotHandled; }
+    virtual int OnPrompt(PromptRequest& request) { return kNotHandled; }
+};
+
+// Installs a responder as the innermost one for its lifetime.
+class ScopedResponder {
+public:
+    explicit ScopedResponder(IModalResponder& responder);
+    ~ScopedResponder();
+    ScopedResponder(const ScopedResponder&) = delete;
+    ScopedResponder& operator=(const ScopedResponder&) = delete;
+
+private:
+    IModalResponder& m_responder;
+};
+
+// For tests: installs itself (create it first, so it is the outermost), answers each
+// request that reaches it as nobody pressed anything, and keeps it, so the test can
+// assert that no request it did not expect was made.
+class StrictResponder : public IModalResponder {
+public:
+    struct Request {
+        bool prompt = false;
+        CString caption;
+        CString text;
+        UINT type = 0;
+        DWORD threadId = 0; // the thread that answered (the UI thread)
+    };
+
+    StrictResponder();
+    ~StrictResponder() override;
+
+    int OnMessageBox(const CString& text, const CString& caption, UINT type) override;
+    int OnPrompt(PromptRequest& request) override;
+
+    std::vector<Request> Requests() const;
+    bool Empty() const { return Requests().empty(); }
+    // Forgets the requests so far, once a test has checked the ones it expected.
+    void Clear();
+    // "caption: text" of each request, one a line, for a failure message.
+    CString Describe() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Request> m_requests;
+    ScopedResponder m_scope;
+};
+
+// Offers a request to the responders, innermost first. kNotHandled when none answers.
+int AskRespondersMessageBox(const CString& text, const CString& caption, UINT type);
+int AskRespondersPrompt(PromptRequest& request);
+
+} // namespace dyvex
