@@ -25,7 +25,10 @@ const AFX_MSGMAP_ENTRY* FindWindowMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, 
                 return lpEntry;
             continue;
         }
-        if (lpEntry->nMessage == message && lpEntry->nCode == 0 && lpEntry->nID == 0)
+        if (lpEntry->nCode != 0 || lpEntry->nID != 0)
+            continue;
+        // ON_WM_CTLCOLOR entries stand for every WM_CTLCOLORxxx message.
+        if (lpEntry->nMessage == message || (lpEntry->nMessage == WM_CTLCOLOR && IsCtlColorMessage(message)))
             return lpEntry;
     }
     return nullptr;
@@ -49,10 +52,9 @@ bool dyvex::DispatchMessageMap(CCmdTarget* pTarget, UINT message, WPARAM wParam,
 {
     if (pTarget == nullptr || message == WM_COMMAND || message == WM_NOTIFY)
         return false;
-    UINT lookup = IsCtlColorMessage(message) ? static_cast<UINT>(WM_CTLCOLOR) : message;
     for (const AFX_MSGMAP* pMap = pTarget->GetMessageMap(); pMap != nullptr;
          pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
-        const AFX_MSGMAP_ENTRY* pEntry = FindWindowMessageEntry(pMap->lpEntries, lookup);
+        const AFX_MSGMAP_ENTRY* pEntry = FindWindowMessageEntry(pMap->lpEntries, message);
         if (pEntry == nullptr)
             continue;
         MsgCall call;
