@@ -1,0 +1,3 @@
+#include "settings/RegExEntry.h"
+
+void DeleteRegExEntries(CRegExList& list) { list.DeleteAll(); }
