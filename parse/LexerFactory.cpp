@@ -1,0 +1,39 @@
+#include "parse/LexerFactory.h"
+
+std::unique_ptr<CLexicalAnalyzer> CreateLexicalAnalyzer(TLanguageId languageId, LPCWSTR text, TTokenList* tokens,
+                                                        TLexLineState* lineState, bool keepText, bool reverse,
+                                                        int minBufferLength, bool plainFallback)
+{
+    switch (languageId) {
+    default:
+        if (!plainFallback)
+            return nullptr;
+        return std::make_unique<CLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    }
+}
+
+TLanguageId GetLexerLanguage(const CLexicalAnalyzer* analyzer)
+{
+    return analyzer ? analyzer->GetLanguageId() : LANG_NONE;
+}
+
+bool IsSingleTokenOfType(TLanguageId languageId, TTokenType type, LPCWSTR text, TLexLineState* lineState,
+                         bool allowSemicolons)
+{
+    TTokenList tokens;
+    {
+        auto analyzer = CreateLexicalAnalyzer(languageId, text, &tokens, lineState, true, false, 4096, false);
+        if (!analyzer)
+            return false;
+        analyzer->Tokenize();
+        analyzer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+    }
+    bool matched = false;
+    for (const TToken& token : tokens) {
+        if (token.type == type)
+            matched = true;
+        else if (!(allowSemicolons && token.type == TT_SEMICOLONS))
+            return false;
+    }
+    return matched;
+}
