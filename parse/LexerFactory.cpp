@@ -1,10 +1,14 @@
 #include "parse/LexerFactory.h"
 
+#include "parse/CppLexicalAnalyzer.h"
+
 std::unique_ptr<CLexicalAnalyzer> CreateLexicalAnalyzer(TLanguageId languageId, LPCWSTR text, TTokenList* tokens,
                                                         TLexLineState* lineState, bool keepText, bool reverse,
                                                         int minBufferLength, bool plainFallback)
 {
     switch (languageId) {
+    case LANG_CPP:
+        return std::make_unique<CCppLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
     default:
         if (!plainFallback)
             return nullptr;

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "parse/LanguageLookup.h"
+#include "parse/LexerFactory.h"
 #include "parse/LexChars.h"
 
 CLexicalAnalyzer::CLexicalAnalyzer(LPCWSTR text, TTokenList* tokens, TLexLineState* lineState, bool keepText,
@@ -278,4 +279,156 @@ bool CLexicalAnalyzer::HasCommentEndBeforeSlash()
 bool CLexicalAnalyzer::HasSameControlKeyword(const CLexicalAnalyzer&)
 {
     return false;
+}
+
+void CLexicalAnalyzer::ScanSlashComment(int& pos, TToken& token)
+{
+    const int start = pos;
+    const wchar_t next = CharAt(pos + 1);
+    if (next == L'/') {
+        int end = m_nLength;
+        if (end - 1 >= start + 2 && m_pszText[end - 1] == L'\\')
+            --end;
+        token = TToken(TT_LINE_COMMENT, start, end);
+        pos = end;
+    } else if (next == L'*') {
+        for (int i = start + 2; i + 1 < m_nLength; ++i) {
+            if (m_pszText[i] == L'*' && m_pszText[i + 1] == L'/') {
+                pos = i + 2;
+                token = TToken(TT_BLOCK_COMMENT, start, pos);
+                return;
+            }
+        }
+        pos = m_nLength;
+        token = TToken(TT_COMMENT_OPEN, start, pos);
+    } else {
+        ScanSingleChar(pos, token, TT_OTHER);
+    }
+}
+
+void CLexicalAnalyzer::ScanCommentEndStar(int& pos, TToken& token)
+{
+    if (CharAt(pos + 1) == L'/') {
+        m_pTokens->clear();
+        pos += 2;
+        token = TToken(TT_COMMENT_CLOSE, 0, pos);
+    } else {
+        ScanSingleChar(pos, token, TT_OTHER);
+    }
+}
+
+void CLexicalAnalyzer::ScanLineBackslash(int& pos, TToken& token)
+{
+    ScanSingleChar(pos, token, pos == m_nLength - 1 ? TT_CONTINUATION : TT_OTHER);
+}
+
+void CLexicalAnalyzer::UpdateCommentLineState()
+{
+    const TTokenList& tokens = *m_pTokens;
+    if (tokens.empty())
+        return;
+    if (tokens.back().type == TT_COMMENT_OPEN) {
+        SetLineState(LS_BLOCK_COMMENT);
+        return;
+    }
+    // A continued "//" comment or string carries on to the line below. Read upwards
+    // the backslash says nothing of the line above, so the walk does not take it.
+    if (!m_bReverse && tokens.back().type == TT_CONTINUATION && tokens.size() >= 2) {
+        const TTokenType before = tokens[tokens.size() - 2].type;
+        if (before == TT_LINE_COMMENT) {
+            SetLineState(LS_LINE_COMMENT);
+            return;
+        }
+        if (before == TT_STRING_CONTINUED) {
+            SetLineState(LS_STRING);
+            return;
+        }
+    }
+    if (m_bReverse && tokens.front().type == TT_COMMENT_CLOSE)
+        SetLineState(LS_BLOCK_COMMENT);
+}
+
+void CLexicalAnalyzer::TokenizeContinuedComment(bool& continuedLine)
+{
+    const std::wstring_view line = Chars(0, m_nLength);
+    const bool endsWithBackslash = m_nLength > 0 && m_pszText[m_nLength - 1] == L'\\';
+    switch (GetLineState()) {
+    case LS_LINE_COMMENT:
+        if (m_bReverse)
+            return;
+        continuedLine = true;
+        AppendToken(MakeToken(TT_LINE_COMMENT, 0, m_nLength));
+        SetLineState(endsWithBackslash ? LS_LINE_COMMENT : LS_NORMAL);
+        return;
+    case LS_BLOCK_COMMENT: {
+        continuedLine = true;
+        const std::size_t p = line.find(m_bReverse ? L"/*" : L"*/");
+        if (p == std::wstring_view::npos) {
+            AppendToken(MakeToken(TT_COMMENT_LINE, 0, m_nLength));
+            return;
+        }
+        const int end = static_cast<int>(p) + 2;
+        AppendToken(MakeToken(m_bReverse ? TT_COMMENT_OPEN : TT_COMMENT_CLOSE, 0, end));
+        SetLineState(LS_NORMAL);
+        if (end < m_nLength)
+            TokenizeRest(end);
+        return;
+    }
+    case LS_STRING: {
+        if (m_bReverse)
+            return;
+        continuedLine = true;
+        const std::size_t p = line.find(L'"');
+        if (p == std::wstring_view::npos) {
+            AppendToken(MakeToken(TT_STRING, 0, m_nLength));
+            SetLineState(endsWithBackslash ? LS_STRING : LS_NORMAL);
+            return;
+        }
+        const int end = static_cast<int>(p) + 1;
+        AppendToken(MakeToken(TT_STRING, 0, end));
+        SetLineState(LS_NORMAL);
+        if (end < m_nLength)
+            TokenizeRest(end);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::unique_ptr<CLexicalAnalyzer> CLexicalAnalyzer::TokenizeRestOfLine(int index)
+{
+    TTokenList rest;
+    auto analyzer = CreateLexicalAnalyzer(GetLanguageId(), m_pszText + index, &rest, m_pLineState, m_bKeepText, false,
+                                          4096, false);
+    if (!analyzer)
+        return nullptr;
+    analyzer->Tokenize();
+    for (TToken& token : rest) {
+        token.start += index;
+        token.end += index;
+        m_pTokens->push_back(std::move(token));
+    }
+    return analyzer;
+}
+
+TLineClass CLexicalAnalyzer::ClassifyOpenLineEnd() const
+{
+    for (auto it = m_pTokens->rbegin(); it != m_pTokens->rend(); ++it) {
+        if (IsCommentTokenType(it->type) || it->type == TT_BLANK)
+            continue;
+        switch (it->type) {
+        case TT_WORD:
+        case TT_KEYWORD:
+        case TT_OPERATOR:
+        case TT_COLON:
+        case TT_DOUBLE_COLON:
+        case TT_OPEN_BRACKET:
+        case TT_COMMA:
+            return LC_OPEN_STATEMENT;
+        default:
+            return LC_CODE;
+        }
+    }
+    return LC_CODE;
 }

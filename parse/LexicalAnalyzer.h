@@ -79,6 +79,30 @@ protected:
     // The token loop: clears the list and the control keyword, then scans the line.
     void RunTokenLoop();
 
+    // The comment and continuation rules that the C family and CSS share.
+    // "//" to the line end (a final backslash left out), "/*" to its "*/" or the line
+    // end, or a "/" alone.
+    void ScanSlashComment(int& pos, TToken& token);
+    // "*/" ends a comment begun on an earlier line: the tokens before it give way to
+    // one comment-end token from the line start. Any other "*" stands alone.
+    void ScanCommentEndStar(int& pos, TToken& token);
+    // A backslash; a line continuation when it is the line's last character.
+    void ScanLineBackslash(int& pos, TToken& token);
+    // The state for the next line after a line that started in state 0.
+    void UpdateCommentLineState();
+    // A line that starts inside a comment or string of the line before; sets
+    // continuedLine when the line is taken as such.
+    void TokenizeContinuedComment(bool& continuedLine);
+    // Tokenizes the line from the index on with a fresh analyzer of the same language
+    // (reading forwards, sharing the line state) and appends its tokens at their
+    // places in the whole line. Gives that analyzer back, or null.
+    std::unique_ptr<CLexicalAnalyzer> TokenizeRestOfLine(int index);
+    // What a continued line calls for the part after the comment or string it closes.
+    virtual void TokenizeRest(int index) { TokenizeRestOfLine(index); }
+    // 3 when the line's last token that is neither comment nor blank leaves a
+    // statement open (word, keyword, operator, colon, "::", opening bracket, comma).
+    TLineClass ClassifyOpenLineEnd() const;
+
     wchar_t CharAt(int i) const { return i >= 0 && i < m_nLength ? m_pszText[i] : L'\0'; }
     std::wstring_view Chars(int start, int end) const
     {
