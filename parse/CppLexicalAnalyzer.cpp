@@ -75,6 +75,16 @@ void CCppLexicalAnalyzer::ScanToken(int& pos, TToken& token)
         ScanOtherChar(pos, token);
 }
 
+void CCppLexicalAnalyzer::ScanTokenWithMemberDot(int& pos, TToken& token)
+{
+    const wchar_t ch = CharAt(pos);
+    CCppLexicalAnalyzer::ScanToken(pos, token);
+    if (token.type == TT_OTHER && ch == L'.') {
+        pos = token.start;
+        ScanSingleChar(pos, token, TT_MEMBER_DOT);
+    }
+}
+
 void CCppLexicalAnalyzer::ScanPreprocessorWord(int& pos, TToken& token)
 {
     const int start = pos++;

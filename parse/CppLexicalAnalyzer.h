@@ -38,6 +38,8 @@ protected:
     void ScanStar(int& pos, TToken& token) { ScanCommentEndStar(pos, token); }
     void ScanBackslash(int& pos, TToken& token) { ScanLineBackslash(pos, token); }
     void ScanPreprocessorWord(int& pos, TToken& token);
+    // The C-family dispatch, with "." as a member-access dot (Java, C#).
+    void ScanTokenWithMemberDot(int& pos, TToken& token);
 
     // A line whose start state is not 0.
     virtual void TokenizeContinuedLine();

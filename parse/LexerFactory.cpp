@@ -1,6 +1,10 @@
 #include "parse/LexerFactory.h"
 
+#include "parse/CSharpLexicalAnalyzer.h"
 #include "parse/CppLexicalAnalyzer.h"
+#include "parse/HtmlLexicalAnalyzer.h"
+#include "parse/JavaLexicalAnalyzer.h"
+#include "parse/JsLexicalAnalyzer.h"
 
 std::unique_ptr<CLexicalAnalyzer> CreateLexicalAnalyzer(TLanguageId languageId, LPCWSTR text, TTokenList* tokens,
                                                         TLexLineState* lineState, bool keepText, bool reverse,
@@ -9,6 +13,16 @@ std::unique_ptr<CLexicalAnalyzer> CreateLexicalAnalyzer(TLanguageId languageId, 
     switch (languageId) {
     case LANG_CPP:
         return std::make_unique<CCppLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    case LANG_CSHARP:
+        return std::make_unique<CCSharpLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    case LANG_JAVA:
+        return std::make_unique<CJavaLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    case LANG_JAVASCRIPT:
+        return std::make_unique<CJsLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    case LANG_PHP:
+        return std::make_unique<CPhpLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    case LANG_HTML:
+        return std::make_unique<CHtmlLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
     default:
         if (!plainFallback)
             return nullptr;
