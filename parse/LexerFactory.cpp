@@ -2,6 +2,7 @@
 
 #include "parse/CSharpLexicalAnalyzer.h"
 #include "parse/CppLexicalAnalyzer.h"
+#include "parse/CssLexicalAnalyzer.h"
 #include "parse/HtmlLexicalAnalyzer.h"
 #include "parse/JavaLexicalAnalyzer.h"
 #include "parse/JsLexicalAnalyzer.h"
@@ -17,6 +18,8 @@ std::unique_ptr<CLexicalAnalyzer> CreateLexicalAnalyzer(TLanguageId languageId, 
         return std::make_unique<CCSharpLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
     case LANG_JAVA:
         return std::make_unique<CJavaLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
+    case LANG_CSS:
+        return std::make_unique<CCssLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
     case LANG_JAVASCRIPT:
         return std::make_unique<CJsLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
     case LANG_PHP:
