@@ -16,7 +16,10 @@ function(_dyvex_common target)
   target_compile_options(${target} PRIVATE ${DYVEX_WARNINGS})
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(DYVEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # GCC 12 reports false "may be used uninitialized" warnings inside std::regex once
+    # the sanitizers instrument optimised code; the release build keeps the warning.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                           -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
