@@ -1,5 +1,7 @@
 #include "diff/LineHash.h"
 
+#include <cwchar>
+
 #include "platform/base/CharClass.h"
 
 namespace {
@@ -8,14 +10,26 @@ namespace {
 // any character from 128 up; a digit is alphanumeric but not a letter.
 bool IsBlankChar(wchar_t ch)
 {
-    return ch == L'\t' || CharClass::IsSpace(ch);
+    // Hashing runs over every character of both files: ASCII answers without the
+    // classification tables.
+    static const struct TAsciiBlanks {
+        bool blank[128];
+        TAsciiBlanks()
+        {
+            for (int c = 0; c < 128; ++c)
+                blank[c] = c == L'\t' || CharClass::IsSpace(static_cast<wchar_t>(c));
+        }
+    } ascii;
+    if (static_cast<std::uint32_t>(ch) < 128)
+        return ascii.blank[ch];
+    return CharClass::IsSpace(ch);
 }
 
 bool IsWordOrDigitChar(wchar_t ch)
 {
     if (ch == L'_' || static_cast<std::uint32_t>(ch) >= 128)
         return true;
-    return CharClass::IsAlnum(ch);
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
 }
 
 inline DWORD Step(DWORD h, wchar_t c)
@@ -118,6 +132,8 @@ void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::ws
 
 bool CLineTextComparer::IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags) const
 {
+    if (std::wcscmp(a, b) == 0)
+        return true;
     for (;;) {
         wchar_t ca = 0, cb = 0;
         while (*a && ca == 0) {
@@ -137,6 +153,9 @@ bool CLineTextComparer::IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flag
 
 bool CLineTextComparer::IsSameKeyText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags, bool bBlankLine)
 {
+    // The same text gives the same key: the common case costs one plain comparison.
+    if (std::wcscmp(a, b) == 0)
+        return true;
     BuildLineKeyText(a, flags, bBlankLine, m_KeyA);
     BuildLineKeyText(b, flags, bBlankLine, m_KeyB);
     return m_KeyA == m_KeyB;
