@@ -6,13 +6,31 @@
 #include "platform/base/CharClass.h"
 #include "platform/base/String.h"
 
+// ASCII answers without a trip through the classification tables: these run for
+// every character lexed. They are the same answers as CharClass gives.
 inline bool IsAboveAscii(wchar_t ch)
 {
     return static_cast<unsigned long>(ch) > 127;
 }
+inline bool IsAsciiAlpha(wchar_t ch)
+{
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z');
+}
+inline bool IsAsciiDigit(wchar_t ch)
+{
+    return ch >= L'0' && ch <= L'9';
+}
+inline bool IsAlphaChar(wchar_t ch)
+{
+    return IsAboveAscii(ch) ? dyvex::iswalpha(static_cast<wint_t>(ch)) != 0 : IsAsciiAlpha(ch);
+}
+inline bool IsDecimalDigit(wchar_t ch)
+{
+    return IsAboveAscii(ch) ? dyvex::iswdigit(static_cast<wint_t>(ch)) != 0 : IsAsciiDigit(ch);
+}
 inline bool IsSpaceChar(wchar_t ch)
 {
-    return dyvex::iswspace(static_cast<wint_t>(ch)) != 0;
+    return IsAboveAscii(ch) ? dyvex::iswspace(static_cast<wint_t>(ch)) != 0 : ch == L' ' || (ch >= L'\t' && ch <= L'\r');
 }
 inline bool IsBlankChar(wchar_t ch)
 {
@@ -21,7 +39,7 @@ inline bool IsBlankChar(wchar_t ch)
 // Letters, the underscore and every non-ASCII character, letter or not.
 inline bool IsWordChar(wchar_t ch)
 {
-    return ch == L'_' || IsAboveAscii(ch) || dyvex::iswalpha(static_cast<wint_t>(ch)) != 0;
+    return ch == L'_' || IsAboveAscii(ch) || IsAsciiAlpha(ch);
 }
 inline bool IsNonAsciiOrUnderscore(wchar_t ch)
 {
@@ -30,12 +48,12 @@ inline bool IsNonAsciiOrUnderscore(wchar_t ch)
 // Alphanumeric but not alphabetic: the digits.
 inline bool IsDigitChar(wchar_t ch)
 {
-    return dyvex::iswalnum(static_cast<wint_t>(ch)) != 0 && dyvex::iswalpha(static_cast<wint_t>(ch)) == 0;
+    return IsAboveAscii(ch) ? dyvex::iswalnum(static_cast<wint_t>(ch)) != 0 && dyvex::iswalpha(static_cast<wint_t>(ch)) == 0
+                            : IsAsciiDigit(ch);
 }
 inline bool IsAlnumChar(wchar_t ch, bool allowUnderscore)
 {
-    return dyvex::iswalpha(static_cast<wint_t>(ch)) != 0 || dyvex::iswdigit(static_cast<wint_t>(ch)) != 0 ||
-           (allowUnderscore && ch == L'_');
+    return IsAlphaChar(ch) || IsDecimalDigit(ch) || (allowUnderscore && ch == L'_');
 }
 inline bool IsOperatorChar(wchar_t ch)
 {

@@ -34,6 +34,13 @@ TEST(LexCharsTest, CharacterClasses)
         EXPECT_EQ(IsOperatorChar(c.ch), c.op);
     }
     EXPECT_TRUE(IsAlnumChar(L'_', true));
+    // The ASCII shortcuts give what the classification gives.
+    for (wchar_t ch = 0; ch < 128; ++ch) {
+        EXPECT_EQ(IsSpaceChar(ch), CharClass::IsSpace(ch)) << int(ch);
+        EXPECT_EQ(IsDigitChar(ch), CharClass::IsAlnum(ch) && !CharClass::IsAlpha(ch)) << int(ch);
+        EXPECT_EQ(IsAlnumChar(ch, false), CharClass::IsAlpha(ch) || CharClass::IsDigit(ch)) << int(ch);
+        EXPECT_EQ(IsWordChar(ch), ch == L'_' || CharClass::IsAlpha(ch)) << int(ch);
+    }
     // Values outside Unicode never trip the classes up.
     EXPECT_TRUE(IsWordChar(static_cast<wchar_t>(0x7fffffff)));
     EXPECT_TRUE(IsWordChar(static_cast<wchar_t>(-5)));
