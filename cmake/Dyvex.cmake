@@ -4,9 +4,10 @@
 #       target dyvex_<name>; its folder's parent (the repository root) is on the
 #       include path, so headers are included as "platform/base/String.h".
 #   dyvex_add_program(<target> SOURCES ... [DEPS ...])
-#   dyvex_add_tests(<label> SOURCES ... [DEPS ...])
-#       executable <label>_tests, discovered by CTest, every test labelled <label>
-#       and run through cmake/test-env.sh in a fresh home of its own.
+#   dyvex_add_tests(<label> [TARGET <name>] SOURCES ... [DEPS ...])
+#       executable <label>_tests (or <name>, when two libraries share a label),
+#       discovered by CTest, every test labelled <label> and run through
+#       cmake/test-env.sh in a fresh home of its own.
 
 set(DYVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(DYVEX_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/test-env.sh")
@@ -15,7 +16,10 @@ function(_dyvex_common target)
   target_compile_options(${target} PRIVATE ${DYVEX_WARNINGS})
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(DYVEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # GCC 12 reports false "may be used uninitialized" warnings inside std::regex once
+    # the sanitizers instrument optimised code; the release build keeps the warning.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                           -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -40,11 +44,14 @@ function(dyvex_add_program target)
 endfunction()
 
 function(dyvex_add_tests label)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TARGET" "SOURCES;DEPS" ${ARGN})
   if(NOT DYVEX_BUILD_TESTS)
     return()
   endif()
   set(target ${label}_tests)
+  if(A_TARGET)
+    set(target ${A_TARGET})
+  endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
