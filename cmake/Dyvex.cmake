@@ -67,3 +67,44 @@ function(dyvex_add_benchmark name)
   target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   _dyvex_common(bench_${name})
 endfunction()
+
+#   dyvex_embed_files(<target> <TYPE> <id> <file> [<TYPE> <id> <file> ...])
+#       embeds each file's bytes in <target> as the resource (TYPE, id) of the module
+#       the target builds, for FindResourceW/LoadResource/LockResource. TYPE is a name
+#       ("PNG"), a number, or an RT_ constant (RT_BITMAP, RT_RCDATA, ...); id is a
+#       number or an id macro of res/Resource.h. The generated source is rebuilt when a
+#       file changes.
+set(DYVEX_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedFiles.cmake")
+function(dyvex_embed_files target)
+  set(args ${ARGN})
+  list(LENGTH args count)
+  math(EXPR remainder "${count} % 3")
+  if(count EQUAL 0 OR NOT remainder EQUAL 0)
+    message(FATAL_ERROR "dyvex_embed_files(${target} ...): expected TYPE id file triples")
+  endif()
+  set(spec "")
+  set(files "")
+  while(args)
+    list(POP_FRONT args type id file)
+    get_filename_component(file "${file}" ABSOLUTE)
+    list(APPEND files "${file}")
+    string(APPEND spec "${type}|${id}|${file};")
+  endwhile()
+  get_property(n TARGET ${target} PROPERTY DYVEX_EMBED_COUNT)
+  if(NOT n)
+    set(n 0)
+  endif()
+  math(EXPR next "${n} + 1")
+  set_property(TARGET ${target} PROPERTY DYVEX_EMBED_COUNT ${next})
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.cpp")
+  # The list goes through a file: a command line would split it at its semicolons.
+  set(spec_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.list")
+  file(WRITE "${spec_file}" "${spec}")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${out}" "-DSPEC_FILE=${spec_file}" -P "${DYVEX_EMBED_SCRIPT}"
+    DEPENDS ${files} "${DYVEX_EMBED_SCRIPT}" "${spec_file}"
+    COMMENT "Embedding resources in ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()
