@@ -82,13 +82,13 @@ function(dyvex_embed_files target)
   if(count EQUAL 0 OR NOT remainder EQUAL 0)
     message(FATAL_ERROR "dyvex_embed_files(${target} ...): expected TYPE id file triples")
   endif()
-  set(spec "")
+  set(entries "")
   set(files "")
   while(args)
     list(POP_FRONT args type id file)
     get_filename_component(file "${file}" ABSOLUTE)
     list(APPEND files "${file}")
-    string(APPEND spec "${type}|${id}|${file};")
+    string(APPEND entries "${type}|${id}|${file};")
   endwhile()
   get_property(n TARGET ${target} PROPERTY DYVEX_EMBED_COUNT)
   if(NOT n)
@@ -98,12 +98,12 @@ function(dyvex_embed_files target)
   set_property(TARGET ${target} PROPERTY DYVEX_EMBED_COUNT ${next})
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.cpp")
   # The list goes through a file: a command line would split it at its semicolons.
-  set(spec_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.list")
-  file(WRITE "${spec_file}" "${spec}")
+  set(entries_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.list")
+  file(WRITE "${entries_file}" "${entries}")
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${out}" "-DSPEC_FILE=${spec_file}" -P "${DYVEX_EMBED_SCRIPT}"
-    DEPENDS ${files} "${DYVEX_EMBED_SCRIPT}" "${spec_file}"
+    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${out}" "-DENTRIES_FILE=${entries_file}" -P "${DYVEX_EMBED_SCRIPT}"
+    DEPENDS ${files} "${DYVEX_EMBED_SCRIPT}" "${entries_file}"
     COMMENT "Embedding resources in ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE "${out}")

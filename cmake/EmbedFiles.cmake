@@ -1,12 +1,12 @@
 # Writes a C++ source that registers files as embedded resources (see dyvex_embed_files
-# in Dyvex.cmake). Run as: cmake -DOUTPUT=<file.cpp> -DSPEC_FILE=<list> -P EmbedFiles.cmake,
+# in Dyvex.cmake). Run as: cmake -DOUTPUT=<file.cpp> -DENTRIES_FILE=<list> -P EmbedFiles.cmake,
 # where the list file holds "type|id|file" entries separated by semicolons.
-file(READ "${SPEC_FILE}" SPEC)
+file(READ "${ENTRIES_FILE}" ENTRIES)
 set(body "")
 set(registrations "")
 set(needs_ids FALSE)
 set(index 0)
-foreach(entry IN LISTS SPEC)
+foreach(entry IN LISTS ENTRIES)
   if(entry STREQUAL "")
     continue()
   endif()

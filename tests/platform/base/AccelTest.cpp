@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/CommandIds.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Resources.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/base/WinError.h"
+#include "res/Resource.h"
 
 namespace {
 
@@ -124,6 +126,60 @@ TEST(Accelerators, CopyLoadAndErrors)
     EXPECT_EQ(LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(9199)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
     EXPECT_EQ(CreateAcceleratorTableW(copy, 0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The ids of res/Resource.h in tables built the way the frames build theirs.
+const dyvex::AcceleratorRegistration kMainFrameKeys(IDR_MAINFRAME, {
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY, VK_LEFT, ID_EDIT_CHAR_LEFT},
+    {FVIRTKEY, VK_RIGHT, ID_EDIT_CHAR_RIGHT},
+    {FVIRTKEY, VK_UP, ID_EDIT_LINE_UP},
+    {FVIRTKEY, VK_DOWN, ID_EDIT_LINE_DOWN},
+    {FVIRTKEY, VK_BACK, ID_EDIT_DELETE_BACK},
+    {FVIRTKEY, VK_DELETE, ID_EDIT_DELETE},
+});
+
+const dyvex::MenuRegistration kFileCompareMenu(IDR_FILECOMPARE, {
+    dyvex::MenuPopup(L"&File", {
+        dyvex::MenuPopup(L"Save File...", {
+            dyvex::MenuCommand(L"Save Left File", ID_FILE_SAVE_LEFT),
+            dyvex::MenuCommand(L"Save Right File", ID_FILE_SAVE_RIGHT),
+            dyvex::MenuCommand(L"Save Both File", ID_FILE_SAVE_BOTH),
+        }),
+    }),
+    dyvex::MenuPopup(L"&Edit", {
+        dyvex::MenuCommand(L"Delete\tDel", ID_EDIT_DELETE),
+        dyvex::MenuCommand(L"Refresh", ID_REFRESH),
+    }),
+});
+
+TEST(ResourceIds, FrameTablesLookedUpByKeyAndCommand)
+{
+    static_assert(ID_TOOLS_OPTIONS == 32851 && ID_FILE_SAVE_LEFT == 32998 && ID_FILE_SAVE_RIGHT == 33001);
+    static_assert(ID_REFRESH == 132 && IDD_CRLF_WARNING == 419 && IDD_IGNORE_OPTIONS == 479);
+    static_assert(IDD_FIND_TEXT == 1008 && IDR_STARTVIEW == 115 && IDR_THREEWAYMERGE == 473);
+
+    HACCEL keys = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ASSERT_NE(keys, nullptr);
+    WORD cmd = 0;
+    g_held = FCONTROL;
+    EXPECT_TRUE(dyvex::MatchAccelerator(keys, Message(WM_KEYDOWN, 'O'), &cmd, &Held));
+    EXPECT_EQ(cmd, 57601);
+    g_held = 0;
+    EXPECT_TRUE(dyvex::MatchAccelerator(keys, Message(WM_KEYDOWN, VK_DELETE), &cmd, &Held));
+    EXPECT_EQ(cmd, 32793);
+    DestroyAcceleratorTable(keys);
+
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_FILECOMPARE));
+    CString text;
+    EXPECT_GT(menu.GetMenuString(ID_FILE_SAVE_RIGHT, text, MF_BYCOMMAND), 0);
+    EXPECT_EQ(text, L"Save Right File");
+    EXPECT_EQ(menu.GetSubMenu(1)->GetMenuItemID(1), 132u);
 }
 
 } // namespace
