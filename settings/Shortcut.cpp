@@ -1,6 +1,8 @@
 #include "settings/Shortcut.h"
 
+#include "platform/base/Menu.h"
 #include "platform/base/VirtualKeys.h"
+#include "settings/AppServices.h"
 
 namespace {
 
@@ -247,13 +249,80 @@ void CShortcutManager::ApplyPending()
     m_PendingList.DeleteAll();
 }
 
-std::vector<TAccelRecord> CShortcutManager::CollectAccelerators(int frameKind) const
+std::vector<ACCEL> CShortcutManager::CollectAccelerators(int frameKind) const
 {
-    std::vector<TAccelRecord> table;
+    std::vector<ACCEL> table;
     for (POSITION pos = m_CommandList.GetHeadPosition(); pos;) {
         const TShortcutEntry* e = m_CommandList.GetNext(pos);
         if (e->key && e->frameKind == frameKind)
             table.push_back({static_cast<BYTE>(e->modifiers & 0xFF), e->key, static_cast<WORD>(e->commandId)});
     }
     return table;
+}
+
+void CShortcutManager::AddMenuCommands(HMENU menu, CShortcutList& list, const CString& prefix, int frameKind)
+{
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        int id = static_cast<int>(GetMenuItemID(menu, i));
+        if (FindByCommand(list, id))
+            continue;
+        wchar_t buffer[1024] = {};
+        if (GetMenuStringW(menu, static_cast<UINT>(i), buffer, 1024, MF_BYPOSITION) <= 0)
+            continue; // a separator
+        CString text = CleanMenuText(buffer);
+        text.Trim();
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            // Commands inside submenus always belong to the main frame.
+            AddMenuCommands(sub, list, prefix + text + L" -> ", 0);
+            continue;
+        }
+        auto* entry = new TShortcutEntry;
+        entry->frameKind = frameKind;
+        entry->menuPath = prefix + text;
+        entry->commandId = id;
+        list.AddTail(entry);
+    }
+}
+
+void CShortcutManager::BuildCommandList()
+{
+    ClearCommands();
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        if (HMENU menu = frame->GetAccelOwnerMenu())
+            AddMenuCommands(menu, m_CommandList, CString(), 0);
+    if (dyvex::IAppServices* app = dyvex::GetAppServices()) {
+        CArray<dyvex::TemplateInfo> templates = app->GetTemplates();
+        for (INT_PTR i = 0; i < templates.GetSize(); ++i)
+            if (templates[i].sharedMenu)
+                AddMenuCommands(templates[i].sharedMenu, m_CommandList, CString(), templates[i].kind);
+    }
+    ApplyDefaults();
+    if (m_bLoadedFromFile)
+        ApplyPending();
+    RebuildAccelerators();
+}
+
+void CShortcutManager::BuildAccelTable(HACCEL& table, int frameKind) const
+{
+    if (table)
+        DestroyAcceleratorTable(table);
+    table = nullptr;
+    std::vector<ACCEL> entries = CollectAccelerators(frameKind);
+    if (!entries.empty())
+        table = CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
+}
+
+void CShortcutManager::RebuildAccelerators()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        BuildAccelTable(frame->MainAccelTable(), 0);
+    if (dyvex::IAppServices* app = dyvex::GetAppServices()) {
+        CArray<dyvex::TemplateInfo> templates = app->GetTemplates();
+        for (INT_PTR i = 0; i < templates.GetSize(); ++i) {
+            const dyvex::TemplateInfo& t = templates[i];
+            if (t.kind >= 1 && t.kind <= 3 && t.accelTable)
+                BuildAccelTable(*t.accelTable, t.kind);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/base/Accel.h"
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 #include "settings/OwnedList.h"
@@ -43,13 +44,6 @@ struct TDefaultShortcut {
 // The 45 built-in rows, in table order (they are applied from the last to the first).
 const TDefaultShortcut* GetDefaultShortcuts(int& count);
 
-// One accelerator: the low byte of the modifier flags, the key, the command.
-struct TAccelRecord {
-    BYTE fVirt;
-    WORD key;
-    WORD cmd;
-};
-
 class CShortcutManager {
 public:
     CShortcutManager() = default;
@@ -66,7 +60,19 @@ public:
     void ApplyPending();
     // The accelerators of one frame kind, in command-list order; the first of two
     // entries with the same key wins, as the system's lookup takes the first match.
-    std::vector<TAccelRecord> CollectAccelerators(int frameKind) const;
+    std::vector<ACCEL> CollectAccelerators(int frameKind) const;
+
+    // Rebuilds the command list from the main frame's menu and the templates' shared
+    // menus, gives the defaults and the keys of the options file, and rebuilds the
+    // accelerator tables. Called once at start-up, after the main frame exists.
+    void BuildCommandList();
+    // The four tables from the command list: frame kind 0 into the main frame, 1 to 3
+    // into the start page's, folder compare's and file compare's templates.
+    void RebuildAccelerators();
+    void AddMenuCommands(HMENU menu, CShortcutList& list, const CString& prefix, int frameKind);
+    // Destroys the table held there and builds the one of the frame kind; the handle
+    // stays null when no entry of that kind has a key.
+    void BuildAccelTable(HACCEL& table, int frameKind) const;
 
     void ClearCommands()
     {

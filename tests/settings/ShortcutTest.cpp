@@ -73,7 +73,7 @@ TEST(Shortcut, DefaultsFromLastRowToFirstAndMenuCommandsWin)
     EXPECT_EQ(del->frameKind, 2);
     EXPECT_EQ(del->key, 46);
 
-    std::vector<TAccelRecord> main = m.CollectAccelerators(0);
+    std::vector<ACCEL> main = m.CollectAccelerators(0);
     // F6 and Ctrl+O occur twice; the menu command comes first, so it fires.
     int firstF6 = -1, firstCtrlO = -1;
     for (std::size_t i = 0; i < main.size(); ++i) {
@@ -104,6 +104,101 @@ TEST(Shortcut, PendingKeysOverTheDefaults)
     EXPECT_TRUE(m.m_PendingList.IsEmpty());
     EXPECT_EQ(CShortcutManager::FindByCommand(m.m_CommandList, 32774)->FormatKeyText(), CString(L"Alt + S"));
     EXPECT_EQ(CShortcutManager::FindByCommand(m.m_CommandList, 4242), nullptr);
+}
+
+} // namespace
+
+#include "platform/base/Menu.h"
+#include "settings/AppServices.h"
+
+namespace {
+
+struct FakeFrame : dyvex::IMainFrameServices {
+    HMENU menu = nullptr;
+    HACCEL accel = nullptr;
+    const TLanguageRecord* FindFileType(int) override { return nullptr; }
+    bool FindFileTypeByExtension(LPCWSTR, const TLanguageRecord*&) override { return false; }
+    bool LoadLanguageSettings() override { return false; }
+    int AddHistory2Way(LPCWSTR, LPCWSTR, int*) override { return 0; }
+    int AddHistory3Way(LPCWSTR, LPCWSTR, LPCWSTR) override { return 0; }
+    void RefreshFileCompareFrames() override {}
+    void RefreshActiveFrame() override {}
+    void RelayoutCompareFrames() override {}
+    void EnableFunctionViewToolTips(bool) override {}
+    CFrameWnd* GetActiveChildFrame() override { return nullptr; }
+    HMENU GetAccelOwnerMenu() override { return menu; }
+    HACCEL& MainAccelTable() override { return accel; }
+};
+
+struct FakeApp : dyvex::IAppServices {
+    HMENU folderMenu = nullptr;
+    HACCEL folderAccel = nullptr;
+    HACCEL startAccel = nullptr;
+    CArray<dyvex::TemplateInfo> GetTemplates() override
+    {
+        CArray<dyvex::TemplateInfo> list;
+        list.Add(dyvex::TemplateInfo{1, nullptr, &startAccel});
+        list.Add(dyvex::TemplateInfo{2, folderMenu, &folderAccel});
+        return list;
+    }
+};
+
+TEST(Shortcut, CommandListFromTheMenusAndTheirAcceleratorTables)
+{
+    HMENU main = CreateMenu(), file = CreatePopupMenu(), edit = CreatePopupMenu(), folder = CreateMenu(),
+          fedit = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, 32774, L"&Start\tCtrl+O");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(main, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    AppendMenuW(edit, MF_STRING, 33016, L"&Editable\tF2");
+    AppendMenuW(main, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+    AppendMenuW(fedit, MF_STRING, 32793, L"&Delete");
+    AppendMenuW(fedit, MF_STRING, 33016, L"Editable again");
+    AppendMenuW(folder, MF_POPUP, reinterpret_cast<UINT_PTR>(fedit), L"&Edit");
+    AppendMenuW(folder, MF_STRING, 132, L"&Refresh All");
+
+    FakeFrame frame;
+    frame.menu = main;
+    FakeApp app;
+    app.folderMenu = folder;
+    dyvex::SetMainFrame(&frame);
+    dyvex::SetAppServices(&app);
+
+    CShortcutManager m;
+    auto* pending = new TShortcutEntry;
+    pending->commandId = 33016;
+    pending->ParseKeyText(L"Ctrl + E");
+    m.m_PendingList.AddTail(pending);
+    m.m_bLoadedFromFile = 1;
+    m.BuildCommandList();
+
+    TShortcutEntry* start = CShortcutManager::FindByCommand(m.m_CommandList, 32774);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->menuPath, CString(L"File -> Start"));
+    TShortcutEntry* editable = CShortcutManager::FindByCommand(m.m_CommandList, 33016);
+    EXPECT_EQ(editable->menuPath, CString(L"Edit -> Editable"));
+    EXPECT_EQ(editable->FormatKeyText(), CString(L"Ctrl + E"));
+    TShortcutEntry* refresh = CShortcutManager::FindByCommand(m.m_CommandList, 132);
+    EXPECT_EQ(refresh->frameKind, 2);
+    EXPECT_EQ(refresh->menuPath, CString(L"Refresh All"));
+    EXPECT_EQ(CShortcutManager::FindByCommand(m.m_CommandList, 32793)->frameKind, 0); // inside a submenu
+
+    ASSERT_NE(frame.accel, nullptr);
+    std::vector<ACCEL> keys = dyvex::AcceleratorEntries(frame.accel);
+    EXPECT_EQ(keys.front().cmd, 32774);
+    ASSERT_NE(app.folderAccel, nullptr);
+    EXPECT_EQ(dyvex::AcceleratorEntries(app.folderAccel).size(), 1u); // F5 for Refresh All
+    EXPECT_EQ(app.startAccel, nullptr);
+
+    m.RebuildAccelerators();
+    EXPECT_NE(frame.accel, nullptr);
+
+    dyvex::SetMainFrame(nullptr);
+    dyvex::SetAppServices(nullptr);
+    DestroyAcceleratorTable(frame.accel);
+    DestroyAcceleratorTable(app.folderAccel);
+    DestroyMenu(main);
+    DestroyMenu(folder);
 }
 
 } // namespace
