@@ -4,7 +4,7 @@
 // so a temporary change (the ignore flags of one operation) never reaches the options file.
 #pragma once
 
-#include "diff/IgnoreFlags.h"
+#include "settings/IgnoreFlags.h"
 #include "platform/base/WinTypes.h"
 
 struct TCompareOptions {
