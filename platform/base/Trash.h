@@ -1,4 +1,4 @@
-// The desktop trash, as the freedesktop.org trash specification describes it: an
+// The desktop trash, in the freedesktop.org layout that file managers share: an
 // item goes to <trash>/files/<name>, and <trash>/info/<name>.trashinfo records where
 // it came from and when.
 //
