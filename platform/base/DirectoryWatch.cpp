@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -197,7 +196,7 @@ public:
         std::string name = Join(folder, ev.len ? std::string(ev.name) : std::string());
         bool isDir = (ev.mask & IN_ISDIR) != 0;
 
-        if (m_move && !(ev.mask & IN_MOVED_TO))
+        if (m_moving && !(ev.mask & IN_MOVED_TO))
             FlushMove();
         if (ev.mask & IN_CREATE) {
             Push(FILE_ACTION_ADDED, name, NameFilter(isDir));
@@ -212,15 +211,16 @@ public:
                  FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SECURITY);
         } else if (ev.mask & IN_MOVED_FROM) {
             m_move = PendingMove{ev.cookie, name, isDir};
+            m_moving = true;
         } else if (ev.mask & IN_MOVED_TO) {
-            if (m_move && m_move->cookie == ev.cookie) {
-                Push(FILE_ACTION_RENAMED_OLD_NAME, m_move->name, NameFilter(isDir));
+            if (m_moving && m_move.cookie == ev.cookie) {
+                Push(FILE_ACTION_RENAMED_OLD_NAME, m_move.name, NameFilter(isDir));
                 Push(FILE_ACTION_RENAMED_NEW_NAME, name, NameFilter(isDir));
                 if (isDir)
-                    RenameFolders(m_move->name, name);
-                m_move.reset();
+                    RenameFolders(m_move.name, name);
+                m_moving = false;
             } else {
-                if (m_move)
+                if (m_moving)
                     FlushMove();
                 Push(FILE_ACTION_ADDED, name, NameFilter(isDir));
                 if (isDir && m_s.subtree && !AddTree(name, true))
@@ -232,12 +232,12 @@ public:
     // A move out of the tree is a removal.
     void FlushMove()
     {
-        if (!m_move)
+        if (!m_moving)
             return;
-        Push(FILE_ACTION_REMOVED, m_move->name, NameFilter(m_move->isDir));
-        if (m_move->isDir)
-            ForgetFolders(m_move->name);
-        m_move.reset();
+        Push(FILE_ACTION_REMOVED, m_move.name, NameFilter(m_move.isDir));
+        if (m_move.isDir)
+            ForgetFolders(m_move.name);
+        m_moving = false;
     }
 
 private:
@@ -280,7 +280,9 @@ private:
     }
 
     WatchState& m_s;
-    std::optional<PendingMove> m_move;
+    // A move out of a watched folder waits here for its other half.
+    PendingMove m_move{0, {}, false};
+    bool m_moving = false;
 };
 
 // Reads what the kernel has queued, without waiting.
