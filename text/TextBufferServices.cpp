@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "settings/AppSettings.h"
+
 namespace {
 std::atomic<const ITextBufferOptionsSource*> g_options{nullptr};
 std::atomic<ILineEndWarning*> g_lineEndWarning{nullptr};
@@ -15,8 +17,15 @@ void SetTextBufferOptionsSource(const ITextBufferOptionsSource* source)
 
 TTextBufferOptions GetTextBufferOptions()
 {
-    const ITextBufferOptionsSource* source = g_options;
-    return source ? source->GetTextBufferOptions() : TTextBufferOptions{};
+    if (const ITextBufferOptionsSource* source = g_options)
+        return source->GetTextBufferOptions();
+    TTextBufferOptions options;
+    if (const CAppSettings* settings = GetAppSettings()) {
+        options.defaultLineEndStyle = static_cast<TLineEndStyle>(settings->CompareViewDefaultCRLF);
+        options.maxLineLength = settings->MaxLineLength;
+        options.showLineEndWarning = settings->GeneralIsShowCRLFWarning != 0;
+    }
+    return options;
 }
 
 void SetLineEndWarning(ILineEndWarning* warning)

@@ -20,7 +20,8 @@ public:
     virtual ~ITextBufferOptionsSource() = default;
     virtual TTextBufferOptions GetTextBufferOptions() const = 0;
 };
-// Null goes back to the defaults above.
+// Without a source installed the options come from the application's settings object,
+// and without that from the defaults above.
 void SetTextBufferOptionsSource(const ITextBufferOptionsSource* source);
 TTextBufferOptions GetTextBufferOptions();
 

@@ -5,6 +5,7 @@
 
 #include "platform/base/FileTestSupport.h"
 #include "platform/base/Responder.h"
+#include "settings/AppSettings.h"
 #include "text/BaseTextBuffer.h"
 #include "text/TextBufferServices.h"
 #include "text/TextBufferTestSupport.h"
@@ -247,6 +248,27 @@ TEST_F(LoadSaveTest, SaveWritesTheMarkOfTheEncoding)
     buffer.SetEncoding(2);
     ASSERT_TRUE(buffer.SaveToFile(tree.WPath("u8bom"), 0, true));
     EXPECT_EQ(tree.Read("u8bom"), "\xEF\xBB\xBF" "a\r\nb");
+}
+
+} // namespace
+
+namespace {
+
+// Without a source of its own the buffer reads the application's options.
+TEST(TextBufferOptionsTest, ComeFromTheSettingsObject)
+{
+    SetTextBufferOptionsSource(nullptr);
+    EXPECT_EQ(GetTextBufferOptions().maxLineLength, 512);
+    CAppSettings settings(nullptr);
+    settings.MaxLineLength = 77;
+    settings.CompareViewDefaultCRLF = kLineEndUnix;
+    settings.GeneralIsShowCRLFWarning = 0;
+    SetAppSettings(&settings);
+    const TTextBufferOptions options = GetTextBufferOptions();
+    SetAppSettings(nullptr);
+    EXPECT_EQ(options.maxLineLength, 77);
+    EXPECT_EQ(options.defaultLineEndStyle, kLineEndUnix);
+    EXPECT_FALSE(options.showLineEndWarning);
 }
 
 } // namespace
