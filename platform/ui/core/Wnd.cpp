@@ -36,11 +36,12 @@ namespace dyvex::ui {
 namespace {
 
 std::mutex g_tableLock;
-std::unordered_map<std::uintptr_t, WindowRecord*> g_table;
+// The tables are never destroyed: windows may still exist when the process ends.
+auto& g_table = *new std::unordered_map<std::uintptr_t, WindowRecord*>;
 std::uintptr_t g_nextSerial = 0x10000;
-std::vector<HWND> g_topLevels;  // creation order
+auto& g_topLevels = *new std::vector<HWND>;  // creation order
 // Records of destroyed windows stay allocated until no handler can still hold them.
-std::vector<WindowRecord*> g_graveyard;
+auto& g_graveyard = *new std::vector<WindowRecord*>;
 
 const HWND kDesktop = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100));
 

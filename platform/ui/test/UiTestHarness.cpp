@@ -307,3 +307,9 @@ int ExpectNoModal::OnPrompt(PromptRequest& request)
 }
 
 }  // namespace dyvex::test
+
+// fontconfig keeps caches it never frees; they are not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
