@@ -48,9 +48,9 @@ BOOL FillStatus(const std::string& native, const CString& fullName, CFileStatus&
         return FALSE;
     }
     DWORD attributes = dyvex::AttributesFromStat(st, native, false);
-    status.m_ctime = st.st_mtim.tv_sec;
-    status.m_mtime = st.st_mtim.tv_sec;
-    status.m_atime = st.st_atim.tv_sec;
+    status.m_ctime = CTime(static_cast<__int64>(st.st_mtim.tv_sec));
+    status.m_mtime = CTime(static_cast<__int64>(st.st_mtim.tv_sec));
+    status.m_atime = CTime(static_cast<__int64>(st.st_atim.tv_sec));
     status.m_size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
     status.m_attribute = static_cast<BYTE>(attributes == FILE_ATTRIBUTE_NORMAL ? 0 : (attributes & 0x3F));
     status.m_szFullName = fullName;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/base/Time.h"
 #include "platform/base/WinTypes.h"
 
 class CFileException {
@@ -49,13 +50,13 @@ public:
     CString m_strFileName;
 };
 
-// What GetStatus reports. m_mtime, m_ctime and m_atime are seconds since 1970 (the
-// creation time is the modification time here). m_szFullName is a string rather than
-// a fixed array, since Linux paths may be longer than MAX_PATH.
+// What GetStatus reports (the creation time is the modification time here).
+// m_szFullName is a string rather than a fixed array, since Linux paths may be longer
+// than MAX_PATH.
 struct CFileStatus {
-    __int64 m_ctime = 0;
-    __int64 m_mtime = 0;
-    __int64 m_atime = 0;
+    CTime m_ctime;
+    CTime m_mtime;
+    CTime m_atime;
     ULONGLONG m_size = 0;
     BYTE m_attribute = 0;
     CString m_szFullName;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr LONGLONG kTicksPerSecond = 10000000;
-constexpr LONGLONG kSecondsFrom1601To1970 = 11644473600LL;
 
 std::string NativeParent(const std::string& path)
 {
@@ -365,26 +363,6 @@ FileObject::~FileObject()
 {
     if (m_fd >= 0)
         close(m_fd);
-}
-
-FILETIME FileTimeFromUnix(time_t seconds, long nanoseconds)
-{
-    LONGLONG s = static_cast<LONGLONG>(seconds) + kSecondsFrom1601To1970;
-    FILETIME ft {};
-    if (s < 0)
-        return ft;
-    ULONGLONG ticks = static_cast<ULONGLONG>(s) * kTicksPerSecond + static_cast<ULONGLONG>(nanoseconds / 100);
-    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return ft;
-}
-
-time_t UnixFromFileTime(const FILETIME& ft, long* nanoseconds)
-{
-    ULONGLONG ticks = FileTimeTicks(ft);
-    if (nanoseconds)
-        *nanoseconds = static_cast<long>(ticks % kTicksPerSecond) * 100;
-    return static_cast<time_t>(static_cast<LONGLONG>(ticks / kTicksPerSecond) - kSecondsFrom1601To1970);
 }
 
 bool MatchFileWildcard(LPCWSTR pattern, LPCWSTR name)
@@ -1042,78 +1020,3 @@ BOOL FindClose(HANDLE hFindFile)
     return CloseHandle(hFindFile);
 }
 
-LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2)
-{
-    ULONGLONG a = dyvex::FileTimeTicks(*lpFileTime1);
-    ULONGLONG b = dyvex::FileTimeTicks(*lpFileTime2);
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
-BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime)
-{
-    if (!lpFileTime || !lpSystemTime || (lpFileTime->dwHighDateTime & 0x80000000u)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    ULONGLONG ticks = dyvex::FileTimeTicks(*lpFileTime);
-    time_t seconds = static_cast<time_t>(static_cast<LONGLONG>(ticks / kTicksPerSecond) - kSecondsFrom1601To1970);
-    struct tm tm;
-    if (!gmtime_r(&seconds, &tm) || tm.tm_year + 1900 > 30827) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    lpSystemTime->wYear = static_cast<WORD>(tm.tm_year + 1900);
-    lpSystemTime->wMonth = static_cast<WORD>(tm.tm_mon + 1);
-    lpSystemTime->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-    lpSystemTime->wDay = static_cast<WORD>(tm.tm_mday);
-    lpSystemTime->wHour = static_cast<WORD>(tm.tm_hour);
-    lpSystemTime->wMinute = static_cast<WORD>(tm.tm_min);
-    lpSystemTime->wSecond = static_cast<WORD>(tm.tm_sec);
-    lpSystemTime->wMilliseconds = static_cast<WORD>((ticks % kTicksPerSecond) / 10000);
-    return TRUE;
-}
-
-BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime)
-{
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (!lpSystemTime || !lpFileTime) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const SYSTEMTIME& s = *lpSystemTime;
-    bool leap = (s.wYear % 4 == 0 && s.wYear % 100 != 0) || s.wYear % 400 == 0;
-    bool valid = s.wYear >= 1601 && s.wYear <= 30827 && s.wMonth >= 1 && s.wMonth <= 12 && s.wDay >= 1 &&
-                 s.wDay <= kDays[s.wMonth - 1] + (s.wMonth == 2 && leap ? 1 : 0) && s.wHour < 24 && s.wMinute < 60 &&
-                 s.wSecond < 60 && s.wMilliseconds < 1000;
-    if (!valid) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    struct tm tm {};
-    tm.tm_year = s.wYear - 1900;
-    tm.tm_mon = s.wMonth - 1;
-    tm.tm_mday = s.wDay;
-    tm.tm_hour = s.wHour;
-    tm.tm_min = s.wMinute;
-    tm.tm_sec = s.wSecond;
-    time_t seconds = timegm(&tm);
-    *lpFileTime = dyvex::FileTimeFromUnix(seconds, static_cast<long>(s.wMilliseconds) * 1000000L);
-    return TRUE;
-}
-
-BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime)
-{
-    if (!lpFileTime || !lpLocalFileTime) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    long ns = 0;
-    time_t seconds = dyvex::UnixFromFileTime(*lpFileTime, &ns);
-    struct tm tm;
-    if (!localtime_r(&seconds, &tm)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *lpLocalFileTime = dyvex::FileTimeFromUnix(seconds + tm.tm_gmtoff, ns);
-    return TRUE;
-}

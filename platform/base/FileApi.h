@@ -12,6 +12,7 @@
 
 #include "platform/base/Handle.h"
 #include "platform/base/String.h"
+#include "platform/base/Time.h"
 #include "platform/base/WinTypes.h"
 
 struct stat;
@@ -170,22 +171,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
 
-// --- Times ---------------------------------------------------------------------------
-LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
-BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
-BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime);
-BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
-
 namespace dyvex {
-
-// FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
-FILETIME FileTimeFromUnix(time_t seconds, long nanoseconds = 0);
-// Seconds since 1970 (rounded down); nanoseconds, when asked for, get the rest.
-time_t UnixFromFileTime(const FILETIME& ft, long* nanoseconds = nullptr);
-inline ULONGLONG FileTimeTicks(const FILETIME& ft)
-{
-    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
 
 // "*" any run, "?" one character, everything else itself, case-sensitively. "*.*"
 // matches every name, as it does for the programs this vocabulary comes from.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/base/Handle.h"
+#include "platform/base/Sync.h"
 #include "platform/base/WinError.h"
 
 namespace {
@@ -269,6 +270,12 @@ BOOL ReleaseNamedMutex(HANDLE mutex)
 }
 
 } // namespace dyvex
+
+namespace {
+// CreateMutexW and ReleaseMutex hand named mutexes to this module.
+const bool g_namedMutexFactoryInstalled =
+    (dyvex::SetNamedMutexFactory(&dyvex::CreateNamedMutex, &dyvex::ReleaseNamedMutex), true);
+} // namespace
 
 HANDLE OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName)
 {

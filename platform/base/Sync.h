@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/base/Handle.h"
+#include "platform/base/Object.h"
 #include "platform/base/WinTypes.h"
 
 // Security attributes are accepted and ignored; the structure is defined with the file
@@ -102,7 +103,7 @@ inline LONG InterlockedCompareExchange(LONG volatile* Destination, LONG Exchange
 }
 
 // MFC synchronisation objects.
-class CSyncObject {
+class CSyncObject : public CObject {
 public:
     explicit CSyncObject(LPCTSTR pstrName = nullptr) {}
     virtual ~CSyncObject(); // closes m_hObject

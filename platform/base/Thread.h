@@ -8,6 +8,7 @@
 // default stack.
 #pragma once
 
+#include "platform/base/CmdTarget.h"
 #include "platform/base/WinTypes.h"
 
 // Security attributes are accepted and ignored; the structure is defined with the file
@@ -51,7 +52,7 @@ BOOL SetThreadPriority(HANDLE hThread, int nPriority);
 // MFC threads.
 typedef UINT (*AFX_THREADPROC)(LPVOID);
 
-class CWinThread {
+class CWinThread : public CCmdTarget {
 public:
     CWinThread();
     CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);

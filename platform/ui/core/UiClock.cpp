@@ -1,26 +1,17 @@
 #include "platform/ui/core/UiClock.h"
 
-#include <chrono>
-#include <mutex>
+#include "platform/base/Time.h"
 
-namespace {
-std::mutex g_lock;
-std::function<ULONGLONG()> g_source;
-}  // namespace
-
+// The layer's clock is the process tick source, so GetTickCount and the timers agree.
 ULONGLONG dyvex::ui::TickNow()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (g_source)
-            return g_source();
-    }
-    using namespace std::chrono;
-    return static_cast<ULONGLONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return GetTickCount64();
 }
 
 void dyvex::ui::SetTickSourceForUi(std::function<ULONGLONG()> source)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_source = std::move(source);
+    if (source)
+        dyvex::SetTickSource([source = std::move(source)]() -> std::uint64_t { return source(); });
+    else
+        dyvex::ResetTickSource();
 }

@@ -1,5 +1,5 @@
 // The clock behind timers, hover and the caret: milliseconds, injectable so that tests
-// advance time instead of sleeping.
+// advance time instead of sleeping. It is GetTickCount64 (platform/base Time.h).
 #pragma once
 
 #include <functional>
@@ -9,7 +9,7 @@
 namespace dyvex::ui {
 
 ULONGLONG TickNow();
-// Empty returns to the monotonic clock.
+// dyvex::SetTickSource for the whole process; empty returns to the monotonic clock.
 void SetTickSourceForUi(std::function<ULONGLONG()> source);
 
 }  // namespace dyvex::ui

@@ -101,7 +101,7 @@ TEST(CFileTest, StatusRemoveAndRename)
     CFileStatus status;
     ASSERT_TRUE(CFile::GetStatus(tree.WPath("doc"), status));
     EXPECT_EQ(status.m_size, 5u);
-    EXPECT_EQ(status.m_mtime, 1600000000);
+    EXPECT_EQ(status.m_mtime.GetTime(), 1600000000);
     EXPECT_EQ(status.m_attribute, CFile::readOnly);
     EXPECT_EQ(status.m_szFullName, tree.WPath("doc"));
     ASSERT_TRUE(CFile::GetStatus(tree.WPath("dir"), status));

@@ -329,3 +329,27 @@ TEST(NamedMutexTest, WithoutRuntimeFolderAPrivateTempFolderIsUsed)
 }
 
 } // namespace
+
+namespace {
+
+// The single-instance check of the program goes through the plain mutex calls.
+TEST(NamedMutexTest, CreateMutexWithANameIsSharedAcrossHandles)
+{
+    HANDLE first = CreateMutexW(nullptr, TRUE, L"MutexDVXP_APP");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE second = CreateMutexW(nullptr, FALSE, L"MutexDVXP_APP");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(ReleaseMutex(first));
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(second));
+    CloseHandle(second);
+    CloseHandle(first);
+    HANDLE reopened = OpenMutexW(SYNCHRONIZE, FALSE, L"MutexDVXP_APP");
+    EXPECT_EQ(reopened, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace

@@ -16,8 +16,21 @@
 //   mutex-try <name> <ms>
 //       creates the mutex without owning it and waits for it; the exit code has bit 0
 //       set when it got ownership and bit 1 when the mutex existed. 64+ is a failure.
+//   print-argv <file> [args...]
+//       writes every argument after <file> to <file>, each ended by a NUL, and the
+//       working folder as a last entry "cwd=<folder>"; exits with 0. The file appears
+//       whole (it is renamed into place).
+//   exit <code>
+//       exits with <code>.
+//   wait-file <file>
+//       exits with 3 once <file> exists.
+//   Started under the name "xdg-open" (a link in the test's bin folder), it works as
+//   print-argv into the file named by DYVEX_FAKE_OPEN_LOG.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -108,6 +121,30 @@ int MutexTry(const std::wstring& name, DWORD milliseconds)
     return (got ? 1 : 0) | (existed ? 2 : 0);
 }
 
+int PrintArgv(const char* file, int count, char** args)
+{
+    // Written aside and renamed, so a test that only polls for the file never reads
+    // half of it.
+    std::string part = std::string(file) + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < count; ++i)
+            out << args[i] << '\0';
+        char cwd[4096];
+        out << "cwd=" << (getcwd(cwd, sizeof cwd) ? cwd : "?") << '\0';
+        if (!out.good())
+            return kFailure;
+    }
+    return std::rename(part.c_str(), file) == 0 ? 0 : kFailure;
+}
+
+int WaitFile(const char* file)
+{
+    while (access(file, F_OK) != 0)
+        usleep(2000);
+    return 3;
+}
+
 std::wstring Wide(const char* text)
 {
     return dyvex::Utf8ToWide(std::string(text));
@@ -117,9 +154,20 @@ std::wstring Wide(const char* text)
 
 int main(int argc, char** argv)
 {
+    std::string self = argv[0];
+    if (self.substr(self.rfind('/') + 1) == "xdg-open") {
+        const char* log = std::getenv("DYVEX_FAKE_OPEN_LOG");
+        return log ? PrintArgv(log, argc - 1, argv + 1) : kFailure;
+    }
     if (argc < 2)
         return kFailure;
     std::string command = argv[1];
+    if (command == "print-argv" && argc >= 3)
+        return PrintArgv(argv[2], argc - 3, argv + 3);
+    if (command == "exit" && argc == 3)
+        return std::atoi(argv[2]);
+    if (command == "wait-file" && argc == 3)
+        return WaitFile(argv[2]);
     if (command == "registry-write" && argc == 5)
         return RegistryWrite(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
     if (command == "mutex" && argc == 3)

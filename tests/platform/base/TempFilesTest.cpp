@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <functional>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -16,6 +15,16 @@
 #include "platform/base/WinError.h"
 
 namespace {
+
+// prefix, then exactly `digits` characters of `alphabet`, then suffix.
+bool IsHexName(const std::string& name, const std::string& prefix, std::size_t digits, const std::string& alphabet,
+               const std::string& suffix)
+{
+    if (name.size() != prefix.size() + digits + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(prefix.size() + digits, suffix.size(), suffix) != 0)
+        return false;
+    return name.substr(prefix.size(), digits).find_first_not_of(alphabet) == std::string::npos;
+}
 
 using dyvex::test::ScopedEnv;
 using dyvex::test::TempTree;
@@ -58,7 +67,7 @@ TEST(TempFilesTest, GetTempFileNameCreatesAPrivateFileOnce)
     ASSERT_NE(b, 0u);
     EXPECT_STRNE(first, second);
     std::string name = dyvex::PathToNative(dyvex::FileNamePart(first));
-    EXPECT_TRUE(std::regex_match(name, std::regex("DVX[0-9A-F]{8}\\.tmp"))) << name;
+    EXPECT_TRUE(IsHexName(name, "DVX", 8, "0123456789ABCDEF", ".tmp")) << name;
     EXPECT_EQ(tree.Mode(name), 0600u);
     EXPECT_EQ(tree.List().size(), 2u);
 
@@ -105,7 +114,7 @@ TEST(TempFilesTest, ConcurrentUniqueFilesAreAllDistinct)
     EXPECT_EQ(tree.List().size(), all.size());
     for (const auto& path : all) {
         std::string name = path.substr(tree.Root().size() + 1);
-        EXPECT_TRUE(std::regex_match(name, std::regex("cmp[0-9a-f]{16}\\.txt"))) << name;
+        EXPECT_TRUE(IsHexName(name, "cmp", 16, "0123456789abcdef", ".txt")) << name;
         EXPECT_EQ(tree.Mode(name), 0600u);
     }
 

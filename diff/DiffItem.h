@@ -1,0 +1,80 @@
+// Rows and difference blocks: the records every comparison of the engine produces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+// How the two sides of a row relate.
+typedef int TDiffItemKind;
+const TDiffItemKind DIFF_IDENTICAL = 0;
+const TDiffItemKind DIFF_EQUAL_NORMALISED = 1; // differ only in what the ignore options discard
+const TDiffItemKind DIFF_ONE_SIDE = 2;
+const TDiffItemKind DIFF_CHANGED = 3;
+
+// Bits of a row's ignore-flags word besides the ignore options themselves.
+const DWORD ROW_IGNORED_BY_USER = 0x40;
+const DWORD ROW_STATEMENT_UNCHANGED = 0x400;
+
+// How a row was paired.
+const int ORIGIN_SEQUENCE = 0;        // the sequence diff or a direct rule
+const int ORIGIN_STRONG_SIMILARITY = 1;
+const int ORIGIN_SIMILARITY = 2;
+
+// Characters of one line that differ from the other side. Two full-width fields rather
+// than a packed start/length word: lines joined by edits can pass 65535 characters.
+struct TInlineRun {
+    int start = 0;
+    int length = 0;
+
+    bool operator==(const TInlineRun&) const = default;
+};
+
+typedef std::vector<TInlineRun> TInlineRunList;
+
+// One row: a line of side 1 against a line of side 2, or against nothing (-1).
+// Rows are held by value in their vectors, so emitting a row never allocates on its own;
+// the run lists allocate only when a run is added.
+struct TDiffItem {
+    int left = -1;
+    int right = -1;
+    TDiffItemKind kind = DIFF_IDENTICAL;
+    DWORD ignoreFlags = 0;
+    int origin = ORIGIN_SEQUENCE;
+    TInlineRunList leftRuns;
+    TInlineRunList rightRuns;
+
+    TDiffItem() = default;
+    TDiffItem(int nLeft, int nRight, TDiffItemKind nKind, int nOrigin = ORIGIN_SEQUENCE)
+        : left(nLeft), right(nRight), kind(nKind), origin(nOrigin)
+    {
+    }
+
+    void Init(int nLeft, int nRight, TDiffItemKind nKind, int nOrigin);
+    void AddInlineRun(bool bLeft, TInlineRun run);
+    void SetIgnoreFlags(DWORD flags) { ignoreFlags = flags; }
+    void SetKind(TDiffItemKind nKind) { kind = nKind; }
+    // Drops both run lists and the ignore flags.
+    void Reset();
+    bool HasRuns(bool bLeft) const { return !(bLeft ? leftRuns : rightRuns).empty(); }
+};
+
+typedef std::vector<TDiffItem> TDiffItemVector;
+
+// Deletes the rows from a position to the end of the vector.
+void FreeDiffItems(TDiffItemVector& rows, size_t from = 0);
+
+// One difference block. In row mode both starts are the first row and both counts the
+// row count; in line mode they are the first line and line count of each side.
+struct TDiffBlock {
+    int leftStart = 0;
+    int rightStart = 0;
+    int leftCount = 0;
+    int rightCount = 0;
+    int diffmarkId = -1;
+    int resolved = 0; // non-zero: the user resolved the block
+
+    void SwapSides();
+    bool operator==(const TDiffBlock&) const = default;
+};

@@ -1,0 +1,273 @@
+#include "diff/LineHash.h"
+
+#include <cwchar>
+
+#include "platform/base/CharClass.h"
+
+namespace {
+
+// The word classes the lexers use too: a word character is a letter, an underscore or
+// any character from 128 up; a digit is alphanumeric but not a letter.
+bool IsBlankChar(wchar_t ch)
+{
+    // Hashing runs over every character of both files: ASCII answers without the
+    // classification tables.
+    static const struct TAsciiBlanks {
+        bool blank[128];
+        TAsciiBlanks()
+        {
+            for (int c = 0; c < 128; ++c)
+                blank[c] = c == L'\t' || CharClass::IsSpace(static_cast<wchar_t>(c));
+        }
+    } ascii;
+    if (static_cast<std::uint32_t>(ch) < 128)
+        return ascii.blank[ch];
+    return CharClass::IsSpace(ch);
+}
+
+bool IsWordOrDigitChar(wchar_t ch)
+{
+    if (ch == L'_' || static_cast<std::uint32_t>(ch) >= 128)
+        return true;
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
+}
+
+inline DWORD Step(DWORD h, wchar_t c)
+{
+    return h * 131u + static_cast<DWORD>(c);
+}
+
+// Walks the characters of a line as the hashes see them: every character that survives
+// normalisation goes to the exact hash (visit(c, false)); the non-blank ones and at most
+// one blank, as a space, go to the line key too (visit(c, true)). The first blank met
+// while the key is not 0 is the one blank considered: it counts unless it ends the text
+// or touches a character that is neither a word character nor a digit. Returns whether
+// any character survived.
+template <class KeyIsNonZero, class Visit>
+bool WalkHashedChars(LPCWSTR text, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero, Visit visit)
+{
+    bool survived = false;
+    bool blankConsidered = false;
+    for (int idx = 0; text[idx] != 0; ++idx) {
+        wchar_t c = text[idx];
+        NormaliseChar(c, flags);
+        if (c == 0)
+            continue;
+        survived = true;
+        if (!IsBlankChar(c)) {
+            visit(c, true);
+            continue;
+        }
+        bool counts = false;
+        if (!blankConsidered && keyIsNonZero()) {
+            blankConsidered = true;
+            const int n = idx + 1; // the character after the blank
+            const bool last = text[n] == 0;
+            const bool touchesNonWord = n > 1 && (!IsWordOrDigitChar(text[idx - 1]) || !IsWordOrDigitChar(text[n]));
+            counts = !last && !touchesNonWord;
+        }
+        visit(c, counts);
+    }
+    return survived;
+}
+
+} // namespace
+
+void NormaliseChar(wchar_t& ch, TIgnoreFlags flags)
+{
+    if ((flags & IGNORE_CASE) && ch >= L'a' && ch <= L'z')
+        ch = static_cast<wchar_t>(ch - L'a' + L'A');
+    if ((flags & IGNORE_WHITE_SPACE) && IsBlankChar(ch))
+        ch = 0;
+    if ((flags & IGNORE_CURLY_BRACES) && (ch == L'{' || ch == L'}'))
+        ch = 0;
+}
+
+DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags)
+{
+    DWORD h = seed;
+    for (; *text; ++text) {
+        wchar_t c = *text;
+        NormaliseChar(c, flags);
+        if (c != 0)
+            h = Step(h, c);
+    }
+    return h & 0x7fffffff;
+}
+
+DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
+                        TIgnoreFlags flags)
+{
+    DWORD K = lineKey, E = exactHash, A = accumulator;
+    const bool survived = WalkHashedChars(
+        text, flags, [&] { return K != 0; },
+        [&](wchar_t c, bool toKey) {
+            E = Step(E, c);
+            if (toKey)
+                K = Step(K, IsBlankChar(c) ? L' ' : c);
+            A = Step(A, c);
+        });
+    if (!survived && bBlankLine) {
+        K = Step(K, L' ');
+        A = Step(A, L' ');
+    }
+    lineKey = K & 0x7fffffff;
+    exactHash = E & 0x7fffffff;
+    accumulator = A & 0x7fffffff;
+    return lineKey;
+}
+
+void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out)
+{
+    out.clear();
+    const bool survived = WalkHashedChars(
+        text, flags, [&] { return !out.empty(); },
+        [&](wchar_t c, bool toKey) {
+            if (toKey)
+                out.push_back(IsBlankChar(c) ? L' ' : c);
+        });
+    if (!survived && bBlankLine)
+        out.push_back(L' ');
+}
+
+bool CLineTextComparer::IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags) const
+{
+    if (std::wcscmp(a, b) == 0)
+        return true;
+    for (;;) {
+        wchar_t ca = 0, cb = 0;
+        while (*a && ca == 0) {
+            ca = *a++;
+            NormaliseChar(ca, flags);
+        }
+        while (*b && cb == 0) {
+            cb = *b++;
+            NormaliseChar(cb, flags);
+        }
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+bool CLineTextComparer::IsSameKeyText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags, bool bBlankLine)
+{
+    // The same text gives the same key: the common case costs one plain comparison.
+    if (std::wcscmp(a, b) == 0)
+        return true;
+    BuildLineKeyText(a, flags, bBlankLine, m_KeyA);
+    BuildLineKeyText(b, flags, bBlankLine, m_KeyB);
+    return m_KeyA == m_KeyB;
+}
+
+bool IsIgnorableCharDiff(const TDiffItem& charRow, LPCWSTR left, LPCWSTR right, TIgnoreFlags flags)
+{
+    if (charRow.ignoreFlags & IGNORE_FORMATTING)
+        return true;
+    switch (charRow.kind) {
+    case DIFF_EQUAL_NORMALISED:
+    case DIFF_CHANGED: {
+        if (!(flags & IGNORE_CASE) || charRow.left < 0 || charRow.right < 0)
+            return false;
+        wchar_t a = left[charRow.left], b = right[charRow.right];
+        NormaliseChar(a, IGNORE_CASE);
+        NormaliseChar(b, IGNORE_CASE);
+        return a == b;
+    }
+    case DIFF_ONE_SIDE: {
+        if (!(flags & IGNORE_WHITE_SPACE))
+            return false;
+        const wchar_t c = charRow.left >= 0 ? left[charRow.left] : right[charRow.right];
+        return IsBlankChar(c);
+    }
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A single common character in the middle of a word on both sides is not worth showing
+// as common: it joins the change around it.
+bool IsLoneCharInsideWords(LPCWSTR left, LPCWSTR right, int leftStart, int rightStart, int leftLength,
+                           int rightLength)
+{
+    // A character before it is needed on both sides; the right one may be the first.
+    if (leftStart <= 0 || rightStart <= 0)
+        return false;
+    if (leftStart + 1 >= leftLength || rightStart + 1 >= rightLength)
+        return false;
+    for (int k = -1; k <= 1; ++k) {
+        if (!IsWordOrDigitChar(left[leftStart + k]) || !IsWordOrDigitChar(right[rightStart + k]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CollectCommonRuns(const TDiffItemVector& charRows, TInlineRunList& leftCommon, TInlineRunList& rightCommon,
+                       LPCWSTR left, LPCWSTR right, int leftLength, int rightLength, const TCompareOptions& options)
+{
+    bool common = true;
+    int lastLeft = -1, lastRight = -1;
+    int startLeft = 0, startRight = 0;
+    for (const TDiffItem& row : charRows) {
+        if (row.left >= 0)
+            lastLeft = row.left;
+        if (row.right >= 0)
+            lastRight = row.right;
+        if (row.kind == DIFF_IDENTICAL || (common && IsIgnorableCharDiff(row, left, right, options.GIO))) {
+            if (!common) {
+                startLeft = row.left >= 0 ? row.left : lastLeft + 1;
+                startRight = row.right >= 0 ? row.right : lastRight + 1;
+                common = true;
+            }
+            continue;
+        }
+        if (!common)
+            continue;
+        const int endLeft = row.left >= 0 ? row.left - 1 : lastLeft;
+        const int endRight = row.right >= 0 ? row.right - 1 : lastRight;
+        const int lenLeft = endLeft - startLeft + 1;
+        const int lenRight = endRight - startRight + 1;
+        common = false;
+        if (lenLeft == 1 && lenRight == 1 && options.GeneralMinWordCoef != 0 &&
+            IsLoneCharInsideWords(left, right, startLeft, startRight, leftLength, rightLength))
+            continue;
+        if (lenLeft > 0)
+            leftCommon.push_back({startLeft, lenLeft});
+        if (lenRight > 0)
+            rightCommon.push_back({startRight, lenRight});
+    }
+    if (common) {
+        if (leftLength - startLeft > 0)
+            leftCommon.push_back({startLeft, leftLength - startLeft});
+        if (rightLength - startRight > 0)
+            rightCommon.push_back({startRight, rightLength - startRight});
+    }
+}
+
+void AddChangedRuns(TDiffItem& row, bool bLeft, const TInlineRunList& commonRuns, int lineLength)
+{
+    int p = 0;
+    for (const TInlineRun& run : commonRuns) {
+        if (run.start > p)
+            row.AddInlineRun(bLeft, {p, run.start - p});
+        p = run.start + run.length;
+    }
+    if (lineLength > p)
+        row.AddInlineRun(bLeft, {p, lineLength - p});
+}
+
+void ComputeInlineRuns(TDiffItem& row, const TDiffItemVector& charRows, LPCWSTR left, LPCWSTR right, int leftLength,
+                       int rightLength, const TCompareOptions& options)
+{
+    TInlineRunList leftCommon, rightCommon;
+    CollectCommonRuns(charRows, leftCommon, rightCommon, left, right, leftLength, rightLength, options);
+    if (leftLength > 0)
+        AddChangedRuns(row, true, leftCommon, leftLength);
+    if (rightLength > 0)
+        AddChangedRuns(row, false, rightCommon, rightLength);
+}

@@ -1,0 +1,45 @@
+// Line hashing under the ignore options, and the turning of a character diff of two
+// lines into the change runs the views paint.
+#pragma once
+
+#include <string>
+
+#include "diff/CompareOptions.h"
+#include "diff/DiffItem.h"
+#include "platform/base/WinTypes.h"
+
+// Applies the ignore bits to one character; 0 means the character is dropped.
+void NormaliseChar(wchar_t& ch, TIgnoreFlags flags);
+
+// h × 131 + c over the characters left by NormaliseChar, masked to 31 bits.
+DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags);
+
+// Three hashes of one line at once, each going on from the value passed in: the line key
+// (blanks dropped but one that separates two words), the exact hash and the accumulator
+// of a section's content. Returns the line key.
+DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
+                        TIgnoreFlags flags);
+
+// Equal hashes are not equal text. These say whether two lines really give the same
+// characters to HashLine (and to the exact hash), or to the line key. The buffers are
+// kept between calls.
+class CLineTextComparer {
+public:
+    bool IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags) const;
+    bool IsSameKeyText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags, bool bBlankLine);
+
+private:
+    std::wstring m_KeyA, m_KeyB;
+};
+
+// The characters the line key is computed from, in order (one space for the blank that
+// counts; one space for a line that is left empty when bBlankLine is set).
+void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out);
+
+bool IsIgnorableCharDiff(const TDiffItem& charRow, LPCWSTR left, LPCWSTR right, TIgnoreFlags flags);
+
+void CollectCommonRuns(const TDiffItemVector& charRows, TInlineRunList& leftCommon, TInlineRunList& rightCommon,
+                       LPCWSTR left, LPCWSTR right, int leftLength, int rightLength, const TCompareOptions& options);
+void AddChangedRuns(TDiffItem& row, bool bLeft, const TInlineRunList& commonRuns, int lineLength);
+void ComputeInlineRuns(TDiffItem& row, const TDiffItemVector& charRows, LPCWSTR left, LPCWSTR right, int leftLength,
+                       int rightLength, const TCompareOptions& options);

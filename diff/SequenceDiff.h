@@ -1,0 +1,137 @@
+// The one sequence diff of the program, over characters and over 32-bit line hashes and
+// section keys. Not a shortest edit script: the ranges are split recursively at their
+// longest common run, ties broken by fixed rules or by the engine, long inputs cut into
+// windows, and a region without a usable anchor becomes changed rows paired in order.
+//
+// The runs are found from an index of equal elements (the positions of each value on
+// side 2), so the work grows with the number of equal pairs rather than with the product
+// of the lengths, and the recursion runs on an explicit stack over per-range run lists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "diff/DiffItem.h"
+#include "platform/base/WinTypes.h"
+
+class CBaseMatchEngine;
+
+typedef UINT TSequenceDiffOptions;
+const TSequenceDiffOptions SEQDIFF_PREFER_CORNER_RUN = 0x1;
+// A run of at most 4 elements whose values are all at most 100 (empty and blank lines)
+// is weak: it anchors only a range with one element on a side or a range at the start.
+const TSequenceDiffOptions SEQDIFF_WEAK_RUN_RULE = 0x2;
+const TSequenceDiffOptions SEQDIFF_TRIM_PREFIX = 0x4;
+const TSequenceDiffOptions SEQDIFF_TRIM_SUFFIX = 0x8;
+// A region without an anchor becomes all of side 1, then all of side 2, as one-sided rows.
+const TSequenceDiffOptions SEQDIFF_ONE_SIDED_UNMATCHED = 0x10;
+const TSequenceDiffOptions SEQDIFF_DEFAULT_OPTIONS =
+    SEQDIFF_PREFER_CORNER_RUN | SEQDIFF_TRIM_PREFIX | SEQDIFF_TRIM_SUFFIX;
+
+// Equal hashes are not equal text: a caller that diffs hashes tells the diff whether two
+// elements with equal values really are equal. Sides are 1 and 2; indices are absolute.
+class IEqualElementCheck {
+public:
+    virtual bool AreElementsEqual(int side1, int index1, int side2, int index2) const = 0;
+
+protected:
+    ~IEqualElementCheck() = default;
+};
+
+// One maximal run of equal elements on one diagonal of the current remainder.
+struct TCommonRun {
+    int start1;
+    int start2;
+    int length; // 32 bits: the character and key diffs have no windows
+    bool weak;
+};
+
+// The element-independent half: the split, the emission of rows and the windows.
+class CSequenceDiffCore {
+public:
+    CSequenceDiffCore(TSequenceDiffOptions options, bool bCloseness, int minRunLength, int windowLength,
+                      CBaseMatchEngine* pTieBreak);
+
+protected:
+    struct TSplitTask {
+        int s1, e1, s2, e2;
+        int bestLength;
+        int bestRun;
+        int listBegin, listEnd; // this range's runs in m_RunOrder
+    };
+
+    void SplitAtLongestRun(int L1, int L2, int o1, int o2, int bestLength, int bestRun, TDiffItemVector& rows);
+    void ResumeAfterWindow(int& start1, int& start2, TDiffItemVector& rows) const;
+    void EmitUnmatchedRange(int s1, int e1, int s2, int e2, int o1, int o2, TDiffItemVector& rows) const;
+
+    TSequenceDiffOptions m_Options;
+    bool m_bCloseness;
+    int m_MinRunLength;
+    int m_WindowLength;
+    CBaseMatchEngine* m_pTieBreak;
+
+    // The runs of the current remainder, and their indices in (diagonal, position) order,
+    // the order in which ties are met; every range of the recursion owns a slice of it.
+    std::vector<TCommonRun> m_Runs;
+    std::vector<int> m_RunOrder;
+    std::vector<int> m_FirstRunOfDiagonal;
+
+private:
+    void PartitionRuns(const TSplitTask& task, int c1, int c2, int b, int L2, int o1, int o2, TSplitTask& before,
+                       TSplitTask& after);
+    int PickBestRun(int begin, int end, int maxLength, int p1, int p2, int L2, int o1, int o2) const;
+    bool TieWins(const TCommonRun& e, const TCommonRun& g, int p1, int p2, int L2, int o1, int o2) const;
+
+    std::vector<int> m_Scratch;
+    std::vector<TSplitTask> m_Tasks;
+};
+
+template <class T>
+class TSequenceDiff : public CSequenceDiffCore {
+public:
+    explicit TSequenceDiff(TSequenceDiffOptions options = SEQDIFF_DEFAULT_OPTIONS, bool bCloseness = false,
+                           int minRunLength = 0, int windowLength = 0, CBaseMatchEngine* pTieBreak = nullptr)
+        : CSequenceDiffCore(options, bCloseness, minRunLength, windowLength, pTieBreak)
+    {
+    }
+
+    // Without a check, equal values are equal elements.
+    void SetEqualElementCheck(const IEqualElementCheck* pCheck) { m_pCheck = pCheck; }
+
+    // Appends the rows of [start1, end1) against [start2, end2) to the vector.
+    void DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                       TDiffItemVector& rows);
+
+private:
+    bool AreEqual(int index1, int index2) const;
+    void DiffRange(int end1, int start1, int end2, int start2, TDiffItemVector& rows);
+    void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);
+    // Fills the runs of the remainder; gives the longest (first in scan order on a tie).
+    void FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun);
+    int FindClass(int side, int index, std::uint32_t value) const;
+    int AddClass(int index2, std::uint32_t value);
+
+    const T* m_pSeq1 = nullptr;
+    const T* m_pSeq2 = nullptr;
+    const IEqualElementCheck* m_pCheck = nullptr;
+
+    // The index of equal elements: classes of side-2 values (split by the check), the
+    // side-2 positions of each class, and an open-addressing table from value to class.
+    struct TElementClass {
+        std::uint32_t value;
+        int representative; // a side-2 index
+        int nextSameValue;
+    };
+    std::vector<TElementClass> m_Classes;
+    std::vector<int> m_ClassOfValueSlot;
+    std::vector<int> m_Class2;
+    std::vector<int> m_Class1;
+    std::vector<int> m_ClassBegin;
+    std::vector<int> m_Positions;
+    std::vector<int> m_ColumnRow;
+    std::vector<int> m_ColumnRun;
+    std::vector<int> m_DiagonalCount;
+};
+
+extern template class TSequenceDiff<wchar_t>;
+extern template class TSequenceDiff<std::uint32_t>;

@@ -1,0 +1,132 @@
+#include "parse/CssLexicalAnalyzer.h"
+
+#include "parse/LexChars.h"
+
+void CCssLexicalAnalyzer::Tokenize()
+{
+    m_bContinuedLine = false;
+    if (GetLineState() != LS_NORMAL) {
+        TokenizeContinuedComment(m_bContinuedLine);
+    } else {
+        RunTokenLoop();
+        UpdateCommentLineState();
+    }
+}
+
+void CCssLexicalAnalyzer::ScanToken(int& pos, TToken& token)
+{
+    const wchar_t ch = CharAt(pos);
+    switch (ch) {
+    case L'"':
+    case L'\'':
+        ScanString(pos, token);
+        return;
+    case L'#':
+        ScanSingleChar(pos, token, TT_HASH);
+        return;
+    case L'*':
+        ScanCommentEndStar(pos, token);
+        return;
+    case L'.':
+        ScanSingleChar(pos, token, TT_DOT);
+        return;
+    case L'/':
+        ScanSlashComment(pos, token);
+        return;
+    case L':':
+        ScanColons(pos, token);
+        return;
+    case L';':
+        ScanSemicolons(pos, token);
+        return;
+    case L'\\':
+        ScanLineBackslash(pos, token);
+        return;
+    case L'~':
+        ScanWord(pos, token);
+        return;
+    default:
+        break;
+    }
+    if (IsBlankChar(ch))
+        ScanBlanks(pos, token);
+    else if (IsWordChar(ch))
+        ScanWord(pos, token);
+    else if (IsDigitChar(ch))
+        ScanNumber(pos, token);
+    else if (IsOperatorChar(ch))
+        ScanOperators(pos, token, true);
+    else
+        ScanOtherChar(pos, token);
+}
+
+// Property names and values keep their hyphens; "!" and "~" end a word.
+void CCssLexicalAnalyzer::ScanWord(int& pos, TToken& token)
+{
+    const int start = pos++;
+    while (pos < GetTextLength()) {
+        const wchar_t ch = CharAt(pos);
+        if (!(IsWordChar(ch) || IsDigitChar(ch) || ch == L'-'))
+            break;
+        ++pos;
+    }
+    token = TToken(IsKeyword(Chars(start, pos)) ? TT_KEYWORD : TT_WORD, start, pos);
+}
+
+void CCssLexicalAnalyzer::PostProcessToken(std::wstring_view chars, TToken& token)
+{
+    if (token.type == TT_OPEN_BRACKET && chars == L"{")
+        token.type = TT_OPEN_BRACE;
+    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
+        token.type = TT_CLOSE_BRACE;
+}
+
+TLineClass CCssLexicalAnalyzer::ClassifyLine(bool)
+{
+    if (m_bContinuedLine)
+        return LC_CONTINUED;
+    const TTokenList& tokens = GetTokens();
+    if (tokens.empty() || GetTextLength() == 0)
+        return LC_BLANK;
+    bool sawComment = false;
+    bool passedAll = true;
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        if (IsCommentTokenType(it->type)) {
+            sawComment = true;
+            continue;
+        }
+        if (it->type == TT_BLANK)
+            continue;
+        if (it->type == TT_SEMICOLONS)
+            return LC_STATEMENT_END;
+        passedAll = false;
+        break;
+    }
+    if (passedAll)
+        return sawComment ? LC_COMMENT : LC_BLANK;
+    // A selector line holds only selector tokens; blanks count against it, so callers
+    // filter blanks out first.
+    for (const TToken& token : tokens) {
+        if (IsCommentTokenType(token.type))
+            continue;
+        switch (token.type) {
+        case TT_WORD:
+        case TT_KEYWORD:
+        case TT_OPERATOR:
+        case TT_COLON:
+        case TT_COMMA:
+        case TT_OPEN_BRACE:
+        case TT_HASH:
+        case TT_DOT:
+            break;
+        default:
+            return LC_STATEMENT_END;
+        }
+    }
+    return LC_CODE;
+}
+
+bool CCssLexicalAnalyzer::HasSameControlKeyword(const CLexicalAnalyzer& other)
+{
+    return !m_strControlKeyword.IsEmpty() && m_strControlKeyword == other.GetControlKeyword();
+}

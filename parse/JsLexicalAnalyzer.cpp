@@ -1,0 +1,97 @@
+#include "parse/JsLexicalAnalyzer.h"
+
+#include "parse/LexChars.h"
+
+void CJsLexicalAnalyzer::ScanToken(int& pos, TToken& token)
+{
+    const wchar_t ch = CharAt(pos);
+    switch (ch) {
+    case L'"':
+    case L'\'':
+        ScanString(pos, token);
+        return;
+    case L'*':
+        ScanStar(pos, token);
+        return;
+    case L'.':
+        ScanSingleChar(pos, token, TT_DOT);
+        return;
+    case L'/':
+        ScanSlash(pos, token);
+        return;
+    case L':':
+        ScanColons(pos, token);
+        return;
+    case L';':
+        ScanSemicolons(pos, token);
+        return;
+    case L'=':
+        ScanSingleChar(pos, token, TT_EQUALS);
+        return;
+    case L'\\':
+        ScanBackslash(pos, token);
+        return;
+    default:
+        break;
+    }
+    if (IsBlankChar(ch))
+        ScanBlanks(pos, token);
+    else if (IsWordChar(ch))
+        ScanWord(pos, token);
+    else if (IsDigitChar(ch))
+        ScanNumber(pos, token);
+    else if (IsOperatorChar(ch))
+        ScanOperators(pos, token, true);
+    else
+        ScanOtherChar(pos, token);
+}
+
+void CJsLexicalAnalyzer::PostProcessToken(std::wstring_view chars, TToken& token)
+{
+    if (token.type == TT_OPEN_BRACKET && chars == L"{")
+        token.type = TT_OPEN_BRACE;
+    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
+        token.type = TT_CLOSE_BRACE;
+}
+
+TLineClass CJsLexicalAnalyzer::ClassifyLine(bool checkControlKeyword)
+{
+    if (m_bContinuedLine)
+        return LC_CONTINUED;
+    const TTokenList& tokens = GetTokens();
+    if (tokens.empty() || GetTextLength() == 0)
+        return LC_BLANK;
+    if (tokens.back().type == TT_SEMICOLONS)
+        return LC_STATEMENT_END;
+    if (tokens.size() == 1) {
+        const TTokenType type = tokens[0].type;
+        return IsCommentTokenType(type) ? LC_COMMENT : type == TT_BLANK ? LC_BLANK : LC_CODE;
+    }
+    if (tokens.size() == 2 && IsCommentTokenType(tokens[0].type) && tokens[1].type == TT_CONTINUATION)
+        return LC_COMMENT;
+    bool sawComment = false;
+    bool passedAll = true;
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        if (IsCommentTokenType(it->type)) {
+            sawComment = true;
+            continue;
+        }
+        if (it->type == TT_BLANK)
+            continue;
+        if (it->type == TT_SEMICOLONS)
+            return LC_STATEMENT_END;
+        passedAll = false;
+        break;
+    }
+    if (passedAll)
+        return sawComment ? LC_COMMENT : LC_BLANK;
+    for (const TToken& token : tokens) {
+        if (IsCommentTokenType(token.type))
+            continue;
+        if (token.type == TT_KEYWORD && checkControlKeyword && IsControlKeywordToken(token)) {
+            m_strControlKeyword = token.text;
+            return LC_CONTROL_KEYWORD;
+        }
+    }
+    return LC_CODE;
+}

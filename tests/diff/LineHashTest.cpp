@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "diff/LineHash.h"
+#include "diff/SequenceDiff.h"
+
+namespace {
+
+DWORD Key(LPCWSTR text, TIgnoreFlags flags = 0, bool bBlankLine = false)
+{
+    DWORD key = 0, exact = 0, accumulator = 0;
+    return ComputeLineHashes(text, key, exact, accumulator, bBlankLine, flags);
+}
+
+TEST(LineHashTest, HashLineUnderEachIgnoreFlag)
+{
+    EXPECT_EQ(HashLine(L"ab", 0, 0), 12805u);
+    struct Case {
+        LPCWSTR a;
+        LPCWSTR b;
+        TIgnoreFlags flags;
+        bool same;
+    };
+    const Case cases[] = {
+        {L"Ab", L"aB", 0, false},
+        {L"Ab", L"aB", IGNORE_CASE, true},
+        {L"\u00e9", L"\u00c9", IGNORE_CASE, false}, // only a–z fold
+        {L"a b", L"ab", 0, false},
+        {L"a b", L"ab", IGNORE_WHITE_SPACE, true},
+        {L"a\tb ", L"ab", IGNORE_WHITE_SPACE, true},
+        {L"if (x) {", L"if (x) ", IGNORE_CURLY_BRACES, true},
+        {L"if (x) {", L"if (x) ", 0, false},
+        {L"}", L"", IGNORE_CURLY_BRACES, true},
+        {L"A b", L"ab", IGNORE_CASE | IGNORE_WHITE_SPACE, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HashLine(c.a, 0, c.flags) == HashLine(c.b, 0, c.flags), c.same) << c.a << " / " << c.b;
+    // The seed is where the hash starts; the result keeps 31 bits.
+    EXPECT_EQ(HashLine(L"", 5, 0), 5u);
+    EXPECT_EQ(HashLine(L"", 0xffffffffu, 0), 0x7fffffffu);
+}
+
+TEST(LineHashTest, LineKeyCountsOneSeparatingBlank)
+{
+    const DWORD withSpace = HashLine(L"a b", 0, 0);
+    const DWORD without = HashLine(L"ab", 0, 0);
+    EXPECT_EQ(Key(L"a b"), withSpace);
+    EXPECT_EQ(Key(L"a\tb"), withSpace);         // a tab counts as one space
+    EXPECT_EQ(Key(L"a  b"), without);           // followed by another blank
+    EXPECT_EQ(Key(L"a (b"), HashLine(L"a(b", 0, 0)); // followed by a parenthesis
+    EXPECT_EQ(Key(L"x= y"), HashLine(L"x=y", 0, 0)); // after a non-word character
+    EXPECT_EQ(Key(L"ab "), without);            // at the end of the text
+    EXPECT_EQ(Key(L"a b c"), HashLine(L"a bc", 0, 0)); // only the first blank is considered
+    EXPECT_EQ(Key(L"  a b"), withSpace);        // blanks before the key starts are not the one
+    EXPECT_EQ(Key(L"a b", IGNORE_WHITE_SPACE), without);
+    EXPECT_EQ(Key(L""), 0u);
+    EXPECT_EQ(Key(L"", 0, true), 32u);
+    EXPECT_EQ(Key(L"{", IGNORE_CURLY_BRACES, true), 32u); // emptied by the flags
+    EXPECT_EQ(Key(L"1 2"), HashLine(L"1 2", 0, 0)); // digits are word characters here
+}
+
+TEST(LineHashTest, ExactHashAndAccumulatorGoOnFromTheirSeeds)
+{
+    DWORD key = 0, exact = 0, accumulator = 7;
+    ComputeLineHashes(L"a b", key, exact, accumulator, true, 0);
+    EXPECT_EQ(exact, HashLine(L"a b", 0, 0));
+    EXPECT_EQ(accumulator, HashLine(L"a b", 7, 0));
+    // An empty line adds one space to the key and the accumulator, nothing to the exact hash.
+    key = 3;
+    exact = 4;
+    accumulator = 5;
+    ComputeLineHashes(L"", key, exact, accumulator, true, 0);
+    EXPECT_EQ(key, 3u * 131 + 32);
+    EXPECT_EQ(exact, 4u);
+    EXPECT_EQ(accumulator, 5u * 131 + 32);
+}
+
+TEST(LineHashTest, EqualHashesAreConfirmedByText)
+{
+    // 'B'·131 + 'x' = 'A'·131 + 'û' = 8766.
+    ASSERT_EQ(HashLine(L"Bx", 0, 0), HashLine(L"A\u00fb", 0, 0));
+    CLineTextComparer comparer;
+    EXPECT_FALSE(comparer.IsSameHashedText(L"Bx", L"A\u00fb", 0));
+    EXPECT_TRUE(comparer.IsSameHashedText(L"a b", L"ab", IGNORE_WHITE_SPACE));
+    EXPECT_TRUE(comparer.IsSameHashedText(L"Ab{", L"aB", IGNORE_CASE | IGNORE_CURLY_BRACES));
+    EXPECT_FALSE(comparer.IsSameHashedText(L"ab", L"abc", 0));
+    EXPECT_FALSE(comparer.IsSameKeyText(L"Bx", L"A\u00fb", 0, false));
+    EXPECT_TRUE(comparer.IsSameKeyText(L"a  b", L"ab", 0, false));
+    EXPECT_FALSE(comparer.IsSameKeyText(L"a b", L"ab", 0, false));
+    EXPECT_TRUE(comparer.IsSameKeyText(L"", L"{", IGNORE_CURLY_BRACES, true));
+    EXPECT_FALSE(comparer.IsSameKeyText(L"", L"  ", 0, true)); // blanks left: not an empty line
+    std::wstring keyText;
+    BuildLineKeyText(L"  int x = 1; ", 0, false, keyText);
+    EXPECT_EQ(keyText, L"int x=1;");
+    BuildLineKeyText(L"int  x", 0, false, keyText); // the one blank considered touches a blank
+    EXPECT_EQ(keyText, L"intx");
+}
+
+TEST(LineHashTest, IgnorableCharacterRows)
+{
+    struct Case {
+        TDiffItem row;
+        TIgnoreFlags flags;
+        bool ignorable;
+    };
+    const LPCWSTR left = L"a b", right = L"A\tc";
+    TDiffItem formatted(0, 0, DIFF_CHANGED);
+    formatted.ignoreFlags = IGNORE_FORMATTING;
+    const Case cases[] = {
+        {TDiffItem(0, 0, DIFF_CHANGED), IGNORE_CASE, true},
+        {TDiffItem(0, 0, DIFF_CHANGED), 0, false},
+        {TDiffItem(2, 2, DIFF_CHANGED), IGNORE_CASE, false},
+        {TDiffItem(1, -1, DIFF_ONE_SIDE), IGNORE_WHITE_SPACE, true},
+        {TDiffItem(-1, 1, DIFF_ONE_SIDE), IGNORE_WHITE_SPACE, true},
+        {TDiffItem(-1, 2, DIFF_ONE_SIDE), IGNORE_WHITE_SPACE, false},
+        {TDiffItem(1, -1, DIFF_ONE_SIDE), 0, false},
+        {TDiffItem(0, 0, DIFF_IDENTICAL), IGNORE_CASE, false},
+        {formatted, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsIgnorableCharDiff(c.row, left, right, c.flags), c.ignorable) << c.row.left << "," << c.row.right;
+}
+
+TInlineRunList RunsOf(const std::wstring& a, const std::wstring& b, bool bLeft, const TCompareOptions& options = {})
+{
+    TSequenceDiff<wchar_t> diff;
+    TDiffItemVector charRows;
+    diff.DiffInWindows(a.c_str(), static_cast<int>(a.size()), 0, b.c_str(), static_cast<int>(b.size()), 0, charRows);
+    TDiffItem row(0, 0, DIFF_CHANGED);
+    ComputeInlineRuns(row, charRows, a.c_str(), b.c_str(), static_cast<int>(a.size()), static_cast<int>(b.size()),
+                      options);
+    return bLeft ? row.leftRuns : row.rightRuns;
+}
+
+TEST(LineHashTest, InlineRunsFromTheCharacterDiff)
+{
+    EXPECT_EQ(RunsOf(L"abcd", L"abxd", true), (TInlineRunList{{2, 1}}));
+    EXPECT_EQ(RunsOf(L"abcd", L"abxyd", false), (TInlineRunList{{2, 2}}));
+    EXPECT_EQ(RunsOf(L"abcd", L"abd", false), TInlineRunList{});
+    EXPECT_EQ(RunsOf(L"abcd", L"abd", true), (TInlineRunList{{2, 1}}));
+    // No identical character at all: each whole line is one run.
+    EXPECT_EQ(RunsOf(L"ab", L"xyz", true), (TInlineRunList{{0, 2}}));
+    EXPECT_EQ(RunsOf(L"ab", L"xyz", false), (TInlineRunList{{0, 3}}));
+    // One common character in the middle of words on both sides joins the change...
+    EXPECT_EQ(RunsOf(L"pqAst", L"uvAwz", true), (TInlineRunList{{0, 5}}));
+    // ...unless the word threshold is off.
+    TCompareOptions noWords;
+    noWords.GeneralMinWordCoef = 0;
+    EXPECT_EQ(RunsOf(L"pqAst", L"uvAwz", true, noWords), (TInlineRunList{{0, 2}, {3, 2}}));
+    // A lone common character at the right line's start has nothing before it: it stays common.
+    EXPECT_EQ(RunsOf(L"xAbc", L"Ayz", false), (TInlineRunList{{1, 2}}));
+    // Case differences are common text under the case option.
+    TCompareOptions ignoreCase;
+    ignoreCase.GIO = IGNORE_CASE;
+    EXPECT_EQ(RunsOf(L"Hello world", L"hello World", true, ignoreCase), TInlineRunList{});
+    EXPECT_EQ(RunsOf(L"Hello world", L"hello World", true), (TInlineRunList{{0, 1}, {6, 1}}));
+}
+
+} // namespace

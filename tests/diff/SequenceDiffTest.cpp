@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diff/SequenceDiff.h"
+#include "diff/FakeMatchEngine.h"
+#include "diff/ReferenceSequenceDiff.h"
+#include "diff/RowsText.h"
+
+namespace {
+
+const TSequenceDiffOptions NO_TRIM = SEQDIFF_PREFER_CORNER_RUN;
+
+std::string DiffChars(const std::wstring& a, const std::wstring& b, TSequenceDiffOptions options,
+                      bool bCloseness = false, int window = 0, CBaseMatchEngine* pTieBreak = nullptr)
+{
+    TSequenceDiff<wchar_t> diff(options, bCloseness, 0, window, pTieBreak);
+    TDiffItemVector rows;
+    diff.DiffInWindows(a.c_str(), static_cast<int>(a.size()), 0, b.c_str(), static_cast<int>(b.size()), 0, rows);
+    return RowsText(rows);
+}
+
+std::string DiffValues(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                       TSequenceDiffOptions options)
+{
+    TSequenceDiff<std::uint32_t> diff(options);
+    TDiffItemVector rows;
+    diff.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0, rows);
+    return RowsText(rows);
+}
+
+TEST(SequenceDiffTest, CharacterCases)
+{
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        TSequenceDiffOptions options;
+        bool closeness;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {L"", L"", SEQDIFF_DEFAULT_OPTIONS, false, ""},
+        {L"", L"abc", SEQDIFF_DEFAULT_OPTIONS, false, "_,0:2 _,1:2 _,2:2"},
+        {L"ab", L"", SEQDIFF_DEFAULT_OPTIONS, false, "0,_:2 1,_:2"},
+        {L"abcd", L"abxd", SEQDIFF_DEFAULT_OPTIONS, false, "0,0:0 1,1:0 2,2:3 3,3:0"},
+        {L"xabcy", L"zabcw", NO_TRIM, false, "0,0:3 1,1:0 2,2:0 3,3:0 4,4:3"},
+        // No common element: changed rows paired in order, then the longer side's rest...
+        {L"abc", L"defgh", SEQDIFF_DEFAULT_OPTIONS, false, "0,0:3 1,1:3 2,2:3 _,3:2 _,4:2"},
+        // ...or all of side 1, then all of side 2.
+        {L"abc", L"defgh", SEQDIFF_DEFAULT_OPTIONS | SEQDIFF_ONE_SIDED_UNMATCHED, false,
+         "0,_:2 1,_:2 2,_:2 _,0:2 _,1:2 _,2:2 _,3:2 _,4:2"},
+        // Two longest runs of equal length: the smaller side-1 start anchors.
+        {L"abXcd", L"cdYab", NO_TRIM, false, "_,0:2 _,1:2 _,2:2 0,3:0 1,4:0 2,_:2 3,_:2 4,_:2"},
+        // Equal runs in the range before the anchor: the one met first stays unless the
+        // other starts no later on both sides...
+        {L"pqrQQQQ", L"sqpQQQQ", 0, false, "_,0:2 _,1:2 0,2:0 1,_:2 2,_:2 3,3:0 4,4:0 5,5:0 6,6:0"},
+        // ...or, with the closeness rule, lies on a diagonal nearer the range's corner.
+        {L"pqrQQQQ", L"sqpQQQQ", 0, true, "0,0:3 1,1:0 2,2:3 3,3:0 4,4:0 5,5:0 6,6:0"},
+        // A run at the start corner is preferred to the longest run...
+        {L"abcdX", L"aabcd", NO_TRIM, false, "0,0:0 _,1:2 1,2:0 2,3:0 3,4:0 4,_:2"},
+        // ...which anchors without the corner bit.
+        {L"abcdX", L"aabcd", 0, false, "_,0:2 0,1:0 1,2:0 2,3:0 3,4:0 4,_:2"},
+        // A run covering one side of its range exactly ends the split there.
+        {L"xxabcyy", L"abc", SEQDIFF_DEFAULT_OPTIONS, false, "0,_:2 1,_:2 2,0:0 3,1:0 4,2:0 5,_:2 6,_:2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiffChars(c.a, c.b, c.options, c.closeness), c.rows) << "a=" << c.a << " b=" << c.b;
+}
+
+TEST(SequenceDiffTest, WeakRunAnchorsOnlyAtTheStart)
+{
+    const TSequenceDiffOptions weak = NO_TRIM | SEQDIFF_WEAK_RUN_RULE;
+    // The remainder starts at (0, 0), so the single small element 7 anchors.
+    EXPECT_EQ(DiffValues({500, 7, 600}, {700, 7, 800}, weak), "0,0:3 1,1:0 2,2:3");
+    // After a trimmed prefix the remainder starts at (1, 1) and the weak run is refused.
+    EXPECT_EQ(DiffValues({9, 500, 7, 600}, {9, 700, 7, 800}, weak | SEQDIFF_TRIM_PREFIX),
+              "0,0:0 1,1:3 2,2:3 3,3:3");
+    // Without the rule the same run anchors.
+    EXPECT_EQ(DiffValues({9, 500, 7, 600}, {9, 700, 7, 800}, NO_TRIM | SEQDIFF_TRIM_PREFIX),
+              "0,0:0 1,1:3 2,2:0 3,3:3");
+    // A run of five small elements is not weak.
+    EXPECT_EQ(DiffValues({9, 500, 1, 2, 3, 4, 5, 600}, {9, 700, 1, 2, 3, 4, 5, 800}, weak | SEQDIFF_TRIM_PREFIX),
+              "0,0:0 1,1:3 2,2:0 3,3:0 4,4:0 5,5:0 6,6:0 7,7:3");
+    // Nor is a short run holding a value above 100.
+    EXPECT_EQ(DiffValues({9, 500, 7, 101, 600}, {9, 700, 7, 101, 800}, weak | SEQDIFF_TRIM_PREFIX),
+              "0,0:0 1,1:3 2,2:0 3,3:0 4,4:3");
+}
+
+TEST(SequenceDiffTest, EngineBreaksTies)
+{
+    TCompareOptions options;
+    CFakeMatchEngine engine(options);
+    std::vector<int> asked;
+    engine.tieBreak = [&](int la, int ra, int lb, int rb) {
+        asked = {la, ra, lb, rb};
+        return 1;
+    };
+    // 'a' (0, 1) is met first; the engine prefers 'b' (1, 0).
+    EXPECT_EQ(DiffChars(L"abQQQ", L"baQQQ", 0, false, 0, &engine), "0,_:2 1,0:0 _,1:2 2,2:0 3,3:0 4,4:0");
+    EXPECT_EQ(asked, (std::vector<int>{1, 0, 0, 1}));
+    // An answer of -1 or 0 leaves the tie to the fixed rule.
+    engine.tieBreak = [](int, int, int, int) { return -1; };
+    EXPECT_EQ(DiffChars(L"abQQQ", L"baQQQ", 0, false, 0, &engine), "_,0:2 0,1:0 1,_:2 2,2:0 3,3:0 4,4:0");
+}
+
+TEST(SequenceDiffTest, WindowEndingInAChangeIsDiffedAgain)
+{
+    // The first window ends in the change c/x; it is taken back and diffed with the next.
+    EXPECT_EQ(DiffChars(L"abcdef", L"abxdef", SEQDIFF_DEFAULT_OPTIONS, false, 3), "0,0:0 1,1:0 2,2:3 3,3:0 4,4:0 5,5:0");
+    // Offsets: the rows carry absolute indices.
+    TSequenceDiff<wchar_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 2);
+    TDiffItemVector rows;
+    const std::wstring a = L"..abcd", b = L"...abxd";
+    diff.DiffInWindows(a.c_str(), 6, 2, b.c_str(), 7, 3, rows);
+    EXPECT_EQ(RowsText(rows), "2,3:0 3,4:0 4,5:3 5,6:0");
+}
+
+TEST(SequenceDiffTest, LongRunsKeepTheirLength)
+{
+    // Longer than a 16-bit length could hold, inside an unwindowed diff.
+    const int n = 70000;
+    std::vector<std::uint32_t> a(n), b(n);
+    for (int k = 0; k < n; ++k)
+        a[k] = b[k] = static_cast<std::uint32_t>(1000 + k);
+    a[0] = 1;
+    b[0] = 2;
+    a[n - 1] = 3;
+    b[n - 1] = 4;
+    TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS);
+    TDiffItemVector rows;
+    diff.DiffInWindows(a.data(), n, 0, b.data(), n, 0, rows);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(n));
+    EXPECT_EQ(rows.front().kind, DIFF_CHANGED);
+    EXPECT_EQ(rows.back().kind, DIFF_CHANGED);
+    for (int k = 1; k + 1 < n; ++k)
+        ASSERT_EQ(rows[k].kind, DIFF_IDENTICAL) << k;
+}
+
+// Elements whose values collide: two texts share every value, and the check tells them apart.
+class CTextIdCheck : public IEqualElementCheck {
+public:
+    CTextIdCheck(const std::vector<int>& ids1, const std::vector<int>& ids2) : m_ids1(ids1), m_ids2(ids2) {}
+    bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
+    {
+        return Id(side1, index1) == Id(side2, index2);
+    }
+
+private:
+    int Id(int side, int index) const { return side == 1 ? m_ids1[index] : m_ids2[index]; }
+    const std::vector<int>& m_ids1;
+    const std::vector<int>& m_ids2;
+};
+
+TEST(SequenceDiffTest, EqualHashesOfDifferentTextAreNotEqual)
+{
+    const std::vector<int> ids1 = {1, 2, 3}, ids2 = {1, 5, 3};
+    const std::vector<std::uint32_t> v1 = {10, 20, 30}, v2 = {10, 20, 30}; // 2 and 5 collide
+    CTextIdCheck check(ids1, ids2);
+    TSequenceDiff<std::uint32_t> diff;
+    diff.SetEqualElementCheck(&check);
+    TDiffItemVector rows;
+    diff.DiffInWindows(v1.data(), 3, 0, v2.data(), 3, 0, rows);
+    EXPECT_EQ(RowsText(rows), "0,0:0 1,1:3 2,2:0");
+}
+
+// Every element of both ranges appears exactly once, in increasing order on each side.
+void ExpectCoverage(const TDiffItemVector& rows, int start1, int end1, int start2, int end2)
+{
+    int next1 = start1, next2 = start2;
+    for (const TDiffItem& row : rows) {
+        ASSERT_TRUE(row.left >= 0 || row.right >= 0);
+        if (row.left >= 0) {
+            ASSERT_EQ(row.left, next1++);
+        }
+        if (row.right >= 0) {
+            ASSERT_EQ(row.right, next2++);
+        }
+        ASSERT_EQ(row.kind == DIFF_ONE_SIDE, row.left < 0 || row.right < 0);
+    }
+    ASSERT_EQ(next1, end1);
+    ASSERT_EQ(next2, end2);
+}
+
+template <class T>
+void CompareWithReference(const std::vector<T>& a, const std::vector<T>& b, int start1, int start2,
+                          TSequenceDiffOptions options, bool closeness, int window, CBaseMatchEngine* pTieBreak,
+                          const IEqualElementCheck* pCheck, const std::string& what)
+{
+    TSequenceDiff<T> fast(options, closeness, 0, window, pTieBreak);
+    TReferenceSequenceDiff<T> reference(options, closeness, 0, window, pTieBreak);
+    fast.SetEqualElementCheck(pCheck);
+    reference.SetEqualElementCheck(pCheck);
+    TDiffItemVector fastRows, referenceRows;
+    fast.DiffInWindows(a.data(), static_cast<int>(a.size()), start1, b.data(), static_cast<int>(b.size()), start2,
+                       fastRows);
+    reference.DiffInWindows(a.data(), static_cast<int>(a.size()), start1, b.data(), static_cast<int>(b.size()),
+                            start2, referenceRows);
+    ASSERT_EQ(RowsText(fastRows), RowsText(referenceRows)) << what;
+    ExpectCoverage(fastRows, start1, static_cast<int>(a.size()), start2, static_cast<int>(b.size()));
+}
+
+template <class T>
+std::vector<T> RandomSequence(std::mt19937& rng, int length, int alphabet, bool mixedValues)
+{
+    std::vector<T> s(length);
+    std::uniform_int_distribution<int> pick(0, alphabet - 1);
+    for (T& x : s) {
+        const int v = pick(rng);
+        // Mixed: half the values at or below 100 and half above, for the weak-run rule.
+        if (mixedValues)
+            x = static_cast<T>(v % 2 ? 1000 + v : 97 + v);
+        else
+            x = static_cast<T>(L'a' + v);
+    }
+    return s;
+}
+
+// The second sequence as an edit of the first: the shape of real revisions.
+template <class T>
+std::vector<T> Mutate(std::mt19937& rng, const std::vector<T>& a, int alphabet)
+{
+    std::vector<T> b;
+    std::uniform_int_distribution<int> op(0, 9), pick(0, alphabet - 1);
+    for (const T& x : a) {
+        switch (op(rng)) {
+        case 0: break;                                                  // delete
+        case 1: b.push_back(static_cast<T>(L'a' + pick(rng))); break;  // replace
+        case 2: b.push_back(x); b.push_back(static_cast<T>(L'a' + pick(rng))); break; // insert
+        default: b.push_back(x);
+        }
+    }
+    return b;
+}
+
+TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
+{
+    std::mt19937 rng(20240607);
+    TCompareOptions options;
+    CFakeMatchEngine engine(options);
+    // A tie-break that answers every way, deterministically per question.
+    engine.tieBreak = [](int la, int ra, int lb, int rb) {
+        return static_cast<int>((static_cast<unsigned>(la * 7 + ra * 13 + lb * 17 + rb * 31) >> 2) % 3) - 1;
+    };
+    const int windows[] = {0, 0, 1, 2, 3, 5, 8};
+    for (int iteration = 0; iteration < 6000; ++iteration) {
+        const TSequenceDiffOptions opts = static_cast<TSequenceDiffOptions>(iteration % 32);
+        const bool closeness = (iteration / 32) % 2;
+        const int window = windows[(iteration / 64) % 7];
+        CBaseMatchEngine* pTieBreak = (iteration / 7) % 3 == 0 ? &engine : nullptr;
+        std::uniform_int_distribution<int> len(0, 30), alpha(1, 6), start(0, 3);
+        const int alphabet = alpha(rng);
+        std::vector<wchar_t> a = RandomSequence<wchar_t>(rng, len(rng), alphabet, false);
+        std::vector<wchar_t> b = iteration % 2 ? Mutate(rng, a, alphabet) : RandomSequence<wchar_t>(rng, len(rng), alphabet, false);
+        const int s1 = std::min<int>(start(rng), static_cast<int>(a.size()));
+        const int s2 = std::min<int>(start(rng), static_cast<int>(b.size()));
+        std::ostringstream what;
+        what << "iteration " << iteration;
+        CompareWithReference(a, b, s1, s2, opts, closeness, window, pTieBreak, nullptr, what.str());
+        if (HasFatalFailure())
+            return;
+
+        std::vector<std::uint32_t> va = RandomSequence<std::uint32_t>(rng, len(rng), alphabet * 2, true);
+        std::vector<std::uint32_t> vb = iteration % 2 ? Mutate(rng, va, alphabet) : RandomSequence<std::uint32_t>(rng, len(rng), alphabet * 2, true);
+        CompareWithReference(va, vb, 0, 0, opts, closeness, window, pTieBreak, nullptr, what.str() + " values");
+        if (HasFatalFailure())
+            return;
+
+        // Colliding values: every value stands for two texts.
+        std::vector<int> ids1(va.size()), ids2(vb.size());
+        std::uniform_int_distribution<int> coin(0, 1);
+        for (size_t k = 0; k < va.size(); ++k)
+            ids1[k] = static_cast<int>(va[k]) * 2 + coin(rng);
+        for (size_t k = 0; k < vb.size(); ++k)
+            ids2[k] = static_cast<int>(vb[k]) * 2 + coin(rng);
+        CTextIdCheck check(ids1, ids2);
+        CompareWithReference(va, vb, 0, 0, opts, closeness, window, pTieBreak, &check, what.str() + " collisions");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(SequenceDiffTest, MatchesReferenceOnLongerRevisions)
+{
+    std::mt19937 rng(77);
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        std::uniform_int_distribution<int> len(50, 300), alpha(2, 12);
+        const int alphabet = alpha(rng);
+        const auto a = RandomSequence<std::uint32_t>(rng, len(rng), alphabet, true);
+        const auto b = Mutate(rng, a, alphabet);
+        const TSequenceDiffOptions opts = static_cast<TSequenceDiffOptions>(iteration % 32);
+        CompareWithReference(a, b, 0, 0, opts, iteration % 3 == 0, iteration % 4 == 0 ? 40 : 0, nullptr, nullptr,
+                             "iteration " + std::to_string(iteration));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+std::vector<std::wstring> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::wstring> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.emplace_back(line.begin(), line.end());
+    return lines;
+}
+
+std::vector<std::uint32_t> Hashes(const std::vector<std::wstring>& lines)
+{
+    std::vector<std::uint32_t> h;
+    for (const std::wstring& line : lines) {
+        std::uint32_t x = 0;
+        for (wchar_t c : line) {
+            if (c != L' ' && c != L'\t')
+                x = x * 131 + static_cast<std::uint32_t>(c);
+        }
+        h.push_back(x & 0x7fffffff);
+    }
+    return h;
+}
+
+// Real revisions: source files of this repository against each other, as line hashes
+// under the options the line compare uses, and their lines as characters.
+TEST(SequenceDiffTest, MatchesReferenceOnRealFiles)
+{
+    std::string base = __FILE__;
+    base = base.substr(0, base.rfind('/')) + "/../../platform/base/";
+    const char* pairs[][2] = {{"String.cpp", "StringFormat.cpp"}, {"FileApi.cpp", "File.cpp"},
+                              {"Registry.cpp", "RegistryStore.cpp"}, {"CodePage.cpp", "Utf16.cpp"}};
+    for (auto& pair : pairs) {
+        const auto lines1 = ReadLines(base + pair[0]);
+        const auto lines2 = ReadLines(base + pair[1]);
+        ASSERT_FALSE(lines1.empty()) << pair[0];
+        const auto h1 = Hashes(lines1), h2 = Hashes(lines2);
+        for (int window : {0, 50, 2000}) {
+            for (TSequenceDiffOptions opts : {SEQDIFF_DEFAULT_OPTIONS | SEQDIFF_WEAK_RUN_RULE, SEQDIFF_DEFAULT_OPTIONS,
+                                              SEQDIFF_WEAK_RUN_RULE | SEQDIFF_ONE_SIDED_UNMATCHED}) {
+                CompareWithReference(h1, h2, 0, 0, opts, false, window, nullptr, nullptr, pair[0]);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        const size_t n = std::min<size_t>(std::min(lines1.size(), lines2.size()), 200);
+        for (size_t k = 0; k < n; ++k) {
+            const std::vector<wchar_t> a(lines1[k].begin(), lines1[k].end());
+            const std::vector<wchar_t> b(lines2[k].begin(), lines2[k].end());
+            CompareWithReference(a, b, 0, 0, SEQDIFF_DEFAULT_OPTIONS, true, 0, nullptr, nullptr, "chars");
+            CompareWithReference(a, b, 0, 0, 0, true, 0, nullptr, nullptr, "chars untrimmed");
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+} // namespace

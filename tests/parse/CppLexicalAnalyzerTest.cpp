@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "parse/CppLexicalAnalyzer.h"
+#include "parse/FakeLanguageLookup.h"
+#include "parse/LexerTestSupport.h"
+
+namespace {
+
+class CppLexerTest : public ::testing::Test {
+protected:
+    CppLexerTest()
+    {
+        m_lookup.Add(LANG_CPP, {{L"if", 5}, {L"else", 5}, {L"while", 5}, {L"return", 6}, {L"class", 4}, {L"int", 9}});
+    }
+    CFakeLanguageLookup m_lookup;
+};
+
+} // namespace
+
+TEST_F(CppLexerTest, SingleLines)
+{
+    const struct {
+        const wchar_t* line;
+        const char* tokens;
+        TLexLineState state;
+        TLineClass lineClass;
+    } cases[] = {
+        {L"int x = 1; // c", "3'int' 1' ' 2'x' 1' ' 11'=' 1' ' 10'1' 15';' 1' ' 5'// c'", 0, LC_STATEMENT_END},
+        {L"a*b/c", "2'a' 0'*' 2'b' 0'/' 2'c'", 0, LC_CODE},
+        {L"x+/*c*/-y", "2'x' 11'+' 6'/*c*/' 11'-' 2'y'", 0, LC_CODE},
+        {L"p<//c", "2'p' 11'<//' 2'c'", 0, LC_CODE}, // "//" inside an operator run starts no comment
+        {L"{ }", "23'{' 1' ' 24'}'", 0, LC_CODE},
+        {L"/* a */ /* b", "6'/* a */' 1' ' 8'/* b'", LS_BLOCK_COMMENT, LC_COMMENT},
+        // A "*/" that nothing on the line opened ends a comment of an earlier line.
+        {L"x = 1; */ y", "9'x = 1; */' 1' ' 2'y'", 0, LC_CODE},
+        {L"// c \\", "5'// c ' 25'\\'", LS_LINE_COMMENT, LC_COMMENT},
+        {L"s = \"abc\\", "2's' 1' ' 11'=' 1' ' 20'\"abc' 25'\\'", LS_STRING, LC_CODE},
+        {L"a \\ b", "2'a' 1' ' 0'\\' 1' ' 2'b'", 0, LC_CODE},
+        // A macro continuation carries no state.
+        {L"#define X(a) \\", "21'#define' 1' ' 2'X' 17'(' 2'a' 18')' 1' ' 25'\\'", 0, LC_PREPROCESSOR},
+        {L"#include <a.h> {", "21'#include' 1' ' 11'<' 2'a' 0'.' 2'h' 11'>' 1' ' 17'{'", 0, LC_PREPROCESSOR},
+        {L"# if", "21'#' 1' ' 3'if'", 0, LC_PREPROCESSOR},
+        {L"  if (a) {", "1'  ' 3'if' 1' ' 17'(' 2'a' 18')' 1' ' 23'{'", 0, LC_CONTROL_KEYWORD},
+        {L"} else {", "24'}' 1' ' 3'else' 1' ' 23'{'", 0, LC_CONTROL_KEYWORD},
+        {L"return x;", "3'return' 1' ' 2'x' 15';'", 0, LC_CONTROL_KEYWORD},
+        {L"label:", "2'label' 13':'", 0, LC_STATEMENT_END},
+        {L" label:", "1' ' 2'label' 13':'", 0, LC_CODE},
+        {L";; // c", "15';;' 1' ' 5'// c'", 0, LC_STATEMENT_END},
+        {L"   ", "1'   '", 0, LC_BLANK},
+        {L"  // c", "1'  ' 5'// c'", 0, LC_COMMENT},
+        {L"", "", 0, LC_BLANK},
+        {L"'\\\\' \"\\\"\"", "19''\\\\'' 1' ' 19'\"\\\"\"'", 0, LC_CODE},
+        {L"~CFoo() {}", "2'~CFoo' 17'(' 18')' 1' ' 23'{' 24'}'", 0, LC_CODE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dyvex::WideToUtf8(c.line));
+        const TLexResult r = Lex(LANG_CPP, c.line);
+        EXPECT_EQ(r.tokens, c.tokens);
+        EXPECT_EQ(r.state, c.state);
+        EXPECT_EQ(r.lineClass, c.lineClass);
+    }
+}
+
+TEST_F(CppLexerTest, BlockCommentOverLines)
+{
+    ExpectLines(LANG_CPP, {
+        {L"int a; /* start", "3'int' 1' ' 2'a' 15';' 1' ' 8'/* start'", LS_BLOCK_COMMENT, LC_STATEMENT_END},
+        {L"  middle", "7'  middle'", LS_BLOCK_COMMENT, LC_CONTINUED},
+        {L"", "7''", LS_BLOCK_COMMENT, LC_CONTINUED},
+        {L"end */ x = {", "9'end */' 1' ' 2'x' 1' ' 11'=' 1' ' 23'{'", 0, LC_CONTINUED},
+        {L"next /* again", "2'next' 1' ' 8'/* again'", LS_BLOCK_COMMENT, LC_CODE},
+        // The rest of a closing line may open the next comment.
+        {L"*/ y /* more", "9'*/' 1' ' 2'y' 1' ' 8'/* more'", LS_BLOCK_COMMENT, LC_CONTINUED},
+        {L"*/", "9'*/'", 0, LC_CONTINUED},
+    });
+}
+
+TEST_F(CppLexerTest, ContinuedLineComment)
+{
+    ExpectLines(LANG_CPP, {
+        {L"// a \\", "5'// a ' 25'\\'", LS_LINE_COMMENT, LC_COMMENT},
+        {L"b \\", "5'b \\'", LS_LINE_COMMENT, LC_CONTINUED},
+        {L"c { }", "5'c { }'", 0, LC_CONTINUED},
+        {L"{", "23'{'", 0, LC_CODE},
+    });
+    // An empty line ends the continued comment.
+    ExpectLines(LANG_CPP, {
+        {L"// a \\", "5'// a ' 25'\\'", LS_LINE_COMMENT, LC_COMMENT},
+        {L"", "5''", 0, LC_CONTINUED},
+    });
+}
+
+TEST_F(CppLexerTest, ContinuedString)
+{
+    ExpectLines(LANG_CPP, {
+        {L"s = \"abc\\", "2's' 1' ' 11'=' 1' ' 20'\"abc' 25'\\'", LS_STRING, LC_CODE},
+        {L"def {\\", "19'def {\\'", LS_STRING, LC_CONTINUED},
+        {L"gh\" ; {", "19'gh\"' 1' ' 15';' 1' ' 23'{'", 0, LC_CONTINUED},
+    });
+    ExpectLines(LANG_CPP, {
+        {L"\"a\\", "20'\"a' 25'\\'", LS_STRING, LC_CODE},
+        {L"no quote, no backslash", "19'no quote, no backslash'", 0, LC_CONTINUED},
+        {L"x", "2'x'", 0, LC_CODE},
+    });
+    // A string closed on the continued line may leave another one open.
+    ExpectLines(LANG_CPP, {
+        {L"\"a\\", "20'\"a' 25'\\'", LS_STRING, LC_CODE},
+        {L"b\" \"c\\", "19'b\"' 1' ' 20'\"c' 25'\\'", LS_STRING, LC_CONTINUED},
+    });
+}
+
+TEST_F(CppLexerTest, RestOfAContinuedLineKeepsTheIncludeRule)
+{
+    TTokenList tokens;
+    TLexLineState state = LS_BLOCK_COMMENT;
+    const std::wstring line = L"*/ #include <x> {";
+    CCppLexicalAnalyzer lexer(line.c_str(), &tokens, &state, true, false, 4096);
+    lexer.Tokenize();
+    EXPECT_EQ(DescribeTokens(tokens, line), "9'*/' 1' ' 21'#include' 1' ' 11'<' 2'x' 11'>' 1' ' 17'{'");
+    EXPECT_TRUE(lexer.IsAfterInclude());
+}
+
+// Walking upwards, a comment is met at its end first; the line state then tells
+// that the line above lies inside it.
+TEST_F(CppLexerTest, ReverseWalkThroughABlockComment)
+{
+    ExpectLines(LANG_CPP,
+                {
+                    {L"int a; /* open", "8'int a; /*' 1' ' 2'open'", 0, LC_CONTINUED},
+                    {L"inside", "7'inside'", LS_BLOCK_COMMENT, LC_CONTINUED},
+                    {L"close */ b;", "9'close */' 1' ' 2'b' 15';'", LS_BLOCK_COMMENT, LC_STATEMENT_END},
+                    {L"c;", "2'c' 15';'", 0, LC_STATEMENT_END},
+                },
+                true);
+    // A backslash at a line's end says nothing of the line above it.
+    EXPECT_EQ(Lex(LANG_CPP, L"x; // c \\", 0, true).state, 0);
+    EXPECT_EQ(Lex(LANG_CPP, L"s = \"a\\", 0, true).state, 0);
+    // States 1 and 3 are not followed upwards.
+    EXPECT_EQ(Lex(LANG_CPP, L"x", LS_LINE_COMMENT, true).tokens, "");
+    EXPECT_EQ(Lex(LANG_CPP, L"x", LS_LINE_COMMENT, true).state, LS_LINE_COMMENT);
+    EXPECT_EQ(Lex(LANG_CPP, L"x", LS_STRING, true).lineClass, LC_BLANK);
+}
+
+TEST_F(CppLexerTest, WithoutTokenText)
+{
+    const TLexResult r = Lex(LANG_CPP, L"if (a) {", 0, false, false);
+    EXPECT_EQ(r.tokens, "3'if' 1' ' 17'(' 2'a' 18')' 1' ' 23'{'"); // braces still recognised
+    EXPECT_EQ(r.lineClass, LC_CODE); // the control-keyword test needs the text
+}
+
+TEST_F(CppLexerTest, ControlKeywordsAndLineEnds)
+{
+    const auto make = [](const std::wstring& line, TTokenList& tokens, TLexLineState& state) {
+        auto lexer = std::make_unique<CCppLexicalAnalyzer>(line.c_str(), &tokens, &state, true, false, 4096);
+        lexer->Tokenize();
+        return lexer;
+    };
+    TTokenList t1, t2, t3;
+    TLexLineState s1 = 0, s2 = 0, s3 = 0;
+    const std::wstring l1 = L"  if (a)", l2 = L"if(b) {", l3 = L"while (c)";
+    auto a = make(l1, t1, s1), b = make(l2, t2, s2), c = make(l3, t3, s3);
+    EXPECT_EQ(a->ClassifyLine(false), LC_CODE);
+    EXPECT_FALSE(a->HasSameControlKeyword(*b));
+    EXPECT_EQ(a->ClassifyLine(true), LC_CONTROL_KEYWORD);
+    EXPECT_EQ(a->GetControlKeyword(), L"if");
+    b->ClassifyLine(true);
+    c->ClassifyLine(true);
+    EXPECT_TRUE(a->HasSameControlKeyword(*b));
+    EXPECT_FALSE(a->HasSameControlKeyword(*c));
+
+    const std::wstring open = L"f(a, // c", closed = L"f(a)", slash = L"x *//y";
+    TTokenList t4, t5, t6;
+    TLexLineState s4 = 0, s5 = 0, s6 = 0;
+    EXPECT_EQ(make(open, t4, s4)->ClassifyLineEnd(), LC_OPEN_STATEMENT);
+    EXPECT_EQ(make(closed, t5, s5)->ClassifyLineEnd(), LC_CODE);
+    EXPECT_TRUE(make(slash, t6, s6)->HasCommentEndBeforeSlash());
+    EXPECT_FALSE(a->HasCommentEndBeforeSlash());
+}
+
+TEST_F(CppLexerTest, KeywordsComeFromTheLanguageSettings)
+{
+    EXPECT_EQ(GetKeywordClassOfLanguage(LANG_CPP, L"int"), 9);
+    EXPECT_EQ(GetKeywordClassOfLanguage(LANG_CPP, L"foo"), KC_NONE);
+    EXPECT_EQ(Lex(LANG_CPP, L"int").tokens, "3'int'");
+    EXPECT_EQ(Lex(LANG_CPP, L"Int").tokens, "2'Int'");
+}
+
+TEST(CppLexerWithoutSettingsTest, NoWordIsAKeyword)
+{
+    EXPECT_EQ(GetLanguageLookup(), nullptr);
+    EXPECT_EQ(Lex(LANG_CPP, L"if (a)").tokens, "2'if' 1' ' 17'(' 2'a' 18')'");
+    EXPECT_EQ(GetKeywordClassOfLanguage(LANG_CPP, L"if"), KC_NONE);
+    EXPECT_FALSE(IsKeywordOfLanguage(LANG_CPP, L"if"));
+}
+
+TEST(IsSingleTokenOfTypeTest, Cases)
+{
+    TLexLineState state = 0;
+    EXPECT_TRUE(IsSingleTokenOfType(LANG_CPP, TT_NUMBER, L"42;", &state, true));
+    EXPECT_FALSE(IsSingleTokenOfType(LANG_CPP, TT_NUMBER, L"42;", &state, false));
+    EXPECT_TRUE(IsSingleTokenOfType(LANG_CPP, TT_NUMBER, L"42 // c", &state, false));
+    EXPECT_FALSE(IsSingleTokenOfType(LANG_CPP, TT_NUMBER, L"", &state, true));
+    EXPECT_TRUE(IsSingleTokenOfType(LANG_CPP, TT_OPEN_BRACE, L"  { /* x */", &state, true));
+    EXPECT_FALSE(IsSingleTokenOfType(LANG_CPP, TT_OPEN_BRACE, L"{ a", &state, true));
+    EXPECT_FALSE(IsSingleTokenOfType(LANG_NONE, TT_WORD, L"a", &state, true));
+}
