@@ -291,6 +291,31 @@ bool UiTestHarness::TakeQuit(int* exitCode)
     return ui::TakeQuitOutsideLoop(exitCode);
 }
 
+ScriptedResponder::ScriptedResponder() : m_scope(*this) {}
+
+int ScriptedResponder::Next()
+{
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "a modal request with no answer queued";
+        return IDCANCEL;
+    }
+    int id = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    return id;
+}
+
+int ScriptedResponder::OnMessageBox(const CString& text, const CString& caption, UINT type)
+{
+    asked.push_back({text, caption, type});
+    return Next();
+}
+
+int ScriptedResponder::OnPrompt(PromptRequest& request)
+{
+    asked.push_back({request.message, request.caption, request.type});
+    return Next();
+}
+
 ExpectNoModal::ExpectNoModal() : m_scope(*this) {}
 
 int ExpectNoModal::OnMessageBox(const CString& text, const CString& caption, UINT type)

@@ -72,6 +72,27 @@ private:
     std::atomic<ULONGLONG> m_now{1000000};
 };
 
+// Answers message boxes and prompts from a queue, innermost first, and keeps what was
+// asked. A request with no queued answer fails the test.
+class ScriptedResponder : public IModalResponder {
+public:
+    ScriptedResponder();
+    void Answer(int id) { m_answers.push_back(id); }
+    int OnMessageBox(const CString& text, const CString& caption, UINT type) override;
+    int OnPrompt(PromptRequest& request) override;
+    struct Asked {
+        CString text;
+        CString caption;
+        UINT type;
+    };
+    std::vector<Asked> asked;
+
+private:
+    int Next();
+    std::vector<int> m_answers;
+    ScopedResponder m_scope;
+};
+
 // Fails the test on any message box or prompt that reaches it.
 class ExpectNoModal : public IModalResponder {
 public:
