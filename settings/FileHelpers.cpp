@@ -384,10 +384,8 @@ CString BuildTimeStampedFilePath(LPCWSTR folder, LPCWSTR fileNameTemplate, LPCWS
 
 CString GetDesktopFolder()
 {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_DESKTOPDIRECTORY, FALSE))
-        return CString();
-    return CString(buffer);
+    // Not limited to MAX_PATH: the user's folders may lie deep.
+    return dyvex::GetKnownFolderPath(CSIDL_DESKTOPDIRECTORY);
 }
 
 int AppendTextToFile(LPCWSTR text, LPCWSTR path)

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/FileApi.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
 #include "platform/base/WideCrt.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 #include "text/TextFile.h"
 
 namespace {
@@ -88,7 +88,7 @@ std::vector<CString> SplitHistoryFields(const CString& line, bool& quotedAny)
 
 bool PathExists(const CString& path)
 {
-    return !path.IsEmpty() && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    return GetPathType(path) != 0;
 }
 
 CString JoinFields(const std::vector<CString>& fields, std::size_t from, std::size_t to)
@@ -517,8 +517,7 @@ void CAppSettings::ImportStyles(CStyleList* list)
 
     if (m_strStylesImportPath.IsEmpty())
         return;
-    DWORD attributes = GetFileAttributesW(m_strStylesImportPath);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (GetPathType(m_strStylesImportPath) != 2)
         return;
     CString text;
     if (!ReadTextFile(m_strStylesImportPath, text))
