@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/base/KnownFolders.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/WideCrt.h"
 #include "settings/AppPaths.h"
+#include "settings/FileHelpers.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void CAppSettings::Init(const CAppPaths* paths)
             m_strStylesImportPath = paths->GetExeFolder() + L"Styles.ini";
     }
 
-    SavingPath = dyvex::GetKnownFolderPath(CSIDL_DESKTOPDIRECTORY);
+    SavingPath = GetDesktopFolder();
 
     Load();
 

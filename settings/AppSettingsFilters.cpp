@@ -1,5 +1,6 @@
 // Named folder filters and the filter in force.
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 
 namespace {
 
@@ -105,4 +106,28 @@ void CAppSettings::SplitCurrentFolderFilter()
         pattern->pattern = token;
         m_FilterPatterns.AddTail(pattern);
     }
+}
+
+bool CAppSettings::MatchFolderFilter(LPCWSTR name) const
+{
+    CString lowered(name ? name : L"");
+    lowered.MakeLower();
+    // The first pattern that matches decides. When none does, a list ending in an
+    // include pattern admits only what it names, one ending in an exclude pattern
+    // admits everything else.
+    bool passes = true;
+    for (POSITION pos = m_FilterPatterns.GetHeadPosition(); pos;) {
+        const TFilterPattern* pattern = m_FilterPatterns.GetNext(pos);
+        const bool matches = MatchWildcard(lowered, pattern->pattern);
+        if (pattern->include) {
+            if (matches)
+                return true;
+            passes = false;
+        } else {
+            if (matches)
+                return false;
+            passes = true;
+        }
+    }
+    return passes;
 }

@@ -1,6 +1,7 @@
 // The comparison history of the settings object.
-#include "platform/base/FileApi.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
+#include "settings/GeneralHelpers.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ bool IsEmptyPath(LPCWSTR path) { return !path || !*path; }
 
 bool PathExists(LPCWSTR path)
 {
-    return !IsEmptyPath(path) && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    return !IsEmptyPath(path) && GetPathType(path) != 0;
 }
 
 // History paths compare without regard to case and otherwise exactly.
@@ -17,7 +18,12 @@ bool SamePath(LPCWSTR given, const CString& stored)
     return !IsEmptyPath(given) && stored.CompareNoCase(given) == 0;
 }
 
-CString TimeStampNow() { return CTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"); }
+CString TimeStampNow()
+{
+    CString text;
+    FormatTimeStamp(CTime::GetCurrentTime(), text);
+    return text;
+}
 
 template <class List>
 void TrimToLimit(List& list, DWORD limit)

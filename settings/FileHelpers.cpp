@@ -14,8 +14,8 @@
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Paths.h"
 #include "platform/base/TempFiles.h"
-#include "platform/base/UiHooks.h"
 #include "platform/base/Utf16.h"
+#include "settings/AppServices.h"
 #include "settings/TextEncoding.h"
 
 int GetPathType(LPCWSTR path)
@@ -84,7 +84,7 @@ CString TrimmedOfTrailingSeparators(const CString& path)
 
 bool AskYes(LPCWSTR question)
 {
-    return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return dyvex::AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void ReplaceByFolder(CString& path)
@@ -120,7 +120,7 @@ bool ValidateComparePaths(CString& left, CString& right, TCompareKind& kind, int
                 if (side.path.IsEmpty())
                     continue;
                 if (side.type == 0) {
-                    AfxMessageBox(side.missing, MB_OK);
+                    dyvex::AppMessageBox(side.missing, MB_OK);
                     return false;
                 }
                 if (side.type == 2) {
@@ -156,11 +156,11 @@ bool ValidateComparePaths(CString& left, CString& right, TCompareKind& kind, int
     }
 
     if (!left.IsEmpty() && !right.IsEmpty())
-        AfxMessageBox(L"The left and right files don't exist, please check the file name.", MB_OK);
+        dyvex::AppMessageBox(L"The left and right files don't exist, please check the file name.", MB_OK);
     else if (left.IsEmpty())
-        AfxMessageBox(L"The right file doesn't exist, please check the file name.", MB_OK);
+        dyvex::AppMessageBox(L"The right file doesn't exist, please check the file name.", MB_OK);
     else
-        AfxMessageBox(L"The left file doesn't exist, please check the file name.", MB_OK);
+        dyvex::AppMessageBox(L"The left file doesn't exist, please check the file name.", MB_OK);
     return false;
 }
 
@@ -384,10 +384,8 @@ CString BuildTimeStampedFilePath(LPCWSTR folder, LPCWSTR fileNameTemplate, LPCWS
 
 CString GetDesktopFolder()
 {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_DESKTOPDIRECTORY, FALSE))
-        return CString();
-    return CString(buffer);
+    // Not limited to MAX_PATH: the user's folders may lie deep.
+    return dyvex::GetKnownFolderPath(CSIDL_DESKTOPDIRECTORY);
 }
 
 int AppendTextToFile(LPCWSTR text, LPCWSTR path)

@@ -1,97 +1,25 @@
 // The options file: reading, parsing and writing "Dyvex_2_0.ini", and the style import
 // from "Styles.ini".
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/base/CodePage.h"
-#include "platform/base/FileApi.h"
-#include "platform/base/Paths.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
 #include "platform/base/WideCrt.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
+#include "text/TextFile.h"
 
 namespace {
 
-// A settings file is small; anything past this is not read, so a huge or endless file
-// cannot exhaust memory.
-constexpr std::size_t kMaxSettingsFileBytes = 16u << 20;
+constexpr std::uint64_t kMaxSettingsFileBytes = 16u << 20;
+constexpr std::uint64_t kReadBlockBytes = 1u << 20;
 
 enum TSection { SECTION_NONE, SECTION_SKIPPED, SECTION_GENERAL, SECTION_HISTORY, SECTION_STYLES, SECTION_SHORTCUT,
                 SECTION_REGEX };
-
-bool ReadBytes(const CString& path, std::string& bytes)
-{
-    bytes.clear();
-    int fd = ::open(dyvex::PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    char buffer[65536];
-    while (bytes.size() < kMaxSettingsFileBytes) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (bytes.size() > kMaxSettingsFileBytes)
-        bytes.resize(kMaxSettingsFileBytes);
-    return true;
-}
-
-bool IsValidUtf8(const std::string& s)
-{
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra;
-        unsigned min;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { extra = 1; min = 0x80; }
-        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; min = 0x800; }
-        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; min = 0x10000; }
-        else return false;
-        if (i + static_cast<std::size_t>(extra) >= n)
-            return false;
-        unsigned cp = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
-// The text of the file in whichever encoding it was written: UTF-16 by its byte-order
-// mark, UTF-8 with or without one, otherwise the single-byte code page.
-std::wstring DecodeSettingsText(const std::string& bytes)
-{
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
-        return dyvex::FromUtf16LE(bytes.data(), bytes.size());
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
-        return dyvex::FromUtf16BE(bytes.data(), bytes.size());
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
-        return dyvex::Utf8ToWide(bytes.data() + 3, static_cast<int>(bytes.size() - 3));
-    if (IsValidUtf8(bytes))
-        return dyvex::Utf8ToWide(bytes);
-    return dyvex::AnsiToWide(bytes.data(), static_cast<int>(bytes.size()));
-}
 
 void SplitKeyValue(const CString& line, CString& key, CString& value)
 {
@@ -160,7 +88,7 @@ std::vector<CString> SplitHistoryFields(const CString& line, bool& quotedAny)
 
 bool PathExists(const CString& path)
 {
-    return !path.IsEmpty() && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    return GetPathType(path) != 0;
 }
 
 CString JoinFields(const std::vector<CString>& fields, std::size_t from, std::size_t to)
@@ -217,10 +145,25 @@ CString OneLine(const CString& value)
 
 bool CAppSettings::ReadTextFile(const CString& path, CString& text) const
 {
-    std::string bytes;
-    if (path.IsEmpty() || !ReadBytes(path, bytes) || bytes.empty())
+    text.Empty();
+    CTextFile file;
+    if (path.IsEmpty() || !file.Open(path, kTextFileRead))
         return false;
-    text = CString(DecodeSettingsText(bytes));
+    // The reader converts whatever encoding the file has; a settings file is small, so
+    // reading stops at a limit and a huge or endless file cannot exhaust memory.
+    const std::uint64_t size = std::min<std::uint64_t>(file.GetFileSize(), kMaxSettingsFileBytes);
+    std::wstring& out = text.StdString();
+    std::uint64_t read = 0;
+    while (read < size) {
+        const UINT want = static_cast<UINT>(std::min<std::uint64_t>(size - read, kReadBlockBytes));
+        const wchar_t* block = nullptr;
+        const int count = file.ReadBlock(&block, want);
+        if (count <= 0)
+            break;
+        out.append(block, static_cast<std::size_t>(count));
+        read = file.GetPosition();
+    }
+    file.Close();
     return !text.IsEmpty();
 }
 
@@ -574,8 +517,7 @@ void CAppSettings::ImportStyles(CStyleList* list)
 
     if (m_strStylesImportPath.IsEmpty())
         return;
-    DWORD attributes = GetFileAttributesW(m_strStylesImportPath);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (GetPathType(m_strStylesImportPath) != 2)
         return;
     CString text;
     if (!ReadTextFile(m_strStylesImportPath, text))

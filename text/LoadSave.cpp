@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/base/FileApi.h"
-#include "platform/base/UiHooks.h"
+#include "settings/AppServices.h"
 #include "settings/FileHelpers.h"
 #include "text/BaseTextBuffer.h"
 #include "text/TextBufferServices.h"
@@ -60,7 +60,7 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     if (blockChars == 0) {
         CString message;
         message.Format(L"Cannot read file %s.", path);
-        AfxMessageBox(message, MB_OK);
+        dyvex::AppMessageBox(message, MB_OK);
         return false;
     }
 
@@ -133,7 +133,7 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
 bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSaved)
 {
     if (!path || !*path) {
-        AfxMessageBox(L"The file name is invalid, please reset it.", MB_OK);
+        dyvex::AppMessageBox(L"The file name is invalid, please reset it.", MB_OK);
         return false;
     }
     // The placeholder line of a file that is no text must never replace that file.
@@ -143,11 +143,11 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         if (!m_bReadOnly) {
-            AfxMessageBox(L"Cannot save the file 2, please check if the file is used by other application or not.",
+            dyvex::AppMessageBox(L"Cannot save the file 2, please check if the file is used by other application or not.",
                           MB_OK);
             return false;
         }
-        if (AfxMessageBox(L"The file is read-only, do you want to overwrite it?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (dyvex::AppMessageBox(L"The file is read-only, do you want to overwrite it?", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
     }
 
@@ -155,7 +155,7 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
     // complete on disk, keeping the target's permissions (read-only stays read-only).
     CTextFile file;
     if (!file.Open(path, kTextFileWrite)) {
-        AfxMessageBox(L"Cannot save file to the target folder, please check user permission.", MB_OK);
+        dyvex::AppMessageBox(L"Cannot save file to the target folder, please check user permission.", MB_OK);
         return false;
     }
     file.WriteBom(m_nEncoding);
@@ -170,7 +170,7 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
             file.Write(lineEnd.data(), static_cast<int>(lineEnd.size()));
     }
     if (!file.Close()) {
-        AfxMessageBox(L"Cannot save the file 3, please check if the file is used by other application or not.", MB_OK);
+        dyvex::AppMessageBox(L"Cannot save the file 3, please check if the file is used by other application or not.", MB_OK);
         return false;
     }
 

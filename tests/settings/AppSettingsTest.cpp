@@ -3,6 +3,7 @@
 
 #include "platform/base/UiHooks.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ TEST(AppSettings, TransparencyHasTwoKeys)
     EXPECT_EQ(s.LineDlgTransparent, 80u);
     EXPECT_EQ(s.GetOptionText(OPTION_UINT, 53), CString(L"80"));
     EXPECT_EQ(s.GetOptionText(OPTION_UINT, 76), CString(L"80"));
+}
+
+TEST(AppSettings, ScreenshotsGoToTheDesktopByDefault)
+{
+    CAppSettings s(nullptr);
+    EXPECT_FALSE(s.SavingPath.IsEmpty());
+    EXPECT_EQ(s.SavingPath, GetDesktopFolder());
 }
 
 TEST(AppSettings, DefaultStyleNameIsNeverNull)

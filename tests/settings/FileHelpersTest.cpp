@@ -9,6 +9,8 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
+#include "platform/base/Utf16.h"
+#include "settings/AppServices.h"
 
 namespace {
 
@@ -155,6 +157,23 @@ TEST_F(PathTest, UnattendedQuestionsEndTheCheck)
     TCompareKind kind = 0;
     EXPECT_FALSE(ValidateComparePaths(left, right, kind, nullptr, nullptr));
     EXPECT_EQ(unattended.Requests().size(), 1u);
+}
+
+TEST_F(PathTest, AnAutomationRunLogsTheMessagesInstead)
+{
+    dyvex::StrictResponder responder; // would record any box shown
+    const CString log = tree.WPath("run.log");
+    dyvex::SetUnifiedDiffLog(log);
+    CString left = tree.WPath("left/a.c"), right = tree.WPath("right/b.c");
+    TCompareKind kind = 0;
+    EXPECT_FALSE(ValidateComparePaths(left, right, kind, nullptr, nullptr));
+    CString none1 = tree.WPath("none1"), none2 = tree.WPath("none2");
+    EXPECT_FALSE(ValidateComparePaths(none1, none2, kind, nullptr, nullptr));
+    dyvex::SetUnifiedDiffLog(CString());
+    EXPECT_TRUE(responder.Requests().empty());
+    EXPECT_EQ(tree.Read("run.log"),
+              dyvex::ToUtf16LE(L"The both are file name, do you want to compare the containing folder?\r\n"
+              L"The left and right files don't exist, please check the file name.\r\n", true));
 }
 
 TEST(PathCutting, BothSeparators)

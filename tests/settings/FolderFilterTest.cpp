@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "settings/AppSettings.h"
 
 namespace {
@@ -54,6 +56,42 @@ TEST(FolderFilter, SplitCurrentFolderFilter)
     EXPECT_EQ(p->include, 1);
     EXPECT_EQ(p->pattern, CString(L"*.c"));
     EXPECT_EQ(s.m_FilterPatterns.GetNext(pos)->include, 1);
+}
+
+TEST(FolderFilter, MatchFolderFilter)
+{
+    struct Case {
+        const wchar_t* filter;
+        const wchar_t* name;
+        bool passes;
+    };
+    const Case cases[] = {
+        {L"-*.obj;-debug", L"main.obj", false},
+        {L"-*.obj;-debug", L"Debug", false},     // names compare lower-cased
+        {L"-*.obj;-debug", L"main.c", true},     // last pattern excludes: the rest passes
+        {L"*.c;*.h", L"x.h", true},
+        {L"*.c;*.h", L"x.java", false},          // last pattern includes: the rest is rejected
+        {L"+*.C", L"MAIN.c", true},              // patterns compare lower-cased too
+        {L"-*.txt;+*", L"a.txt", false},         // the first match decides
+        {L"+read*;-*.txt", L"readme.txt", true},
+        {L"+read*;-*.txt", L"notes.txt", false},
+        {L"+read*;-*.txt", L"main.c", true},
+        {L"-*.txt;+*.c", L"main.h", false},      // decided by the last pattern's kind
+        {L"*", L"anything", true},               // a one-character token adds no pattern
+        {L"", L"anything", true},
+        {L"- *.obj", L"a.obj", true},            // the pattern keeps its leading blank
+        {L"- *.obj", L" a.obj", false},
+        {L"-a?c", L"abc", false},
+        {L"-a?c", L"ac", true},
+        {L"+*.c", L"", false},
+    };
+    CAppSettings s(nullptr);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        s.CurrentFolderFilter = c.filter;
+        s.SplitCurrentFolderFilter();
+        EXPECT_EQ(s.MatchFolderFilter(c.name), c.passes) << "case " << i;
+    }
 }
 
 } // namespace
