@@ -1,0 +1,138 @@
+// Lexing throughput on a generated C++ source of several megabytes: every line
+// through the C++ lexer with the line state carried, as a parse of a buffer does it,
+// with the keywords of the shipped language settings.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "parse/LanguageFileReader.h"
+#include "parse/LanguageLookup.h"
+#include "parse/LexerFactory.h"
+
+namespace {
+
+class CBenchLookup : public ILanguageLookup {
+public:
+    CBenchLookup()
+    {
+        m_reader.ReadFile(CString(DYVEX_SOURCE_DIR "/data/language/setting.txt"));
+        SetLanguageLookup(this);
+    }
+    const TLanguageRecord* FindFileType(TLanguageId id) const override
+    {
+        for (const auto& record : m_reader.GetRecords())
+            if (record->languageId == id)
+                return record.get();
+        return nullptr;
+    }
+
+private:
+    CLanguageFileReader m_reader;
+};
+
+struct TSource {
+    std::vector<std::wstring> lines;
+    std::size_t characters = 0;
+};
+
+// Namespaces of classes of member functions, with block and line comments, strings,
+// preprocessor lines and nested control statements: about 6 MB of text.
+TSource MakeCppSource()
+{
+    std::mt19937 random(20240601);
+    TSource source;
+    auto add = [&source](std::wstring line) {
+        source.characters += line.size() + 1;
+        source.lines.push_back(std::move(line));
+    };
+    for (int file = 0; source.characters < 6u << 20; ++file) {
+        const std::wstring ns = L"module" + std::to_wstring(file);
+        add(L"// Generated part " + std::to_wstring(file) + L" of the benchmark source.");
+        add(L"#include <vector>");
+        add(L"#include \"" + ns + L"/Header.h\"");
+        add(L"");
+        add(L"namespace " + ns + L" {");
+        for (int cls = 0; cls < 8; ++cls) {
+            const std::wstring name = L"CWidget" + std::to_wstring(cls);
+            add(L"/*");
+            add(L" * " + name + L" keeps the state of one widget, and the counters");
+            add(L" * that the layout reads on every pass.");
+            add(L" */");
+            add(L"class " + name + L" : public CBase<" + name + L"> {");
+            add(L"public:");
+            for (int fn = 0; fn < 6; ++fn) {
+                const std::wstring f = L"Compute" + std::to_wstring(fn);
+                add(L"    virtual int " + f + L"(const std::vector<int>& values, double scale, char sep = ',') const");
+                add(L"    {");
+                add(L"        int total = 0; // running sum");
+                add(L"        for (std::size_t i = 0; i < values.size(); ++i) {");
+                add(L"            if (values[i] > " + std::to_wstring(random() % 1000) + L" && scale != 0.5) {");
+                add(L"                total += static_cast<int>(values[i] * scale) % 0x7fff;");
+                add(L"            } else {");
+                add(L"                Log(\"skipped value at \\\"%d\\\"\", static_cast<int>(i));");
+                add(L"            }");
+                add(L"        }");
+                add(L"#ifdef DYVEX_TRACE");
+                add(L"        Trace(L\"" + f + L"\", total); /* traced */");
+                add(L"#endif");
+                add(L"        return total;");
+                add(L"    }");
+                add(L"");
+            }
+            add(L"private:");
+            add(L"    int m_nCount = 0;");
+            add(L"    std::vector<int> m_values;");
+            add(L"};");
+            add(L"");
+        }
+        add(L"} // namespace " + ns);
+        add(L"");
+    }
+    return source;
+}
+
+const TSource& CppSource()
+{
+    static const TSource source = MakeCppSource();
+    return source;
+}
+
+void LexAll(benchmark::State& state, bool keepText)
+{
+    static CBenchLookup lookup;
+    const TSource& source = CppSource();
+    TTokenList tokens;
+    tokens.reserve(256);
+    std::size_t tokenCount = 0;
+    for (auto _ : state) {
+        TLexLineState lineState = LS_NORMAL;
+        tokenCount = 0;
+        for (const std::wstring& line : source.lines) {
+            tokens.clear();
+            auto lexer = CreateLexicalAnalyzer(LANG_CPP, line.c_str(), &tokens, &lineState, keepText, false, 4096, false);
+            lexer->Tokenize();
+            lexer->ClassifyLine(true);
+            tokenCount += tokens.size();
+        }
+        benchmark::DoNotOptimize(tokenCount);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.characters));
+    state.counters["lines"] = static_cast<double>(source.lines.size());
+    state.counters["tokens"] = static_cast<double>(tokenCount);
+}
+
+void BM_LexCpp(benchmark::State& state)
+{
+    LexAll(state, false);
+}
+void BM_LexCppKeepText(benchmark::State& state)
+{
+    LexAll(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_LexCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexCppKeepText)->Unit(benchmark::kMillisecond);

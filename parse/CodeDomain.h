@@ -1,0 +1,42 @@
+// A section the grammar parsers name: a code object with a language, a body range
+// on its own text from the opening brace, a comment header and the declaration kind.
+// Its outer range moves up over its header lines; the body stays. Body lines are
+// relative to the section's own outer start line once it is attached.
+#pragma once
+
+#include <memory>
+
+#include "parse/CodeObject.h"
+#include "parse/Token.h"
+
+class CCodeDomain : public CCodeObject {
+public:
+    // Absolute positions, a body range equal to the outer one, kind 0.
+    CCodeDomain(CPoint start, CPoint end, int depth, TLanguageId language);
+    ~CCodeDomain() override;
+
+    void SetStartPosition(CPoint position, bool outer) override;
+    void SetEndPosition(CPoint position, bool outer) override;
+    CPoint GetStartPosition(bool outer) const override;
+    CPoint GetEndPosition(bool outer) const override;
+    CPoint GetOuterStart(bool outer) const override;
+    CPoint GetOuterEnd(bool outer) const override;
+    bool IsAtOrBeforeBodyStart(CPoint position) const override;
+
+    TLanguageId GetDomainData() const { return m_language; }
+    TSyntaxKind GetSyntaxKind() const { return m_syntaxKind; }
+    void SetSyntaxKind(TSyntaxKind kind) { m_syntaxKind = kind; }
+
+    const CCodeObject* GetHeader() const { return m_pHeader.get(); }
+    void SetHeader(std::unique_ptr<CCodeObject> header) { m_pHeader = std::move(header); }
+    int GetHeaderLineCount() const { return m_pHeader ? m_pHeader->GetLineCount() : 0; }
+    // The comment header's end, or the section's start without one.
+    CPoint GetHeaderEnd() const { return m_pHeader ? m_pHeader->GetEndPosition(true) : m_start; }
+
+protected:
+    TLanguageId m_language;
+    std::unique_ptr<CCodeObject> m_pHeader;
+    CPoint m_bodyStart;
+    CPoint m_bodyEnd;
+    TSyntaxKind m_syntaxKind = 0;
+};

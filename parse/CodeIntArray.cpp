@@ -1,0 +1,58 @@
+#include "parse/CodeIntArray.h"
+
+#include <algorithm>
+#include <cstring>
+
+void CCodeIntArray::Change(int index, int delta)
+{
+    index = std::clamp(index, 0, m_nCount);
+    if (delta < 0) {
+        const int removed = std::min(-delta, m_nCount - index);
+        if (removed == 0)
+            return;
+        std::memmove(m_pData.get() + index, m_pData.get() + index + removed,
+                     sizeof(int) * static_cast<std::size_t>(m_nCount - index - removed));
+        std::fill(m_pData.get() + m_nCount - removed, m_pData.get() + m_nCount, 0);
+        m_nCount -= removed;
+        return;
+    }
+    if (delta == 0)
+        return;
+    const int newCount = m_nCount + delta;
+    if (newCount > m_nCapacity) {
+        const int capacity = CapacityFor(newCount);
+        std::unique_ptr<int[]> data(new int[static_cast<std::size_t>(capacity)]());
+        if (m_pData) {
+            std::copy(m_pData.get(), m_pData.get() + index, data.get());
+            std::copy(m_pData.get() + index, m_pData.get() + m_nCount, data.get() + index + delta);
+        }
+        m_pData = std::move(data);
+        m_nCapacity = capacity;
+    } else {
+        std::memmove(m_pData.get() + index + delta, m_pData.get() + index,
+                     sizeof(int) * static_cast<std::size_t>(m_nCount - index));
+        std::fill(m_pData.get() + index, m_pData.get() + index + delta, 0);
+    }
+    m_nCount = newCount;
+}
+
+void CCodeIntArray::Allocate(int count)
+{
+    count = std::max(count, 0);
+    m_nCapacity = CapacityFor(count);
+    m_pData.reset(new int[static_cast<std::size_t>(m_nCapacity)]());
+    m_nCount = count;
+}
+
+void CCodeIntArray::ZeroAll()
+{
+    if (m_pData)
+        std::fill(m_pData.get(), m_pData.get() + m_nCapacity, 0);
+}
+
+void CCodeIntArray::Free()
+{
+    m_pData.reset();
+    m_nCount = 0;
+    m_nCapacity = 0;
+}

@@ -1,0 +1,42 @@
+// The growable int array of the code-object tree (child keys, line hashes): it
+// grows in steps of 64 entries and never shrinks, and a change inserts zero entries
+// or removes entries at one index, keeping the entries around it in order.
+#pragma once
+
+#include <memory>
+
+class CCodeIntArray {
+public:
+    static constexpr int GROWTH = 64;
+
+    // A capacity of (count / 64) * 64 + 64: always above the count.
+    static int CapacityFor(int count) { return (count / GROWTH) * GROWTH + GROWTH; }
+
+    // Inserts delta zero entries at the index (delta > 0) or removes -delta entries
+    // there (delta < 0). An index outside 0..count is taken as the nearer end, and a
+    // removal stops at the last entry.
+    void Change(int index, int delta);
+    // count zero entries in a fresh array of CapacityFor(count).
+    void Allocate(int count);
+    // Zeroes every entry up to the capacity; the count stays.
+    void ZeroAll();
+    // Frees the entries: count and capacity 0.
+    void Free();
+
+    int GetCount() const { return m_nCount; }
+    int GetCapacity() const { return m_nCapacity; }
+    bool IsAllocated() const { return m_pData != nullptr; }
+    // 0 for an index outside the entries.
+    int Get(int index) const { return index >= 0 && index < m_nCount ? m_pData[index] : 0; }
+    // Does nothing for an index outside the entries.
+    void Set(int index, int value)
+    {
+        if (index >= 0 && index < m_nCount)
+            m_pData[index] = value;
+    }
+
+private:
+    std::unique_ptr<int[]> m_pData;
+    int m_nCount = 0;
+    int m_nCapacity = 0;
+};

@@ -1,0 +1,444 @@
+#include "parse/CodeObject.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+#include <utility>
+
+#include "parse/LineHasher.h"
+#include "platform/base/File.h"
+#include "platform/base/FileApi.h"
+#include "platform/base/Utf16.h"
+
+CCodeObject::CCodeObject(TCodeObjectKind kind, CPoint start, CPoint end, int depth)
+    : m_kind(kind), m_nDepth(depth), m_start(start), m_end(end)
+{
+}
+
+CCodeObject::CCodeObject(TCodeObjectKind kind, CPoint start, CPoint end, CCodeObject* parent)
+    : m_pParent(parent), m_kind(kind), m_nDepth(parent ? parent->m_nDepth + 1 : 0), m_start(start), m_end(end)
+{
+}
+
+CCodeObject::~CCodeObject()
+{
+    DestroyChildren();
+}
+
+void CCodeObject::DestroyChildren()
+{
+    // Each object is emptied of its children before it is deleted, so no destructor
+    // below here has a child to destroy.
+    TCodeObjectVector pending;
+    pending.swap(m_children);
+    while (!pending.empty()) {
+        CCodeObject* object = pending.back();
+        pending.pop_back();
+        if (!object)
+            continue;
+        pending.insert(pending.end(), object->m_children.begin(), object->m_children.end());
+        object->m_children.clear();
+        delete object;
+    }
+    m_childKeys.Free();
+}
+
+void CCodeObject::SetStartPosition(CPoint position, bool outer)
+{
+    if (outer)
+        m_start = position;
+}
+
+void CCodeObject::SetEndPosition(CPoint position, bool outer)
+{
+    if (outer)
+        m_end = position;
+}
+
+CPoint CCodeObject::GetStartPosition(bool) const
+{
+    return m_start;
+}
+
+CPoint CCodeObject::GetEndPosition(bool) const
+{
+    return m_end;
+}
+
+int CCodeObject::GetAbsoluteLine(int relativeLine) const
+{
+    int line = relativeLine;
+    for (const CCodeObject* object = this; object; object = object->m_pParent)
+        line += object->m_start.y;
+    return line;
+}
+
+CPoint CCodeObject::GetOuterStart(bool) const
+{
+    return CPoint(m_start.x, GetAbsoluteLine(0));
+}
+
+CPoint CCodeObject::GetOuterEnd(bool) const
+{
+    return CPoint(m_end.x, GetAbsoluteLine(GetLineCount() - 1));
+}
+
+bool CCodeObject::IsAtOrBeforeBodyStart(CPoint) const
+{
+    return false;
+}
+
+void CCodeObject::AddChild(CCodeObject* child)
+{
+    m_children.push_back(child);
+    child->m_pParent = this;
+}
+
+void CCodeObject::InsertChildAt(int index, CCodeObject* child)
+{
+    index = std::clamp(index, 0, static_cast<int>(m_children.size()));
+    m_children.insert(m_children.begin() + index, child);
+    child->m_pParent = this;
+}
+
+void CCodeObject::RemoveChild(CCodeObject* child)
+{
+    const int index = IndexOfChildByPosition(child, m_children);
+    if (index >= static_cast<int>(m_children.size()))
+        return;
+    m_children.erase(m_children.begin() + index);
+    if (index < m_childKeys.GetCount())
+        m_childKeys.Change(index, -1);
+}
+
+void CCodeObject::ClearChildren(bool destroy)
+{
+    if (destroy)
+        DestroyChildren();
+    m_children.clear();
+    m_childKeys.Free();
+}
+
+void CCodeObject::AttachOne(CCodeObject* child, bool setDepth, bool setParent, int parentStartLine,
+                            bool depthOfSubtree)
+{
+    const CPoint outerStart = child->GetStartPosition(true);
+    const CPoint outerEnd = child->GetEndPosition(true);
+    const CPoint bodyStart = child->GetStartPosition(false);
+    const CPoint bodyEnd = child->GetEndPosition(false);
+    child->SetStartPosition(CPoint(bodyStart.x, bodyStart.y - outerStart.y), false);
+    child->SetEndPosition(CPoint(bodyEnd.x, bodyEnd.y - outerStart.y), false);
+    child->SetStartPosition(CPoint(outerStart.x, outerStart.y - parentStartLine), true);
+    child->SetEndPosition(CPoint(outerEnd.x, outerEnd.y - parentStartLine), true);
+    if (setDepth) {
+        if (depthOfSubtree)
+            child->SetDepth(m_nDepth + 1);
+        else
+            child->m_nDepth = m_nDepth + 1;
+    }
+    if (setParent)
+        child->m_pParent = this;
+}
+
+void CCodeObject::AttachChild(CCodeObject* child, bool setDepth, bool setParent, bool recurse, int parentStartLine)
+{
+    if (!child)
+        return;
+    if (parentStartLine == -1)
+        parentStartLine = GetAbsoluteLine(0);
+    // Recursing sets the depth of every object as it is reached, so the subtree need
+    // not be walked for it at each level.
+    AttachOne(child, setDepth, setParent, parentStartLine, !recurse);
+    if (!recurse)
+        return;
+    struct TPending {
+        CCodeObject* parent;
+        int parentStartLine;
+    };
+    // A child's absolute start is its parent's plus its now relative start line.
+    std::vector<TPending> pending{{child, parentStartLine + child->m_start.y}};
+    while (!pending.empty()) {
+        const TPending at = pending.back();
+        pending.pop_back();
+        for (CCodeObject* grandChild : at.parent->m_children) {
+            if (!grandChild)
+                continue;
+            at.parent->AttachOne(grandChild, setDepth, setParent, at.parentStartLine, false);
+            pending.push_back({grandChild, at.parentStartLine + grandChild->m_start.y});
+        }
+    }
+}
+
+void CCodeObject::AttachChildren(const TCodeObjectVector& objects, bool setDepth, bool setParent, bool recurse)
+{
+    const int startLine = GetAbsoluteLine(0);
+    // The vector may be this object's own children, which attaching does not change.
+    for (CCodeObject* object : objects)
+        AttachChild(object, setDepth, setParent, recurse, startLine);
+}
+
+void CCodeObject::SetDepth(int depth)
+{
+    m_nDepth = depth;
+    std::vector<CCodeObject*> pending{this};
+    while (!pending.empty()) {
+        CCodeObject* object = pending.back();
+        pending.pop_back();
+        for (CCodeObject* child : object->m_children) {
+            if (!child)
+                continue;
+            child->m_nDepth = object->m_nDepth + 1;
+            pending.push_back(child);
+        }
+    }
+}
+
+void CCodeObject::CopyFrom(CCodeObject& source, bool copyKind, bool copyName)
+{
+    if (&source == this)
+        return;
+    // What this object owned before is replaced, so it goes first.
+    DestroyChildren();
+    m_pParent = source.m_pParent;
+    m_children = std::move(source.m_children);
+    source.m_children.clear();
+    m_childKeys = std::move(source.m_childKeys);
+    source.m_childKeys.Free();
+    m_nDepth = source.m_nDepth;
+    m_normLineHashes = std::move(source.m_normLineHashes);
+    m_exactLineHashes = std::move(source.m_exactLineHashes);
+    source.m_normLineHashes.Free();
+    source.m_exactLineHashes.Free();
+    m_contentHash = source.m_contentHash;
+    m_nameKey = source.m_nameKey;
+    m_nEditBalance = source.m_nEditBalance;
+    m_start = source.GetOuterStart(true);
+    m_end = source.GetOuterEnd(true);
+    if (copyKind)
+        m_kind = source.m_kind;
+    if (copyName)
+        m_strName = source.m_strName;
+}
+
+void CCodeObject::MergeChildren(const TCodeObjectVector& newObjects, std::vector<int>& newIndexes,
+                                std::vector<int>& oldIndexes)
+{
+    const TCodeObjectVector oldObjects = m_children;
+    const int total = static_cast<int>(newObjects.size() + oldObjects.size());
+    m_childKeys.Change(0, static_cast<int>(newObjects.size()));
+    // Keys that were never computed for the old children leave the array short of
+    // them; it must hold one key per child.
+    if (m_childKeys.GetCount() < total)
+        m_childKeys.Change(m_childKeys.GetCount(), total - m_childKeys.GetCount());
+    m_childKeys.ZeroAll();
+    m_children.resize(static_cast<std::size_t>(total));
+    std::size_t n = 0, o = 0;
+    for (int k = 0; k < total; ++k) {
+        const bool takeNew = o == oldObjects.size() ||
+                             (n < newObjects.size() && newObjects[n]->m_start.y < oldObjects[o]->m_start.y);
+        CCodeObject* taken = takeNew ? newObjects[n++] : oldObjects[o++];
+        m_children[k] = taken;
+        m_childKeys.Set(k, static_cast<int>(taken->m_nameKey));
+        (takeNew ? newIndexes : oldIndexes).push_back(k);
+    }
+}
+
+void CCodeObject::FindChildPathAtLine(int absoluteLine, std::vector<int>& path) const
+{
+    const CCodeObject* object = this;
+    int base = GetAbsoluteLine(0);
+    while (!object->m_children.empty()) {
+        const TCodeObjectVector& children = object->m_children;
+        const auto found = std::partition_point(children.begin(), children.end(), [&](const CCodeObject* child) {
+            return base + child->m_end.y < absoluteLine;
+        });
+        const int index = static_cast<int>(found - children.begin());
+        path.push_back(index);
+        if (found == children.end())
+            return;
+        const CCodeObject* child = *found;
+        if (base + child->m_start.y > absoluteLine || child->m_childKeys.GetCount() == 0)
+            return;
+        base += child->m_start.y;
+        object = child;
+    }
+}
+
+int IndexOfChildByPosition(const CCodeObject* object, const TCodeObjectVector& objects)
+{
+    const int size = static_cast<int>(objects.size());
+    if (!object || size == 0)
+        return size;
+    const int line = object->GetStartPosition(true).y;
+    int low = 0, high = size - 1;
+    while (low <= high) {
+        if (objects[low] == object)
+            return low;
+        if (objects[high] == object)
+            return high;
+        const int middle = low + (high - low) / 2;
+        if (middle == low)
+            return size;
+        if (objects[middle] == object)
+            return middle;
+        const int middleLine = objects[middle]->GetStartPosition(true).y;
+        if (middleLine > line) {
+            high = middle - 1;
+            ++low;
+        } else if (middleLine < line) {
+            low = middle + 1;
+            --high;
+        } else {
+            for (int i = middle - 1; i >= 0 && objects[i]->GetStartPosition(true).y == line; --i)
+                if (objects[i] == object)
+                    return i;
+            for (int i = middle + 1; i < size && objects[i]->GetStartPosition(true).y == line; ++i)
+                if (objects[i] == object)
+                    return i;
+            return size;
+        }
+    }
+    return size;
+}
+
+void CCodeObject::AllocLineHashes()
+{
+    FreeLineHashes(true);
+    const int count = std::max(GetLineCount(), 0);
+    m_normLineHashes.Allocate(count);
+    m_exactLineHashes.Allocate(count);
+}
+
+void CCodeObject::FreeLineHashes(bool)
+{
+    // The arrays own their entries; after a move (CopyFrom) they are already empty,
+    // so freeing and forgetting come to the same.
+    m_normLineHashes.Free();
+    m_exactLineHashes.Free();
+    m_contentHash = 0;
+    m_nameKey = 0;
+}
+
+void CCodeObject::SetLineHash(int relativeLine, DWORD value, bool exact)
+{
+    (exact ? m_exactLineHashes : m_normLineHashes).Set(relativeLine, static_cast<int>(value));
+}
+
+DWORD CCodeObject::GetLineHash(int relativeLine, bool exact) const
+{
+    return static_cast<DWORD>((exact ? m_exactLineHashes : m_normLineHashes).Get(relativeLine));
+}
+
+void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty)
+{
+    const ILineHasher* hasher = GetLineHasher();
+    if (!hasher)
+        return;
+    if (!text || !*text)
+        text = L"\n";
+    DWORD norm = 0, exact = 0;
+    if (store && markEmpty) {
+        // The edits hash again without marking: the stored hashes are the unmarked
+        // ones, and only the accumulator sees the mark.
+        DWORD scratch = accumulator;
+        hasher->ComputeLineHashes(text, norm, exact, scratch, false);
+        DWORD markedNorm = 0, markedExact = 0;
+        hasher->ComputeLineHashes(text, markedNorm, markedExact, accumulator, true);
+    } else {
+        hasher->ComputeLineHashes(text, norm, exact, accumulator, markEmpty);
+    }
+    if (store) {
+        SetLineHash(relativeLine, norm, false);
+        SetLineHash(relativeLine, exact, true);
+    }
+}
+
+void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int lastLine, DWORD& accumulator, bool store,
+                            bool markEmpty)
+{
+    const ILineHasher* hasher = GetLineHasher();
+    if (!hasher)
+        return;
+    const int base = GetAbsoluteLine(0);
+    for (int line = firstLine; line <= lastLine; ++line) {
+        HashLineText(line, source.GetLineText(base + line), accumulator, store, markEmpty);
+        DWORD norm = 0, exact = 0;
+        hasher->ComputeLineHashes(L"\n", norm, exact, accumulator, markEmpty);
+    }
+}
+
+void CCodeObject::ComputeContentHash(const ICodeLineSource& source)
+{
+    DWORD accumulator = 0;
+    HashLines(source, 0, GetLineCount() - 1, accumulator, false, true);
+    m_contentHash = accumulator;
+}
+
+void CCodeObject::ComputeHashes(const ICodeLineSource& source)
+{
+    AllocLineHashes();
+    DWORD accumulator = 0;
+    HashLines(source, 0, GetLineCount() - 1, accumulator, true, true);
+    m_contentHash = accumulator;
+    const ILineHasher* hasher = GetLineHasher();
+    m_nameKey = hasher ? hasher->HashName(m_strName) : 0;
+}
+
+void CCodeObject::ComputeChildKeys(const TCodeObjectVector& objects, int firstIndex, const ICodeLineSource& source)
+{
+    struct TPending {
+        CCodeObject* owner;
+        const TCodeObjectVector* objects;
+        int firstIndex;
+    };
+    // The keys of one object depend only on its own objects, so the subtrees may be
+    // done in any order.
+    std::vector<TPending> pending{{this, &objects, firstIndex}};
+    while (!pending.empty()) {
+        const TPending at = pending.back();
+        pending.pop_back();
+        const int first = std::clamp(at.firstIndex, 0, at.owner->m_childKeys.GetCount());
+        at.owner->m_childKeys.Change(first, static_cast<int>(at.objects->size()));
+        if (at.owner->m_childKeys.GetCount() == 0)
+            continue;
+        int k = first;
+        for (CCodeObject* object : *at.objects) {
+            if (object) {
+                object->ComputeHashes(source);
+                at.owner->m_childKeys.Set(k, static_cast<int>(object->m_nameKey));
+                pending.push_back({object, &object->m_children, 0});
+            }
+            ++k;
+        }
+    }
+}
+
+bool CCodeObject::WriteLinesToFile(const ICodeLineSource& source, LPCWSTR path) const
+{
+    if (!path || !*path)
+        return false;
+    const bool exists = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    std::wstring text;
+    const int first = GetAbsoluteLine(0);
+    const int last = GetAbsoluteLine(GetLineCount() - 1);
+    for (int line = first; line <= last; ++line) {
+        const LPCWSTR chars = source.GetLineText(line);
+        if (chars)
+            text.append(chars, static_cast<std::size_t>(std::max(source.GetLineLength(line), 0)));
+        text += L"\r\n";
+    }
+    const std::string bytes = dyvex::ToUtf16LE(text, !exists);
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite))
+        return false;
+    try {
+        file.SeekToEnd();
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    } catch (CFileException* error) {
+        delete error;
+        file.Abort();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,170 @@
+// The code-object tree: a root over a whole buffer and, below it, the sections the
+// code parsers find, nested by containment, with per-line hashes and name keys by
+// which the matching engine pairs the sections of two buffers.
+//
+// A position is (character, line) in a CPoint (x the character, y the line). The
+// character is never relative; an object's start and end lines are relative to its
+// parent's absolute start line, and absolute for an object without a parent. The code
+// parsers build objects with absolute positions, and AttachChild makes them relative.
+//
+// Every walk over the tree keeps its own stack: the nesting depth comes from the
+// parsed text, so no operation recurses by it.
+#pragma once
+
+#include <vector>
+
+#include "parse/CodeIntArray.h"
+#include "parse/CodeLineSource.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/String.h"
+
+typedef int TCodeObjectKind;
+enum : TCodeObjectKind {
+    COK_NAMED_SECTION = 0,
+    COK_LINE_RANGE = 1,
+    COK_UNNAMED_SECTION = 2,
+};
+
+// The declaration kind a grammar parser reports for a section header.
+typedef int TSyntaxKind;
+
+// The name of the root object of a buffer.
+inline constexpr const wchar_t* CODE_ROOT_NAME = L"@dvxp%root";
+
+class CCodeObject;
+typedef std::vector<CCodeObject*> TCodeObjectVector;
+
+class CCodeObject {
+public:
+    CCodeObject(TCodeObjectKind kind, CPoint start, CPoint end, int depth);
+    // Takes the parent and the depth below it, without joining the parent's children.
+    CCodeObject(TCodeObjectKind kind, CPoint start, CPoint end, CCodeObject* parent);
+    // Destroys the whole subtree.
+    virtual ~CCodeObject();
+    CCodeObject(const CCodeObject&) = delete;
+    CCodeObject& operator=(const CCodeObject&) = delete;
+
+    // The outer range; sections also have a body range (outer false), which a plain
+    // object does not have: it gives the outer range and ignores a new body range.
+    virtual void SetStartPosition(CPoint position, bool outer);
+    virtual void SetEndPosition(CPoint position, bool outer);
+    virtual CPoint GetStartPosition(bool outer) const;
+    virtual CPoint GetEndPosition(bool outer) const;
+    // Writes the object's lines as UTF-16LE, each ending in "\r\n": a new file starts
+    // with a byte-order mark; an existing one is appended to. False for an empty path
+    // or a file that cannot be opened or written.
+    virtual bool WriteLinesToFile(const ICodeLineSource& source, LPCWSTR path) const;
+    // The absolute start and end; a section gives its body range for outer false.
+    virtual CPoint GetOuterStart(bool outer) const;
+    virtual CPoint GetOuterEnd(bool outer) const;
+    // Whether the absolute position lies at or before the body start; false for a
+    // plain object.
+    virtual bool IsAtOrBeforeBodyStart(CPoint position) const;
+
+    TCodeObjectKind GetKind() const { return m_kind; }
+    void SetKind(TCodeObjectKind kind) { m_kind = kind; }
+    const CString& GetName() const { return m_strName; }
+    void SetName(const CString& name) { m_strName = name; }
+    int GetDepth() const { return m_nDepth; }
+    CCodeObject* GetParent() const { return m_pParent; }
+    void SetParent(CCodeObject* parent) { m_pParent = parent; }
+
+    int GetLineCount() const { return m_end.y - m_start.y + 1; }
+    int GetAbsoluteLine(int relativeLine) const;
+    int ToRelativeLine(int absoluteLine) const { return absoluteLine - GetAbsoluteLine(0); }
+    CPoint ToAbsolutePosition(int character, int relativeLine) const
+    {
+        return CPoint(character, GetAbsoluteLine(relativeLine));
+    }
+
+    const TCodeObjectVector& GetChildren() const { return m_children; }
+    bool HasChildren() const { return !m_children.empty(); }
+    const CCodeIntArray& GetChildKeys() const { return m_childKeys; }
+
+    // Neither touches the child keys.
+    void AddChild(CCodeObject* child);
+    void InsertChildAt(int index, CCodeObject* child);
+    // Takes the child out, with its key, without destroying it; nothing for an object
+    // that is not a child.
+    void RemoveChild(CCodeObject* child);
+    // With destroy, the children are destroyed; without, they belong to whoever took
+    // them. The keys go in both cases.
+    void ClearChildren(bool destroy);
+    // Makes the child's absolute positions relative to this object (the parent start
+    // line, -1 for this object's absolute start line) and its body relative to its own
+    // outer start; then sets its depth, its parent and, with recurse, attaches its
+    // children the same way (recursing callers set the parent).
+    void AttachChild(CCodeObject* child, bool setDepth, bool setParent, bool recurse, int parentStartLine = -1);
+    void AttachChildren(const TCodeObjectVector& objects, bool setDepth, bool setParent, bool recurse);
+    // The depth of this object; every descendant one below its parent.
+    void SetDepth(int depth);
+    // Takes over the source's parent, children, keys, depth, hashes and edit balance,
+    // and its absolute range; kind and name only when asked. The source keeps none of
+    // them; the moved children still name the source as parent until attached again.
+    void CopyFrom(CCodeObject& source, bool copyKind, bool copyName);
+    // Merges the new objects into the children by start line (the old one first on a
+    // tie) and rebuilds the keys from the name keys; gives the child index of each new
+    // and each old object.
+    void MergeChildren(const TCodeObjectVector& newObjects, std::vector<int>& newIndexes, std::vector<int>& oldIndexes);
+
+    // Appends the child indexes that lead to the innermost child holding the absolute
+    // line, or to where a new section at that line would go.
+    void FindChildPathAtLine(int absoluteLine, std::vector<int>& path) const;
+
+    // Line hashes, per relative line; capacity a multiple of 64 above the line count.
+    void AllocLineHashes();
+    // Forgets both hash arrays, the content hash and the name key.
+    void FreeLineHashes(bool free);
+    void SetLineHash(int relativeLine, DWORD value, bool exact);
+    DWORD GetLineHash(int relativeLine, bool exact) const;
+    int GetLineHashCapacity() const { return m_normLineHashes.GetCapacity(); }
+    bool HasLineHashes() const { return m_normLineHashes.IsAllocated(); }
+    // Hashes one line (an empty or null text as "\n") into the accumulator, and with
+    // store keeps its hashes at the relative line. The stored normalised hash of a
+    // line left empty by the normalisation does not depend on markEmpty, so a line
+    // hashed again after an edit keeps the hash it was first given.
+    void HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty);
+    // Hashes the relative lines from first to last, each followed by a line break.
+    void HashLines(const ICodeLineSource& source, int firstLine, int lastLine, DWORD& accumulator, bool store,
+                   bool markEmpty);
+    void ComputeContentHash(const ICodeLineSource& source);
+    // Line hashes, content hash and name key.
+    void ComputeHashes(const ICodeLineSource& source);
+    // Inserts a key for each of the objects at the index and fills them from the
+    // objects' hashes, and the keys of their subtrees likewise.
+    void ComputeChildKeys(const TCodeObjectVector& objects, int firstIndex, const ICodeLineSource& source);
+
+    DWORD GetContentHash() const { return m_contentHash; }
+    DWORD GetNameKey() const { return m_nameKey; }
+    int GetEditBalance() const { return m_nEditBalance; }
+    void AddEditBalance(int delta) { m_nEditBalance += delta; }
+
+protected:
+    CCodeObject* m_pParent = nullptr;
+    TCodeObjectVector m_children; // owned
+    CCodeIntArray m_childKeys;
+    TCodeObjectKind m_kind;
+    CString m_strName;
+    int m_nDepth = 0;
+    CPoint m_start;
+    CPoint m_end;
+    CCodeIntArray m_normLineHashes;
+    CCodeIntArray m_exactLineHashes;
+    DWORD m_contentHash = 0;
+    DWORD m_nameKey = 0;
+    int m_nEditBalance = 0;
+
+private:
+    void AttachOne(CCodeObject* child, bool setDepth, bool setParent, int parentStartLine, bool depthOfSubtree);
+    // Detaches and destroys every child's subtree without recursing.
+    void DestroyChildren();
+};
+
+// The index of the object in the vector ordered by start line; the vector's size
+// when it is not there.
+int IndexOfChildByPosition(const CCodeObject* object, const TCodeObjectVector& objects);
+
+inline bool IsNull(const void* pointer)
+{
+    return pointer == nullptr;
+}
