@@ -74,3 +74,58 @@ function(dyvex_add_benchmark name)
   target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   _dyvex_common(bench_${name})
 endfunction()
+
+#   dyvex_embed_files(<target> <TYPE> <id> <file> [<TYPE> <id> <file> ...])
+#       embeds each file's bytes in <target> as the resource (TYPE, id) of the module
+#       the target builds, for FindResourceW/LoadResource/LockResource. TYPE is a name
+#       ("PNG"), a number, or an RT_ constant (RT_BITMAP, RT_RCDATA, ...); id is a
+#       number or an id macro of res/Resource.h. The generated source is rebuilt when a
+#       file changes.
+set(DYVEX_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedFiles.cmake")
+function(dyvex_embed_files target)
+  set(args ${ARGN})
+  list(LENGTH args count)
+  math(EXPR remainder "${count} % 3")
+  if(count EQUAL 0 OR NOT remainder EQUAL 0)
+    message(FATAL_ERROR "dyvex_embed_files(${target} ...): expected TYPE id file triples")
+  endif()
+  set(entries "")
+  set(files "")
+  while(args)
+    list(POP_FRONT args type id file)
+    get_filename_component(file "${file}" ABSOLUTE)
+    list(APPEND files "${file}")
+    string(APPEND entries "${type}|${id}|${file};")
+  endwhile()
+  get_property(n TARGET ${target} PROPERTY DYVEX_EMBED_COUNT)
+  if(NOT n)
+    set(n 0)
+  endif()
+  math(EXPR next "${n} + 1")
+  set_property(TARGET ${target} PROPERTY DYVEX_EMBED_COUNT ${next})
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.cpp")
+  # The list goes through a file: a command line would split it at its semicolons.
+  set(entries_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.list")
+  file(WRITE "${entries_file}" "${entries}")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${out}" "-DENTRIES_FILE=${entries_file}" -P "${DYVEX_EMBED_SCRIPT}"
+    DEPENDS ${files} "${DYVEX_EMBED_SCRIPT}" "${entries_file}"
+    COMMENT "Embedding resources in ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()
+
+#   dyvex_add_plugin(<target> SOURCES ... [DEPS ...] [HIDDEN])
+#       A loadable module (a plug-in as a host loads it with LoadLibraryW), built with
+#       the project's warnings and sanitizers. HIDDEN exports only what is marked.
+function(dyvex_add_plugin target)
+  cmake_parse_arguments(A "HIDDEN" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} MODULE ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+  if(A_HIDDEN)
+    target_compile_options(${target} PRIVATE -fvisibility=hidden)
+  endif()
+  _dyvex_common(${target})
+endfunction()

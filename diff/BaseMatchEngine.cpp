@@ -1,6 +1,6 @@
 #include "diff/BaseMatchEngine.h"
 
-CBaseMatchEngine::CBaseMatchEngine(CBaseTextBuffer* pLeft, CBaseTextBuffer* pRight, int language,
+CBaseMatchEngine::CBaseMatchEngine(ILineSource* pLeft, ILineSource* pRight, int language,
                                    TCompareOptions& options)
     : m_Language(language), m_pLeftSource(pLeft), m_pRightSource(pRight), m_Options(options)
 {

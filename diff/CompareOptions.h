@@ -4,7 +4,7 @@
 // so a temporary change (the ignore flags of one operation) never reaches the options file.
 #pragma once
 
-#include "diff/IgnoreFlags.h"
+#include "settings/IgnoreFlags.h"
 #include "platform/base/WinTypes.h"
 
 struct TCompareOptions {
@@ -12,6 +12,27 @@ struct TCompareOptions {
     int GeneralMinLineCoef = 25;        // line threshold, percent of the scale
     int GeneralMinObjCoef = 62;         // section threshold, percent of the scale
     int GeneralMinWordCoef = 62;        // word threshold, percent of the scale
+    int GeneralMaxLinesForOpt = 64;     // size limit of block refinement
+    int GeneralMinKeywordMatchCoef = 4096; // keyword score of a strong line pair
     bool GeneralLineMatchUseLcs = false;
+    bool GeneralMatchSyntax = true;     // re-diff line ranges by syntax after pairing
+    bool CanIgnoreLineInDiffBlock = false; // test ignorable rows one by one inside a block
+    bool MatchMultiLine = true;         // statement-level compare of changed rows
     TIgnoreFlags GIO = 0;
+};
+
+// Changes the ignore flags for the length of one operation and restores them on every exit.
+class CIgnoreFlagsOverride {
+public:
+    CIgnoreFlagsOverride(TCompareOptions& options, TIgnoreFlags flags) : m_Options(options), m_Saved(options.GIO)
+    {
+        options.GIO = flags;
+    }
+    ~CIgnoreFlagsOverride() { m_Options.GIO = m_Saved; }
+    CIgnoreFlagsOverride(const CIgnoreFlagsOverride&) = delete;
+    CIgnoreFlagsOverride& operator=(const CIgnoreFlagsOverride&) = delete;
+
+private:
+    TCompareOptions& m_Options;
+    TIgnoreFlags m_Saved;
 };

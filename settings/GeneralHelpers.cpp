@@ -6,7 +6,7 @@
 #include <regex>
 #include <utility>
 
-#include "platform/base/UiHooks.h"
+#include "settings/AppServices.h"
 
 void FormatTimeStamp(const CTime& time, CString& out)
 {
@@ -53,7 +53,7 @@ void ReportIllegalRegex(const std::wstring& pattern)
         return;
     CString message;
     message.Format(L"Illegal regular expression: %s", pattern.c_str());
-    AfxMessageBox(message, MB_OK);
+    dyvex::AppMessageBox(message, MB_OK);
 }
 
 } // namespace

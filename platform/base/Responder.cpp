@@ -67,6 +67,24 @@ int AskRespondersPrompt(PromptRequest& request)
     return IModalResponder::kNotHandled;
 }
 
+int AskRespondersPopupMenu(const PopupMenuRequest& request)
+{
+    auto responders = Snapshot();
+    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
+        int answer = (*it)->OnPopupMenu(request);
+        if (answer != IModalResponder::kNotHandled)
+            return answer;
+    }
+    return IModalResponder::kNotHandled;
+}
+
+int StrictResponder::OnPopupMenu(const PopupMenuRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, CString(L"(popup menu)"), CString(), request.flags, GetCurrentThreadId()});
+    return kMenuDismissed;
+}
+
 StrictResponder::StrictResponder() : m_scope(*this) {}
 
 StrictResponder::~StrictResponder() = default;

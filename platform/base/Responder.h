@@ -14,16 +14,30 @@
 #include "platform/base/UiHooks.h"
 #include "platform/base/WinTypes.h"
 
+class CWnd;
+
 namespace dyvex {
+
+// A popup menu about to be shown (TrackPopupMenu).
+struct PopupMenuRequest {
+    HMENU menu = nullptr;
+    UINT flags = 0; // TPM_ flags
+    POINT point = {0, 0};
+    CWnd* owner = nullptr;
+};
 
 class IModalResponder {
 public:
     // Not an answer any request has: the request goes to the next responder outward.
     static constexpr int kNotHandled = 0;
+    // OnPopupMenu's answer for a menu closed without choosing anything.
+    static constexpr int kMenuDismissed = -1;
 
     virtual ~IModalResponder() = default;
     virtual int OnMessageBox(const CString& text, const CString& caption, UINT type) { return kNotHandled; }
     virtual int OnPrompt(PromptRequest& request) { return kNotHandled; }
+    // The command id chosen from the menu, kMenuDismissed, or kNotHandled.
+    virtual int OnPopupMenu(const PopupMenuRequest& request) { return kNotHandled; }
 };
 
 // Installs a responder as the innermost one for its lifetime.
@@ -56,6 +70,8 @@ public:
 
     int OnMessageBox(const CString& text, const CString& caption, UINT type) override;
     int OnPrompt(PromptRequest& request) override;
+    // Kept with the caption "(popup menu)" and dismissed.
+    int OnPopupMenu(const PopupMenuRequest& request) override;
 
     std::vector<Request> Requests() const;
     bool Empty() const { return Requests().empty(); }
@@ -73,5 +89,6 @@ private:
 // Offers a request to the responders, innermost first. kNotHandled when none answers.
 int AskRespondersMessageBox(const CString& text, const CString& caption, UINT type);
 int AskRespondersPrompt(PromptRequest& request);
+int AskRespondersPopupMenu(const PopupMenuRequest& request);
 
 } // namespace dyvex

@@ -1,11 +1,10 @@
 #include "platform/base/com/CoApi.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 
@@ -38,7 +37,7 @@ struct ClassRegistration {
 
 struct ServerLibrary {
     std::string path;
-    void* handle;
+    HMODULE handle;
     LPFNGETCLASSOBJECT getClassObject;
     LPFNCANUNLOADNOW canUnloadNow;
 };
@@ -56,16 +55,16 @@ CoState& State()
     return *state;
 }
 
-// The one place that loads a server library. RTLD_LOCAL keeps each plug-in's own
-// symbols to itself, so two plug-ins never see each other's exports.
-void* LoadServerLibrary(const std::string& path)
+// Server libraries load as every module does, so a plug-in's own start-up runs and its
+// exports stay its own.
+HMODULE LoadServerLibrary(const std::string& path)
 {
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return LoadLibraryW(dyvex::PathFromNative(path.c_str()));
 }
 
-void* ServerSymbol(void* library, const char* name)
+void* ServerSymbol(HMODULE library, const char* name)
 {
-    return dlsym(library, name);
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
 }
 
 // The library path registered for a class, or empty.
@@ -167,12 +166,12 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD, LPVOID, REFIID riid, LPVOID* pp
             }
         }
         if (!getClassObject) {
-            void* handle = LoadServerLibrary(path);
+            HMODULE handle = LoadServerLibrary(path);
             if (!handle)
                 return CO_E_DLLNOTFOUND;
             getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(ServerSymbol(handle, "DllGetClassObject"));
             if (!getClassObject) {
-                dlclose(handle);
+                FreeLibrary(handle);
                 return CO_E_ERRORINDLL;
             }
             auto canUnloadNow = reinterpret_cast<LPFNCANUNLOADNOW>(ServerSymbol(handle, "DllCanUnloadNow"));
@@ -204,7 +203,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
 void CoFreeUnusedLibraries()
 {
     CoState& state = State();
-    std::vector<void*> unload;
+    std::vector<HMODULE> unload;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         for (auto it = state.libraries.begin(); it != state.libraries.end();) {
@@ -218,6 +217,6 @@ void CoFreeUnusedLibraries()
             }
         }
     }
-    for (void* handle : unload)
-        dlclose(handle);
+    for (HMODULE handle : unload)
+        FreeLibrary(handle);
 }

@@ -1,0 +1,84 @@
+// Loading and saving a compared file of 100 000 lines (about 5 MB) through a text
+// buffer, in UTF-8 and in UTF-16.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/base/Paths.h"
+#include "platform/base/TempFiles.h"
+#include "text/BaseTextBuffer.h"
+
+namespace {
+
+constexpr int kLines = 100000;
+
+std::wstring SampleText()
+{
+    std::wstring text;
+    text.reserve(static_cast<std::size_t>(kLines) * 52);
+    for (int i = 0; i < kLines; ++i) {
+        text += L"    value_" + std::to_wstring(i) + L" = compute(x, y) + caf\u00E9; // line\r\n";
+        text.resize(text.size() - 2);
+        while (text.size() % 52 != 48)
+            text += L' ';
+        text += L"\r\n";
+    }
+    return text;
+}
+
+CString WriteSample(TEncodingType encoding)
+{
+    const CString path = dyvex::GetPrivateTempFolder() + (encoding == kEncodingUtf16LE ? L"bench16.txt" : L"bench8.txt");
+    CBaseTextBuffer buffer;
+    buffer.InitNew(kLineEndDos);
+    CPoint end;
+    buffer.InsertTextAt(CPoint(0, 0), SampleText().c_str(), end, TEditFlag::Edit);
+    buffer.SetEncoding(encoding);
+    buffer.SaveToFile(path, kLineEndDos, true);
+    return path;
+}
+
+void Load(benchmark::State& state, TEncodingType encoding)
+{
+    const CString path = WriteSample(encoding);
+    for (auto _ : state) {
+        CBaseTextBuffer buffer;
+        if (!buffer.LoadFromFile(path, kLineEndAuto) || buffer.GetTextLineCount() != kLines + 1)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(buffer.GetTextLineCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::max<long>(0, [&] {
+                                FILE* f = std::fopen(dyvex::PathToNative(path).c_str(), "rb");
+                                if (!f)
+                                    return 0L;
+                                std::fseek(f, 0, SEEK_END);
+                                const long size = std::ftell(f);
+                                std::fclose(f);
+                                return size;
+                            }())));
+}
+
+void Save(benchmark::State& state, TEncodingType encoding)
+{
+    const CString path = WriteSample(encoding);
+    CBaseTextBuffer buffer;
+    buffer.LoadFromFile(path, kLineEndAuto);
+    for (auto _ : state) {
+        if (!buffer.SaveToFile(path, kLineEndAuto, true))
+            state.SkipWithError("save failed");
+    }
+}
+
+void BM_LoadUtf8(benchmark::State& state) { Load(state, kEncodingUtf8NoBom); }
+void BM_LoadUtf16(benchmark::State& state) { Load(state, kEncodingUtf16LE); }
+void BM_SaveUtf8(benchmark::State& state) { Save(state, kEncodingUtf8NoBom); }
+void BM_SaveUtf16(benchmark::State& state) { Save(state, kEncodingUtf16LE); }
+
+BENCHMARK(BM_LoadUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUtf16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUtf16)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,224 @@
+// Difference blocks from rows, and their refinement by similarity pairing.
+#include <algorithm>
+
+#include "diff/BaseMatchEngine.h"
+#include "diff/CompareTime.h"
+
+namespace {
+// What the open run of CollectBlocks holds.
+const int RUN_NONE = 0;
+const int RUN_CHANGED_OR_EQUAL = 1;
+const int RUN_ONE_SIDED = 2;
+const int RUN_CHANGED = 3; // line mode only
+} // namespace
+
+void CBaseMatchEngine::BuildBlocks(bool bLineMode)
+{
+    m_Blocks.clear();
+    if (!m_Rows.empty())
+        CollectBlocks(0, static_cast<int>(m_Rows.size()) - 1, m_Blocks, bLineMode);
+}
+
+void CBaseMatchEngine::CollectBlocks(int firstRow, int lastRow, std::vector<TDiffBlock>& blocks, bool bLineMode)
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, static_cast<int>(m_Rows.size()) - 1);
+    int state = RUN_NONE;
+    int runStart = 0;
+    int firstLeft = -1, firstRight = -1;
+    // A one-sided run in line mode is refined only when it has lines on both sides.
+    auto runMakesBlock = [&] {
+        return state == RUN_CHANGED_OR_EQUAL || state == RUN_CHANGED ||
+               (state == RUN_ONE_SIDED && (!bLineMode || (firstLeft >= 0 && firstRight >= 0)));
+    };
+    auto addRowBlock = [&](int start, int count) {
+        if (FindIgnoreReasonForSpan(start, start, count, count, -1, 0) != 0)
+            return; // the rows of the span carry the reason now
+        TDiffBlock block;
+        block.leftStart = block.rightStart = start;
+        block.leftCount = block.rightCount = count;
+        blocks.push_back(block);
+    };
+    for (int r = firstRow; r <= lastRow; ++r) {
+        TDiffItem& row = m_Rows[r];
+        TDiffItemKind kind = row.kind;
+        if (!bLineMode && kind != DIFF_IDENTICAL && m_Options.GIO != 0) {
+            const DWORD reason = FindIgnoreReason(row, m_Options.CanIgnoreLineInDiffBlock || state == RUN_NONE);
+            if (reason != 0) {
+                row.SetIgnoreFlags(reason);
+                kind = DIFF_IDENTICAL;
+            }
+        }
+        if (kind == DIFF_IDENTICAL || (bLineMode && kind == DIFF_EQUAL_NORMALISED && state == RUN_CHANGED_OR_EQUAL)) {
+            if (runMakesBlock()) {
+                if (!bLineMode) {
+                    addRowBlock(runStart, r - runStart);
+                } else {
+                    const int lower = state == RUN_CHANGED_OR_EQUAL ? 1 : 0;
+                    TDiffBlock block;
+                    block.leftStart = firstLeft;
+                    block.rightStart = firstRight;
+                    block.leftCount = row.left - lower - firstLeft;
+                    block.rightCount = row.right - lower - firstRight;
+                    if (block.leftCount != 0 || block.rightCount != 0)
+                        blocks.push_back(block);
+                }
+            }
+            state = RUN_NONE;
+            firstLeft = firstRight = -1;
+            continue;
+        }
+        if (!bLineMode) {
+            if (state == RUN_NONE) {
+                state = kind == DIFF_ONE_SIDE ? RUN_ONE_SIDED : RUN_CHANGED_OR_EQUAL;
+                runStart = r;
+            }
+            continue;
+        }
+        if (state == RUN_NONE)
+            runStart = r;
+        state = kind;
+        if (row.left >= 0 && firstLeft == -1)
+            firstLeft = row.left;
+        if (row.right >= 0 && firstRight == -1)
+            firstRight = row.right;
+    }
+    if (!runMakesBlock())
+        return;
+    if (!bLineMode) {
+        addRowBlock(runStart, lastRow + 1 - runStart);
+        return;
+    }
+    TDiffBlock block;
+    block.leftStart = firstLeft;
+    block.rightStart = firstRight;
+    block.leftCount = GetSideLineCount(true) - firstLeft;
+    block.rightCount = GetSideLineCount(false) - firstRight;
+    blocks.push_back(block);
+}
+
+void CBaseMatchEngine::RebuildAndRefine()
+{
+    BuildBlocks(true);
+    RefineBlocks();
+}
+
+bool CBaseMatchEngine::IsSizeLimitedLanguage(int language)
+{
+    return language == 0 || language == 5 || language == 7;
+}
+
+void CBaseMatchEngine::RefineBlocks()
+{
+    if (m_Blocks.empty())
+        return;
+    const long long limit = m_Options.GeneralMaxLinesForOpt;
+    const bool bSizeLimited = IsSizeLimitedLanguage(m_Language);
+    // Refinement replaces rows but never moves lines: the blocks stay valid throughout.
+    const std::vector<TDiffBlock> blocks = m_Blocks;
+    for (const TDiffBlock& block : blocks) {
+        if (bSizeLimited && !((block.leftCount <= limit || block.rightCount <= limit) &&
+                              static_cast<long long>(block.leftCount) * block.rightCount <= limit * limit))
+            continue;
+        if (IsCompareTimedOut())
+            return; // the blocks not reached keep the rows of the sequence diff
+        int firstRow = -1, lastRow = -1;
+        RefineBlock(-1, block.leftStart, block.leftCount, block.rightStart, block.rightCount, firstRow, lastRow);
+    }
+}
+
+bool CBaseMatchEngine::RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,
+                                   int& firstRow, int& lastRow)
+{
+    TDiffItemVector newRows;
+    if (!DiffLineRanges(leftStart, leftCount, rightStart, rightCount, newRows, true))
+        return false;
+    if (!newRows.empty())
+        ReplaceBlockItems(blockIndex, leftStart, leftCount, rightStart, rightCount, newRows, firstRow, lastRow);
+    return true;
+}
+
+void CBaseMatchEngine::ReplaceBlockItems(int blockIndex, int leftStart, int leftCount, int rightStart,
+                                         int rightCount, TDiffItemVector& newRows, int& firstRow, int& lastRow)
+{
+    if (newRows.empty())
+        return;
+    const int rowCount = static_cast<int>(m_Rows.size());
+    auto startsBlock = [&](int r) { return m_Rows[r].left == leftStart || m_Rows[r].right == rightStart; };
+    int found = blockIndex;
+    if (found == -1 && rowCount > 0) {
+        // Bisect for a row of the block's first lines.
+        int lo = 0, hi = rowCount - 1;
+        while (lo <= hi) {
+            if (startsBlock(lo)) {
+                found = lo;
+                break;
+            }
+            if (startsBlock(hi)) {
+                found = hi;
+                break;
+            }
+            const int m = (lo + hi) / 2;
+            if (m == lo || m == hi)
+                break;
+            const TDiffItem& row = m_Rows[m];
+            int line, start;
+            if (row.left >= 0) {
+                line = row.left;
+                start = leftStart;
+            } else if (row.right >= 0) {
+                line = row.right;
+                start = rightStart;
+            } else {
+                break;
+            }
+            if (line == start) {
+                found = m;
+                break;
+            }
+            if (start < line)
+                hi = m;
+            else
+                lo = m;
+            ++lo;
+            --hi;
+        }
+        // The block's other first line may sit on the row before: its first row is the
+        // earlier of the two. Rows wholly before the block end the look.
+        for (int r = found - 1; found > 0 && r >= 0; --r) {
+            const TDiffItem& row = m_Rows[r];
+            if (startsBlock(r)) {
+                found = r;
+                break;
+            }
+            if ((row.left < 0 || row.left < leftStart) && (row.right < 0 || row.right < rightStart))
+                break;
+        }
+    }
+    if (found < 0 || found > rowCount) {
+        newRows.clear();
+        return;
+    }
+    const int newCount = static_cast<int>(newRows.size());
+    firstRow = found;
+    lastRow = found + newCount - 1;
+    const int leftEnd = leftStart + leftCount;
+    const int rightEnd = rightStart + rightCount;
+    int oldEnd = found;
+    while (oldEnd < rowCount) {
+        const TDiffItem& row = m_Rows[oldEnd];
+        if (row.left >= 0 ? row.left >= leftEnd : row.right >= rightEnd)
+            break;
+        ++oldEnd;
+    }
+    const int oldCount = oldEnd - found;
+    const int overwrite = std::min(oldCount, newCount);
+    auto target = m_Rows.begin() + found;
+    std::move(newRows.begin(), newRows.begin() + overwrite, target);
+    if (newCount > oldCount)
+        m_Rows.insert(target + overwrite, std::make_move_iterator(newRows.begin() + overwrite),
+                      std::make_move_iterator(newRows.end()));
+    else if (oldCount > newCount)
+        m_Rows.erase(target + newCount, target + oldCount);
+    newRows.clear();
+}

@@ -1,0 +1,35 @@
+// The Qt widget behind a window: it paints the window's surface and its non-client
+// area, and turns Qt's input events into WM_ messages.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/ui/qt/WindowRecord.h"
+
+namespace dyvex::ui {
+
+class HostWidget : public QWidget {
+public:
+    HostWidget(WindowRecord* record, QWidget* parent, Qt::WindowFlags flags);
+    ~HostWidget() override;
+
+    WindowRecord* record() const { return m_record; }
+    // The record is gone (the window was destroyed); the widget only waits to be deleted.
+    void detachRecord() { m_record = nullptr; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void mouseInput(QEvent* e);
+    void wheelInput(QEvent* e);
+    void keyInput(QEvent* e);
+    WindowRecord* m_record;
+};
+
+// The window at a screen point, searched from a top-level window down to the deepest
+// visible child.
+HWND ChildMostAt(HWND topLevel, QPoint globalPos);
+
+}  // namespace dyvex::ui

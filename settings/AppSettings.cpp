@@ -1,0 +1,321 @@
+#include "settings/AppSettings.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/base/UiHooks.h"
+#include "platform/base/WideCrt.h"
+#include "settings/AppPaths.h"
+#include "settings/FileHelpers.h"
+
+namespace {
+
+std::atomic<CAppSettings*> g_appSettings{nullptr};
+std::atomic<CAppSettings::TooltipHook> g_tooltipHook{nullptr};
+
+constexpr TOptionRecord MakeRecord(int id, LPCWSTR key, int kind, int def) { return {id, key, kind, def, nullptr}; }
+constexpr TOptionRecord MakeRecord(int id, LPCWSTR key, int kind, LPCWSTR def) { return {id, key, kind, 0, def}; }
+
+#define DYVEX_OPTION_RECORD(id, key, kind, def) MakeRecord(id, L"" #key, kind, def),
+#define DYVEX_OPTION_ALIAS_RECORD(id, key, kind, def, member) MakeRecord(id, L"" #key, kind, def),
+const TOptionRecord kOptionTable[] = {
+    DYVEX_OPTION_ROWS(DYVEX_OPTION_RECORD, DYVEX_OPTION_ALIAS_RECORD)
+    MakeRecord(OPTION_ID_SENTINEL, L"LoopToEnd", OPTION_BOOL, 1),
+};
+#undef DYVEX_OPTION_RECORD
+#undef DYVEX_OPTION_ALIAS_RECORD
+
+constexpr int kOptionRowCount = static_cast<int>(sizeof(kOptionTable) / sizeof(kOptionTable[0]));
+static_assert(kOptionRowCount == 160, "159 options and the sentinel");
+
+// Options 71 and 74 keep at most this many entries in the options file.
+constexpr INT_PTR kStoredTextHistory = 10;
+
+enum : int {
+    ID_DEFAULT_STYLE = 8,
+    ID_EXTENDED_TIP = 9,
+    ID_CARET_WIDTH = 28,
+    ID_FIND_TEXT = 71,
+    ID_REPLACE_TEXT = 74,
+    ID_TIME_CHECK = 117,
+    ID_FOLDER_FILTER = 140,
+};
+
+} // namespace
+
+const TOptionRecord* GetOptionTable(int& count)
+{
+    count = kOptionRowCount;
+    return kOptionTable;
+}
+
+const TOptionRecord* FindOptionRecord(int id)
+{
+    for (const TOptionRecord& row : kOptionTable) {
+        if (row.id == OPTION_ID_SENTINEL)
+            break;
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+CAppSettings* GetAppSettings() { return g_appSettings.load(); }
+void SetAppSettings(CAppSettings* settings) { g_appSettings.store(settings); }
+
+void CAppSettings::SetExtendedTooltipHook(TooltipHook hook) { g_tooltipHook.store(hook); }
+
+CAppSettings::CAppSettings(const CAppPaths* paths) { Init(paths); }
+
+CAppSettings::~CAppSettings()
+{
+    Save();
+    if (g_appSettings.load() == this)
+        g_appSettings.store(nullptr);
+}
+
+void* CAppSettings::MemberOf(int id)
+{
+    switch (id) {
+#define DYVEX_OPTION_CASE(id, key, kind, def) \
+    case id: return &key;
+#define DYVEX_OPTION_ALIAS_CASE(id, key, kind, def, member) \
+    case id: return &member;
+        DYVEX_OPTION_ROWS(DYVEX_OPTION_CASE, DYVEX_OPTION_ALIAS_CASE)
+#undef DYVEX_OPTION_CASE
+#undef DYVEX_OPTION_ALIAS_CASE
+    default: return nullptr;
+    }
+}
+
+void CAppSettings::Init(const CAppPaths* paths)
+{
+    for (const TOptionRecord& row : kOptionTable) {
+        if (row.id == OPTION_ID_SENTINEL)
+            break;
+        if (row.kind == OPTION_STRING)
+            SetOption(row.kind, row.id, row.defaultText);
+        else
+            SetOption(row.kind, row.id, &row.defaultValue);
+    }
+
+    BuildDefaultStyle(nullptr);
+
+    m_strSettingsFile.Empty();
+    m_strStylesImportPath.Empty();
+    if (paths) {
+        m_strSettingsFile = paths->GetSettingsFilePath();
+        if (!paths->GetExeFolder().IsEmpty())
+            m_strStylesImportPath = paths->GetExeFolder() + L"Styles.ini";
+    }
+
+    SavingPath = GetDesktopFolder();
+
+    Load();
+
+    m_clrTreeSel = RGB(200, 247, 200);
+    m_clrTreeLinkedSel = RGB(23, 132, 23);
+    m_IndexColors = {GetSysColor(COLOR_SCROLLBAR), RGB(0, 0, 255), RGB(0, 0, 0), GetSysColor(COLOR_WINDOWTEXT),
+                     GetSysColor(COLOR_WINDOWTEXT)};
+}
+
+int CAppSettings::SetOption(int kind, int id, const void* value)
+{
+    if (!value)
+        return 0;
+    const TOptionRecord* row = FindOptionRecord(id);
+    if (!row || row->kind != kind)
+        return 0;
+    void* member = MemberOf(id);
+    if (!member)
+        return 0;
+
+    if (kind == OPTION_STRING) {
+        LPCWSTR text = static_cast<LPCWSTR>(value);
+        CString& target = *static_cast<CString*>(member);
+        switch (id) {
+        case ID_DEFAULT_STYLE:
+            target = L"Default";
+            target = text;
+            break;
+        case ID_FIND_TEXT:
+            target = text;
+            SetHistoryFromText(m_FindHistory, text);
+            break;
+        case ID_REPLACE_TEXT:
+            target = text;
+            SetHistoryFromText(m_ReplaceHistory, text);
+            break;
+        case ID_TIME_CHECK:
+            target = text;
+            SetUpdateCheckTime(text);
+            break;
+        case ID_FOLDER_FILTER:
+            target = text;
+            ParseFolderFilterList();
+            break;
+        default:
+            target = text;
+            break;
+        }
+        return 1;
+    }
+
+    std::int32_t number;
+    std::memcpy(&number, value, sizeof number);
+    if (id == ID_CARET_WIDTH && (number < 1 || number > 5))
+        number = 1;
+    if (kind == OPTION_UINT)
+        *static_cast<DWORD*>(member) = static_cast<DWORD>(number);
+    else
+        *static_cast<int*>(member) = number;
+    if (id == ID_EXTENDED_TIP) {
+        if (TooltipHook hook = g_tooltipHook.load())
+            hook(GeneralExtendedTip != 0);
+    }
+    return 1;
+}
+
+int CAppSettings::SetOptionFromText(int kind, int id, LPCWSTR text)
+{
+    switch (kind) {
+    case OPTION_BOOL:
+    case OPTION_INT:
+    case OPTION_UINT: {
+        int number = _wtoi(text ? text : L"");
+        SetOption(kind, id, &number);
+        return 1;
+    }
+    case OPTION_STRING:
+        SetOption(kind, id, text ? text : L"");
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CAppSettings::GetOption(int kind, int id, void* value)
+{
+    if (!value)
+        return 0;
+    if (kind != OPTION_BOOL && kind != OPTION_STRING && kind != OPTION_INT && kind != OPTION_UINT)
+        return 0;
+    const TOptionRecord* row = FindOptionRecord(id);
+    if (!row || row->kind != kind)
+        return 0;
+    void* member = MemberOf(id);
+    if (!member)
+        return 0;
+
+    if (kind == OPTION_STRING) {
+        CString& source = *static_cast<CString*>(member);
+        switch (id) {
+        case ID_FIND_TEXT: source = HistoryText(m_FindHistory); break;
+        case ID_REPLACE_TEXT: source = HistoryText(m_ReplaceHistory); break;
+        case ID_TIME_CHECK:
+            m_strUpdateCheckText = m_UpdateCheckTime.Format(L"%Y, %m, %d, %H, %M, %S");
+            source = m_strUpdateCheckText;
+            break;
+        case ID_FOLDER_FILTER: FormatFolderFilterList(); break;
+        default: break;
+        }
+        *static_cast<CString*>(value) = source;
+        return 1;
+    }
+    std::int32_t number = kind == OPTION_UINT ? static_cast<std::int32_t>(*static_cast<DWORD*>(member))
+                                              : *static_cast<int*>(member);
+    std::memcpy(value, &number, sizeof number);
+    return 1;
+}
+
+CString CAppSettings::GetOptionText(int kind, int id)
+{
+    CString text;
+    if (kind == OPTION_STRING) {
+        if (!GetOption(kind, id, &text))
+            text.Empty();
+        return text;
+    }
+    int number = 0;
+    if (kind != OPTION_BOOL && kind != OPTION_INT && kind != OPTION_UINT)
+        return text;
+    if (GetOption(kind, id, &number))
+        text.Format(L"%d", number);
+    return text;
+}
+
+void CAppSettings::SetHistoryFromText(CStringArray& history, LPCWSTR text)
+{
+    history.RemoveAll();
+    CString all = text ? text : L"";
+    int start = 0;
+    while (start <= all.GetLength()) {
+        int tab = all.Find(L'\t', start);
+        CString part = tab < 0 ? all.Mid(start) : all.Mid(start, tab - start);
+        start = tab < 0 ? all.GetLength() + 1 : tab + 1;
+        if (!part.IsEmpty())
+            history.Add(part);
+    }
+}
+
+CString CAppSettings::HistoryText(const CStringArray& history) const
+{
+    CString text;
+    for (INT_PTR i = 0; i < history.GetSize() && i < kStoredTextHistory; ++i) {
+        if (i > 0)
+            text += L'\t';
+        text += history[i];
+    }
+    return text;
+}
+
+void CAppSettings::SetUpdateCheckTime(LPCWSTR text)
+{
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    CString all = text ? text : L"";
+    int start = 0;
+    for (int i = 0; i < 6 && start <= all.GetLength(); ++i) {
+        int comma = all.Find(L',', start);
+        CString part = comma < 0 ? all.Mid(start) : all.Mid(start, comma - start);
+        start = comma < 0 ? all.GetLength() + 1 : comma + 1;
+        parts[i] = _wtoi(part);
+    }
+    int year = parts[0], month = parts[1], day = parts[2];
+    int hour = parts[3], minute = parts[4], second = parts[5];
+    // Every year the calendar functions handle is kept, so a check made after 2020
+    // reads back as itself; only years no date can have fall back to 2000.
+    if (year < 1970 || year > 9999)
+        year = 2000;
+    if (month < 1 || month > 12)
+        month = 1;
+    if (day < 1 || day > 31)
+        day = 1;
+    if (hour < 0 || hour > 23)
+        hour = 0;
+    if (minute < 0 || minute > 59)
+        minute = 0;
+    if (second < 0 || second > 59)
+        second = 0;
+    m_UpdateCheckTime = CTime(year, month, day, hour, minute, second, -1);
+}
+
+COLORREF CAppSettings::GetColorByIndex(UINT index) const
+{
+    if (index >= 40 && index <= 44)
+        return m_IndexColors[index - 40];
+    return m_IndexColors[4];
+}
+
+void CAppSettings::ApplyExtendedTooltips()
+{
+    if (TooltipHook hook = g_tooltipHook.load())
+        hook(GeneralExtendedTip != 0);
+    StylesChanged = 1;
+}
+
+void CAppSettings::SetOverviewBarAlign(int position)
+{
+    if (position == 5 && GeneralOverviewBarAlign != 5)
+        m_nOverviewBarReturn = GeneralOverviewBarAlign;
+    GeneralOverviewBarAlign = position;
+}

@@ -1,0 +1,27 @@
+// The option table: each option's id, key (its name in the options file), kind and
+// default. The table ends with a sentinel row that is no option.
+#pragma once
+#include "platform/base/WinTypes.h"
+
+enum TOptionKind {
+    OPTION_BOOL = 1,   // 0 or 1 in a 32-bit integer, written "%d"
+    OPTION_STRING = 4, // the text itself
+    OPTION_INT = 5,    // signed 32-bit, written "%d"
+    OPTION_UINT = 6,   // unsigned 32-bit, written "%d": 2^31 and more are written negative
+};
+
+struct TOptionRecord {
+    int id;
+    LPCWSTR key;
+    int kind;
+    int defaultValue;      // kinds 1, 5 and 6
+    LPCWSTR defaultText;   // kind 4
+};
+
+// The sentinel that closes the table.
+constexpr int OPTION_ID_SENTINEL = 161;
+
+// The rows in table order, the sentinel last; count includes the sentinel.
+const TOptionRecord* GetOptionTable(int& count);
+// The row of an option id; null for an id that names no option (the sentinel included).
+const TOptionRecord* FindOptionRecord(int id);

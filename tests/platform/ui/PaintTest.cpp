@@ -1,0 +1,294 @@
+// Drawing through CDC: a window painted in WM_PAINT read back as pixels, and a pixel
+// table on memory DCs (edges, opaque text cells, raster operations, clipping).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/base/MessageMap.h"
+#include "platform/ui/gdi/DC.h"
+#include "WndTestSupport.h"
+
+using namespace dyvex::test;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+
+class PaintedWnd : public CWnd {
+public:
+    int paints = 0;
+
+protected:
+    void OnPaint()
+    {
+        ++paints;
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, kWhite);
+        // An opaque text background over the whole rectangle, whatever the mode.
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetBkColor(kBlue);
+        CRect box(0, 0, 30, 20);
+        dc.ExtTextOut(2, 2, ETO_OPAQUE, &box, CString(L"x"), nullptr);
+        // Clipping: only the intersection is painted.
+        dc.SaveDC();
+        dc.IntersectClipRect(40, 0, 50, 10);
+        dc.FillSolidRect(35, 0, 30, 30, kRed);
+        dc.RestoreDC(-1);
+        // A memory DC blitted into the window.
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&dc, 8, 8);
+        CBitmap* old = mem.SelectObject(&bmp);
+        mem.FillSolidRect(0, 0, 8, 8, RGB(0, 128, 0));
+        dc.BitBlt(60, 20, 8, 8, &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(old);
+    }
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PaintedWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+TEST(PaintTest, AWindowPaintedThroughCDCReadsBackAsPixels)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"paint", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 50), nullptr, 0));
+    Pixels p = ui.Grab(w);
+    ASSERT_EQ(p.width, 100);
+    EXPECT_EQ(p.At(0, 0), kBlue);    // ETO_OPAQUE fills the rectangle from its corner
+    EXPECT_EQ(p.At(29, 19), kBlue);
+    EXPECT_EQ(p.At(30, 19), kWhite);  // right edge excluded
+    EXPECT_EQ(p.At(39, 5), kWhite);   // left of the clip
+    EXPECT_EQ(p.At(40, 0), kRed);
+    EXPECT_EQ(p.At(49, 9), kRed);
+    EXPECT_EQ(p.At(50, 9), kWhite);   // the clip's right edge
+    EXPECT_EQ(p.At(45, 10), kWhite);  // below it
+    EXPECT_EQ(p.At(60, 20), RGB(0, 128, 0));
+    EXPECT_EQ(p.At(67, 27), RGB(0, 128, 0));
+    EXPECT_EQ(p.At(68, 28), kWhite);
+    EXPECT_EQ(w.paints, 1);
+    w.DestroyWindow();
+    ui.Pump();
+}
+
+class MemoryDC : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, 32, 32));
+        old = dc.SelectObject(&bmp);
+        dc.FillSolidRect(0, 0, 32, 32, kWhite);
+    }
+    void TearDown() override { dc.SelectObject(old); }
+    CDC dc;
+    CBitmap bmp;
+    CBitmap* old = nullptr;
+};
+
+TEST_F(MemoryDC, LinesOmitTheirEndPointAndShapesTheirRightAndBottomEdges)
+{
+    dc.MoveTo(0, 0);
+    dc.LineTo(5, 0);
+    EXPECT_EQ(dc.GetPixel(4, 0), kBlack);
+    EXPECT_EQ(dc.GetPixel(5, 0), kWhite);
+    EXPECT_EQ(dc.GetCurrentPosition(), CPoint(5, 0));
+
+    CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(2, 2, 8, 8);
+    EXPECT_EQ(dc.GetPixel(2, 2), kBlack);
+    EXPECT_EQ(dc.GetPixel(7, 7), kBlack);
+    EXPECT_EQ(dc.GetPixel(8, 8), kWhite);
+    EXPECT_EQ(dc.GetPixel(4, 4), kWhite);  // a hollow brush leaves the inside
+    dc.SelectObject(static_cast<CBrush*>(oldBrush));
+
+    CBrush red(kRed);
+    CRect r(10, 10, 14, 12);
+    dc.FillRect(&r, &red);
+    EXPECT_EQ(dc.GetPixel(13, 11), kRed);
+    EXPECT_EQ(dc.GetPixel(14, 11), kWhite);
+    EXPECT_EQ(dc.GetPixel(13, 12), kWhite);
+}
+
+TEST_F(MemoryDC, OpaqueTextFillsItsCellsAndTransparentTextDoesNot)
+{
+    dc.SetBkColor(kBlue);
+    CSize cell = dc.GetTextExtent(CString(L"ii"));
+    dc.TextOut(0, 0, CString(L"ii"));
+    EXPECT_EQ(dc.GetPixel(0, 0), kBlue);
+    EXPECT_EQ(dc.GetPixel(cell.cx - 1, cell.cy - 1), kBlue);
+    EXPECT_EQ(dc.GetPixel(cell.cx, 0), kWhite);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(0, 16, CString(L"ii"));
+    EXPECT_EQ(dc.GetPixel(0, 16), kWhite);
+    // FillSolidRect leaves its colour as the background colour.
+    dc.FillSolidRect(0, 0, 1, 1, kRed);
+    EXPECT_EQ(dc.GetBkColor(), kRed);
+}
+
+TEST_F(MemoryDC, RasterOperationsCombineSourcePatternAndDestination)
+{
+    CDC src;
+    src.CreateCompatibleDC(&dc);
+    CBitmap sb;
+    sb.CreateCompatibleBitmap(&src, 4, 4);
+    CBitmap* so = src.SelectObject(&sb);
+    src.FillSolidRect(0, 0, 4, 4, RGB(0xF0, 0x0F, 0x55));
+    dc.FillSolidRect(0, 0, 4, 4, RGB(0x3C, 0xC3, 0xAA));
+    struct Case {
+        DWORD rop;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {SRCCOPY, RGB(0xF0, 0x0F, 0x55)},
+        {SRCAND, RGB(0x30, 0x03, 0x00)},
+        {SRCPAINT, RGB(0xFC, 0xCF, 0xFF)},
+        {SRCINVERT, RGB(0xCC, 0xCC, 0xFF)},
+        {DSTINVERT, RGB(0xC3, 0x3C, 0x55)},
+        {BLACKNESS, kBlack},
+        {WHITENESS, kWhite},
+    };
+    for (const Case& c : cases) {
+        dc.FillSolidRect(0, 0, 4, 4, RGB(0x3C, 0xC3, 0xAA));
+        dc.BitBlt(0, 0, 4, 4, &src, 0, 0, c.rop);
+        EXPECT_EQ(dc.GetPixel(1, 1), c.expected) << std::hex << c.rop;
+        EXPECT_EQ(dc.GetPixel(4, 4), kWhite);
+    }
+    CBrush pat(RGB(0xFF, 0x00, 0x0F));
+    CBrush* ob = dc.SelectObject(&pat);
+    dc.FillSolidRect(0, 0, 4, 4, RGB(0x3C, 0xC3, 0xAA));
+    dc.PatBlt(0, 0, 4, 4, PATINVERT);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0xC3, 0xC3, 0xA5));
+    dc.PatBlt(0, 0, 4, 4, PATCOPY);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0xFF, 0x00, 0x0F));
+    dc.SelectObject(ob);
+    src.SelectObject(so);
+}
+
+TEST_F(MemoryDC, XorDrawingTwiceRestoresThePixels)
+{
+    dc.FillSolidRect(0, 0, 32, 32, RGB(10, 20, 30));
+    CRect r(2, 2, 20, 12);
+    dc.DrawFocusRect(&r);
+    EXPECT_NE(dc.GetPixel(2, 2), RGB(10, 20, 30));
+    dc.DrawFocusRect(&r);
+    dc.SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
+    CPen* op = dc.SelectObject(&pen);
+    dc.MoveTo(0, 30);
+    dc.LineTo(30, 30);
+    EXPECT_EQ(dc.GetPixel(3, 30), RGB(10 ^ 255, 20 ^ 255, 30));
+    dc.MoveTo(0, 30);
+    dc.LineTo(30, 30);
+    dc.InvertRect(&r);
+    dc.InvertRect(&r);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(dc.GetPixel(x, y), RGB(10, 20, 30)) << x << "," << y;
+    dc.SelectObject(op);
+}
+
+TEST_F(MemoryDC, ClippingStateAndSavedStates)
+{
+    CRgn rgn;
+    rgn.CreateRectRgn(4, 4, 10, 8);
+    dc.SelectClipRgn(&rgn);
+    CRect box;
+    EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, CRect(4, 4, 10, 8));
+    CRect inside(5, 5, 6, 6), outside(10, 8, 12, 12);
+    EXPECT_TRUE(dc.RectVisible(&inside));
+    EXPECT_FALSE(dc.RectVisible(&outside));
+    dc.SetPixel(3, 3, kRed);
+    dc.SetPixel(4, 4, kRed);
+    EXPECT_EQ(dc.GetPixel(3, 3), kWhite);
+    EXPECT_EQ(dc.GetPixel(4, 4), kRed);
+    dc.SelectClipRgn(nullptr);
+
+    dc.SetTextColor(kRed);
+    int saved = dc.SaveDC();
+    dc.SetTextColor(kBlue);
+    dc.SetBkMode(TRANSPARENT);
+    dc.RestoreDC(saved);
+    EXPECT_EQ(dc.GetTextColor(), kRed);
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+
+    CPen pen(PS_DOT, 1, kRed);
+    CPen* first = dc.SelectObject(&pen);
+    EXPECT_EQ(dc.SelectObject(first), &pen);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 96);
+}
+
+TEST_F(MemoryDC, DrawTextMeasuresLinesAndHonoursPrefixesAndBreaks)
+{
+    TEXTMETRIC tm;
+    ASSERT_TRUE(dc.GetTextMetrics(&tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    CSize file = dc.GetTextExtent(CString(L"File"));
+
+    CRect r(0, 0, 1000, 0);
+    int h = dc.DrawText(CString(L"&File"), &r, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(h, tm.tmHeight);
+    EXPECT_EQ(r.Width(), file.cx);
+    r = CRect(0, 0, 1000, 0);
+    dc.DrawText(CString(L"&File"), &r, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_GT(r.Width(), file.cx);
+
+    const int word = dc.GetTextExtent(CString(L"word")).cx;
+    r = CRect(0, 0, word + word / 2, 0);
+    h = dc.DrawText(CString(L"word word word"), &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(h, 3 * tm.tmHeight);
+    EXPECT_EQ(r.Width(), word + word / 2);
+
+    r = CRect(0, 0, 1000, 0);
+    dc.DrawText(CString(L"a\tb"), &r, DT_SINGLELINE | DT_CALCRECT | DT_EXPANDTABS);
+    EXPECT_EQ(r.Width(), 8 * tm.tmAveCharWidth + dc.GetTextExtent(CString(L"b")).cx);
+}
+
+TEST_F(MemoryDC, FontsMapToTheSystemFamiliesAndKeepTheirSizes)
+{
+    struct Case {
+        const wchar_t* face;
+        LONG height;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {L"Courier New", -13, true},
+        {L"Fixedsys", -13, true},
+        {L"MS Shell Dlg", -11, false},
+        {L"Arial", -20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face, c.face + wcslen(c.face)));
+        LOGFONT lf{};
+        lf.lfHeight = c.height;
+        lf.lfWeight = FW_BOLD;
+        wcscpy(lf.lfFaceName, c.face);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        LOGFONT back{};
+        font.GetLogFont(&back);
+        EXPECT_EQ(back.lfHeight, c.height);
+        CFont* of = dc.SelectObject(&font);
+        TEXTMETRIC tm;
+        dc.GetTextMetrics(&tm);
+        // The bit is set for variable-pitch fonts.
+        EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, c.fixed);
+        EXPECT_GE(tm.tmWeight, 600);
+        if (c.height != -11) {
+            EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height);
+        }
+        dc.SelectObject(of);
+    }
+}
+
+}  // namespace

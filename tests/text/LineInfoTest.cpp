@@ -1,0 +1,96 @@
+#include "text/LineInfo.h"
+
+#include <gtest/gtest.h>
+
+#include "text/BaseTextBuffer.h"
+
+namespace {
+
+TEST(CText, CapacityRule)
+{
+    for (auto [length, capacity] : {std::pair{0, 16}, {14, 16}, {15, 32}, {16, 32}, {31, 48}}) {
+        CText text;
+        const std::wstring chars(static_cast<std::size_t>(length), L'x');
+        text.SetText(chars.c_str(), length);
+        EXPECT_EQ(text.GetCapacity(), capacity) << length;
+        EXPECT_EQ(text.GetLength(), length);
+        EXPECT_EQ(text.GetText()[length], 0);
+    }
+}
+
+TEST(CText, AppendGrowsByStepsOf16AndKeepsTheTerminator)
+{
+    CText text;
+    text.SetText(L"abcdefghijklmn", -1); // 14 characters, capacity 16
+    text.AppendText(L"xyz", 3);
+    EXPECT_EQ(text.GetCapacity(), 32);
+    EXPECT_EQ(text.GetLength(), 17);
+    EXPECT_STREQ(text.GetText(), L"abcdefghijklmnxyz");
+    text.AppendText(L"ignored", 0);
+    EXPECT_EQ(text.GetLength(), 17);
+}
+
+TEST(CText, CopyTailAndTruncate)
+{
+    CText text;
+    text.SetText(L"hello", -1);
+    std::unique_ptr<wchar_t[]> tail;
+    int count = -1;
+    text.CopyTail(5, true, tail, count);
+    EXPECT_EQ(tail, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_STREQ(text.GetText(), L"hello");
+    text.CopyTail(2, true, tail, count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::wstring(tail.get(), 3), L"llo");
+    EXPECT_STREQ(text.GetText(), L"he");
+    text.Truncate(7);
+    EXPECT_EQ(text.GetLength(), 2);
+}
+
+TEST(SpliceCharArray, RemovingFromTheMiddleZeroesTheFreedEnd)
+{
+    std::unique_ptr<wchar_t[]> array(new wchar_t[16]());
+    std::wcscpy(array.get(), L"abcdefgh");
+    int size = 8, capacity = 16;
+    SpliceCharArray(array, size, capacity, -3, 2, 64);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(std::wstring(array.get(), 5), L"abfgh");
+    for (int i = 5; i < 8; ++i)
+        EXPECT_EQ(array[static_cast<std::size_t>(i)], 0);
+    SpliceCharArray(array, size, capacity, 2, 1, 64);
+    EXPECT_EQ(std::wstring(array.get(), 7), (std::wstring{L'a', 0, 0, L'b', L'f', L'g', L'h'}));
+    SpliceCharArray(array, size, capacity, 20, 0, 0);
+    EXPECT_EQ(capacity, 64);
+    EXPECT_EQ(size, 27);
+    EXPECT_EQ(array[20], L'a');
+}
+
+TEST(ModificationCount, EditSaveUndoMarks)
+{
+    CBaseTextBuffer buffer;
+    buffer.InitNew(0);
+    buffer.SetLineFlag(0, kLineChanged, true); // an edit
+    buffer.SetLineFlag(0, kLineChanged, false); // its undo
+    EXPECT_EQ(buffer.GetTextLineFlags(0) & (kLineChanged | kLineChangedSaved), 0u);
+
+    buffer.SetLineFlag(0, kLineChanged, true);
+    const_cast<CLineInfo&>(buffer.GetLineInfo(0)).MarkSaved(); // what a save does
+    buffer.SetLineFlag(0, kLineChanged, true);
+    EXPECT_EQ(buffer.GetTextLineFlags(0) & (kLineChanged | kLineChangedSaved), DWORD(kLineChanged));
+    buffer.SetLineFlag(0, kLineChanged, false);
+    EXPECT_EQ(buffer.GetTextLineFlags(0) & (kLineChanged | kLineChangedSaved), DWORD(kLineChangedSaved));
+    buffer.SetLineFlag(0, kLineChanged, false);
+    EXPECT_EQ(buffer.GetTextLineFlags(0) & (kLineChanged | kLineChangedSaved), 0u);
+}
+
+TEST(TokenClasses, Ranges)
+{
+    for (int t = 0; t <= 28; ++t) {
+        EXPECT_EQ(IsCommentToken(t), t >= 5 && t <= 9) << t;
+        EXPECT_EQ(IsWordOrPreprocessorToken(t), (t >= 2 && t <= 5) || (t >= 21 && t <= 23)) << t;
+        EXPECT_EQ(IsOperatorOrBracketToken(t), t == 11 || t == 17 || t == 18) << t;
+    }
+}
+
+} // namespace

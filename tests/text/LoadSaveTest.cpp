@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/FileTestSupport.h"
+#include "platform/base/Responder.h"
+#include "settings/AppSettings.h"
+#include "text/BaseTextBuffer.h"
+#include "text/TextBufferServices.h"
+#include "text/TextBufferTestSupport.h"
+
+namespace {
+
+using dyvex::test::PlainTextBuffer;
+using dyvex::test::TempTree;
+using Lines = std::vector<std::wstring>;
+
+std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(std::string(DYVEX_TEST_DATA_DIR) + "/text/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Options : public ITextBufferOptionsSource {
+public:
+    TTextBufferOptions GetTextBufferOptions() const override { return options; }
+    TTextBufferOptions options;
+};
+
+class Warning : public ILineEndWarning {
+public:
+    int AskToNormalize(const CString& fileName, int lineNumber, TLineEndStyle detected, TLineEndStyle& chosen) override
+    {
+        asked.push_back(lineNumber);
+        this->detected = detected;
+        chosen = choice;
+        return answer;
+    }
+    std::vector<int> asked;
+    TLineEndStyle detected = -9;
+    TLineEndStyle choice = 1;
+    int answer = 2;
+};
+
+class LoadSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTextBufferOptionsSource(&options);
+        SetLineEndWarning(&warning);
+    }
+    void TearDown() override
+    {
+        SetTextBufferOptionsSource(nullptr);
+        SetLineEndWarning(nullptr);
+    }
+    Lines Load(const std::string& bytes, TLineEndStyle style = -1)
+    {
+        tree.File("in.txt", bytes);
+        EXPECT_TRUE(buffer.LoadFromFile(tree.WPath("in.txt"), style));
+        return buffer.Lines();
+    }
+    Options options;
+    Warning warning;
+    TempTree tree;
+    PlainTextBuffer buffer;
+};
+
+// Every encoding and line-end style, loaded and saved: the same bytes.
+TEST_F(LoadSaveTest, ByteExactRoundTripOfEveryEncodingAndLineEnd)
+{
+    struct Style {
+        const char* name;
+        TLineEndStyle style;
+    };
+    const std::pair<const char*, TEncodingType> encodings[] = {
+        {"ansi", 1}, {"utf8bom", 2}, {"utf8", 3}, {"utf16le", 4}, {"utf16be", 5}};
+    for (auto [encodingName, encoding] : encodings) {
+        for (Style s : {Style{"crlf", 0}, Style{"lf", 1}, Style{"cr", 2}}) {
+            const std::string name = std::string(encodingName) + "-" + s.name + ".txt";
+            const std::string bytes = ReadFixture(name);
+            tree.File(name, bytes);
+            PlainTextBuffer file;
+            ASSERT_TRUE(file.LoadFromFile(tree.WPath(name), -1)) << name;
+            EXPECT_EQ(file.GetEncoding(), encoding) << name;
+            EXPECT_EQ(file.GetLineEndStyle(), s.style) << name;
+            EXPECT_EQ(file.GetTextLineCount(), 5) << name; // four lines and the empty last
+            EXPECT_TRUE(file.AreLineEndsConsistent()) << name;
+            ASSERT_TRUE(file.SaveToFile(tree.WPath(name), -1, true)) << name;
+            EXPECT_EQ(tree.Read(name), bytes) << name;
+        }
+    }
+    EXPECT_TRUE(warning.asked.empty());
+}
+
+TEST_F(LoadSaveTest, LineEndStateMachine)
+{
+    EXPECT_EQ(Load("a\r\r\nb", 0), (Lines{L"a", L"", L"b"}));
+    EXPECT_EQ(Load("x\r\n", 1), (Lines{L"x", L"", L""}));
+    EXPECT_EQ(Load("one\r\ntwo\nthree\r\n", -1), (Lines{L"one", L"two", L"three", L""}));
+    EXPECT_FALSE(buffer.AreLineEndsConsistent());
+    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 2);
+    // A lone CR followed by a letter in a DOS file: the letter is kept.
+    EXPECT_EQ(Load("ab\rcd\r\n", 0), (Lines{L"ab", L"cd", L""}));
+    EXPECT_EQ(Load("no line end", -1), (Lines{L"no line end"}));
+}
+
+TEST_F(LoadSaveTest, MixedLineEndsAskOnceAndTheChoiceAppliesOnSave)
+{
+    warning.answer = 1;
+    warning.choice = 1;
+    EXPECT_EQ(Load(ReadFixture("mixed-dos.txt")), (Lines{L"one", L"two", L"three", L""}));
+    EXPECT_EQ(warning.asked, std::vector<int>{3});
+    EXPECT_EQ(warning.detected, 0);
+    EXPECT_EQ(buffer.GetLineEndStyle(), 1);
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+    EXPECT_EQ(tree.Read("in.txt"), "one\ntwo\nthree\n");
+
+    options.options.showLineEndWarning = false;
+    Load(ReadFixture("mixed-dos.txt"));
+    EXPECT_EQ(warning.asked.size(), 1u);
+}
+
+TEST_F(LoadSaveTest, LongLinesAreCutAndRestored)
+{
+    const std::string longLine(1300, 'x');
+    Load(longLine);
+    ASSERT_EQ(buffer.GetTextLineCount(), 3);
+    EXPECT_EQ(buffer.GetLineLength(0), 512);
+    EXPECT_EQ(buffer.GetLineLength(1), 512);
+    EXPECT_EQ(buffer.GetLineLength(2), 276);
+    EXPECT_TRUE(buffer.GetTextLineFlags(0) & kLineNoLineEnd);
+    EXPECT_FALSE(buffer.GetTextLineFlags(2) & kLineNoLineEnd);
+    EXPECT_EQ(buffer.GetTextLineCount(false), 1);
+    EXPECT_EQ(buffer.TextLineToFileLine(3), 1);
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), 1, true));
+    EXPECT_EQ(tree.Read("in.txt"), longLine);
+
+    // A CR LF whose CR falls on the cut stays one line end.
+    options.options.maxLineLength = 4;
+    const std::string straddling = "abc\r\ndefgh\r\n";
+    Load(straddling, 0);
+    EXPECT_EQ(buffer.Lines(), (Lines{L"abc", L"defg", L"h", L""}));
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+    EXPECT_EQ(tree.Read("in.txt"), straddling);
+}
+
+TEST_F(LoadSaveTest, EmptyBinaryAndNulFiles)
+{
+    buffer.InitNew(0);
+    tree.File("empty", "");
+    ASSERT_TRUE(buffer.LoadFromFile(tree.WPath("empty"), -1));
+    EXPECT_EQ(buffer.GetTextLineCount(), 0); // no stale line of the earlier text
+
+    const std::string binary("\x01\x02\0\x03", 4);
+    tree.File("bin", binary);
+    ASSERT_TRUE(buffer.LoadFromFile(tree.WPath("bin"), -1));
+    EXPECT_EQ(buffer.Lines(),
+              (Lines{L"Error: Currently, Dyvex doesn't support the file type, you can filter it in Folder View."}));
+    EXPECT_TRUE(buffer.IsReadOnly());
+    // The placeholder never replaces the file.
+    EXPECT_FALSE(buffer.SaveToFile(tree.WPath("bin"), -1, true));
+    EXPECT_EQ(tree.Read("bin"), binary);
+
+    // A NUL character of a UTF-16 file is text: the rest of its block stays.
+    const std::string nul("\xFF\xFE" "a\0\n\0b\0\0\0c\0", 12);
+    tree.File("nul", nul);
+    ASSERT_TRUE(buffer.LoadFromFile(tree.WPath("nul"), -1));
+    EXPECT_EQ(buffer.Lines(), (Lines{L"a", std::wstring{L'b', 0, L'c'}}));
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("nul"), -1, true));
+    EXPECT_EQ(tree.Read("nul"), nul);
+
+    EXPECT_FALSE(buffer.LoadFromFile(tree.WPath("missing"), -1));
+    EXPECT_FALSE(buffer.LoadFromFile(tree.WPath(""), -1)); // a folder
+}
+
+TEST_F(LoadSaveTest, SaveMarksLinesAndTheUndoPosition)
+{
+    Load("a\nb\n");
+    buffer.Type(CPoint(1, 0), L"x");
+    EXPECT_TRUE(buffer.IsModified());
+    EXPECT_TRUE(buffer.GetTextLineFlags(0) & kLineChanged);
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+    EXPECT_FALSE(buffer.IsModified());
+    EXPECT_TRUE(buffer.GetTextLineFlags(0) & kLineChangedSaved);
+    EXPECT_EQ(buffer.GetSavedUndoPosition(), buffer.GetUndoPosition());
+    CPoint point;
+    buffer.Undo(point);
+    EXPECT_TRUE(buffer.IsModified());
+    buffer.Redo(point);
+    EXPECT_FALSE(buffer.IsModified());
+}
+
+TEST_F(LoadSaveTest, FailedSavesLeaveTheOriginalAndTheBufferModified)
+{
+    dyvex::StrictResponder boxes;
+    tree.Folder("locked");
+    tree.File("locked/file.txt", "original\n");
+    PlainTextBuffer file;
+    ASSERT_TRUE(file.LoadFromFile(tree.WPath("locked/file.txt"), -1));
+    file.Type(CPoint(0, 0), L"changed ");
+    ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0500), 0);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(file.SaveToFile(tree.WPath("locked/file.txt"), -1, true));
+        EXPECT_TRUE(file.IsModified());
+        EXPECT_EQ(tree.Read("locked/file.txt"), "original\n");
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text, L"Cannot save file to the target folder, please check user permission.");
+    }
+    chmod(tree.Path("locked").c_str(), 0700);
+}
+
+TEST_F(LoadSaveTest, ReadOnlyFileAsksAndStaysReadOnly)
+{
+    tree.File("ro.txt", "text\n", 0444);
+    PlainTextBuffer file;
+    ASSERT_TRUE(file.LoadFromFile(tree.WPath("ro.txt"), -1));
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes anything";
+    EXPECT_TRUE(file.IsReadOnly());
+    {
+        dyvex::StrictResponder no; // nobody there: No
+        EXPECT_FALSE(file.SaveToFile(tree.WPath("ro.txt"), -1, true));
+        ASSERT_EQ(no.Requests().size(), 1u);
+        EXPECT_EQ(no.Requests()[0].text, L"The file is read-only, do you want to overwrite it?");
+    }
+    class Yes : public dyvex::IModalResponder {
+        int OnMessageBox(const CString&, const CString&, UINT) override { return IDYES; }
+    } yes;
+    dyvex::ScopedResponder scope(yes);
+    file.Type(CPoint(0, 0), L"new ");
+    EXPECT_TRUE(file.SaveToFile(tree.WPath("ro.txt"), -1, true));
+    EXPECT_EQ(tree.Read("ro.txt"), "new text\n");
+    EXPECT_EQ(tree.Mode("ro.txt"), 0444u);
+}
+
+TEST_F(LoadSaveTest, SaveWritesTheMarkOfTheEncoding)
+{
+    buffer.InitNew(1);
+    CPoint end;
+    buffer.InsertTextAt(CPoint(0, 0), L"a\nb", end, TEditFlag::Edit);
+    buffer.SetEncoding(3);
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("u8"), -1, true));
+    EXPECT_EQ(tree.Read("u8"), "a\nb");
+    buffer.SetEncoding(2);
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("u8bom"), 0, true));
+    EXPECT_EQ(tree.Read("u8bom"), "\xEF\xBB\xBF" "a\r\nb");
+}
+
+} // namespace
+
+namespace {
+
+// Without a source of its own the buffer reads the application's options.
+TEST(TextBufferOptionsTest, ComeFromTheSettingsObject)
+{
+    SetTextBufferOptionsSource(nullptr);
+    EXPECT_EQ(GetTextBufferOptions().maxLineLength, 512);
+    CAppSettings settings(nullptr);
+    settings.MaxLineLength = 77;
+    settings.CompareViewDefaultCRLF = kLineEndUnix;
+    settings.GeneralIsShowCRLFWarning = 0;
+    SetAppSettings(&settings);
+    const TTextBufferOptions options = GetTextBufferOptions();
+    SetAppSettings(nullptr);
+    EXPECT_EQ(options.maxLineLength, 77);
+    EXPECT_EQ(options.defaultLineEndStyle, kLineEndUnix);
+    EXPECT_FALSE(options.showLineEndWarning);
+}
+
+} // namespace

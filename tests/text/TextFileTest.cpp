@@ -1,0 +1,315 @@
+#include "text/TextFile.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/FileTestSupport.h"
+
+namespace {
+
+using dyvex::test::TempTree;
+
+std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(std::string(DYVEX_TEST_DATA_DIR) + "/text/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CString FixturePath(const std::string& name)
+{
+    return dyvex::PathFromNative(std::string(DYVEX_TEST_DATA_DIR) + "/text/" + name);
+}
+
+// The whole text of an open file, read in blocks of the given size.
+std::wstring ReadAll(CTextFile& file, UINT blockBytes)
+{
+    std::wstring text;
+    const wchar_t* block = nullptr;
+    while (int n = file.ReadBlock(&block, blockBytes))
+        text.append(block, static_cast<std::size_t>(n));
+    return text;
+}
+
+struct Fixture {
+    const char* encodingName;
+    TEncodingType encoding;
+};
+const Fixture kEncodings[] = {
+    {"ansi", 1}, {"utf8bom", 2}, {"utf8", 3}, {"utf16le", 4}, {"utf16be", 5},
+};
+const char* const kLineEnds[] = {"crlf", "lf", "cr"};
+
+// Every encoding and line-end style: detected, decoded to the same text, and written
+// back to the same bytes.
+TEST(TextFile, ByteExactRoundTripOfEveryEncodingAndLineEnd)
+{
+    TempTree tree;
+    for (const Fixture& f : kEncodings) {
+        for (const char* ends : kLineEnds) {
+            const std::string name = std::string(f.encodingName) + "-" + ends + ".txt";
+            CTextFile in;
+            ASSERT_TRUE(in.Open(FixturePath(name), kTextFileRead)) << name;
+            EXPECT_EQ(in.GetEncoding(), f.encoding) << name;
+            EXPECT_EQ(in.GetFileSize(), ReadFixture(name).size()) << name;
+            const std::wstring text = ReadAll(in, 0x100000);
+            EXPECT_NE(text.find(L"caf\u00E9 \u20AC"), std::wstring::npos) << name;
+            if (f.encoding != 1) {
+                EXPECT_NE(text.find(L"\U0001F600"), std::wstring::npos) << name;
+            }
+            // The same text comes out of tiny blocks that cut characters apart.
+            for (UINT small : {1u, 3u, 5u, 7u}) {
+                CTextFile again;
+                ASSERT_TRUE(again.Open(FixturePath(name), kTextFileRead));
+                EXPECT_EQ(ReadAll(again, small), text) << name << " in blocks of " << small;
+            }
+
+            CTextFile out;
+            ASSERT_TRUE(out.Open(tree.WPath(name), kTextFileWrite));
+            ASSERT_TRUE(out.WriteBom(f.encoding));
+            out.SetEncoding(kEncodingUtf16LE);
+            ASSERT_TRUE(out.Write(text.data(), static_cast<int>(text.size())));
+            ASSERT_TRUE(out.Close());
+            EXPECT_EQ(tree.Read(name), ReadFixture(name)) << name;
+        }
+    }
+}
+
+TEST(TextFile, OpenModes)
+{
+    TempTree tree;
+    CTextFile file;
+    EXPECT_FALSE(file.Open(L"", kTextFileRead));
+    EXPECT_FALSE(file.Open(tree.WPath("missing"), kTextFileRead));
+    EXPECT_FALSE(file.Open(tree.WPath("missing"), kTextFileReadRaw));
+    EXPECT_FALSE(file.Open(tree.WPath(""), kTextFileRead)); // a folder
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.IsEof());
+
+    ASSERT_TRUE(file.Open(tree.WPath("new.txt"), kTextFileWrite));
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(tree.Exists("new.txt"));
+
+    tree.File("raw", "\xEF\xBB\xBFxy");
+    ASSERT_TRUE(file.Open(tree.WPath("raw"), kTextFileReadRaw));
+    EXPECT_EQ(file.GetEncoding(), 6);
+    EXPECT_EQ(ReadAll(file, 100), (std::wstring{0xEF, 0xBB, 0xBF, L'x', L'y'}));
+    ASSERT_TRUE(file.Open(tree.WPath("raw"), 99)); // any other mode reads
+    EXPECT_EQ(file.GetEncoding(), 2);
+    EXPECT_EQ(ReadAll(file, 100), L"xy");
+
+    tree.File("empty", "");
+    ASSERT_TRUE(file.Open(tree.WPath("empty"), kTextFileRead));
+    const wchar_t* block = reinterpret_cast<const wchar_t*>(1);
+    EXPECT_EQ(file.ReadBlock(&block, 100), 0);
+    EXPECT_EQ(block, nullptr);
+}
+
+TEST(TextFile, BomAndEncodingOfWrites)
+{
+    TempTree tree;
+    CTextFile file;
+    ASSERT_TRUE(file.Open(tree.WPath("be"), kTextFileWrite));
+    ASSERT_TRUE(file.WriteBom(5));
+    ASSERT_TRUE(file.WriteString(L"abc"));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(tree.Read("be"), std::string("\xFE\xFF\0a\0b\0c", 8));
+
+    ASSERT_TRUE(file.Open(tree.WPath("u8"), kTextFileWrite));
+    ASSERT_TRUE(file.WriteBom(3)); // no mark, but UTF-8 from now on
+    ASSERT_TRUE(file.WriteString(L"\u00E9"));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(tree.Read("u8"), "\xC3\xA9");
+
+    // Appending writes no mark, in the encoding set before opening.
+    file.SetFileEncoding(kEncodingUtf16LE);
+    ASSERT_TRUE(file.Open(tree.WPath("u8"), kTextFileAppend));
+    EXPECT_FALSE(file.WriteBom(4));
+    ASSERT_TRUE(file.WriteString(L"z"));
+    EXPECT_FALSE(file.WriteString(L""));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(tree.Read("u8"), std::string("\xC3\xA9z\0", 4));
+}
+
+TEST(TextFile, ReadLineSplitsAtDelimiterAndBufferSize)
+{
+    TempTree tree;
+    tree.File("lines", "ab\nc");
+    CTextFile file;
+    wchar_t buffer[16];
+    ASSERT_TRUE(file.Open(tree.WPath("lines"), kTextFileRead));
+    ASSERT_TRUE(file.ReadLine(buffer, 16, L'\n'));
+    EXPECT_STREQ(buffer, L"ab");
+    ASSERT_TRUE(file.ReadLine(buffer, 16, L'\n'));
+    EXPECT_STREQ(buffer, L"c");
+    EXPECT_FALSE(file.ReadLine(buffer, 16, L'\n'));
+    EXPECT_TRUE(file.IsPastHalfBlock());
+
+    tree.File("long", "abcd");
+    ASSERT_TRUE(file.Open(tree.WPath("long"), kTextFileRead));
+    ASSERT_TRUE(file.ReadLine(buffer, 3, L'\n'));
+    EXPECT_STREQ(buffer, L"ab");
+    ASSERT_TRUE(file.ReadLine(buffer, 3, L'\n'));
+    EXPECT_STREQ(buffer, L"cd");
+    EXPECT_FALSE(file.ReadLine(buffer, 3, L'\n'));
+}
+
+// A small UTF-16 file gives its lines and nothing more: the unused rest of a block is no
+// text (it used to read as tens of thousands of empty lines).
+TEST(TextFile, SmallUtf16FileHasOnlyItsOwnLines)
+{
+    CTextFile file;
+    ASSERT_TRUE(file.Open(FixturePath("utf16le-lf.txt"), kTextFileRead));
+    std::vector<std::wstring> lines;
+    wchar_t buffer[256];
+    while (file.ReadLine(buffer, 256, L'\n'))
+        lines.push_back(buffer);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"First line: caf\u00E9 \u20AC", L"",
+                                                 L"\u4E2D\u6587 and \U0001F600 emoji", L"\tindented last"}));
+}
+
+// Characters cut by the 102400-byte blocks of ReadLine come back whole.
+TEST(TextFile, CharactersAcrossLineBlockBoundaries)
+{
+    TempTree tree;
+    // UTF-8: a run of 3-byte characters so that some one straddles every boundary.
+    std::string utf8 = "\xE2\x82\xAC"; // a first multi-byte character for detection
+    std::wstring expected = L"\u20AC";
+    while (utf8.size() < 3 * kTextFileLineBlockBytes) {
+        utf8 += "a\xE2\x82\xAC";
+        expected += L"a\u20AC";
+    }
+    tree.File("u8", utf8);
+    // UTF-16LE: a pair of surrogates straddles the first boundary.
+    std::string utf16 = "\xFF\xFE";
+    std::wstring expected16;
+    // The first block runs from byte 2 (after the mark) to byte 102402.
+    while (utf16.size() < kTextFileLineBlockBytes) {
+        utf16 += std::string("x\0", 2);
+        expected16 += L'x';
+    }
+    utf16 += std::string("\x3D\xD8\x00\xDE", 4); // U+1F600
+    expected16 += L"\U0001F600";
+    utf16 += std::string("y\0", 2);
+    expected16 += L'y';
+    tree.File("u16", utf16);
+
+    for (auto [name, want] : {std::pair{"u8", expected}, std::pair{"u16", expected16}}) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(tree.WPath(name), kTextFileRead));
+        std::vector<wchar_t> buffer(want.size() + 16);
+        ASSERT_TRUE(file.ReadLine(buffer.data(), static_cast<int>(buffer.size()), L'\n'));
+        const std::wstring got(buffer.data());
+        EXPECT_EQ(got.size(), want.size()) << name;
+        EXPECT_TRUE(got == want) << name << " first difference at " << std::distance(got.begin(), std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first);
+        EXPECT_FALSE(file.ReadLine(buffer.data(), static_cast<int>(buffer.size()), L'\n'));
+    }
+}
+
+// Invalid UTF-8 past the detection sample is carried as stand-in characters and written
+// back as the same bytes.
+TEST(TextFile, InvalidUtf8IsKeptByteForByte)
+{
+    TempTree tree;
+    std::string bytes = "caf\xC3\xA9\n";
+    bytes += std::string(kEncodingSampleSize, 'a');
+    bytes += "\xC0\xAF|\xFF|\xED\xA0\x80|\xE2\x82";
+    tree.File("late-invalid", bytes);
+    CTextFile in;
+    ASSERT_TRUE(in.Open(tree.WPath("late-invalid"), kTextFileRead));
+    ASSERT_EQ(in.GetEncoding(), 3);
+    const std::wstring text = ReadAll(in, 0x100000);
+    CTextFile out;
+    ASSERT_TRUE(out.Open(tree.WPath("copy"), kTextFileWrite));
+    ASSERT_TRUE(out.WriteBom(3));
+    ASSERT_TRUE(out.Write(text.data(), static_cast<int>(text.size())));
+    ASSERT_TRUE(out.Close());
+    EXPECT_TRUE(tree.Read("copy") == bytes);
+}
+
+TEST(TextFile, ZeroCharactersStayInTheBlock)
+{
+    TempTree tree;
+    tree.File("nul", std::string("\xFF\xFE" "a\0\0\0b\0", 8));
+    CTextFile file;
+    ASSERT_TRUE(file.Open(tree.WPath("nul"), kTextFileRead));
+    const wchar_t* block = nullptr;
+    ASSERT_EQ(file.ReadBlock(&block, 100), 3);
+    EXPECT_EQ(std::wstring(block, 3), (std::wstring{L'a', 0, L'b'}));
+    // An odd last byte of a UTF-16 file is no character.
+    tree.File("odd", std::string("\xFF\xFE" "a\0b", 5));
+    ASSERT_TRUE(file.Open(tree.WPath("odd"), kTextFileRead));
+    EXPECT_EQ(ReadAll(file, 100), L"a\uFFFD");
+}
+
+TEST(TextFile, PositionAndSeek)
+{
+    CTextFile file;
+    EXPECT_EQ(file.GetPosition(), 0u);
+    ASSERT_TRUE(file.Open(FixturePath("utf8bom-lf.txt"), kTextFileRead));
+    EXPECT_EQ(file.GetPosition(), 3u); // past the mark
+    const std::wstring all = ReadAll(file, 1000);
+    EXPECT_EQ(file.GetPosition(), file.GetFileSize());
+    file.SeekToBegin();
+    EXPECT_EQ(file.GetPosition(), 0u);
+    EXPECT_EQ(file.Seek(3, SEEK_SET), 3u);
+    EXPECT_EQ(ReadAll(file, 1000), all);
+    EXPECT_EQ(file.Seek(-2, SEEK_END), file.GetFileSize() - 2);
+    EXPECT_EQ(ReadAll(file, 1000), L"t\n");
+}
+
+// A write that fails is a failure, and the file it was to replace stays as it was.
+TEST(TextFile, WriteErrorsAreReportedAndTheTargetSurvives)
+{
+    TempTree tree;
+    tree.File("target", "original");
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool closed = true;
+    {
+        CTextFile file;
+        if (file.Open(tree.WPath("target"), kTextFileWrite)) {
+            const std::wstring big(200000, L'x');
+            file.WriteBom(4);
+            file.Write(big.data(), static_cast<int>(big.size()));
+            closed = file.Close();
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(tree.Read("target"), "original");
+    EXPECT_EQ(tree.List(), std::vector<std::string>{"target"});
+
+    CTextFile full;
+    ASSERT_TRUE(full.Open(L"/dev/full", kTextFileAppend));
+    full.WriteString(L"text");
+    EXPECT_FALSE(full.Close());
+}
+
+TEST(TextFile, Helpers)
+{
+    EXPECT_EQ(GetBomLength(2), 3);
+    EXPECT_EQ(GetBomLength(4), 2);
+    EXPECT_EQ(GetBomLength(5), 2);
+    for (int none : {0, 1, 3, 6, 7})
+        EXPECT_EQ(GetBomLength(none), 0);
+    BYTE units[] = {1, 2, 3, 4};
+    EXPECT_EQ(SwapBytePairs(units, 2), 2);
+    EXPECT_EQ(units[0], 2);
+    EXPECT_EQ(units[3], 3);
+    EXPECT_EQ(GetFileLength(FixturePath("utf8-lf.txt")), ReadFixture("utf8-lf.txt").size());
+    EXPECT_EQ(GetFileLength(L"/no/such/file"), 0u);
+}
+
+} // namespace

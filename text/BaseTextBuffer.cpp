@@ -1,0 +1,419 @@
+#include "text/BaseTextBuffer.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "text/TextBufferServices.h"
+#include "text/Undo.h"
+
+IMPLEMENT_DYNCREATE(CBaseTextBuffer, CCmdTarget)
+
+void CInsertContext::AdjustPoint(CBaseTextBuffer* buffer, CPoint& point) const
+{
+    if (point.y < m_ptStart.y)
+        return;
+    if (point.y > m_ptStart.y) {
+        point.y += m_ptEnd.y - m_ptStart.y;
+        return;
+    }
+    if (point.x <= m_ptStart.x)
+        return;
+    if (!m_bIntoGap) {
+        point.y += m_ptEnd.y - m_ptStart.y;
+        point.x += m_ptEnd.x - m_ptStart.x;
+    } else {
+        point.y += m_ptEnd.y - m_ptStart.y - 1;
+        point.x = buffer ? buffer->GetScreenLineLength(m_ptEnd.y - 1) : 0;
+    }
+}
+
+void CInsertContext::CollapsePoint(CBaseTextBuffer*, CPoint& point) const
+{
+    if (point.y >= m_ptStart.y)
+        point = m_ptStart;
+}
+
+void CDeleteContext::AdjustPoint(CBaseTextBuffer*, CPoint& point) const
+{
+    if (point.y < m_ptStart.y)
+        return;
+    if (point.y > m_ptEnd.y) {
+        point.y -= m_ptEnd.y - m_ptStart.y;
+        return;
+    }
+    if (point.y == m_ptEnd.y && point.x >= m_ptEnd.x) {
+        point.y = m_ptStart.y;
+        point.x += m_ptStart.x - m_ptEnd.x;
+        return;
+    }
+    if (point.y == m_ptStart.y && point.x <= m_ptStart.x)
+        return;
+    point = m_ptStart;
+}
+
+void CDeleteContext::CollapsePoint(CBaseTextBuffer*, CPoint& point) const
+{
+    if (point.y >= m_ptStart.y)
+        point = m_ptStart;
+}
+
+CBaseTextBuffer::CBaseTextBuffer() : m_nLineEndStyle(GetTextBufferOptions().defaultLineEndStyle) {}
+
+CBaseTextBuffer::~CBaseTextBuffer()
+{
+    FreeAll(true);
+}
+
+void CBaseTextBuffer::SetModified(bool modified)
+{
+    m_bModified = modified;
+}
+
+void CBaseTextBuffer::UpdateViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                                  int line)
+{
+    if (m_pView)
+        m_pView->OnBufferChanged(source, context, flags, point, line);
+}
+
+LPCWSTR CBaseTextBuffer::GetLineText(int line) const
+{
+    if (line < 0 || line >= GetTextLineCount())
+        return L"";
+    return m_lines[static_cast<std::size_t>(line)].GetText();
+}
+
+int CBaseTextBuffer::GetLineLength(int line) const
+{
+    if (line < 0 || line >= GetTextLineCount())
+        return 0;
+    return m_lines[static_cast<std::size_t>(line)].GetLength();
+}
+
+DWORD CBaseTextBuffer::GetTextLineFlags(int line) const
+{
+    if (line < 0 || line >= GetTextLineCount())
+        return 0;
+    return m_lines[static_cast<std::size_t>(line)].m_dwFlags;
+}
+
+int CBaseTextBuffer::GetTextLineCount(bool all) const
+{
+    const int count = static_cast<int>(m_lines.size());
+    if (all || !m_bHasCutLines)
+        return count;
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
+                                          [](const CLineInfo& l) { return !(l.m_dwFlags & kLineNoLineEnd); }));
+}
+
+int CBaseTextBuffer::TextLineToFileLine(int line) const
+{
+    if (!m_bHasCutLines)
+        return line;
+    const int end = std::clamp(line, 0, GetTextLineCount());
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.begin() + end,
+                                          [](const CLineInfo& l) { return !(l.m_dwFlags & kLineNoLineEnd); }));
+}
+
+void CBaseTextBuffer::SetLineFlag(int line, DWORD bits, bool set)
+{
+    if (line < 0 || line >= GetTextLineCount())
+        return;
+    CLineInfo& info = m_lines[static_cast<std::size_t>(line)];
+    DWORD flags = info.m_dwFlags;
+    if (bits == kLineChanged) {
+        if (set) {
+            ++info.m_nModifyCount;
+            if (!m_bModified)
+                SetModified(true);
+        } else if (info.m_nModifyCount > 0) {
+            --info.m_nModifyCount;
+        }
+        flags &= ~static_cast<DWORD>(kLineChanged | kLineChangedSaved);
+        if (set || info.m_nModifyCount != 0)
+            flags |= info.m_nModifyCount > info.m_nSavedModifyCount ? kLineChanged : kLineChangedSaved;
+    } else if (set) {
+        flags |= bits;
+    } else {
+        flags &= ~bits;
+    }
+    info.m_dwFlags = flags;
+}
+
+void CBaseTextBuffer::InsertLine(LPCWSTR text, int length, int position, bool noLineEnd)
+{
+    CLineInfo line;
+    line.SetText(text ? text : L"", text ? length : 0);
+    if (noLineEnd)
+        line.m_dwFlags |= kLineNoLineEnd;
+    if (position < 0 || position >= GetTextLineCount())
+        m_lines.push_back(std::move(line));
+    else
+        m_lines.insert(m_lines.begin() + position, std::move(line));
+}
+
+void CBaseTextBuffer::AppendToLine(int line, LPCWSTR text, int length)
+{
+    if (!text || length == 0 || line < 0 || line >= GetTextLineCount())
+        return;
+    m_lines[static_cast<std::size_t>(line)].AppendText(text, length);
+}
+
+void CBaseTextBuffer::DeleteTextLine(int line)
+{
+    if (line < 0 || line >= GetTextLineCount())
+        return;
+    m_lines.erase(m_lines.begin() + line);
+}
+
+bool CBaseTextBuffer::DeleteTextLines(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetTextLineCount() - 1);
+    if (first <= last)
+        m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
+    return true;
+}
+
+bool CBaseTextBuffer::InsertTextAt(CPoint point, LPCWSTR text, CPoint& end, TEditFlag edit)
+{
+    const bool isEdit = edit == TEditFlag::Edit;
+    std::unique_ptr<wchar_t[]> tail;
+    int tailCount = 0;
+    if (point.y >= GetTextLineCount()) {
+        point.y = GetTextLineCount();
+        InsertLine(L"", 0, -1, false);
+    } else {
+        m_lines[static_cast<std::size_t>(point.y)].CopyTail(point.x, true, tail, tailCount);
+    }
+    const std::wstring_view all(text ? text : L"");
+    int line = point.y;
+    std::size_t pieceStart = 0;
+    bool first = true;
+    auto touch = [&](int index) {
+        SetLineFlag(index, kLineComment | kLineBlank, false);
+        SetLineFlag(index, kLineChanged, isEdit);
+    };
+    for (;;) {
+        std::size_t lf = all.find(L'\n', pieceStart);
+        const std::size_t stop = lf == std::wstring_view::npos ? all.size() : lf;
+        std::size_t pieceEnd = stop;
+        std::size_t next = stop + 1;
+        if (lf != std::wstring_view::npos) {
+            if (lf > pieceStart && all[lf - 1] == L'\r')
+                pieceEnd = lf - 1; // CR LF
+            else if (lf + 1 < all.size() && all[lf + 1] == L'\r')
+                next = lf + 2; // LF CR
+        }
+        const wchar_t* piece = all.data() + pieceStart;
+        const int pieceLength = static_cast<int>(pieceEnd - pieceStart);
+        if (first) {
+            AppendToLine(line, piece, pieceLength);
+            first = false;
+        } else {
+            InsertLine(piece, pieceLength, ++line, false);
+        }
+        touch(line);
+        if (lf == std::wstring_view::npos)
+            break;
+        pieceStart = next;
+    }
+    end = CPoint(GetLineLength(line), line);
+    if (tailCount > 0)
+        AppendToLine(line, tail.get(), tailCount);
+    return true;
+}
+
+bool CBaseTextBuffer::InsertLinesAt(int line, const CStringArray& strings, int& lastLine, TEditFlag edit,
+                                    bool skipEmptyLast)
+{
+    const int count = static_cast<int>(strings.GetSize());
+    if (count == 0)
+        return false;
+    lastLine = line + count - 1;
+    int inserted = count;
+    if (skipEmptyLast && count > 1 && strings[count - 1].IsEmpty())
+        --inserted;
+    line = std::clamp(line, 0, GetTextLineCount());
+    std::vector<CLineInfo> block(static_cast<std::size_t>(inserted));
+    for (int i = 0; i < inserted; ++i)
+        block[static_cast<std::size_t>(i)].SetText(strings[i], strings[i].GetLength());
+    m_lines.insert(m_lines.begin() + line, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    for (int i = 0; i < inserted; ++i)
+        SetLineFlag(line + i, kLineChanged, edit == TEditFlag::Edit);
+    return true;
+}
+
+bool CBaseTextBuffer::DeleteTextRange(CPoint start, CPoint end, TEditFlag edit)
+{
+    const int count = GetTextLineCount();
+    if (start.y < 0 || start.y >= count)
+        return true;
+    end.y = std::min(end.y, count - 1);
+    CLineInfo& first = m_lines[static_cast<std::size_t>(start.y)];
+    if (start.y == end.y) {
+        const int from = std::clamp(start.x, 0, first.GetLength());
+        const int to = std::clamp(end.x, from, first.GetLength());
+        std::unique_ptr<wchar_t[]> tail;
+        int tailCount = 0;
+        first.CopyTail(to, false, tail, tailCount);
+        first.Truncate(from);
+        if (tailCount > 0)
+            first.AppendText(tail.get(), tailCount);
+    } else if (start.x != 0 || end.x != 0) {
+        std::unique_ptr<wchar_t[]> tail;
+        int tailCount = 0;
+        m_lines[static_cast<std::size_t>(end.y)].CopyTail(end.x, false, tail, tailCount);
+        m_lines.erase(m_lines.begin() + start.y + 1, m_lines.begin() + end.y + 1);
+        CLineInfo& head = m_lines[static_cast<std::size_t>(start.y)];
+        head.Truncate(start.x);
+        if (tailCount > 0)
+            head.AppendText(tail.get(), tailCount);
+    } else {
+        m_lines.erase(m_lines.begin() + start.y, m_lines.begin() + end.y);
+    }
+    SetLineFlag(start.y, kLineComment | kLineBlank, false);
+    SetLineFlag(start.y, kLineChanged, edit == TEditFlag::Edit);
+    return true;
+}
+
+LPCWSTR CBaseTextBuffer::GetLineEndString(TLineEndStyle style) const
+{
+    if (style < kLineEndDos || style > kLineEndMac)
+        style = m_nLineEndStyle;
+    switch (style) {
+    case kLineEndUnix:
+        return L"\n";
+    case kLineEndMac:
+        return L"\r";
+    default:
+        return L"\r\n";
+    }
+}
+
+bool CBaseTextBuffer::CopyTextRange(CPoint start, CPoint end, CString& text) const
+{
+    text.Empty();
+    const int count = GetTextLineCount();
+    if (start.y < 0 || start.y >= count)
+        return true;
+    end.y = std::min(end.y, count - 1);
+    const CString lineEnd = GetLineEndString();
+    std::wstring& out = text.StdString();
+    std::size_t reserve = 0;
+    for (int l = start.y; l <= end.y; ++l)
+        reserve += static_cast<std::size_t>(GetLineLength(l) + lineEnd.GetLength());
+    out.reserve(reserve);
+    auto slice = [&](int line, int from, int to) {
+        const int length = GetLineLength(line);
+        from = std::clamp(from, 0, length);
+        to = std::clamp(to, from, length);
+        out.append(GetLineText(line) + from, static_cast<std::size_t>(to - from));
+    };
+    if (start.y == end.y) {
+        slice(start.y, start.x, end.x);
+        return true;
+    }
+    slice(start.y, start.x, GetLineLength(start.y));
+    out += lineEnd.StdString();
+    for (int l = start.y + 1; l < end.y; ++l) {
+        slice(l, 0, GetLineLength(l));
+        out += lineEnd.StdString();
+    }
+    slice(end.y, 0, end.x);
+    return true;
+}
+
+void CBaseTextBuffer::AddScreenLine(CObjectPair* owner, DWORD flags)
+{
+    m_screenLines.push_back(TScrLineInfo{flags, owner});
+}
+
+void CBaseTextBuffer::SetScreenLineOwner(int textLine, CObjectPair* pair)
+{
+    if (textLine < 0 || textLine >= GetTextLineCount())
+        return;
+    m_lines[static_cast<std::size_t>(textLine)].m_pOwner = pair;
+}
+
+int CBaseTextBuffer::ScreenLineToTextLine(int screenLine) const
+{
+    if (screenLine < 0 || screenLine >= GetScreenLineCount())
+        return -1;
+    CObjectPair* owner = m_screenLines[static_cast<std::size_t>(screenLine)].m_pOwner;
+    IPairRowMapper* mapper = GetPairRowMapper();
+    if (!owner || !mapper)
+        return -1;
+    return mapper->RowToLine(owner, m_nSide, screenLine);
+}
+
+int CBaseTextBuffer::TextLineToScreenLine(int textLine) const
+{
+    if (textLine == GetTextLineCount())
+        return textLine;
+    if (textLine < 0 || textLine > GetTextLineCount())
+        return -1;
+    CObjectPair* owner = m_lines[static_cast<std::size_t>(textLine)].m_pOwner;
+    IPairRowMapper* mapper = GetPairRowMapper();
+    if (!owner || !mapper)
+        return -1;
+    return mapper->LineToRow(owner, m_nSide, textLine);
+}
+
+void CBaseTextBuffer::FindTextLinesInScreenRange(int first, int last, int& firstText, int& lastText,
+                                                 bool fallback) const
+{
+    if (last < 0)
+        last = GetScreenLineCount() - 1;
+    firstText = lastText = -1;
+    for (int s = std::max(first, 0); s <= last; ++s) {
+        firstText = ScreenLineToTextLine(s);
+        if (firstText >= 0)
+            break;
+    }
+    for (int s = last; s >= std::max(first, 0); --s) {
+        lastText = ScreenLineToTextLine(s);
+        if (lastText >= 0)
+            break;
+    }
+    if (firstText < 0 || lastText < 0) {
+        firstText = lastText = fallback ? GetTextLineCount() : -1;
+    }
+}
+
+void CBaseTextBuffer::ScreenRangeToTextRange(int first, int last, int& firstText, int& lastText, bool fallback) const
+{
+    firstText = ScreenLineToTextLine(first);
+    lastText = last != first ? ScreenLineToTextLine(last) : firstText;
+    if (firstText < 0 || lastText < 0)
+        FindTextLinesInScreenRange(first, last, firstText, lastText, fallback);
+}
+
+void CBaseTextBuffer::FreeAll(bool clearUndo)
+{
+    m_bLineEndsConsistent = true;
+    m_nFirstInconsistentLine = -1;
+    m_lines.clear();
+    m_screenLines.clear();
+    if (clearUndo)
+        ClearUndo();
+}
+
+bool CBaseTextBuffer::InitNew(TLineEndStyle style)
+{
+    InsertLine(L"", 0, -1, false);
+    AddScreenLine(nullptr);
+    m_bReadOnly = false;
+    m_bModified = false;
+    m_bBinary = false;
+    m_nLineEndStyle = style;
+    ClearUndo();
+    UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+    return true;
+}
+
+TLineEndStyle CBaseTextBuffer::DetectLineEnds(LPCWSTR text, UINT count, TLineEndStyle requested)
+{
+    m_nLineEndStyle = DetectLineEndStyle(text, &count, requested, GetTextBufferOptions().defaultLineEndStyle);
+    return m_nLineEndStyle;
+}

@@ -1,0 +1,240 @@
+// CBaseTextBuffer: the text of one side of a comparison. Text lines are the file's own
+// lines; screen lines are the rows of the compare layout, each owned by a pair of the
+// compare tree that answers which text line of this side sits on it. Edits on the
+// virtual level take screen points (character, screen line); the line cores take text
+// points (character, text line).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/Array.h"
+#include "platform/base/CmdTarget.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/String.h"
+#include "settings/TextEncoding.h"
+#include "text/LineInfo.h"
+
+class CBaseTextBuffer;
+class CUndoGroup;
+class CUndoObject;
+
+// The three trailing flags of the edit operations, as types of their own so that no
+// call can mix them up.
+enum class TAddUndo : bool { No = false, Yes = true };
+// 1 for an edit or a redo, 0 for an undo: passed to SetLineFlag for 0x20.
+enum class TEditFlag : int { Undo = 0, Edit = 1 };
+enum class TUpdateViews : bool { No = false, Yes = true };
+
+// Update flags of UpdateViews.
+enum : DWORD {
+    kUpdateHorizontal = 0x1, // the longest line and the horizontal scroll bar
+    kUpdateVertical = 0x2,   // the vertical scroll bar
+    kUpdateSingleLine = 0x100,
+    kUpdateAll = 0x1000,     // everything changed
+};
+
+// What a view is told with a change, so that it can move its caret and selection.
+class CUpdateContext {
+public:
+    CUpdateContext() = default;
+    CUpdateContext(CPoint start, CPoint end, bool adjust) : m_ptStart(start), m_ptEnd(end), m_bAdjust(adjust) {}
+    virtual ~CUpdateContext() = default;
+    void RecalcPoint(CBaseTextBuffer* buffer, CPoint& point) const
+    {
+        if (m_bAdjust)
+            AdjustPoint(buffer, point);
+        else
+            CollapsePoint(buffer, point);
+    }
+    virtual void AdjustPoint(CBaseTextBuffer* buffer, CPoint& point) const {}
+    virtual void CollapsePoint(CBaseTextBuffer* buffer, CPoint& point) const {}
+
+    CPoint m_ptStart;
+    CPoint m_ptEnd;
+    bool m_bAdjust = false;
+};
+
+class CInsertContext : public CUpdateContext {
+public:
+    using CUpdateContext::CUpdateContext;
+    void AdjustPoint(CBaseTextBuffer* buffer, CPoint& point) const override;
+    void CollapsePoint(CBaseTextBuffer* buffer, CPoint& point) const override;
+    bool m_bIntoGap = false;
+};
+
+class CDeleteContext : public CUpdateContext {
+public:
+    using CUpdateContext::CUpdateContext;
+    void AdjustPoint(CBaseTextBuffer* buffer, CPoint& point) const override;
+    void CollapsePoint(CBaseTextBuffer* buffer, CPoint& point) const override;
+};
+
+// The view a buffer tells of its changes (the editor view implements it).
+class ITextBufferView {
+public:
+    virtual ~ITextBufferView() = default;
+    virtual void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                                 int line) = 0;
+    // Where the caret is: typing joins the last undo group when its edit ended there.
+    virtual CPoint GetCursorPos() const = 0;
+};
+
+class CBaseTextBuffer : public CCmdTarget {
+    DECLARE_DYNCREATE(CBaseTextBuffer)
+public:
+    struct TScrLineInfo {
+        DWORD m_dwFlags = 0; // TScreenLineFlag bits only
+        CObjectPair* m_pOwner = nullptr;
+    };
+
+    CBaseTextBuffer();
+    ~CBaseTextBuffer() override;
+
+    // --- Virtual operations --------------------------------------------------------
+    // The loader and saver (LoadSave.cpp).
+    virtual bool LoadFromFile(LPCWSTR path, TLineEndStyle style);
+    virtual bool SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSaved);
+    virtual void SetModified(bool modified);
+    virtual void UpdateViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                             int line);
+    virtual int GetScreenLineLength(int screenLine) const { return 0; }
+    virtual bool InsertText(CPoint start, LPCWSTR text, CPoint& end, TAddUndo addUndo, TEditFlag edit,
+                            TUpdateViews update)
+    {
+        return true;
+    }
+    virtual bool DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
+    {
+        return true;
+    }
+    // Whole lines of a copy or merge. The code-aware buffer gives them their meaning.
+    virtual bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
+                                 const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
+    {
+        return true;
+    }
+    virtual bool DeleteLineBlock(int firstScreenLine, int lastScreenLine, TAddUndo addUndo, TEditFlag edit,
+                                 TUpdateViews update)
+    {
+        return true;
+    }
+    // The same character on the text line's screen line.
+    virtual CPoint TextPointToScreenPoint(CPoint textPoint) const
+    {
+        return CPoint(textPoint.x, TextLineToScreenLine(textPoint.y));
+    }
+    virtual bool Undo(CPoint& point);
+    virtual bool Redo(CPoint& point);
+    virtual void BeginUndoGroup(int action, bool merge);
+    virtual int FlushUndoGroup();
+    virtual void DiscardUndoGroup();
+
+    // --- Lines ---------------------------------------------------------------------
+    LPCWSTR GetLineText(int line) const;
+    int GetLineLength(int line) const;
+    DWORD GetTextLineFlags(int line) const;
+    int GetTextLineCount(bool all = true) const;
+    int TextLineToFileLine(int line) const;
+    int GetScreenLineCount() const { return static_cast<int>(m_screenLines.size()); }
+    bool HasCutLines() const { return m_bHasCutLines; }
+    const CLineInfo& GetLineInfo(int line) const { return m_lines[static_cast<std::size_t>(line)]; }
+    const TScrLineInfo& GetScreenLineInfo(int screenLine) const
+    {
+        return m_screenLines[static_cast<std::size_t>(screenLine)];
+    }
+
+    void SetLineFlag(int line, DWORD bits, bool set);
+    void InsertLine(LPCWSTR text, int length, int position, bool noLineEnd);
+    void AppendToLine(int line, LPCWSTR text, int length);
+    void DeleteTextLine(int line);
+    bool DeleteTextLines(int first, int last);
+    bool InsertTextAt(CPoint point, LPCWSTR text, CPoint& end, TEditFlag edit);
+    bool InsertLinesAt(int line, const CStringArray& strings, int& lastLine, TEditFlag edit, bool skipEmptyLast);
+    bool DeleteTextRange(CPoint start, CPoint end, TEditFlag edit);
+    bool CopyTextRange(CPoint start, CPoint end, CString& text) const;
+
+    // --- Screen lines ----------------------------------------------------------------
+    void AddScreenLine(CObjectPair* owner, DWORD flags = 0);
+    void SetScreenLineOwner(int textLine, CObjectPair* pair);
+    int ScreenLineToTextLine(int screenLine) const;
+    int TextLineToScreenLine(int textLine) const;
+    void FindTextLinesInScreenRange(int first, int last, int& firstText, int& lastText, bool fallback) const;
+    void ScreenRangeToTextRange(int first, int last, int& firstText, int& lastText, bool fallback) const;
+    void ClearScreenLines() { m_screenLines.clear(); }
+
+    // --- The buffer ------------------------------------------------------------------
+    void FreeAll(bool clearUndo);
+    bool InitNew(TLineEndStyle style);
+    TLineEndStyle DetectLineEnds(LPCWSTR text, UINT count, TLineEndStyle requested);
+    void SetView(ITextBufferView* view) { m_pView = view; }
+    ITextBufferView* GetView() const { return m_pView; }
+    TLineEndStyle GetLineEndStyle() const { return m_nLineEndStyle; }
+    void SetLineEndStyle(TLineEndStyle style) { m_nLineEndStyle = style; }
+    LPCWSTR GetLineEndString(TLineEndStyle style = kLineEndAuto) const;
+    TEncodingType GetEncoding() const { return m_nEncoding; }
+    void SetEncoding(TEncodingType encoding) { m_nEncoding = encoding; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+    bool IsModified() const { return m_bModified; }
+    // A file that is no text: the buffer holds one placeholder line and is never saved.
+    bool IsBinary() const { return m_bBinary; }
+    bool AreLineEndsConsistent() const { return m_bLineEndsConsistent; }
+    int GetFirstInconsistentLine() const { return m_nFirstInconsistentLine; }
+    int GetSideIndex() const { return m_nSide; }
+    void SetSideIndex(int side) { m_nSide = side; }
+    bool IsInsertingIntoGap() const { return m_bInsertingIntoGap; }
+    void SetInsertingIntoGap(bool intoGap) { m_bInsertingIntoGap = intoGap; }
+
+    // --- Undo (Undo.cpp) ---------------------------------------------------------------
+    bool CanUndo() const { return m_nUndoPosition > 0; }
+    bool CanRedo() const { return m_nUndoPosition < static_cast<int>(m_undo.size()); }
+    int GetUndoGroupId() const;
+    int GetRedoGroupId() const;
+    void ClearUndo();
+    int GetUndoCount() const { return static_cast<int>(m_undo.size()); }
+    int GetUndoPosition() const { return m_nUndoPosition; }
+    // The undo position at the last save; -1 once no position of the stack is it.
+    int GetSavedUndoPosition() const { return m_nSavedUndoPosition; }
+    CUndoGroup* GetOpenUndoGroup() const { return m_pOpenGroup ? m_pOpenGroup.get() : m_pReopenedGroup; }
+    // The record makers: each adds to the open group (none open: nothing).
+    void AddUndoEdit(int action, CPoint start, CPoint end, LPCWSTR text);
+    void AddUndoMerge(int action, int firstLine, int lastLine, const CStringArray& lines, const CArray<int>* exact,
+                      const CArray<int>* normalised);
+    void AddUndoRowInfo(int thisSideRemoved, int otherSideMissing, const std::vector<int>& displayPath,
+                        const std::vector<int>& fullPath);
+    // The record whose undo is running, and the two questions the compare buffers ask.
+    CUndoObject* GetRecordBeingApplied() const { return m_pApplying; }
+    void SetRecordBeingApplied(CUndoObject* record) { m_pApplying = record; }
+    bool IsUndoingSectionRemoval() const;
+    bool IsUndoingWithOtherSideMissing() const;
+
+    static constexpr int kUndoGroupLimit = 1024;
+
+protected:
+    // The block loader behind LoadFromFile.
+    bool LoadInBlocks(LPCWSTR path, TLineEndStyle style);
+    // Whether this buffer makes three-way merge records.
+    virtual bool MakesThreeWayUndoRecords() const { return false; }
+
+    ITextBufferView* m_pView = nullptr;
+    int m_nSide = 0;
+    bool m_bReadOnly = false;
+    bool m_bModified = false;
+    TLineEndStyle m_nLineEndStyle;
+    bool m_bLineEndsConsistent = true;
+    int m_nFirstInconsistentLine = -1;
+    bool m_bHasCutLines = false;
+    bool m_bBinary = false;
+    TEncodingType m_nEncoding = kEncodingAnsi;
+    std::vector<CLineInfo> m_lines;
+    std::vector<TScrLineInfo> m_screenLines;
+    std::vector<std::unique_ptr<CUndoGroup>> m_undo;
+    std::unique_ptr<CUndoGroup> m_pOpenGroup;
+    CUndoGroup* m_pReopenedGroup = nullptr; // the open group when it is the stack's last
+    int m_nUndoLimit = kUndoGroupLimit;
+    int m_nUndoPosition = 0;
+    int m_nSavedUndoPosition = 0;
+    CUndoObject* m_pApplying = nullptr;
+    bool m_bInsertingIntoGap = false;
+};

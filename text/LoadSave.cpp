@@ -1,0 +1,186 @@
+// Loading a compared file into a buffer and saving it back.
+#include <algorithm>
+#include <string>
+
+#include "platform/base/FileApi.h"
+#include "settings/AppServices.h"
+#include "settings/FileHelpers.h"
+#include "text/BaseTextBuffer.h"
+#include "text/TextBufferServices.h"
+#include "text/TextFile.h"
+
+namespace {
+
+constexpr UINT kLoadBlockBytes = 0x100000;
+const wchar_t kBinaryPlaceholder[] =
+    L"Error: Currently, Dyvex doesn't support the file type, you can filter it in Folder View.";
+
+} // namespace
+
+bool CBaseTextBuffer::LoadFromFile(LPCWSTR path, TLineEndStyle style)
+{
+    return LoadInBlocks(path, style);
+}
+
+bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
+{
+    // Whatever the outcome, nothing of an earlier file stays behind.
+    m_lines.clear();
+    m_screenLines.clear();
+    m_bLineEndsConsistent = true;
+    m_nFirstInconsistentLine = -1;
+    m_bHasCutLines = false;
+    m_bBinary = false;
+
+    const DWORD attributes = path && *path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    CTextFile file;
+    if (!file.Open(path, kTextFileRead))
+        return false;
+
+    if (file.GetFileSize() == 0) {
+        UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+        m_bReadOnly = readOnly;
+        m_bModified = false;
+        return true;
+    }
+    if (file.GetEncoding() == kEncodingBinary) {
+        InsertLine(kBinaryPlaceholder, -1, -1, false);
+        m_bBinary = true;
+        m_bReadOnly = true;
+        m_bModified = false;
+        return true;
+    }
+
+    const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
+    const wchar_t* block = nullptr;
+    int blockChars = file.ReadBlock(&block, blockBytes);
+    if (blockChars == 0) {
+        CString message;
+        message.Format(L"Cannot read file %s.", path);
+        dyvex::AppMessageBox(message, MB_OK);
+        return false;
+    }
+
+    const TTextBufferOptions options = GetTextBufferOptions();
+    const int maxLineLength = std::max(options.maxLineLength, 1);
+    DetectLineEnds(block, static_cast<UINT>(blockChars), style);
+    const std::wstring_view lineEnd(GetLineEndString(m_nLineEndStyle));
+    m_lines.reserve(static_cast<std::size_t>(file.GetFileSize() / 40 + 16));
+
+    std::wstring line;
+    line.reserve(256);
+    std::size_t matched = 0; // characters of the line-end string matched so far
+    auto endLine = [&](std::size_t keep, bool noLineEnd) {
+        InsertLine(line.data(), static_cast<int>(keep), -1, noLineEnd);
+        line.clear();
+        matched = 0;
+    };
+    while (blockChars > 0) {
+        // The characters the block holds, 0 characters of the file included: they are
+        // text like any other.
+        for (int n = 0; n < blockChars; ++n) {
+            const wchar_t c = block[n];
+            if (c == lineEnd[matched]) {
+                line += c;
+                if (++matched == lineEnd.size())
+                    endLine(line.size() - matched, false);
+            } else if (matched > 0 || c == L'\r' || c == L'\n') {
+                // A line end of another style. The matched part ends the line; a CR or
+                // LF is consumed as part of that line end, and any other character
+                // starts the next line.
+                endLine(line.size() - matched, false);
+                if (m_bLineEndsConsistent) {
+                    m_nFirstInconsistentLine = GetTextLineCount();
+                    m_bLineEndsConsistent = false;
+                }
+                if (c != L'\r' && c != L'\n')
+                    line += c;
+            } else {
+                line += c;
+            }
+            // Cut a long line, but never between the characters of a line end: a CR
+            // cut off from its LF would come back as CR CR LF.
+            if (matched == 0 && static_cast<int>(line.size()) >= maxLineLength) {
+                endLine(line.size(), true);
+                m_bHasCutLines = true;
+            }
+        }
+        blockChars = file.ReadBlock(&block, blockBytes);
+    }
+    endLine(line.size(), false);
+
+    if (options.showLineEndWarning && !m_bLineEndsConsistent && m_nFirstInconsistentLine >= 0) {
+        if (ILineEndWarning* warning = GetLineEndWarning()) {
+            TLineEndStyle chosen = m_nLineEndStyle;
+            if (warning->AskToNormalize(path, m_nFirstInconsistentLine + 1, m_nLineEndStyle, chosen) == 1) {
+                m_nLineEndStyle = chosen;
+                SetModified(true);
+            }
+        }
+    }
+
+    m_nEncoding = file.GetEncoding();
+    UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+    m_bReadOnly = readOnly;
+    m_bModified = false;
+    m_screenLines.clear();
+    return true;
+}
+
+bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSaved)
+{
+    if (!path || !*path) {
+        dyvex::AppMessageBox(L"The file name is invalid, please reset it.", MB_OK);
+        return false;
+    }
+    // The placeholder line of a file that is no text must never replace that file.
+    if (m_bBinary)
+        return false;
+
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        if (!m_bReadOnly) {
+            dyvex::AppMessageBox(L"Cannot save the file 2, please check if the file is used by other application or not.",
+                          MB_OK);
+            return false;
+        }
+        if (dyvex::AppMessageBox(L"The file is read-only, do you want to overwrite it?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+
+    // The new text goes to a file beside the target and replaces it only once it is
+    // complete on disk, keeping the target's permissions (read-only stays read-only).
+    CTextFile file;
+    if (!file.Open(path, kTextFileWrite)) {
+        dyvex::AppMessageBox(L"Cannot save file to the target folder, please check user permission.", MB_OK);
+        return false;
+    }
+    file.WriteBom(m_nEncoding);
+    file.SetEncoding(kEncodingUtf16LE);
+    const std::wstring_view lineEnd(GetLineEndString(style));
+    const int count = GetTextLineCount();
+    for (int i = 0; i < count; ++i) {
+        const CLineInfo& line = m_lines[static_cast<std::size_t>(i)];
+        if (line.GetLength() > 0)
+            file.Write(line.GetText(), line.GetLength());
+        if (!(line.m_dwFlags & kLineNoLineEnd) && i + 1 < count)
+            file.Write(lineEnd.data(), static_cast<int>(lineEnd.size()));
+    }
+    if (!file.Close()) {
+        dyvex::AppMessageBox(L"Cannot save the file 3, please check if the file is used by other application or not.", MB_OK);
+        return false;
+    }
+
+    if (markSaved) {
+        SetModified(false);
+        for (CLineInfo& line : m_lines) {
+            if (line.m_dwFlags & kLineChanged)
+                line.MarkSaved();
+        }
+        m_nSavedUndoPosition = m_nUndoPosition;
+    }
+    return true;
+}

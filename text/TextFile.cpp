@@ -1,0 +1,485 @@
+#include "text/TextFile.h"
+
+#include <algorithm>
+
+#include "platform/base/CodePage.h"
+#include "platform/base/CrtFile.h"
+#include "settings/FileHelpers.h"
+
+namespace {
+
+constexpr std::size_t kOutputFlushBytes = 1 << 16;
+
+// The first byte of an invalid UTF-8 sequence is carried as U+DC00 + byte, a code point
+// no valid UTF-8 decodes to, and the writer turns it back into that byte.
+constexpr wchar_t kRawByteBase = 0xDC00;
+
+bool IsRawByte(wchar_t ch)
+{
+    return ch >= kRawByteBase + 0x80 && ch <= kRawByteBase + 0xFF;
+}
+
+// The length of the well-formed sequence a lead byte starts, and the range of its
+// second byte; 0 when the byte cannot start one.
+int Utf8Length(BYTE lead, BYTE& low, BYTE& high)
+{
+    low = 0x80;
+    high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+        return 4;
+    }
+    return 0;
+}
+
+void AppendUtf8(std::string& out, const wchar_t* text, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (IsRawByte(static_cast<wchar_t>(c))) {
+            out += static_cast<char>(c - kRawByteBase);
+            continue;
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendUnit(std::string& out, std::uint32_t unit, bool bigEndian)
+{
+    const char lo = static_cast<char>(unit & 0xFF);
+    const char hi = static_cast<char>((unit >> 8) & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+}
+
+// Lone surrogates go out as they came in, so a UTF-16 file is written back unchanged.
+void AppendUtf16(std::string& out, const wchar_t* text, int count, bool bigEndian)
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
+        if (c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            AppendUnit(out, 0xD800 | (c >> 10), bigEndian);
+            AppendUnit(out, 0xDC00 | (c & 0x3FF), bigEndian);
+        } else {
+            AppendUnit(out, c, bigEndian);
+        }
+    }
+}
+
+} // namespace
+
+std::uint64_t GetFileLength(LPCWSTR path)
+{
+    struct _stat64 status;
+    if (!path || _wstat64(path, &status) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+int GetBomLength(TEncodingType encoding)
+{
+    switch (encoding) {
+    case kEncodingUtf8:
+        return 3;
+    case kEncodingUtf16LE:
+    case kEncodingUtf16BE:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+int SwapBytePairs(BYTE* bytes, int unitCount)
+{
+    for (int i = 0; i < unitCount; ++i)
+        std::swap(bytes[2 * i], bytes[2 * i + 1]);
+    return unitCount;
+}
+
+CTextFile::CTextFile() = default;
+
+CTextFile::~CTextFile()
+{
+    Close();
+}
+
+void CTextFile::ResetReadState()
+{
+    m_readPosition = 0;
+    m_blockBase = 0;
+    m_blockSize = 0;
+    m_carried = 0;
+}
+
+bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
+{
+    Close();
+    if (!path || !*path)
+        return false;
+    if (mode < kTextFileRead || mode > kTextFileAppend)
+        mode = kTextFileRead;
+    const bool reading = mode == kTextFileRead || mode == kTextFileReadRaw;
+    // A folder opens as a stream on this system, but it is no text file.
+    if (reading && GetPathType(path) != 2)
+        return false;
+
+    m_fileSize = reading ? GetFileLength(path) : 0;
+    m_written = 0;
+    m_writeError = false;
+    m_output.clear();
+    if (mode == kTextFileWrite) {
+        auto writer = std::make_unique<dyvex::AtomicFileWriter>();
+        if (!writer->Open(path))
+            return false;
+        m_writer = std::move(writer);
+    } else {
+        m_stream = _wfopen(path, reading ? L"rb" : L"ab+");
+        if (!m_stream)
+            return false;
+    }
+    m_path = path;
+    m_mode = mode;
+    if (mode == kTextFileReadRaw)
+        m_encoding = kEncodingBinary;
+    else if (mode == kTextFileRead)
+        m_encoding = GetFileEncodingType(path);
+    if (reading)
+        _fseeki64(m_stream, GetBomLength(m_encoding), SEEK_SET);
+    ResetReadState();
+    return true;
+}
+
+bool CTextFile::Close()
+{
+    bool ok = true;
+    if (m_writer) {
+        ok = FlushOutput() && !m_writeError;
+        if (ok)
+            ok = m_writer->Commit() != FALSE;
+        else
+            m_writer->Abort();
+        m_writer.reset();
+    }
+    if (m_stream) {
+        if (m_mode == kTextFileAppend)
+            ok = FlushOutput() && !m_writeError;
+        if (std::fclose(m_stream) != 0 && m_mode == kTextFileAppend)
+            ok = false;
+        m_stream = nullptr;
+    }
+    m_output.clear();
+    return ok;
+}
+
+void CTextFile::Abort()
+{
+    if (m_writer) {
+        m_writer->Abort();
+        m_writer.reset();
+        m_output.clear();
+        return;
+    }
+    Close();
+}
+
+bool CTextFile::IsEof() const
+{
+    if (m_writer)
+        return false;
+    return !m_stream || (std::feof(m_stream) && m_carried == 0);
+}
+
+bool CTextFile::IsPastHalfBlock() const
+{
+    return IsEof() && m_readPosition >= m_blockBase + m_blockSize;
+}
+
+void CTextFile::DecodeBlock(const BYTE* bytes, std::size_t count, bool final)
+{
+    m_block.resize(count + 1);
+    wchar_t* out = m_block.data();
+    std::size_t produced = 0;
+    std::size_t used = count; // bytes consumed; the rest is carried to the next block
+
+    switch (m_encoding) {
+    case kEncodingAnsi: {
+        const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count),
+                                          nullptr, 0);
+        m_block.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
+        out = m_block.data();
+        if (n > 0)
+            produced = static_cast<std::size_t>(MultiByteToWideChar(
+                CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count), out, n));
+        break;
+    }
+    case kEncodingUtf8:
+    case kEncodingUtf8NoBom: {
+        std::size_t i = 0;
+        while (i < count) {
+            const BYTE lead = bytes[i];
+            if (lead < 0x80) {
+                out[produced++] = lead;
+                ++i;
+                continue;
+            }
+            BYTE low = 0, high = 0;
+            const int length = Utf8Length(lead, low, high);
+            int k = 1;
+            bool valid = length > 0;
+            while (valid && k < length && i + static_cast<std::size_t>(k) < count) {
+                const BYTE b = bytes[i + static_cast<std::size_t>(k)];
+                if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+                    valid = false;
+                else
+                    ++k;
+            }
+            if (valid && k < length) {
+                // Cut by the end of what was read.
+                if (!final) {
+                    used = i;
+                    break;
+                }
+                valid = false;
+            }
+            if (!valid) {
+                out[produced++] = static_cast<wchar_t>(kRawByteBase + lead);
+                ++i;
+                continue;
+            }
+            std::uint32_t c = lead & (0xFF >> (length + 1));
+            for (int j = 1; j < length; ++j)
+                c = (c << 6) | (bytes[i + static_cast<std::size_t>(j)] & 0x3F);
+            out[produced++] = static_cast<wchar_t>(c);
+            i += static_cast<std::size_t>(length);
+        }
+        break;
+    }
+    case kEncodingUtf16LE:
+    case kEncodingUtf16BE: {
+        const bool big = m_encoding == kEncodingUtf16BE;
+        const std::size_t units = count / 2;
+        auto unitAt = [&](std::size_t u) -> std::uint32_t {
+            const BYTE a = bytes[2 * u], b = bytes[2 * u + 1];
+            return big ? (static_cast<std::uint32_t>(a) << 8 | b) : (static_cast<std::uint32_t>(b) << 8 | a);
+        };
+        std::size_t u = 0;
+        used = units * 2;
+        while (u < units) {
+            const std::uint32_t unit = unitAt(u);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (u + 1 < units) {
+                    const std::uint32_t next = unitAt(u + 1);
+                    if (next >= 0xDC00 && next <= 0xDFFF) {
+                        out[produced++] = static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                        u += 2;
+                        continue;
+                    }
+                } else if (!final) {
+                    used = u * 2; // the pair may finish in the next block
+                    break;
+                }
+            }
+            out[produced++] = static_cast<wchar_t>(unit);
+            ++u;
+        }
+        if (final && count % 2 != 0) {
+            out[produced++] = 0xFFFD; // an odd last byte is no character
+            used = count;
+        }
+        break;
+    }
+    default: // binary, raw, empty: one character per byte
+        for (std::size_t i = 0; i < count; ++i)
+            out[produced++] = bytes[i];
+        break;
+    }
+
+    m_block[produced] = 0;
+    m_blockSize = produced;
+    m_carried = count - used;
+    if (m_carried != 0)
+        std::copy(bytes + used, bytes + count, m_raw.begin());
+}
+
+int CTextFile::ReadBlock(const wchar_t** block, UINT byteCount)
+{
+    m_blockSize = 0;
+    if (block)
+        *block = nullptr;
+    if (!m_stream || m_mode == kTextFileAppend || byteCount == 0 || IsEof())
+        return 0;
+    while (m_blockSize == 0) {
+        m_raw.resize(m_carried + byteCount);
+        const std::size_t got = std::fread(m_raw.data() + m_carried, 1, byteCount, m_stream);
+        if (std::ferror(m_stream))
+            return 0;
+        const std::size_t total = m_carried + got;
+        const bool final = got < byteCount;
+        if (total == 0)
+            return 0;
+        DecodeBlock(m_raw.data(), total, final);
+        if (final)
+            break;
+    }
+    if (block)
+        *block = m_block.data();
+    return static_cast<int>(m_blockSize);
+}
+
+bool CTextFile::ReadLine(wchar_t* buffer, int size, wchar_t delimiter)
+{
+    if (!buffer || size < 2)
+        return false;
+    int copied = 0;
+    for (;;) {
+        if (m_readPosition >= m_blockBase + m_blockSize) {
+            m_blockBase += m_blockSize;
+            m_readPosition = m_blockBase;
+            if (ReadBlock(nullptr, kTextFileLineBlockBytes) == 0) {
+                buffer[copied] = 0;
+                return copied > 0;
+            }
+        }
+        const wchar_t* text = m_block.data();
+        std::size_t at = static_cast<std::size_t>(m_readPosition - m_blockBase);
+        while (at < m_blockSize) {
+            if (copied == size - 1) {
+                buffer[copied] = 0;
+                m_readPosition = m_blockBase + at;
+                return true;
+            }
+            const wchar_t ch = text[at++];
+            if (ch == delimiter || ch == 0) {
+                buffer[copied] = 0;
+                m_readPosition = m_blockBase + at;
+                return true;
+            }
+            buffer[copied++] = ch;
+        }
+        m_readPosition = m_blockBase + at;
+    }
+}
+
+bool CTextFile::WriteBom(TEncodingType encoding)
+{
+    if (!m_writer)
+        return false;
+    m_outputEncoding = encoding;
+    switch (encoding) {
+    case kEncodingUtf8:
+        m_output += "\xEF\xBB\xBF";
+        break;
+    case kEncodingUtf16LE:
+        m_output += "\xFF\xFE";
+        break;
+    case kEncodingUtf16BE:
+        m_output += "\xFE\xFF";
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CTextFile::SetEncoding(TEncodingType encoding)
+{
+    if (m_writer)
+        m_encoding = encoding;
+}
+
+bool CTextFile::Write(const wchar_t* text, int count)
+{
+    const bool writing = m_writer || (m_stream && m_mode == kTextFileAppend);
+    if (!writing || !text || count <= 0)
+        return false;
+    switch (m_outputEncoding) {
+    case kEncodingAnsi:
+        m_output += dyvex::WideToAnsi(text, count);
+        break;
+    case kEncodingUtf8:
+    case kEncodingUtf8NoBom:
+        AppendUtf8(m_output, text, count);
+        break;
+    case kEncodingUtf16BE:
+        AppendUtf16(m_output, text, count, true);
+        break;
+    default:
+        AppendUtf16(m_output, text, count, false);
+        break;
+    }
+    if (m_output.size() >= kOutputFlushBytes)
+        FlushOutput();
+    return !m_writeError;
+}
+
+bool CTextFile::WriteString(LPCWSTR text)
+{
+    return text && Write(text, static_cast<int>(std::wcslen(text)));
+}
+
+bool CTextFile::FlushOutput()
+{
+    if (m_output.empty())
+        return !m_writeError;
+    if (m_writer) {
+        if (!m_writer->Write(m_output.data(), m_output.size()))
+            m_writeError = true;
+    } else if (m_stream) {
+        if (std::fwrite(m_output.data(), 1, m_output.size(), m_stream) != m_output.size() || std::fflush(m_stream) != 0)
+            m_writeError = true;
+    }
+    m_written += m_output.size();
+    m_output.clear();
+    return !m_writeError;
+}
+
+std::uint64_t CTextFile::GetPosition() const
+{
+    if (m_writer)
+        return m_written + m_output.size();
+    if (!m_stream)
+        return 0;
+    const __int64 at = _ftelli64(m_stream);
+    return (at < 0 ? 0 : static_cast<std::uint64_t>(at)) + m_output.size();
+}
+
+std::uint64_t CTextFile::Seek(std::int64_t offset, int origin)
+{
+    if (!m_stream || m_mode == kTextFileAppend)
+        return GetPosition();
+    _fseeki64(m_stream, offset, origin);
+    ResetReadState();
+    return GetPosition();
+}
+
+void CTextFile::SeekToBegin()
+{
+    Seek(0, SEEK_SET);
+}
