@@ -23,8 +23,24 @@ public:
     CPoint GetOuterEnd(bool outer) const override;
     bool IsAtOrBeforeBodyStart(CPoint position) const override;
 
+    void RebuildHeaderAndName(const std::vector<CString>& headerLines) override;
+    void ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint previousEnd) override;
+    // Types and namespaces; functions only in JavaScript.
+    bool CanHaveChildren() const override;
+    // The comment header over the leading comment, blank and preprocessor lines of
+    // the header lines (C# attribute lines too; CSS without preprocessor lines).
+    // False when there is none.
+    bool BuildHeaderObject(const std::vector<CString>& headerLines);
+    // The name and syntax kind from the declaration lines below the comment header
+    // and the body start line up to its "{".
+    void ComputeDisplayName(CPoint headerEnd, const std::vector<CString>& headerLines);
+    // The code tokens of the declaration: the lines from the comment header's last
+    // line down, each lexed with the line state carried, without blanks and comments,
+    // and the body start line's tokens before its first "{".
+    TTokenList CollectDeclarationTokens(CPoint headerEnd, const std::vector<CString>& headerLines) const;
+
     TLanguageId GetDomainData() const { return m_language; }
-    TSyntaxKind GetSyntaxKind() const { return m_syntaxKind; }
+    TSyntaxKind GetSyntaxKind() const override { return m_syntaxKind; }
     void SetSyntaxKind(TSyntaxKind kind) { m_syntaxKind = kind; }
 
     const CCodeObject* GetHeader() const { return m_pHeader.get(); }
@@ -34,6 +50,8 @@ public:
     CPoint GetHeaderEnd() const { return m_pHeader ? m_pHeader->GetEndPosition(true) : m_start; }
 
 protected:
+    bool ComputeOwnHeader(IHeaderLineCollector* parser, CPoint previousEnd) override;
+
     TLanguageId m_language;
     std::unique_ptr<CCodeObject> m_pHeader;
     CPoint m_bodyStart;

@@ -6,9 +6,8 @@
 #include <utility>
 
 #include "parse/LineHasher.h"
-#include "platform/base/File.h"
 #include "platform/base/FileApi.h"
-#include "platform/base/Utf16.h"
+#include "text/TextFile.h"
 
 CCodeObject::CCodeObject(TCodeObjectKind kind, CPoint start, CPoint end, int depth)
     : m_kind(kind), m_nDepth(depth), m_start(start), m_end(end)
@@ -417,28 +416,29 @@ bool CCodeObject::WriteLinesToFile(const ICodeLineSource& source, LPCWSTR path) 
 {
     if (!path || !*path)
         return false;
+    CTextFile file;
     const bool exists = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-    std::wstring text;
+    if (exists) {
+        file.SetFileEncoding(kEncodingUtf16LE);
+        if (!file.Open(path, kTextFileAppend))
+            return false;
+    } else {
+        if (!file.Open(path, kTextFileWrite) || !file.WriteBom(kEncodingUtf16LE))
+            return false;
+        file.SetEncoding(kEncodingUtf16LE);
+    }
     const int first = GetAbsoluteLine(0);
     const int last = GetAbsoluteLine(GetLineCount() - 1);
     for (int line = first; line <= last; ++line) {
         const LPCWSTR chars = source.GetLineText(line);
-        if (chars)
-            text.append(chars, static_cast<std::size_t>(std::max(source.GetLineLength(line), 0)));
-        text += L"\r\n";
+        const int length = chars ? std::max(source.GetLineLength(line), 0) : 0;
+        if (length > 0)
+            file.Write(chars, length);
+        file.Write(L"\r\n", 2);
     }
-    const std::string bytes = dyvex::ToUtf16LE(text, !exists);
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite))
-        return false;
-    try {
-        file.SeekToEnd();
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    } catch (CFileException* error) {
-        delete error;
+    if (file.HasWriteError()) {
         file.Abort();
         return false;
     }
-    return true;
+    return file.Close();
 }

@@ -15,6 +15,7 @@
 
 #include "parse/CodeIntArray.h"
 #include "parse/CodeLineSource.h"
+#include "parse/HeaderLineCollector.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
 
@@ -27,9 +28,23 @@ enum : TCodeObjectKind {
 
 // The declaration kind a grammar parser reports for a section header.
 typedef int TSyntaxKind;
+enum : TSyntaxKind {
+    SK_NONE = 0,
+    SK_STATEMENT = 1,       // ended by semicolons
+    SK_TYPE = 2,            // "class", "struct", "enum", "union"
+    SK_FUNCTION = 3,
+    SK_NAMESPACE = 4,
+    SK_ARRAY = 5,           // initialised array definition
+    SK_CONTROL = 6,         // control statement
+    SK_CSS_ID_RULE = 21,
+    SK_CSS_SELECTOR_RULE = 22,
+    SK_CSHARP_MEMBER = 23,
+};
 
 // The name of the root object of a buffer.
 inline constexpr const wchar_t* CODE_ROOT_NAME = L"@dvxp%root";
+// The name of a section without header lines.
+inline constexpr const wchar_t* GLOBAL_BLOCK_NAME = L"%GlobalBlock";
 
 class CCodeObject;
 typedef std::vector<CCodeObject*> TCodeObjectVector;
@@ -60,6 +75,18 @@ public:
     // Whether the absolute position lies at or before the body start; false for a
     // plain object.
     virtual bool IsAtOrBeforeBodyStart(CPoint position) const;
+
+    // Finishing a section the code parser made: its header lines, comment header,
+    // name and kind, and then its subtree. Nothing for a plain object.
+    void ComputeHeader(IHeaderLineCollector* parser, CPoint previousEnd);
+    virtual void RebuildHeaderAndName(const std::vector<CString>& headerLines) {}
+    virtual void ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint previousEnd) {}
+    // Finishes every child (and their subtrees) and keeps only the sections the
+    // compare shows: named types, functions, namespaces, arrays and C# members.
+    void FilterChildren(IHeaderLineCollector* parser);
+    virtual bool CanHaveChildren() const { return true; }
+    // 0 for a plain object.
+    virtual TSyntaxKind GetSyntaxKind() const { return SK_NONE; }
 
     TCodeObjectKind GetKind() const { return m_kind; }
     void SetKind(TCodeObjectKind kind) { m_kind = kind; }
@@ -155,6 +182,9 @@ protected:
     int m_nEditBalance = 0;
 
 private:
+    // The section's own part of ComputeHeader: the header lines, and no children
+    // where its kind has none. True when its children are to be finished too.
+    virtual bool ComputeOwnHeader(IHeaderLineCollector* parser, CPoint previousEnd) { return false; }
     void AttachOne(CCodeObject* child, bool setDepth, bool setParent, int parentStartLine, bool depthOfSubtree);
     // Detaches and destroys every child's subtree without recursing.
     void DestroyChildren();

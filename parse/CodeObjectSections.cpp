@@ -1,0 +1,185 @@
+// Finishing the sections of a parse: header lines, comment headers, names, and the
+// choice of the sections the compare shows.
+#include <algorithm>
+
+#include "parse/CodeDomain.h"
+#include "parse/LexerFactory.h"
+
+namespace {
+
+constexpr int HEADER_LINE_LIMIT = 4096;
+
+bool IsShownSection(const CCodeObject& object)
+{
+    if (object.GetKind() != COK_NAMED_SECTION)
+        return false;
+    switch (object.GetSyntaxKind()) {
+    case SK_TYPE:
+    case SK_FUNCTION:
+    case SK_NAMESPACE:
+    case SK_ARRAY:
+    case SK_CSHARP_MEMBER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The line classes a comment header takes in, by language.
+bool IsCommentHeaderClass(TLanguageId language, TLineClass lineClass)
+{
+    switch (lineClass) {
+    case LC_CONTINUED:
+    case LC_BLANK:
+    case LC_COMMENT:
+        return language >= LANG_CPP && language <= LANG_JAVASCRIPT;
+    case LC_PREPROCESSOR:
+        return language == LANG_CPP || language == LANG_CSHARP || language == LANG_JAVA ||
+               language == LANG_JAVASCRIPT;
+    case LC_ANNOTATION:
+        return language == LANG_CSHARP;
+    default:
+        return false;
+    }
+}
+
+// The tokens of one line, lexed with the state carried, without blanks or comments.
+void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& state, TTokenList& out,
+                      bool stopAtBrace)
+{
+    TTokenList tokens;
+    auto lexer = CreateLexicalAnalyzer(language, line, &tokens, &state, true, false, HEADER_LINE_LIMIT, false);
+    if (!lexer)
+        return;
+    lexer->Tokenize();
+    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+    for (TToken& token : tokens) {
+        if (stopAtBrace && token.type == TT_OPEN_BRACE)
+            break;
+        out.push_back(std::move(token));
+    }
+}
+
+} // namespace
+
+void CCodeObject::ComputeHeader(IHeaderLineCollector* parser, CPoint previousEnd)
+{
+    if (ComputeOwnHeader(parser, previousEnd) && HasChildren())
+        FilterChildren(parser);
+}
+
+void CCodeObject::FilterChildren(IHeaderLineCollector* parser)
+{
+    // Each object's children are finished and chosen before their own children are:
+    // what a child keeps below it changes nothing of its own range or kind, and the
+    // nesting depth must not become the depth of the call stack.
+    std::vector<CCodeObject*> pending{this};
+    while (!pending.empty()) {
+        CCodeObject* object = pending.back();
+        pending.pop_back();
+        CPoint previousEnd = object->GetStartPosition(false);
+        TCodeObjectVector& children = object->m_children;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            CCodeObject* child = children[i];
+            if (!child)
+                continue;
+            const bool finishChildren = child->ComputeOwnHeader(parser, previousEnd);
+            previousEnd = child->GetEndPosition(true);
+            if (!IsShownSection(*child)) {
+                delete child;
+                continue;
+            }
+            children[kept++] = child;
+            if (finishChildren && child->HasChildren())
+                pending.push_back(child);
+        }
+        children.resize(kept);
+        // Keys follow the children once computed; a filtered list has none yet.
+        if (object->m_childKeys.GetCount() > static_cast<int>(kept))
+            object->m_childKeys.Change(static_cast<int>(kept), static_cast<int>(kept) - object->m_childKeys.GetCount());
+    }
+}
+
+bool CCodeDomain::ComputeOwnHeader(IHeaderLineCollector* parser, CPoint previousEnd)
+{
+    ExtendOverHeaderLines(parser, previousEnd);
+    if (!CanHaveChildren())
+        ClearChildren(true);
+    return true;
+}
+
+void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint previousEnd)
+{
+    if (!parser)
+        return;
+    CPoint range = previousEnd;
+    std::vector<CString> texts;
+    parser->CollectHeaderLines(range, m_start, texts);
+    m_start = range;
+    RebuildHeaderAndName(texts);
+}
+
+void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
+{
+    BuildHeaderObject(headerLines);
+    ComputeDisplayName(GetHeaderEnd(), headerLines);
+}
+
+bool CCodeDomain::CanHaveChildren() const
+{
+    return m_syntaxKind == SK_TYPE || m_syntaxKind == SK_NAMESPACE ||
+           (m_syntaxKind == SK_FUNCTION && m_language == LANG_JAVASCRIPT);
+}
+
+bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines)
+{
+    m_pHeader.reset();
+    TLexLineState state = LS_NORMAL;
+    int count = 0;
+    // From the outer start line (the last entry) down. A block comment over several
+    // lines is one comment only with the state carried from line to line.
+    for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
+        TTokenList tokens;
+        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &state, true, false, HEADER_LINE_LIMIT, false);
+        if (!lexer)
+            return false;
+        lexer->Tokenize();
+        if (!IsCommentHeaderClass(m_language, lexer->ClassifyLine(false)))
+            break;
+        ++count;
+    }
+    if (count == 0)
+        return false;
+    m_pHeader = std::make_unique<CCodeObject>(COK_LINE_RANGE, m_start, CPoint(0, m_start.y + count - 1), 0);
+    return true;
+}
+
+TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::vector<CString>& headerLines) const
+{
+    TTokenList tokens;
+    const int lineCount = static_cast<int>(headerLines.size());
+    if (lineCount == 0)
+        return tokens;
+    // Relative line r from the outer start is entry lineCount - 1 - r; the body start
+    // line is entry 0.
+    const int first = m_pHeader ? std::max(headerEnd.y - m_start.y, 0) : 0;
+    TLexLineState state = LS_NORMAL;
+    for (int r = first; r < lineCount - 1; ++r)
+        AppendCodeTokens(m_language, headerLines[lineCount - 1 - r], state, tokens, false);
+    AppendCodeTokens(m_language, headerLines[0], state, tokens, true);
+    return tokens;
+}
+
+void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString>& headerLines)
+{
+    if (headerLines.empty()) {
+        m_kind = COK_UNNAMED_SECTION;
+        m_strName = GLOBAL_BLOCK_NAME;
+        return;
+    }
+    // The grammar parsers classify and name the declaration from these tokens; a
+    // language without one keeps its syntax kind and name.
+    const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines);
+    (void)tokens;
+}
