@@ -40,3 +40,19 @@ inline void FillBufferN(CBaseTextBuffer& buffer, int count, const wchar_t* (*mak
 }
 
 } // namespace dyvex::test
+
+namespace dyvex::test {
+// Key codes of the harness's key injection (the toolkit's numbers).
+enum : int {
+    kKeyBackspace = 0x01000003,
+    kKeyDelete = 0x01000007,
+    kKeyHome = 0x01000010,
+    kKeyEnd = 0x01000011,
+    kKeyLeft = 0x01000012,
+    kKeyUp = 0x01000013,
+    kKeyRight = 0x01000014,
+    kKeyDown = 0x01000015,
+    kKeyPageUp = 0x01000016,
+    kKeyPageDown = 0x01000017,
+};
+} // namespace dyvex::test
