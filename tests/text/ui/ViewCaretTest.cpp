@@ -1,0 +1,223 @@
+// Caret, selection, coordinates, scrolling and word wrap, driven through keys, mouse
+// and wheel input on a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/test/UiTestHarness.h"
+#include "text/ui/VxTextView.h"
+#include "ViewTestSupport.h"
+
+using namespace dyvex::test;
+
+namespace {
+
+class CaretFixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        view.DetachBuffer();
+        if (view.m_hWnd)
+            view.DestroyWindow();
+        ui->Pump();
+    }
+    void Open(std::initializer_list<const wchar_t*> lines, int width = 400, int height = 160)
+    {
+        FillBuffer(buffer, lines);
+        ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0));
+        view.AttachBuffer(&buffer);
+        view.SetFocus();
+        ui->Pump();
+    }
+    CPoint Caret() const { return view.GetCursorPos(); }
+    CPoint Sel(bool end)
+    {
+        CPoint s, e;
+        view.GetSelection(s, e);
+        return end ? e : s;
+    }
+    UiTestHarness* ui = &UiTestHarness::Get();
+    IdentityRows rows;
+    CBaseTextBuffer buffer;
+    CVxTextView view;
+};
+
+struct KeyStep {
+    int key;
+    UINT mods;
+};
+
+} // namespace
+
+TEST_F(CaretFixture, KeySequencesLeaveTheCaretAndSelectionTheTableGives)
+{
+    Open({L"int main(void)", L"    indented line", L"", L"short", L"a much longer line here"});
+    struct Case {
+        const char* name;
+        std::vector<KeyStep> keys;
+        CPoint caret, selStart, selEnd;
+    };
+    const Case cases[] = {
+        {"right twice", {{kKeyRight, 0}, {kKeyRight, 0}}, {2, 0}, {2, 0}, {2, 0}},
+        {"end then right wraps to next line", {{kKeyEnd, 0}, {kKeyRight, 0}}, {0, 1}, {0, 1}, {0, 1}},
+        {"left at start stays", {{kKeyLeft, 0}}, {0, 0}, {0, 0}, {0, 0}},
+        {"shift+right selects", {{kKeyRight, kShift}, {kKeyRight, kShift}, {kKeyRight, kShift}}, {3, 0}, {0, 0}, {3, 0}},
+        {"left collapses to the start", {{kKeyEnd, 0}, {kKeyLeft, kShift}, {kKeyLeft, kShift}, {kKeyLeft, 0}},
+         {12, 0}, {12, 0}, {12, 0}},
+        {"ctrl+right word by word", {{kKeyRight, kCtrl}, {kKeyRight, kCtrl}}, {8, 0}, {8, 0}, {8, 0}},
+        {"ctrl+shift+left to word start", {{kKeyEnd, 0}, {kKeyLeft, kCtrl | kShift}}, {13, 0}, {13, 0}, {14, 0}},
+        {"home goes to the first non-blank, then the row start",
+         {{kKeyDown, 0}, {kKeyEnd, 0}, {kKeyHome, 0}}, {4, 1}, {4, 1}, {4, 1}},
+        {"second home", {{kKeyDown, 0}, {kKeyEnd, 0}, {kKeyHome, 0}, {kKeyHome, 0}}, {0, 1}, {0, 1}, {0, 1}},
+        {"down keeps the ideal column over a short line",
+         {{kKeyDown, 0}, {kKeyEnd, 0}, {kKeyDown, 0}, {kKeyDown, 0}, {kKeyDown, 0}, {kKeyDown, 0}},
+         {17, 4}, {17, 4}, {17, 4}},
+        {"ctrl+end", {{kKeyEnd, kCtrl}}, {23, 4}, {23, 4}, {23, 4}},
+        {"ctrl+shift+home from the end", {{kKeyEnd, kCtrl}, {kKeyHome, kCtrl | kShift}}, {0, 0}, {0, 0}, {23, 4}},
+        {"shift+down then up", {{kKeyDown, kShift}, {kKeyDown, kShift}, {kKeyUp, kShift}}, {0, 1}, {0, 0}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        // Back to the start without a selection.
+        ui->Key(kKeyHome, kCtrl);
+        for (const KeyStep& k : c.keys)
+            ui->Key(k.key, k.mods);
+        EXPECT_EQ(Caret(), c.caret) << c.name;
+        EXPECT_EQ(Sel(false), c.selStart) << c.name;
+        EXPECT_EQ(Sel(true), c.selEnd) << c.name;
+    }
+}
+
+TEST_F(CaretFixture, CtrlUpAndDownScrollWithoutMovingTheCaret)
+{
+    std::vector<std::wstring> many;
+    FillBufferN(buffer, 100, [](int i, CString& s) {
+        s.Format(L"%d", i);
+        return s.GetString();
+    });
+    ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 150), nullptr, 0));
+    view.AttachBuffer(&buffer);
+    view.SetFocus();
+    ui->Pump();
+    ui->Key(kKeyDown, kCtrl);
+    ui->Key(kKeyDown, kCtrl);
+    EXPECT_EQ(view.GetTopLine(), 2);
+    EXPECT_EQ(Caret(), CPoint(0, 0));
+    ui->Key(kKeyUp, kCtrl);
+    EXPECT_EQ(view.GetTopLine(), 1);
+    // The wheel: a notch is three rows, and never past the last page.
+    ui->Wheel(view, CPoint(50, 50), -120);
+    EXPECT_EQ(view.GetTopLine(), 4);
+    ui->Wheel(view, CPoint(50, 50), 120);
+    EXPECT_EQ(view.GetTopLine(), 1);
+    for (int i = 0; i < 50; ++i)
+        ui->Wheel(view, CPoint(50, 50), -120);
+    EXPECT_EQ(view.GetTopLine(), 100 - view.GetVisibleLineCount());
+    // Page down near the end puts the caret on the last row.
+    ui->Key(kKeyEnd, kCtrl);
+    EXPECT_EQ(Caret(), CPoint(2, 99));
+}
+
+TEST_F(CaretFixture, SelectionBoundsAndContainment)
+{
+    Open({L"abcdef", L"ghijkl", L"mnopqr"});
+    view.SetSelection(CPoint(4, 1), CPoint(2, 0));
+    view.UpdateOrderedSelection();
+    EXPECT_TRUE(view.IsInsideSelection(CPoint(2, 0)));
+    EXPECT_FALSE(view.IsInsideSelection(CPoint(4, 1)));
+    EXPECT_TRUE(view.IsInsideSelection(CPoint(0, 1)));
+    EXPECT_FALSE(view.IsInsideSelection(CPoint(1, 0)));
+    EXPECT_FALSE(view.IsInsideSelection(CPoint(0, 2)));
+    CString text;
+    view.GetTextRange(CPoint(2, 0), CPoint(4, 1), text);
+    EXPECT_STREQ(text.GetString(), (std::wstring(L"cdef") + buffer.GetLineEndString() + L"ghij").c_str());
+    // Select All leaves the anchor.
+    view.SetAnchor(CPoint(1, 1));
+    view.OnEditSelectAll();
+    EXPECT_EQ(view.GetAnchor(), CPoint(1, 1));
+    EXPECT_EQ(Sel(true), CPoint(6, 2));
+}
+
+TEST_F(CaretFixture, MouseDragsSelectCharactersWordsAndLines)
+{
+    Open({L"alpha beta gamma", L"delta epsilon", L"zeta"});
+    const int h = view.GetLineHeight();
+    const int cw = view.GetCharWidth();
+    const int left = view.GetMarginWidth() + view.GetMarginGap();
+    auto at = [&](int ch, int line) { return CPoint(left + ch * cw + 1, line * h + h / 2); };
+    // A character drag from the middle of line 0 into line 1.
+    ui->Drag(view, at(2, 0), at(5, 1));
+    EXPECT_EQ(Sel(false), CPoint(2, 0));
+    EXPECT_EQ(Sel(true), CPoint(5, 1));
+    EXPECT_EQ(Caret(), CPoint(5, 1));
+    // Ctrl: whole words from the anchor's word to the word under the mouse.
+    ui->Drag(view, at(7, 0), at(2, 1), MK_LBUTTON, kCtrl);
+    EXPECT_EQ(Sel(false), CPoint(6, 0));
+    EXPECT_EQ(Sel(true), CPoint(5, 1));
+    // The line-number margin: whole lines down to the start of the line after.
+    const CPoint margin(view.GetSelectionMarginWidth() + 2, h / 2);
+    ui->Drag(view, margin, CPoint(margin.x, h + h / 2));
+    EXPECT_EQ(Sel(false), CPoint(0, 0));
+    EXPECT_EQ(Sel(true), CPoint(0, 2));
+    // The selection margin itself ignores the press.
+    const CPoint before = Caret();
+    ui->Click(view, CPoint(2, 2 * h + 2));
+    EXPECT_EQ(Caret(), before);
+    // A double click selects the word.
+    ui->DoubleClick(view, at(8, 1));
+    EXPECT_EQ(Sel(false), CPoint(6, 1));
+    EXPECT_EQ(Sel(true), CPoint(13, 1));
+}
+
+TEST_F(CaretFixture, WrapPointsMapBothWaysOnWrappedLinesWithTabs)
+{
+    Open({L"abcdefghij", L"\tx yyyyyy z", L"", L"end"});
+    CWrapTable table;
+    table.Build(view.GetLineCount(), 6, view.GetTabSize(), [this](int line, int& length) {
+        length = view.GetLineLength(line);
+        return view.GetLineChars(line);
+    });
+    view.SetWordWrap(true, &table);
+    // Line 0: rows "abcdef" "ghij"; line 1: "\tx " (tab to 4, x, blank) "yyyyyy" " z".
+    struct Case {
+        CPoint text;
+        CPoint wrap;
+        int rowStart;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, 0},  {{5, 0}, {5, 0}, 0},  {{6, 0}, {0, 1}, 6},  {{10, 0}, {4, 1}, 6},
+        {{0, 1}, {0, 2}, 0},  {{3, 1}, {0, 3}, 3},  {{9, 1}, {0, 4}, 9},  {{11, 1}, {2, 4}, 9},
+        {{0, 2}, {0, 5}, 0},  {{2, 3}, {2, 6}, 0},
+    };
+    ASSERT_EQ(view.GetWrapRowCount(), 7);
+    for (const Case& c : cases) {
+        CPoint wrap;
+        EXPECT_EQ(view.TextPointToWrapPoint(c.text, wrap), c.rowStart) << c.text.x << "," << c.text.y;
+        EXPECT_EQ(wrap, c.wrap) << c.text.x << "," << c.text.y;
+        CPoint back;
+        view.WrapRowToTextPoint(c.wrap, back);
+        EXPECT_EQ(back, c.text) << c.wrap.x << "," << c.wrap.y;
+    }
+    // Columns count from the row start; tabs from the line start.
+    EXPECT_EQ(view.CharPosToColumn(1, 1), 4);
+    EXPECT_EQ(view.CharPosToColumn(1, 4), 1);
+    // Down from the first row keeps the column on the wrap rows.
+    ui->Key(kKeyHome, kCtrl);
+    ui->Key(kKeyRight, 0);
+    ui->Key(kKeyRight, 0);
+    ui->Key(kKeyDown, 0);
+    EXPECT_EQ(Caret(), CPoint(8, 0));
+    ui->Key(kKeyDown, 0);
+    EXPECT_EQ(Caret(), CPoint(0, 1)); // inside the tab: after it would be column 4
+    // End on a row that is not the last puts the caret where the next row starts.
+    ui->Key(kKeyHome, kCtrl);
+    ui->Key(kKeyEnd, 0);
+    EXPECT_EQ(Caret(), CPoint(6, 0));
+    // A click on the second row of line 1 lands on its characters.
+    const int h = view.GetLineHeight();
+    const int cw = view.GetCharWidth();
+    const int left = view.GetMarginWidth() + view.GetMarginGap();
+    ui->Click(view, CPoint(left + 2 * cw + 1, 3 * h + h / 2));
+    EXPECT_EQ(Caret(), CPoint(5, 1));
+    view.SetWordWrap(false, nullptr);
+}

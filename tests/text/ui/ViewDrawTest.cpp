@@ -1,0 +1,210 @@
+// What a user sees of a painted view, read back as pixels: margin, gap, selection,
+// tab widths, white-space marks and a syntax-coloured keyword.
+#include <gtest/gtest.h>
+
+#include "parse/LanguageLookup.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "text/ui/LexBlocks.h"
+#include "text/ui/VxTextView.h"
+#include "ViewTestSupport.h"
+
+using namespace dyvex::test;
+
+namespace {
+
+const COLORREF kEmpty = RGB(255, 255, 255);
+const COLORREF kBack = RGB(250, 250, 240);
+const COLORREF kText = RGB(0, 0, 0);
+const COLORREF kMargin = RGB(200, 200, 200);
+const COLORREF kSel = RGB(0, 0, 255);
+const COLORREF kKeyword = RGB(255, 0, 0);
+const int kKeywordIndex = 50;
+
+class CppKeywords : public ILanguageLookup {
+public:
+    CppKeywords() : m_record(L"C/C++")
+    {
+        m_record.languageId = LANG_CPP;
+        m_record.keywords.emplace(L"int", KC_DATATYPE);
+        SetLanguageLookup(this);
+    }
+    ~CppKeywords() override { SetLanguageLookup(nullptr); }
+    const TLanguageRecord* FindFileType(TLanguageId id) const override
+    {
+        return id == LANG_CPP ? &m_record : nullptr;
+    }
+
+private:
+    TLanguageRecord m_record;
+};
+
+class ColouredView : public CVxTextView {
+public:
+    COLORREF GetColorByIndex(int index) override
+    {
+        switch (index) {
+        case 0: return kEmpty;
+        case 1: return kBack;
+        case 2: return kText;
+        case 3: return kMargin;
+        case 4: return kSel;
+        case kKeywordIndex: return kKeyword;
+        default: return kText;
+        }
+    }
+    DWORD ParseLineBlocks(DWORD previous, int, const wchar_t* chars, int length, TTextBlock* blocks,
+                          int& count) override
+    {
+        return LexLineBlocks(LANG_CPP, previous, chars, length, blocks, count,
+                             [](TTokenType type, int, void*) {
+                                 TBlockColor c;
+                                 if (type == TT_KEYWORD) {
+                                     c.textColor = kKeywordIndex;
+                                     c.hasTextColor = true;
+                                 }
+                                 return c;
+                             },
+                             nullptr);
+    }
+};
+
+class DrawFixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        view.DetachBuffer();
+        if (view.m_hWnd)
+            view.DestroyWindow();
+        ui->Pump();
+    }
+    void Open(std::initializer_list<const wchar_t*> lines)
+    {
+        FillBuffer(buffer, lines);
+        ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 200), nullptr, 0));
+        view.AttachBuffer(&buffer);
+        view.SetFocus();
+        ui->Pump();
+        h = view.GetLineHeight();
+        cw = view.GetCharWidth();
+        left = view.GetMarginWidth() + view.GetMarginGap();
+    }
+    Pixels Paint()
+    {
+        view.Invalidate();
+        ui->Pump();
+        return ui->Surface(view);
+    }
+    // Whether any pixel of the cells [first, last) of a line has the colour.
+    static bool CellsHold(const Pixels& p, int x0, int y0, int w, int hh, COLORREF c)
+    {
+        for (int y = y0; y < y0 + hh; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (p.At(x, y) == c)
+                    return true;
+        return false;
+    }
+    // Whether any pixel of the area is ink: neither the line background nor empty.
+    static bool Inked(const Pixels& p, int x0, int y0, int w, int hh)
+    {
+        for (int y = y0; y < y0 + hh; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (p.At(x, y) != kBack && p.At(x, y) != kEmpty)
+                    return true;
+        return false;
+    }
+    int CellX(int column) const { return left + column * cw; }
+    UiTestHarness* ui = &UiTestHarness::Get();
+    IdentityRows rows;
+    CppKeywords keywords;
+    CBaseTextBuffer buffer;
+    ColouredView view;
+    int h = 0, cw = 0, left = 0;
+};
+
+} // namespace
+
+TEST_F(DrawFixture, MarginGapAndTheAreaBelowTheText)
+{
+    Open({L"x"});
+    const Pixels p = Paint();
+    EXPECT_EQ(p.At(2, 2), kMargin);                           // the selection margin
+    EXPECT_EQ(p.At(view.GetMarginWidth() + 1, 2), kBack);     // the gap strip
+    EXPECT_EQ(p.At(CellX(10), h / 2), kEmpty);                // right of the text, no fill
+    EXPECT_EQ(p.At(CellX(10), 3 * h + 1), kEmpty);            // rows below the last line
+    EXPECT_EQ(p.At(view.GetMarginWidth() + 1, 3 * h + 1), kBack);
+}
+
+TEST_F(DrawFixture, ASelectedRangeHasTheSelectionBackground)
+{
+    Open({L"abcdef", L"", L"ghi"});
+    view.SetSelection(CPoint(1, 0), CPoint(0, 2));
+    const Pixels p = Paint();
+    EXPECT_NE(p.At(CellX(0), 0), kSel);
+    EXPECT_EQ(p.At(CellX(1), 0), kSel);
+    EXPECT_EQ(p.At(CellX(5) + cw - 1, 0), kSel);
+    // The selected line end is one character cell, then the tail as usual.
+    EXPECT_EQ(p.At(CellX(6), 1), kSel);
+    EXPECT_EQ(p.At(CellX(7) + 1, 1), kEmpty);
+    // A selected empty line shows one cell.
+    EXPECT_EQ(p.At(CellX(0) + 1, h + 1), kSel);
+    EXPECT_EQ(p.At(CellX(1) + 1, h + 1), kEmpty);
+    // The line where the selection ends is not selected from its end on.
+    EXPECT_NE(p.At(CellX(0), 2 * h), kSel);
+}
+
+TEST_F(DrawFixture, ATabReachesTheNextTabStop)
+{
+    Open({L"\tX", L"ab\tX"});
+    const Pixels p = Paint();
+    const int t = view.GetTabSize();
+    for (int line = 0; line < 2; ++line) {
+        // No ink before the tab stop, ink in the cell of X after it.
+        EXPECT_FALSE(CellsHold(p, CellX(line == 0 ? 0 : 2), line * h, (t - (line == 0 ? 0 : 2)) * cw, h, kText))
+            << line;
+        EXPECT_TRUE(CellsHold(p, CellX(t), line * h, cw, h, kText)) << line;
+    }
+}
+
+TEST_F(DrawFixture, AKeywordIsDrawnInItsSyntaxColour)
+{
+    Open({L"int value;"});
+    const Pixels p = Paint();
+    EXPECT_TRUE(CellsHold(p, CellX(0), 0, 3 * cw, h, kKeyword));
+    EXPECT_FALSE(CellsHold(p, CellX(4), 0, 5 * cw, h, kKeyword));
+    EXPECT_TRUE(CellsHold(p, CellX(4), 0, 5 * cw, h, kText));
+    // Without syntax colouring the keyword is plain text.
+    view.Options().syntaxColouring = 0;
+    const Pixels plain = Paint();
+    EXPECT_FALSE(CellsHold(plain, CellX(0), 0, 3 * cw, h, kKeyword));
+}
+
+TEST_F(DrawFixture, WhiteSpaceMarksShowOnlyWhenAskedFor)
+{
+    Open({L"a b\tc"});
+    const Pixels off = Paint();
+    EXPECT_FALSE(Inked(off, CellX(1), 0, cw, h)); // the blank
+    EXPECT_FALSE(Inked(off, CellX(3), 0, cw, h)); // the tab
+    view.SetShowWhiteSpace(true);
+    const Pixels on = Paint();
+    EXPECT_TRUE(Inked(on, CellX(1), 0, cw, h));   // a bullet
+    EXPECT_TRUE(Inked(on, CellX(3), 0, cw, h));   // an arrow
+    EXPECT_TRUE(Inked(on, CellX(4), 0, cw, h));   // c at the tab stop
+    view.SetShowWhiteSpace(false);
+}
+
+TEST_F(DrawFixture, WrappedRowsDrawTheirPiecesAtTheLeftEdge)
+{
+    Open({L"abcdefghXY"});
+    CWrapTable table;
+    table.Build(1, 8, view.GetTabSize(), [this](int line, int& length) {
+        length = view.GetLineLength(line);
+        return view.GetLineChars(line);
+    });
+    view.SetWordWrap(true, &table);
+    view.SetSelection(CPoint(8, 0), CPoint(9, 0));
+    const Pixels p = Paint();
+    EXPECT_EQ(p.At(CellX(0), h), kSel);    // X on the second row, selected
+    EXPECT_NE(p.At(CellX(1), h), kSel);    // Y not
+    EXPECT_EQ(p.At(CellX(9), h / 2), kBack); // the rest of a wrapped row takes the fill colour
+    view.SetWordWrap(false, nullptr);
+}

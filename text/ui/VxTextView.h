@@ -1,0 +1,340 @@
+// CVxTextView: the editor view that shows the screen lines of one text buffer with a
+// caret, a selection, scroll bars, a margin, syntax colours and optional word wrap.
+// It is the base of the editable view and of every compare view, which override its
+// colour queries, drawing operations, syntax blocks and word-wrap source.
+//
+// Threads: everything runs on the user-interface thread except the parse-cookie
+// worker, which lexes a snapshot of the lines it was given (never the buffer) and
+// publishes each line's cookie and blocks under the view's lock, held for one line at
+// a time. The worker is stopped and joined before the line caches change.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/base/MessageMap.h"
+#include "platform/base/String.h"
+#include "platform/ui/core/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "text/BaseTextBuffer.h"
+#include "text/ui/TextBlock.h"
+#include "text/ui/TextLayout.h"
+#include "text/ui/WrapTable.h"
+
+// Colour indices the base drawing asks for.
+enum : int {
+    kColorTextAreaEmpty = 0,
+    kColorBackground = 1,
+    kColorText = 2,
+    kColorSelectionMargin = 3,
+    kColorSelection = 4,
+};
+
+// Timers of the view.
+enum : UINT_PTR {
+    kTimerDragScroll = 1001,
+    kTimerParseCookies = 1010,
+};
+
+// Longer runs of lines without cookies than this go to the worker.
+inline constexpr int kSyncCookieLines = 1024;
+
+// The options the view copies from the settings object when it is constructed.
+struct TViewOptions {
+    int showWhiteSpace = 0;     // "GeneralIsViewTab"
+    int selectionMargin = 1;    // "GeneralIsViewMargin"
+    int marginGap = 1;          // "GeneralIsViewGap"
+    int lineNumbers = 1;        // "GeneralIsViewLineNumber"
+    int syntaxColouring = 1;    // "GeneralIsViewHighlight"
+};
+
+class CVxTextView : public CWnd, public ITextBufferView {
+    DECLARE_DYNCREATE(CVxTextView)
+public:
+    CVxTextView();
+    ~CVxTextView() override;
+
+    // ---- Buffer and life cycle --------------------------------------------------------
+    void AttachBuffer(CBaseTextBuffer* buffer);
+    void DetachBuffer();
+    CBaseTextBuffer* GetBuffer() const;
+    void ResetDisplayCache();
+    void ResetLineCaches(int firstLine);
+    bool GetShowWhiteSpace() const { return m_opt.showWhiteSpace != 0; }
+    void SetShowWhiteSpace(bool on);
+    bool BufferHasCutLines() const;
+    // Linked (whole-line) mode: the view mirrors the partner's line.
+    void SetWholeLineMode(CVxTextView* partner);
+    bool IsLinked() const { return m_bLinked && m_pPartner; }
+    TViewOptions& Options() { return m_opt; }
+
+    // Word wrap: the source of the rows (the compare document's table, or a plain
+    // table). Without a source the view behaves as if word wrap were off.
+    void SetWordWrap(bool on, IWrapRowSource* source);
+    bool IsWordWrap() const { return m_bWordWrap != 0; }
+    void SetMarginOnLeft(bool left) { m_bMarginLeft = left ? 1 : 0; }
+
+    // ---- Measurements -----------------------------------------------------------------
+    int GetLineHeight();
+    int GetCharWidth();
+    int GetVisibleLineCount();
+    int GetVisibleColumnCount();
+    int GetMaxLineLength(bool visibleOnly);
+    int GetTabSize() const;
+    int GetMarginGap() const;
+    int GetTextWidth(CDC* dc, const wchar_t* chars, int count);
+    int GetStringWidth(CDC* dc, const CString& text);
+
+    // ---- Virtual operations -----------------------------------------------------------
+    virtual bool FindMatchingBracket(CPoint point, CPoint& first, CPoint& second);
+    virtual void ResetDisplayState(bool keepCaret, bool recalc);
+    virtual void RefreshCaret();
+    virtual int GetSelectionMarginWidth() const;
+    virtual int GetMarginWidth();
+    virtual void CreateViewFont();
+    virtual void SetSelection(CPoint start, CPoint end, bool redraw = true);
+    virtual void SyncScrollPosition(CVxTextView* other, bool vertical);
+    virtual void GetTextRange(CPoint start, CPoint end, CString& text);
+    virtual bool CanPaste();
+    virtual COLORREF GetColorByIndex(int index);
+    virtual void QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill);
+    virtual void DrawLine(CDC* dc, const CRect& rect, int line);
+    virtual void DrawLineOverlay(CDC* dc, const CRect& rect, int line, bool selected);
+    virtual void DrawMargin(CDC* dc, const CRect& rect, int line);
+    virtual void DrawMarginGap(CDC* dc, const CRect& rect, int line);
+    virtual void DrawLineSeparators(CDC* dc, const CRect& rect, int line);
+    virtual bool IsGapAfterLine(int line);
+    // The blocks and the cookie after a line. chars and length are the line's text as
+    // the caller read it (the worker passes its snapshot); called on the worker thread
+    // too, so an override reads nothing else that the user-interface thread changes.
+    virtual DWORD ParseLineBlocks(DWORD previousCookie, int line, const wchar_t* chars, int length,
+                                  TTextBlock* blocks, int& count);
+    virtual CBaseTextBuffer* LocateBuffer() { return nullptr; }
+    void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                         int line) override;
+    virtual void SetCursorPos(CPoint& point, bool redraw = true);
+    virtual void ScrollToLine(int line, bool immediate, bool track);
+    virtual void ScrollToWrapRow(int row, bool immediate, bool track);
+    virtual void SyncSplitterScroll(bool vertical);
+    virtual int GetLineCount() const;
+    virtual int GetLineLength(int line) const;
+    virtual int GetLineDisplayLength(int line);
+    virtual const wchar_t* GetLineChars(int line) const;
+    virtual DWORD GetLineFlags(int line, BYTE flag) const;
+    // The current line of the active view, whose rules every view draws; the
+    // application installs the answer (null: no rules).
+    using ActiveViewHook = CVxTextView* (*)();
+    static void SetActiveViewHook(ActiveViewHook hook);
+    static CVxTextView* GetActiveView();
+
+    // ---- Syntax blocks and cookies --------------------------------------------------
+    DWORD GetParseCookie(int line);
+    void GetLineBlocks(int line, TTextBlock* blocks, int& count);
+    bool IsParseWorkerRunning() const { return m_worker.joinable(); }
+    // Waits until the worker has published its last line (tests, shutdown).
+    void WaitForParseWorker();
+    // A snapshot of one cookie (-1 = not computed), under the lock.
+    int PeekParseCookie(int line);
+
+    // ---- Caret, selection, coordinates ------------------------------------------------
+    CPoint GetCursorPos() const override { return m_ptCursor; }
+    void ChangeSelection(CPoint start, CPoint end);
+    void GetSelection(CPoint& start, CPoint& end);
+    void UpdateOrderedSelection();
+    bool HasSelection() const { return m_ptSelStart != m_ptSelEnd; }
+    bool IsInsideSelection(CPoint point);
+    void SetAnchor(CPoint point);
+    CPoint GetAnchor() const { return m_ptAnchor; }
+    void ClampTextPoint(CPoint& point) const;
+    void OnEditSelectAll();
+    bool SelectFoundText(CPoint start, int length, bool centre);
+    void HighlightWordAt(CPoint point);
+    CPoint GetWordStart(CPoint point);
+    CPoint GetWordEnd(CPoint point);
+    bool FindBracketAtCaret();
+    CPoint TextPointToClient(CPoint point);
+    CPoint ClientToTextPoint(CPoint point);
+    int YToWrapRow(int y);
+    void RoundToCharCentre(CPoint& point);
+    void Copy();
+    bool IsSameTextHighlight() const { return m_bSameTextHighlight != 0; }
+    const CString& GetHighlightText() const { return m_strHighlight; }
+
+    // ---- Scrolling and word wrap ------------------------------------------------------
+    void RecalcVertScrollBar(bool positionOnly);
+    void RecalcHorzScrollBar(bool positionOnly);
+    void ScrollToColumn(int column, bool immediate, bool track);
+    void EnsurePointVisible(CPoint point, bool centred);
+    void MoveCursorTo(CPoint point, bool collapse, bool setAnchor, bool makeVisible, bool centred);
+    int GetFirstWrapRow(int line);
+    int GetExtraWrapRowCount(int line);
+    int GetWrapBreak(int line, int k);
+    int GetWrapRowCount();
+    int TextPointToWrapPoint(CPoint point, CPoint& wrap);
+    int WrapRowToTextPoint(CPoint wrap, CPoint& text);
+    int FindWrapRowLine(CPoint wrap, CPoint& text, int lo, int hi);
+    int GetWrapRowLength(CPoint wrap, int line);
+    void WrapColumnToTextPoint(CPoint wrap, CPoint& text);
+    int CharPosToColumn(int line, int character);
+    void InvalidateLines(int first, int last, bool = false);
+    void InvalidateVisibleLines(bool = false);
+    void InvalidateMargin(int first, int last);
+    int GetTopLine() const { return m_nTopLine; }
+    int GetTopWrapRow() const { return m_nTopWrapRow; }
+    int GetFirstVisibleColumn() const { return m_nFirstVisibleColumn; }
+
+    // ---- Drawing helpers --------------------------------------------------------------
+    void ExpandTabs(const wchar_t* chars, int first, int count, CString& out) const;
+    bool IsTokenIgnored(const TTextBlock& block) const;
+    bool HasIgnoreOptions() const;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual void OnInitialUpdate();
+    virtual void OnDraw(CDC* dc);
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PostNcDestroy() override {}
+
+    // Message handlers.
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    void OnSysColorChange();
+    void OnTimer(UINT_PTR id);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnSetFocus(CWnd* old);
+    void OnKillFocus(CWnd* next);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // Movement commands.
+    void OnMoveCommand(UINT id);
+    void OnScrollLineUp();
+    void OnScrollLineDown();
+    void OnEditDeleteLine();
+    void OnDeleteWordLeft();
+    void OnDeleteWordRight();
+    DECLARE_MESSAGE_MAP()
+
+    // Drawing steps (VxTextViewDraw.cpp).
+    void DrawLineBlocks(CDC* dc, const CRect& rect, int line, int length, const wchar_t* chars,
+                        const TTextBlock* blocks, int count, bool forceText, COLORREF defaultText,
+                        COLORREF background, CPoint& origin);
+    void DrawBlockPiece(CDC* dc, const CRect& rect, int line, const wchar_t* chars, const TTextBlock& block,
+                        int first, int count, bool forceText, COLORREF background, CPoint& origin);
+    void DrawTextWithColors(CDC* dc, CPoint& origin, const CRect& rect, const wchar_t* chars, int first, int count,
+                            CPoint textPoint, COLORREF text, COLORREF background);
+    void DrawWrappedText(CDC* dc, CPoint& origin, const CRect& rect, const wchar_t* chars, int first, int count,
+                         CPoint textPoint, COLORREF fill);
+    void DrawTextPiece(CDC* dc, CPoint& origin, const CRect& clip, const wchar_t* chars, int first, int count,
+                       CPoint textPoint);
+    void DrawExpandedText(CDC* dc, CPoint& origin, const CRect& clip, const wchar_t* chars, int first, int count);
+    void DrawTextSegment(CDC* dc, const CRect& rect, CPoint origin, int line, int length, int h, bool fill,
+                         COLORREF background);
+    bool ShowsSelection() const;
+
+    // Movements (VxTextViewKeys.cpp).
+    void StepCaretLeft(bool extend);
+    void StepCaretRight(bool extend);
+    void StepCaretWordLeft(bool extend);
+    void StepCaretWordRight(bool extend);
+    void StepCaretLineUp(bool extend);
+    void StepCaretLineDown(bool extend);
+    void StepCaretPageUp(bool extend);
+    void StepCaretPageDown(bool extend);
+    void StepCaretRowEnd(bool extend);
+    void StepCaretRowHome(bool extend);
+    void StepCaretDocStart(bool extend);
+    void StepCaretDocEnd(bool extend);
+    void StepCaretPageTop(bool extend);
+    void StepCaretPageBottom(bool extend);
+    void FinishMove(bool extend, bool keepIdeal, bool changeSelection);
+    void OnDragTimer();
+    bool InMargin(CPoint point, bool withGap);
+    void NotifyFrame() {}
+
+    // Partner-aware access to the per-line arrays.
+    CVxTextView* ArrayOwner() { return IsLinked() ? m_pPartner : this; }
+    void EnsureCookieArrays();
+    void StopParseWorker();
+    void StartParseWorker(int first, int last, DWORD previousCookie);
+    void ComputeParseCookies(int first, int last);
+    void MeasureCharCell();
+    int RunColumnsOf(const wchar_t* chars, int count);
+    dyvex::view::RunColumns ColumnMeasure();
+    CDC* MeasuringDC(std::unique_ptr<CClientDC>& holder, CFont*& oldFont);
+
+    TViewOptions m_opt;
+    int m_nLineHeight = -1;
+    int m_nCharWidth = -1;
+    int m_nVisibleLines = -1;
+    int m_nVisibleColumns = -1;
+    int m_nMaxLineLength = -1;
+
+    int m_nTopLine = 0;
+    int m_nTopWrapRow = 0;
+    int m_nFirstVisibleColumn = 0;
+    int m_bWordWrap = 0;
+    int m_bMarginLeft = 1;
+    IWrapRowSource* m_pWrapSource = nullptr;
+
+    CPoint m_ptCursor;
+    int m_nIdealColumn = -1;
+    CPoint m_ptAnchor;
+    CPoint m_ptSelStart, m_ptSelEnd;
+    CPoint m_ptOrderedStart, m_ptOrderedEnd;
+    int m_bFocused = 0;
+
+    int m_bDragSelection = 0;
+    int m_bWordSelection = 0;
+    int m_bLineSelection = 0;
+    UINT_PTR m_nDragTimer = 0;
+    CPoint m_ptLastMouse;
+
+    int m_bBracketHighlight = 0;
+    CPoint m_ptBracket1{-1, -1}, m_ptBracket2{-1, -1};
+    int m_bSameTextHighlight = 0;
+    CString m_strHighlight;
+
+    std::unique_ptr<CFont> m_pFont;
+    std::unique_ptr<CFont> m_pBoldFont;
+    CPen m_penGrey;
+    CPen m_penDotted;
+    std::unique_ptr<CBitmap> m_pBitmap;
+    CDC* m_pPaintDC = nullptr;
+
+    // Per-line caches: cookies (-1 = not computed), blocks with their counts, display
+    // lengths (-1 = not computed). m_lock guards cookies and blocks.
+    struct LineBlocks {
+        std::unique_ptr<TTextBlock[]> blocks;
+        int count = 0;
+    };
+    std::vector<int> m_cookies;
+    std::vector<LineBlocks> m_blocks;
+    bool m_bHaveCookies = false;
+    std::vector<int> m_displayLengths;
+    bool m_bHaveDisplayLengths = false;
+    std::recursive_mutex m_lock;
+    std::thread m_worker;
+    std::atomic<bool> m_bStopWorker{false};
+    std::atomic<bool> m_bWorkerDone{false};
+
+    CBaseTextBuffer* m_pBuffer = nullptr;
+    int m_bLinked = 0;
+    CVxTextView* m_pPartner = nullptr;
+    int m_bSuppressHorzRecalc = 0;
+};
