@@ -1,6 +1,7 @@
 #include "platform/net/UrlDownload.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -112,6 +113,10 @@ protected:
         // A proxy from the environment would take the loopback requests elsewhere.
         for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::unsetenv(v);
+        // Each test starts with an empty cache, also when all run in one process.
+        CString folder = dyvex::GetDownloadCacheFolder();
+        for (const std::string& name : ListFolder(folder))
+            ::unlink((dyvex::PathToNative(folder) + name).c_str());
     }
 
     HRESULT Fetch(const std::wstring& url, IBindStatusCallback* callback)
