@@ -14,6 +14,26 @@
 
 class CCodeObject;
 
+// A span of rows for the compare documents' copy and merge operations.
+const int SPAN_CHANGED = 0;
+const int SPAN_LEFT_ONLY = 1;
+const int SPAN_NORMALISED = 2;
+const int SPAN_RIGHT_ONLY = 3;
+
+struct TMergeBlock {
+    int leftStart = 0;  // absolute row
+    int rightStart = 0; // the same row
+    int leftCount = 0;
+    int rightCount = 0;
+    int diffmarkId = -1;
+    int resolved = 0;
+    int kind = SPAN_CHANGED;
+
+    // The span as seen copying the other way.
+    void SwapSides();
+    bool operator==(const TMergeBlock&) const = default;
+};
+
 typedef UINT TPairStatus;
 const TPairStatus PAIR_STATUS_NONE = 0;          // not computed
 const TPairStatus PAIR_STATUS_IDENTICAL = 0x200000;
@@ -74,6 +94,31 @@ public:
     virtual int GetBlockCount() const { return static_cast<int>(m_Blocks.size()); }
     // From the children's stored statuses (hidden ones too), or for a leaf from its blocks.
     virtual void ComputeStatus();
+
+    // Rows, lines and blocks. Absolute rows outside the pair (a stale screen line) answer
+    // as a row without lines: -1, kind 0, nothing found.
+    int RowToItem(int absoluteRow) const;
+    int FindRowOfLine(int side, int line, int firstItem, int lastItem) const;
+    void GetLineBoundsOfRows(int firstItem, int lastItem, int& leftMin, int& leftMax, int& rightMin,
+                             int& rightMax) const;
+    virtual int GetRowKind(int side, int absoluteRow) const;
+    void AddRowFlags(int absoluteRow, DWORD bits);
+    bool GetChangedRunAt(int absoluteRow, int& firstItem, int& lastItem) const;
+    void GetBlockRows(int blockIndex, int& leftRow, int& leftCount, int& rightRow, int& rightCount) const;
+    int CompareRowToBlock(int absoluteRow, int blockIndex) const;
+    bool CollectBlockRowSpans(int blockIndex, std::vector<TMergeBlock>& spans) const;
+    void CollectRowSpans(int firstItem, int lastItem, std::vector<TMergeBlock>& spans) const;
+    bool IsBlockResolved(int blockIndex) const;
+    // A leaf: every block resolved; an inner pair: every shown child, all the way down.
+    bool AreAllBlocksResolved() const;
+    // The kind a proposed line pair gets from what its lines' hashes say, the equal hashes
+    // confirmed by the caller on the texts; DIFF_ONE_SIDE when the lines are too different
+    // to share a row. A blank line is one whose normalised hash is 0.
+    int ClassifyCandidateLines(const TLineMatch& match, bool bUseStrongFlag, bool bExactEqual,
+                               bool bNormalisedEqual, bool bLeftBlank, bool bRightBlank);
+    // Rows of two objects with the same content, and of a pair with one object.
+    void BuildIdenticalRows();
+    void BuildOneSideRows();
 
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }
