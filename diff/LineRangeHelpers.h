@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "diff/DiffItem.h"
-#include "diff/IgnoreFlags.h"
+#include "settings/IgnoreFlags.h"
 #include "platform/base/WinTypes.h"
 
 // The lexers' token filter for the ignore options, and back: whitespace or formatting
