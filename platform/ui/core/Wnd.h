@@ -18,6 +18,7 @@
 #include "platform/ui/core/WindowDefs.h"
 
 class CDC;
+class CDataExchange;
 class CFont;
 class CScrollBar;
 struct CCreateContext;
@@ -102,6 +103,11 @@ public:
     CWnd* GetWindow(UINT nCmd) const;
     BOOL IsChild(const CWnd* pWnd) const;
     CWnd* GetTopLevelParent() const;
+
+    // ---- Data exchange (dialogs/DataExchange.cpp) -----------------------------------
+    // FALSE when a value failed its check (its message shown, the focus back on it).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
 
     // ---- Dialog items (dialogs/DialogManager.cpp) ------------------------------------
     void SetDlgItemText(int nID, LPCTSTR lpszString);
