@@ -150,3 +150,154 @@ int main(int argc, char** argv)
               "  0/5 20-23 +1 static const int kTable [ 3 ] \n"
               "0/3 26-31 +2 main( int argc , char * * argv )  \n");
 }
+
+TEST_F(CodeParserTest, DriverEdgeCases)
+{
+    const struct {
+        const wchar_t* name;
+        std::wstring text;
+        std::string tree;
+    } cases[] = {
+        {L"header, brace line, closing line", L"void f(int n)\n{\n}\n", "0/3 0-2 f( int n )  \n"},
+        {L"no braces", L"int a;\nint b;\n", "1/0 0-1 @File_Header$0\n"},
+        {L"closing brace first", L"}\nvoid f(int n)\n{\n}\n", "0/3 1-3 f( int n )  \n"},
+        // The class pairs with the extra brace; the depths are corrected.
+        {L"extra closing brace", L"class A\n{\nvoid f(int n)\n{\n}\n}\n}\n",
+         "0/2 0-5 class A \n  0/3 2-4 f( int n )  \n"},
+        // The opening brace that is never closed takes the function's start, and
+        // with it the header above that brace.
+        {L"unclosed brace before", L"void g(int n) {\nvoid f(int n)\n{\n}\n", "0/3 0-3 g( int n )  \n"},
+        {L"unclosed brace alone", L"{\nvoid f(int n)\n{\n}\n", "1/0 0-3 @File_Header$0\n"},
+        // The "#else" branch's brace is left out: one function over both branches.
+        {L"function in #ifdef/#else",
+         L"#ifdef WIDE\nvoid f(wchar_t c) {\n#else\nvoid f(char c) {\n#endif\n}\n",
+         "0/3 1-5 f( wchar_t c )  \n"},
+        {L"#if 0 / #endif around a function",
+         L"#if 0\nvoid old(int n)\n{\n}\n#endif\nvoid g(int n)\n{\n}\n",
+         "0/3 1-3 old( int n )  \n0/3 5-7 g( int n )  \n"},
+        // Only the if-block is nested; the else-block on its closing line goes.
+        {L"else on the closing line", L"class A {\nvoid f(int n) {\n}\n} else {\n}\n", "0/2 0-3 class A \n  0/3 1-2 f( int n )  \n"},
+        // K&R style: the parameter declarations lie between the list and the brace,
+        // so the statement above the brace ends the walk and the block is unnamed;
+        // the function after it is found as usual.
+        {L"K&R definition", L"int add(a, b)\nint a;\nint b;\n{\n}\nint g(int n)\n{\n}\n",
+         "0/3 5-7 g( int n )  \n"},
+        {L"attribute-laden", L"[[nodiscard]] inline int Twice(int n) noexcept\n{\n}\n",
+         "0/3 0-2 Twice( int n )  \n"},
+        {L"brace in a string", L"void f(int n)\n{\nputs(\"{\");\n}\n", "0/3 0-3 f( int n )  \n"},
+        // The closing brace is inside the comment: nothing pairs.
+        {L"unterminated comment", L"void f(int n)\n{\n/* never closed\n}\n", "1/0 0-3 @File_Header$0\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(LANG_CPP, c.text), c.tree) << dyvex::WideToUtf8(c.name);
+}
+
+TEST_F(CodeParserTest, WholeRangeObjectWithoutSections)
+{
+    const std::wstring source = L"void f(int n)\n{\n}\n";
+    TCodeParseOptions off;
+    off.extractSections = false;
+    EXPECT_EQ(Parse(LANG_CPP, source, off), "1/0 0-2 @File_Header$0\n");
+    EXPECT_EQ(Parse(LANG_PHP, source), "1/0 0-2 @File_Header$0\n");
+
+    m_lines = MakeLines(std::vector<std::wstring>(30, L"int x;"));
+    auto parser = CreateCodeParser(m_lookup.FindFileType(LANG_CPP), m_lines, 10, 20, TCodeParseOptions{});
+    TCodeObjectVector tree;
+    parser->Parse(tree, LS_NORMAL);
+    EXPECT_EQ(Describe(tree), "1/0 10-20 @File_Header$10\n");
+    for (CCodeObject* object : tree)
+        delete object;
+    tree.clear();
+
+    std::vector<CLineInfo> none;
+    auto empty = CreateCodeParser(m_lookup.FindFileType(LANG_CPP), none, 0, -1, TCodeParseOptions{});
+    EXPECT_TRUE(empty->Parse(tree, LS_NORMAL));
+    EXPECT_TRUE(tree.empty());
+    // Without a language record no line is read.
+    EXPECT_EQ(Describe([&] {
+                  m_lines = MakeLines({L"void f(int n) {", L"}"});
+                  auto plain = CreateCodeParser(nullptr, m_lines, 0, 1, TCodeParseOptions{});
+                  plain->Parse(tree, LS_NORMAL);
+                  return tree;
+              }()),
+              "1/0 0-1 @File_Header$0\n");
+    for (CCodeObject* object : tree)
+        delete object;
+}
+
+TEST_F(CodeParserTest, LastLineWithoutLineEndKeepsItsSection)
+{
+    // A well-formed file that ends without a final line end keeps its sections.
+    EXPECT_EQ(Parse(LANG_CPP, L"namespace a {\nvoid f(int n) {\n}\n}", {}, false),
+              "0/4 0-3 namespace a \n  0/3 1-2 f( int n )  \n");
+    // A line cut at the length limit continues on the next: a section ending there
+    // is broken.
+    m_lines = MakeLines({L"void f(int n) {", L"}", L"int x;"});
+    m_lines[1].m_dwFlags |= kLineNoLineEnd;
+    EXPECT_EQ(ParseLines(LANG_CPP), "1/0 0-2 @File_Header$0\n");
+}
+
+TEST_F(CodeParserTest, LineValuesAreWrittenAndResetOnRescan)
+{
+    TCodeParseOptions options;
+    options.markCommentLines = true;
+    m_lines = MakeLines({L"/* a", L" * b", L" */", L"   /* open", L" still */", L"x = 1; /* not */",
+                         L"void f(int n) {", L"}"});
+    ParseLines(LANG_CPP, options);
+    // A line that starts and ends outside a comment is never a comment line.
+    const int marks[] = {LINE_MARK_COMMENT, LINE_MARK_COMMENT, LINE_MARK_COMMENT, LINE_MARK_COMMENT,
+                         LINE_MARK_COMMENT, 0, LINE_MARK_MORE_OPENING, LINE_MARK_MORE_CLOSING};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(m_lines[i].m_nLineMark, marks[i]) << i;
+    EXPECT_EQ(m_lines[1].m_nEndState, LS_BLOCK_COMMENT);
+    EXPECT_EQ(m_lines[2].m_nEndState, LS_NORMAL);
+    EXPECT_EQ(m_lines[6].m_nMatchingBraceLine, 7);
+    EXPECT_EQ(m_lines[7].m_nMatchingBraceLine, 6);
+
+    // The comment is edited away and the braces with it: nothing of the first parse
+    // stays on those lines.
+    for (int i = 0; i < 8; ++i)
+        m_lines[i].SetText(L"int y;", -1);
+    ParseLines(LANG_CPP, options);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(m_lines[i].m_nLineMark, 0) << i;
+        EXPECT_EQ(m_lines[i].m_nMatchingBraceLine, -1) << i;
+        EXPECT_EQ(m_lines[i].m_nEndState, LS_NORMAL) << i;
+    }
+}
+
+TEST_F(CodeParserTest, BadInputGivesSomeTree)
+{
+    const std::wstring longLine(1 << 20, L'x');
+    std::wstring nul = L"void f(int n) {\n";
+    nul += L'\0';
+    nul += L"}\n";
+    const std::wstring inputs[] = {
+        L"{{{{\n}\n",
+        L"}}}}\n{\n",
+        L"\"never closed\nvoid f(int n) {\n}\n",
+        L"#endif\n#else\n#elif\n#if\nvoid f(int n) {\n#endif\n}\n}\n",
+        L"void f(int n) {\n" + longLine + L"\n}\n",
+        L"void f(int n) { \"" + longLine + L"\n}\n",
+        nul,
+        std::wstring(10000, L'{') + L"\n" + std::wstring(10000, L'}') + L"\n",
+        L"f" + std::wstring(10000, L'(') + L"{\n}\n",
+    };
+    for (TLanguageId language : {LANG_CPP, LANG_CSHARP, LANG_JAVA, LANG_JAVASCRIPT})
+        for (const std::wstring& input : inputs)
+            EXPECT_FALSE(Parse(language, input).empty());
+
+    // 10 000 nested blocks, each on its own line, named or not.
+    std::wstring nested;
+    for (int i = 0; i < 10000; ++i)
+        nested += L"namespace n {\n";
+    for (int i = 0; i < 10000; ++i)
+        nested += L"}\n";
+    const std::string tree = Parse(LANG_CPP, nested);
+    EXPECT_EQ(tree.substr(0, 25), "0/4 0-19999 namespace n \n");
+    std::wstring blocks(10000, L'{');
+    blocks += L'\n';
+    for (int i = 0; i < 10000; ++i)
+        blocks += L"}\n";
+    EXPECT_FALSE(Parse(LANG_CPP, blocks).empty());
+}
