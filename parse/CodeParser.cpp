@@ -326,6 +326,8 @@ std::unique_ptr<CCodeParser> CreateCodeParser(const TLanguageRecord* record, std
             return std::make_unique<CJavaParser>(record, lines, firstLine, lastLine, options);
         case LANG_JAVASCRIPT:
             return std::make_unique<CJsParser>(record, lines, firstLine, lastLine, options);
+        case LANG_CSS:
+            return std::make_unique<CCssParser>(record, lines, firstLine, lastLine, options);
         default:
             break;
         }

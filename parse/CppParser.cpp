@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parse/CppLexicalAnalyzer.h"
+#include "parse/CssLexicalAnalyzer.h"
 #include "parse/GrammarParser.h"
 #include "parse/LexerFactory.h"
 
@@ -24,6 +25,16 @@ bool IsDeclarationKind(TSyntaxKind kind)
     default:
         return false;
     }
+}
+
+// Whether the line leaves a statement open at its end (a selector list goes on).
+bool LeavesStatementOpen(CLexicalAnalyzer* lexer)
+{
+    if (auto* cpp = dynamic_cast<CCppLexicalAnalyzer*>(lexer))
+        return cpp->ClassifyLineEnd() == LC_OPEN_STATEMENT;
+    if (auto* css = dynamic_cast<CCssLexicalAnalyzer*>(lexer))
+        return css->ClassifyLineEnd() == LC_OPEN_STATEMENT;
+    return false;
 }
 
 } // namespace
@@ -161,7 +172,7 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         switch (lineClass) {
         case LC_CODE:
             afterBlank = false;
-            if (declarationFound && !(cppLexer && cppLexer->ClassifyLineEnd() == LC_OPEN_STATEMENT))
+            if (declarationFound && !LeavesStatementOpen(lexer.get()))
                 break;
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
             declaration.insert(declaration.begin(), tokens.begin(), tokens.end());
@@ -204,4 +215,38 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         added = 1;
     }
     range = CPoint(0, startLine - std::max(added, 1) + 1);
+}
+
+bool CCssParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
+{
+    if (state != LS_NORMAL)
+        return true;
+    for (LPCWSTR p = text; *p; ++p)
+        if (*p == L'.')
+            return true;
+    return CCppParser::MayHoldStructure(state, text);
+}
+
+bool CCssParser::FinishSections()
+{
+    if (m_sections.empty())
+        return false;
+    // The walk of the first rule may reach above the parse range, up to the top.
+    CPoint previousEnd(0, -1);
+    for (CCodeObject* section : m_sections) {
+        section->ComputeHeader(this, previousEnd);
+        previousEnd = section->GetEndPosition(true);
+    }
+    int lastEnd = -1;
+    std::deque<CCodeObject*> kept;
+    for (CCodeObject* section : m_sections) {
+        if (section->GetStartPosition(true).y > lastEnd) {
+            lastEnd = section->GetEndPosition(true).y;
+            kept.push_back(section);
+        } else {
+            delete section;
+        }
+    }
+    m_sections.swap(kept);
+    return true;
 }

@@ -64,3 +64,21 @@ protected:
         return false;
     }
 };
+
+// The style-sheet parser: every brace pair is a rule or an at-rule block, its header
+// the selector lines above the "{"; a rule starting where the previous kept rule ends
+// is dropped. It shares the brace reading and the header walk of the brace
+// languages, without conditional or preprocessor lines.
+class CCssParser : public CCppParser {
+public:
+    using CCppParser::CCppParser;
+
+protected:
+    THeaderWalkRules GetHeaderWalkRules() const override { return {false, false, false, true}; }
+    bool MayHoldStructure(TLexLineState state, LPCWSTR text) override;
+    bool ReadConditional(TLexLineState, int, const TTokenList&, std::unique_ptr<TConditionalRecord>&) override
+    {
+        return false;
+    }
+    bool FinishSections() override;
+};

@@ -283,7 +283,7 @@ TEST_F(CodeParserTest, BadInputGivesSomeTree)
         std::wstring(10000, L'{') + L"\n" + std::wstring(10000, L'}') + L"\n",
         L"f" + std::wstring(10000, L'(') + L"{\n}\n",
     };
-    for (TLanguageId language : {LANG_CPP, LANG_CSHARP, LANG_JAVA, LANG_JAVASCRIPT})
+    for (TLanguageId language : {LANG_CPP, LANG_CSHARP, LANG_JAVA, LANG_JAVASCRIPT, LANG_CSS})
         for (const std::wstring& input : inputs)
             EXPECT_FALSE(Parse(language, input).empty());
 
@@ -300,4 +300,115 @@ TEST_F(CodeParserTest, BadInputGivesSomeTree)
     for (int i = 0; i < 10000; ++i)
         blocks += L"}\n";
     EXPECT_FALSE(Parse(LANG_CPP, blocks).empty());
+}
+
+TEST_F(CodeParserTest, CSharpJavaAndJavaScriptFiles)
+{
+    const std::wstring csharp = LR"(using System;
+
+namespace Company.Tools
+{
+    /// A tool.
+    [Serializable]
+    public class Tool
+    {
+        public int Count
+        {
+            get { return m_count; }
+        }
+
+        [Test]
+        public void Run(int times)
+        {
+        }
+    }
+}
+)";
+    // The attribute line joins the class's header and its comment header; the doc
+    // comment above it joins only when comments are asked for.
+    EXPECT_EQ(Parse(LANG_CSHARP, csharp),
+              "0/4 1-18 +1 namespace Company . Tools \n"
+              "  0/2 5-17 +1 class Tool \n"
+              "    0/23 8-11 Count \n"
+              "    0/3 12-16 +2 Run( int times )  \n");
+
+    const std::wstring java = LR"(package app;
+
+@Entity
+public class Order extends Base implements Serializable {
+    public void add(int n) {
+        if (n > 0) {
+        }
+    }
+
+    class Line {
+    }
+}
+)";
+    EXPECT_EQ(Parse(LANG_JAVA, java),
+              "0/2 1-11 +1 class Order extends Base implements Serializable \n"
+              "  0/3 4-7 add( int n )  \n"
+              "  0/2 8-10 +1 class Line \n");
+
+    // Functions keep nested functions; anonymous functions and lambdas given to a
+    // call are no sections of their own.
+    const std::wstring js = LR"(function outer(a) {
+    function inner(b) {
+    }
+    items.forEach(function (x) {
+    });
+    items.map((x) => {
+    });
+}
+
+Widget.prototype.draw = function (ctx) {
+};
+
+var config = {
+    size: 3
+};
+)";
+    EXPECT_EQ(Parse(LANG_JAVASCRIPT, js),
+              "0/3 0-7 outer( a )  \n"
+              "  0/3 1-2 inner( b )  \n"
+              "0/3 8-10 +1 Widget . prototype . draw( ctx )  \n"
+              "0/2 11-14 +1 config \n");
+}
+
+TEST_F(CodeParserTest, CssRulesAndMediaBlocks)
+{
+    const std::wstring css = LR"(/* Layout */
+#header {
+    color: red;
+}
+h1,
+h2,
+h3
+{
+    margin: 0;
+}
+.btn { } .big { }
+@media screen and (max-width: 600px) {
+    .btn { padding: 0; }
+    @media print {
+        a { color: black; }
+    }
+}
+ul>li { }
+)";
+    // The comment above a rule joins it only when asked; the second rule on a line
+    // goes; the media blocks, unnamed, go with their nested rules.
+    EXPECT_EQ(Parse(LANG_CSS, css),
+              "0/21 1-3 #header \n"
+              "0/22 4-9 h1 , h2 , h3 \n"
+              "0/2 10-10 .btn \n"
+              "0/22 17-17 ul>li \n");
+    TCodeParseOptions withComments;
+    withComments.includeComments = true;
+    EXPECT_EQ(Parse(LANG_CSS, css, withComments).substr(0, 21), "0/21 0-3 +1 #header \n");
+
+    // A line holding only a class selector is read by the scan.
+    m_lines = MakeLines({L"/* open", L".x", L"*/"});
+    ParseLines(LANG_CSS);
+    EXPECT_EQ(m_lines[1].m_nEndState, LS_BLOCK_COMMENT);
 }
