@@ -1,12 +1,13 @@
-// Lexing throughput on a generated C++ source of several megabytes: every line
-// through the C++ lexer with the line state carried, as a parse of a buffer does it,
-// with the keywords of the shipped language settings.
+// Lexing and parsing throughput on a generated C++ source of several megabytes:
+// every line through the C++ lexer with the line state carried, and the whole parse
+// into the section tree, with the keywords of the shipped language settings.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "parse/CodeParser.h"
 #include "parse/LanguageFileReader.h"
 #include "parse/LanguageLookup.h"
 #include "parse/LexerFactory.h"
@@ -132,7 +133,31 @@ void BM_LexCppKeepText(benchmark::State& state)
     LexAll(state, true);
 }
 
+// The whole parse of the source into its section tree: line scan, brace pairing,
+// header walks and names.
+void BM_ParseCpp(benchmark::State& state)
+{
+    static CBenchLookup lookup;
+    const TSource& source = CppSource();
+    std::vector<CLineInfo> lines(source.lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i].SetText(source.lines[i].c_str(), static_cast<int>(source.lines[i].size()));
+    std::size_t sections = 0;
+    for (auto _ : state) {
+        auto parser = CreateCodeParser(FindLanguageRecord(LANG_CPP), lines, 0, static_cast<int>(lines.size()) - 1,
+                                       TCodeParseOptions{});
+        TCodeObjectVector tree;
+        parser->Parse(tree, LS_NORMAL);
+        sections = tree.size();
+        for (CCodeObject* object : tree)
+            delete object;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.characters));
+    state.counters["top_level"] = static_cast<double>(sections);
+}
+
 } // namespace
 
+BENCHMARK(BM_ParseCpp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LexCpp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LexCppKeepText)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 // parsed text, so no operation recurses by it.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "parse/CodeIntArray.h"
@@ -87,6 +88,16 @@ public:
     virtual bool CanHaveChildren() const { return true; }
     // 0 for a plain object.
     virtual TSyntaxKind GetSyntaxKind() const { return SK_NONE; }
+
+    // Names for the compare windows and the matching engine. An object that is not a
+    // named section has the scope "Global Scope" and the name "~Unknown~"; a named
+    // section is split by the grammar of its language, with the qualified name of a
+    // named parent in front of its scope when asked.
+    void GetScopeAndName(CString& scope, CString& name, bool withParameters, bool withParentScope) const;
+    CString GetDisplayName(bool withParameters) const;
+    // The scope (unless global) and the name joined by "::", with parents the named
+    // ancestors' qualified names in front.
+    CString GetQualifiedName(bool withParents, bool withParameters) const;
 
     TCodeObjectKind GetKind() const { return m_kind; }
     void SetKind(TCodeObjectKind kind) { m_kind = kind; }
@@ -193,6 +204,18 @@ private:
 // The index of the object in the vector ordered by start line; the vector's size
 // when it is not there.
 int IndexOfChildByPosition(const CCodeObject* object, const TCodeObjectVector& objects);
+
+// The name of an object that is not a named section.
+inline constexpr const wchar_t* UNKNOWN_OBJECT_NAME = L"~Unknown~";
+
+// Every named section of one side under its nested name. Sections that share a name
+// are all kept, the later after the earlier.
+typedef std::multimap<CString, CCodeObject*> TCodeObjectNameMap;
+
+// Files a named section under the prefix, "::" and its own qualified name, and gives
+// that text (empty, with nothing filed, for an absent object or one that is not a
+// named section).
+CString AddQualifiedName(CCodeObject* object, const CString& prefix, TCodeObjectNameMap& map);
 
 inline bool IsNull(const void* pointer)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parse/CodeDomain.h"
+#include "parse/GrammarParser.h"
 #include "parse/LexerFactory.h"
 
 namespace {
@@ -181,5 +182,95 @@ void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString
     // The grammar parsers classify and name the declaration from these tokens; a
     // language without one keeps its syntax kind and name.
     const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines);
-    (void)tokens;
+    auto grammar = CreateGrammarParser(m_language, &tokens);
+    if (!grammar)
+        return;
+    grammar->Parse();
+    m_syntaxKind = grammar->GetSyntaxKind();
+    bool named = false;
+    bool withParameters = false;
+    if (m_language == LANG_CSS) {
+        named = m_syntaxKind == SK_TYPE || m_syntaxKind == SK_CSS_ID_RULE || m_syntaxKind == SK_CSS_SELECTOR_RULE;
+    } else {
+        named = m_syntaxKind == SK_TYPE || m_syntaxKind == SK_NAMESPACE || m_syntaxKind == SK_ARRAY ||
+                m_syntaxKind == SK_CSHARP_MEMBER || m_syntaxKind == SK_FUNCTION;
+        withParameters = m_syntaxKind == SK_FUNCTION;
+    }
+    if (named) {
+        // A section whose header was edited into a declaration is named again.
+        m_kind = COK_NAMED_SECTION;
+        grammar->BuildName(m_strName, true, withParameters, withParameters);
+        return;
+    }
+    m_kind = COK_UNNAMED_SECTION;
+    m_strName.Empty();
+    if (m_syntaxKind == SK_NONE || m_syntaxKind == SK_CONTROL)
+        return;
+    for (const TToken& token : tokens) {
+        m_strName += L' ';
+        m_strName += token.text;
+    }
+}
+
+void CCodeObject::GetScopeAndName(CString& scope, CString& name, bool withParameters, bool withParentScope) const
+{
+    if (m_kind != COK_NAMED_SECTION) {
+        scope = GLOBAL_SCOPE_NAME;
+        name = UNKNOWN_OBJECT_NAME;
+        return;
+    }
+    const auto* section = dynamic_cast<const CCodeDomain*>(this);
+    const TTokenList none;
+    auto grammar = CreateGrammarParser(section ? section->GetDomainData() : LANG_NONE, &none);
+    if (!grammar) {
+        scope = GLOBAL_SCOPE_NAME;
+        name = m_strName;
+        return;
+    }
+    grammar->GetScopeAndName(*this, scope, name, withParameters, withParentScope);
+}
+
+CString CCodeObject::GetDisplayName(bool withParameters) const
+{
+    CString scope;
+    CString name;
+    GetScopeAndName(scope, name, withParameters, false);
+    return name;
+}
+
+CString CCodeObject::GetQualifiedName(bool withParents, bool withParameters) const
+{
+    // The named ancestors from the outermost down; walked with a list, not by
+    // recursion, since the nesting depth comes from the parsed text.
+    std::vector<const CCodeObject*> chain{this};
+    if (withParents)
+        for (const CCodeObject* parent = m_pParent; parent && parent->GetKind() == COK_NAMED_SECTION;
+             parent = parent->GetParent())
+            chain.push_back(parent);
+    CString text;
+    for (auto object = chain.rbegin(); object != chain.rend(); ++object) {
+        if (object != chain.rbegin())
+            text += SCOPE_SEPARATOR;
+        CString scope;
+        CString name;
+        (*object)->GetScopeAndName(scope, name, withParameters, false);
+        if (scope != GLOBAL_SCOPE_NAME) {
+            text += scope;
+            text += SCOPE_SEPARATOR;
+        }
+        text += name;
+    }
+    return text;
+}
+
+CString AddQualifiedName(CCodeObject* object, const CString& prefix, TCodeObjectNameMap& map)
+{
+    if (!object || object->GetKind() != COK_NAMED_SECTION)
+        return CString();
+    CString text = prefix;
+    if (!text.IsEmpty())
+        text += SCOPE_SEPARATOR;
+    text += object->GetQualifiedName(false, true);
+    map.emplace(text, object);
+    return text;
 }

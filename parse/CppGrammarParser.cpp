@@ -1,0 +1,496 @@
+#include "parse/CppGrammarParser.h"
+
+#include "parse/LanguageLookup.h"
+#include "parse/LexChars.h"
+
+namespace {
+
+bool IsOperatorText(const TToken& token, LPCWSTR text)
+{
+    return token.type == TT_OPERATOR && token.text == text;
+}
+
+} // namespace
+
+void CCppGrammarParser::Parse()
+{
+    if (m_pTokens->empty())
+        return;
+    m_syntaxKind = SK_NONE;
+    switch (Classify()) {
+    case SK_STATEMENT:
+        MakeStatement();
+        break;
+    case SK_TYPE:
+        MakeTypeDefinition();
+        break;
+    case SK_FUNCTION:
+        MakeFunction();
+        break;
+    case SK_NAMESPACE:
+        MakeNamespace();
+        break;
+    case SK_ARRAY:
+        MakeArrayDefinition();
+        break;
+    case SK_CONTROL:
+        m_syntaxKind = SK_CONTROL;
+        break;
+    default:
+        break;
+    }
+}
+
+TSyntaxKind CCppGrammarParser::Classify()
+{
+    if (EndsWithSemicolon())
+        return SK_STATEMENT;
+    if (IsControlStatement(false, true, true))
+        return SK_CONTROL;
+    PrepareTokens(true, true);
+    if (m_endToken == 0)
+        return SK_NONE;
+    if (IsArrayDefinition())
+        return SK_ARRAY;
+    if (IsFunction())
+        return SK_FUNCTION;
+    if (IsTypeDefinition())
+        return SK_TYPE;
+    if (IsNamespace())
+        return SK_NAMESPACE;
+    return SK_NONE;
+}
+
+int CCppGrammarParser::FindToken(LPCWSTR text, bool keywordsOnly) const
+{
+    return FindKeyword({text}, keywordsOnly);
+}
+
+int CCppGrammarParser::FindKeyword(std::initializer_list<LPCWSTR> texts, bool keywordsOnly) const
+{
+    for (int i = m_firstToken; i < m_endToken; ++i) {
+        const TToken& token = TokenAt(i);
+        if (keywordsOnly && token.type != TT_KEYWORD)
+            continue;
+        for (LPCWSTR text : texts)
+            if (token.text == text)
+                return i;
+    }
+    return m_endToken;
+}
+
+void CCppGrammarParser::PrepareTokens(bool withTemplate, bool withColonCut)
+{
+    if (withTemplate) {
+        bool started = false;
+        int level = 0;
+        int i = 0;
+        for (; i < TokenCount(); ++i) {
+            const TToken& token = TokenAt(i);
+            if (!started) {
+                if (token.type != TT_KEYWORD || token.text != L"template")
+                    break;
+                started = true;
+                m_strTemplate = token.text;
+                continue;
+            }
+            if (IsOperatorText(token, L"<"))
+                ++level;
+            m_strTemplate += L' ';
+            m_strTemplate += token.text;
+            if (IsOperatorText(token, L">") && level > 0)
+                --level;
+            if (level == 0)
+                break;
+        }
+        if (started && i < TokenCount())
+            m_firstToken = i + 1;
+    }
+    if (withColonCut) {
+        int from = m_firstToken;
+        for (int i = m_firstToken; i < m_endToken; ++i)
+            if (TokenAt(i).type == TT_CLOSE_BRACKET && TokenAt(i).text == L")") {
+                from = i;
+                break;
+            }
+        for (int i = from; i < m_endToken; ++i)
+            if (TokenAt(i).type == TT_COLON) {
+                m_endToken = i;
+                break;
+            }
+    }
+}
+
+bool CCppGrammarParser::EndsWithSemicolon()
+{
+    return !m_pTokens->empty() && m_pTokens->back().type == TT_SEMICOLONS;
+}
+
+bool CCppGrammarParser::IsControlStatement(bool resultDomain, bool resultMain1, bool resultMain2)
+{
+    const TLanguageId language = GetLanguageId();
+    for (const TToken& token : *m_pTokens) {
+        if (token.type != TT_KEYWORD)
+            continue;
+        switch (GetKeywordClassOfLanguage(language, token.text.StdString())) {
+        case KC_DOMAIN:
+            return resultDomain;
+        case KC_MAIN_1:
+            return resultMain1;
+        case KC_MAIN_2:
+            return resultMain2;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool CCppGrammarParser::IsArrayDefinition()
+{
+    const int equals = FindKeyword({L"="}, false);
+    if (equals >= m_endToken)
+        return false;
+    int depth = 0;
+    int start = -1;
+    for (int i = m_firstToken; i < equals; ++i) {
+        const TToken& token = TokenAt(i);
+        if (token.type == TT_OPEN_BRACKET && token.text == L"[") {
+            if (depth == 0)
+                start = i;
+            ++depth;
+        } else if (token.type == TT_CLOSE_BRACKET && token.text == L"]") {
+            if (depth == 0)
+                return false;
+            if (depth == 1) {
+                m_bracketStart = start;
+                m_bracketEnd = i + 1;
+            }
+            --depth;
+        }
+    }
+    if (m_bracketStart > m_firstToken && TokenAt(m_bracketStart - 1).type == TT_WORD) {
+        m_nameStart = 0;
+        m_nameEnd = m_bracketEnd;
+        return true;
+    }
+    return false;
+}
+
+bool CCppGrammarParser::IsFunction()
+{
+    return FindParameterList() && IsFunctionName();
+}
+
+bool CCppGrammarParser::FindParameterList()
+{
+    int depth = 0;
+    if (FindParenGroup(*m_pTokens, m_firstToken, m_endToken, m_bracketStart, m_bracketEnd, depth))
+        return true;
+    m_bracketStart = -1;
+    m_bracketEnd = -1;
+    return false;
+}
+
+bool CCppGrammarParser::IsFunctionName()
+{
+    const int open = m_bracketStart;
+    const int p = open - 1;
+    // A single token in brackets (void alone, or a declspec argument) makes no
+    // parameter list.
+    if (m_bracketEnd - m_bracketStart == 3)
+        return false;
+    if (p < m_firstToken || !IsInList(p))
+        return false;
+    switch (TokenAt(p).type) {
+    case TT_WORD:
+        return FindScopedName(p, open);
+    case TT_OPERATOR:
+    case TT_OPEN_BRACKET:
+    case TT_CLOSE_BRACKET:
+    case TT_OTHER:
+        return FindOperatorName(p, open);
+    case TT_KEYWORD:
+        return FindNewDeleteOperator(p, open);
+    default:
+        return false;
+    }
+}
+
+bool CCppGrammarParser::FindScopedName(int index, int bracketStart)
+{
+    bool afterNamePart = true;
+    int i = index - 1;
+    for (;;) {
+        if (i < m_firstToken) {
+            m_nameStart = i + 1;
+            m_nameEnd = bracketStart;
+            return true;
+        }
+        const TToken& token = TokenAt(i);
+        if (afterNamePart && token.type == TT_WORD) {
+            // Two words in a row: the first is the return type.
+            m_nameStart = i + 1;
+            m_nameEnd = bracketStart;
+            return true;
+        }
+        switch (token.type) {
+        case TT_OTHER:
+        case TT_KEYWORD:
+            m_nameStart = i + 1;
+            m_nameEnd = bracketStart;
+            return true;
+        case TT_WORD:
+            afterNamePart = true;
+            --i;
+            break;
+        case TT_DOUBLE_COLON:
+            afterNamePart = false;
+            --i;
+            break;
+        case TT_OPERATOR:
+            if (!afterNamePart && IsInList(i + 1) && TokenAt(i + 1).type == TT_DOUBLE_COLON &&
+                !m_strTemplate.IsEmpty()) {
+                --i;
+            } else if (token.text == L">") {
+                for (int j = i - 1; j >= m_firstToken; --j)
+                    if (IsOperatorText(TokenAt(j), L"<")) {
+                        m_nameStart = i + 1;
+                        m_nameEnd = bracketStart;
+                        return true;
+                    }
+                return false;
+            } else {
+                afterNamePart = false;
+                --i;
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+bool CCppGrammarParser::FindOperatorName(int index, int bracketStart)
+{
+    bool afterOperator = false;
+    int i = index - 1;
+    while (i >= m_firstToken) {
+        const TToken& token = TokenAt(i);
+        if (!afterOperator) {
+            if (token.type == TT_OPERATOR || token.type == TT_OPEN_BRACKET || token.type == TT_CLOSE_BRACKET ||
+                token.type == TT_OTHER) {
+                --i;
+            } else if (token.type == TT_KEYWORD && (token.text == L"new" || token.text == L"delete")) {
+                --i;
+            } else if (token.type == TT_KEYWORD && token.text == L"operator") {
+                afterOperator = true;
+                --i;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (token.type == TT_WORD || token.type == TT_DOUBLE_COLON) {
+            --i;
+        } else if (IsOperatorText(token, L">")) {
+            int open = 0;
+            int j = i - 1;
+            for (; j >= m_firstToken; --j) {
+                if (IsOperatorText(TokenAt(j), L">"))
+                    ++open;
+                else if (IsOperatorText(TokenAt(j), L"<")) {
+                    if (open == 0)
+                        break;
+                    --open;
+                }
+            }
+            if (j < m_firstToken)
+                break;
+            i = j - 1;
+        } else {
+            break;
+        }
+    }
+    if (!afterOperator)
+        return false;
+    m_nameStart = i + 1;
+    m_nameEnd = bracketStart;
+    return true;
+}
+
+bool CCppGrammarParser::FindNewDeleteOperator(int index, int bracketStart)
+{
+    const TToken& token = TokenAt(index);
+    if (token.text != L"new" && token.text != L"delete")
+        return false;
+    int i = index - 1;
+    if (i < m_firstToken || TokenAt(i).type != TT_KEYWORD || TokenAt(i).text != L"operator")
+        return false;
+    for (--i; i >= m_firstToken; --i)
+        if (TokenAt(i).type != TT_WORD && TokenAt(i).type != TT_DOUBLE_COLON)
+            break;
+    m_nameStart = i + 1;
+    m_nameEnd = bracketStart;
+    return true;
+}
+
+bool CCppGrammarParser::IsTypeDefinition()
+{
+    const int keyword = FindKeyword({L"class", L"struct", L"enum", L"union"}, true);
+    if (keyword >= m_endToken)
+        return false;
+    return IsTypeHead(keyword, true);
+}
+
+bool CCppGrammarParser::IsTypeHead(int keywordIndex, bool allowDeclspec)
+{
+    bool inAngle = false;
+    bool inDeclspec = false;
+    int i = keywordIndex + 1;
+    for (; i < m_endToken; ++i) {
+        const TToken& token = TokenAt(i);
+        if (inAngle) {
+            if (IsOperatorText(token, L">"))
+                inAngle = false;
+        } else if (inDeclspec) {
+            if (token.text == L")")
+                inDeclspec = false;
+        } else if (token.type == TT_WORD || token.type == TT_DOUBLE_COLON || token.type == TT_COMMA) {
+        } else if (IsOperatorText(token, L"<")) {
+            inAngle = true;
+        } else if (allowDeclspec && token.type == TT_KEYWORD && token.text == L"__declspec") {
+            inDeclspec = true;
+        } else {
+            break;
+        }
+    }
+    if (i < m_endToken)
+        return false;
+    m_nameStart = keywordIndex;
+    m_nameEnd = m_endToken;
+    return true;
+}
+
+bool CCppGrammarParser::IsNamespace()
+{
+    const int keyword = FindKeyword({L"namespace"}, true);
+    if (keyword >= m_endToken)
+        return false;
+    for (int i = keyword + 1; i < m_endToken; ++i)
+        if (TokenAt(i).type != TT_WORD && TokenAt(i).type != TT_DOUBLE_COLON)
+            return false;
+    m_nameStart = keyword;
+    m_nameEnd = m_endToken;
+    return true;
+}
+
+void CCppGrammarParser::MakeStatement()
+{
+    m_strName.Empty();
+    m_strParameters.Empty();
+    m_strTemplate.Empty();
+    m_strFourth.Empty();
+    m_syntaxKind = SK_STATEMENT;
+}
+
+void CCppGrammarParser::MakeTypeDefinition()
+{
+    m_syntaxKind = SK_TYPE;
+    m_strName.Empty();
+    m_strTemplate.Empty();
+    BuildNameText();
+}
+
+void CCppGrammarParser::MakeFunction()
+{
+    m_syntaxKind = SK_FUNCTION;
+    BuildNameText();
+    BuildParameterText();
+}
+
+void CCppGrammarParser::MakeNamespace()
+{
+    m_syntaxKind = SK_NAMESPACE;
+    m_strName.Empty();
+    m_strTemplate.Empty();
+    BuildNameText();
+}
+
+void CCppGrammarParser::MakeArrayDefinition()
+{
+    m_syntaxKind = SK_ARRAY;
+    m_strName.Empty();
+    m_strTemplate.Empty();
+    BuildNameText();
+}
+
+CString CCppGrammarParser::JoinTokens(int start, int end) const
+{
+    CString text;
+    if (start < 0)
+        return text;
+    end = std::min(end, TokenCount());
+    for (int i = start; i < end; ++i) {
+        if (i > start)
+            text += L' ';
+        text += TokenAt(i).text;
+    }
+    return text;
+}
+
+void CCppGrammarParser::BuildNameText()
+{
+    m_strName = JoinTokens(m_nameStart, m_nameEnd);
+}
+
+void CCppGrammarParser::BuildParameterText()
+{
+    m_strParameters = JoinTokens(m_bracketStart, m_bracketEnd);
+}
+
+void CCppGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scope, CString& name,
+                                        bool withParameters, bool withParentScope) const
+{
+    CString prefix;
+    const CCodeObject* parent = object.GetParent();
+    if (withParentScope && parent && parent->GetKind() == COK_NAMED_SECTION) {
+        prefix = parent->GetQualifiedName(true, withParameters);
+        prefix += SCOPE_SEPARATOR;
+    }
+    const std::wstring& text = object.GetName().StdString();
+    if (object.GetSyntaxKind() != SK_FUNCTION) {
+        scope = prefix.IsEmpty() ? CString(GLOBAL_SCOPE_NAME) : prefix;
+        name = object.GetName();
+        return;
+    }
+    const std::size_t paren = text.rfind(L'(');
+    std::size_t colons = std::wstring::npos;
+    if (paren == std::wstring::npos)
+        colons = text.rfind(L"::");
+    else if (paren >= 1)
+        colons = text.rfind(L"::", paren - 1);
+    std::size_t start = 0;
+    if (colons != std::wstring::npos && colons != 0) {
+        std::size_t k = colons - 1;
+        while (k > 0 && IsBlankChar(text[k]))
+            --k;
+        scope = prefix;
+        scope += CString(text.substr(0, k + 1));
+        start = colons + 2;
+    } else {
+        scope = prefix.IsEmpty() ? CString(GLOBAL_SCOPE_NAME) : prefix;
+    }
+    while (start < text.size() && IsBlankChar(text[start]))
+        ++start;
+    std::wstring part = start < text.size() ? text.substr(start) : std::wstring();
+    if (!withParameters) {
+        std::size_t cut = part.find(L'(');
+        if (cut != std::wstring::npos) {
+            while (cut > 0 && IsBlankChar(part[cut - 1]))
+                --cut;
+            part.resize(cut);
+        }
+    }
+    name = CString(std::move(part));
+}

@@ -1,0 +1,252 @@
+#include "parse/CppParser.h"
+
+#include <algorithm>
+
+#include "parse/CppLexicalAnalyzer.h"
+#include "parse/CssLexicalAnalyzer.h"
+#include "parse/GrammarParser.h"
+#include "parse/LexerFactory.h"
+
+namespace {
+
+constexpr int MIN_LEX_BUFFER = 4096;
+
+bool IsDeclarationKind(TSyntaxKind kind)
+{
+    switch (kind) {
+    case SK_TYPE:
+    case SK_FUNCTION:
+    case SK_NAMESPACE:
+    case SK_ARRAY:
+    case SK_CSS_ID_RULE:
+    case SK_CSS_SELECTOR_RULE:
+    case SK_CSHARP_MEMBER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the line leaves a statement open at its end (a selector list goes on).
+bool LeavesStatementOpen(CLexicalAnalyzer* lexer)
+{
+    if (auto* cpp = dynamic_cast<CCppLexicalAnalyzer*>(lexer))
+        return cpp->ClassifyLineEnd() == LC_OPEN_STATEMENT;
+    if (auto* css = dynamic_cast<CCssLexicalAnalyzer*>(lexer))
+        return css->ClassifyLineEnd() == LC_OPEN_STATEMENT;
+    return false;
+}
+
+} // namespace
+
+bool CCppParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
+{
+    if (state != LS_NORMAL)
+        return true;
+    for (LPCWSTR p = text; *p; ++p) {
+        switch (*p) {
+        case L'"':
+        case L'#':
+        case L'\'':
+        case L'{':
+        case L'}':
+            return true;
+        case L'/':
+            if (p[1] == L'*' || p[1] == L'/')
+                return true;
+            break;
+        case L'*':
+            if (p[1] == L'/')
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenList& tokens, TTokenList* rawTokens,
+                              int bufferLength)
+{
+    if (!text || !*text) {
+        if (state == LS_LINE_COMMENT || state == LS_STRING)
+            state = LS_NORMAL;
+        return;
+    }
+    auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, false, bufferLength, false);
+    if (!lexer)
+        return;
+    lexer->Tokenize();
+    if (rawTokens)
+        *rawTokens = tokens;
+    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+}
+
+void CCppParser::RecordBraces(TLexLineState, int line, const TTokenList& tokens, TBraceList& braces,
+                              const TConditionalRecord* conditional)
+{
+    int balance = 0;
+    for (const TToken& token : tokens) {
+        if (token.type != TT_OPEN_BRACE && token.type != TT_CLOSE_BRACE)
+            continue;
+        balance += token.type == TT_OPEN_BRACE ? 1 : -1;
+        braces.push_back(TBraceRecord{line, token, conditional});
+    }
+    if (m_options.matchingBraces && balance != 0)
+        SetLineMark(line, balance > 0 ? LINE_MARK_MORE_OPENING : LINE_MARK_MORE_CLOSING);
+}
+
+bool CCppParser::ReadConditional(TLexLineState state, int line, const TTokenList& tokens,
+                                 std::unique_ptr<TConditionalRecord>& record)
+{
+    if (state != LS_NORMAL)
+        return false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const TToken& token = tokens[i];
+        if (IsCommentTokenType(token.type))
+            continue;
+        if (token.type != TT_PREPROCESSOR)
+            return false;
+        TConditionalKind kind = 0;
+        if (token.text == L"#else" || token.text == L"#endif") {
+            record = std::make_unique<TConditionalRecord>(
+                TConditionalRecord{token.text == L"#else" ? CK_ELSE : CK_ENDIF, line, token.text});
+            return true;
+        }
+        if (token.text == L"#ifdef")
+            kind = CK_IFDEF;
+        else if (token.text == L"#ifndef")
+            kind = CK_IFNDEF;
+        else if (token.text == L"#if")
+            kind = CK_IF;
+        else if (token.text == L"#elif")
+            kind = CK_ELIF;
+        else
+            continue; // another directive: only a directive after it can still count
+        for (std::size_t j = i; j < tokens.size(); ++j)
+            if (tokens[j].type == TT_WORD || tokens[j].type == TT_NUMBER) {
+                record = std::make_unique<TConditionalRecord>(TConditionalRecord{kind, line, tokens[j].text});
+                return true;
+            }
+        return false;
+    }
+    return false;
+}
+
+bool CCppParser::FinishSections()
+{
+    if (m_sections.empty())
+        return false;
+    CPoint previousEnd(0, m_firstLine - 1);
+    for (CCodeObject* section : m_sections) {
+        section->ComputeHeader(this, previousEnd);
+        previousEnd = section->GetEndPosition(true);
+    }
+    return true;
+}
+
+void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts)
+{
+    const THeaderWalkRules rules = GetHeaderWalkRules();
+    const int stopLine = range.y;
+    const int startLine = bodyStart.y;
+    bool afterBlank = false;
+    bool declarationFound = false;
+    TLexLineState state = LS_NORMAL;
+    TTokenList declaration;
+    int added = 0;
+    for (int line = startLine; line > stopLine && IsLineInBuffer(line); --line) {
+        LPCWSTR text = LineText(line);
+        TTokenList tokens;
+        auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, true,
+                                           std::max(LineLength(line) + 1, MIN_LEX_BUFFER), false);
+        if (!lexer)
+            break;
+        lexer->Tokenize();
+        lexer->FilterTokens(TF_BLANKS, 0);
+        lexer->RemoveTokensOfType(TT_OPEN_BRACE, true);
+        const TLineClass lineClass = lexer->ClassifyLine(false);
+        auto* cppLexer = dynamic_cast<CCppLexicalAnalyzer*>(lexer.get());
+        bool add = false;
+        switch (lineClass) {
+        case LC_CODE:
+            afterBlank = false;
+            if (declarationFound && !LeavesStatementOpen(lexer.get()))
+                break;
+            lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+            declaration.insert(declaration.begin(), tokens.begin(), tokens.end());
+            {
+                auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
+                if (grammar)
+                    grammar->Parse();
+                declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind());
+            }
+            add = true;
+            break;
+        case LC_CONTINUED:
+            add = !(declarationFound && !m_options.includeComments);
+            break;
+        case LC_PREPROCESSOR:
+            add = rules.addPreprocessor && !afterBlank && !declarationFound &&
+                  !(cppLexer && cppLexer->IsAfterInclude());
+            break;
+        case LC_ANNOTATION:
+            add = rules.addAnnotation;
+            break;
+        case LC_BLANK:
+            add = !(declarationFound && !m_options.includeBlankLines);
+            if (add && (line != startLine || rules.blankOnStartLine))
+                afterBlank = true;
+            break;
+        case LC_COMMENT:
+            add = !(declarationFound && !m_options.includeComments) && !(afterBlank && state == LS_NORMAL);
+            break;
+        default:
+            break;
+        }
+        if (!add)
+            break;
+        texts.push_back(CString(text));
+        ++added;
+    }
+    if (added == 0 && rules.addStartLineAlone && IsLineInBuffer(startLine)) {
+        texts.push_back(CString(LineText(startLine)));
+        added = 1;
+    }
+    range = CPoint(0, startLine - std::max(added, 1) + 1);
+}
+
+bool CCssParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
+{
+    if (state != LS_NORMAL)
+        return true;
+    for (LPCWSTR p = text; *p; ++p)
+        if (*p == L'.')
+            return true;
+    return CCppParser::MayHoldStructure(state, text);
+}
+
+bool CCssParser::FinishSections()
+{
+    if (m_sections.empty())
+        return false;
+    // The walk of the first rule may reach above the parse range, up to the top.
+    CPoint previousEnd(0, -1);
+    for (CCodeObject* section : m_sections) {
+        section->ComputeHeader(this, previousEnd);
+        previousEnd = section->GetEndPosition(true);
+    }
+    int lastEnd = -1;
+    std::deque<CCodeObject*> kept;
+    for (CCodeObject* section : m_sections) {
+        if (section->GetStartPosition(true).y > lastEnd) {
+            lastEnd = section->GetEndPosition(true).y;
+            kept.push_back(section);
+        } else {
+            delete section;
+        }
+    }
+    m_sections.swap(kept);
+    return true;
+}

@@ -1,0 +1,84 @@
+// The code parsers of the brace languages: C and C++, and the C#, Java and
+// JavaScript variants, which differ only in their header walk and in whether they
+// read conditional-compilation lines.
+#pragma once
+
+#include "parse/CodeParser.h"
+
+class CCppParser : public CCodeParser {
+public:
+    using CCodeParser::CCodeParser;
+
+    // Walks up from the section's opening brace: the declaration lines, and the
+    // comment, blank and preprocessor lines above them as the options allow.
+    void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts) override;
+
+protected:
+    // What the header walk of a language does differently.
+    struct THeaderWalkRules {
+        bool addPreprocessor = true; // a preprocessor line may belong to a header
+        bool addAnnotation = false;  // a C# attribute or Java annotation line does
+        bool blankOnStartLine = false; // a blank start line counts as a blank above
+        bool addStartLineAlone = true; // with no line taken, the start line is the header
+    };
+    virtual THeaderWalkRules GetHeaderWalkRules() const { return {}; }
+
+    bool MayHoldStructure(TLexLineState state, LPCWSTR text) override;
+    void TokenizeLine(TLexLineState& state, LPCWSTR text, int line, TTokenList& tokens, TTokenList* rawTokens,
+                      int bufferLength) override;
+    void RecordBraces(TLexLineState state, int line, const TTokenList& tokens, TBraceList& braces,
+                      const TConditionalRecord* conditional) override;
+    bool ReadConditional(TLexLineState state, int line, const TTokenList& tokens,
+                         std::unique_ptr<TConditionalRecord>& record) override;
+    bool FinishSections() override;
+};
+
+class CCSharpParser : public CCppParser {
+public:
+    using CCppParser::CCppParser;
+
+protected:
+    THeaderWalkRules GetHeaderWalkRules() const override { return {true, true, true, false}; }
+};
+
+class CJavaParser : public CCppParser {
+public:
+    using CCppParser::CCppParser;
+
+protected:
+    THeaderWalkRules GetHeaderWalkRules() const override { return {true, true, true, false}; }
+    bool ReadConditional(TLexLineState, int, const TTokenList&, std::unique_ptr<TConditionalRecord>&) override
+    {
+        return false;
+    }
+};
+
+class CJsParser : public CCppParser {
+public:
+    using CCppParser::CCppParser;
+
+protected:
+    THeaderWalkRules GetHeaderWalkRules() const override { return {false, false, true, false}; }
+    bool ReadConditional(TLexLineState, int, const TTokenList&, std::unique_ptr<TConditionalRecord>&) override
+    {
+        return false;
+    }
+};
+
+// The style-sheet parser: every brace pair is a rule or an at-rule block, its header
+// the selector lines above the "{"; a rule starting where the previous kept rule ends
+// is dropped. It shares the brace reading and the header walk of the brace
+// languages, without conditional or preprocessor lines.
+class CCssParser : public CCppParser {
+public:
+    using CCppParser::CCppParser;
+
+protected:
+    THeaderWalkRules GetHeaderWalkRules() const override { return {false, false, false, true}; }
+    bool MayHoldStructure(TLexLineState state, LPCWSTR text) override;
+    bool ReadConditional(TLexLineState, int, const TTokenList&, std::unique_ptr<TConditionalRecord>&) override
+    {
+        return false;
+    }
+    bool FinishSections() override;
+};

@@ -1,0 +1,96 @@
+#include "parse/GrammarParser.h"
+
+#include "parse/CSharpGrammarParser.h"
+#include "parse/CppGrammarParser.h"
+#include "parse/CssGrammarParser.h"
+#include "parse/JavaGrammarParser.h"
+#include "parse/JsGrammarParser.h"
+
+CGrammarParser::CGrammarParser(const TTokenList* tokens)
+    : m_pTokens(tokens), m_endToken(tokens ? static_cast<int>(tokens->size()) : 0)
+{
+    static const TTokenList empty;
+    if (!m_pTokens)
+        m_pTokens = &empty;
+}
+
+void CGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scope, CString& name, bool, bool) const
+{
+    scope = GLOBAL_SCOPE_NAME;
+    name = object.GetName();
+}
+
+CString& CGrammarParser::BuildName(CString& out, bool withTemplate, bool withParameters, bool withFourth) const
+{
+    out = m_strName;
+    if (withParameters)
+        out += m_strParameters;
+    if (withTemplate) {
+        out += L' ';
+        out += m_strTemplate;
+    }
+    if (withFourth) {
+        out += L' ';
+        out += m_strFourth;
+    }
+    return out;
+}
+
+bool CGrammarParser::IsToken(int index, TTokenType type, LPCWSTR text) const
+{
+    if (!IsInList(index))
+        return false;
+    const TToken& token = TokenAt(index);
+    return (type < 0 || token.type == type) && token.text == text;
+}
+
+bool FindParenGroup(const TTokenList& tokens, int from, int to, int& opening, int& afterClosing, int& depth)
+{
+    if (to - 1 < 0)
+        return false;
+    opening = -1;
+    afterClosing = -1;
+    int open = 0;
+    const int end = std::min(to, static_cast<int>(tokens.size()));
+    for (int i = std::max(from, 0); i < end; ++i) {
+        const TToken& token = tokens[static_cast<std::size_t>(i)];
+        if (token.type == TT_OPEN_BRACKET && token.text == L"(") {
+            if (open == 0)
+                opening = i;
+            ++open;
+        } else if (token.type == TT_CLOSE_BRACKET && token.text == L")") {
+            if (open == 0)
+                return false;
+            if (open == 1) {
+                afterClosing = i + 1;
+                return true;
+            }
+            --open;
+        }
+    }
+    depth = open;
+    return false;
+}
+
+std::unique_ptr<CGrammarParser> CreateGrammarParser(TLanguageId languageId, const TTokenList* tokens)
+{
+    switch (languageId) {
+    case LANG_CPP:
+        return std::make_unique<CCppGrammarParser>(tokens);
+    case LANG_CSHARP:
+        return std::make_unique<CCSharpGrammarParser>(tokens);
+    case LANG_JAVA:
+        return std::make_unique<CJavaGrammarParser>(tokens);
+    case LANG_CSS:
+        return std::make_unique<CCssGrammarParser>(tokens);
+    case LANG_JAVASCRIPT:
+        return std::make_unique<CJsGrammarParser>(tokens);
+    default:
+        return nullptr;
+    }
+}
+
+TLanguageId GetGrammarParserLanguage(const CGrammarParser* parser)
+{
+    return parser ? parser->GetLanguageId() : LANG_NONE;
+}

@@ -1,0 +1,80 @@
+// Grammar parsers: they look at the code tokens of one declaration (the lines above
+// a section's opening brace, joined) and tell what it declares, which tokens name it
+// and, for a function, which are its parameter list. A second operation splits the
+// stored name of a finished section into a scope and a name for display.
+//
+// A grammar parser is made for one token list, parsed once, read and deleted; the
+// list is the caller's, must outlive the parser and is never changed by it.
+#pragma once
+
+#include <memory>
+
+#include "parse/CodeObject.h"
+#include "parse/Token.h"
+
+// The scope of an object without a named scope, and the scope separator.
+inline constexpr const wchar_t* GLOBAL_SCOPE_NAME = L"Global Scope";
+inline constexpr const wchar_t* SCOPE_SEPARATOR = L"::";
+
+class CGrammarParser {
+public:
+    explicit CGrammarParser(const TTokenList* tokens);
+    virtual ~CGrammarParser() = default;
+    CGrammarParser(const CGrammarParser&) = delete;
+    CGrammarParser& operator=(const CGrammarParser&) = delete;
+
+    // Runs once; afterwards the syntax kind and the texts hold the result.
+    virtual void Parse() = 0;
+    // Splits a finished section's name (built by BuildName) into scope and name. This
+    // version gives "Global Scope" and the object's name.
+    virtual void GetScopeAndName(const CCodeObject& object, CString& scope, CString& name, bool withParameters,
+                                 bool withParentScope) const;
+    // The language of the most derived class.
+    virtual TLanguageId GetLanguageId() const { return LANG_NONE; }
+
+    // The name text, then the parameter text, then a blank and the template text,
+    // then a blank and the fourth text, each only when asked for.
+    CString& BuildName(CString& out, bool withTemplate, bool withParameters, bool withFourth) const;
+
+    TSyntaxKind GetSyntaxKind() const { return m_syntaxKind; }
+    const CString& GetNameText() const { return m_strName; }
+    const CString& GetParameterText() const { return m_strParameters; }
+    const CString& GetTemplateText() const { return m_strTemplate; }
+    const CString& GetFourthText() const { return m_strFourth; }
+    int GetNameStart() const { return m_nameStart; }
+    int GetNameEnd() const { return m_nameEnd; }
+    int GetBracketStart() const { return m_bracketStart; }
+    int GetBracketEnd() const { return m_bracketEnd; }
+
+protected:
+    int TokenCount() const { return static_cast<int>(m_pTokens->size()); }
+    const TToken& TokenAt(int index) const { return (*m_pTokens)[static_cast<std::size_t>(index)]; }
+    bool IsInList(int index) const { return index >= 0 && index < TokenCount(); }
+    // Whether token index has the type and text (any type for type -1).
+    bool IsToken(int index, TTokenType type, LPCWSTR text) const;
+
+    TSyntaxKind m_syntaxKind = SK_NONE;
+    CString m_strName;
+    CString m_strParameters;
+    CString m_strTemplate;
+    CString m_strFourth; // no grammar fills it
+    const TTokenList* m_pTokens;
+    int m_firstToken = 0;
+    int m_endToken = 0;
+    int m_nameStart = -1;
+    int m_nameEnd = -1;
+    int m_bracketStart = -1;
+    int m_bracketEnd = -1;
+};
+
+// The first complete top-level "(" ... ")" group among tokens [from, to): opening is
+// the "(", afterClosing the index after its ")". False when a ")" closes nothing or
+// the range ends inside a group (depth then holds the open depth); the outputs stay
+// untouched when to is not above 0.
+bool FindParenGroup(const TTokenList& tokens, int from, int to, int& opening, int& afterClosing, int& depth);
+
+// The grammar parser of the language over the token list; null for a language
+// without one (PHP, HTML, plain text).
+std::unique_ptr<CGrammarParser> CreateGrammarParser(TLanguageId languageId, const TTokenList* tokens);
+// The language of the parser's most derived class; 0 for null.
+TLanguageId GetGrammarParserLanguage(const CGrammarParser* parser);
