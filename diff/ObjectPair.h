@@ -74,6 +74,11 @@ public:
     bool IsRefine() const { return m_bRefine; }
     int GetDiffmarkId() const { return m_DiffmarkId; }
     void SetDiffmarkId(int id) { m_DiffmarkId = id; }
+    // A block's id (-1: the pair's own); with bInherit an ancestor's diffmark, then the
+    // pair's own, cover the blocks below.
+    int GetDiffmarkId(int blockIndex, bool bInherit) const;
+    bool SetDiffmarkId(int blockIndex, int id);
+    bool ClearDiffmark(int blockIndex) { return SetDiffmarkId(blockIndex, -1); }
 
     // Rows are stored relative to the parent's absolute first row (absolute for the root).
     int GetFirstRow(bool bAbsolute) const;
@@ -190,6 +195,31 @@ public:
     // Appends to both child lists and becomes the pair's parent.
     void AddChildPair(std::unique_ptr<CObjectPair> pair);
     bool FindInsertPosition(const std::vector<CObjectPair*>& pairs, int& index) const;
+
+    // Navigation and tree edits.
+    int IndexInList(const std::vector<CObjectPair*>& pairs) const;
+    void GetIndexPath(std::vector<int>& path, bool bShown) const;
+    CObjectPair* FindPairAtRow(int absoluteRow, bool bSectionParent);
+    CObjectPair* FindPairByObject(const CCodeObject* pObject, bool bLeft);
+    CObjectPair* GetNextPair(bool bDomainsOnly, bool bClimb);
+    CObjectPair* GetNextSectionPair();
+    CObjectPair* GetFirstLeaf();
+    // Mirrors the pair and its whole subtree.
+    void SwapSides();
+    // Takes the pair out of the chosen list without deleting it.
+    void RemoveChild(CObjectPair* pPair, bool bShown);
+    // Out of the parent's chosen lists; a parent left with an empty list follows. Taken
+    // out of the all-children list, the pair (and an emptied parent taken out with it)
+    // belongs to the caller: the returned owners, innermost first.
+    std::vector<std::unique_ptr<CObjectPair>> DetachFromParent(bool bFromShown, bool bFromAll);
+    // Rebuilds the rows so that the left line of one row and the right line of another
+    // share a row; false (nothing changed) when a chosen line is missing.
+    bool JoinRows(int firstRow, int secondRow, bool bOrder, bool bAbsolute, int& firstChanged, int& oldLast,
+                  int& newLast);
+    void ScanRowLines(int& leftMin, int& leftMax, int& rightMin, int& rightMax, int& startRow, int& endRow, int mode,
+                      bool bInclusive) const;
+    void ReplaceRows(int firstItem, int lastItem, TDiffItemVector& newRows);
+    void EraseRows(int firstItem, int count);
 
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }
