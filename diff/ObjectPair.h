@@ -196,6 +196,11 @@ public:
     void AddChildPair(std::unique_ptr<CObjectPair> pair);
     bool FindInsertPosition(const std::vector<CObjectPair*>& pairs, int& index) const;
 
+    // A left-only and a right-only child of the same name and content (formatting and
+    // comments aside) are shown as identical, every row flagged moved.
+    void MarkMovedSections();
+    bool CheckMovedPair(CObjectPair* pLeftOnly, CObjectPair* pRightOnly, bool& bNamesMatched);
+
     // Navigation and tree edits.
     int IndexInList(const std::vector<CObjectPair*>& pairs) const;
     void GetIndexPath(std::vector<int>& path, bool bShown) const;
@@ -240,6 +245,9 @@ protected:
 
 private:
     void ClearPair();
+    // The leaf case of the moved check, or -1 when both are inner pairs.
+    int CheckMovedLeaves(CObjectPair* pLeftOnly, CObjectPair* pRightOnly, bool& bNamesMatched);
+    void MarkMoved();
     void DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
                        int rightEnd, TDiffItemVector& rows);
 

@@ -57,6 +57,8 @@ void CObjectPair::Run(bool bCodeOriented)
                 stack.push_back({child, 0});
             continue;
         }
+        if (bCodeOriented && (m_Options.GIO & IGNORE_MOVED_SECTIONS))
+            pair->MarkMovedSections();
         pair->ComputeStatus();
         stack.pop_back();
     }

@@ -233,6 +233,48 @@ TEST_F(ObjectPairCompareTest, RunComparesChildrenAndTakesTheirStatus)
     EXPECT_FALSE(root.IsSectionPair());
 }
 
+TEST_F(ObjectPairCompareTest, MovedSectionsBecomeIdentical)
+{
+    struct TCase {
+        const char* name;
+        std::wstring movedBody;
+        TIgnoreFlags gio;
+        TPairStatus moved;
+        TPairStatus root;
+    };
+    const TCase cases[] = {
+        {"moved unchanged", L"  a();", IGNORE_MOVED_SECTIONS, PAIR_STATUS_IDENTICAL, PAIR_STATUS_IDENTICAL},
+        {"moved and edited", L"  a2();", IGNORE_MOVED_SECTIONS, PAIR_STATUS_ONE_SIDE, PAIR_STATUS_ONE_SIDE},
+        {"option off", L"  a();", 0, PAIR_STATUS_ONE_SIDE, PAIR_STATUS_ONE_SIDE},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GIO = c.gio;
+        TSectionFile left({L"void f()", L"{", L"  a();", L"}", L"void g()", L"{", L"  b();", L"}"}, {{0, 3}, {4, 7}});
+        TSectionFile right({L"void g()", L"{", L"  b();", L"}", L"void f()", L"{", c.movedBody, L"}"},
+                           {{0, 3}, {4, 7}});
+        CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(&left.root, &left.source, &right.root, &right.source);
+        bool open = false;
+        int at = 0;
+        CObjectPair* g = root.AddChildForObjects(LANG_CPP, left.functions[1], right.functions[0], open, at);
+        CObjectPair* oldF = root.AddChildForObjects(LANG_CPP, left.functions[0], nullptr, open, at);
+        CObjectPair* newF = root.AddChildForObjects(LANG_CPP, nullptr, right.functions[1], open, at);
+        root.Run(true);
+        EXPECT_EQ(g->GetStatus(), PAIR_STATUS_IDENTICAL);
+        EXPECT_EQ(oldF->GetStatus(), c.moved);
+        EXPECT_EQ(newF->GetStatus(), c.moved);
+        EXPECT_EQ(root.GetStatus(), c.root);
+        const DWORD flags = c.moved == PAIR_STATUS_IDENTICAL ? 0x200 : 0;
+        for (const TDiffItem& row : newF->GetRows())
+            EXPECT_EQ(row.ignoreFlags, flags);
+        EXPECT_EQ(newF->GetBlocks().empty(), c.moved == PAIR_STATUS_IDENTICAL);
+        // The check's own pair is gone and claimed nothing.
+        for (CObjectPair* owner : right.source.owners)
+            EXPECT_TRUE(owner == g || owner == newF);
+    }
+}
+
 TEST_F(ObjectPairCompareTest, IgnoreOptionsOnOneSidedSectionPairs)
 {
     CCodeDomain section(CPoint(0, 0), CPoint(0, 3), 0, LANG_CPP);
