@@ -1,19 +1,26 @@
-// The lines an engine compares: what it reads of a side's text buffer. The text buffers
-// implement it; the tests give plain line vectors.
+// The lines an engine compares: what it reads of a side's text buffer, and the owner
+// pair each text line records. The text buffers implement it through an adapter; the
+// tests give plain line vectors.
 #pragma once
 
+#include "parse/CodeLineSource.h"
 #include "platform/base/WinTypes.h"
 
-class ILineSource {
+class CObjectPair;
+
+class ILineSource : public ICodeLineSource {
 public:
     // With bAll false, lines cut at the length limit are not counted.
     virtual int GetTextLineCount(bool bAll) const = 0;
     // The characters of the line, zero-terminated; "" past the end. The pointer stays
     // valid until the line changes.
-    virtual LPCWSTR GetLineText(int line) const = 0;
+    LPCWSTR GetLineText(int line) const override = 0;
     // 0 past the end.
-    virtual int GetLineLength(int line) const = 0;
+    int GetLineLength(int line) const override = 0;
+    // The leaf pair that shows the text line; a source without owners keeps none.
+    virtual CObjectPair* GetLineOwner(int line) const { return nullptr; }
+    virtual void SetLineOwner(int line, CObjectPair* pPair) {}
 
 protected:
-    ~ILineSource() = default;
+    ~ILineSource() override = default;
 };

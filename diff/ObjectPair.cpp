@@ -16,6 +16,7 @@ CObjectPair::CObjectPair(int language, bool bInLineCompare, CObjectPair* pParent
 CObjectPair::~CObjectPair()
 {
     ClearPair();
+    ReleaseLines();
     // Code sections nest as deep as the file makes them: the subtree is taken apart from
     // a work list, each pair deleted once its own children have been moved out.
     std::vector<std::unique_ptr<CObjectPair>> pending = std::move(m_AllChildren);

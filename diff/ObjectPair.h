@@ -2,17 +2,25 @@
 // section of the right file (either may be missing), the child pairs of the sections
 // nested inside, and for a leaf the rows and blocks the compare views show.
 //
-// What a pair reads of its code objects (line counts, positions, line hashes, kinds)
-// comes with the code-object tree; until then those operations stay with the concrete
-// pair classes.
+// A leaf claims the text lines of its objects in the side buffers so that a text line
+// leads to its pair; a pair that dies gives back every line still recorded as its own,
+// so no line is left naming a freed pair. Temporary pairs made only to score two ranges
+// never claim.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "diff/BaseMatchEngine.h"
+#include "diff/LineHash.h"
+#include "diff/SequenceDiff.h"
+#include "platform/base/Geometry.h"
 
 class CCodeObject;
+class IMergeDocument;
+
+typedef TSequenceDiff<DWORD> TSequenceDiffHashes;
 
 // A span of rows for the compare documents' copy and merge operations.
 const int SPAN_CHANGED = 0;
@@ -66,6 +74,11 @@ public:
     bool IsRefine() const { return m_bRefine; }
     int GetDiffmarkId() const { return m_DiffmarkId; }
     void SetDiffmarkId(int id) { m_DiffmarkId = id; }
+    // A block's id (-1: the pair's own); with bInherit an ancestor's diffmark, then the
+    // pair's own, cover the blocks below.
+    int GetDiffmarkId(int blockIndex, bool bInherit) const;
+    bool SetDiffmarkId(int blockIndex, int id);
+    bool ClearDiffmark(int blockIndex) { return SetDiffmarkId(blockIndex, -1); }
 
     // Rows are stored relative to the parent's absolute first row (absolute for the root).
     int GetFirstRow(bool bAbsolute) const;
@@ -80,7 +93,31 @@ public:
     // the following ones right after it. The caller starts a pass with the flag clear.
     CObjectPair* InsertChildPair(std::unique_ptr<CObjectPair> child, bool& bLeftRunOpen, int& insertIndex);
 
+    // A child over the two objects with this pair's line sources, under the rule above.
+    CObjectPair* AddChildForObjects(int language, CCodeObject* pLeft, CCodeObject* pRight, bool& bLeftRunOpen,
+                                    int& insertIndex);
+    // True when at least one object is present and every present one is a named section.
+    bool IsSectionPair() const;
+
+    // Children depth first, or the lines of a leaf; the status last.
+    void Run(bool bCodeOriented) override;
+    void CompareLines(bool bCodeOriented);
+    void DiffLines();
+
     void BuildBlocks(bool bLineMode) override;
+    int GetSideLineCount(bool bLeft) override;
+    void ToBufferLines(int leftIndex, int rightIndex, int& leftLine, int& rightLine) override;
+    void DiffWordsOfLines(int leftLine, int rightLine, std::wstring& leftText, std::wstring& rightText,
+                          int& score) override;
+    // Equal hashes count only when the texts confirm them.
+    int CompareLineHashes(int leftLine, int rightLine, const TLineMatch& match, bool bUseStrongFlag) override;
+    int CompareLinePairs(int leftA, int rightA, int leftB, int rightB) override;
+    bool IsIgnoreApplicable(TIgnoreFlags mask) override;
+    bool IsIgnoreBit4Applicable() override;
+    // Long ranges by the plain sequence diff over normalised hashes, short ones by
+    // similarity pairing.
+    bool DiffLineRanges(int leftStart, int leftCount, int rightStart, int rightCount, TDiffItemVector& rows,
+                        bool bTimeout) override;
     void UpdateThresholds() override;
     void Clear() override;
     bool RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount, int& firstRow,
@@ -120,6 +157,75 @@ public:
     void BuildIdenticalRows();
     void BuildOneSideRows();
 
+    // DIFF_ONE_SIDE with a side missing or a negative line; otherwise by the hashes,
+    // confirmed on the texts.
+    int GetLinePairKind(int leftLine, int rightLine);
+    // Kind 0 rows whose lines are not exactly equal become kind 1; with "SELAMC" a blank
+    // line between two differing rows too.
+    void MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex);
+
+    // Buffer line of the row on the side, the stored negative value for a row without
+    // one, -1 with the object missing or a row outside the pair.
+    virtual int RowToLine(int side, int absoluteRow) const;
+    virtual int LineToRow(int side, int bufferLine) const;
+    // The text of a relative line of a side's object; "" when there is none.
+    LPCWSTR GetObjectLineText(bool bLeft, int relativeLine) const;
+
+    // Line ownership.
+    virtual void ClaimLines();
+    void SetOwnerOfLines(ILineSource* pSource, int firstLine, int lastLine);
+    // Gives back every line still owned by this pair.
+    void ReleaseLines();
+    void SetClaimsLines(bool bClaims) { m_bClaimsLines = bClaims; }
+    bool ClaimsLines() const { return m_bClaimsLines; }
+
+    // The run list of the row on the side, computed first when the row has none; null
+    // for a row outside the pair.
+    virtual const TInlineRunList* GetInlineRuns(int side, int absoluteRow);
+    virtual void ComputeInlineDiff(int item, bool bFlag);
+    void ComputeInlineDiffForRows(bool bFlag, int firstItem, int lastItem);
+
+    // Layout into screen lines.
+    virtual int LayoutRows(IMergeDocument& doc, int firstRow, bool bRegister);
+    virtual void ResetRows();
+    void Relayout();
+    void ShiftChildRows(int index, int delta);
+    void ShiftFollowingSiblings(int delta);
+    void InsertChildPairsAtPath(const std::vector<int>& path, int depth, std::vector<std::unique_ptr<CObjectPair>>& pairs);
+    // Appends to both child lists and becomes the pair's parent.
+    void AddChildPair(std::unique_ptr<CObjectPair> pair);
+    bool FindInsertPosition(const std::vector<CObjectPair*>& pairs, int& index) const;
+
+    // A left-only and a right-only child of the same name and content (formatting and
+    // comments aside) are shown as identical, every row flagged moved.
+    void MarkMovedSections();
+    bool CheckMovedPair(CObjectPair* pLeftOnly, CObjectPair* pRightOnly, bool& bNamesMatched);
+
+    // Navigation and tree edits.
+    int IndexInList(const std::vector<CObjectPair*>& pairs) const;
+    void GetIndexPath(std::vector<int>& path, bool bShown) const;
+    CObjectPair* FindPairAtRow(int absoluteRow, bool bSectionParent);
+    CObjectPair* FindPairByObject(const CCodeObject* pObject, bool bLeft);
+    CObjectPair* GetNextPair(bool bDomainsOnly, bool bClimb);
+    CObjectPair* GetNextSectionPair();
+    CObjectPair* GetFirstLeaf();
+    // Mirrors the pair and its whole subtree.
+    void SwapSides();
+    // Takes the pair out of the chosen list without deleting it.
+    void RemoveChild(CObjectPair* pPair, bool bShown);
+    // Out of the parent's chosen lists; a parent left with an empty list follows. Taken
+    // out of the all-children list, the pair (and an emptied parent taken out with it)
+    // belongs to the caller: the returned owners, innermost first.
+    std::vector<std::unique_ptr<CObjectPair>> DetachFromParent(bool bFromShown, bool bFromAll);
+    // Rebuilds the rows so that the left line of one row and the right line of another
+    // share a row; false (nothing changed) when a chosen line is missing.
+    bool JoinRows(int firstRow, int secondRow, bool bOrder, bool bAbsolute, int& firstChanged, int& oldLast,
+                  int& newLast);
+    void ScanRowLines(int& leftMin, int& leftMax, int& rightMin, int& rightMax, int& startRow, int& endRow, int mode,
+                      bool bInclusive) const;
+    void ReplaceRows(int firstItem, int lastItem, TDiffItemVector& newRows);
+    void EraseRows(int firstItem, int count);
+
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }
 
@@ -135,7 +241,38 @@ protected:
     std::vector<CObjectPair*> m_ShownChildren;
     int m_FirstRow = -1;
     int m_LastRow = -1;
+    bool m_bClaimsLines = true;
 
 private:
     void ClearPair();
+    // The leaf case of the moved check, or -1 when both are inner pairs.
+    int CheckMovedLeaves(CObjectPair* pLeftOnly, CObjectPair* pRightOnly, bool& bNamesMatched);
+    void MarkMoved();
+    void DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
+                       int rightEnd, TDiffItemVector& rows);
+
+    struct TClaimedRange {
+        ILineSource* pSource;
+        int first;
+        int last;
+    };
+    std::vector<TClaimedRange> m_Claimed;
+    CLineTextComparer m_TextComparer;
 };
+
+// A stand-alone pair over one line range of each side, already compared, with the two
+// range objects it reads. The pair goes first when the record dies.
+struct TRangePair {
+    std::unique_ptr<CCodeObject> pLeftObject;
+    std::unique_ptr<CCodeObject> pRightObject;
+    std::unique_ptr<CObjectPair> pPair;
+
+    TRangePair();
+    TRangePair(TRangePair&&) noexcept;
+    TRangePair& operator=(TRangePair&&) noexcept;
+    ~TRangePair();
+};
+
+TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
+                           ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,
+                           CCodeObject* pRightScope, int linePercent, TCompareOptions& options);

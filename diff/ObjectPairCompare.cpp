@@ -1,0 +1,194 @@
+// The comparison of a pair: children depth first, or the lines of a leaf.
+#include <algorithm>
+#include <cwctype>
+
+#include "diff/MergeDocument.h"
+#include "diff/ObjectPair.h"
+#include "parse/CodeDomain.h"
+
+namespace {
+// A line holding nothing but an opening brace.
+bool IsBraceOnlyLine(LPCWSTR text)
+{
+    bool bBrace = false;
+    for (; text && *text; ++text) {
+        if (*text == L'{' && !bBrace)
+            bBrace = true;
+        else if (!std::iswspace(static_cast<wint_t>(*text)))
+            return false;
+    }
+    return bBrace;
+}
+} // namespace
+
+CObjectPair* CObjectPair::AddChildForObjects(int language, CCodeObject* pLeft, CCodeObject* pRight,
+                                             bool& bLeftRunOpen, int& insertIndex)
+{
+    auto child = std::make_unique<CObjectPair>(language, m_Options.GeneralEnableInLineComparison, this, 0, true, true,
+                                               m_Options);
+    child->SetObjectsAndSources(pLeft, m_pLeftSource, pRight, m_pRightSource);
+    return InsertChildPair(std::move(child), bLeftRunOpen, insertIndex);
+}
+
+void CObjectPair::Run(bool bCodeOriented)
+{
+    Clear();
+    if (m_AllChildren.empty()) {
+        CompareLines(bCodeOriented);
+        return;
+    }
+    // The tree is as deep as the sections nest: it is walked with a stack of its own,
+    // each inner pair getting its status once its children have theirs.
+    struct TFrame {
+        CObjectPair* pPair;
+        size_t next;
+    };
+    std::vector<TFrame> stack{{this, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        CObjectPair* pair = top.pPair;
+        if (top.next < pair->m_AllChildren.size()) {
+            CObjectPair* child = pair->m_AllChildren[top.next++].get();
+            child->m_bInLineCompare = pair->m_bInLineCompare;
+            child->Clear();
+            if (child->m_AllChildren.empty())
+                child->CompareLines(bCodeOriented);
+            else
+                stack.push_back({child, 0});
+            continue;
+        }
+        if (bCodeOriented && (m_Options.GIO & IGNORE_MOVED_SECTIONS))
+            pair->MarkMovedSections();
+        pair->ComputeStatus();
+        stack.pop_back();
+    }
+}
+
+void CObjectPair::CompareLines(bool bCodeOriented)
+{
+    ClaimLines();
+    if (m_pLeftObject && m_pRightObject) {
+        for (int side = 0; side < 2; ++side) {
+            CCodeObject* object = GetObject(side);
+            ILineSource* source = GetLineSource(side == 0);
+            if (!source)
+                continue;
+            if (!object->HasLineHashes())
+                object->ComputeHashes(*source);
+            else
+                object->ComputeContentHash(*source);
+        }
+        // Equal content hashes are taken only when every line confirms them.
+        bool bSame = m_pLeftObject->GetContentHash() == m_pRightObject->GetContentHash() &&
+                     m_pLeftObject->GetLineCount() == m_pRightObject->GetLineCount();
+        for (int line = 0; bSame && line < m_pLeftObject->GetLineCount(); ++line)
+            bSame = m_TextComparer.IsSameHashedText(GetObjectLineText(true, line), GetObjectLineText(false, line),
+                                                    m_Options.GIO);
+        if (bSame) {
+            BuildIdenticalRows();
+        } else {
+            DiffLines();
+            if (!m_Rows.empty())
+                MarkNormalisedRows(m_Rows, 0, -1);
+            if (m_bRefine)
+                RebuildAndRefine();
+            if (!m_Rows.empty())
+                MarkNormalisedRows(m_Rows, 0, -1);
+        }
+    } else {
+        BuildOneSideRows();
+    }
+    BuildBlocks(false);
+    ComputeStatus();
+    if (m_bInLineCompare)
+        ComputeInlineDiffForRows(true, 0, -1);
+}
+
+void CObjectPair::DiffLines()
+{
+    m_Status = PAIR_STATUS_CHANGED;
+    const TSequenceDiffOptions options = SEQDIFF_DEFAULT_OPTIONS | (m_Language == 0 ? SEQDIFF_WEAK_RUN_RULE : 0);
+    TSequenceDiffHashes diff(options, false, 0, 2000, this);
+    const int k1 = m_pLeftObject->GetLineCount();
+    const int k2 = m_pRightObject->GetLineCount();
+    if (m_Language == 0) {
+        // Text: whichever of the exact and the normalised diff keeps more lines identical.
+        DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
+        TDiffItemVector normalised;
+        DiffHashRange(diff, false, 0, k1, 0, k2, normalised);
+        auto identical = [](const TDiffItemVector& rows) {
+            return std::count_if(rows.begin(), rows.end(),
+                                 [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; });
+        };
+        if (identical(normalised) > identical(m_Rows))
+            m_Rows = std::move(normalised);
+        return;
+    }
+    auto* left = dynamic_cast<CCodeDomain*>(m_pLeftObject);
+    auto* right = dynamic_cast<CCodeDomain*>(m_pRightObject);
+    if (!left || !right) {
+        DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
+        return;
+    }
+    const int h1 = std::min(left->GetHeaderLineCount(), k1);
+    const int h2 = std::min(right->GetHeaderLineCount(), k2);
+    if (h1 != 0 || h2 != 0)
+        DiffHashRange(diff, false, 0, h1, 0, h2, m_Rows);
+    const int outer1 = left->GetOuterStart(true).y;
+    const int outer2 = right->GetOuterStart(true).y;
+    const int b1 = left->GetOuterStart(false).y - outer1;
+    const int b2 = right->GetOuterStart(false).y - outer2;
+    const bool bBodies = left->GetKind() == COK_NAMED_SECTION && right->GetKind() == COK_NAMED_SECTION &&
+                         left->GetOuterStart(false).y != left->GetOuterEnd(false).y &&
+                         right->GetOuterStart(false).y != right->GetOuterEnd(false).y && k1 > 1 && k2 > 1 &&
+                         h1 < k1 && h2 < k2;
+    if (!bBodies) {
+        DiffHashRange(diff, false, h1, k1, h2, k2, m_Rows);
+        return;
+    }
+    if (b1 >= h1 && b2 >= h2 && b1 < k1 - 1 && b2 < k2 - 1 && IsBraceOnlyLine(GetObjectLineText(true, b1)) &&
+        IsBraceOnlyLine(GetObjectLineText(false, b2))) {
+        DiffHashRange(diff, false, h1, b1, h2, b2, m_Rows);
+        DiffHashRange(diff, false, b1, b1 + 1, b2, b2 + 1, m_Rows);
+        DiffHashRange(diff, false, b1 + 1, k1 - 1, b2 + 1, k2 - 1, m_Rows);
+    } else {
+        DiffHashRange(diff, false, h1, k1 - 1, h2, k2 - 1, m_Rows);
+    }
+    DiffHashRange(diff, false, k1 - 1, k1, k2 - 1, k2, m_Rows);
+}
+
+TRangePair::TRangePair() = default;
+TRangePair::TRangePair(TRangePair&&) noexcept = default;
+TRangePair& TRangePair::operator=(TRangePair&&) noexcept = default;
+TRangePair::~TRangePair()
+{
+    pPair.reset();
+}
+
+TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
+                           ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,
+                           CCodeObject* pRightScope, int linePercent, TCompareOptions& options)
+{
+    TRangePair result;
+    auto makeObject = [](CPoint start, CPoint end, CCodeObject* scope, ILineSource* source) {
+        if (scope) {
+            const int base = scope->GetOuterStart(true).y;
+            start.y -= base;
+            end.y -= base;
+        }
+        auto object = std::make_unique<CCodeObject>(COK_LINE_RANGE, start, end, scope);
+        object->SetName(GLOBAL_BLOCK_NAME);
+        if (source)
+            object->ComputeHashes(*source);
+        return object;
+    };
+    result.pLeftObject = makeObject(leftStart, leftEnd, pLeftScope, pLeftSource);
+    result.pRightObject = makeObject(rightStart, rightEnd, pRightScope, pRightSource);
+    result.pPair = std::make_unique<CObjectPair>(language, false, nullptr, linePercent, false, false, options);
+    // A pair made only to score two ranges leaves the lines to the pairs that show them.
+    result.pPair->SetClaimsLines(false);
+    result.pPair->SetObjectsAndSources(result.pLeftObject.get(), pLeftSource, result.pRightObject.get(),
+                                       pRightSource);
+    result.pPair->Run(false);
+    return result;
+}

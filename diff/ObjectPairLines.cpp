@@ -1,0 +1,302 @@
+// What a pair reads of its code objects and line sources: line counts, buffer lines,
+// hashes confirmed on the texts, line ownership and the runs of a row.
+#include <algorithm>
+#include <cwchar>
+
+#include "diff/CharDiff.h"
+#include "diff/ComparableText.h"
+#include "diff/ObjectPair.h"
+#include "parse/CodeObject.h"
+
+namespace {
+int SideLine(const TDiffItem& row, int side)
+{
+    return side == 0 ? row.left : row.right;
+}
+} // namespace
+
+bool CObjectPair::IsSectionPair() const
+{
+    if (!m_pLeftObject && !m_pRightObject)
+        return false;
+    for (const CCodeObject* object : {m_pLeftObject, m_pRightObject}) {
+        if (object && object->GetKind() != COK_NAMED_SECTION)
+            return false;
+    }
+    return true;
+}
+
+bool CObjectPair::IsIgnoreApplicable(TIgnoreFlags mask)
+{
+    if ((m_Options.GIO & mask) == 0)
+        return false;
+    if (mask == 0x4)
+        return IsIgnoreBit4Applicable();
+    if (mask == 0x8 && m_Language == 0)
+        return false;
+    return !(IsSectionPair() && (!m_pLeftObject || !m_pRightObject));
+}
+
+bool CObjectPair::IsIgnoreBit4Applicable()
+{
+    return (m_Options.GIO & 0x4) != 0 && !(IsSectionPair() && (!m_pLeftObject || !m_pRightObject));
+}
+
+int CObjectPair::GetSideLineCount(bool bLeft)
+{
+    const CCodeObject* object = bLeft ? m_pLeftObject : m_pRightObject;
+    return object ? object->GetLineCount() : 0;
+}
+
+void CObjectPair::ToBufferLines(int leftIndex, int rightIndex, int& leftLine, int& rightLine)
+{
+    leftLine = m_pLeftObject ? leftIndex + m_pLeftObject->GetOuterStart(true).y : leftIndex;
+    rightLine = m_pRightObject ? rightIndex + m_pRightObject->GetOuterStart(true).y : rightIndex;
+}
+
+LPCWSTR CObjectPair::GetObjectLineText(bool bLeft, int relativeLine) const
+{
+    const CCodeObject* object = bLeft ? m_pLeftObject : m_pRightObject;
+    const ILineSource* source = bLeft ? m_pLeftSource : m_pRightSource;
+    if (!object || !source || relativeLine < 0)
+        return L"";
+    return source->GetLineText(relativeLine + object->GetOuterStart(true).y);
+}
+
+int CObjectPair::GetLinePairKind(int leftLine, int rightLine)
+{
+    if (!m_pLeftObject || !m_pRightObject || leftLine < 0 || rightLine < 0)
+        return DIFF_ONE_SIDE;
+    LPCWSTR left = GetObjectLineText(true, leftLine);
+    LPCWSTR right = GetObjectLineText(false, rightLine);
+    if (m_pLeftObject->GetLineHash(leftLine, true) == m_pRightObject->GetLineHash(rightLine, true) &&
+        m_TextComparer.IsSameHashedText(left, right, m_Options.GIO))
+        return DIFF_IDENTICAL;
+    if (m_pLeftObject->GetLineHash(leftLine, false) == m_pRightObject->GetLineHash(rightLine, false) &&
+        m_TextComparer.IsSameKeyText(left, right, m_Options.GIO, false))
+        return DIFF_EQUAL_NORMALISED;
+    return DIFF_CHANGED;
+}
+
+int CObjectPair::CompareLineHashes(int leftLine, int rightLine, const TLineMatch& match, bool bUseStrongFlag)
+{
+    if (!m_pLeftObject || !m_pRightObject || leftLine < 0 || rightLine < 0)
+        return DIFF_ONE_SIDE;
+    const int kind = GetLinePairKind(leftLine, rightLine);
+    const bool bLeftBlank = m_pLeftObject->GetLineHash(leftLine, false) == 0;
+    const bool bRightBlank = m_pRightObject->GetLineHash(rightLine, false) == 0;
+    return ClassifyCandidateLines(match, bUseStrongFlag, kind == DIFF_IDENTICAL, kind != DIFF_CHANGED, bLeftBlank,
+                                  bRightBlank);
+}
+
+void CObjectPair::DiffWordsOfLines(int leftLine, int rightLine, std::wstring& leftText, std::wstring& rightText,
+                                   int& score)
+{
+    // The name of a section counts only for the lines of its header.
+    auto headerName = [](const CCodeObject* object, int line) -> LPCWSTR {
+        if (!object || object->GetKind() != COK_NAMED_SECTION)
+            return nullptr;
+        return object->IsAtOrBeforeBodyStart(CPoint(0, line)) ? static_cast<LPCWSTR>(object->GetName()) : nullptr;
+    };
+    TComparableLine left, right;
+    AnalyseComparableLine(m_Language, m_pLeftSource ? m_pLeftSource->GetLineText(leftLine) : L"",
+                          headerName(m_pLeftObject, leftLine), left);
+    AnalyseComparableLine(m_Language, m_pRightSource ? m_pRightSource->GetLineText(rightLine) : L"",
+                          headerName(m_pRightObject, rightLine), right);
+    score = CombineComparableLines(left, right, leftText, rightText, m_Options,
+                                   [](int&) { return false; });
+}
+
+int CObjectPair::CompareLinePairs(int leftA, int rightA, int leftB, int rightB)
+{
+    if (leftA < 0 || rightA < 0 || leftB < 0 || rightB < 0)
+        return 0;
+    int la, ra, lb, rb;
+    ToBufferLines(leftA, rightA, la, ra);
+    ToBufferLines(leftB, rightB, lb, rb);
+    if (m_Language == 0 || !m_Options.GeneralMatchSyntax)
+        return 0;
+    std::wstring leftText, rightText;
+    int scoreA = 0, scoreB = 0;
+    DiffWordsOfLines(la, ra, leftText, rightText, scoreA);
+    DiffWordsOfLines(lb, rb, leftText, rightText, scoreB);
+    return scoreA > scoreB ? 1 : scoreB > scoreA ? -1 : 0;
+}
+
+void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex)
+{
+    if (!m_pLeftObject || !m_pRightObject || rows.empty())
+        return;
+    const int count = static_cast<int>(rows.size());
+    const int first = std::max(firstIndex, 0);
+    const int last = lastIndex < 0 || lastIndex >= count ? count - 1 : lastIndex;
+    for (int i = first; i <= last; ++i) {
+        TDiffItem& row = rows[i];
+        if (row.kind != DIFF_IDENTICAL)
+            continue;
+        bool bMark = row.left >= 0 && row.right >= 0 &&
+                     (m_pLeftObject->GetLineHash(row.left, true) != m_pRightObject->GetLineHash(row.right, true) ||
+                      !m_TextComparer.IsSameHashedText(GetObjectLineText(true, row.left),
+                                                       GetObjectLineText(false, row.right), m_Options.GIO));
+        if (!bMark && m_Options.SELAMC && i > first && i < last && rows[i - 1].kind != DIFF_IDENTICAL &&
+            rows[i + 1].kind != DIFF_IDENTICAL && row.left >= 0) {
+            const DWORD norm = m_pLeftObject->GetLineHash(row.left, false);
+            bMark = norm == 0 || norm == 32;
+        }
+        if (bMark)
+            row.kind = DIFF_EQUAL_NORMALISED;
+    }
+}
+
+// Equal hashes of two lines count as equal only when the texts agree.
+class CObjectPairLineCheck : public IEqualElementCheck {
+public:
+    CObjectPairLineCheck(const CObjectPair& pair, bool bExact, TIgnoreFlags flags)
+        : m_Pair(pair), m_bExact(bExact), m_Flags(flags)
+    {
+    }
+    bool AreElementsEqual(int side1, int index1, int, int index2) const override
+    {
+        LPCWSTR a = m_Pair.GetObjectLineText(side1 == 1, index1);
+        LPCWSTR b = m_Pair.GetObjectLineText(side1 != 1, index2);
+        return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
+    }
+
+private:
+    const CObjectPair& m_Pair;
+    bool m_bExact;
+    TIgnoreFlags m_Flags;
+    mutable CLineTextComparer m_Comparer;
+};
+
+void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
+                                int rightEnd, TDiffItemVector& rows)
+{
+    if (leftStart >= leftEnd && rightStart >= rightEnd)
+        return;
+    std::vector<std::uint32_t> left(static_cast<size_t>(std::max(leftEnd, 0)));
+    std::vector<std::uint32_t> right(static_cast<size_t>(std::max(rightEnd, 0)));
+    for (int i = std::max(leftStart, 0); i < leftEnd; ++i)
+        left[i] = m_pLeftObject->GetLineHash(i, bExact);
+    for (int i = std::max(rightStart, 0); i < rightEnd; ++i)
+        right[i] = m_pRightObject->GetLineHash(i, bExact);
+    CObjectPairLineCheck check(*this, bExact, m_Options.GIO);
+    diff.SetEqualElementCheck(&check);
+    diff.DiffInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, rows);
+    diff.SetEqualElementCheck(nullptr);
+}
+
+bool CObjectPair::DiffLineRanges(int leftStart, int leftCount, int rightStart, int rightCount,
+                                 TDiffItemVector& rows, bool)
+{
+    if (leftStart < 0 || leftCount < 0) {
+        leftStart = 0;
+        leftCount = 0;
+    }
+    if (rightStart < 0 || rightCount < 0) {
+        rightStart = 0;
+        rightCount = 0;
+    }
+    if (leftCount == 0 && rightCount == 0)
+        return false;
+    if (leftCount > 0 && rightCount > 0 && m_pLeftObject && m_pRightObject &&
+        (leftCount >= m_Options.GeneralMaxLinesForOpt || rightCount >= m_Options.GeneralMaxLinesForOpt)) {
+        const TSequenceDiffOptions options =
+            SEQDIFF_DEFAULT_OPTIONS | (m_Language == 0 ? SEQDIFF_WEAK_RUN_RULE : 0);
+        TSequenceDiffHashes diff(options, false, 0, 2000, nullptr);
+        DiffHashRange(diff, false, leftStart, leftStart + leftCount, rightStart, rightStart + rightCount, rows);
+        if (!rows.empty())
+            MarkNormalisedRows(rows, 0, -1);
+        return true;
+    }
+    return CBaseMatchEngine::DiffLineRanges(leftStart, leftCount, rightStart, rightCount, rows, false);
+}
+
+int CObjectPair::RowToLine(int side, int absoluteRow) const
+{
+    const int item = RowToItem(absoluteRow);
+    if (item < 0)
+        return -1;
+    const int line = SideLine(m_Rows[item], side);
+    if (line < 0)
+        return line;
+    const CCodeObject* object = GetObject(side);
+    return object ? line + object->GetOuterStart(true).y : -1;
+}
+
+int CObjectPair::LineToRow(int side, int bufferLine) const
+{
+    const CCodeObject* object = GetObject(side);
+    if (!object)
+        return -1;
+    const int item = FindRowOfLine(side, bufferLine - object->GetOuterStart(true).y, 0, GetItemCount() - 1);
+    return item < 0 ? -1 : GetFirstRow(true) + item;
+}
+
+void CObjectPair::ClaimLines()
+{
+    if (!m_bClaimsLines)
+        return;
+    if (m_pLeftObject)
+        SetOwnerOfLines(m_pLeftSource, m_pLeftObject->GetOuterStart(true).y, m_pLeftObject->GetOuterEnd(true).y);
+    if (m_pRightObject)
+        SetOwnerOfLines(m_pRightSource, m_pRightObject->GetOuterStart(true).y,
+                        m_pRightObject->GetOuterEnd(true).y);
+}
+
+void CObjectPair::SetOwnerOfLines(ILineSource* pSource, int firstLine, int lastLine)
+{
+    if (!pSource || lastLine < firstLine)
+        return;
+    for (int line = firstLine; line <= lastLine; ++line)
+        pSource->SetLineOwner(line, this);
+    m_Claimed.push_back({pSource, firstLine, lastLine});
+}
+
+void CObjectPair::ReleaseLines()
+{
+    for (const TClaimedRange& range : m_Claimed) {
+        const int last = std::min(range.last, range.pSource->GetTextLineCount(true) - 1);
+        for (int line = std::max(range.first, 0); line <= last; ++line) {
+            if (range.pSource->GetLineOwner(line) == this)
+                range.pSource->SetLineOwner(line, nullptr);
+        }
+    }
+    m_Claimed.clear();
+}
+
+void CObjectPair::ComputeInlineDiff(int item, bool)
+{
+    if (item < 0 || item >= GetItemCount() || !m_pLeftObject || !m_pRightObject)
+        return;
+    TDiffItem& row = m_Rows[item];
+    if (row.left < 0 || row.right < 0 || row.kind == DIFF_IDENTICAL || row.kind == DIFF_ONE_SIDE)
+        return;
+    LPCWSTR left = GetObjectLineText(true, row.left);
+    LPCWSTR right = GetObjectLineText(false, row.right);
+    TCharDiffSettings settings;
+    settings.language = m_Language;
+    settings.wordThreshold = m_WordThreshold;
+    settings.bIgnoreNumbers = IsIgnoreApplicable(0x20);
+    ComputeCharDiff(left, static_cast<int>(std::wcslen(left)), right, static_cast<int>(std::wcslen(right)), row,
+                    settings, m_Options);
+}
+
+void CObjectPair::ComputeInlineDiffForRows(bool bFlag, int firstItem, int lastItem)
+{
+    if (!m_pLeftObject || !m_pRightObject)
+        return;
+    const int last = lastItem < 0 || lastItem >= GetItemCount() ? GetItemCount() - 1 : lastItem;
+    for (int item = std::max(firstItem, 0); item <= last; ++item)
+        ComputeInlineDiff(item, bFlag);
+}
+
+const TInlineRunList* CObjectPair::GetInlineRuns(int side, int absoluteRow)
+{
+    const int item = RowToItem(absoluteRow);
+    if (item < 0)
+        return nullptr;
+    if (!m_Rows[item].HasRuns(true) && !m_Rows[item].HasRuns(false))
+        ComputeInlineDiff(item, true);
+    return side == 0 ? &m_Rows[item].leftRuns : &m_Rows[item].rightRuns;
+}

@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "diff/EngineLineHasher.h"
+#include "diff/LineHash.h"
+#include "diff/MergeDocument.h"
+#include "diff/ObjectPair.h"
+#include "FakeMatchEngine.h"
+#include "parse/CodeDomain.h"
+
+namespace {
+
+// Lines with the owner pair each text line records.
+class COwnedLineSource : public CVectorLineSource {
+public:
+    explicit COwnedLineSource(std::vector<std::wstring> text) : CVectorLineSource(std::move(text))
+    {
+        owners.assign(lines.size(), nullptr);
+    }
+    CObjectPair* GetLineOwner(int line) const override
+    {
+        return line >= 0 && line < static_cast<int>(owners.size()) ? owners[line] : nullptr;
+    }
+    void SetLineOwner(int line, CObjectPair* pPair) override
+    {
+        if (line >= 0 && line < static_cast<int>(owners.size()))
+            owners[line] = pPair;
+    }
+    std::vector<CObjectPair*> owners;
+};
+
+struct TRowExpect {
+    int left, right, kind;
+};
+
+void ExpectRows(const CObjectPair& pair, const std::vector<TRowExpect>& expected)
+{
+    const TDiffItemVector& rows = pair.GetRows();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].left, expected[i].left) << "row " << i;
+        EXPECT_EQ(rows[i].right, expected[i].right) << "row " << i;
+        EXPECT_EQ(rows[i].kind, expected[i].kind) << "row " << i;
+    }
+}
+
+std::unique_ptr<CCodeObject> WholeFile(const CVectorLineSource& source)
+{
+    return std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0),
+                                         CPoint(0, static_cast<int>(source.lines.size()) - 1), 0);
+}
+
+class ObjectPairCompareTest : public ::testing::Test {
+protected:
+    TCompareOptions options;
+    CEngineLineHasher hasher{options};
+    CLineHasherScope hasherScope{&hasher};
+};
+
+TEST_F(ObjectPairCompareTest, TextCompareOfTwoFiles)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> left, right;
+        TIgnoreFlags gio;
+        std::vector<TRowExpect> rows;
+        TPairStatus status;
+        size_t blocks;
+    };
+    const TCase cases[] = {
+        {"identical", {L"a", L"b"}, {L"a", L"b"}, 0, {{0, 0, 0}, {1, 1, 0}}, PAIR_STATUS_IDENTICAL, 0},
+        {"one changed line", {L"a", L"b", L"c"}, {L"a", L"x", L"c"}, 0,
+         {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}}, PAIR_STATUS_CHANGED, 1},
+        {"inserted line", {L"a", L"c"}, {L"a", L"b", L"c"}, 0, {{0, 0, 0}, {-1, 1, 2}, {1, 2, 0}},
+         PAIR_STATUS_CHANGED, 1},
+        // Blanks ignored: the line hashes see the same characters.
+        {"white space only", {L"int  a;", L"b"}, {L"int a;", L"b"}, IGNORE_WHITE_SPACE, {{0, 0, 0}, {1, 1, 0}},
+         PAIR_STATUS_IDENTICAL, 0},
+        // A trailing blank drops out of the line key only: equal after normalisation.
+        {"trailing blank", {L"a b ", L"c"}, {L"a b", L"c"}, 0, {{0, 0, 1}, {1, 1, 0}}, PAIR_STATUS_CHANGED, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GIO = c.gio;
+        COwnedLineSource left(c.left), right(c.right);
+        auto leftObject = WholeFile(left);
+        auto rightObject = WholeFile(right);
+        CObjectPair root(0, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+        root.Run(false);
+        ExpectRows(root, c.rows);
+        EXPECT_EQ(root.GetBlocks().size(), c.blocks);
+        EXPECT_EQ(root.GetStatus(), c.status);
+    }
+}
+
+TEST_F(ObjectPairCompareTest, EqualHashesOfDifferentTextsAreNotIdentical)
+{
+    // Two one-line texts whose line and content hashes collide.
+    ASSERT_EQ(HashLine(L"Bx", 0, 0), HashLine(L"A\u00fb", 0, 0));
+    COwnedLineSource left({L"Bx"}), right({L"A\u00fb"});
+    auto leftObject = WholeFile(left);
+    auto rightObject = WholeFile(right);
+    CObjectPair root(0, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+    root.Run(false);
+    EXPECT_NE(root.GetStatus(), PAIR_STATUS_IDENTICAL);
+    ASSERT_FALSE(root.GetRows().empty());
+    EXPECT_NE(root.GetRows()[0].kind, DIFF_IDENTICAL);
+    EXPECT_EQ(root.GetLinePairKind(0, 0), DIFF_CHANGED);
+}
+
+TEST_F(ObjectPairCompareTest, LinesMapToRowsThroughTheObjectStart)
+{
+    COwnedLineSource left(std::vector<std::wstring>(20, L"x")), right(std::vector<std::wstring>(20, L"y"));
+    CCodeObject leftObject(COK_LINE_RANGE, CPoint(0, 10), CPoint(0, 12), 0);
+    CCodeObject rightObject(COK_LINE_RANGE, CPoint(0, 5), CPoint(0, 7), 0);
+    class CRowsPair : public CObjectPair {
+    public:
+        using CObjectPair::CObjectPair;
+        TDiffItemVector& Rows() { return m_Rows; }
+    } pair(0, false, nullptr, 0, true, true, options);
+    pair.SetObjectsAndSources(&leftObject, &left, &rightObject, &right);
+    pair.Rows() = {{0, 0, 0}, {1, -1, 2}, {2, 1, 3}, {-1, 2, 2}};
+    pair.SetFirstRow(4, false);
+    EXPECT_EQ(pair.LineToRow(1, 7), 4 + 3);
+    EXPECT_EQ(pair.LineToRow(0, 11), 4 + 1);
+    EXPECT_EQ(pair.RowToLine(0, 4 + 3), -1);
+    EXPECT_EQ(pair.RowToLine(1, 4 + 2), 6);
+    EXPECT_EQ(pair.RowToLine(0, 4 + 9), -1); // outside the pair
+    EXPECT_EQ(pair.LineToRow(0, 30), -1);
+    int l = 0, r = 0;
+    pair.ToBufferLines(2, 1, l, r);
+    EXPECT_EQ(l, 12);
+    EXPECT_EQ(r, 6);
+    pair.SetObject(0, nullptr);
+    EXPECT_EQ(pair.LineToRow(0, 11), -1);
+    EXPECT_EQ(pair.RowToLine(0, 4), -1);
+}
+
+TEST_F(ObjectPairCompareTest, DeadPairsLeaveNoOwners)
+{
+    COwnedLineSource left({L"a", L"b", L"c"}), right({L"a", L"x", L"c"});
+    auto leftObject = WholeFile(left);
+    auto rightObject = WholeFile(right);
+    auto root = std::make_unique<CObjectPair>(0, false, nullptr, 0, true, true, options);
+    root->SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+    root->Run(false);
+    for (CObjectPair* owner : left.owners)
+        EXPECT_EQ(owner, root.get());
+
+    // A range pair only scores: the lines stay with the pair that shows them.
+    {
+        TRangePair range = CreateRangePair(0, CPoint(0, 0), CPoint(0, 1), CPoint(0, 0), CPoint(0, 1), &left,
+                                           &right, nullptr, nullptr, 25, options);
+        ExpectRows(*range.pPair, {{0, 0, 0}, {1, 1, 3}});
+    }
+    for (CObjectPair* owner : right.owners)
+        EXPECT_EQ(owner, root.get());
+
+    // A pair that did claim and dies gives its lines back; the next reader finds no
+    // freed pair (ASan checks the reading).
+    {
+        CObjectPair temporary(0, false, nullptr, 0, true, true, options);
+        temporary.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+        temporary.Run(false);
+        EXPECT_EQ(left.owners[1], &temporary);
+    }
+    for (CObjectPair* owner : left.owners)
+        EXPECT_EQ(owner, nullptr);
+
+    root->Run(false);
+    root.reset();
+    for (CObjectPair* owner : right.owners)
+        EXPECT_EQ(owner, nullptr);
+}
+
+// Two versions of a small file with three functions: one edited, one unchanged, and
+// one that exists only on the right.
+struct TSectionFile {
+    COwnedLineSource source;
+    CCodeObject root;
+    std::vector<CCodeDomain*> functions;
+
+    TSectionFile(std::vector<std::wstring> lines, const std::vector<std::pair<int, int>>& ranges)
+        : source(std::move(lines)),
+          root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(source.lines.size()) - 1), 0)
+    {
+        for (auto [first, last] : ranges) {
+            auto* f = new CCodeDomain(CPoint(0, first), CPoint(1, last), 0, LANG_CPP);
+            f->SetStartPosition(CPoint(0, first + 1), false);
+            f->SetName(CString(source.lines[first].c_str()));
+            root.AddChild(f);
+            functions.push_back(f);
+        }
+        root.AttachChildren(root.GetChildren(), true, true, true);
+    }
+};
+
+TEST_F(ObjectPairCompareTest, RunComparesChildrenAndTakesTheirStatus)
+{
+    TSectionFile left({L"void f()", L"{", L"  a();", L"}", L"void g()", L"{", L"  b();", L"}"}, {{0, 3}, {4, 7}});
+    TSectionFile right({L"void f()", L"{", L"  a2();", L"}", L"void g()", L"{", L"  b();", L"}", L"void h()", L"{",
+                        L"}"},
+                       {{0, 3}, {4, 7}, {8, 10}});
+    CObjectPair root(LANG_CPP, true, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(&left.root, &left.source, &right.root, &right.source);
+    bool open = false;
+    int at = 0;
+    CObjectPair* f = root.AddChildForObjects(LANG_CPP, left.functions[0], right.functions[0], open, at);
+    CObjectPair* g = root.AddChildForObjects(LANG_CPP, left.functions[1], right.functions[1], open, at);
+    CObjectPair* h = root.AddChildForObjects(LANG_CPP, nullptr, right.functions[2], open, at);
+    root.SetInLineCompare(false);
+    root.Run(true);
+
+    ExpectRows(*f, {{0, 0, 0}, {1, 1, 0}, {2, 2, 3}, {3, 3, 0}});
+    EXPECT_EQ(f->GetStatus(), PAIR_STATUS_CHANGED);
+    EXPECT_EQ(g->GetStatus(), PAIR_STATUS_IDENTICAL);
+    ExpectRows(*h, {{-1, 0, 2}, {-1, 1, 2}, {-1, 2, 2}});
+    EXPECT_EQ(h->GetStatus(), PAIR_STATUS_ONE_SIDE);
+    EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
+    // Each leaf owns its own lines.
+    EXPECT_EQ(right.source.owners[2], f);
+    EXPECT_EQ(right.source.owners[6], g);
+    EXPECT_EQ(right.source.owners[9], h);
+    // Runs on demand, in buffer-line terms of the row.
+    const TInlineRunList* runs = f->GetInlineRuns(1, f->GetFirstRow(true) + 2);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_FALSE(runs->empty());
+    EXPECT_TRUE(f->IsSectionPair());
+    EXPECT_FALSE(root.IsSectionPair());
+}
+
+TEST_F(ObjectPairCompareTest, MovedSectionsBecomeIdentical)
+{
+    struct TCase {
+        const char* name;
+        std::wstring movedBody;
+        TIgnoreFlags gio;
+        TPairStatus moved;
+        TPairStatus root;
+    };
+    const TCase cases[] = {
+        {"moved unchanged", L"  a();", IGNORE_MOVED_SECTIONS, PAIR_STATUS_IDENTICAL, PAIR_STATUS_IDENTICAL},
+        {"moved and edited", L"  a2();", IGNORE_MOVED_SECTIONS, PAIR_STATUS_ONE_SIDE, PAIR_STATUS_ONE_SIDE},
+        {"option off", L"  a();", 0, PAIR_STATUS_ONE_SIDE, PAIR_STATUS_ONE_SIDE},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GIO = c.gio;
+        TSectionFile left({L"void f()", L"{", L"  a();", L"}", L"void g()", L"{", L"  b();", L"}"}, {{0, 3}, {4, 7}});
+        TSectionFile right({L"void g()", L"{", L"  b();", L"}", L"void f()", L"{", c.movedBody, L"}"},
+                           {{0, 3}, {4, 7}});
+        CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(&left.root, &left.source, &right.root, &right.source);
+        bool open = false;
+        int at = 0;
+        CObjectPair* g = root.AddChildForObjects(LANG_CPP, left.functions[1], right.functions[0], open, at);
+        CObjectPair* oldF = root.AddChildForObjects(LANG_CPP, left.functions[0], nullptr, open, at);
+        CObjectPair* newF = root.AddChildForObjects(LANG_CPP, nullptr, right.functions[1], open, at);
+        root.Run(true);
+        EXPECT_EQ(g->GetStatus(), PAIR_STATUS_IDENTICAL);
+        EXPECT_EQ(oldF->GetStatus(), c.moved);
+        EXPECT_EQ(newF->GetStatus(), c.moved);
+        EXPECT_EQ(root.GetStatus(), c.root);
+        const DWORD flags = c.moved == PAIR_STATUS_IDENTICAL ? 0x200 : 0;
+        for (const TDiffItem& row : newF->GetRows())
+            EXPECT_EQ(row.ignoreFlags, flags);
+        EXPECT_EQ(newF->GetBlocks().empty(), c.moved == PAIR_STATUS_IDENTICAL);
+        // The check's own pair is gone and claimed nothing.
+        for (CObjectPair* owner : right.source.owners)
+            EXPECT_TRUE(owner == g || owner == newF);
+    }
+}
+
+TEST_F(ObjectPairCompareTest, IgnoreOptionsOnOneSidedSectionPairs)
+{
+    CCodeDomain section(CPoint(0, 0), CPoint(0, 3), 0, LANG_CPP);
+    CObjectPair pair(LANG_CPP, false, nullptr, 0, true, true, options);
+    pair.SetObjects(&section, nullptr);
+    options.GIO = IGNORE_FORMATTING | IGNORE_COMMENTS;
+    EXPECT_FALSE(pair.IsIgnoreApplicable(IGNORE_FORMATTING));
+    EXPECT_FALSE(pair.IsIgnoreApplicable(IGNORE_COMMENTS));
+    EXPECT_FALSE(pair.IsIgnoreApplicable(IGNORE_NUMBERS)); // not set in the options
+    pair.SetObjects(&section, &section);
+    EXPECT_TRUE(pair.IsIgnoreApplicable(IGNORE_FORMATTING));
+    EXPECT_TRUE(pair.IsIgnoreApplicable(IGNORE_COMMENTS));
+    CObjectPair text(0, false, nullptr, 0, true, true, options);
+    text.SetObjects(&section, &section);
+    EXPECT_FALSE(text.IsIgnoreApplicable(IGNORE_COMMENTS));
+}
+
+// A document that records the screen lines and the differing pairs.
+class CFakeMergeDocument : public IMergeDocument {
+public:
+    TCompareMode GetCompareMode() const override { return mode; }
+    int InsertScreenLines(int row, int count, CObjectPair* pPair, bool bShift) override
+    {
+        if (count > 0)
+            owners.insert(owners.begin() + row, static_cast<size_t>(count), pPair);
+        else if (count < 0)
+            owners.erase(owners.begin() + row, owners.begin() + row - count);
+        if (bShift)
+            pPair->ShiftFollowingSiblings(count);
+        return row + std::max(count, 0);
+    }
+    bool IsPairHidden(const CObjectPair* pPair) const override { return hidden.count(pPair) != 0; }
+    void InsertDiffPair(CObjectPair* pPair) override
+    {
+        int index = static_cast<int>(diffPairs.size());
+        if (!pPair->FindInsertPosition(diffPairs, index))
+            diffPairs.insert(diffPairs.begin() + index, pPair);
+    }
+    void RemoveDiffPairsInRange(int, int) override {}
+    bool HasDiffPairs() const override { return !diffPairs.empty(); }
+
+    TCompareMode mode = COMPARE_MODE_WHOLE_FILE_CODE;
+    std::set<const CObjectPair*> hidden;
+    std::vector<CObjectPair*> owners;
+    std::vector<CObjectPair*> diffPairs;
+};
+
+class CLeafPair : public CObjectPair {
+public:
+    CLeafPair(TCompareOptions& options, int rows, TPairStatus status)
+        : CObjectPair(0, false, nullptr, 0, true, true, options)
+    {
+        for (int i = 0; i < rows; ++i)
+            m_Rows.emplace_back(i, i, DIFF_IDENTICAL);
+        m_Status = status;
+    }
+    void AddRows(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_Rows.emplace_back(-1, -1, DIFF_ONE_SIDE);
+    }
+    void ComputeStatus() override {}
+};
+
+struct TRows {
+    int first, last;
+    bool operator==(const TRows&) const = default;
+};
+TRows RowsOf(const CObjectPair* p)
+{
+    return {p->GetFirstRow(false), p->GetLastRow(false)};
+}
+
+TEST_F(ObjectPairCompareTest, LayoutOfShownLeavesIntoScreenLines)
+{
+    CObjectPair root(0, false, nullptr, 0, true, true, options);
+    auto addLeaf = [&](int rows, TPairStatus status) {
+        auto leaf = std::make_unique<CLeafPair>(options, rows, status);
+        CLeafPair* p = leaf.get();
+        root.AddChildPair(std::move(leaf));
+        return p;
+    };
+    CLeafPair* a = addLeaf(3, PAIR_STATUS_CHANGED);
+    CLeafPair* b = addLeaf(5, PAIR_STATUS_IDENTICAL);
+    CLeafPair* c = addLeaf(2, PAIR_STATUS_ONE_SIDE);
+    CFakeMergeDocument doc;
+    doc.hidden.insert(b);
+
+    EXPECT_EQ(root.LayoutRows(doc, 0, true), 5);
+    EXPECT_EQ(RowsOf(a), (TRows{0, 2}));
+    EXPECT_EQ(RowsOf(c), (TRows{3, 4}));
+    EXPECT_EQ(RowsOf(&root), (TRows{0, 4}));
+    EXPECT_EQ(RowsOf(b), (TRows{0, 0})); // reset with the shown list it was added to
+    ASSERT_EQ(root.GetChildCount(true), 2);
+    EXPECT_EQ(root.GetChildPair(1, true), c);
+    EXPECT_EQ(doc.owners, (std::vector<CObjectPair*>{a, a, a, c, c}));
+    EXPECT_EQ(doc.diffPairs, (std::vector<CObjectPair*>{a, c}));
+
+    doc.hidden.clear();
+    doc.owners.clear();
+    doc.diffPairs.clear();
+    EXPECT_EQ(root.LayoutRows(doc, 0, true), 10);
+    EXPECT_EQ(RowsOf(a), (TRows{0, 2}));
+    EXPECT_EQ(RowsOf(b), (TRows{3, 7}));
+    EXPECT_EQ(RowsOf(c), (TRows{8, 9}));
+    EXPECT_EQ(doc.diffPairs, (std::vector<CObjectPair*>{a, c}));
+
+    doc.hidden.insert(b);
+    doc.owners.clear();
+    root.LayoutRows(doc, 0, false);
+    a->AddRows(2);
+    a->Relayout();
+    doc.InsertScreenLines(3, 2, a, true);
+    EXPECT_EQ(RowsOf(a), (TRows{0, 4}));
+    EXPECT_EQ(RowsOf(c), (TRows{5, 6}));
+    EXPECT_EQ(root.GetLastRow(false), 6);
+    EXPECT_EQ(doc.owners.size(), 7u);
+
+    // Two new leaves under the root at shown index 1 move the later ones down.
+    std::vector<std::unique_ptr<CObjectPair>> fresh;
+    fresh.push_back(std::make_unique<CLeafPair>(options, 4, PAIR_STATUS_CHANGED));
+    fresh.push_back(std::make_unique<CLeafPair>(options, 1, PAIR_STATUS_CHANGED));
+    CObjectPair* n1 = fresh[0].get();
+    CObjectPair* n2 = fresh[1].get();
+    n1->SetFirstRow(5, false);
+    n1->SetLastRow(8, false);
+    n2->SetFirstRow(9, false);
+    n2->SetLastRow(9, false);
+    root.InsertChildPairsAtPath({0, 1}, 1, fresh);
+    EXPECT_EQ(root.GetChildPair(1, true), n1);
+    EXPECT_EQ(root.GetChildPair(2, true), n2);
+    // In the all-children list they go before the shown child they precede.
+    EXPECT_EQ(root.GetChildPair(2, false), n1);
+    EXPECT_EQ(n1->GetParentPair(), &root);
+    EXPECT_EQ(RowsOf(c), (TRows{10, 11}));
+    EXPECT_EQ(root.GetLastRow(false), 11);
+    EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
+}
+
+TEST_F(ObjectPairCompareTest, NestedLayoutIsRelativeToTheParent)
+{
+    CObjectPair root(0, false, nullptr, 0, true, true, options);
+    auto inner = std::make_unique<CObjectPair>(0, false, nullptr, 0, true, true, options);
+    CObjectPair* pInner = inner.get();
+    auto first = std::make_unique<CLeafPair>(options, 2, PAIR_STATUS_IDENTICAL);
+    auto x = std::make_unique<CLeafPair>(options, 3, PAIR_STATUS_CHANGED);
+    CObjectPair* pX = x.get();
+    root.AddChildPair(std::move(first));
+    pInner->AddChildPair(std::make_unique<CLeafPair>(options, 1, PAIR_STATUS_IDENTICAL));
+    pInner->AddChildPair(std::move(x));
+    root.AddChildPair(std::move(inner));
+    CFakeMergeDocument doc;
+    EXPECT_EQ(root.LayoutRows(doc, 0, true), 6);
+    EXPECT_EQ(RowsOf(pInner), (TRows{2, 5}));
+    EXPECT_EQ(RowsOf(pX), (TRows{1, 3}));
+    EXPECT_EQ(pX->GetFirstRow(true), 3);
+    EXPECT_EQ(pX->GetLastRow(true), 5);
+    EXPECT_EQ(doc.diffPairs, (std::vector<CObjectPair*>{pX}));
+    // A compare mode outside the known ones lays nothing out.
+    doc.mode = 9;
+    doc.owners.clear();
+    EXPECT_EQ(root.LayoutRows(doc, 0, false), 1);
+    EXPECT_TRUE(doc.owners.empty());
+}
+
+} // namespace
