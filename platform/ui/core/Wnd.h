@@ -19,6 +19,7 @@
 
 class CDC;
 class CFont;
+class CFrameWnd;
 class CScrollBar;
 struct CCreateContext;
 
@@ -96,6 +97,8 @@ public:
     CWnd* GetWindow(UINT nCmd) const;
     BOOL IsChild(const CWnd* pWnd) const;
     CWnd* GetTopLevelParent() const;
+    // The nearest frame among the parents (frames/FrameWnd.cpp).
+    CFrameWnd* GetParentFrame() const;
 
     // ---- Geometry and state ------------------------------------------------------------
     void GetClientRect(LPRECT lpRect) const;
