@@ -2,6 +2,7 @@
 
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/MessageLoop.h"
+#include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/qt/WindowRecord.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -31,6 +32,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
     if (g_app == this)
         g_app = nullptr;
 }

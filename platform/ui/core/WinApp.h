@@ -3,9 +3,16 @@
 // come with the frames.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/CmdTarget.h"
+#include "platform/base/RegistryProfile.h"
 #include "platform/base/String.h"
 #include "platform/ui/core/Wnd.h"
+
+class CDocManager;
+class CDocTemplate;
+class CDocument;
 
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
@@ -25,12 +32,43 @@ public:
     // to the main window; TRUE stops it.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
+    // Documents and their templates (docview/WinAppDocs.cpp). The application owns the
+    // templates it is given.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    int GetOpenDocumentCount() const;
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    // Asks every modified document; FALSE when one answered Cancel.
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+    // ID_FILE_NEW: a new document of the first template.
+    void OnFileNew();
+    void OnAppExit();
+    CDocManager* m_pDocManager = nullptr;
+
+    // The profile under HKEY_CURRENT_USER\Software\<company>\<application>.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCTSTR lpszSection);
+    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+    BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+    BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+    LPCTSTR m_pszRegistryKey = nullptr;
+    LPCTSTR m_pszProfileName = nullptr;
+
     CWnd* m_pMainWnd = nullptr;
     LPCTSTR m_pszAppName = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
 
 private:
     CString m_appName;
+    CString m_registryKey;
+    dyvex::RegistryProfile m_profile;
     int m_exitCode = 0;
 };
 

@@ -20,6 +20,7 @@
 class CDC;
 class CDataExchange;
 class CFont;
+class CFrameWnd;
 class CScrollBar;
 struct CCreateContext;
 
@@ -103,6 +104,8 @@ public:
     CWnd* GetWindow(UINT nCmd) const;
     BOOL IsChild(const CWnd* pWnd) const;
     CWnd* GetTopLevelParent() const;
+    // The nearest frame among the parents (frames/FrameWnd.cpp).
+    CFrameWnd* GetParentFrame() const;
 
     // ---- Data exchange (dialogs/DataExchange.cpp) -----------------------------------
     // FALSE when a value failed its check (its message shown, the focus back on it).

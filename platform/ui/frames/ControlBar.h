@@ -1,0 +1,55 @@
+// CControlBar: a bar along an edge of a frame (menu bar, toolbar, status bar). The frame
+// lays its bars out in RecalcLayout and gives the rest to its view or MDI client; on
+// idle each bar asks the frame's command route for the state of its items.
+#pragma once
+
+#include "platform/base/CommandIds.h"
+#include "platform/base/MessageMap.h"
+#include "platform/ui/core/Wnd.h"
+
+#define CBRS_ALIGN_LEFT 0x1000L
+#define CBRS_ALIGN_TOP 0x2000L
+#define CBRS_ALIGN_RIGHT 0x4000L
+#define CBRS_ALIGN_BOTTOM 0x8000L
+#define CBRS_ALIGN_ANY 0xF000L
+#define CBRS_BORDER_LEFT 0x0100L
+#define CBRS_BORDER_TOP 0x0200L
+#define CBRS_BORDER_RIGHT 0x0400L
+#define CBRS_BORDER_BOTTOM 0x0800L
+#define CBRS_BORDER_ANY 0x0F00L
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0020L
+#define CBRS_GRIPPER 0x00400000L
+#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
+
+// The frame's own menu bar.
+#define AFX_IDW_MENUBAR 0xE80A
+
+class CFrameWnd;
+
+class CControlBar : public CWnd {
+    DECLARE_DYNAMIC(CControlBar)
+public:
+    CControlBar();
+
+    // The size the bar wants along its edge: the height of a top or bottom bar.
+    virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+    // Asks pTarget's route for the state of the bar's items; with
+    // bDisableIfNoHndler, items whose command has no handler are disabled.
+    virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+    DWORD GetBarStyle() const { return m_dwStyle; }
+    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    BOOL IsVisible() const { return IsWindowVisible(); }
+    // The frame whose route updates the bar: the owner frame given at creation, else
+    // the parent frame.
+    CFrameWnd* GetDockingFrame() const;
+
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+
+protected:
+    DWORD m_dwStyle = CBRS_TOP;
+    CFrameWnd* m_pOwnerFrame = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};

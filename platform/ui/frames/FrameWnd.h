@@ -1,0 +1,103 @@
+// CFrameWnd: a top-level (or MDI child) window holding a view, its bars and its menu.
+// It translates its accelerators before the focused window sees the key, routes
+// commands to its active view, then itself, then the application, and runs the update
+// passes of its menus (WM_INITMENUPOPUP) and bars (on idle).
+#pragma once
+
+#include "platform/base/Menu.h"
+#include "platform/ui/core/Wnd.h"
+#include "platform/ui/docview/View.h"
+
+class CControlBar;
+class CMFCMenuBar;
+
+// Frame styles.
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00004000L
+#define FWS_SNAPTOBARS 0x00002000L
+
+class CFrameWnd : public CWnd {
+    DECLARE_DYNCREATE(CFrameWnd)
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    static const CRect rectDefault;
+
+    // Creates the frame from the resources of nIDResource: the title (the first part of
+    // its string), its menu and its accelerators. The context's view is created in
+    // OnCreateClient.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+
+    virtual CView* GetActiveView() const;
+    // Calls OnActivateView on the view losing and the view gaining activation.
+    virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    // The frame whose view has the user's attention: this one, or the active MDI child.
+    virtual CFrameWnd* GetActiveFrame();
+
+    // Sends WM_INITIALUPDATE to the frame's windows, makes a view active and shows the
+    // frame.
+    virtual void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    virtual void ActivateFrame(int nCmdShow = -1);
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
+    void SetTitle(LPCTSTR lpszTitle) { m_strTitle = lpszTitle; }
+    CString GetTitle() const { return m_strTitle; }
+
+    // Lays out the bars along their edges and gives the rest to the view (or client).
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // The rectangle left for the view once the bars are placed (client coordinates).
+    CRect GetClientAreaRect();
+    // Shows text in the status bar's first pane.
+    void SetMessageText(LPCTSTR lpszText);
+    void SetMessageText(UINT nID);
+    CMFCMenuBar* GetMenuBar() const { return m_pMenuBar; }
+    HMENU GetDefaultMenu() const { return m_hMenuDefault; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnDestroy();
+    void OnClose();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+
+    HACCEL m_hAccelTable = nullptr;
+    HMENU m_hMenuDefault = nullptr;
+    // Commands without a handler in the route are disabled in menus.
+    BOOL m_bAutoMenuEnable = TRUE;
+    UINT m_nIDHelp = 0;
+
+protected:
+    void PostNcDestroy() override;
+    // Translates the table's key (FALSE when it has none for the message).
+    BOOL TranslateAccelerator(HACCEL hAccel, MSG* pMsg);
+    // The view or MDI client that fills the space the bars leave.
+    virtual CWnd* GetLayoutClient();
+    bool IsMainFrame() const;
+
+    CView* m_pViewActive = nullptr;
+    CString m_strTitle;
+    CMFCMenuBar* m_pMenuBar = nullptr;
+    bool m_bOwnsMenu = false;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+namespace dyvex::ui {
+
+// The update pass of a popup menu: each command item asks pTarget's route for its state
+// (enabled, checked, text), which is written into the menu. With bDisableIfNoHndler
+// commands without a handler are greyed.
+void UpdateMenuItems(CCmdTarget* pTarget, HMENU hMenu, BOOL bDisableIfNoHndler);
+
+}  // namespace dyvex::ui

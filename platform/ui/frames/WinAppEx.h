@@ -1,0 +1,37 @@
+// CWinAppEx: the application with a workspace, the part of its profile that holds the
+// window layout (under <application key>\Workspace). Cleaning the workspace deletes that
+// key only, so the rest of the profile survives.
+#pragma once
+
+#include "platform/ui/core/WinApp.h"
+
+class CWinAppEx : public CWinApp {
+    DECLARE_DYNAMIC(CWinAppEx)
+public:
+    explicit CWinAppEx(BOOL bResourceSmartUpdate = FALSE, LPCTSTR lpszAppName = nullptr);
+
+    // The section of the workspace, "Workspace" by default.
+    void SetRegistryBase(LPCTSTR lpszSectionName = nullptr);
+    CString GetRegistryBase() const { return m_strRegSection; }
+
+    int GetInt(LPCTSTR lpszEntry, int nDefault = 0);
+    CString GetString(LPCTSTR lpszEntry, LPCTSTR lpszDefault = L"");
+    BOOL GetBinary(LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+    BOOL WriteInt(LPCTSTR lpszEntry, int nValue);
+    BOOL WriteString(LPCTSTR lpszEntry, LPCTSTR lpszVal);
+    BOOL WriteBinary(LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+    // Deletes the workspace key and everything under it.
+    BOOL CleanState(LPCTSTR lpszSectionName = nullptr);
+
+    // The window layout is saved by the frames; these only mark where it goes.
+    virtual BOOL LoadState(CWnd* pFrame, LPCTSTR lpszSectionName = nullptr);
+    virtual BOOL SaveState(CWnd* pFrame, LPCTSTR lpszSectionName = nullptr);
+    void SetTooltipParams(UINT, void* = nullptr) {}
+    BOOL InitContextMenuManager() { return TRUE; }
+    BOOL InitShellManager() { return TRUE; }
+    BOOL InitTooltipManager() { return TRUE; }
+    BOOL InitKeyboardManager() { return TRUE; }
+
+protected:
+    CString m_strRegSection = L"Workspace";
+};

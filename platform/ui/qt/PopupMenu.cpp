@@ -1,0 +1,99 @@
+// TrackPopupMenu for the menu model: the owner gets WM_INITMENUPOPUP (its update pass)
+// before a popup opens, the modal responders answer first (tests, unattended runs), and
+// otherwise a QMenu is built from the model and run. The choice goes to the owner as
+// WM_COMMAND, unless TPM_RETURNCMD asks for it as the result.
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include "platform/base/Menu.h"
+#include "platform/base/Responder.h"
+#include "platform/ui/core/Wnd.h"
+
+namespace {
+
+// The deepest submenu shown; menus are the program's own, this only bounds a cycle.
+constexpr int kMaxDepth = 16;
+
+QString MenuText(HMENU menu, int index)
+{
+    int length = GetMenuStringW(menu, static_cast<UINT>(index), nullptr, 0, MF_BYPOSITION);
+    if (length <= 0)
+        return QString();
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    GetMenuStringW(menu, static_cast<UINT>(index), buffer.data(), length + 1, MF_BYPOSITION);
+    buffer.resize(static_cast<std::size_t>(length));
+    return QString::fromWCharArray(buffer.c_str(), static_cast<qsizetype>(buffer.size()));
+}
+
+void Fill(QMenu* qmenu, HMENU menu, HWND owner, int depth)
+{
+    qmenu->clear();
+    if (owner)
+        SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            qmenu->addSeparator();
+            continue;
+        }
+        HMENU sub = GetSubMenu(menu, i);
+        if (sub && depth < kMaxDepth) {
+            QMenu* child = qmenu->addMenu(MenuText(menu, i));
+            child->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+            QObject::connect(child, &QMenu::aboutToShow, child,
+                             [child, sub, owner, depth] { Fill(child, sub, owner, depth + 1); });
+            continue;
+        }
+        // The text after a tab is only a label: keys are the frame's accelerators.
+        QAction* action = qmenu->addAction(MenuText(menu, i));
+        action->setData(static_cast<uint>(GetMenuItemID(menu, i)));
+        action->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+        if (state & MF_CHECKED) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+}
+
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, CWnd* owner, const RECT*)
+{
+    if (!IsMenu(menu))
+        return FALSE;
+    HWND hOwner = owner ? owner->m_hWnd : nullptr;
+    dyvex::PopupMenuRequest request;
+    request.menu = menu;
+    request.flags = flags;
+    request.point = POINT{x, y};
+    request.owner = owner;
+    int chosen = 0;
+    bool asked = false;
+    if (hOwner)
+        SendMessageW(hOwner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+    int answer = dyvex::AskRespondersPopupMenu(request);
+    if (answer != dyvex::IModalResponder::kNotHandled) {
+        asked = true;
+        chosen = answer == dyvex::IModalResponder::kMenuDismissed ? 0 : answer;
+    }
+    if (!asked) {
+        QMenu qmenu;
+        // The owner's update pass already ran for the root.
+        Fill(&qmenu, menu, nullptr, 0);
+        QAction* action = qmenu.exec(QPoint(x, y));
+        chosen = action ? static_cast<int>(action->data().toUInt()) : 0;
+    }
+    if (chosen <= 0)
+        return 0;
+    if (flags & TPM_RETURNCMD)
+        return chosen;
+    if (hOwner && !(flags & TPM_NONOTIFY))
+        PostMessageW(hOwner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return TRUE;
+}
+
+const bool g_installed = [] {
+    dyvex::SetTrackPopupMenuHook(&TrackPopup);
+    return true;
+}();
+
+}  // namespace
