@@ -173,6 +173,8 @@ public:
     int YToWrapRow(int y);
     void RoundToCharCentre(CPoint& point);
     void Copy();
+    // Select Line: the caret's line and its line end; nothing on a gap line.
+    void OnSelectLine();
     bool IsSameTextHighlight() const { return m_bSameTextHighlight != 0; }
     const CString& GetHighlightText() const { return m_strHighlight; }
 
