@@ -18,6 +18,7 @@ struct TCompareOptions {
     bool GeneralMatchSyntax = true;     // re-diff line ranges by syntax after pairing
     bool CanIgnoreLineInDiffBlock = false; // test ignorable rows one by one inside a block
     bool MatchMultiLine = true;         // statement-level compare of changed rows
+    bool GenIsMatchGoodNameFunc = true; // pair sections of similar names in the same place
     TIgnoreFlags GIO = 0;
 };
 

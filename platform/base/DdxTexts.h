@@ -10,3 +10,8 @@ inline constexpr const wchar_t* kDdxIntRange = L"Enter an integer between %1 and
 inline constexpr const wchar_t* kDdxStringSize = L"Enter no more than %1 characters.";
 
 }  // namespace dyvex
+
+namespace dyvex {
+// A text that is no number where a floating-point value is exchanged.
+inline constexpr const wchar_t* kDdxParseReal = L"Enter a number.";
+}  // namespace dyvex

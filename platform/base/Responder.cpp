@@ -78,6 +78,24 @@ int AskRespondersPopupMenu(const PopupMenuRequest& request)
     return IModalResponder::kNotHandled;
 }
 
+int AskRespondersDialog(DialogRequest& request)
+{
+    auto responders = Snapshot();
+    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
+        int answer = (*it)->OnDialog(request);
+        if (answer != IModalResponder::kNotHandled)
+            return answer;
+    }
+    return IModalResponder::kNotHandled;
+}
+
+int StrictResponder::OnDialog(DialogRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, CString(L"(dialog)"), request.caption, 0, GetCurrentThreadId()});
+    return IDCANCEL;
+}
+
 int StrictResponder::OnPopupMenu(const PopupMenuRequest& request)
 {
     std::lock_guard<std::mutex> guard(m_lock);

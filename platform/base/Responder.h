@@ -26,6 +26,19 @@ struct PopupMenuRequest {
     CWnd* owner = nullptr;
 };
 
+// A modal dialog about to run its loop. The dialog is live (created, initialised and
+// shown): a responder may drive it through messages (set its controls, click its
+// buttons) and return any answer; when the dialog ended meanwhile, its EndDialog result
+// is what DoModal returns. Otherwise the answer is pressed as the dialog's button of
+// that id (IDOK goes through OnOK and its data checks); a dialog that still does not
+// end is ended with IDCANCEL, so an answer never leaves a loop waiting.
+struct DialogRequest {
+    CWnd* dialog = nullptr;
+    HWND hwnd = nullptr;
+    UINT templateId = 0;  // 0 for a dialog built from a template given as data
+    CString caption;
+};
+
 class IModalResponder {
 public:
     // Not an answer any request has: the request goes to the next responder outward.
@@ -38,6 +51,8 @@ public:
     virtual int OnPrompt(PromptRequest& request) { return kNotHandled; }
     // The command id chosen from the menu, kMenuDismissed, or kNotHandled.
     virtual int OnPopupMenu(const PopupMenuRequest& request) { return kNotHandled; }
+    // A dialog's answer (IDOK, IDCANCEL, …), or kNotHandled for the real modal loop.
+    virtual int OnDialog(DialogRequest& request) { return kNotHandled; }
 };
 
 // Installs a responder as the innermost one for its lifetime.
@@ -72,6 +87,8 @@ public:
     int OnPrompt(PromptRequest& request) override;
     // Kept with the caption "(popup menu)" and dismissed.
     int OnPopupMenu(const PopupMenuRequest& request) override;
+    // Kept with the caption "(dialog)" and the dialog's caption as text; cancelled.
+    int OnDialog(DialogRequest& request) override;
 
     std::vector<Request> Requests() const;
     bool Empty() const { return Requests().empty(); }
@@ -90,5 +107,6 @@ private:
 int AskRespondersMessageBox(const CString& text, const CString& caption, UINT type);
 int AskRespondersPrompt(PromptRequest& request);
 int AskRespondersPopupMenu(const PopupMenuRequest& request);
+int AskRespondersDialog(DialogRequest& request);
 
 } // namespace dyvex

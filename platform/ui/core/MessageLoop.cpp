@@ -169,6 +169,33 @@ int RunMessageLoop()
     return code;
 }
 
+bool ModalLoop::Run()
+{
+    if (m_ended)
+        return true;
+    QEventLoop loop;
+    m_loop = &loop;
+    g_loops.push_back(&loop);
+    g_quitForLoop = false;
+    loop.exec();
+    g_loops.pop_back();
+    m_loop = nullptr;
+    if (m_ended)
+        return true;
+    if (g_quitForLoop) {
+        g_quitForLoop = false;
+        PostQuitMessage(g_quitCode);
+    }
+    return false;
+}
+
+void ModalLoop::End()
+{
+    m_ended = true;
+    if (m_loop)
+        static_cast<QEventLoop*>(m_loop)->exit(0);
+}
+
 void NoteInputActivity()
 {
     g_idleCount = 0;

@@ -27,6 +27,20 @@ bool NextTimerDue(ULONGLONG* due);
 // Runs the loop until WM_QUIT; returns its exit code. Nested runs (modal loops) end
 // on the quit and post it again for the loop outside.
 int RunMessageLoop();
+// A nested loop that runs until End (a modal dialog's loop). A WM_QUIT meanwhile ends
+// it too and is posted again for the loop outside.
+class ModalLoop {
+public:
+    // True when End ended it; false for a quit.
+    bool Run();
+    void End();
+    bool Ended() const { return m_ended; }
+
+private:
+    void* m_loop = nullptr;
+    bool m_ended = false;
+};
+
 // The exit code of a WM_QUIT that arrived while no loop was running, for tests.
 bool TakeQuitOutsideLoop(int* exitCode);
 

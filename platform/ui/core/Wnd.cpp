@@ -14,6 +14,7 @@
 #include "platform/base/Thread.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/WinError.h"
+#include "platform/ui/controls/ControlDefs.h"
 #include "platform/ui/core/UiClock.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
@@ -149,6 +150,8 @@ Insets NonClientInsets(const WindowRecord& r)
     if (r.IsChild() && (r.style & WS_BORDER))
         border += 1;
     in.left = in.top = in.right = in.bottom = border;
+    if (r.ownScrollBars)
+        return in;
     if (r.style & WS_VSCROLL)
         in.right += GetSystemMetrics(SM_CXVSCROLL);
     if (r.style & WS_HSCROLL)
@@ -177,6 +180,8 @@ CPoint ClientOriginOnScreen(const WindowRecord& start)
 
 bool ScrollBarVisible(const WindowRecord& r, int bar)
 {
+    if (r.ownScrollBars)
+        return false;
     return (r.style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
 }
 
@@ -214,6 +219,8 @@ void LayoutWidget(WindowRecord& r)
             sb->setGeometry(in.left, in.top + client.cy, client.cx, GetSystemMetrics(SM_CYHSCROLL));
         sb->show();
     }
+    if (r.control)
+        r.control->setGeometry(in.left, in.top, client.cx, client.cy);
     QSize want(std::max(1, static_cast<int>(client.cx)), std::max(1, static_cast<int>(client.cy)));
     if (r.surface.size() != want) {
         QImage next(want, QImage::Format_RGB32);
@@ -436,6 +443,7 @@ void Restack(WindowRecord& r, HWND insertAfter)
 
 HWND CreateWindowImpl(CWnd* pWnd, CREATESTRUCT& cs)
 {
+    EnsureControlClasses();
     const WindowClass* cls = FindClass(cs.lpszClass);
     if (cls == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -1245,6 +1253,9 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
 
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 {
+    if (nBar == SB_CTL)
+        return static_cast<int>(SendMessageW(hWnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                             reinterpret_cast<LPARAM>(lpsi)));
     WindowRecord* r = Record(hWnd);
     if (r == nullptr || lpsi == nullptr || (nBar != SB_HORZ && nBar != SB_VERT))
         return 0;
@@ -1297,6 +1308,8 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 
 BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi)
 {
+    if (nBar == SB_CTL)
+        return static_cast<BOOL>(SendMessageW(hWnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)));
     WindowRecord* r = Record(hWnd);
     if (r == nullptr || lpsi == nullptr || (nBar != SB_HORZ && nBar != SB_VERT))
         return FALSE;
@@ -1318,6 +1331,8 @@ BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi)
 
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
 {
+    if (nBar == SB_CTL)
+        return static_cast<int>(SendMessageW(hWnd, SBM_SETPOS, static_cast<WPARAM>(nPos), bRedraw));
     WindowRecord* r = Record(hWnd);
     if (r == nullptr || (nBar != SB_HORZ && nBar != SB_VERT))
         return 0;
@@ -1329,6 +1344,8 @@ int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
 
 int GetScrollPos(HWND hWnd, int nBar)
 {
+    if (nBar == SB_CTL)
+        return static_cast<int>(SendMessageW(hWnd, SBM_GETPOS, 0, 0));
     WindowRecord* r = Record(hWnd);
     if (r == nullptr || (nBar != SB_HORZ && nBar != SB_VERT))
         return 0;

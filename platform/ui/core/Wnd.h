@@ -18,6 +18,7 @@
 #include "platform/ui/core/WindowDefs.h"
 
 class CDC;
+class CDataExchange;
 class CFont;
 class CScrollBar;
 struct CCreateContext;
@@ -53,6 +54,12 @@ public:
     static CWnd* FromHandlePermanent(HWND hWnd);
     BOOL Attach(HWND hWndNew);
     HWND Detach();
+    // Makes this object the window's (its messages reach this object's map first, then
+    // the window's class); PreSubclassWindow runs after.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    HWND UnsubclassWindow();
+    virtual void PreSubclassWindow();
 
     // ---- Creation ---------------------------------------------------------------
     // A null class name is the default class (CS_DBLCLKS, arrow cursor, window
@@ -96,6 +103,24 @@ public:
     CWnd* GetWindow(UINT nCmd) const;
     BOOL IsChild(const CWnd* pWnd) const;
     CWnd* GetTopLevelParent() const;
+
+    // ---- Data exchange (dialogs/DataExchange.cpp) -----------------------------------
+    // FALSE when a value failed its check (its message shown, the focus back on it).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
+
+    // ---- Dialog items (dialogs/DialogManager.cpp) ------------------------------------
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    int GetDlgItemText(int nID, CString& rString) const;
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
 
     // ---- Geometry and state ------------------------------------------------------------
     void GetClientRect(LPRECT lpRect) const;

@@ -10,6 +10,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/UiClock.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/qt/ControlHost.h"
 
 namespace dyvex::ui {
 
@@ -180,7 +181,7 @@ HWND ChildMostAt(HWND topLevel, QPoint global)
         HWND next = nullptr;
         for (HWND child : r->children) {
             WindowRecord* c = Record(child);
-            if (c == nullptr || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+            if (c == nullptr || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED) || c->mouseTransparent)
                 continue;
             RECT cr;
             GetWindowRect(child, &cr);
@@ -348,6 +349,20 @@ bool HostWidget::event(QEvent* e)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (IsForwardingInput())
+            return true;
+        break;
+    default:
+        break;
+    }
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
         mouseInput(e);
         return true;
     case QEvent::Wheel:
@@ -381,6 +396,24 @@ bool HostWidget::event(QEvent* e)
         return QWidget::event(e);
     default:
         return QWidget::event(e);
+    }
+}
+
+void HostWidget::translateInput(QEvent* e)
+{
+    if (m_record == nullptr)
+        return;
+    switch (e->type()) {
+    case QEvent::Wheel:
+        wheelInput(e);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        keyInput(e);
+        break;
+    default:
+        mouseInput(e);
+        break;
     }
 }
 

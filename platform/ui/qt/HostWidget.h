@@ -16,6 +16,8 @@ public:
     WindowRecord* record() const { return m_record; }
     // The record is gone (the window was destroyed); the widget only waits to be deleted.
     void detachRecord() { m_record = nullptr; }
+    // Input that a control's Qt widget received, translated as if this widget had.
+    void translateInput(QEvent* e);
 
 protected:
     bool event(QEvent* e) override;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 class CWnd;
 class QScrollBar;
+class QWidget;
 
 namespace dyvex::ui {
 
@@ -44,6 +46,11 @@ struct ScrollState {
     bool tracking = false;
     bool disabled = false;
     QScrollBar* bar = nullptr;
+};
+
+// What a control keeps besides the record (its items, check state, Qt widget…).
+struct ControlState {
+    virtual ~ControlState() = default;
 };
 
 struct WindowRecord {
@@ -76,6 +83,14 @@ struct WindowRecord {
     LONG_PTR userData = 0;
     HFONT font = nullptr;
     HCURSOR cursor = nullptr;
+    // Controls: the Qt widget filling the client area (painted over the surface), and
+    // the control's own state.
+    QWidget* control = nullptr;
+    std::unique_ptr<ControlState> controlState;
+    // The Qt widget draws its own scroll bars: WS_HSCROLL/WS_VSCROLL take no room here.
+    bool ownScrollBars = false;
+    // Clicks pass through to the parent (HTTRANSPARENT: plain statics, group boxes).
+    bool mouseTransparent = false;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsTopLevel() const { return !IsChild() || parent == nullptr; }
@@ -142,5 +157,10 @@ void OnTimerDispatched(WindowRecord& r, UINT_PTR id);
 
 // Cursors.
 void ApplyCursor(WindowRecord& r, HCURSOR cursor);
+
+// The built-in control classes (Button, Edit, Static, ComboBox, ListBox, ScrollBar,
+// msctls_trackbar32, msctls_progress32, the dialog class): registered once, before the
+// first window is created.
+void EnsureControlClasses();
 
 }  // namespace dyvex::ui

@@ -316,7 +316,25 @@ int ScriptedResponder::OnPrompt(PromptRequest& request)
     return Next();
 }
 
+int ScriptedResponder::OnDialog(DialogRequest& request)
+{
+    dialogsAsked.push_back(request.caption);
+    if (m_dialogs.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << WideToUtf8(std::wstring(request.caption.GetString()));
+        return IDCANCEL;
+    }
+    auto fn = std::move(m_dialogs.front());
+    m_dialogs.pop_front();
+    return fn(request);
+}
+
 ExpectNoModal::ExpectNoModal() : m_scope(*this) {}
+
+int ExpectNoModal::OnDialog(DialogRequest& request)
+{
+    ADD_FAILURE() << "unexpected dialog: " << WideToUtf8(std::wstring(request.caption.GetString()));
+    return IDCANCEL;
+}
 
 int ExpectNoModal::OnMessageBox(const CString& text, const CString& caption, UINT type)
 {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Responder.h"
@@ -80,6 +82,16 @@ public:
     void Answer(int id) { m_answers.push_back(id); }
     int OnMessageBox(const CString& text, const CString& caption, UINT type) override;
     int OnPrompt(PromptRequest& request) override;
+    // The next modal dialog is handed to fn, which may drive it through messages and
+    // returns the answer (see DialogRequest). A dialog with nothing queued fails the test.
+    void OnNextDialog(std::function<int(DialogRequest&)> fn) { m_dialogs.push_back(std::move(fn)); }
+    // Answers the next dialog with a button id.
+    void AnswerDialog(int id)
+    {
+        OnNextDialog([id](DialogRequest&) { return id; });
+    }
+    int OnDialog(DialogRequest& request) override;
+    std::vector<CString> dialogsAsked;
     struct Asked {
         CString text;
         CString caption;
@@ -90,6 +102,7 @@ public:
 private:
     int Next();
     std::vector<int> m_answers;
+    std::deque<std::function<int(DialogRequest&)>> m_dialogs;
     ScopedResponder m_scope;
 };
 
@@ -99,6 +112,7 @@ public:
     ExpectNoModal();
     int OnMessageBox(const CString& text, const CString& caption, UINT type) override;
     int OnPrompt(PromptRequest& request) override;
+    int OnDialog(DialogRequest& request) override;
 
 private:
     ScopedResponder m_scope;

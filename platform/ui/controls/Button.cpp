@@ -1,0 +1,352 @@
+// The Button class: push buttons, check boxes, radio buttons, group boxes and
+// owner-drawn buttons. The state is ours; a Qt button only paints it.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/ControlHost.h"
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
+namespace dyvex::ui {
+
+namespace {
+
+struct ButtonState : ControlState {
+    UINT check = BST_UNCHECKED;
+    bool pushed = false;
+    bool focus = false;
+    bool tracking = false;
+    bool spaceDown = false;
+    QAbstractButton* button = nullptr;
+    QGroupBox* group = nullptr;
+};
+
+UINT Kind(const WindowRecord& r)
+{
+    return r.style & BS_TYPEMASK;
+}
+
+bool IsCheckKind(UINT kind)
+{
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+}
+
+bool IsRadioKind(UINT kind)
+{
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+void Sync(WindowRecord& r)
+{
+    auto* s = dynamic_cast<ButtonState*>(r.controlState.get());
+    if (s == nullptr)
+        return;
+    if (s->button) {
+        s->button->setDown(s->pushed);
+        if (auto* box = qobject_cast<QCheckBox*>(s->button))
+            box->setCheckState(s->check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                               : s->check == BST_CHECKED   ? Qt::Checked
+                                                           : Qt::Unchecked);
+        else if (s->button->isCheckable())
+            s->button->setChecked(s->check == BST_CHECKED);
+        if (auto* push = qobject_cast<QPushButton*>(s->button))
+            push->setDefault(Kind(r) == BS_DEFPUSHBUTTON);
+        s->button->update();
+    }
+    if (Kind(r) == BS_OWNERDRAW)
+        InvalidateRect(r.hwnd, nullptr, FALSE);
+}
+
+void SetCheck(HWND hwnd, UINT check)
+{
+    WindowRecord* r = Record(hwnd);
+    auto* s = StateOf<ButtonState>(hwnd);
+    if (r == nullptr || s == nullptr)
+        return;
+    const UINT kind = Kind(*r);
+    if (!IsCheckKind(kind) && !IsRadioKind(kind) && !(r->style & BS_PUSHLIKE))
+        return;
+    if (check == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE)
+        check = BST_CHECKED;
+    s->check = check;
+    Sync(*r);
+}
+
+// What a click does before the parent hears of it.
+void Clicked(HWND hwnd)
+{
+    WindowRecord* r = Record(hwnd);
+    auto* s = StateOf<ButtonState>(hwnd);
+    if (r == nullptr || s == nullptr)
+        return;
+    switch (Kind(*r)) {
+    case BS_AUTOCHECKBOX:
+        SetCheck(hwnd, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case BS_AUTO3STATE:
+        SetCheck(hwnd, s->check == BST_UNCHECKED ? BST_CHECKED
+                       : s->check == BST_CHECKED ? BST_INDETERMINATE
+                                                 : BST_UNCHECKED);
+        break;
+    case BS_AUTORADIOBUTTON:
+        // The other auto radio buttons of the group go off.
+        for (HWND other : GroupMembers(hwnd)) {
+            if (other == hwnd)
+                continue;
+            WindowRecord* o = Record(other);
+            if (o && o->wndClass && o->wndClass->proc == &ButtonProc && Kind(*o) == BS_AUTORADIOBUTTON)
+                SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
+        SetCheck(hwnd, BST_CHECKED);
+        break;
+    default:
+        break;
+    }
+    NotifyParent(hwnd, BN_CLICKED);
+}
+
+void SetPushed(HWND hwnd, bool pushed)
+{
+    WindowRecord* r = Record(hwnd);
+    auto* s = StateOf<ButtonState>(hwnd);
+    if (r == nullptr || s == nullptr || s->pushed == pushed)
+        return;
+    s->pushed = pushed;
+    Sync(*r);
+}
+
+void CreateWidget(WindowRecord& r)
+{
+    auto* s = dynamic_cast<ButtonState*>(r.controlState.get());
+    const UINT kind = Kind(r);
+    const QString text = ToQt(r.text);
+    if (kind == BS_OWNERDRAW)
+        return;
+    if (kind == BS_GROUPBOX) {
+        s->group = new QGroupBox(text);
+        r.mouseTransparent = true;
+        AttachControlWidget(r, s->group, false);
+        return;
+    }
+    if (r.style & BS_PUSHLIKE) {
+        auto* b = new QPushButton(text);
+        b->setCheckable(true);
+        s->button = b;
+    } else if (IsCheckKind(kind)) {
+        auto* b = new QCheckBox(text);
+        b->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
+        s->button = b;
+    } else if (IsRadioKind(kind)) {
+        auto* b = new QRadioButton(text);
+        b->setAutoExclusive(false);
+        s->button = b;
+    } else {
+        s->button = new QPushButton(text);
+    }
+    s->button->setAutoRepeat(false);
+    AttachControlWidget(r, s->button, false);
+    Sync(r);
+}
+
+void SetText(WindowRecord& r)
+{
+    auto* s = dynamic_cast<ButtonState*>(r.controlState.get());
+    if (s == nullptr)
+        return;
+    if (s->button)
+        s->button->setText(ToQt(r.text));
+    if (s->group)
+        s->group->setTitle(ToQt(r.text));
+    if (Kind(r) == BS_OWNERDRAW)
+        InvalidateRect(r.hwnd, nullptr, FALSE);
+}
+
+void PaintOwnerDrawn(HWND hwnd)
+{
+    WindowRecord* r = Record(hwnd);
+    auto* s = StateOf<ButtonState>(hwnd);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    if (r && s && r->parent) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = r->id;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) |
+                        ((r->style & WS_DISABLED) ? ODS_DISABLED : 0) | (s->check == BST_CHECKED ? ODS_CHECKED : 0);
+        dis.hwndItem = hwnd;
+        dis.hDC = hdc;
+        GetClientRect(hwnd, &dis.rcItem);
+        SendMessageW(r->parent, WM_DRAWITEM, r->id, reinterpret_cast<LPARAM>(&dis));
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* r = Record(hwnd);
+    if (r == nullptr)
+        return 0;
+    auto* s = dynamic_cast<ButtonState*>(r->controlState.get());
+    if (message == WM_NCCREATE) {
+        r->controlState = std::make_unique<ButtonState>();
+        return TRUE;
+    }
+    if (s == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    const UINT kind = Kind(*r);
+    switch (message) {
+    case WM_CREATE:
+        CreateWidget(*r);
+        return 0;
+    case WM_SETTEXT: {
+        LRESULT res = DefWindowProcW(hwnd, message, wParam, lParam);
+        if ((r = Record(hwnd)) != nullptr)
+            SetText(*r);
+        return res;
+    }
+    case WM_SETFONT:
+        DefWindowProcW(hwnd, message, wParam, lParam);
+        if ((r = Record(hwnd)) != nullptr && r->control)
+            ApplyFont(*r, r->control);
+        return 0;
+    case WM_ENABLE:
+        if (r->control)
+            r->control->setEnabled(wParam != 0);
+        if (kind == BS_OWNERDRAW)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE:
+        if (kind == BS_GROUPBOX)
+            return DLGC_STATIC;
+        if (IsRadioKind(kind))
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (IsCheckKind(kind))
+            return DLGC_BUTTON;
+        return DLGC_BUTTON | (kind == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case BM_GETCHECK:
+        return s->check;
+    case BM_SETCHECK:
+        SetCheck(hwnd, static_cast<UINT>(wParam));
+        return 0;
+    case BM_GETSTATE:
+        return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        SetPushed(hwnd, wParam != 0);
+        return 0;
+    case BM_SETSTYLE:
+        r->style = (r->style & ~static_cast<DWORD>(0xFFFF)) | LOWORD(wParam);
+        Sync(*r);
+        return 0;
+    case BM_CLICK:
+        // As a click by the mouse, which a subclass may watch.
+        if (kind == BS_GROUPBOX || (r->style & WS_DISABLED))
+            return 0;
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (kind == BS_GROUPBOX)
+            return 0;
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        if ((s = StateOf<ButtonState>(hwnd)) == nullptr)
+            return 0;
+        SetCapture(hwnd);
+        s->tracking = true;
+        SetPushed(hwnd, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->tracking) {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            SetPushed(hwnd, PtInRect(&rc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE);
+        }
+        return 0;
+    case WM_LBUTTONUP: {
+        if (!s->tracking)
+            return 0;
+        s->tracking = false;
+        const bool wasPushed = s->pushed;
+        SetPushed(hwnd, false);
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        if (wasPushed)
+            Clicked(hwnd);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (s->tracking && reinterpret_cast<HWND>(lParam) != hwnd) {
+            s->tracking = false;
+            SetPushed(hwnd, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && kind != BS_GROUPBOX) {
+            s->spaceDown = true;
+            SetPushed(hwnd, true);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && s->spaceDown) {
+            s->spaceDown = false;
+            SetPushed(hwnd, false);
+            Clicked(hwnd);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        s->focus = true;
+        if (r->style & BS_NOTIFY)
+            NotifyParent(hwnd, BN_SETFOCUS);
+        if (kind == BS_OWNERDRAW)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focus = false;
+        s->spaceDown = false;
+        if (s->pushed && !s->tracking)
+            SetPushed(hwnd, false);
+        if (r->style & BS_NOTIFY)
+            NotifyParent(hwnd, BN_KILLFOCUS);
+        if (kind == BS_OWNERDRAW)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_PAINT:
+        if (kind == BS_OWNERDRAW) {
+            PaintOwnerDrawn(hwnd);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace dyvex::ui
+
+// ---- CButton ------------------------------------------------------------------------------
+
+BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create(dyvex::DialogClass::kButton, lpszCaption, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}

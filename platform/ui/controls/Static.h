@@ -1,0 +1,11 @@
+// CStatic: labels, frames and etched lines.
+#pragma once
+
+#include "platform/ui/controls/ControlDefs.h"
+#include "platform/ui/core/Wnd.h"
+
+class CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+public:
+    BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
+};
