@@ -1,5 +1,6 @@
 // The view's life cycle, buffer link, measurements and the per-line caches with the
 // parse-cookie worker.
+#include "platform/ui/shell/Clipboard.h"
 #include "text/ui/VxTextView.h"
 
 #include <algorithm>
@@ -358,7 +359,11 @@ void CVxTextView::GetTextRange(CPoint start, CPoint end, CString& text)
     text = CString(out.c_str(), static_cast<int>(out.size()));
 }
 
-bool CVxTextView::CanPaste() { return false; }
+bool CVxTextView::CanPaste()
+{
+    // Paste reads Unicode text, so that is what has to be there.
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+}
 
 // ---- Measurements ------------------------------------------------------------------------
 

@@ -153,6 +153,17 @@ public:
     void ClampTextPoint(CPoint& point) const;
     void OnEditSelectAll();
     bool SelectFoundText(CPoint start, int length, bool centre);
+
+    // ---- Text search (VxTextViewSearch.cpp; flags are TFindFlags bits) ----------------
+    // The selection when it lies within one line, else the word under the caret.
+    bool GetTextForFind(CString& text);
+    // Over the whole buffer from the start point.
+    bool FindText(const CString& pattern, CPoint start, int flags, bool wrap, CPoint& found, int& length);
+    // Forwards: the first hit at or after the start that ends within the block.
+    // Backwards: the last hit that ends at or before the start. Wrap-around goes once
+    // round the block. A bad expression is told through the message hook.
+    bool FindTextInBlock(const CString& pattern, CPoint start, CPoint blockStart, CPoint blockEnd, int flags,
+                         bool wrap, CPoint& found, int& length);
     void HighlightWordAt(CPoint point);
     CPoint GetWordStart(CPoint point);
     CPoint GetWordEnd(CPoint point);
@@ -162,6 +173,8 @@ public:
     int YToWrapRow(int y);
     void RoundToCharCentre(CPoint& point);
     void Copy();
+    // Select Line: the caret's line and its line end; nothing on a gap line.
+    void OnSelectLine();
     bool IsSameTextHighlight() const { return m_bSameTextHighlight != 0; }
     const CString& GetHighlightText() const { return m_strHighlight; }
 

@@ -5,6 +5,7 @@
 #include "parse/LexChars.h"
 #include "platform/base/MessageMap.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/ClipboardHelpers.h"
 #include "text/ui/VxTextView.h"
 
 namespace {
@@ -212,13 +213,32 @@ bool CVxTextView::SelectFoundText(CPoint start, int length, bool centre)
 
 void CVxTextView::Copy()
 {
-    // The clipboard arrives with the platform's clipboard support; the text is ready.
     if (m_ptSelStart == m_ptSelEnd)
         return;
     UpdateOrderedSelection();
     CString text;
     GetTextRange(m_ptOrderedStart, m_ptOrderedEnd, text);
-    (void)text;
+    SetClipboardText(text, m_hWnd);
+}
+
+void CVxTextView::OnSelectLine()
+{
+    // The caret's line with its line end; the last line has none to take.
+    CBaseTextBuffer* b = GetBuffer();
+    if (!b)
+        return;
+    CPoint caret = m_ptCursor;
+    ClampTextPoint(caret);
+    if (b->ScreenLineToTextLine(caret.y) < 0 || !GetLineChars(caret.y))
+        return;
+    const CPoint start(0, caret.y);
+    const CPoint end = caret.y + 1 < GetLineCount() ? CPoint(0, caret.y + 1) : CPoint(GetLineLength(caret.y), caret.y);
+    m_ptCursor = end;
+    m_ptAnchor = start;
+    ChangeSelection(start, end);
+    SetSelection(start, end);
+    RefreshCaret();
+    EnsurePointVisible(end, false);
 }
 
 // ---- Coordinates ---------------------------------------------------------------------
