@@ -184,6 +184,12 @@ TEST_F(CodeParserTest, DriverEdgeCases)
          "0/3 5-7 g( int n )  \n"},
         {L"attribute-laden", L"[[nodiscard]] inline int Twice(int n) noexcept\n{\n}\n",
          "0/3 0-2 Twice( int n )  \n"},
+        // A conditional line between the declaration and its brace is part of the
+        // header; an include line never is.
+        {L"#ifdef under the declaration", L"void f(int n)\n#ifdef X\n{\n#endif\n}\n", "0/3 0-4 f( int n )  \n"},
+        {L"#include above", L"#include <a>\nvoid f(int n)\n{\n}\n", "0/3 1-3 f( int n )  \n"},
+        // A block after a statement on its brace line: unnamed, named by its tokens.
+        {L"statement before the brace", L"foo(); {\n}\n", "2/1 0-1  foo ( ) ;\n"},
         {L"brace in a string", L"void f(int n)\n{\nputs(\"{\");\n}\n", "0/3 0-3 f( int n )  \n"},
         // The closing brace is inside the comment: nothing pairs.
         {L"unterminated comment", L"void f(int n)\n{\n/* never closed\n}\n", "1/0 0-3 @File_Header$0\n"},
