@@ -17,6 +17,7 @@ IMPLEMENT_DYNCREATE(CMDIChildWndEx, CMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(CMDIClientWnd, CWnd)
     ON_WM_SIZE()
+    ON_WM_DESTROY()
     ON_MESSAGE(WM_MDIACTIVATE, &CMDIClientWnd::OnMDIActivateMessage)
     ON_MESSAGE(WM_MDIGETACTIVE, &CMDIClientWnd::OnMDIGetActive)
     ON_MESSAGE(WM_MDINEXT, &CMDIClientWnd::OnMDINextMessage)
@@ -86,6 +87,8 @@ void CMDIClientWnd::RemoveChild(CMDIChildWnd* pChild)
     if (CMFCTabCtrl* group = GroupOf(pChild->m_hWnd))
         group->RemoveTab(pChild->m_hWnd);
     DropEmptyGroups();
+    if (m_bDestroying)
+        return;
     if (wasActive) {
         CMDIChildWnd* next = GetActive();
         ::SendMessageW(pChild->m_hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pChild->m_hWnd),
@@ -252,6 +255,12 @@ void CMDIClientWnd::Relayout()
             child->ShowWindow(t == group->GetActiveTab() ? SW_SHOWNA : SW_HIDE);
         }
     }
+}
+
+void CMDIClientWnd::OnDestroy()
+{
+    m_bDestroying = true;
+    CWnd::OnDestroy();
 }
 
 void CMDIClientWnd::OnSize(UINT nType, int cx, int cy)
@@ -488,10 +497,8 @@ void CMDIChildWnd::OnDestroy()
 
 CMDIChildWndEx::CMDIChildWndEx() = default;
 
-CString CMDIChildWndEx::GetDocumentName(CObject** pObj)
+CString CMDIChildWndEx::GetDocumentName(CObject**)
 {
-    if (pObj)
-        *pObj = nullptr;
     CDocument* doc = GetActiveDocument();
     return doc ? doc->GetPathName() : CString();
 }

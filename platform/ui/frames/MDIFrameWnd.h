@@ -60,6 +60,7 @@ public:
     void Relayout();
 
     void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
     LRESULT OnMDIActivateMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnMDIGetActive(WPARAM wParam, LPARAM lParam);
     LRESULT OnMDINextMessage(WPARAM wParam, LPARAM lParam);
@@ -75,6 +76,8 @@ protected:
     std::vector<CMFCTabCtrl*> m_groups;
     BOOL m_bTabs = FALSE;
     BOOL m_bVertGroups = TRUE;
+    // Set once the client goes: children leaving then activate nothing.
+    bool m_bDestroying = false;
     CMDITabInfo m_tabInfo;
 
     DECLARE_MESSAGE_MAP()

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/base/MessageMap.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/docview/WinMain.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/MFCStatusBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
@@ -220,6 +222,37 @@ TEST_F(BarsTest, SingleFrameClosesAsMainWindowAfterAsking)
     int code = -1;
     EXPECT_TRUE(dyvex::test::UiTestHarness::Get().TakeQuit(&code));
     EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class QuittingApp : public CWinApp {
+public:
+    QuittingApp() : CWinApp(L"Quitting") {}
+    BOOL InitInstance() override
+    {
+        steps.push_back("init");
+        PostQuitMessage(3);
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        steps.push_back("exit");
+        return CWinApp::ExitInstance();
+    }
+    std::vector<std::string> steps;
+};
+
+TEST(WinMainTest, RunsInitRunExitAndReturnsTheQuitCode)
+{
+    dyvex::test::UiTestHarness::Get();
+    QuittingApp app;
+    static char name[] = "platform_ui_tests";
+    static char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(1, argv), 3);
+    EXPECT_EQ(app.steps, (std::vector<std::string>{"init", "exit"}));
 }
 
 }  // namespace
