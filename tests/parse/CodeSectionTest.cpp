@@ -44,8 +44,11 @@ std::vector<CString> BottomUp(std::initializer_list<const wchar_t*> topDown)
 std::string TokenTexts(const TTokenList& tokens)
 {
     std::string out;
-    for (const TToken& token : tokens)
-        out += (out.empty() ? "" : " ") + dyvex::WideToUtf8(token.text.StdString());
+    for (const TToken& token : tokens) {
+        if (!out.empty())
+            out += ' ';
+        out += dyvex::WideToUtf8(token.text.StdString());
+    }
     return out;
 }
 

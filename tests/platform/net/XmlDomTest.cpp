@@ -52,17 +52,21 @@ std::string Walk(IXMLDOMNode* node)
             BSTR ab = nullptr, av = nullptr;
             a->get_baseName(&ab);
             a->get_text(&av);
-            out += (i ? "," : "") + NameOf(a) + "/" + Text(ab) + "=" + Text(av);
+            out += i ? "," : "";
+            out += NameOf(a) + "/" + Text(ab) + "=" + Text(av);
         }
         out += "}";
     }
-    out += "[" + Text(text) + "]";
+    out += '[';
+    out += Text(text);
+    out += ']';
     CComPtr<IXMLDOMNode> child;
     if (node->get_firstChild(&child) == S_OK) {
         out += "(";
         bool first = true;
         while (child) {
-            out += (first ? "" : " ") + Walk(child);
+            out += first ? "" : " ";
+            out += Walk(child);
             first = false;
             CComPtr<IXMLDOMNode> next;
             child->get_nextSibling(&next);
