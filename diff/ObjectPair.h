@@ -96,6 +96,9 @@ public:
     // A child over the two objects with this pair's line sources, under the rule above.
     CObjectPair* AddChildForObjects(int language, CCodeObject* pLeft, CCodeObject* pRight, bool& bLeftRunOpen,
                                     int& insertIndex);
+    // One child pair per item of the section matching, the items consumed; a pairing the
+    // sections do not bear out becomes two one-sided pairs.
+    void CreateChildPairs(TDiffItemVector& items);
     // True when at least one object is present and every present one is a named section.
     bool IsSectionPair() const;
 
@@ -272,6 +275,12 @@ struct TRangePair {
     TRangePair& operator=(TRangePair&&) noexcept;
     ~TRangePair();
 };
+
+// Whether two children proposed as one pair stay one.
+bool IsSectionPairKept(int kind, CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                       ILineSource* pRightSource, TCompareOptions& options);
+bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                          ILineSource* pRightSource, TCompareOptions& options);
 
 TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
                            ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,
