@@ -122,4 +122,48 @@ TEST_F(ObjectMatchEngineTest, OneSidedSectionsAndGapsBetweenThem)
     EXPECT_EQ(root.GetChildPair(2, false)->GetObject(1), right.functions[1]);
 }
 
+TEST_F(ObjectMatchEngineTest, SeveralGapsAreGroupedByTheirLines)
+{
+    // Left: two gaps around a left-only section before the matched one; right: one gap
+    // holding the lines of the second left gap only.
+    CVectorLineSource left({L"// one", L"void solo()", L"{", L"}", L"// two", L"void both()", L"{", L"}"});
+    CVectorLineSource right({L"// two", L"void both()", L"{", L"}"});
+    CCodeObject leftRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 7), 0);
+    CCodeObject rightRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 3), 0);
+    auto section = [](CCodeObject& root, int first, LPCWSTR name) {
+        auto* f = new CCodeDomain(CPoint(0, first), CPoint(1, first + 2), 0, LANG_CPP);
+        f->SetName(name);
+        root.AddChild(f);
+        return f;
+    };
+    section(leftRoot, 1, L"void solo()");
+    CCodeDomain* leftBoth = section(leftRoot, 5, L"void both()");
+    CCodeDomain* rightBoth = section(rightRoot, 1, L"void both()");
+    leftRoot.AttachChildren(leftRoot.GetChildren(), true, true, true);
+    rightRoot.AttachChildren(rightRoot.GetChildren(), true, true, true);
+    leftRoot.ComputeChildKeys(leftRoot.GetChildren(), 0, left);
+    rightRoot.ComputeChildKeys(rightRoot.GetChildren(), 0, right);
+
+    CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(&leftRoot, &left, &rightRoot, &right);
+    CObjectMatchEngine engine(LANG_CPP, &left, &right, &root, 0, true, options);
+    engine.Run(false);
+    // "// one" stands alone; "// two" pairs with the right gap; then the sections.
+    struct TChild {
+        int leftFirst, leftCount, rightFirst, rightCount;
+        bool operator==(const TChild&) const = default;
+    };
+    std::vector<TChild> children;
+    for (int i = 0; i < root.GetChildCount(false); ++i) {
+        const CObjectPair* c = root.GetChildPair(i, false);
+        const CCodeObject* l = c->GetObject(0);
+        const CCodeObject* r = c->GetObject(1);
+        children.push_back({l ? l->GetOuterStart(true).y : -1, l ? l->GetLineCount() : 0,
+                            r ? r->GetOuterStart(true).y : -1, r ? r->GetLineCount() : 0});
+    }
+    EXPECT_EQ(children, (std::vector<TChild>{{0, 1, -1, 0}, {1, 3, -1, 0}, {4, 1, 0, 1}, {5, 3, 1, 3}}));
+    EXPECT_EQ(root.GetChildPair(3, false)->GetObject(0), leftBoth);
+    EXPECT_EQ(root.GetChildPair(3, false)->GetObject(1), rightBoth);
+}
+
 } // namespace

@@ -96,6 +96,49 @@ TEST_F(ObjectPairCompareTest, TextCompareOfTwoFiles)
     }
 }
 
+// A compare past its time-out stops refining and still leaves every line on exactly one
+// row, in order on each side, with blocks over every differing row.
+TEST_F(ObjectPairCompareTest, TimedOutCompareIsStillComplete)
+{
+    std::vector<std::wstring> a, b;
+    for (int i = 0; i < 40; ++i) {
+        a.push_back(L"int value" + std::to_wstring(i) + L" = " + std::to_wstring(i) + L";");
+        b.push_back(L"int value" + std::to_wstring(i) + L" = " + std::to_wstring(i * 7 % 40) + L";");
+    }
+    COwnedLineSource left(a), right(b);
+    auto leftObject = WholeFile(left);
+    auto rightObject = WholeFile(right);
+    CFakeCompareClock clock;
+    CFakeClockScope clockScope(clock);
+    for (bool timedOut : {false, true}) {
+        SCOPED_TRACE(timedOut ? "timed out" : "in time");
+        CCompareTimeScope compare;
+        if (timedOut)
+            clock.now += 100;
+        CObjectPair root(0, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+        root.Run(false);
+        int nextLeft = 0, nextRight = 0;
+        for (const TDiffItem& row : root.GetRows()) {
+            if (row.left >= 0) {
+                EXPECT_EQ(row.left, nextLeft++);
+            }
+            if (row.right >= 0) {
+                EXPECT_EQ(row.right, nextRight++);
+            }
+        }
+        EXPECT_EQ(nextLeft, 40);
+        EXPECT_EQ(nextRight, 40);
+        int inBlocks = 0, differing = 0;
+        for (const TDiffBlock& block : root.GetBlocks())
+            inBlocks += block.leftCount;
+        for (const TDiffItem& row : root.GetRows())
+            differing += row.kind != DIFF_IDENTICAL && row.ignoreFlags == 0;
+        EXPECT_EQ(inBlocks, differing);
+        EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
+    }
+}
+
 TEST_F(ObjectPairCompareTest, EqualHashesOfDifferentTextsAreNotIdentical)
 {
     // Two one-line texts whose line and content hashes collide.
