@@ -106,6 +106,15 @@ public:
     void Run(bool bCodeOriented) override;
     void CompareLines(bool bCodeOriented);
     void DiffLines();
+    // Brace lines first: an opening or closing brace that stands apart from its partner
+    // on the other side is joined onto one row with it.
+    void AlignBraces(int firstRow);
+    bool AlignOpeningBrace(int row, int side);
+    bool AlignClosingBrace(int row, int side);
+    // The matching-brace line of a relative line, relative again; -1 outside the object.
+    int GetPartnerLine(bool bLeft, int line) const;
+    // Class 9 or 10 with a line end after it.
+    bool IsBraceLine(int side, int line, int lineClass) const;
 
     void BuildBlocks(bool bLineMode) override;
     int GetSideLineCount(bool bLeft) override;

@@ -29,3 +29,26 @@ int CPairRowMapper::LineToRow(CObjectPair* pair, int side, int line)
 {
     return pair ? pair->LineToRow(side, line) : -1;
 }
+
+const CLineInfo* CTextBufferLineSource::Info(int line) const
+{
+    return line < 0 || line >= m_Buffer.GetTextLineCount(true) ? nullptr : &m_Buffer.GetLineInfo(line);
+}
+
+int CTextBufferLineSource::GetLineClass(int line) const
+{
+    const CLineInfo* info = Info(line);
+    return info ? info->m_nLineMark : 0;
+}
+
+DWORD CTextBufferLineSource::GetLineFlags(int line) const
+{
+    const CLineInfo* info = Info(line);
+    return info ? info->m_dwFlags : 0;
+}
+
+int CTextBufferLineSource::GetMatchingBraceLine(int line) const
+{
+    const CLineInfo* info = Info(line);
+    return info ? info->m_nMatchingBraceLine : -1;
+}

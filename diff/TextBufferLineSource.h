@@ -17,8 +17,12 @@ public:
     int GetLineLength(int line) const override;
     CObjectPair* GetLineOwner(int line) const override;
     void SetLineOwner(int line, CObjectPair* pPair) override { m_Buffer.SetScreenLineOwner(line, pPair); }
+    int GetLineClass(int line) const override;
+    DWORD GetLineFlags(int line) const override;
+    int GetMatchingBraceLine(int line) const override;
 
 private:
+    const CLineInfo* Info(int line) const;
     CBaseTextBuffer& m_Buffer;
 };
 
