@@ -19,6 +19,7 @@ struct TCompareOptions {
     bool CanIgnoreLineInDiffBlock = false; // test ignorable rows one by one inside a block
     bool MatchMultiLine = true;         // statement-level compare of changed rows
     bool GenIsMatchGoodNameFunc = true; // pair sections of similar names in the same place
+    bool GenIsMatchGoodBodyFunc = true; // pair sections of similar bodies in the same place
     bool SELAMC = true;                 // a blank line between two changed rows counts as changed
     bool GeneralMatchingQuote = true;   // align brace lines first
     bool GeneralEnableInLineComparison = true; // child pairs compute their runs right away

@@ -20,6 +20,11 @@ public:
     // The leaf pair that shows the text line; a source without owners keeps none.
     virtual CObjectPair* GetLineOwner(int line) const { return nullptr; }
     virtual void SetLineOwner(int line, CObjectPair* pPair) {}
+    // What the lexer recorded of a line: its class (9 opens a brace block, 10 closes one),
+    // its flags (0x80: no line end after it) and the line of its matching brace (-1).
+    virtual int GetLineClass(int line) const { return 0; }
+    virtual DWORD GetLineFlags(int line) const { return 0; }
+    virtual int GetMatchingBraceLine(int line) const { return -1; }
 
 protected:
     ~ILineSource() override = default;

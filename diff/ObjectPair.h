@@ -96,6 +96,9 @@ public:
     // A child over the two objects with this pair's line sources, under the rule above.
     CObjectPair* AddChildForObjects(int language, CCodeObject* pLeft, CCodeObject* pRight, bool& bLeftRunOpen,
                                     int& insertIndex);
+    // One child pair per item of the section matching, the items consumed; a pairing the
+    // sections do not bear out becomes two one-sided pairs.
+    void CreateChildPairs(TDiffItemVector& items);
     // True when at least one object is present and every present one is a named section.
     bool IsSectionPair() const;
 
@@ -103,6 +106,15 @@ public:
     void Run(bool bCodeOriented) override;
     void CompareLines(bool bCodeOriented);
     void DiffLines();
+    // Brace lines first: an opening or closing brace that stands apart from its partner
+    // on the other side is joined onto one row with it.
+    void AlignBraces(int firstRow);
+    bool AlignOpeningBrace(int row, int side);
+    bool AlignClosingBrace(int row, int side);
+    // The matching-brace line of a relative line, relative again; -1 outside the object.
+    int GetPartnerLine(bool bLeft, int line) const;
+    // Class 9 or 10 with a line end after it.
+    bool IsBraceLine(int side, int line, int lineClass) const;
 
     void BuildBlocks(bool bLineMode) override;
     int GetSideLineCount(bool bLeft) override;
@@ -272,6 +284,12 @@ struct TRangePair {
     TRangePair& operator=(TRangePair&&) noexcept;
     ~TRangePair();
 };
+
+// Whether two children proposed as one pair stay one.
+bool IsSectionPairKept(int kind, CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                       ILineSource* pRightSource, TCompareOptions& options);
+bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                          ILineSource* pRightSource, TCompareOptions& options);
 
 TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
                            ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,

@@ -94,6 +94,12 @@ void CObjectPair::CompareLines(bool bCodeOriented)
                 RebuildAndRefine();
             if (!m_Rows.empty())
                 MarkNormalisedRows(m_Rows, 0, -1);
+            auto isBlockKind = [](const CCodeObject* object) {
+                return object->GetKind() == COK_NAMED_SECTION || object->GetKind() == COK_UNNAMED_SECTION;
+            };
+            if (m_Options.GeneralMatchingQuote && bCodeOriented && isBlockKind(m_pLeftObject) &&
+                isBlockKind(m_pRightObject))
+                AlignBraces(0);
         }
     } else {
         BuildOneSideRows();

@@ -96,6 +96,49 @@ TEST_F(ObjectPairCompareTest, TextCompareOfTwoFiles)
     }
 }
 
+// A compare past its time-out stops refining and still leaves every line on exactly one
+// row, in order on each side, with blocks over every differing row.
+TEST_F(ObjectPairCompareTest, TimedOutCompareIsStillComplete)
+{
+    std::vector<std::wstring> a, b;
+    for (int i = 0; i < 40; ++i) {
+        a.push_back(L"int value" + std::to_wstring(i) + L" = " + std::to_wstring(i) + L";");
+        b.push_back(L"int value" + std::to_wstring(i) + L" = " + std::to_wstring(i * 7 % 40) + L";");
+    }
+    COwnedLineSource left(a), right(b);
+    auto leftObject = WholeFile(left);
+    auto rightObject = WholeFile(right);
+    CFakeCompareClock clock;
+    CFakeClockScope clockScope(clock);
+    for (bool timedOut : {false, true}) {
+        SCOPED_TRACE(timedOut ? "timed out" : "in time");
+        CCompareTimeScope compare;
+        if (timedOut)
+            clock.now += 100;
+        CObjectPair root(0, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+        root.Run(false);
+        int nextLeft = 0, nextRight = 0;
+        for (const TDiffItem& row : root.GetRows()) {
+            if (row.left >= 0) {
+                EXPECT_EQ(row.left, nextLeft++);
+            }
+            if (row.right >= 0) {
+                EXPECT_EQ(row.right, nextRight++);
+            }
+        }
+        EXPECT_EQ(nextLeft, 40);
+        EXPECT_EQ(nextRight, 40);
+        int inBlocks = 0, differing = 0;
+        for (const TDiffBlock& block : root.GetBlocks())
+            inBlocks += block.leftCount;
+        for (const TDiffItem& row : root.GetRows())
+            differing += row.kind != DIFF_IDENTICAL && row.ignoreFlags == 0;
+        EXPECT_EQ(inBlocks, differing);
+        EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
+    }
+}
+
 TEST_F(ObjectPairCompareTest, EqualHashesOfDifferentTextsAreNotIdentical)
 {
     // Two one-line texts whose line and content hashes collide.
@@ -273,6 +316,63 @@ TEST_F(ObjectPairCompareTest, MovedSectionsBecomeIdentical)
         for (CObjectPair* owner : right.source.owners)
             EXPECT_TRUE(owner == g || owner == newF);
     }
+}
+
+// Lines with the lexer's brace classes and matching-brace lines.
+class CBraceLineSource : public COwnedLineSource {
+public:
+    CBraceLineSource(std::vector<std::wstring> text, std::vector<std::pair<int, int>> pairs)
+        : COwnedLineSource(std::move(text))
+    {
+        partner.assign(lines.size(), -1);
+        for (auto [open, close] : pairs) {
+            partner[open] = close;
+            partner[close] = open;
+        }
+    }
+    int GetLineClass(int line) const override
+    {
+        return line >= 0 && line < static_cast<int>(lines.size()) && lines[line] == L"{"   ? 9
+               : line >= 0 && line < static_cast<int>(lines.size()) && lines[line] == L"}" ? 10
+                                                                                          : 0;
+    }
+    int GetMatchingBraceLine(int line) const override
+    {
+        return line >= 0 && line < static_cast<int>(partner.size()) ? partner[line] : -1;
+    }
+    std::vector<int> partner;
+};
+
+TEST_F(ObjectPairCompareTest, ClosingBracesAreJoinedOntoOneRow)
+{
+    CBraceLineSource left({L"{", L"a();", L"}"}, {{0, 2}});
+    CBraceLineSource right({L"{", L"a();", L"b();", L"}"}, {{0, 3}});
+    auto leftObject = WholeFile(left);
+    auto rightObject = WholeFile(right);
+    leftObject->ComputeHashes(left);
+    rightObject->ComputeHashes(right);
+    class CRowsPair : public CObjectPair {
+    public:
+        using CObjectPair::CObjectPair;
+        TDiffItemVector& Rows() { return m_Rows; }
+    } pair(LANG_CPP, false, nullptr, 0, true, true, options);
+    pair.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+    // The closing brace of the left stands against a statement of the right.
+    pair.Rows() = {{0, 0, 0}, {1, 1, 0}, {2, 2, 3}, {-1, 3, 2}};
+    pair.AlignBraces(0);
+    ExpectRows(pair, {{0, 0, 0}, {1, 1, 0}, {-1, 2, 2}, {2, 3, 0}});
+
+    // With more than one paired row between them the braces stay where they are.
+    CBraceLineSource left2({L"{", L"}", L"x", L"y"}, {{0, 1}});
+    CBraceLineSource right2({L"{", L"p", L"x", L"y", L"}"}, {{0, 4}});
+    auto leftObject2 = WholeFile(left2);
+    auto rightObject2 = WholeFile(right2);
+    leftObject2->ComputeHashes(left2);
+    rightObject2->ComputeHashes(right2);
+    pair.SetObjectsAndSources(leftObject2.get(), &left2, rightObject2.get(), &right2);
+    pair.Rows() = {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}, {3, 3, 0}, {-1, 4, 2}};
+    pair.AlignBraces(0);
+    ExpectRows(pair, {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}, {3, 3, 0}, {-1, 4, 2}});
 }
 
 TEST_F(ObjectPairCompareTest, IgnoreOptionsOnOneSidedSectionPairs)

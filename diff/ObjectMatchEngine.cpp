@@ -1,0 +1,283 @@
+#include "diff/ObjectMatchEngine.h"
+
+#include <algorithm>
+
+#include "diff/LineHash.h"
+#include "diff/ObjectPair.h"
+#include "diff/RowListMerge.h"
+#include "diff/SectionSimilarity.h"
+#include "diff/SequenceDiff.h"
+#include "parse/CodeObject.h"
+
+CObjectMatchEngine::CObjectMatchEngine(int language, ILineSource* pLeft, ILineSource* pRight, CObjectPair* pPair,
+                                       int percent, bool bUseGlobalThresholds, TCompareOptions& options)
+    : CBaseMatchEngine(pLeft, pRight, language, options), m_pPair(pPair)
+{
+    m_LinePercent = percent;
+    m_bUseGlobalThresholds = bUseGlobalThresholds;
+    CObjectMatchEngine::UpdateThresholds();
+}
+
+void CObjectMatchEngine::UpdateThresholds()
+{
+    if (m_bUseGlobalThresholds && m_LinePercent != m_Options.GeneralMinObjCoef)
+        m_LinePercent = m_Options.GeneralMinObjCoef;
+    m_LineThreshold = ComputeThreshold(m_Options.GeneralMaxMatchingCoef, m_LinePercent);
+}
+
+CCodeObject* CObjectMatchEngine::ChildOf(bool bLeft, int index) const
+{
+    CCodeObject* object = m_pPair ? m_pPair->GetObject(bLeft ? 0 : 1) : nullptr;
+    if (!object || index < 0 || index >= static_cast<int>(object->GetChildren().size()))
+        return nullptr;
+    return object->GetChildren()[static_cast<size_t>(index)];
+}
+
+void CObjectMatchEngine::ToBufferLines(int leftIndex, int rightIndex, int& leftLine, int& rightLine)
+{
+    leftLine = leftIndex;
+    rightLine = rightIndex;
+}
+
+int CObjectMatchEngine::GetSideLineCount(bool bLeft)
+{
+    const CCodeObject* object = m_pPair ? m_pPair->GetObject(bLeft ? 0 : 1) : nullptr;
+    return object ? object->GetChildKeys().GetCount() : 0;
+}
+
+int CObjectMatchEngine::CompareLinePairs(int leftA, int rightA, int leftB, int rightB)
+{
+    auto key = [&](bool bLeft, int index) {
+        const CCodeObject* child = ChildOf(bLeft, index);
+        return child ? child->GetNameKey() : 0u;
+    };
+    const bool bA = key(true, leftA) == key(false, rightA);
+    const bool bB = key(true, leftB) == key(false, rightB);
+    int result = bA && !bB ? 1 : bB && !bA ? -1 : 0;
+    const CCodeObject* a = ChildOf(true, leftA);
+    const CCodeObject* b = ChildOf(true, leftB);
+    const bool bSectionA = a && a->GetKind() == COK_NAMED_SECTION;
+    const bool bSectionB = b && b->GetKind() == COK_NAMED_SECTION;
+    if (bSectionA && !bSectionB)
+        result = 1;
+    else if (bSectionB && !bSectionA)
+        result = -1;
+    return result;
+}
+
+int CObjectMatchEngine::CompareLineHashes(int leftLine, int rightLine, const TLineMatch& match, bool)
+{
+    if (IsSectionPairKept(DIFF_CHANGED, ChildOf(true, leftLine), ChildOf(false, rightLine), m_pLeftSource,
+                          m_pRightSource, m_Options))
+        return DIFF_CHANGED;
+    if (IsBelowLineThreshold(match.score, 0, 0, 0, 0))
+        return DIFF_ONE_SIDE;
+    return static_cast<UINT>(match.score) == m_Options.GeneralMaxMatchingCoef ? DIFF_IDENTICAL : DIFF_CHANGED;
+}
+
+void CObjectMatchEngine::DiffWordsOfLines(int leftLine, int rightLine, std::wstring& leftText,
+                                          std::wstring& rightText, int& score)
+{
+    const CCodeObject* left = ChildOf(true, leftLine);
+    const CCodeObject* right = ChildOf(false, rightLine);
+    leftText = left ? static_cast<LPCWSTR>(left->GetName()) : L"";
+    rightText = right ? static_cast<LPCWSTR>(right->GetName()) : L"";
+    score = 0;
+}
+
+void CObjectMatchEngine::Run(bool flag)
+{
+    std::vector<CObjectPair*> pending{m_pPair};
+    while (!pending.empty()) {
+        CObjectPair* pair = pending.back();
+        pending.pop_back();
+        CObjectMatchEngine engine(m_Language, m_pLeftSource, m_pRightSource, pair, 0, true, m_Options);
+        engine.MatchOneLevel();
+        // Children in order: the last pushed is matched first.
+        for (int i = pair->GetChildCount(false) - 1; i >= 0; --i)
+            pending.push_back(pair->GetChildPair(i, false));
+    }
+    (void)flag;
+}
+
+void CObjectMatchEngine::MatchOneLevel()
+{
+    CCodeObject* left = m_pPair->GetObject(0);
+    CCodeObject* right = m_pPair->GetObject(1);
+    UpdateThresholds();
+    std::vector<std::uint32_t> leftKeys, rightKeys;
+    for (int i = 0; left && i < left->GetChildKeys().GetCount(); ++i)
+        leftKeys.push_back(static_cast<std::uint32_t>(left->GetChildKeys().Get(i)));
+    for (int i = 0; right && i < right->GetChildKeys().GetCount(); ++i)
+        rightKeys.push_back(static_cast<std::uint32_t>(right->GetChildKeys().Get(i)));
+    if (!leftKeys.empty() || !rightKeys.empty()) {
+        TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 0, nullptr);
+        diff.DiffInWindows(leftKeys.data(), static_cast<int>(leftKeys.size()), 0, rightKeys.data(),
+                           static_cast<int>(rightKeys.size()), 0, m_Rows);
+    }
+    if (m_Rows.empty()) {
+        if (left && m_pLeftSource)
+            left->ComputeContentHash(*m_pLeftSource);
+        if (right && m_pRightSource)
+            right->ComputeContentHash(*m_pRightSource);
+        return;
+    }
+    RebuildAndRefine();
+    AddGlobalBlocks();
+    m_pPair->CreateChildPairs(m_Rows);
+}
+
+void CObjectMatchEngine::AddGlobalBlocks()
+{
+    CCodeObject* objects[2] = {m_pPair->GetObject(0), m_pPair->GetObject(1)};
+    std::vector<std::pair<int, int>> gaps[2];
+    int next[2] = {0, 0};
+    TDiffItemVector newItems;
+    TCodeObjectVectorPair newObjects;
+    // Gaps are relative to the side object: its first line is 0.
+    for (const TDiffItem& item : m_Rows) {
+        const int index[2] = {item.left, item.right};
+        for (int side = 0; side < 2; ++side) {
+            const CCodeObject* child = ChildOf(side == 0, index[side]);
+            if (!child)
+                continue;
+            const int base = objects[side]->GetOuterStart(true).y;
+            const int s = child->GetOuterStart(true).y - base;
+            const int e = child->GetOuterEnd(true).y - base;
+            if (next[side] < s)
+                gaps[side].emplace_back(next[side], s - 1);
+            next[side] = std::max(next[side], e + 1);
+        }
+        if (item.left >= 0 && item.right >= 0 && (!gaps[0].empty() || !gaps[1].empty()))
+            PairGaps(gaps[0], gaps[1], newItems, newObjects);
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (objects[side] && next[side] < objects[side]->GetLineCount())
+            gaps[side].emplace_back(next[side], objects[side]->GetLineCount() - 1);
+    }
+    if (!gaps[0].empty() || !gaps[1].empty())
+        PairGaps(gaps[0], gaps[1], newItems, newObjects);
+    if (newItems.empty())
+        return;
+
+    for (int side = 0; side < 2; ++side) {
+        if (newObjects.side[side].empty())
+            continue;
+        std::vector<int> newIndexes, oldIndexes;
+        objects[side]->MergeChildren(newObjects.side[side], newIndexes, oldIndexes);
+        auto remap = [&](TDiffItemVector& items, const std::vector<int>& map) {
+            for (TDiffItem& item : items) {
+                int& index = side == 0 ? item.left : item.right;
+                if (index >= 0 && index < static_cast<int>(map.size()))
+                    index = map[static_cast<size_t>(index)];
+            }
+        };
+        remap(newItems, newIndexes);
+        remap(m_Rows, oldIndexes);
+    }
+    MergeRowLists(m_Rows, newItems);
+}
+
+void CObjectMatchEngine::PairGaps(std::vector<std::pair<int, int>>& leftGaps,
+                                  std::vector<std::pair<int, int>>& rightGaps, TDiffItemVector& newItems,
+                                  TCodeObjectVectorPair& newObjects)
+{
+    if (leftGaps.empty()) {
+        for (auto [first, last] : rightGaps)
+            AddGlobalBlockItem(-1, -1, first, last, DIFF_ONE_SIDE, newItems, newObjects);
+    } else if (rightGaps.empty()) {
+        for (auto [first, last] : leftGaps)
+            AddGlobalBlockItem(first, last, -1, -1, DIFF_ONE_SIDE, newItems, newObjects);
+    } else if (leftGaps.size() == 1 && rightGaps.size() == 1) {
+        AddGlobalBlockItem(leftGaps[0].first, leftGaps[0].second, rightGaps[0].first, rightGaps[0].second,
+                           DIFF_IDENTICAL, newItems, newObjects);
+    } else {
+        // Several gaps: their lines are diffed as one text per side, and every stretch of
+        // the result stays within one gap of each side.
+        std::vector<std::uint32_t> hashes[2];
+        std::vector<int> offsets[2];
+        const std::vector<std::pair<int, int>>* gaps[2] = {&leftGaps, &rightGaps};
+        for (int side = 0; side < 2; ++side) {
+            const ILineSource* source = side == 0 ? m_pLeftSource : m_pRightSource;
+            const int base = m_pPair->GetObject(side)->GetOuterStart(true).y;
+            for (auto [first, last] : *gaps[side]) {
+                offsets[side].push_back(static_cast<int>(hashes[side].size()));
+                for (int line = first; line <= last; ++line) {
+                    LPCWSTR text = source ? source->GetLineText(base + line) : L"";
+                    hashes[side].push_back(HashLine(text && *text ? text : L"\n", 0, 0));
+                }
+            }
+        }
+        TDiffItemVector rows;
+        TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 0, nullptr);
+        diff.DiffInWindows(hashes[0].data(), static_cast<int>(hashes[0].size()), 0, hashes[1].data(),
+                           static_cast<int>(hashes[1].size()), 0, rows);
+        size_t cursor[2] = {1, 1};
+        int group[2][2] = {{-1, -1}, {-1, -1}};
+        auto close = [&] {
+            int range[2][2] = {{-1, -1}, {-1, -1}};
+            bool bAny = false;
+            for (int side = 0; side < 2; ++side) {
+                if (group[side][0] < 0)
+                    continue;
+                const size_t gap = cursor[side] - 1;
+                const int shift = (*gaps[side])[gap].first - offsets[side][gap];
+                range[side][0] = group[side][0] + shift;
+                range[side][1] = group[side][1] + shift;
+                bAny = true;
+            }
+            if (bAny) {
+                const int kind = range[0][0] >= 0 && range[1][0] >= 0 ? DIFF_IDENTICAL : DIFF_ONE_SIDE;
+                AddGlobalBlockItem(range[0][0], range[0][1], range[1][0], range[1][1], kind, newItems, newObjects);
+            }
+            group[0][0] = group[0][1] = group[1][0] = group[1][1] = -1;
+        };
+        auto atCursor = [&](int side, int position) {
+            return position >= 0 && cursor[side] < offsets[side].size() && position == offsets[side][cursor[side]];
+        };
+        for (const TDiffItem& row : rows) {
+            if (atCursor(0, row.left)) {
+                close();
+                ++cursor[0];
+                if (atCursor(1, row.right))
+                    ++cursor[1];
+            } else if (atCursor(1, row.right)) {
+                close();
+                ++cursor[1];
+            }
+            const int positions[2] = {row.left, row.right};
+            for (int side = 0; side < 2; ++side) {
+                if (positions[side] < 0)
+                    continue;
+                if (group[side][0] < 0)
+                    group[side][0] = positions[side];
+                group[side][1] = positions[side];
+            }
+        }
+        close();
+    }
+    leftGaps.clear();
+    rightGaps.clear();
+}
+
+void CObjectMatchEngine::AddGlobalBlockItem(int leftFirst, int leftLast, int rightFirst, int rightLast, int kind,
+                                            TDiffItemVector& newItems, TCodeObjectVectorPair& newObjects)
+{
+    const int firsts[2] = {leftFirst, rightFirst};
+    const int lasts[2] = {leftLast, rightLast};
+    int indexes[2] = {-1, -1};
+    for (int side = 0; side < 2; ++side) {
+        CCodeObject* parent = m_pPair->GetObject(side);
+        if (firsts[side] < 0 || !parent)
+            continue;
+        auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, firsts[side]), CPoint(0, lasts[side]), parent);
+        block->SetName(GLOBAL_BLOCK_NAME);
+        if (const ILineSource* source = side == 0 ? m_pLeftSource : m_pRightSource)
+            block->ComputeHashes(*source);
+        indexes[side] = static_cast<int>(newObjects.side[side].size());
+        newObjects.side[side].push_back(block);
+    }
+    if (indexes[0] < 0 || indexes[1] < 0)
+        kind = DIFF_ONE_SIDE;
+    newItems.emplace_back(indexes[0], indexes[1], kind, ORIGIN_SEQUENCE);
+}

@@ -1,0 +1,33 @@
+// The side text buffers as the engine reads them: their lines and the owner pair each
+// text line records; and the answers the buffers' row questions get from the pairs.
+#pragma once
+
+#include "diff/LineSource.h"
+#include "text/BaseTextBuffer.h"
+#include "text/TextBufferServices.h"
+
+class CTextBufferLineSource : public ILineSource {
+public:
+    // The buffer must outlive the source.
+    explicit CTextBufferLineSource(CBaseTextBuffer& buffer) : m_Buffer(buffer) {}
+    ~CTextBufferLineSource() override = default;
+
+    int GetTextLineCount(bool bAll) const override { return m_Buffer.GetTextLineCount(bAll); }
+    LPCWSTR GetLineText(int line) const override;
+    int GetLineLength(int line) const override;
+    CObjectPair* GetLineOwner(int line) const override;
+    void SetLineOwner(int line, CObjectPair* pPair) override { m_Buffer.SetScreenLineOwner(line, pPair); }
+    int GetLineClass(int line) const override;
+    DWORD GetLineFlags(int line) const override;
+    int GetMatchingBraceLine(int line) const override;
+
+private:
+    const CLineInfo* Info(int line) const;
+    CBaseTextBuffer& m_Buffer;
+};
+
+class CPairRowMapper : public IPairRowMapper {
+public:
+    int RowToLine(CObjectPair* pair, int side, int row) override;
+    int LineToRow(CObjectPair* pair, int side, int line) override;
+};
