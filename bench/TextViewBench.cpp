@@ -125,7 +125,7 @@ void BM_PageThroughTheFile(benchmark::State& state)
     }
     state.counters["pages"] = pages;
     state.counters["lexed/line"] = static_cast<double>(view.lexed) / kLines;
-    state.counters["us/page"] =
+    state.counters["s/page"] =
         benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     view.DetachBuffer();
