@@ -1,0 +1,246 @@
+// The code-aware buffer's parse: the tree of a whole buffer, the parse of several
+// buffers on their own workers, and parse failures told through a message box that
+// the waiting user-interface thread answers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "parse/CodeTreeTestSupport.h"
+#include "parse/FakeLanguageLookup.h"
+#include "parse/TestFiles.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Responder.h"
+#include "platform/base/Thread.h"
+#include "text/code/BackgroundParse.h"
+#include "text/code/BaseTextBufferEx.h"
+
+namespace {
+
+class TestBuffer : public CBaseTextBufferEx {
+public:
+    TestBuffer() : CBaseTextBufferEx(nullptr) {}
+    void SetLines(const std::vector<std::wstring>& texts)
+    {
+        m_lines.clear();
+        m_lines.resize(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            m_lines[i].SetText(texts[i].c_str(), static_cast<int>(texts[i].size()));
+    }
+};
+
+// Throws from inside the parse, on whichever thread runs it.
+class ThrowingBuffer : public TestBuffer {
+public:
+    enum class What { Number, Text, BadAlloc };
+    explicit ThrowingBuffer(What what) : m_what(what) {}
+    bool ParseLineRange(int, int, TCodeObjectVector& objects, const TLanguageRecord*) override
+    {
+        m_threadId = GetCurrentThreadId();
+        objects.push_back(new CCodeObject(COK_NAMED_SECTION, CPoint(0, 0), CPoint(0, 0), 1));
+        switch (m_what) {
+        case What::Number:
+            throw 42;
+        case What::Text:
+            throw CString(L"The section table is full.");
+        case What::BadAlloc:
+            throw std::bad_alloc();
+        }
+        return true;
+    }
+    std::atomic<DWORD> m_threadId{0};
+
+private:
+    What m_what;
+};
+
+std::vector<std::wstring> CppSource(int functions)
+{
+    std::vector<std::wstring> lines{L"#include <vector>", L"", L"namespace app {", L""};
+    for (int i = 0; i < functions; ++i) {
+        lines.push_back(L"// Adds " + std::to_wstring(i) + L".");
+        lines.push_back(L"int Add" + std::to_wstring(i) + L"(int a)");
+        lines.push_back(L"{");
+        lines.push_back(L"    if (a > " + std::to_wstring(i) + L") {");
+        lines.push_back(L"        return a;");
+        lines.push_back(L"    }");
+        lines.push_back(L"    return a + " + std::to_wstring(i) + L";");
+        lines.push_back(L"}");
+        lines.push_back(L"");
+    }
+    lines.push_back(L"} // namespace app");
+    return lines;
+}
+
+// Every object of the tree with its kind, absolute range, name, depth, per-line
+// hashes and content hash, one a line.
+std::string Describe(const CCodeObject* root)
+{
+    if (!root)
+        return "(no root)";
+    std::ostringstream out;
+    std::vector<const CCodeObject*> pending{root};
+    while (!pending.empty()) {
+        const CCodeObject* object = pending.back();
+        pending.pop_back();
+        const CPoint start = object->GetOuterStart(true);
+        const CPoint end = object->GetOuterEnd(true);
+        out << std::string(static_cast<std::size_t>(object->GetDepth()) * 2, ' ') << object->GetKind() << " "
+            << start.y << "-" << end.y << " " << dyvex::WideToUtf8(object->GetName().StdString()) << " #"
+            << object->GetContentHash();
+        if (object->HasLineHashes())
+            for (int line = 0; line < object->GetLineCount(); ++line)
+                out << " " << object->GetLineHash(line, true);
+        out << "\n";
+        const auto& children = object->GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(*it);
+    }
+    return out.str();
+}
+
+class BaseTextBufferExTest : public ::testing::Test {
+protected:
+    BaseTextBufferExTest()
+    {
+        EXPECT_TRUE(m_lookup.Load(SourceDataPath("data/language/setting.txt")));
+        m_cpp = m_lookup.FindFileType(LANG_CPP);
+        EXPECT_NE(m_cpp, nullptr);
+    }
+
+    CTestLineHasher m_hasher;
+    dyvex::StrictResponder m_responder;
+    CFakeLanguageLookup m_lookup;
+    const TLanguageRecord* m_cpp = nullptr;
+};
+
+} // namespace
+
+TEST_F(BaseTextBufferExTest, EmptyBufferParsesToNoRoot)
+{
+    TestBuffer buffer;
+    buffer.SetLanguageRecord(m_cpp);
+    EXPECT_TRUE(buffer.ParseCodeStructure());
+    EXPECT_EQ(buffer.GetRootObject(), nullptr);
+    EXPECT_TRUE(m_responder.Empty()) << dyvex::WideToUtf8(m_responder.Describe().StdString());
+}
+
+TEST_F(BaseTextBufferExTest, RootCoversTheWholeBufferWithTheSectionsBelowIt)
+{
+    TestBuffer buffer;
+    buffer.SetLanguageRecord(m_cpp);
+    const auto lines = CppSource(2);
+    buffer.SetLines(lines);
+    ASSERT_TRUE(buffer.ParseCodeStructure());
+    const CCodeObject* root = buffer.GetRootObject();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetKind(), COK_LINE_RANGE);
+    EXPECT_EQ(root->GetName(), CString(CODE_ROOT_NAME));
+    EXPECT_EQ(root->GetOuterStart(true), CPoint(0, 0));
+    EXPECT_EQ(root->GetOuterEnd(true), CPoint(static_cast<int>(lines.back().size()), static_cast<int>(lines.size()) - 1));
+    ASSERT_FALSE(root->GetChildren().empty());
+    for (const CCodeObject* child : root->GetChildren()) {
+        EXPECT_EQ(child->GetParent(), root);
+        EXPECT_EQ(child->GetDepth(), 1);
+    }
+    // The root's line hashes are those of the buffer's own lines.
+    CCodeObject fresh(COK_LINE_RANGE, CPoint(0, 0), root->GetOuterEnd(true), 0);
+    fresh.ComputeHashes(buffer.GetLineSource());
+    for (int line = 0; line < root->GetLineCount(); ++line)
+        EXPECT_EQ(root->GetLineHash(line, true), fresh.GetLineHash(line, true)) << line;
+
+    // A new parse replaces the tree.
+    buffer.SetLines({L"int x;"});
+    ASSERT_TRUE(buffer.ParseCodeStructure());
+    EXPECT_EQ(buffer.GetRootObject()->GetLineCount(), 1);
+}
+
+TEST_F(BaseTextBufferExTest, BuffersParsedOnTheirWorkersGiveTheTreesOfASerialParse)
+{
+    TestBuffer left, right, leftAlone, rightAlone;
+    const auto leftLines = CppSource(300);
+    auto rightLines = CppSource(250);
+    rightLines.insert(rightLines.begin() + 10, L"struct Extra { int a; };");
+    for (auto [buffer, lines] : {std::pair{&left, &leftLines}, {&leftAlone, &leftLines}, {&right, &rightLines},
+                                 {&rightAlone, &rightLines}}) {
+        buffer->SetLines(*lines);
+        buffer->SetLanguageRecord(m_cpp);
+    }
+    ASSERT_TRUE(leftAlone.ParseCodeStructure());
+    ASSERT_TRUE(rightAlone.ParseCodeStructure());
+
+    ParseBuffersInBackground({&left, &right});
+
+    ASSERT_NE(left.GetRootObject(), nullptr);
+    ASSERT_NE(right.GetRootObject(), nullptr);
+    EXPECT_EQ(Describe(left.GetRootObject()), Describe(leftAlone.GetRootObject()));
+    EXPECT_EQ(Describe(right.GetRootObject()), Describe(rightAlone.GetRootObject()));
+    EXPECT_NE(Describe(left.GetRootObject()), Describe(right.GetRootObject()));
+    EXPECT_EQ(left.GetRootObject()->GetChildren().size(), 1u); // the namespace
+    EXPECT_TRUE(m_responder.Empty());
+}
+
+TEST_F(BaseTextBufferExTest, AFailingWorkerIsReportedOnTheUiThreadAndTheOthersStillParse)
+{
+    struct Case {
+        ThrowingBuffer::What what;
+        const wchar_t* message;
+    };
+    for (const Case& c : {Case{ThrowingBuffer::What::Number, L"Unknown Error while parsing file content!"},
+                          Case{ThrowingBuffer::What::BadAlloc, L"Unknown Error while parsing file content!"},
+                          Case{ThrowingBuffer::What::Text, L"The section table is full."}}) {
+        m_responder.Clear();
+        ThrowingBuffer failing(c.what);
+        TestBuffer fine;
+        failing.SetLines(CppSource(3));
+        fine.SetLines(CppSource(3));
+        fine.SetLanguageRecord(m_cpp);
+
+        ParseBuffersInBackground({&failing, &fine});
+
+        EXPECT_EQ(failing.GetRootObject(), nullptr);
+        EXPECT_NE(failing.m_threadId.load(), dyvex::GetUiThreadId()); // it did fail on a worker
+        ASSERT_NE(fine.GetRootObject(), nullptr);
+        EXPECT_FALSE(fine.GetRootObject()->GetChildren().empty());
+        const auto requests = m_responder.Requests();
+        ASSERT_EQ(requests.size(), 1u) << dyvex::WideToUtf8(m_responder.Describe().StdString());
+        EXPECT_EQ(requests[0].text, CString(c.message));
+        EXPECT_EQ(requests[0].type & MB_TYPEMASK, MB_OK);
+        // The box was answered by the user-interface thread while it waited.
+        EXPECT_EQ(requests[0].threadId, dyvex::GetUiThreadId());
+    }
+}
+
+TEST_F(BaseTextBufferExTest, EveryWorkerFailingAtOnceDoesNotDeadlockTheWaitingThread)
+{
+    ThrowingBuffer a(ThrowingBuffer::What::Number), b(ThrowingBuffer::What::Text),
+        c(ThrowingBuffer::What::Number);
+    for (TestBuffer* buffer : {static_cast<TestBuffer*>(&a), static_cast<TestBuffer*>(&b), static_cast<TestBuffer*>(&c)})
+        buffer->SetLines({L"int f() { return 0; }"});
+
+    ParseBuffersInBackground({&a, &b, &c});
+
+    EXPECT_EQ(a.GetRootObject(), nullptr);
+    EXPECT_EQ(b.GetRootObject(), nullptr);
+    EXPECT_EQ(c.GetRootObject(), nullptr);
+    const auto requests = m_responder.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    int unknown = 0;
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.threadId, dyvex::GetUiThreadId());
+        unknown += request.text == CString(PARSE_UNKNOWN_ERROR_TEXT);
+    }
+    EXPECT_EQ(unknown, 2);
+}
+
+TEST_F(BaseTextBufferExTest, TheWorkerEntryAlwaysAnswersZero)
+{
+    ThrowingBuffer failing(ThrowingBuffer::What::Number);
+    failing.SetLines({L"x"});
+    EXPECT_EQ(ParseBufferThreadProc(&failing), 0u);
+    EXPECT_EQ(ParseBufferThreadProc(nullptr), 0u);
+    EXPECT_EQ(m_responder.Requests().size(), 1u);
+}

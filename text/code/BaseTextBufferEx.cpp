@@ -1,0 +1,120 @@
+#include "text/code/BaseTextBufferEx.h"
+
+#include <string>
+
+#include "settings/AppServices.h"
+
+CBaseTextBufferEx::CBaseTextBufferEx(CBaseMergeDoc* document) : m_pDocument(document) {}
+
+CBaseTextBufferEx::~CBaseTextBufferEx()
+{
+    DeleteCodeRoot();
+}
+
+void CBaseTextBufferEx::DeleteCodeRoot()
+{
+    delete m_pRoot;
+    m_pRoot = nullptr;
+}
+
+void CBaseTextBufferEx::SetRootObject(CCodeObject* root)
+{
+    if (root == m_pRoot)
+        return;
+    delete m_pRoot;
+    m_pRoot = root;
+}
+
+LPCWSTR CBaseTextBufferEx::CLineSource::GetLineText(int line) const
+{
+    const auto& lines = m_buffer.m_lines;
+    if (line < 0 || line >= static_cast<int>(lines.size()))
+        return L"";
+    LPCWSTR text = lines[static_cast<std::size_t>(line)].GetText();
+    return text ? text : L"";
+}
+
+int CBaseTextBufferEx::CLineSource::GetLineLength(int line) const
+{
+    const auto& lines = m_buffer.m_lines;
+    if (line < 0 || line >= static_cast<int>(lines.size()))
+        return 0;
+    return lines[static_cast<std::size_t>(line)].GetLength();
+}
+
+bool CBaseTextBufferEx::ParseLineRange(int firstLine, int lastLine, TCodeObjectVector& objects,
+                                       const TLanguageRecord* record)
+{
+    std::unique_ptr<CCodeParser> parser =
+        m_parseOptions ? CreateCodeParser(record, m_lines, firstLine, lastLine, *m_parseOptions)
+                       : CreateCodeParser(record, m_lines, firstLine, lastLine);
+    parser->Parse(objects, LS_NORMAL);
+    return true;
+}
+
+namespace {
+
+void DestroyObjects(TCodeObjectVector& objects)
+{
+    for (CCodeObject* object : objects)
+        delete object;
+    objects.clear();
+}
+
+} // namespace
+
+bool CBaseTextBufferEx::ParseCodeStructure()
+{
+    DeleteCodeRoot();
+    const int lastLine = static_cast<int>(m_lines.size()) - 1;
+    if (lastLine < 0)
+        return true;
+
+    CString failure;
+    // Owned here until the tree is complete, so a failure part way leaves no root and
+    // leaks nothing.
+    std::unique_ptr<CCodeObject> root;
+    TCodeObjectVector children;
+    try {
+        root = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0),
+                                             CPoint(m_lines.back().GetLength(), lastLine), 0);
+        root->SetName(CODE_ROOT_NAME);
+        ParseLineRange(0, lastLine, children, m_pLanguage);
+        for (CCodeObject*& child : children) {
+            root->AddChild(child);
+            child = nullptr; // the root owns it now
+        }
+        children.clear();
+        root->AttachChildren(root->GetChildren(), true, true, true);
+        root->ComputeHashes(m_lineSource);
+        root->ComputeChildKeys(root->GetChildren(), 0, m_lineSource);
+        SetRootObject(root.release());
+        return true;
+    } catch (const CString& text) {
+        failure = text;
+    } catch (const std::wstring& text) {
+        failure = text.c_str();
+    } catch (const wchar_t* text) {
+        failure = text ? text : PARSE_UNKNOWN_ERROR_TEXT;
+    } catch (...) {
+        failure = PARSE_UNKNOWN_ERROR_TEXT;
+    }
+    DestroyObjects(children);
+    // Shown outside the handler: the box may take a while, and a second failure
+    // while showing it must not meet a half-unwound first one.
+    dyvex::AppMessageBox(failure, MB_OK);
+    return false;
+}
+
+UINT ParseBufferThreadProc(LPVOID buffer)
+{
+    if (buffer) {
+        try {
+            static_cast<CBaseTextBufferEx*>(buffer)->ParseCodeStructure();
+        } catch (...) {
+            // ParseCodeStructure reports its own failures; nothing may end the thread
+            // abnormally (that would end the process).
+        }
+    }
+    return 0;
+}
