@@ -106,6 +106,91 @@ bool CBaseTextBufferEx::ParseCodeStructure()
     return false;
 }
 
+void CBaseTextBufferEx::FindPathAtLine(int line, std::vector<int>& path)
+{
+    path.clear();
+    if (!m_pRoot) {
+        m_pRoot = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, -1), 0);
+        path = {0, 0};
+        return;
+    }
+    path.push_back(0);
+    m_pRoot->FindChildPathAtLine(line, path);
+    if (path.size() == 1)
+        path.push_back(0);
+}
+
+void CBaseTextBufferEx::CollectLineTexts(int firstLine, int lastLine, std::vector<LPCWSTR>& texts) const
+{
+    for (int line = lastLine; line >= firstLine; --line)
+        texts.push_back(m_lineSource.GetLineText(line));
+}
+
+int CBaseTextBufferEx::GetScreenLineLength(int screenLine) const
+{
+    const int line = ScreenLineToTextLine(screenLine);
+    return line >= 0 && line < GetTextLineCount() ? GetLineLength(line) : 0;
+}
+
+LPCWSTR CBaseTextBufferEx::GetLineChars(int screenLine) const
+{
+    const int line = ScreenLineToTextLine(screenLine);
+    return line >= 0 && line < GetTextLineCount() ? m_lineSource.GetLineText(line) : L"";
+}
+
+int CBaseTextBufferEx::ConvertLineIndex(int index, bool fromScreen, bool keepCutLines) const
+{
+    if (!fromScreen)
+        return TextLineToScreenLine(index);
+    const int line = ScreenLineToTextLine(index);
+    if (line < 0 || keepCutLines)
+        return line;
+    return TextLineToFileLine(line);
+}
+
+void CBaseTextBufferEx::TextRangeToScreenRange(int firstLine, int lastLine, int& firstScreen, int& lastScreen) const
+{
+    firstScreen = TextLineToScreenLine(firstLine);
+    lastScreen = TextLineToScreenLine(lastLine);
+}
+
+void CBaseTextBufferEx::ScreenPointToTextPoint(CPoint screenPoint, CPoint& textPoint, bool nearest) const
+{
+    textPoint = CPoint(screenPoint.x, ScreenLineToTextLine(screenPoint.y));
+    if (textPoint.y >= 0 || !nearest)
+        return;
+    int first = -1, last = -1;
+    FindTextLinesInScreenRange(screenPoint.y, -1, first, last, true);
+    textPoint.y = first >= 0 ? first : GetTextLineCount();
+}
+
+void CBaseTextBufferEx::InsertScreenLine(CObjectPair* owner, DWORD flags, int position)
+{
+    const TScrLineInfo info{flags, owner};
+    if (position < 0 || position >= GetScreenLineCount())
+        m_screenLines.push_back(info);
+    else
+        m_screenLines.insert(m_screenLines.begin() + position, info);
+}
+
+void CBaseTextBufferEx::RemoveScreenLine(int screenLine, bool withTextLine)
+{
+    if (m_screenLines.empty())
+        return;
+    if (screenLine < 0) {
+        m_screenLines.pop_back();
+    } else if (screenLine < GetScreenLineCount()) {
+        m_screenLines.erase(m_screenLines.begin() + screenLine);
+        if (withTextLine) {
+            const int line = ScreenLineToTextLine(screenLine);
+            if (line >= 0)
+                DeleteTextLine(line);
+        }
+    }
+    if (m_screenLines.empty())
+        m_screenLines.push_back(TScrLineInfo{});
+}
+
 UINT ParseBufferThreadProc(LPVOID buffer)
 {
     if (buffer) {

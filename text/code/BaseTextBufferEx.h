@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "parse/CodeObject.h"
 #include "parse/CodeParser.h"
@@ -41,6 +42,32 @@ public:
     // shared between threads.
     void SetParseOptions(const TCodeParseOptions& options) { m_parseOptions = options; }
     void ClearParseOptions() { m_parseOptions.reset(); }
+
+    // The index path of the text line in the tree: the root's own 0, then the child
+    // indexes down to the innermost section holding the line (a 0 when none does).
+    // Without a tree an empty root is made first.
+    void FindPathAtLine(int line, std::vector<int>& path);
+    // The texts of the text lines from last down to first.
+    void CollectLineTexts(int firstLine, int lastLine, std::vector<LPCWSTR>& texts) const;
+
+    // --- Screen lines ------------------------------------------------------------------
+    // A gap (a screen line showing no text line of this side) and a line past the end
+    // read as empty.
+    int GetScreenLineLength(int screenLine) const override;
+    LPCWSTR GetLineChars(int screenLine) const;
+    // From a screen line: its text line (-1 for a gap), as a file line unless cut lines
+    // are kept apart. From a text line: its screen line.
+    int ConvertLineIndex(int index, bool fromScreen, bool keepCutLines) const;
+    void TextRangeToScreenRange(int firstLine, int lastLine, int& firstScreen, int& lastScreen) const;
+    // The same character on the screen line's text line; for a gap with nearest, the
+    // first text line below it (the text line count when there is none).
+    void ScreenPointToTextPoint(CPoint screenPoint, CPoint& textPoint, bool nearest) const;
+    // Position -1 appends.
+    void InsertScreenLine(CObjectPair* owner, DWORD flags, int position);
+    // -1 is the last. With withTextLine, the text line the index then maps to goes too.
+    // The buffer always keeps one screen line: the last one removed is replaced by an
+    // empty one without owner.
+    void RemoveScreenLine(int screenLine, bool withTextLine);
 
     // The buffer's text lines as the tree reads them.
     const ICodeLineSource& GetLineSource() const { return m_lineSource; }

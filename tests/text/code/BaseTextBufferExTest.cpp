@@ -17,6 +17,7 @@
 #include "platform/base/Thread.h"
 #include "text/code/BackgroundParse.h"
 #include "text/code/BaseTextBufferEx.h"
+#include "text/TextBufferServices.h"
 
 namespace {
 
@@ -243,4 +244,124 @@ TEST_F(BaseTextBufferExTest, TheWorkerEntryAlwaysAnswersZero)
     EXPECT_EQ(ParseBufferThreadProc(&failing), 0u);
     EXPECT_EQ(ParseBufferThreadProc(nullptr), 0u);
     EXPECT_EQ(m_responder.Requests().size(), 1u);
+}
+
+namespace {
+
+// One pair owning every row; its row-to-line table says which rows are gaps (-1).
+class FakeRowMapper : public IPairRowMapper {
+public:
+    explicit FakeRowMapper(std::vector<int> rowToLine) : m_rowToLine(std::move(rowToLine)) { SetPairRowMapper(this); }
+    ~FakeRowMapper() override { SetPairRowMapper(nullptr); }
+    int RowToLine(CObjectPair*, int, int row) override
+    {
+        return row >= 0 && row < static_cast<int>(m_rowToLine.size()) ? m_rowToLine[row] : -1;
+    }
+    int LineToRow(CObjectPair*, int, int line) override
+    {
+        for (std::size_t row = 0; row < m_rowToLine.size(); ++row)
+            if (m_rowToLine[row] == line)
+                return static_cast<int>(row);
+        return -1;
+    }
+    std::vector<int> m_rowToLine;
+};
+
+CObjectPair* FakePair()
+{
+    static char storage;
+    return reinterpret_cast<CObjectPair*>(&storage);
+}
+
+// Text lines "a", "b", "c" on screen rows 0, 2, 3; row 1 is a gap, row 4 a gap at the end.
+class ScreenLineTest : public ::testing::Test {
+protected:
+    ScreenLineTest() : m_mapper({0, -1, 1, 2, -1})
+    {
+        m_buffer.SetLines({L"a", L"bb", L"ccc"});
+        for (int row = 0; row < 5; ++row)
+            m_buffer.InsertScreenLine(FakePair(), 0, -1);
+        for (int line = 0; line < 3; ++line)
+            m_buffer.SetScreenLineOwner(line, FakePair());
+    }
+    FakeRowMapper m_mapper;
+    TestBuffer m_buffer;
+};
+
+} // namespace
+
+TEST_F(ScreenLineTest, GapsReadAsEmptyAndMapToNoTextLine)
+{
+    const struct {
+        int row;
+        int length;
+        const wchar_t* chars;
+        int textLine;
+    } rows[] = {{0, 1, L"a", 0}, {1, 0, L"", -1}, {2, 2, L"bb", 1}, {3, 3, L"ccc", 2}, {4, 0, L"", -1}, {9, 0, L"", -1}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(m_buffer.GetScreenLineLength(r.row), r.length) << r.row;
+        EXPECT_STREQ(m_buffer.GetLineChars(r.row), r.chars) << r.row;
+        EXPECT_EQ(m_buffer.ConvertLineIndex(r.row, true, true), r.textLine) << r.row;
+    }
+    EXPECT_EQ(m_buffer.ConvertLineIndex(1, false, false), 2);
+    int first = 0, last = 0;
+    m_buffer.TextRangeToScreenRange(0, 2, first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 3);
+}
+
+TEST_F(ScreenLineTest, APointInAGapMovesToTheTextLineBelowWhenAsked)
+{
+    CPoint text;
+    m_buffer.ScreenPointToTextPoint(CPoint(0, 1), text, false);
+    EXPECT_EQ(text, CPoint(0, -1));
+    m_buffer.ScreenPointToTextPoint(CPoint(0, 1), text, true);
+    EXPECT_EQ(text, CPoint(0, 1));
+    m_buffer.ScreenPointToTextPoint(CPoint(2, 4), text, true); // nothing below: the line count
+    EXPECT_EQ(text, CPoint(2, 3));
+    m_buffer.ScreenPointToTextPoint(CPoint(1, 3), text, true);
+    EXPECT_EQ(text, CPoint(1, 2));
+}
+
+TEST_F(ScreenLineTest, RemovingTheLastScreenLineLeavesOneWithoutOwner)
+{
+    for (int i = 0; i < 5; ++i)
+        m_buffer.RemoveScreenLine(-1, false);
+    ASSERT_EQ(m_buffer.GetScreenLineCount(), 1);
+    EXPECT_EQ(m_buffer.GetScreenLineInfo(0).m_pOwner, nullptr);
+    EXPECT_EQ(m_buffer.GetTextLineCount(), 3); // the text was not touched
+}
+
+TEST_F(ScreenLineTest, RemovingAScreenLineWithItsTextLine)
+{
+    // After row 0 goes, index 0 maps (through the pair) to text line 0, which goes too.
+    m_buffer.RemoveScreenLine(0, true);
+    EXPECT_EQ(m_buffer.GetScreenLineCount(), 4);
+    ASSERT_EQ(m_buffer.GetTextLineCount(), 2);
+    EXPECT_STREQ(m_buffer.GetLineText(0), L"bb");
+}
+
+TEST_F(BaseTextBufferExTest, PathOfALineInTheTree)
+{
+    TestBuffer buffer;
+    std::vector<int> path;
+    buffer.FindPathAtLine(5, path); // no tree yet: an empty root is made
+    EXPECT_EQ(path, (std::vector<int>{0, 0}));
+    ASSERT_NE(buffer.GetRootObject(), nullptr);
+    EXPECT_EQ(buffer.GetRootObject()->GetLineCount(), 0);
+
+    buffer.SetLanguageRecord(m_cpp);
+    buffer.SetLines({L"int f()", L"{", L"    return 1;", L"}", L"int g()", L"{", L"    return 2;", L"}"});
+    ASSERT_TRUE(buffer.ParseCodeStructure());
+    ASSERT_EQ(buffer.GetRootObject()->GetChildren().size(), 2u);
+    buffer.FindPathAtLine(6, path);
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_EQ(path[0], 0);
+    EXPECT_EQ(path[1], 1);
+
+    std::vector<LPCWSTR> texts;
+    buffer.CollectLineTexts(1, 3, texts);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_STREQ(texts[0], L"}");
+    EXPECT_STREQ(texts[2], L"{");
 }
