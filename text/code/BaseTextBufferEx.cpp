@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "diff/ObjectPair.h"
 #include "settings/AppServices.h"
 
 CBaseTextBufferEx::CBaseTextBufferEx(CBaseMergeDoc* document) : m_pDocument(document) {}
@@ -124,6 +125,49 @@ void CBaseTextBufferEx::CollectLineTexts(int firstLine, int lastLine, std::vecto
 {
     for (int line = lastLine; line >= firstLine; --line)
         texts.push_back(m_lineSource.GetLineText(line));
+}
+
+CCodeObject* CBaseTextBufferEx::GetCodeObjectOfLine(int line) const
+{
+    if (line < 0 || line >= GetTextLineCount())
+        return nullptr;
+    CObjectPair* owner = m_lines[static_cast<std::size_t>(line)].m_pOwner;
+    return owner ? owner->GetObject(m_nSide) : nullptr;
+}
+
+bool CBaseTextBufferEx::CopyLinesForUndo(int firstLine, int lastLine, CStringArray& lines,
+                                         std::unique_ptr<CArray<int>>& exact,
+                                         std::unique_ptr<CArray<int>>& normalised) const
+{
+    exact.reset();
+    normalised.reset();
+    // A range of gaps only maps to line -1, which is no line to copy.
+    if (firstLine < 0 || lastLine < firstLine || lastLine >= GetTextLineCount())
+        return false;
+    const int count = lastLine - firstLine + 1;
+    exact = std::make_unique<CArray<int>>();
+    normalised = std::make_unique<CArray<int>>();
+    exact->SetSize(count);
+    normalised->SetSize(count);
+    bool anyObject = false;
+    for (int i = 0; i < count; ++i) {
+        const int line = firstLine + i;
+        lines.Add(CString(m_lineSource.GetLineText(line), m_lineSource.GetLineLength(line)));
+        (*exact)[i] = 0;
+        (*normalised)[i] = 0;
+        const CCodeObject* object = GetCodeObjectOfLine(line);
+        if (!object)
+            continue;
+        anyObject = true;
+        const int relative = line - object->GetOuterStart(true).y;
+        (*exact)[i] = static_cast<int>(object->GetLineHash(relative, true));
+        (*normalised)[i] = static_cast<int>(object->GetLineHash(relative, false));
+    }
+    if (!anyObject) {
+        exact.reset();
+        normalised.reset();
+    }
+    return true;
 }
 
 int CBaseTextBufferEx::GetScreenLineLength(int screenLine) const

@@ -50,6 +50,15 @@ public:
     // The texts of the text lines from last down to first.
     void CollectLineTexts(int firstLine, int lastLine, std::vector<LPCWSTR>& texts) const;
 
+    // The code object of this side in the pair that owns the text line; null past the
+    // end or without owner.
+    CCodeObject* GetCodeObjectOfLine(int line) const;
+    // The lines [first, last] with the exact and normalised hashes their code objects
+    // keep for them (0 for a line without object). Both arrays come back null when no
+    // line has an object. False for a range outside the text lines.
+    bool CopyLinesForUndo(int firstLine, int lastLine, CStringArray& lines, std::unique_ptr<CArray<int>>& exact,
+                          std::unique_ptr<CArray<int>>& normalised) const;
+
     // --- Screen lines ------------------------------------------------------------------
     // A gap (a screen line showing no text line of this side) and a line past the end
     // read as empty.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diff/ObjectPair.h"
 #include "parse/CodeTreeTestSupport.h"
 #include "parse/FakeLanguageLookup.h"
 #include "parse/TestFiles.h"
@@ -364,4 +365,53 @@ TEST_F(BaseTextBufferExTest, PathOfALineInTheTree)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_STREQ(texts[0], L"}");
     EXPECT_STREQ(texts[2], L"{");
+}
+
+TEST_F(BaseTextBufferExTest, CopiedLinesTakeTheirHashesFromTheirOwnSections)
+{
+    TestBuffer buffer;
+    buffer.SetLanguageRecord(m_cpp);
+    buffer.SetLines({L"int f()", L"{", L"    return 1;", L"}", L"int g()", L"{", L"    return  2;", L"}"});
+    ASSERT_TRUE(buffer.ParseCodeStructure());
+    const auto& sections = buffer.GetRootObject()->GetChildren();
+    ASSERT_EQ(sections.size(), 2u);
+    TCompareOptions options;
+    CObjectPair first(LANG_CPP, false, nullptr, 0, true, true, options);
+    CObjectPair second(LANG_CPP, false, nullptr, 0, true, true, options);
+    first.SetObjects(sections[0], nullptr);
+    second.SetObjects(sections[1], nullptr);
+    for (int line = 0; line < 8; ++line)
+        buffer.SetScreenLineOwner(line, line < 4 ? &first : &second);
+
+    CStringArray lines;
+    std::unique_ptr<CArray<int>> exact, normalised;
+    ASSERT_TRUE(buffer.CopyLinesForUndo(2, 6, lines, exact, normalised));
+    ASSERT_EQ(lines.GetSize(), 5);
+    EXPECT_EQ(lines[4], CString(L"    return  2;"));
+    ASSERT_TRUE(exact && normalised);
+    for (int i = 0; i < 5; ++i) {
+        const int line = 2 + i;
+        const CCodeObject* section = sections[line < 4 ? 0 : 1];
+        CCodeObject fresh(COK_LINE_RANGE, CPoint(0, line), CPoint(0, line), 0);
+        fresh.ComputeHashes(buffer.GetLineSource());
+        EXPECT_EQ(static_cast<DWORD>((*exact)[i]), fresh.GetLineHash(0, true)) << line;
+        EXPECT_EQ(static_cast<DWORD>((*exact)[i]), section->GetLineHash(line - section->GetOuterStart(true).y, true));
+        EXPECT_EQ(static_cast<DWORD>((*normalised)[i]),
+                  section->GetLineHash(line - section->GetOuterStart(true).y, false));
+    }
+
+    // Lines nobody owns copy without hashes; ranges outside the lines (a range of gaps
+    // maps to -1) copy nothing.
+    for (int line = 0; line < 8; ++line)
+        buffer.SetScreenLineOwner(line, nullptr);
+    lines.RemoveAll();
+    ASSERT_TRUE(buffer.CopyLinesForUndo(0, 1, lines, exact, normalised));
+    EXPECT_EQ(lines.GetSize(), 2);
+    EXPECT_FALSE(exact);
+    EXPECT_FALSE(normalised);
+    for (auto [a, b] : {std::pair{-1, -1}, {-1, 2}, {3, 2}, {0, 8}}) {
+        lines.RemoveAll();
+        EXPECT_FALSE(buffer.CopyLinesForUndo(a, b, lines, exact, normalised)) << a << "," << b;
+        EXPECT_EQ(lines.GetSize(), 0);
+    }
 }
