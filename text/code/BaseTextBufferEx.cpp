@@ -1,5 +1,6 @@
 #include "text/code/BaseTextBufferEx.h"
 
+#include <algorithm>
 #include <string>
 
 #include "diff/ObjectPair.h"
@@ -206,6 +207,80 @@ void CBaseTextBufferEx::ScreenPointToTextPoint(CPoint screenPoint, CPoint& textP
     int first = -1, last = -1;
     FindTextLinesInScreenRange(screenPoint.y, -1, first, last, true);
     textPoint.y = first >= 0 ? first : GetTextLineCount();
+}
+
+void CBaseTextBufferEx::SetScreenLineFlags(int screenLine, DWORD bits, bool set)
+{
+    if (screenLine < 0 || screenLine >= GetScreenLineCount())
+        return;
+    DWORD& flags = m_screenLines[static_cast<std::size_t>(screenLine)].m_dwFlags;
+    const DWORD high = bits & ~0xFFFFu;
+    if (high) {
+        const DWORD changed = set ? (flags | high) : (flags & ~high);
+        if (changed != flags)
+            flags = changed;
+    }
+    const DWORD low = bits & 0xFFFFu;
+    if (low) {
+        const int line = ScreenLineToTextLine(screenLine);
+        if (line >= 0 && line < GetTextLineCount())
+            SetLineFlag(line, low, set);
+    }
+}
+
+bool CBaseTextBufferEx::GetTextRange(int firstLine, int firstChar, int lastLine, int lastChar, CString& text,
+                                     LPCWSTR lineEnd) const
+{
+    text.Empty();
+    const int count = GetTextLineCount();
+    if (firstLine < 0 || firstLine >= count)
+        return true;
+    lastLine = std::min(lastLine, count - 1);
+    const CString end = lineEnd ? CString(lineEnd) : CString(GetLineEndString());
+    std::wstring& out = text.StdString();
+    auto slice = [&](int line, int from, int to) {
+        const int length = GetLineLength(line);
+        from = std::clamp(from, 0, length);
+        to = std::clamp(to, from, length);
+        out.append(GetLineText(line) + from, static_cast<std::size_t>(to - from));
+    };
+    if (firstLine >= lastLine) {
+        slice(firstLine, firstChar, firstLine == lastLine ? lastChar : firstChar);
+    } else {
+        slice(firstLine, firstChar, GetLineLength(firstLine));
+        for (int line = firstLine + 1; line <= lastLine; ++line) {
+            out += end.StdString();
+            slice(line, 0, line == lastLine ? lastChar : GetLineLength(line));
+        }
+    }
+    out.shrink_to_fit();
+    return true;
+}
+
+bool CBaseTextBufferEx::GetScreenTextRange(int firstScreen, int firstChar, int lastScreen, int lastChar,
+                                           CString& text, LPCWSTR lineEnd) const
+{
+    text.Empty();
+    if (firstScreen > lastScreen || (firstScreen == lastScreen && firstChar >= lastChar))
+        return false;
+    int first = ScreenLineToTextLine(firstScreen);
+    int last = ScreenLineToTextLine(lastScreen);
+    if (first < 0 || last < 0) {
+        int foundFirst = -1, foundLast = -1;
+        FindTextLinesInScreenRange(firstScreen, lastScreen, foundFirst, foundLast, true);
+        if (first < 0) {
+            first = foundFirst;
+            firstChar = 0;
+        }
+        if (last < 0) {
+            last = foundLast;
+            lastChar = last >= 0 ? GetLineLength(last) : 0;
+        }
+    }
+    if (first < 0 || last < 0 || first >= GetTextLineCount() || last < first ||
+        (first == last && firstChar >= lastChar))
+        return false;
+    return GetTextRange(first, firstChar, last, lastChar, text, lineEnd);
 }
 
 void CBaseTextBufferEx::InsertScreenLine(CObjectPair* owner, DWORD flags, int position)

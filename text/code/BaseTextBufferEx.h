@@ -71,6 +71,16 @@ public:
     // The same character on the screen line's text line; for a gap with nearest, the
     // first text line below it (the text line count when there is none).
     void ScreenPointToTextPoint(CPoint screenPoint, CPoint& textPoint, bool nearest) const;
+    // Bits above 0xFFFF go to the screen line's own flags, the low 16 to its text line.
+    void SetScreenLineFlags(int screenLine, DWORD bits, bool set);
+    // The text of text lines, each line ended with lineEnd (null: the buffer's own).
+    bool GetTextRange(int firstLine, int firstChar, int lastLine, int lastChar, CString& text,
+                      LPCWSTR lineEnd = nullptr) const;
+    // The same over screen lines. An end in a gap takes the text lines next to it
+    // inside the range (from the start of the first, to the end of the last). False
+    // for an empty range or one with no text line.
+    bool GetScreenTextRange(int firstScreen, int firstChar, int lastScreen, int lastChar, CString& text,
+                            LPCWSTR lineEnd = nullptr) const;
     // Position -1 appends.
     void InsertScreenLine(CObjectPair* owner, DWORD flags, int position);
     // -1 is the last. With withTextLine, the text line the index then maps to goes too.

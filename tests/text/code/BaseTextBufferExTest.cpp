@@ -415,3 +415,45 @@ TEST_F(BaseTextBufferExTest, CopiedLinesTakeTheirHashesFromTheirOwnSections)
         EXPECT_EQ(lines.GetSize(), 0);
     }
 }
+
+TEST_F(ScreenLineTest, TextOfAScreenRangeSkipsItsGaps)
+{
+    const struct {
+        int firstRow, firstChar, lastRow, lastChar;
+        bool found;
+        const wchar_t* text;
+    } cases[] = {
+        {0, 0, 0, 1, true, L"a"},
+        {0, 1, 0, 1, false, L""},          // empty
+        {0, 0, 3, 2, true, L"a|bb|cc"},    // over the gap on row 1
+        {1, 0, 2, 1, true, L"b"},          // starts in a gap: from the text line below
+        {2, 1, 4, 0, true, L"b|ccc"},      // ends in a gap: to the end of the line above
+        {1, 0, 1, 5, false, L""},          // only a gap
+        {4, 0, 4, 3, false, L""},
+        {3, 0, 2, 0, false, L""},          // backwards
+    };
+    for (const auto& c : cases) {
+        CString text;
+        EXPECT_EQ(m_buffer.GetScreenTextRange(c.firstRow, c.firstChar, c.lastRow, c.lastChar, text, L"|"), c.found)
+            << c.firstRow << "," << c.lastRow;
+        EXPECT_EQ(text, CString(c.text)) << c.firstRow << "," << c.lastRow;
+    }
+    CString text;
+    ASSERT_TRUE(m_buffer.GetTextRange(0, 0, 1, 2, text));
+    EXPECT_EQ(text, CString(L"a") + m_buffer.GetLineEndString() + L"bb");
+}
+
+TEST_F(ScreenLineTest, ScreenLineFlagsSplitBetweenTheRowAndItsTextLine)
+{
+    m_buffer.SetScreenLineFlags(2, DWORD{kScreenLineChanged} | DWORD{kLineBlank}, true);
+    EXPECT_EQ(m_buffer.GetScreenLineInfo(2).m_dwFlags, static_cast<DWORD>(kScreenLineChanged));
+    EXPECT_EQ(m_buffer.GetTextLineFlags(1) & kLineBlank, static_cast<DWORD>(kLineBlank));
+    m_buffer.SetScreenLineFlags(2, DWORD{kScreenLineChanged} | DWORD{kLineBlank}, false);
+    EXPECT_EQ(m_buffer.GetScreenLineInfo(2).m_dwFlags, 0u);
+    EXPECT_EQ(m_buffer.GetTextLineFlags(1) & kLineBlank, 0u);
+    // A gap has no text line to take the low bits.
+    m_buffer.SetScreenLineFlags(1, DWORD{kScreenLineChanged} | DWORD{kLineComment}, true);
+    EXPECT_EQ(m_buffer.GetScreenLineInfo(1).m_dwFlags, static_cast<DWORD>(kScreenLineChanged));
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(m_buffer.GetTextLineFlags(line) & kLineComment, 0u) << line;
+}
