@@ -1,0 +1,117 @@
+// The common base of the compare buffers: a text buffer tied to its compare document
+// and to the tree of code sections parsed from its text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "parse/CodeObject.h"
+#include "parse/CodeParser.h"
+#include "parse/LanguageRecord.h"
+#include "text/BaseTextBuffer.h"
+
+class CBaseMergeDoc;
+
+class CBaseTextBufferEx : public CBaseTextBuffer {
+public:
+    // The document is not owned and may be null (a buffer used on its own).
+    explicit CBaseTextBufferEx(CBaseMergeDoc* document);
+    ~CBaseTextBufferEx() override;
+
+    CBaseMergeDoc* GetDocument() const { return m_pDocument; }
+    void SetLanguageRecord(const TLanguageRecord* record) { m_pLanguage = record; }
+    const TLanguageRecord* GetLanguageRecord() const { return m_pLanguage; }
+
+    // --- Tree ------------------------------------------------------------------------
+    CCodeObject* GetRootObject() const { return m_pRoot; }
+    // Deletes the whole tree.
+    void DeleteCodeRoot();
+    // Takes ownership; a root held before is deleted.
+    void SetRootObject(CCodeObject* root);
+
+    // Builds the tree of the whole buffer. A failure is told to the user and leaves the
+    // buffer without a root; nothing escapes. An empty buffer has no root and succeeds.
+    virtual bool ParseCodeStructure();
+    // Parses the text lines [first, last] into objects with absolute positions.
+    virtual bool ParseLineRange(int firstLine, int lastLine, TCodeObjectVector& objects,
+                                const TLanguageRecord* record);
+
+    // The parse options to use instead of reading the settings: a parse on a worker
+    // takes a copy made on the user-interface thread, since the settings are not
+    // shared between threads.
+    void SetParseOptions(const TCodeParseOptions& options) { m_parseOptions = options; }
+    void ClearParseOptions() { m_parseOptions.reset(); }
+
+    // The index path of the text line in the tree: the root's own 0, then the child
+    // indexes down to the innermost section holding the line (a 0 when none does).
+    // Without a tree an empty root is made first.
+    void FindPathAtLine(int line, std::vector<int>& path);
+    // The texts of the text lines from last down to first.
+    void CollectLineTexts(int firstLine, int lastLine, std::vector<LPCWSTR>& texts) const;
+
+    // The code object of this side in the pair that owns the text line; null past the
+    // end or without owner.
+    CCodeObject* GetCodeObjectOfLine(int line) const;
+    // The lines [first, last] with the exact and normalised hashes their code objects
+    // keep for them (0 for a line without object). Both arrays come back null when no
+    // line has an object. False for a range outside the text lines.
+    bool CopyLinesForUndo(int firstLine, int lastLine, CStringArray& lines, std::unique_ptr<CArray<int>>& exact,
+                          std::unique_ptr<CArray<int>>& normalised) const;
+
+    // --- Screen lines ------------------------------------------------------------------
+    // A gap (a screen line showing no text line of this side) and a line past the end
+    // read as empty.
+    int GetScreenLineLength(int screenLine) const override;
+    LPCWSTR GetLineChars(int screenLine) const;
+    // From a screen line: its text line (-1 for a gap), as a file line unless cut lines
+    // are kept apart. From a text line: its screen line.
+    int ConvertLineIndex(int index, bool fromScreen, bool keepCutLines) const;
+    void TextRangeToScreenRange(int firstLine, int lastLine, int& firstScreen, int& lastScreen) const;
+    // The same character on the screen line's text line; for a gap with nearest, the
+    // first text line below it (the text line count when there is none).
+    void ScreenPointToTextPoint(CPoint screenPoint, CPoint& textPoint, bool nearest) const;
+    // Bits above 0xFFFF go to the screen line's own flags, the low 16 to its text line.
+    void SetScreenLineFlags(int screenLine, DWORD bits, bool set);
+    // The text of text lines, each line ended with lineEnd (null: the buffer's own).
+    bool GetTextRange(int firstLine, int firstChar, int lastLine, int lastChar, CString& text,
+                      LPCWSTR lineEnd = nullptr) const;
+    // The same over screen lines. An end in a gap takes the text lines next to it
+    // inside the range (from the start of the first, to the end of the last). False
+    // for an empty range or one with no text line.
+    bool GetScreenTextRange(int firstScreen, int firstChar, int lastScreen, int lastChar, CString& text,
+                            LPCWSTR lineEnd = nullptr) const;
+    // Position -1 appends.
+    void InsertScreenLine(CObjectPair* owner, DWORD flags, int position);
+    // -1 is the last. With withTextLine, the text line the index then maps to goes too.
+    // The buffer always keeps one screen line: the last one removed is replaced by an
+    // empty one without owner.
+    void RemoveScreenLine(int screenLine, bool withTextLine);
+
+    // The buffer's text lines as the tree reads them.
+    const ICodeLineSource& GetLineSource() const { return m_lineSource; }
+
+private:
+    class CLineSource : public ICodeLineSource {
+    public:
+        explicit CLineSource(const CBaseTextBufferEx& buffer) : m_buffer(buffer) {}
+        LPCWSTR GetLineText(int line) const override;
+        int GetLineLength(int line) const override;
+
+    private:
+        const CBaseTextBufferEx& m_buffer;
+    };
+
+    CBaseMergeDoc* m_pDocument;
+    const TLanguageRecord* m_pLanguage = nullptr;
+    CCodeObject* m_pRoot = nullptr; // owned
+    std::optional<TCodeParseOptions> m_parseOptions;
+    CLineSource m_lineSource{*this};
+};
+
+// The worker-thread entry of a buffer's parse: the parameter is the buffer. Always 0;
+// the outcome shows in the buffer's tree.
+UINT ParseBufferThreadProc(LPVOID buffer);
+
+// The message of a parse failure that carries no text of its own.
+inline constexpr const wchar_t* PARSE_UNKNOWN_ERROR_TEXT = L"Unknown Error while parsing file content!";
