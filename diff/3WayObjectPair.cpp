@@ -305,6 +305,7 @@ const TInlineRunList* C3WayObjectPair::GetInlineRuns(int side, int absoluteRow)
     const int index = RowToItem(absoluteRow);
     if (index < 0 || side < 0 || side > 3)
         return nullptr;
+    ComputeInlineDiff(index, true);
     return m_Items[index]->GetInlineRuns(side);
 }
 

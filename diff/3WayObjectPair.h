@@ -114,7 +114,11 @@ public:
     void ComputeStatus() override;
     int RowToLine(int side, int absoluteRow) const override;
     int LineToRow(int side, int bufferLine) const override;
+    // Computes the row's runs first when it has none.
     const TInlineRunList* GetInlineRuns(int side, int absoluteRow) override;
+    // Their and mine each against the base; the base keeps its runs against mine and the
+    // merged side copies those of its source.
+    void ComputeInlineDiff(int item, bool bRefine) override;
     void ClaimLines() override;
     int LayoutRows(IMergeDocument& doc, int firstRow, bool bRegister) override;
     void ResetRows() override;
@@ -136,6 +140,7 @@ private:
     // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
     int ConflictHint(int theirLine, int mineLine) const;
     LPCWSTR GetSideLineText(int side, int relativeLine) const;
+    void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);
     void AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint);
 
     CCodeObject* m_pSideObjects[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diff/3WayObjectPair.h"
+#include "diff/CharDiff.h"
 #include "parse/CodeObject.h"
 
 namespace {
@@ -330,4 +331,70 @@ void C3WayObjectPair::BuildMergedObject()
     }
     if (bRoot)
         ClaimLines();
+}
+
+void C3WayObjectPair::DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item)
+{
+    const int firstSide = bTheir ? SIDE_THEIR : SIDE_BASE;
+    const int secondSide = bTheir ? SIDE_BASE : SIDE_MINE;
+    const ILineSource* firstBuffer = GetSideBuffer(firstSide);
+    const ILineSource* secondBuffer = GetSideBuffer(secondSide);
+    if (!firstBuffer || !secondBuffer)
+        return;
+    const int firstLength = firstBuffer->GetLineLength(firstLine);
+    const int secondLength = secondBuffer->GetLineLength(secondLine);
+    if (firstLength <= 0 || secondLength <= 0)
+        return;
+    const int kind = item.GetKind(bTheir);
+    if (kind == DIFF_IDENTICAL) {
+        item.runs[firstSide].reset();
+        item.runs[secondSide].reset();
+        return;
+    }
+    // The copies keep the texts steady while the runs are worked out.
+    const std::wstring first = firstBuffer->GetLineText(firstLine);
+    const std::wstring second = secondBuffer->GetLineText(secondLine);
+    TDiffItem row(0, 0, kind);
+    TCharDiffSettings settings; // language 0: no prefix or suffix trimming
+    settings.wordThreshold = GetWordThreshold();
+    ComputeCharDiff(first.c_str(), firstLength, second.c_str(), secondLength, row, settings, m_Options);
+    item.SetRuns(firstSide, std::make_unique<TInlineRunList>(std::move(row.leftRuns)));
+    item.SetRuns(secondSide, std::make_unique<TInlineRunList>(std::move(row.rightRuns)));
+}
+
+void C3WayObjectPair::ComputeInlineDiff(int index, bool bRefine)
+{
+    if (index < 0 || index >= GetItemCount())
+        return;
+    T3WayItem& item = *m_Items[index];
+    for (const auto& list : item.runs)
+        if (list)
+            return;
+    auto bufferLine = [&](int side) {
+        const CCodeObject* object = GetObject(side);
+        return object && item.lines[side] >= 0 ? item.lines[side] + object->GetOuterStart(true).y : -1;
+    };
+    // A kind 0 row marks nothing when its texts agree; otherwise it shows as changed.
+    auto needsRuns = [&](bool bTheir) {
+        const int kind = item.GetKind(bTheir);
+        if (kind == DIFF_ONE_SIDE)
+            return false;
+        if (bRefine && kind == DIFF_IDENTICAL) {
+            const int side = bTheir ? SIDE_THEIR : SIDE_MINE;
+            if (std::wstring_view(GetSideLineText(side, item.lines[side])) ==
+                GetSideLineText(SIDE_BASE, item.lines[SIDE_BASE]))
+                return false;
+            item.SetKind(bTheir, DIFF_CHANGED);
+        }
+        return true;
+    };
+    if (needsRuns(true))
+        DiffLinePair(true, bufferLine(SIDE_THEIR), bufferLine(SIDE_BASE), item);
+    // The base shows its changes against mine.
+    std::unique_ptr<TInlineRunList> baseAgainstTheir = std::move(item.runs[SIDE_BASE]);
+    item.FreeRunsOfPair(false);
+    if (needsRuns(false))
+        DiffLinePair(false, bufferLine(SIDE_BASE), bufferLine(SIDE_MINE), item);
+    if (item.mergeSource != MERGE_SOURCE_MERGED && item.runs[item.mergeSource])
+        item.runs[SIDE_MERGED] = std::make_unique<TInlineRunList>(*item.runs[item.mergeSource]);
 }

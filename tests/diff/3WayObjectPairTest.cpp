@@ -241,4 +241,59 @@ TEST_F(C3WayObjectPairTest, LayoutPlacesEveryRow)
     EXPECT_EQ(merge.root->LayoutRows(doc, 0, false), 1);
 }
 
+TEST_F(C3WayObjectPairTest, InlineRunsAgainstTheBase)
+{
+    TMerge merge(options, {L"a", L"int x = 1;"}, {L"a", L"int x = 2;"}, {L"a", L"int x = 2;"});
+    const TInlineRunList* their = merge.root->GetInlineRuns(SIDE_THEIR, 1);
+    ASSERT_NE(their, nullptr);
+    ASSERT_FALSE(their->empty());
+    EXPECT_EQ((*their)[0].start, 8);
+    const TInlineRunList* merged = merge.root->GetInlineRuns(SIDE_MERGED, 1);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(*merged, *their);
+    EXPECT_EQ(merge.root->GetInlineRuns(SIDE_MINE, 1), nullptr);
+    EXPECT_EQ(merge.root->GetInlineRuns(SIDE_THEIR, 0), nullptr);
+}
+
+TEST_F(C3WayObjectPairTest, SectionOnlyMineAddedTakesMine)
+{
+    CVectorLineSource their{L"f", L"X"}, base{L"f", L"b"}, mine{L"f", L"b", L"g", L"n"};
+    CMergedLines merged;
+    auto section = [](int first, int last) {
+        auto object = std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, first), CPoint(0, last), 0);
+        object->SetName(L"s");
+        return object;
+    };
+    auto theirA = section(0, 1), baseA = section(0, 1), mineA = section(0, 1), mineN = section(2, 3);
+    auto theirRoot = WholeFile(their), baseRoot = WholeFile(base), mineRoot = WholeFile(mine);
+    CObjectPair p(0, true, nullptr, 0, true, true, options);
+    p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
+    CObjectPair q(0, true, nullptr, 0, true, true, options);
+    q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
+    bool bOpen = false;
+    int at = 0;
+    p.AddChildForObjects(0, theirA.get(), baseA.get(), bOpen, at);
+    bOpen = false;
+    at = 0;
+    q.AddChildForObjects(0, baseA.get(), mineA.get(), bOpen, at);
+    q.AddChildForObjects(0, nullptr, mineN.get(), bOpen, at);
+    {
+        C3WayObjectPair root(nullptr, options);
+        root.SetSideBuffers(&their, &base, &mine, &merged);
+        root.SetSourcePairs(&p, &q);
+        ASSERT_EQ(root.GetChildCount(false), 2);
+        EXPECT_EQ(root.Get3WayChild(0)->GetSourcePair(true), p.GetChildPair(0, false));
+        EXPECT_EQ(root.Get3WayChild(1)->GetSourcePair(true), nullptr);
+        EXPECT_EQ(root.Get3WayChild(1)->GetObject(SIDE_MINE), mineN.get());
+        root.Run(false);
+        EXPECT_EQ(merged.lines, (std::vector<std::wstring>{L"f", L"X", L"g", L"n"}));
+        EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
+        ASSERT_NE(root.GetObject(SIDE_MERGED), nullptr);
+        EXPECT_EQ(root.GetObject(SIDE_MERGED)->GetChildren().size(), 2u);
+        EXPECT_EQ(root.Get3WayChild(1)->GetObject(SIDE_MERGED)->GetOuterStart(true).y, 2);
+        for (const auto& item : root.Get3WayChild(1)->GetItems())
+            EXPECT_EQ(item->mergeSource, MERGE_SOURCE_MINE);
+    }
+}
+
 } // namespace
