@@ -410,3 +410,68 @@ int C3WayObjectPair::RemoveEmptyRows(int firstItem, int lastItem)
     }
     return removed;
 }
+
+int C3WayObjectPair::MergedStartLine() const
+{
+    const CCodeObject* object = m_pSideObjects[SIDE_MERGED];
+    return object ? object->GetOuterStart(true).y : 0;
+}
+
+int C3WayObjectPair::UpdateAfterLinesInsert(int firstLine, int lastLine, int firstRow)
+{
+    if (lastLine < firstLine)
+        return 0;
+    SetOwnerOfLines(m_pMerged, firstLine, lastLine);
+    const int before = GetItemCount();
+    const int start = MergedStartLine();
+    const int lastNew = lastLine - start;
+    int next = firstLine - start;
+    int i = firstRow - GetFirstRow(true);
+    i = std::clamp(i, 0, GetItemCount());
+    for (; i < GetItemCount() && next <= lastNew; ++i) {
+        T3WayItem& item = *m_Items[i];
+        if (item.mergeState != MERGE_STATE_CONFLICT && item.mergeState != MERGE_STATE_MERGED)
+            break;
+        const int source = item.mergeSource;
+        if (source == MERGE_SOURCE_MERGED ||
+            (item.lines[source] >= 0 && item.lines[SIDE_MERGED] < 0)) {
+            item.lines[SIDE_MERGED] = next++;
+        }
+    }
+    for (; next <= lastNew; ++i) {
+        auto item = std::make_unique<T3WayItem>();
+        item->theirKind = item->mineKind = DIFF_ONE_SIDE;
+        item->mergeSource = MERGE_SOURCE_MERGED;
+        item->mergeState = MERGE_STATE_MERGED;
+        item->lines[SIDE_MERGED] = next++;
+        m_Items.insert(m_Items.begin() + i, std::move(item));
+    }
+    for (; i < GetItemCount(); ++i)
+        if (m_Items[i]->lines[SIDE_MERGED] >= 0)
+            m_Items[i]->lines[SIDE_MERGED] = next++;
+    Relayout();
+    return GetItemCount() - before;
+}
+
+int C3WayObjectPair::UpdateAfterLinesDelete(int firstLine, int lastLine, int firstRow, int lastRow)
+{
+    if (lastLine < firstLine)
+        return 0;
+    const int deleted = lastLine - firstLine + 1;
+    const int before = GetItemCount();
+    const int firstItem = std::max(firstRow - GetFirstRow(true), 0);
+    const int lastItem = std::min(lastRow - GetFirstRow(true), GetItemCount() - 1);
+    for (int i = firstItem; i <= lastItem; ++i) {
+        T3WayItem& item = *m_Items[i];
+        DeriveMergeSource(item.theirKind, item.mineKind, ConflictHint(item.lines[SIDE_THEIR], item.lines[SIDE_MINE]),
+                          item.mergeSource, item.mergeState);
+        item.lines[SIDE_MERGED] = -1;
+        item.runs[SIDE_MERGED].reset();
+    }
+    for (int i = lastItem + 1; i < GetItemCount(); ++i)
+        if (m_Items[i]->lines[SIDE_MERGED] >= 0)
+            m_Items[i]->lines[SIDE_MERGED] -= deleted;
+    RemoveEmptyRows(firstItem, lastItem);
+    Relayout();
+    return GetItemCount() - before;
+}

@@ -99,6 +99,13 @@ public:
     // Deletes, from the last item backwards, every item without a line on any side until
     // one with a line; the number deleted.
     int RemoveEmptyRows(int firstItem, int lastItem);
+    // Edits of the merged pane, the only one that can be edited; buffer lines of the
+    // merged buffer and absolute rows. The change of the item count.
+    // Lines copied in for rows that need a merge become those rows' merged lines; lines
+    // left over get rows of their own.
+    int UpdateAfterLinesInsert(int firstLine, int lastLine, int firstRow);
+    // The rows lose their merged lines and take the decision their own lines give.
+    int UpdateAfterLinesDelete(int firstLine, int lastLine, int firstRow, int lastRow);
     void CollectBlocks(int firstItem, int lastItem, std::vector<T3WayLineRange>& blocks) const;
     static bool IsConflictState(int state) { return state == MERGE_STATE_CONFLICT; }
 
@@ -138,6 +145,7 @@ private:
     void FinishLeaf();
     void BuildMergedObject();
     // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
+    int MergedStartLine() const;
     int ConflictHint(int theirLine, int mineLine) const;
     LPCWSTR GetSideLineText(int side, int relativeLine) const;
     void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);

@@ -296,4 +296,29 @@ TEST_F(C3WayObjectPairTest, SectionOnlyMineAddedTakesMine)
     }
 }
 
+TEST_F(C3WayObjectPairTest, MergedLinesFollowCopiesAndDeletes)
+{
+    TMerge merge(options, {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"});
+    C3WayObjectPair& root = *merge.root;
+    ASSERT_EQ(merge.Items()[1], "1,1,1,-1:3,3:3/4");
+    // Taking their line: the document copies it in and the row owns it.
+    root.ResolveConflictRow(1, SIDE_THEIR);
+    merge.merged.InsertLine(1, L"X");
+    EXPECT_EQ(root.UpdateAfterLinesInsert(1, 1, 1), 0);
+    EXPECT_EQ(merge.Items(),
+              (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,1:3,3:0/5", "2,2,2,2:0,0:0/0"}));
+    // Typed lines past the rows that need them get rows of their own.
+    merge.merged.InsertLine(2, L"typed");
+    EXPECT_EQ(root.UpdateAfterLinesInsert(2, 2, 2), 1);
+    EXPECT_EQ(merge.Items()[2], "-1,-1,-1,2:2,2:3/5");
+    EXPECT_EQ(merge.Items()[3], "2,2,2,3:0,0:0/0");
+    // Deleting the taken line opens the conflict again; the typed row, left without
+    // any line, goes.
+    EXPECT_EQ(root.UpdateAfterLinesDelete(1, 2, 1, 2), -1);
+    EXPECT_EQ(merge.Items(),
+              (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}));
+    EXPECT_EQ(root.GetBlockCount(), 1);
+    EXPECT_EQ(root.UpdateAfterLinesDelete(3, 2, 0, 0), 0);
+}
+
 } // namespace
