@@ -145,7 +145,12 @@ TEST_F(C3WayObjectPairTest, MergeTable)
          {"0,0,0,0:3,0:0/5", "1,1,1,1:0,0:0/0", "2,2,2,2:0,3:2/5"}, {L"X", L"b", L"Z"}, 2},
         {"mine appended", {L"a"}, {L"a"}, {L"a", L"n"},
          {"0,0,0,0:0,0:0/0", "-1,-1,1,1:0,2:2/5"}, {L"a", L"n"}, 1},
+        {"both inserted the same line", {L"a", L"X", L"c"}, {L"a", L"c"}, {L"a", L"X", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,-1,1,1:2,2:2/5", "2,1,2,2:0,0:0/0"}, {L"a", L"X", L"c"}, 1},
+        {"both inserted different lines", {L"a", L"X", L"c"}, {L"a", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,-1,1,-1:2,2:3/4", "2,1,2,1:0,0:0/0"}, {L"a", L"c"}, 1},
         {"all empty", {}, {}, {}, {}, {}, 0},
+        {"their emptied the file", {}, {L"b"}, {L"b"}, {"-1,0,0,-1:2,0:0/5"}, {}, 1},
         {"only mine has text", {}, {}, {L"n"}, {"-1,-1,0,0:0,2:2/5"}, {L"n"}, 1},
     };
     for (const TCase& c : cases) {
