@@ -1,0 +1,162 @@
+// A node of the compare tree of a three-way merge: one section of four texts, their
+// version, the base, mine and the merged result. It joins two two-way pairs of the same
+// section (their against base, base against mine) and holds, for a leaf, one row per
+// screen line of the four merge views with the merge decision of every row.
+//
+// Sides are 0 their, 1 base, 2 mine, 3 merged. The two-way rows and blocks of the base
+// class stay empty; the rows live in the three-way items.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "diff/ObjectPair.h"
+
+// Where the merged result takes a row's line from.
+const int MERGE_SOURCE_THEIR = 0;
+const int MERGE_SOURCE_MINE = 2;
+const int MERGE_SOURCE_MERGED = 3; // the merged buffer's own text, or nothing for a conflict
+
+// What a row still needs.
+const int MERGE_STATE_NONE = 0;     // the same everywhere
+const int MERGE_STATE_CONFLICT = 4; // both sides changed it differently, undecided
+const int MERGE_STATE_MERGED = 5;   // decided
+
+const int SIDE_THEIR = 0;
+const int SIDE_BASE = 1;
+const int SIDE_MINE = 2;
+const int SIDE_MERGED = 3;
+
+// A row kind shown on the merged side for an open conflict.
+const int ROW_KIND_CONFLICT = 4;
+
+// The merge decision of a row from its two kinds against the base and a hint that is
+// non-zero when their and mine lines differ (or only one of them exists).
+void DeriveMergeSource(int theirKind, int mineKind, int hint, int& source, int& state);
+
+// The merged text: the run appends the decided lines to it.
+class IMergedLineSource : public ILineSource {
+public:
+    // Inserts a new line before the given line (at the line count: appends).
+    virtual void InsertLine(int line, LPCWSTR text) = 0;
+
+protected:
+    ~IMergedLineSource() override = default;
+};
+
+// One row of a three-way leaf.
+struct T3WayItem {
+    int lines[4] = {-1, -1, -1, -1}; // relative to each side's object; -1: none
+    int theirKind = DIFF_IDENTICAL;
+    int mineKind = DIFF_IDENTICAL;
+    int mergeSource = MERGE_SOURCE_THEIR;
+    int mergeState = MERGE_STATE_NONE;
+    std::unique_ptr<TInlineRunList> runs[4];
+
+    void Init(int their, int base, int mine, int nTheirKind, int nMineKind, int hint);
+    int GetLine(int side) const { return lines[side]; }
+    void SetLine(int side, int line) { lines[side] = line; }
+    int GetKind(bool bTheir) const { return bTheir ? theirKind : mineKind; }
+    void SetKind(bool bTheir, int kind) { (bTheir ? theirKind : mineKind) = kind; }
+    // The merge source for the merged side, the side itself for the others.
+    int GetSourceSide(int side) const { return side == SIDE_MERGED ? mergeSource : side; }
+    const TInlineRunList* GetInlineRuns(int side) const { return runs[side].get(); }
+    void SetRuns(int side, std::unique_ptr<TInlineRunList> list);
+    void AddRun(int side, TInlineRun run);
+    // True: their and base lists; false: base and mine.
+    void FreeRunsOfPair(bool bTheir);
+    void FreeInlineRuns();
+};
+
+// One difference block, the same rows on every side.
+struct T3WayLineRange {
+    int start[3] = {0, 0, 0}; // item index of their, base, mine
+    int count[3] = {0, 0, 0};
+    int reserved = 0;
+
+    bool operator==(const T3WayLineRange&) const = default;
+};
+
+class C3WayObjectPair : public CObjectPair {
+public:
+    // A child copies the side buffers of its parent.
+    C3WayObjectPair(C3WayObjectPair* pParent, TCompareOptions& options);
+    ~C3WayObjectPair() override;
+
+    void SetSideBuffers(ILineSource* pTheir, ILineSource* pBase, ILineSource* pMine, IMergedLineSource* pMerged);
+    ILineSource* GetSideBuffer(int side) const;
+    IMergedLineSource* GetMergedBuffer() const { return m_pMerged; }
+    const std::vector<std::unique_ptr<T3WayItem>>& GetItems() const { return m_Items; }
+    const std::vector<T3WayLineRange>& Get3WayBlocks() const { return m_3WayBlocks; }
+    CObjectPair* GetSourcePair(bool bTheir) const { return bTheir ? m_pTheirPair : m_pMinePair; }
+    C3WayObjectPair* Get3WayChild(int index) const;
+
+    // Stores the source pairs (either may be null), takes the side objects from them and
+    // builds the child three-way pairs, the whole tree below.
+    void SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMinePair);
+    // For a row in state 4 or 5: the merged result takes the side's line (0 or 2).
+    void ResolveConflictRow(int absoluteRow, int side);
+    // Deletes, from the last item backwards, every item without a line on any side until
+    // one with a line; the number deleted.
+    int RemoveEmptyRows(int firstItem, int lastItem);
+    // Edits of the merged pane, the only one that can be edited; buffer lines of the
+    // merged buffer and absolute rows. The change of the item count.
+    // Lines copied in for rows that need a merge become those rows' merged lines; lines
+    // left over get rows of their own.
+    int UpdateAfterLinesInsert(int firstLine, int lastLine, int firstRow);
+    // The rows lose their merged lines and take the decision their own lines give.
+    int UpdateAfterLinesDelete(int firstLine, int lastLine, int firstRow, int lastRow);
+    void CollectBlocks(int firstItem, int lastItem, std::vector<T3WayLineRange>& blocks) const;
+    static bool IsConflictState(int state) { return state == MERGE_STATE_CONFLICT; }
+
+    void Run(bool bFlag) override;
+    void BuildBlocks(bool bLineMode) override;
+    void Clear() override;
+    CCodeObject* GetObject(int side) const override;
+    void SetObject(int side, CCodeObject* pObject) override;
+    int GetSideCount() const override { return 4; }
+    int GetItemCount() const override { return static_cast<int>(m_Items.size()); }
+    int GetBlockCount() const override { return static_cast<int>(m_3WayBlocks.size()); }
+    int GetRowKind(int side, int absoluteRow) const override;
+    void ComputeStatus() override;
+    int RowToLine(int side, int absoluteRow) const override;
+    int LineToRow(int side, int bufferLine) const override;
+    // Computes the row's runs first when it has none.
+    const TInlineRunList* GetInlineRuns(int side, int absoluteRow) override;
+    // Their and mine each against the base; the base keeps its runs against mine and the
+    // merged side copies those of its source.
+    void ComputeInlineDiff(int item, bool bRefine) override;
+    void ClaimLines() override;
+    int LayoutRows(IMergeDocument& doc, int firstRow, bool bRegister) override;
+    void ResetRows() override;
+
+    // The same questions as the two-way pair's, over the three-way items.
+    int RowToItem(int absoluteRow) const;
+    int FindRowOfLine(int side, int line, int firstItem, int lastItem) const;
+    void GetBlockRows(int blockIndex, int& theirRow, int& theirCount, int& mineRow, int& mineCount) const;
+    bool CollectBlockRowSpans(int blockIndex, std::vector<TMergeBlock>& spans) const;
+    void CollectRowSpans(int firstItem, int lastItem, std::vector<TMergeBlock>& spans) const;
+
+private:
+    void BuildChildPairs();
+    void AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine);
+    void RunLeaf(bool bFlag);
+    void BuildItems();
+    void FinishLeaf();
+    void BuildMergedObject();
+    // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
+    int MergedStartLine() const;
+    int ConflictHint(int theirLine, int mineLine) const;
+    LPCWSTR GetSideLineText(int side, int relativeLine) const;
+    void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);
+    void AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint);
+
+    CCodeObject* m_pSideObjects[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::unique_ptr<CCodeObject> m_pOwnedMerged; // until it joins the merged buffer's tree
+    CObjectPair* m_pTheirPair = nullptr;
+    CObjectPair* m_pMinePair = nullptr;
+    ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
+    IMergedLineSource* m_pMerged = nullptr;
+    std::vector<std::unique_ptr<T3WayItem>> m_Items;
+    std::vector<T3WayLineRange> m_3WayBlocks;
+};

@@ -1,0 +1,400 @@
+// The three-way combination: the tree joined through the base sections, the rows joined
+// through the base lines, the merge decisions and the merged text.
+#include <algorithm>
+
+#include "diff/3WayObjectPair.h"
+#include "diff/CharDiff.h"
+#include "parse/CodeObject.h"
+
+namespace {
+CCodeObject* SideObject(CObjectPair* pair, int side)
+{
+    return pair ? pair->GetObject(side) : nullptr;
+}
+} // namespace
+
+void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMinePair)
+{
+    m_pTheirPair = pTheirPair;
+    m_pMinePair = pMinePair;
+    // The tree is built from a work list: the sections nest as deep as the files say.
+    std::vector<C3WayObjectPair*> pending{this};
+    while (!pending.empty()) {
+        C3WayObjectPair* pair = pending.back();
+        pending.pop_back();
+        CObjectPair* p = pair->m_pTheirPair;
+        CObjectPair* q = pair->m_pMinePair;
+        pair->m_pSideObjects[SIDE_THEIR] = SideObject(p, 0);
+        pair->m_pSideObjects[SIDE_BASE] = p ? p->GetObject(1) : SideObject(q, 0);
+        pair->m_pSideObjects[SIDE_MINE] = SideObject(q, 1);
+        pair->BuildChildPairs();
+        for (const auto& child : pair->m_AllChildren)
+            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
+    }
+}
+
+void C3WayObjectPair::AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine)
+{
+    auto child = std::make_unique<C3WayObjectPair>(this, m_Options);
+    child->m_pTheirPair = pTheir;
+    child->m_pMinePair = pMine;
+    AddChildPair(std::move(child));
+}
+
+void C3WayObjectPair::BuildChildPairs()
+{
+    if (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_BASE] && !m_pSideObjects[SIDE_MINE])
+        return;
+    CObjectPair* p = m_pTheirPair;
+    CObjectPair* q = m_pMinePair;
+    const int theirCount = p ? p->GetChildCount(false) : 0;
+    const int mineCount = q ? q->GetChildCount(false) : 0;
+    int y = 0;
+    for (int x = 0; x < theirCount; ++x) {
+        CObjectPair* childX = p->GetChildPair(x, false);
+        const CCodeObject* base = childX->GetObject(1);
+        if (!base || !q) {
+            AddChild3Way(childX, nullptr);
+            continue;
+        }
+        int found = y;
+        while (found < mineCount && q->GetChildPair(found, false)->GetObject(0) != base)
+            ++found;
+        if (found == mineCount) {
+            AddChild3Way(childX, nullptr);
+            continue;
+        }
+        for (; y < found; ++y)
+            AddChild3Way(nullptr, q->GetChildPair(y, false));
+        AddChild3Way(childX, q->GetChildPair(y++, false));
+    }
+    for (; y < mineCount; ++y)
+        AddChild3Way(nullptr, q->GetChildPair(y, false));
+}
+
+void C3WayObjectPair::Run(bool bFlag)
+{
+    // Children first, each inner pair finished once its children ran; a work list of
+    // its own since the tree nests as deep as the sections.
+    struct TFrame {
+        C3WayObjectPair* pPair;
+        size_t next;
+    };
+    std::vector<TFrame> stack{{this, 0}};
+    Clear();
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        C3WayObjectPair* pair = top.pPair;
+        if (pair->IsLeaf()) {
+            pair->RunLeaf(bFlag);
+            pair->ComputeStatus();
+            stack.pop_back();
+            continue;
+        }
+        if (top.next < pair->m_AllChildren.size()) {
+            auto* child = static_cast<C3WayObjectPair*>(pair->m_AllChildren[top.next++].get());
+            child->Clear();
+            stack.push_back({child, 0});
+            continue;
+        }
+        pair->BuildMergedObject();
+        pair->ComputeStatus();
+        stack.pop_back();
+    }
+}
+
+void C3WayObjectPair::RunLeaf(bool bFlag)
+{
+    // The rows compare the lines exactly, whatever the user ignores when comparing.
+    CIgnoreFlagsOverride exact(m_Options, 0);
+    for (CObjectPair* source : {m_pTheirPair, m_pMinePair}) {
+        if (!source)
+            continue;
+        if (&source->GetOptions() != &m_Options) {
+            CIgnoreFlagsOverride sourceExact(source->GetOptions(), 0);
+            source->Run(bFlag);
+        } else {
+            source->Run(bFlag);
+        }
+    }
+    BuildItems();
+    FinishLeaf();
+}
+
+LPCWSTR C3WayObjectPair::GetSideLineText(int side, int relativeLine) const
+{
+    const CCodeObject* object = GetObject(side);
+    const ILineSource* buffer = GetSideBuffer(side);
+    if (!object || !buffer || relativeLine < 0)
+        return L"";
+    return buffer->GetLineText(relativeLine + object->GetOuterStart(true).y);
+}
+
+int C3WayObjectPair::ConflictHint(int theirLine, int mineLine) const
+{
+    if (theirLine < 0 && mineLine < 0)
+        return 0;
+    if (theirLine < 0 || mineLine < 0)
+        return 2;
+    // Compared on the text itself: two different lines that hash alike must stay a conflict.
+    const std::wstring_view their = GetSideLineText(SIDE_THEIR, theirLine);
+    const std::wstring_view mine = GetSideLineText(SIDE_MINE, mineLine);
+    return their == mine ? 0 : 3;
+}
+
+void C3WayObjectPair::AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint)
+{
+    auto item = std::make_unique<T3WayItem>();
+    item->Init(their, base, mine, theirKind, mineKind, hint);
+    m_Items.push_back(std::move(item));
+}
+
+void C3WayObjectPair::BuildItems()
+{
+    static const TDiffItemVector noRows;
+    const TDiffItemVector& t = m_pTheirPair ? m_pTheirPair->GetRows() : noRows;
+    const TDiffItemVector& m = m_pMinePair ? m_pMinePair->GetRows() : noRows;
+    int blockStart = -1;
+    auto extend = [&] {
+        if (blockStart < 0)
+            blockStart = GetItemCount() - 1;
+    };
+    auto close = [&] {
+        if (blockStart < 0)
+            return;
+        T3WayLineRange block;
+        for (int side = 0; side < 3; ++side) {
+            block.start[side] = blockStart;
+            block.count[side] = GetItemCount() - blockStart;
+        }
+        m_3WayBlocks.push_back(block);
+        blockStart = -1;
+    };
+    // "extend" is called after the item it marks has been added.
+    if (!m_pTheirPair || !m_pMinePair) {
+        if (!m_pTheirPair) {
+            for (const TDiffItem& row : m)
+                AddItem(-1, row.left, row.right, row.left >= 0 ? DIFF_ONE_SIDE : DIFF_IDENTICAL, row.kind,
+                        row.right >= 0 ? 3 : 0);
+        } else {
+            for (const TDiffItem& row : t)
+                AddItem(row.left, row.right, -1, row.kind, row.right >= 0 ? DIFF_ONE_SIDE : DIFF_IDENTICAL,
+                        row.left >= 0 ? 3 : 0);
+        }
+        if (!m_Items.empty()) {
+            blockStart = 0;
+            close();
+        }
+        return;
+    }
+    const bool bTheirBlocks = !m_pTheirPair->GetBlocks().empty();
+    const bool bMineBlocks = !m_pMinePair->GetBlocks().empty();
+    size_t ti = 0;
+    size_t mi = 0;
+    if (!bTheirBlocks && !bMineBlocks) {
+        for (; ti < t.size() && mi < m.size(); ++ti, ++mi)
+            AddItem(t[ti].left, t[ti].right, m[mi].right, t[ti].kind, m[mi].kind, 0);
+        return;
+    }
+    if (!bMineBlocks) {
+        for (; ti < t.size(); ++ti) {
+            const TDiffItem& row = t[ti];
+            if (row.right < 0) {
+                AddItem(row.left, -1, -1, row.kind, 0, row.kind);
+                extend();
+                continue;
+            }
+            const TDiffItem* mine = mi < m.size() ? &m[mi++] : nullptr;
+            if (row.kind == DIFF_IDENTICAL)
+                close();
+            AddItem(row.left, row.right, mine ? mine->right : -1, row.kind, mine ? mine->kind : 0, row.kind);
+            if (row.kind != DIFF_IDENTICAL)
+                extend();
+        }
+        close();
+        return;
+    }
+    if (!bTheirBlocks) {
+        for (; mi < m.size(); ++mi) {
+            const TDiffItem& row = m[mi];
+            if (row.left < 0) {
+                AddItem(-1, -1, row.right, 0, row.kind, row.kind);
+                extend();
+                continue;
+            }
+            const TDiffItem* their = ti < t.size() ? &t[ti++] : nullptr;
+            if (row.kind == DIFF_IDENTICAL)
+                close();
+            AddItem(their ? their->left : -1, their ? their->right : row.left, row.right, 0, row.kind, row.kind);
+            if (row.kind != DIFF_IDENTICAL)
+                extend();
+        }
+        close();
+        return;
+    }
+    while (ti < t.size() && mi < m.size()) {
+        if (t[ti].right >= 0 && m[mi].left < 0) {
+            // Lines only mine inserted, before the base line their row stands on.
+            for (; mi < m.size() && m[mi].left < t[ti].right; ++mi) {
+                AddItem(-1, m[mi].left, m[mi].right, 0, m[mi].kind, m[mi].kind);
+                extend();
+            }
+        } else if (t[ti].left >= 0 && t[ti].right < 0 && m[mi].left >= 0) {
+            // Lines only their inserted, before the base line mine's row stands on.
+            for (; ti < t.size() && t[ti].right < m[mi].left; ++ti) {
+                AddItem(t[ti].left, t[ti].right, -1, t[ti].kind, 0, t[ti].kind);
+                extend();
+            }
+        }
+        if (ti >= t.size() || mi >= m.size())
+            break;
+        const TDiffItem& tr = t[ti++];
+        const TDiffItem& mr = m[mi++];
+        const bool bSame = tr.kind == DIFF_IDENTICAL && mr.kind == DIFF_IDENTICAL;
+        if (bSame)
+            close();
+        AddItem(tr.left, tr.right, mr.right, tr.kind, mr.kind, ConflictHint(tr.left, mr.right));
+        if (!bSame)
+            extend();
+    }
+    for (; ti < t.size(); ++ti) {
+        AddItem(t[ti].left, t[ti].right, -1, t[ti].kind, 0, t[ti].kind);
+        extend();
+    }
+    for (; mi < m.size(); ++mi) {
+        AddItem(-1, m[mi].left, m[mi].right, 0, m[mi].kind, m[mi].kind);
+        extend();
+    }
+    close();
+}
+
+void C3WayObjectPair::FinishLeaf()
+{
+    // A block with any open conflict is one conflict as a whole.
+    for (int b = 0; b < GetBlockCount(); ++b) {
+        std::vector<TMergeBlock> spans;
+        CollectBlockRowSpans(b, spans);
+        if (std::none_of(spans.begin(), spans.end(), [](const TMergeBlock& s) { return s.kind == SPAN_CHANGED; }))
+            continue;
+        const T3WayLineRange& block = m_3WayBlocks[b];
+        for (int i = block.start[0]; i < block.start[0] + block.count[0]; ++i) {
+            m_Items[i]->mergeSource = MERGE_SOURCE_MERGED;
+            m_Items[i]->mergeState = MERGE_STATE_CONFLICT;
+        }
+    }
+    if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
+        return;
+    const int first = m_pMerged->GetTextLineCount(true);
+    int count = 0;
+    for (const auto& item : m_Items) {
+        const int source = item->mergeSource;
+        if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
+            continue;
+        // The text is copied before the insert: the merged buffer may be a side's too.
+        const std::wstring text = GetSideLineText(source, item->lines[source]);
+        item->lines[SIDE_MERGED] = count;
+        m_pMerged->InsertLine(first + count, text.c_str());
+        ++count;
+    }
+    if (count == 0)
+        return;
+    m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
+    m_pOwnedMerged->SetName(L"%GlobalBlock");
+    m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();
+}
+
+void C3WayObjectPair::BuildMergedObject()
+{
+    std::vector<C3WayObjectPair*> children;
+    for (const auto& child : m_AllChildren) {
+        auto* pair = static_cast<C3WayObjectPair*>(child.get());
+        if (pair->m_pSideObjects[SIDE_MERGED])
+            children.push_back(pair);
+    }
+    const bool bRoot = m_pParent == nullptr;
+    if (!children.empty()) {
+        const int first = children.front()->m_pSideObjects[SIDE_MERGED]->GetOuterStart(true).y;
+        const int last = children.back()->m_pSideObjects[SIDE_MERGED]->GetOuterEnd(true).y;
+        if (last >= first) {
+            m_pOwnedMerged =
+                std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, last), 0);
+            m_pOwnedMerged->SetName(L"%GlobalBlock");
+            for (C3WayObjectPair* child : children) {
+                CCodeObject* object = child->m_pOwnedMerged.release();
+                m_pOwnedMerged->AddChild(object);
+                m_pOwnedMerged->AttachChild(object, bRoot, true, false);
+            }
+            m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();
+            if (bRoot)
+                m_pOwnedMerged->SetDepth(0);
+        }
+    }
+    if (bRoot)
+        ClaimLines();
+}
+
+void C3WayObjectPair::DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item)
+{
+    const int firstSide = bTheir ? SIDE_THEIR : SIDE_BASE;
+    const int secondSide = bTheir ? SIDE_BASE : SIDE_MINE;
+    const ILineSource* firstBuffer = GetSideBuffer(firstSide);
+    const ILineSource* secondBuffer = GetSideBuffer(secondSide);
+    if (!firstBuffer || !secondBuffer)
+        return;
+    const int firstLength = firstBuffer->GetLineLength(firstLine);
+    const int secondLength = secondBuffer->GetLineLength(secondLine);
+    if (firstLength <= 0 || secondLength <= 0)
+        return;
+    const int kind = item.GetKind(bTheir);
+    if (kind == DIFF_IDENTICAL) {
+        item.runs[firstSide].reset();
+        item.runs[secondSide].reset();
+        return;
+    }
+    // The copies keep the texts steady while the runs are worked out.
+    const std::wstring first = firstBuffer->GetLineText(firstLine);
+    const std::wstring second = secondBuffer->GetLineText(secondLine);
+    TDiffItem row(0, 0, kind);
+    TCharDiffSettings settings; // language 0: no prefix or suffix trimming
+    settings.wordThreshold = GetWordThreshold();
+    ComputeCharDiff(first.c_str(), firstLength, second.c_str(), secondLength, row, settings, m_Options);
+    item.SetRuns(firstSide, std::make_unique<TInlineRunList>(std::move(row.leftRuns)));
+    item.SetRuns(secondSide, std::make_unique<TInlineRunList>(std::move(row.rightRuns)));
+}
+
+void C3WayObjectPair::ComputeInlineDiff(int index, bool bRefine)
+{
+    if (index < 0 || index >= GetItemCount())
+        return;
+    T3WayItem& item = *m_Items[index];
+    for (const auto& list : item.runs)
+        if (list)
+            return;
+    auto bufferLine = [&](int side) {
+        const CCodeObject* object = GetObject(side);
+        return object && item.lines[side] >= 0 ? item.lines[side] + object->GetOuterStart(true).y : -1;
+    };
+    // A kind 0 row marks nothing when its texts agree; otherwise it shows as changed.
+    auto needsRuns = [&](bool bTheir) {
+        const int kind = item.GetKind(bTheir);
+        if (kind == DIFF_ONE_SIDE)
+            return false;
+        if (bRefine && kind == DIFF_IDENTICAL) {
+            const int side = bTheir ? SIDE_THEIR : SIDE_MINE;
+            if (std::wstring_view(GetSideLineText(side, item.lines[side])) ==
+                GetSideLineText(SIDE_BASE, item.lines[SIDE_BASE]))
+                return false;
+            item.SetKind(bTheir, DIFF_CHANGED);
+        }
+        return true;
+    };
+    if (needsRuns(true))
+        DiffLinePair(true, bufferLine(SIDE_THEIR), bufferLine(SIDE_BASE), item);
+    // The base shows its changes against mine.
+    std::unique_ptr<TInlineRunList> baseAgainstTheir = std::move(item.runs[SIDE_BASE]);
+    item.FreeRunsOfPair(false);
+    if (needsRuns(false))
+        DiffLinePair(false, bufferLine(SIDE_BASE), bufferLine(SIDE_MINE), item);
+    if (item.mergeSource != MERGE_SOURCE_MERGED && item.runs[item.mergeSource])
+        item.runs[SIDE_MERGED] = std::make_unique<TInlineRunList>(*item.runs[item.mergeSource]);
+}

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "diff/3WayObjectPair.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/MergeDocument.h"
+#include "FakeMatchEngine.h"
+#include "parse/CodeObject.h"
+
+namespace {
+
+class CMergedLines : public IMergedLineSource {
+public:
+    int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
+    LPCWSTR GetLineText(int line) const override
+    {
+        return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].c_str() : L"";
+    }
+    int GetLineLength(int line) const override
+    {
+        return line >= 0 && line < static_cast<int>(lines.size()) ? static_cast<int>(lines[line].size()) : 0;
+    }
+    void InsertLine(int line, LPCWSTR text) override
+    {
+        lines.insert(lines.begin() + std::clamp(line, 0, static_cast<int>(lines.size())), text);
+    }
+    std::vector<std::wstring> lines;
+};
+
+// Lines starting with '~' all hash alike, however they differ.
+class CCollidingHasher : public ILineHasher {
+public:
+    explicit CCollidingHasher(const TCompareOptions& options) : m_Engine(options) {}
+    void ComputeLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator,
+                           bool markEmpty) const override
+    {
+        m_Engine.ComputeLineHashes(text, normHash, exactHash, accumulator, markEmpty);
+        if (text && text[0] == L'~')
+            normHash = exactHash = 0x5A5A5A5A;
+    }
+    DWORD HashName(LPCWSTR name) const override { return m_Engine.HashName(name); }
+
+private:
+    CEngineLineHasher m_Engine;
+};
+
+std::unique_ptr<CCodeObject> WholeFile(const CVectorLineSource& source)
+{
+    return std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0),
+                                         CPoint(0, static_cast<int>(source.lines.size()) - 1), 0);
+}
+
+// One item as "their,base,mine,merged:theirKind,mineKind:source/state".
+std::string Describe(const T3WayItem& item)
+{
+    std::ostringstream out;
+    out << item.lines[0] << ',' << item.lines[1] << ',' << item.lines[2] << ',' << item.lines[3] << ':'
+        << item.theirKind << ',' << item.mineKind << ':' << item.mergeSource << '/' << item.mergeState;
+    return out.str();
+}
+
+class CFakeDocument : public IMergeDocument {
+public:
+    TCompareMode GetCompareMode() const override { return mode; }
+    int InsertScreenLines(int row, int count, CObjectPair*, bool) override { return row + count; }
+    bool IsPairHidden(const CObjectPair*) const override { return true; }
+    void InsertDiffPair(CObjectPair* pPair) override { registered.push_back(pPair); }
+    void RemoveDiffPairsInRange(int, int) override {}
+    bool HasDiffPairs() const override { return !registered.empty(); }
+    TCompareMode mode = COMPARE_MODE_WHOLE_FILE_CODE;
+    std::vector<CObjectPair*> registered;
+};
+
+// Three files merged as wholes, the way the three-way document runs it.
+struct TMerge {
+    TCompareOptions& options;
+    CVectorLineSource their, base, mine;
+    CMergedLines merged;
+    std::unique_ptr<CCodeObject> theirObject, baseObject, mineObject;
+    std::unique_ptr<CObjectPair> theirPair, minePair;
+    std::unique_ptr<C3WayObjectPair> root;
+
+    TMerge(TCompareOptions& o, std::vector<std::wstring> t, std::vector<std::wstring> b,
+           std::vector<std::wstring> m)
+        : options(o), their(std::move(t)), base(std::move(b)), mine(std::move(m))
+    {
+        theirObject = WholeFile(their);
+        baseObject = WholeFile(base);
+        mineObject = WholeFile(mine);
+        theirPair = std::make_unique<CObjectPair>(0, true, nullptr, 0, true, true, options);
+        theirPair->SetObjectsAndSources(theirObject.get(), &their, baseObject.get(), &base);
+        minePair = std::make_unique<CObjectPair>(0, true, nullptr, 0, true, true, options);
+        minePair->SetObjectsAndSources(baseObject.get(), &base, mineObject.get(), &mine);
+        root = std::make_unique<C3WayObjectPair>(nullptr, options);
+        root->SetSideBuffers(&their, &base, &mine, &merged);
+        root->SetSourcePairs(theirPair.get(), minePair.get());
+        root->Run(false);
+    }
+    ~TMerge() { root.reset(); }
+
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> items;
+        for (const auto& item : root->GetItems())
+            items.push_back(Describe(*item));
+        return items;
+    }
+};
+
+class C3WayObjectPairTest : public ::testing::Test {
+protected:
+    TCompareOptions options;
+    CEngineLineHasher hasher{options};
+    CLineHasherScope hasherScope{&hasher};
+};
+
+TEST_F(C3WayObjectPairTest, MergeTable)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> their, base, mine;
+        std::vector<std::string> items;
+        std::vector<std::wstring> merged;
+        int blocks;
+    };
+    const TCase cases[] = {
+        {"all equal", {L"a", L"b"}, {L"a", L"b"}, {L"a", L"b"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, {L"a", L"b"}, 0},
+        {"their changed", {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"b", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:3,0:0/5", "2,2,2,2:0,0:0/0"}, {L"a", L"X", L"c"}, 1},
+        {"mine changed", {L"a", L"b", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,3:2/5", "2,2,2,2:0,0:0/0"}, {L"a", L"Y", L"c"}, 1},
+        {"same change on both", {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"X", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:3,3:2/5", "2,2,2,2:0,0:0/0"}, {L"a", L"X", L"c"}, 1},
+        {"different changes", {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}, {L"a", L"c"}, 1},
+        {"their deleted what mine changed", {L"a", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "-1,1,1,-1:2,3:3/4", "1,2,2,1:0,0:0/0"}, {L"a", L"c"}, 1},
+        {"both deleted", {L"a", L"c"}, {L"a", L"b", L"c"}, {L"a", L"c"},
+         {"0,0,0,0:0,0:0/0", "-1,1,-1,-1:2,2:2/5", "1,2,1,1:0,0:0/0"}, {L"a", L"c"}, 1},
+        {"first and last lines", {L"X", L"b", L"c"}, {L"a", L"b", L"c"}, {L"a", L"b", L"Z"},
+         {"0,0,0,0:3,0:0/5", "1,1,1,1:0,0:0/0", "2,2,2,2:0,3:2/5"}, {L"X", L"b", L"Z"}, 2},
+        {"mine appended", {L"a"}, {L"a"}, {L"a", L"n"},
+         {"0,0,0,0:0,0:0/0", "-1,-1,1,1:0,2:2/5"}, {L"a", L"n"}, 1},
+        {"both inserted the same line", {L"a", L"X", L"c"}, {L"a", L"c"}, {L"a", L"X", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,-1,1,1:2,2:2/5", "2,1,2,2:0,0:0/0"}, {L"a", L"X", L"c"}, 1},
+        {"both inserted different lines", {L"a", L"X", L"c"}, {L"a", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,-1,1,-1:2,2:3/4", "2,1,2,1:0,0:0/0"}, {L"a", L"c"}, 1},
+        {"all empty", {}, {}, {}, {}, {}, 0},
+        {"their emptied the file", {}, {L"b"}, {L"b"}, {"-1,0,0,-1:2,0:0/5"}, {}, 1},
+        {"only mine has text", {}, {}, {L"n"}, {"-1,-1,0,0:0,2:2/5"}, {L"n"}, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        EXPECT_EQ(merge.Items(), c.items);
+        EXPECT_EQ(merge.merged.lines, c.merged);
+        EXPECT_EQ(merge.root->GetBlockCount(), c.blocks);
+        EXPECT_EQ(merge.root->GetStatus(), c.blocks ? PAIR_STATUS_CHANGED : PAIR_STATUS_IDENTICAL);
+    }
+}
+
+TEST_F(C3WayObjectPairTest, ConflictOfLinesThatHashAlikeStays)
+{
+    CCollidingHasher colliding(options);
+    CLineHasherScope scope(&colliding);
+    TMerge merge(options, {L"a", L"~their", L"c"}, {L"a", L"b", L"c"}, {L"a", L"~mine", L"c"});
+    ASSERT_EQ(merge.root->GetItemCount(), 3);
+    EXPECT_EQ(merge.root->GetItems()[1]->mergeState, MERGE_STATE_CONFLICT);
+    EXPECT_EQ(merge.merged.lines, (std::vector<std::wstring>{L"a", L"c"}));
+}
+
+TEST_F(C3WayObjectPairTest, ConflictWidensToItsBlockAndResolves)
+{
+    // Their changed two lines, mine one of them differently: the whole block is open.
+    TMerge merge(options, {L"a", L"X1", L"X2", L"d"}, {L"a", L"b", L"c", L"d"}, {L"a", L"Y1", L"c", L"d"});
+    ASSERT_EQ(merge.root->GetItemCount(), 4);
+    EXPECT_EQ(merge.root->GetItems()[1]->mergeState, MERGE_STATE_CONFLICT);
+    EXPECT_EQ(merge.root->GetItems()[2]->mergeState, MERGE_STATE_CONFLICT);
+    EXPECT_EQ(merge.merged.lines, (std::vector<std::wstring>{L"a", L"d"}));
+    EXPECT_EQ(merge.root->GetRowKind(SIDE_MERGED, 1), ROW_KIND_CONFLICT);
+
+    merge.root->ResolveConflictRow(1, SIDE_THEIR);
+    EXPECT_EQ(merge.root->GetItems()[1]->mergeSource, MERGE_SOURCE_THEIR);
+    EXPECT_EQ(merge.root->GetItems()[1]->mergeState, MERGE_STATE_MERGED);
+    merge.root->ResolveConflictRow(0, SIDE_MINE); // nothing to merge there
+    EXPECT_EQ(merge.root->GetItems()[0]->mergeState, MERGE_STATE_NONE);
+}
+
+TEST_F(C3WayObjectPairTest, WhiteSpaceCountsDuringTheRunOnly)
+{
+    options.GIO = IGNORE_WHITE_SPACE;
+    TMerge merge(options, {L"a", L"int  x;", L"c"}, {L"a", L"int x;", L"c"}, {L"a", L"int x;", L"c"});
+    EXPECT_EQ(options.GIO, IGNORE_WHITE_SPACE);
+    ASSERT_EQ(merge.root->GetItemCount(), 3);
+    EXPECT_EQ(merge.root->GetItems()[1]->mergeState, MERGE_STATE_MERGED);
+    EXPECT_EQ(merge.merged.lines[1], L"int  x;");
+}
+
+TEST_F(C3WayObjectPairTest, RowKindsSpansAndBlocks)
+{
+    TMerge merge(options, {L"a"}, {L"a"}, {L"a", L"n"});
+    // A line only mine inserted is a gap on their side and on the base.
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(merge.root->GetRowKind(side, 1), DIFF_ONE_SIDE) << side;
+    EXPECT_EQ(merge.root->RowToLine(SIDE_MINE, 1), 1);
+    EXPECT_EQ(merge.root->RowToLine(SIDE_THEIR, 1), -1);
+    EXPECT_EQ(merge.root->LineToRow(SIDE_MINE, 1), 1);
+    EXPECT_EQ(merge.root->LineToRow(SIDE_MERGED, 1), 1);
+
+    TMerge spans(options, {L"a", L"X", L"Y", L"d", L"e", L"f", L"g"}, {L"a", L"b", L"c", L"d", L"e", L"f", L"g"},
+                 {L"a", L"P", L"Q", L"d", L"E", L"F", L"g"});
+    std::vector<TMergeBlock> collected;
+    spans.root->CollectRowSpans(0, 100, collected);
+    ASSERT_EQ(collected.size(), 2u);
+    EXPECT_EQ(collected[0].kind, SPAN_CHANGED);
+    EXPECT_EQ(collected[0].leftStart, 1);
+    EXPECT_EQ(collected[0].leftCount, 2);
+    EXPECT_EQ(collected[1].kind, SPAN_RIGHT_ONLY);
+    EXPECT_EQ(collected[1].leftStart, 4);
+    EXPECT_EQ(collected[1].rightCount, 2);
+    // Two blocks separated by one unchanged row stay two.
+    ASSERT_EQ(spans.root->GetBlockCount(), 2);
+    int tr = -1, tc = -1, mr = -1, mc = -1;
+    spans.root->GetBlockRows(1, tr, tc, mr, mc);
+    EXPECT_EQ(tr, 4);
+    EXPECT_EQ(tc, 2);
+    EXPECT_EQ(mr, 4);
+    EXPECT_EQ(mc, 2);
+    spans.root->GetBlockRows(5, tr, tc, mr, mc);
+    EXPECT_EQ(tr, 4);
+    EXPECT_FALSE(spans.root->CollectBlockRowSpans(2, collected));
+}
+
+TEST_F(C3WayObjectPairTest, LayoutPlacesEveryRow)
+{
+    TMerge merge(options, {L"a", L"X"}, {L"a", L"b"}, {L"a", L"b"});
+    CFakeDocument doc;
+    EXPECT_EQ(merge.root->LayoutRows(doc, 0, true), 2);
+    EXPECT_EQ(merge.root->LayoutRows(doc, 0, true), 2);
+    ASSERT_EQ(doc.registered.size(), 2u);
+    doc.mode = COMPARE_MODE_SAME_NAME_LEFT;
+    EXPECT_EQ(merge.root->LayoutRows(doc, 0, false), 1);
+}
+
+TEST_F(C3WayObjectPairTest, InlineRunsAgainstTheBase)
+{
+    TMerge merge(options, {L"a", L"int x = 1;"}, {L"a", L"int x = 2;"}, {L"a", L"int x = 2;"});
+    const TInlineRunList* their = merge.root->GetInlineRuns(SIDE_THEIR, 1);
+    ASSERT_NE(their, nullptr);
+    ASSERT_FALSE(their->empty());
+    EXPECT_EQ((*their)[0].start, 8);
+    const TInlineRunList* merged = merge.root->GetInlineRuns(SIDE_MERGED, 1);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(*merged, *their);
+    EXPECT_EQ(merge.root->GetInlineRuns(SIDE_MINE, 1), nullptr);
+    EXPECT_EQ(merge.root->GetInlineRuns(SIDE_THEIR, 0), nullptr);
+}
+
+TEST_F(C3WayObjectPairTest, SectionOnlyMineAddedTakesMine)
+{
+    CVectorLineSource their{L"f", L"X"}, base{L"f", L"b"}, mine{L"f", L"b", L"g", L"n"};
+    CMergedLines merged;
+    auto section = [](int first, int last) {
+        auto object = std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, first), CPoint(0, last), 0);
+        object->SetName(L"s");
+        return object;
+    };
+    auto theirA = section(0, 1), baseA = section(0, 1), mineA = section(0, 1), mineN = section(2, 3);
+    auto theirRoot = WholeFile(their), baseRoot = WholeFile(base), mineRoot = WholeFile(mine);
+    CObjectPair p(0, true, nullptr, 0, true, true, options);
+    p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
+    CObjectPair q(0, true, nullptr, 0, true, true, options);
+    q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
+    bool bOpen = false;
+    int at = 0;
+    p.AddChildForObjects(0, theirA.get(), baseA.get(), bOpen, at);
+    bOpen = false;
+    at = 0;
+    q.AddChildForObjects(0, baseA.get(), mineA.get(), bOpen, at);
+    q.AddChildForObjects(0, nullptr, mineN.get(), bOpen, at);
+    {
+        C3WayObjectPair root(nullptr, options);
+        root.SetSideBuffers(&their, &base, &mine, &merged);
+        root.SetSourcePairs(&p, &q);
+        ASSERT_EQ(root.GetChildCount(false), 2);
+        EXPECT_EQ(root.Get3WayChild(0)->GetSourcePair(true), p.GetChildPair(0, false));
+        EXPECT_EQ(root.Get3WayChild(1)->GetSourcePair(true), nullptr);
+        EXPECT_EQ(root.Get3WayChild(1)->GetObject(SIDE_MINE), mineN.get());
+        root.Run(false);
+        EXPECT_EQ(merged.lines, (std::vector<std::wstring>{L"f", L"X", L"g", L"n"}));
+        EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
+        ASSERT_NE(root.GetObject(SIDE_MERGED), nullptr);
+        EXPECT_EQ(root.GetObject(SIDE_MERGED)->GetChildren().size(), 2u);
+        EXPECT_EQ(root.Get3WayChild(1)->GetObject(SIDE_MERGED)->GetOuterStart(true).y, 2);
+        for (const auto& item : root.Get3WayChild(1)->GetItems())
+            EXPECT_EQ(item->mergeSource, MERGE_SOURCE_MINE);
+    }
+}
+
+TEST_F(C3WayObjectPairTest, MergedLinesFollowCopiesAndDeletes)
+{
+    TMerge merge(options, {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"});
+    C3WayObjectPair& root = *merge.root;
+    ASSERT_EQ(merge.Items()[1], "1,1,1,-1:3,3:3/4");
+    // Taking their line: the document copies it in and the row owns it.
+    root.ResolveConflictRow(1, SIDE_THEIR);
+    merge.merged.InsertLine(1, L"X");
+    EXPECT_EQ(root.UpdateAfterLinesInsert(1, 1, 1), 0);
+    EXPECT_EQ(merge.Items(),
+              (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,1:3,3:0/5", "2,2,2,2:0,0:0/0"}));
+    // Typed lines past the rows that need them get rows of their own.
+    merge.merged.InsertLine(2, L"typed");
+    EXPECT_EQ(root.UpdateAfterLinesInsert(2, 2, 2), 1);
+    EXPECT_EQ(merge.Items()[2], "-1,-1,-1,2:2,2:3/5");
+    EXPECT_EQ(merge.Items()[3], "2,2,2,3:0,0:0/0");
+    // Deleting the taken line opens the conflict again; the typed row, left without
+    // any line, goes.
+    EXPECT_EQ(root.UpdateAfterLinesDelete(1, 2, 1, 2), -1);
+    EXPECT_EQ(merge.Items(),
+              (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}));
+    EXPECT_EQ(root.GetBlockCount(), 1);
+    EXPECT_EQ(root.UpdateAfterLinesDelete(3, 2, 0, 0), 0);
+}
+
+} // namespace
