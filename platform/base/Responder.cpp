@@ -89,6 +89,70 @@ int AskRespondersDialog(DialogRequest& request)
     return IModalResponder::kNotHandled;
 }
 
+namespace {
+
+template <typename Request, typename Method>
+int AskEach(Request& request, Method method)
+{
+    auto responders = Snapshot();
+    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
+        int answer = ((*it)->*method)(request);
+        if (answer != IModalResponder::kNotHandled)
+            return answer;
+    }
+    return IModalResponder::kNotHandled;
+}
+
+} // namespace
+
+int AskRespondersFileDialog(FileDialogRequest& request)
+{
+    return AskEach(request, &IModalResponder::OnFileDialog);
+}
+
+int AskRespondersFolderPicker(FolderPickerRequest& request)
+{
+    return AskEach(request, &IModalResponder::OnFolderPicker);
+}
+
+int AskRespondersColorDialog(ColorDialogRequest& request)
+{
+    return AskEach(request, &IModalResponder::OnColorDialog);
+}
+
+int AskRespondersFontDialog(FontDialogRequest& request)
+{
+    return AskEach(request, &IModalResponder::OnFontDialog);
+}
+
+int StrictResponder::OnFileDialog(FileDialogRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, CString(L"(file dialog)"), request.title, request.flags, GetCurrentThreadId()});
+    return IDCANCEL;
+}
+
+int StrictResponder::OnFolderPicker(FolderPickerRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, CString(L"(folder picker)"), request.title, request.flags, GetCurrentThreadId()});
+    return IDCANCEL;
+}
+
+int StrictResponder::OnColorDialog(ColorDialogRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, CString(L"(colour dialog)"), CString(), request.flags, GetCurrentThreadId()});
+    return IDCANCEL;
+}
+
+int StrictResponder::OnFontDialog(FontDialogRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(Request{false, CString(L"(font dialog)"), request.faceName, request.flags, GetCurrentThreadId()});
+    return IDCANCEL;
+}
+
 int StrictResponder::OnDialog(DialogRequest& request)
 {
     std::lock_guard<std::mutex> guard(m_lock);

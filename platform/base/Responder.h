@@ -39,6 +39,56 @@ struct DialogRequest {
     CString caption;
 };
 
+// A file open or save dialog about to be shown. A responder that answers IDOK puts the
+// chosen full paths in `paths` (one unless multiSelect) and may set `filterIndex`; the
+// default extension is appended to names without one after the answer.
+struct FileDialogRequest {
+    bool open = true;
+    HWND owner = nullptr;
+    CString title;
+    CString initialFolder;
+    CString fileName;       // the initial name (or path)
+    CString filter;         // "Text (*.txt)|*.txt|All (*.*)|*.*||"
+    int filterIndex = 1;    // 1-based, as offered and as chosen
+    CString defaultExt;     // without "*." ("" for none)
+    DWORD flags = 0;        // OFN_ flags
+    bool multiSelect = false;
+    std::vector<CString> paths; // out
+};
+
+// A folder picker about to be shown. IDOK with `folder` set chooses that folder.
+struct FolderPickerRequest {
+    HWND owner = nullptr;
+    CString title;
+    CString initialFolder;
+    UINT flags = 0;          // BIF_ flags
+    CString folder;          // out
+};
+
+// A colour dialog about to be shown. IDOK with `color` set chooses it; a responder may
+// also change the 16 custom colours.
+struct ColorDialogRequest {
+    HWND owner = nullptr;
+    COLORREF color = 0;      // in: the initial colour; out: the chosen one
+    COLORREF* customColors = nullptr; // 16 entries, or null
+    DWORD flags = 0;         // CC_ flags
+};
+
+// A font dialog about to be shown, the font described as a LOGFONT's fields (platform/ui
+// owns LOGFONT). IDOK with the fields changed chooses that font.
+struct FontDialogRequest {
+    HWND owner = nullptr;
+    CString faceName;
+    LONG height = 0;         // lfHeight (negative: em height in pixels)
+    LONG weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int pointSize = 0;       // out: tenths of a point, filled by the dialog
+    COLORREF color = 0;      // with CF_EFFECTS
+    DWORD flags = 0;         // CF_ flags
+};
+
 class IModalResponder {
 public:
     // Not an answer any request has: the request goes to the next responder outward.
@@ -53,6 +103,12 @@ public:
     virtual int OnPopupMenu(const PopupMenuRequest& request) { return kNotHandled; }
     // A dialog's answer (IDOK, IDCANCEL, …), or kNotHandled for the real modal loop.
     virtual int OnDialog(DialogRequest& request) { return kNotHandled; }
+    // The common dialogs: IDOK (with the request's out fields set), IDCANCEL, or
+    // kNotHandled for the real dialog.
+    virtual int OnFileDialog(FileDialogRequest& request) { return kNotHandled; }
+    virtual int OnFolderPicker(FolderPickerRequest& request) { return kNotHandled; }
+    virtual int OnColorDialog(ColorDialogRequest& request) { return kNotHandled; }
+    virtual int OnFontDialog(FontDialogRequest& request) { return kNotHandled; }
 };
 
 // Installs a responder as the innermost one for its lifetime.
@@ -89,6 +145,12 @@ public:
     int OnPopupMenu(const PopupMenuRequest& request) override;
     // Kept with the caption "(dialog)" and the dialog's caption as text; cancelled.
     int OnDialog(DialogRequest& request) override;
+    // Kept with the captions "(file dialog)" (the title as text), "(folder picker)",
+    // "(colour dialog)" and "(font dialog)"; cancelled.
+    int OnFileDialog(FileDialogRequest& request) override;
+    int OnFolderPicker(FolderPickerRequest& request) override;
+    int OnColorDialog(ColorDialogRequest& request) override;
+    int OnFontDialog(FontDialogRequest& request) override;
 
     std::vector<Request> Requests() const;
     bool Empty() const { return Requests().empty(); }
@@ -108,5 +170,9 @@ int AskRespondersMessageBox(const CString& text, const CString& caption, UINT ty
 int AskRespondersPrompt(PromptRequest& request);
 int AskRespondersPopupMenu(const PopupMenuRequest& request);
 int AskRespondersDialog(DialogRequest& request);
+int AskRespondersFileDialog(FileDialogRequest& request);
+int AskRespondersFolderPicker(FolderPickerRequest& request);
+int AskRespondersColorDialog(ColorDialogRequest& request);
+int AskRespondersFontDialog(FontDialogRequest& request);
 
 } // namespace dyvex

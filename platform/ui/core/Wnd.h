@@ -155,6 +155,13 @@ public:
     void UpdateWindow();
     BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    // core/WindowExtras.h: scrolling the client pixels, redraw suppression.
+    void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, void* prgnUpdate, LPRECT lpRectUpdate,
+                       UINT flags);
+    void SetRedraw(BOOL bRedraw = TRUE);
+    BOOL LockWindowUpdate();
+    void UnlockWindowUpdate();
 
     // ---- Scroll bars ---------------------------------------------------------------------
     BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);

@@ -511,6 +511,18 @@ HDC CreateSurfaceDC(WindowRecord& r, const QRegion* clip)
     return h;
 }
 
+bool DcTarget(HDC hdc, QImage** image, QRegion* clip, bool* clipped, QPoint* offset)
+{
+    DCRecord* dc = DCRec(hdc);
+    if (dc == nullptr)
+        return false;
+    *image = Target(*dc);
+    *clipped = EffectiveClip(*dc, clip);
+    CPoint o = Offset(*dc);
+    *offset = QPoint(o.x, o.y);
+    return *image != nullptr && !(*image)->isNull();
+}
+
 void ReleaseSurfaceDC(HDC hdc)
 {
     ::DeleteDC(hdc);

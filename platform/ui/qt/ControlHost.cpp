@@ -303,6 +303,7 @@ void EnsureControlClasses()
             {dyvex::DialogClass::kProgress, &ProgressProc, 0, COLOR_BTNFACE + 1},
             {dyvex::DialogClass::kScrollBar, &ScrollBarProc, 0, COLOR_BTNFACE + 1},
             {kDialogClass, &DialogProc, 0, COLOR_BTNFACE + 1},
+            {L"tooltips_class32", &ToolTipProc, CS_SAVEBITS, COLOR_INFOBK + 1},
         };
         for (const Entry& e : entries) {
             WNDCLASSW wc{};

@@ -44,5 +44,8 @@ QFont FontFromLogFont(const LOGFONTW& lf);
 void SetFixedFontFamily(const QString& family);
 QColor ToQColor(COLORREF c);
 COLORREF BrushColorOf(const GdiObjectRecord& brush);
+// What a DC draws on, for painting done outside it (GDI+): the image, the clip in device
+// coordinates (clipped false: none) and the offset from logical to device coordinates.
+bool DcTarget(HDC hdc, QImage** image, QRegion* clip, bool* clipped, QPoint* offset);
 
 }  // namespace dyvex::ui

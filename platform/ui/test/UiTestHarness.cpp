@@ -336,6 +336,30 @@ int ExpectNoModal::OnDialog(DialogRequest& request)
     return IDCANCEL;
 }
 
+int ExpectNoModal::OnFileDialog(FileDialogRequest& request)
+{
+    ADD_FAILURE() << "unexpected file dialog: " << WideToUtf8(std::wstring(request.title.GetString()));
+    return IDCANCEL;
+}
+
+int ExpectNoModal::OnFolderPicker(FolderPickerRequest& request)
+{
+    ADD_FAILURE() << "unexpected folder picker: " << WideToUtf8(std::wstring(request.title.GetString()));
+    return IDCANCEL;
+}
+
+int ExpectNoModal::OnColorDialog(ColorDialogRequest&)
+{
+    ADD_FAILURE() << "unexpected colour dialog";
+    return IDCANCEL;
+}
+
+int ExpectNoModal::OnFontDialog(FontDialogRequest&)
+{
+    ADD_FAILURE() << "unexpected font dialog";
+    return IDCANCEL;
+}
+
 int ExpectNoModal::OnMessageBox(const CString& text, const CString& caption, UINT type)
 {
     ADD_FAILURE() << "unexpected message box: " << WideToUtf8(std::wstring(caption.GetString())) << ": "

@@ -113,6 +113,10 @@ public:
     int OnMessageBox(const CString& text, const CString& caption, UINT type) override;
     int OnPrompt(PromptRequest& request) override;
     int OnDialog(DialogRequest& request) override;
+    int OnFileDialog(FileDialogRequest& request) override;
+    int OnFolderPicker(FolderPickerRequest& request) override;
+    int OnColorDialog(ColorDialogRequest& request) override;
+    int OnFontDialog(FontDialogRequest& request) override;
 
 private:
     ScopedResponder m_scope;
