@@ -38,8 +38,11 @@ std::string RangeText(const CStatementParser& parser, int first, int last)
 std::string MapLines(const CStatementParser& parser)
 {
     std::string out;
-    for (const auto& [line, first] : parser.GetLineFirstToken())
-        out += (out.empty() ? "" : ",") + std::to_string(line);
+    for (const auto& [line, first] : parser.GetLineFirstToken()) {
+        if (!out.empty())
+            out += ',';
+        out += std::to_string(line);
+    }
     return out;
 }
 
