@@ -1,8 +1,10 @@
 #include "settings/ui/BitmapHelpers.h"
 
+#include <cwchar>
 #include <memory>
 
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiPlus.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
 namespace {
@@ -88,4 +90,25 @@ int DrawBitmapAt0(CDC* dc, CBitmap* bitmap)
     if (from.IsReady())
         dc->BitBlt(0, 0, size.cx, size.cy, from.Dc(), 0, 0, SRCCOPY);
     return 1;
+}
+
+bool GetEncoderClsid(LPCWSTR format, CLSID* pClsid)
+{
+    if (!format || !pClsid)
+        return false;
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || count == 0 || size == 0)
+        return false;
+    // The records are followed by their strings in the same block.
+    std::unique_ptr<BYTE[]> block(new BYTE[size]);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.get());
+    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (encoders[i].FormatDescription && std::wcscmp(encoders[i].FormatDescription, format) == 0) {
+            *pClsid = encoders[i].Clsid;
+            return true;
+        }
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
+#include "platform/base/com/Guid.h"
 
 class CBitmap;
 class CDC;
@@ -19,3 +20,7 @@ int CopyBitmapRect(CBitmap* target, CBitmap* source, const CRect& rect);
 int CopyBitmapToBitmap(CBitmap* target, CBitmap* source);
 // Draws the whole bitmap at 0,0. 0 when the device context or the bitmap is missing.
 int DrawBitmapAt0(CDC* dc, CBitmap* bitmap);
+
+// The class id of the first image encoder whose format description is exactly the text
+// ("JPEG", "PNG"…). False, with the out value left alone, when no encoder has it.
+bool GetEncoderClsid(LPCWSTR format, CLSID* pClsid);

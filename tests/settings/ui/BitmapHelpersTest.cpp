@@ -87,3 +87,22 @@ TEST_F(BitmapHelpers, WholeBitmapsCopyAndDraw)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GetEncoderClsid, FindsTheEncoderByItsExactDescription)
+{
+    dyvex::test::UiTestHarness::Get();
+    CLSID png{}, jpeg{};
+    ASSERT_TRUE(GetEncoderClsid(L"PNG", &png));
+    ASSERT_TRUE(GetEncoderClsid(L"JPEG", &jpeg));
+    EXPECT_FALSE(IsEqualGUID(png, jpeg));
+    // No GIF writer here, and descriptions compare exactly.
+    CLSID untouched{};
+    untouched.Data1 = 0x12345678;
+    EXPECT_FALSE(GetEncoderClsid(L"GIF", &untouched));
+    EXPECT_FALSE(GetEncoderClsid(L"png", &untouched));
+    EXPECT_EQ(untouched.Data1, 0x12345678u);
+}
+
+} // namespace

@@ -27,3 +27,82 @@ TEST(HasFocus, OnlyTheFocusWindow)
 }
 
 } // namespace
+
+#include "platform/base/Resources.h"
+#include "platform/ui/core/WinApp.h"
+#include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
+
+namespace {
+
+class FileFrame : public CMDIChildWndEx {
+    DECLARE_DYNCREATE(FileFrame)
+};
+IMPLEMENT_DYNCREATE(FileFrame, CMDIChildWndEx)
+class FolderFrame : public CMDIChildWndEx {
+    DECLARE_DYNCREATE(FolderFrame)
+};
+IMPLEMENT_DYNCREATE(FolderFrame, CMDIChildWndEx)
+class PlainDoc : public CDocument {
+    DECLARE_DYNCREATE(PlainDoc)
+};
+IMPLEMENT_DYNCREATE(PlainDoc, CDocument)
+class PlainView : public CView {
+    DECLARE_DYNCREATE(PlainView)
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(PlainView, CView)
+
+constexpr UINT kMainKind = 7200;
+constexpr UINT kFileKind = 7201;
+constexpr UINT kFolderKind = 7202;
+const dyvex::StringTableRegistration kStrings{
+    {kMainKind, L"Main"}, {kFileKind, L"\nFile"}, {kFolderKind, L"\nFolder"}};
+
+TEST(FindFrameOfClass, PrefersTheActiveFrameElseTheTopMostOne)
+{
+    dyvex::test::UiTestHarness& ui = dyvex::test::UiTestHarness::Get();
+    CWinApp app(L"WindowHelpersTest");
+    auto* files = new CMultiDocTemplate(kFileKind, RUNTIME_CLASS(PlainDoc), RUNTIME_CLASS(FileFrame),
+                                        RUNTIME_CLASS(PlainView));
+    auto* folders = new CMultiDocTemplate(kFolderKind, RUNTIME_CLASS(PlainDoc), RUNTIME_CLASS(FolderFrame),
+                                          RUNTIME_CLASS(PlainView));
+    app.AddDocTemplate(files);
+    app.AddDocTemplate(folders);
+
+    BOOL active = TRUE;
+    EXPECT_EQ(FindFrameOfClass(RUNTIME_CLASS(FileFrame), &active), nullptr); // no MDI main window yet
+    EXPECT_FALSE(active);
+
+    auto* main = new CMDIFrameWndEx;
+    ASSERT_TRUE(main->LoadFrame(kMainKind));
+    app.m_pMainWnd = main;
+    ui.Pump();
+    files->OpenDocumentFile(nullptr);
+    files->OpenDocumentFile(nullptr);
+    ui.Pump();
+    CMDIChildWnd* topFile = main->MDIGetActive();
+    ASSERT_NE(topFile, nullptr);
+    folders->OpenDocumentFile(nullptr);
+    ui.Pump();
+
+    // Two file frames open and a folder frame active: the top-most file frame, flag 0.
+    std::vector<CFrameWnd*> list;
+    EXPECT_EQ(FindFrameOfClass(RUNTIME_CLASS(FileFrame), &active), topFile);
+    EXPECT_FALSE(active);
+    EXPECT_EQ(FindFrameOfClass(RUNTIME_CLASS(FileFrame), &active, &list), topFile);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], topFile);
+
+    CMDIChildWnd* folder = main->MDIGetActive();
+    EXPECT_EQ(FindFrameOfClass(RUNTIME_CLASS(FolderFrame), &active, &list), folder);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(FindFrameOfClass(nullptr, &active), nullptr);
+
+    main->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    ui.Pump();
+}
+
+} // namespace
