@@ -10,7 +10,6 @@ class CCSharpGrammarParser : public CCppGrammarParser {
 public:
     using CCppGrammarParser::CCppGrammarParser;
 
-    void Parse() override;
     TLanguageId GetLanguageId() const override { return LANG_CSHARP; }
 
 protected:
@@ -20,4 +19,5 @@ protected:
     bool FindScopedName(int index, int bracketStart) override;
     virtual bool IsMember();
     virtual void MakeMember();
+    void MakeOtherKind(TSyntaxKind kind) override;
 };

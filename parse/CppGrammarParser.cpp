@@ -17,7 +17,8 @@ void CCppGrammarParser::Parse()
     if (m_pTokens->empty())
         return;
     m_syntaxKind = SK_NONE;
-    switch (Classify()) {
+    const TSyntaxKind kind = Classify();
+    switch (kind) {
     case SK_STATEMENT:
         MakeStatement();
         break;
@@ -37,6 +38,7 @@ void CCppGrammarParser::Parse()
         m_syntaxKind = SK_CONTROL;
         break;
     default:
+        MakeOtherKind(kind);
         break;
     }
 }

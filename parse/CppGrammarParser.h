@@ -41,6 +41,8 @@ protected:
     virtual void MakeFunction();
     virtual void MakeNamespace();
     virtual void MakeArrayDefinition();
+    // A kind of declaration only a derived grammar recognises.
+    virtual void MakeOtherKind(TSyntaxKind kind) {}
     virtual bool FindParameterList();
     virtual void BuildNameText();
     virtual void BuildParameterText();

@@ -9,7 +9,6 @@ class CJsGrammarParser : public CCppGrammarParser {
 public:
     using CCppGrammarParser::CCppGrammarParser;
 
-    void Parse() override;
     void GetScopeAndName(const CCodeObject& object, CString& scope, CString& name, bool withParameters,
                          bool withParentScope) const override;
     TLanguageId GetLanguageId() const override { return LANG_JAVASCRIPT; }

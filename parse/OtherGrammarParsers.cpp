@@ -43,36 +43,10 @@ bool IsDottedNamespace(const TTokenList& tokens, int keyword, int end)
 
 // C#
 
-void CCSharpGrammarParser::Parse()
+void CCSharpGrammarParser::MakeOtherKind(TSyntaxKind kind)
 {
-    if (m_pTokens->empty())
-        return;
-    m_syntaxKind = SK_NONE;
-    switch (Classify()) {
-    case SK_STATEMENT:
-        MakeStatement();
-        break;
-    case SK_TYPE:
-        MakeTypeDefinition();
-        break;
-    case SK_FUNCTION:
-        MakeFunction();
-        break;
-    case SK_NAMESPACE:
-        MakeNamespace();
-        break;
-    case SK_ARRAY:
-        MakeArrayDefinition();
-        break;
-    case SK_CONTROL:
-        m_syntaxKind = SK_CONTROL;
-        break;
-    case SK_CSHARP_MEMBER:
+    if (kind == SK_CSHARP_MEMBER)
         MakeMember();
-        break;
-    default:
-        break;
-    }
 }
 
 TSyntaxKind CCSharpGrammarParser::Classify()
@@ -206,32 +180,6 @@ bool CJavaGrammarParser::IsNamespace()
 }
 
 // JavaScript
-
-void CJsGrammarParser::Parse()
-{
-    if (m_pTokens->empty())
-        return;
-    m_syntaxKind = SK_NONE;
-    switch (Classify()) {
-    case SK_STATEMENT:
-        MakeStatement();
-        break;
-    case SK_TYPE:
-        MakeTypeDefinition();
-        break;
-    case SK_FUNCTION:
-        MakeFunction();
-        break;
-    case SK_ARRAY:
-        MakeArrayDefinition();
-        break;
-    case SK_CONTROL:
-        m_syntaxKind = SK_CONTROL;
-        break;
-    default:
-        break;
-    }
-}
 
 TSyntaxKind CJsGrammarParser::Classify()
 {
