@@ -30,6 +30,10 @@ public:
     void TokenizeRest(int index) override;
 
 protected:
+    // The first code token that is a control keyword (when asked for) or a
+    // preprocessor word decides the line; else it is code.
+    TLineClass ClassifyByKeywords(const TTokenList& tokens, bool checkControlKeyword);
+
     void ScanToken(int& pos, TToken& token) override;
     void PostProcessToken(std::wstring_view chars, TToken& token) override;
     void ScanWord(int& pos, TToken& token) override;

@@ -88,22 +88,8 @@ TLineClass CCssLexicalAnalyzer::ClassifyLine(bool)
     const TTokenList& tokens = GetTokens();
     if (tokens.empty() || GetTextLength() == 0)
         return LC_BLANK;
-    bool sawComment = false;
-    bool passedAll = true;
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
-        if (IsCommentTokenType(it->type)) {
-            sawComment = true;
-            continue;
-        }
-        if (it->type == TT_BLANK)
-            continue;
-        if (it->type == TT_SEMICOLONS)
-            return LC_STATEMENT_END;
-        passedAll = false;
-        break;
-    }
-    if (passedAll)
-        return sawComment ? LC_COMMENT : LC_BLANK;
+    if (const TLineClass byEnd = ClassifyByLineEnd(tokens); byEnd != LC_CODE)
+        return byEnd;
     // A selector line holds only selector tokens; blanks count against it, so callers
     // filter blanks out first.
     for (const TToken& token : tokens) {

@@ -69,29 +69,7 @@ TLineClass CJsLexicalAnalyzer::ClassifyLine(bool checkControlKeyword)
     }
     if (tokens.size() == 2 && IsCommentTokenType(tokens[0].type) && tokens[1].type == TT_CONTINUATION)
         return LC_COMMENT;
-    bool sawComment = false;
-    bool passedAll = true;
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
-        if (IsCommentTokenType(it->type)) {
-            sawComment = true;
-            continue;
-        }
-        if (it->type == TT_BLANK)
-            continue;
-        if (it->type == TT_SEMICOLONS)
-            return LC_STATEMENT_END;
-        passedAll = false;
-        break;
-    }
-    if (passedAll)
-        return sawComment ? LC_COMMENT : LC_BLANK;
-    for (const TToken& token : tokens) {
-        if (IsCommentTokenType(token.type))
-            continue;
-        if (token.type == TT_KEYWORD && checkControlKeyword && IsControlKeywordToken(token)) {
-            m_strControlKeyword = token.text;
-            return LC_CONTROL_KEYWORD;
-        }
-    }
-    return LC_CODE;
+    if (const TLineClass byEnd = ClassifyByLineEnd(tokens); byEnd != LC_CODE)
+        return byEnd;
+    return ClassifyByKeywords(tokens, checkControlKeyword);
 }

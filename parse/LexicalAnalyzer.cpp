@@ -432,3 +432,18 @@ TLineClass CLexicalAnalyzer::ClassifyOpenLineEnd() const
     }
     return LC_CODE;
 }
+
+TLineClass CLexicalAnalyzer::ClassifyByLineEnd(const TTokenList& tokens)
+{
+    bool sawComment = false;
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        if (IsCommentTokenType(it->type)) {
+            sawComment = true;
+            continue;
+        }
+        if (it->type == TT_BLANK)
+            continue;
+        return it->type == TT_SEMICOLONS ? LC_STATEMENT_END : LC_CODE;
+    }
+    return sawComment ? LC_COMMENT : LC_BLANK;
+}

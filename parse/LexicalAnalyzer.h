@@ -102,6 +102,10 @@ protected:
     // 3 when the line's last token that is neither comment nor blank leaves a
     // statement open (word, keyword, operator, colon, "::", opening bracket, comma).
     TLineClass ClassifyOpenLineEnd() const;
+    // Reads the tokens back from the line's end over comments and blanks: a semicolon
+    // there ends a statement, and a line of nothing else is a comment or a blank line.
+    // LC_CODE when the line needs a closer look.
+    static TLineClass ClassifyByLineEnd(const TTokenList& tokens);
 
     wchar_t CharAt(int i) const { return i >= 0 && i < m_nLength ? m_pszText[i] : L'\0'; }
     std::wstring_view Chars(int start, int end) const
