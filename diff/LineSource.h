@@ -3,7 +3,10 @@
 // tests give plain line vectors.
 #pragma once
 
+#include <vector>
+
 #include "parse/CodeLineSource.h"
+#include "text/LineInfo.h"
 #include "platform/base/WinTypes.h"
 
 class CObjectPair;
@@ -25,6 +28,12 @@ public:
     virtual int GetLineClass(int line) const { return 0; }
     virtual DWORD GetLineFlags(int line) const { return 0; }
     virtual int GetMatchingBraceLine(int line) const { return -1; }
+    // True for the buffers of a three-way compare, whose section matching neither cuts
+    // global blocks nor leaves two one-sided global blocks of one stretch apart.
+    virtual bool IsThreeWaySource() const { return false; }
+    // The buffer's own line records, which the statement parsers read; null for a
+    // source without them.
+    virtual const std::vector<CLineInfo>* GetLineStore() const { return nullptr; }
 
 protected:
     ~ILineSource() override = default;
