@@ -20,6 +20,7 @@ struct TCompareOptions {
     bool MatchMultiLine = true;         // statement-level compare of changed rows
     bool GenIsMatchGoodNameFunc = true; // pair sections of similar names in the same place
     bool GenIsMatchGoodBodyFunc = true; // pair sections of similar bodies in the same place
+    bool GenIsMatchDmnToBlk = true;     // look for a one-sided section in the other side's global block
     bool SELAMC = true;                 // a blank line between two changed rows counts as changed
     bool GeneralMatchingQuote = true;   // align brace lines first
     bool GeneralEnableInLineComparison = true; // child pairs compute their runs right away

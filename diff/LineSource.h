@@ -3,7 +3,10 @@
 // tests give plain line vectors.
 #pragma once
 
+#include <vector>
+
 #include "parse/CodeLineSource.h"
+#include "text/LineInfo.h"
 #include "platform/base/WinTypes.h"
 
 class CObjectPair;
@@ -28,6 +31,12 @@ public:
     // True while the insertion under way goes into a row that shows no text line of this
     // side: the inserted range then ends one line earlier.
     virtual bool IsInsertingIntoGap() const { return false; }
+    // True for the buffers of a three-way compare, whose section matching neither cuts
+    // global blocks nor leaves two one-sided global blocks of one stretch apart.
+    virtual bool IsThreeWaySource() const { return false; }
+    // The buffer's own line records, which the statement parsers read; null for a
+    // source without them.
+    virtual const std::vector<CLineInfo>* GetLineStore() const { return nullptr; }
 
 protected:
     ~ILineSource() override = default;

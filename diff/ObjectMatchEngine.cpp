@@ -175,7 +175,55 @@ void CObjectMatchEngine::AddGlobalBlocks()
         remap(newItems, newIndexes);
         remap(m_Rows, oldIndexes);
     }
-    MergeRowLists(m_Rows, newItems);
+    if (MergeRowLists(m_Rows, newItems) && m_pLeftSource && m_pLeftSource->IsThreeWaySource())
+        JoinOneSidedGlobalBlocks();
+}
+
+void CObjectMatchEngine::JoinOneSidedGlobalBlocks()
+{
+    auto isBlock = [&](bool bLeft, int index) {
+        const CCodeObject* child = ChildOf(bLeft, index);
+        return child && child->GetKind() == COK_LINE_RANGE;
+    };
+    int gl = -1, nl = -1, gr = -1, nr = -1;
+    auto reset = [&] { gl = nl = gr = nr = -1; };
+    size_t i = 0;
+    while (i < m_Rows.size()) {
+        const TDiffItem& item = m_Rows[i];
+        const int at = static_cast<int>(i);
+        if (item.kind != DIFF_ONE_SIDE) {
+            reset();
+            ++i;
+            continue;
+        }
+        if (item.left >= 0)
+            (isBlock(true, item.left) ? gl : nl) = at;
+        else if (item.right >= 0)
+            (isBlock(false, item.right) ? gr : nr) = at;
+        const int lo = std::min(gl, gr), hi = std::max(gl, gr);
+        const bool a = lo < nl && nl < hi;
+        const bool b = lo < nr && nr < hi;
+        if (a && b) {
+            reset();
+            ++i;
+            continue;
+        }
+        if (gl < 0 || gr < 0) {
+            ++i;
+            continue;
+        }
+        if (a || (!b && gl < gr)) {
+            m_Rows[static_cast<size_t>(gl)].right = m_Rows[static_cast<size_t>(gr)].right;
+            m_Rows[static_cast<size_t>(gl)].kind = DIFF_IDENTICAL;
+            m_Rows.erase(m_Rows.begin() + gr);
+        } else {
+            m_Rows[static_cast<size_t>(gr)].left = m_Rows[static_cast<size_t>(gl)].left;
+            m_Rows[static_cast<size_t>(gr)].kind = DIFF_IDENTICAL;
+            m_Rows.erase(m_Rows.begin() + gl);
+        }
+        // The item now standing at this position is looked at next.
+        reset();
+    }
 }
 
 void CObjectMatchEngine::PairGaps(std::vector<std::pair<int, int>>& leftGaps,

@@ -41,6 +41,9 @@ public:
     // One level: the items of the pair's children, the global blocks, the child pairs.
     void MatchOneLevel();
     void AddGlobalBlocks();
+    // Three-way compares: a left-only and a right-only global block of one stretch of
+    // one-sided items become one pair unless named sections of both sides lie between.
+    void JoinOneSidedGlobalBlocks();
 
 private:
     CCodeObject* ChildOf(bool bLeft, int index) const;

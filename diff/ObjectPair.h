@@ -278,6 +278,29 @@ public:
     // were inserted before a line (delta > 0) or the lines first..last removed.
     void ShiftClaimedLinesInTree(ILineSource* pSource, int atLine, int delta);
     void DropClaimedLinesInTree(ILineSource* pSource, int firstLine, int lastLine);
+    // --- Section pairing with block cutting -----------------------------------------
+    // A section found on one side only is looked for inside the other side's global
+    // block: the block is cut so that the piece holding the section's lines pairs with
+    // it. Each returns true when it made or changed the pairs of the current item; the
+    // pieces that replace a block are recorded and applied once the pass is over.
+    struct TBlockReplacement {
+        CCodeObject* pBlock = nullptr;
+        std::vector<CCodeObject*> pieces; // in line order
+    };
+    typedef std::vector<TBlockReplacement> TBlockReplacementList;
+    bool JoinBlockPairWithSection(int language, CCodeObject* pLeft, CCodeObject* pRight,
+                                  TBlockReplacementList& replacements, bool& bLeftRunOpen, int& insertIndex);
+    bool JoinOneSidedNeighbours(int language, CCodeObject* pLeft, CCodeObject* pRight,
+                                TBlockReplacementList& replacements, bool& bLeftRunOpen, int& insertIndex);
+    bool MatchSectionsInBlock(int language, CCodeObject* pLeft, CCodeObject* pRight,
+                              TBlockReplacementList& replacements, bool& bLeftRunOpen, int& insertIndex);
+    // Section S on one side against block B on the other, over the two line ranges
+    // (absolute; the one on B's side starts at B's first line).
+    bool CutBlockForSection(int language, CCodeObject* pSection, CCodeObject* pBlock, bool bSectionLeft,
+                            CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
+                            TBlockReplacementList& replacements, bool& bLeftRunOpen, int& insertIndex);
+    void ApplyBlockReplacements(int side, TBlockReplacementList& replacements);
+    std::unique_ptr<CObjectPair> MakeChildPair(int language, CCodeObject* pLeft, CCodeObject* pRight);
 
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }

@@ -35,10 +35,8 @@ bool IsSectionPairKept(int kind, CCodeObject* pLeft, CCodeObject* pRight, ILineS
         pLeft->GetSyntaxKind() == pRight->GetSyntaxKind() &&
         AreSectionNamesSimilar(pLeft->GetName(), pRight->GetName(), options))
         return true;
-    // Sections are looked for inside the other side's global blocks only with the
-    // block-cutting pass, which is not part of this pairing: a section never pairs with
-    // a global block.
-    if (pLeft->GetKind() == COK_LINE_RANGE || pRight->GetKind() == COK_LINE_RANGE)
+    // Without the block cutting a section never pairs with a global block.
+    if (!options.GenIsMatchDmnToBlk && (pLeft->GetKind() == COK_LINE_RANGE || pRight->GetKind() == COK_LINE_RANGE))
         return false;
     return IsSectionBodySimilar(pLeft, pRight, pLeftSource, pRightSource, options);
 }
@@ -54,6 +52,8 @@ void CObjectPair::CreateChildPairs(TDiffItemVector& items)
     };
     bool bLeftRunOpen = false;
     int insertIndex = 0;
+    const bool bCut = m_Options.GenIsMatchDmnToBlk && !(m_pLeftSource && m_pLeftSource->IsThreeWaySource());
+    TBlockReplacementList replacements[2];
     for (const TDiffItem& item : items) {
         CCodeObject* left = childOf(0, item.left);
         CCodeObject* right = childOf(1, item.right);
@@ -62,10 +62,33 @@ void CObjectPair::CreateChildPairs(TDiffItemVector& items)
         if (!IsSectionPairKept(item.kind, left, right, m_pLeftSource, m_pRightSource, m_Options)) {
             AddChildForObjects(m_Language, left, nullptr, bLeftRunOpen, insertIndex);
             AddChildForObjects(m_Language, nullptr, right, bLeftRunOpen, insertIndex);
-        } else {
+        } else if (!bCut) {
             AddChildForObjects(m_Language, left, right, bLeftRunOpen, insertIndex);
+        } else if (!left || !right) {
+            // The block is on the side opposite the present object.
+            TBlockReplacementList& opposite = replacements[left ? 1 : 0];
+            TBlockReplacementList& own = replacements[left ? 0 : 1];
+            if (!JoinBlockPairWithSection(m_Language, left, right, opposite, bLeftRunOpen, insertIndex) &&
+                !JoinOneSidedNeighbours(m_Language, left, right, opposite, bLeftRunOpen, insertIndex) &&
+                !MatchSectionsInBlock(m_Language, left, right, own, bLeftRunOpen, insertIndex))
+                AddChildForObjects(m_Language, left, right, bLeftRunOpen, insertIndex);
+        } else if (left->GetKind() != COK_LINE_RANGE || right->GetKind() != COK_LINE_RANGE) {
+            AddChildForObjects(m_Language, left, right, bLeftRunOpen, insertIndex);
+        } else {
+            TBlockReplacementList fresh;
+            if (MatchSectionsInBlock(m_Language, left, right, fresh, bLeftRunOpen, insertIndex)) {
+                const int side = fresh.front().pBlock == left ? 0 : 1;
+                for (TBlockReplacement& record : fresh)
+                    replacements[side].push_back(std::move(record));
+            } else {
+                AddChildForObjects(m_Language, left, right, bLeftRunOpen, insertIndex);
+            }
         }
     }
     FreeDiffItems(items);
     items.clear();
+    if (bCut) {
+        ApplyBlockReplacements(0, replacements[0]);
+        ApplyBlockReplacements(1, replacements[1]);
+    }
 }

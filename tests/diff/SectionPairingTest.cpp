@@ -1,0 +1,255 @@
+// The section matching run over two code-object trees: child pairs, global blocks, the
+// cutting of a global block for a section the other side holds only as plain lines, and
+// the joining of one-sided global blocks in three-way compares.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <tuple>
+
+#include "CodeFileFixture.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/ObjectMatchEngine.h"
+#include "diff/ObjectPair.h"
+
+namespace {
+
+// "a-b" per side (absolute lines, "-" for a missing side), one child per entry, with
+// "*" after a named section.
+std::string Children(const CObjectPair& pair)
+{
+    std::ostringstream out;
+    for (int i = 0; i < pair.GetChildCount(false); ++i) {
+        const CObjectPair* child = pair.GetChildPair(i, false);
+        if (i)
+            out << " | ";
+        for (int side = 0; side < 2; ++side) {
+            const CCodeObject* object = child->GetObject(side);
+            if (side)
+                out << " ";
+            if (!object) {
+                out << "-";
+                continue;
+            }
+            out << object->GetOuterStart(true).y << "-" << object->GetOuterEnd(true).y;
+            if (object->GetKind() == COK_NAMED_SECTION)
+                out << "*";
+        }
+    }
+    return out.str();
+}
+
+// Every line of each side belongs to exactly one child, in order.
+void ExpectLinesCoveredOnce(const CObjectPair& pair, const TCodeFile& left, const TCodeFile& right)
+{
+    const TCodeFile* files[2] = {&left, &right};
+    for (int side = 0; side < 2; ++side) {
+        std::vector<int> count(static_cast<size_t>(files[side]->source.GetTextLineCount(true)), 0);
+        for (int i = 0; i < pair.GetChildCount(false); ++i) {
+            const CCodeObject* object = pair.GetChildPair(i, false)->GetObject(side);
+            if (!object)
+                continue;
+            for (int line = object->GetOuterStart(true).y; line <= object->GetOuterEnd(true).y; ++line)
+                ++count[static_cast<size_t>(line)];
+        }
+        for (size_t line = 0; line < count.size(); ++line)
+            EXPECT_EQ(count[line], 1) << "side " << side << " line " << line;
+        // The side object's children cover the lines the same way.
+        int next = 0;
+        for (const CCodeObject* child : files[side]->root->GetChildren()) {
+            EXPECT_EQ(child->GetOuterStart(true).y, next) << "side " << side;
+            next = child->GetOuterEnd(true).y + 1;
+        }
+        EXPECT_EQ(next, static_cast<int>(count.size())) << "side " << side;
+    }
+}
+
+class SectionPairingTest : public ::testing::Test {
+protected:
+    // The pair is declared after the files it reads, so it goes first.
+    std::unique_ptr<CObjectPair> Match(TCodeFile& left, TCodeFile& right, int language = LANG_CPP)
+    {
+        auto root = std::make_unique<CObjectPair>(language, false, nullptr, 0, true, true, options);
+        root->SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        CObjectMatchEngine engine(language, &left.source, &right.source, root.get(), 0, true, options);
+        engine.Run(false);
+        return root;
+    }
+
+    TCompareOptions options;
+    CEngineLineHasher hasher{options};
+    CLineHasherScope hasherScope{&hasher};
+};
+
+const std::vector<std::wstring> kOneFunction = {L"// head", L"void f()", L"{", L"  work();", L"}", L"// tail"};
+
+TEST_F(SectionPairingTest, SectionFoundInsideTheOtherSidesGlobalBlock)
+{
+    // The right side holds the lines of f but no section for them (commented out with a
+    // block comment, say): with block cutting the piece holding them pairs with f.
+    struct TCase {
+        bool bCut;
+        const char* children;
+    } cases[] = {
+        {true, "0-0 0-0 | 1-4* 1-4 | 5-5 5-5"},
+        {false, "0-0 0-4 | 1-4* - | 5-5 5-5"},
+    };
+    for (const TCase& c : cases) {
+        options.GenIsMatchDmnToBlk = c.bCut;
+        TCodeFile left(kOneFunction), right(kOneFunction);
+        left.AddFunction(1, 4, 2, L"void f()");
+        left.Finish();
+        right.Finish();
+        auto root = Match(left, right);
+        EXPECT_EQ(Children(*root), c.children) << c.bCut;
+        ExpectLinesCoveredOnce(*root, left, right);
+        root->SetInLineCompare(false);
+        root->Run(true);
+        if (c.bCut)
+            EXPECT_EQ(root->GetStatus(), PAIR_STATUS_IDENTICAL);
+        else
+            EXPECT_NE(root->GetStatus(), PAIR_STATUS_IDENTICAL);
+    }
+}
+
+TEST_F(SectionPairingTest, SectionsInARowCutOneBlock)
+{
+    // Two sections of the left stand in one right global block, with a line of the
+    // right between them that the left does not have.
+    TCodeFile left({L"// head", L"void f()", L"{", L"  f1();", L"}", L"void g()", L"{", L"  g1();", L"}", L"// tail"});
+    TCodeFile right(
+        {L"// head", L"void f()", L"{", L"  f1();", L"}", L"// extra", L"void g()", L"{", L"  g1();", L"}", L"// tail"});
+    left.AddFunction(1, 4, 2, L"void f()");
+    left.AddFunction(5, 8, 6, L"void g()");
+    left.Finish();
+    right.Finish();
+    auto root = Match(left, right);
+    EXPECT_EQ(Children(*root), "0-0 0-0 | 1-4* 1-4 | 5-8* 5-9 | 9-9 10-10");
+    ExpectLinesCoveredOnce(*root, left, right);
+}
+
+TEST_F(SectionPairingTest, BlockStartingWithTheSectionKeepsTheOtherSidesLines)
+{
+    // The right block starts with f's lines: the left block in front of f keeps a
+    // one-sided pair of its own rather than dropping out of the compare.
+    TCodeFile left({L"// only left", L"void f()", L"{", L"  work();", L"}"});
+    TCodeFile right({L"void f()", L"{", L"  work();", L"}", L"// tail"});
+    left.AddFunction(1, 4, 2, L"void f()");
+    left.Finish();
+    right.Finish();
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+    const CObjectPair* f = root->FindPairByObject(left.root->GetChildren()[1], true);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GetObject(1), nullptr);
+    EXPECT_EQ(f->GetObject(1)->GetOuterStart(true).y, 0);
+    EXPECT_EQ(f->GetObject(1)->GetOuterEnd(true).y, 3);
+}
+
+TEST_F(SectionPairingTest, ParsedSourcesWithMovedRenamedAndOneSidedFunctions)
+{
+    // alpha moves to the end, gamma is renamed in place and its body edited, gone
+    // exists on the left only.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    auto function = [](const std::wstring& header, const std::wstring& body) {
+        return std::vector<std::wstring>{L"", header, L"{", body, L"}"};
+    };
+    auto file = [&](std::initializer_list<std::vector<std::wstring>> parts) {
+        std::vector<std::wstring> lines{L"#include <a.h>"};
+        for (const auto& part : parts)
+            lines.insert(lines.end(), part.begin(), part.end());
+        return lines;
+    };
+    const auto alpha = function(L"int alpha(int a)", L"    return a + 1;");
+    const auto beta = function(L"int beta(int b)", L"    return b * 2;");
+    const auto delta = function(L"int delta(int d)", L"    return d / 4;");
+    const auto eps = function(L"int eps(int e)", L"    return e % 5;");
+    TCodeFile left(file({alpha, beta, delta, function(L"int gamma(int c)", L"    return c - 3;"), eps,
+                         {L"void gone() { drop(); }"}}));
+    TCodeFile right(file({beta, delta, function(L"int gamma2(int c)", L"    return c - 7;"), eps, alpha}));
+    left.ParseCpp(lookup);
+    right.ParseCpp(lookup);
+    ASSERT_EQ(left.root->GetChildren().size(), 6u);
+    ASSERT_EQ(right.root->GetChildren().size(), 5u);
+    const TCodeObjectVector l = left.root->GetChildren();
+    const TCodeObjectVector r = right.root->GetChildren();
+    options.GIO = IGNORE_MOVED_SECTIONS;
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+
+    struct TPairing {
+        CCodeObject* left;
+        CCodeObject* right;
+    } pairings[] = {
+        {l[1], r[0]},      // beta
+        {l[2], r[1]},      // delta
+        {l[3], r[2]},      // gamma renamed in place
+        {l[4], r[3]},      // eps
+        {l[0], nullptr},   // alpha moved away
+        {nullptr, r[4]},   // and arrived
+        {l[5], nullptr},   // gone
+    };
+    for (const TPairing& p : pairings) {
+        CObjectPair* pair = root->FindPairByObject(p.left ? p.left : p.right, p.left != nullptr);
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(pair->GetObject(0), p.left);
+        EXPECT_EQ(pair->GetObject(1), p.right);
+    }
+
+    root->SetInLineCompare(false);
+    root->Run(true);
+    EXPECT_EQ(root->FindPairByObject(l[0], true)->GetStatus(), PAIR_STATUS_IDENTICAL); // moved, same text
+    EXPECT_EQ(root->FindPairByObject(l[1], true)->GetStatus(), PAIR_STATUS_IDENTICAL);
+    EXPECT_EQ(root->FindPairByObject(l[3], true)->GetStatus(), PAIR_STATUS_CHANGED);
+    EXPECT_EQ(root->FindPairByObject(l[5], true)->GetStatus(), PAIR_STATUS_ONE_SIDE);
+}
+
+// The engine with its items open to the test.
+class CItemEngine : public CObjectMatchEngine {
+public:
+    using CObjectMatchEngine::CObjectMatchEngine;
+    TDiffItemVector& Items() { return m_Rows; }
+};
+
+TEST_F(SectionPairingTest, ThreeWayJoinsOneSidedGlobalBlocksOfAStretch)
+{
+    // Left children: block, section; right children: section, block.
+    TCodeFile left({L"// left note", L"void first();"}), right({L"int zz(int);", L"// right note"});
+    left.AddFunction(1, 1, 1, L"void first()");
+    right.AddFunction(0, 0, 0, L"int zz(int)");
+    left.Finish();
+    right.Finish();
+    auto* leftBlock = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 0), left.root.get());
+    auto* rightBlock = new CCodeObject(COK_LINE_RANGE, CPoint(0, 1), CPoint(0, 1), right.root.get());
+    left.root->InsertChildAt(0, leftBlock);
+    right.root->AddChild(rightBlock);
+    CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+
+    typedef std::vector<std::tuple<int, int, int>> TItems; // left, right, kind
+    struct TCase {
+        const char* name;
+        TItems items;
+        TItems joined;
+    } cases[] = {
+        {"two blocks", {{0, -1, 2}, {-1, 1, 2}}, {{0, 1, 0}}},
+        {"right block first", {{-1, 1, 2}, {0, -1, 2}}, {{0, 1, 0}}},
+        {"sections of both sides between", {{0, -1, 2}, {1, -1, 2}, {-1, 0, 2}, {-1, 1, 2}},
+         {{0, -1, 2}, {1, -1, 2}, {-1, 0, 2}, {-1, 1, 2}}},
+        // Only a right section between them: the left block joins the right one.
+        {"one side's section between", {{0, -1, 2}, {-1, 0, 2}, {-1, 1, 2}}, {{-1, 0, 2}, {0, 1, 0}}},
+        {"a paired item ends the stretch", {{0, -1, 2}, {1, 0, 0}, {-1, 1, 2}}, {{0, -1, 2}, {1, 0, 0}, {-1, 1, 2}}},
+    };
+    for (const TCase& c : cases) {
+        CItemEngine engine(LANG_CPP, &left.source, &right.source, &root, 0, true, options);
+        for (auto [l, r, k] : c.items)
+            engine.Items().emplace_back(l, r, k);
+        engine.JoinOneSidedGlobalBlocks();
+        TItems joined;
+        for (const TDiffItem& item : engine.Items())
+            joined.emplace_back(item.left, item.right, item.kind);
+        EXPECT_EQ(joined, c.joined) << c.name;
+    }
+}
+
+} // namespace
