@@ -266,3 +266,59 @@ TEST_F(CodeTreeEditTest, EditScriptsKeepTheTreeInStepWithTheText)
         EXPECT_EQ(Shape(buffer.GetRootObject()), Shape(fresh.GetRootObject())) << c.name;
     }
 }
+
+TEST_F(CodeTreeEditTest, ASectionParsedIntoTheTreeMovesTheLaterOnesDown)
+{
+    TreeBuffer buffer;
+    Parse(buffer, Source());
+    auto lines = Source();
+    lines.insert(lines.begin() + 12, {L"int Extra()", L"{", L"}"});
+    buffer.SetLines(lines);
+    std::vector<int> path;
+    buffer.FindPathAtLine(12, path);
+    EXPECT_EQ(path, (std::vector<int>{0, 0, 1}));
+    TCodeObjectVector objects;
+    ASSERT_TRUE(buffer.ParseLineRange(12, 14, objects, m_cpp));
+    ASSERT_EQ(objects.size(), 1u);
+    CCodeObject* root = buffer.GetRootObject();
+    EXPECT_EQ(root->InsertChildrenAtPath(path, 1, objects, buffer.GetEditSource()), 3);
+    const CCodeObject* ns = root->GetChildren()[0];
+    ASSERT_EQ(ns->GetChildren().size(), 4u);
+    EXPECT_EQ(ns->GetChildren()[1], objects[0]);
+    EXPECT_EQ(ns->GetChildKeys().GetCount(), 4);
+    EXPECT_EQ(static_cast<DWORD>(ns->GetChildKeys().Get(1)), objects[0]->GetNameKey());
+    EXPECT_EQ(ns->GetChildren()[2]->GetOuterStart(true).y, 15); // Two, three lines down
+    EXPECT_EQ(ns->GetOuterEnd(true).y, 24);
+    ExpectHashesAgree(buffer, "inserted section");
+}
+
+TEST_F(CodeTreeEditTest, EditBalanceAndEmptyEdits)
+{
+    TreeBuffer buffer;
+    Parse(buffer, Source());
+    CCodeObject* two = ObjectAtLine(buffer.GetRootObject(), 14);
+    ICodeEditSource& source = buffer.GetEditSource();
+    // No lines: nothing counted, nothing moved.
+    EXPECT_EQ(two->OnLinesInserted(source, 14, 13, nullptr, nullptr, true, true), 0);
+    EXPECT_EQ(two->OnLinesDeleted(source, 14, 13, true, true), 0);
+    EXPECT_EQ(two->GetEditBalance(), 0);
+
+    CPoint end;
+    ASSERT_TRUE(buffer.InsertTextAt(CPoint(4, 14), L"\n", end, TEditFlag::Edit));
+    EXPECT_EQ(two->OnTextInserted(source, CPoint(4, 14), end, true, true), 1);
+    EXPECT_EQ(two->GetEditBalance(), 1);
+    // Its undo.
+    ASSERT_TRUE(buffer.DeleteTextRange(CPoint(4, 14), end, TEditFlag::Undo));
+    EXPECT_EQ(two->OnTextDeleted(source, CPoint(4, 14), end, false, true), 1);
+    EXPECT_EQ(two->GetEditBalance(), 0);
+    ExpectHashesAgree(buffer, "undone");
+    TreeBuffer fresh;
+    Parse(fresh, buffer.Lines());
+    EXPECT_EQ(Shape(buffer.GetRootObject()), Shape(fresh.GetRootObject()));
+
+    // A root over one empty line has nothing to parse.
+    CCodeObject empty(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 0), 0);
+    TreeBuffer one;
+    one.SetLines({L""});
+    EXPECT_FALSE(empty.Reparse(one.GetEditSource()));
+}
