@@ -304,6 +304,8 @@ void EnsureControlClasses()
             {dyvex::DialogClass::kScrollBar, &ScrollBarProc, 0, COLOR_BTNFACE + 1},
             {kDialogClass, &DialogProc, 0, COLOR_BTNFACE + 1},
             {L"tooltips_class32", &ToolTipProc, CS_SAVEBITS, COLOR_INFOBK + 1},
+            // The list, header and tab controls.
+            {dyvex::DialogClass::kTabControl, &TabControlProc, 0, COLOR_BTNFACE + 1},
         };
         for (const Entry& e : entries) {
             WNDCLASSW wc{};
