@@ -1830,17 +1830,36 @@ BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask)
         return ::GetScrollInfo(reinterpret_cast<CWnd*>(bar)->m_hWnd, SB_CTL, lpScrollInfo);
     return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
 }
-int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
-int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+// A bar that is a separate control (a splitter's shared bar) takes these calls too.
+static HWND ScrollTarget(const CWnd* wnd, int* nBar)
+{
+    if (CScrollBar* bar = wnd->GetScrollBarCtrl(*nBar)) {
+        *nBar = SB_CTL;
+        return reinterpret_cast<CWnd*>(bar)->m_hWnd;
+    }
+    return wnd->m_hWnd;
+}
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    HWND target = ScrollTarget(this, &nBar);
+    return ::SetScrollPos(target, nBar, nPos, bRedraw);
+}
+int CWnd::GetScrollPos(int nBar) const
+{
+    HWND target = ScrollTarget(this, &nBar);
+    return ::GetScrollPos(target, nBar);
+}
 void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 {
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, nMinPos, nMaxPos, 0, 0, 0};
-    ::SetScrollInfo(m_hWnd, nBar, &si, bRedraw);
+    HWND target = ScrollTarget(this, &nBar);
+    ::SetScrollInfo(target, nBar, &si, bRedraw);
 }
 void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
 {
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
-    ::GetScrollInfo(m_hWnd, nBar, &si);
+    HWND target = ScrollTarget(this, &nBar);
+    ::GetScrollInfo(target, nBar, &si);
     if (lpMinPos)
         *lpMinPos = si.nMin;
     if (lpMaxPos)
@@ -1849,7 +1868,8 @@ void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
 int CWnd::GetScrollLimit(int nBar)
 {
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-    if (!::GetScrollInfo(m_hWnd, nBar, &si))
+    HWND target = ScrollTarget(this, &nBar);
+    if (!::GetScrollInfo(target, nBar, &si))
         return 0;
     return ScrollMaxPos(si);
 }
