@@ -3,7 +3,12 @@
 // key only, so the rest of the profile survives.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/core/WinApp.h"
+
+class CContextMenuManager;
+class CKeyboardManager;
 
 class CWinAppEx : public CWinApp {
     DECLARE_DYNAMIC(CWinAppEx)
@@ -31,7 +36,12 @@ public:
     BOOL InitShellManager() { return TRUE; }
     BOOL InitTooltipManager() { return TRUE; }
     BOOL InitKeyboardManager() { return TRUE; }
+    // The application's context-menu and keyboard managers, made on first use.
+    CContextMenuManager* GetContextMenuManager();
+    CKeyboardManager* GetKeyboardManager();
 
 protected:
     CString m_strRegSection = L"Workspace";
+    std::shared_ptr<CContextMenuManager> m_pContextMenuManager;
+    std::shared_ptr<CKeyboardManager> m_pKeyboardManager;
 };
