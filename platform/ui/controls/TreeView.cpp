@@ -118,7 +118,8 @@ void SetTopRow(HWND hwnd, TreeViewState& s, size_t row)
     size_t page = static_cast<size_t>(tree::PageRows(hwnd, s));
     size_t maxTop = rows.size() > page ? rows.size() - page : 0;
     row = std::min(row, maxTop);
-    Node* top = rows[row];
+    // Null stands for the first row, which stays right when items go in before it.
+    Node* top = row == 0 ? nullptr : rows[row];
     if (top != s.top) {
         s.top = top;
         InvalidateAll(hwnd);
@@ -261,8 +262,8 @@ BOOL ExpandItem(HWND hwnd, Node* n, UINT code, bool byUser)
         }
     }
     s->widthStale = true;
+    s->scrollStale = true;
     InvalidateAll(hwnd);
-    tree::UpdateScrollBars(hwnd, *s, false);
     if (notify) {
         Describe(nm.itemNew, n);
         Notify(hwnd, &nm.hdr, TVN_ITEMEXPANDEDW);
@@ -323,8 +324,8 @@ void DeleteNode(HWND hwnd, Node* n)
     std::vector<std::pair<HTREEITEM, LPARAM>> gone;
     s->model.Delete(n, [&](Node* d) { gone.emplace_back(tree::TreeModel::Handle(d), d->lParam); });
     s->widthStale = true;
+    s->scrollStale = true;
     InvalidateAll(hwnd);
-    tree::UpdateScrollBars(hwnd, *s, false);
     for (const auto& [h, lp] : gone) {
         NMTREEVIEWW nm{};
         nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
@@ -391,7 +392,7 @@ HTREEITEM InsertItem(HWND hwnd, TreeViewState& s, const TVINSERTSTRUCTW* tis)
     item.mask &= ~static_cast<UINT>(TVIF_HANDLE);
     // A new item starts collapsed; its own state bits follow the mask.
     ApplyItem(hwnd, s, n, item);
-    tree::UpdateScrollBars(hwnd, s, false);
+    s.scrollStale = true;
     return tree::TreeModel::Handle(n);
 }
 
@@ -715,6 +716,26 @@ void MouseDown(HWND hwnd, UINT message, LPARAM lParam)
     s->rightPressed = true;
 }
 
+// The messages that fill or walk a tree item by item: the bars wait until they are done.
+bool IsBulkChange(UINT message)
+{
+    switch (message) {
+    case TVM_INSERTITEMW:
+    case TVM_DELETEITEM:
+    case TVM_SETITEMW:
+    case TVM_GETITEMW:
+    case TVM_GETITEMSTATE:
+    case TVM_EXPAND:
+    case TVM_GETNEXTITEM:
+    case TVM_GETCOUNT:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -727,6 +748,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     TreeViewState* s = tree::StateOf(hwnd);
     if (s == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (s->scrollStale && !IsBulkChange(message))
+        tree::UpdateScrollBars(hwnd, *s, false);
     switch (message) {
     case TVM_INSERTITEMW:
         return reinterpret_cast<LRESULT>(InsertItem(hwnd, *s, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)));
@@ -746,7 +769,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (n == nullptr)
             return FALSE;
         ApplyItem(hwnd, *s, n, *item);
-        tree::UpdateScrollBars(hwnd, *s, false);
+        s->scrollStale = true;
         return TRUE;
     }
     case TVM_GETITEMSTATE: {
@@ -953,6 +976,7 @@ size_t TopRow(HWND hwnd, TreeViewState& s)
 
 void UpdateScrollBars(HWND hwnd, TreeViewState& s, bool horizontalToo)
 {
+    s.scrollStale = false;
     DWORD style = Style(hwnd);
     if (style & TVS_NOSCROLL)
         return;
@@ -974,8 +998,12 @@ void UpdateScrollBars(HWND hwnd, TreeViewState& s, bool horizontalToo)
         return;
     if (s.widthStale) {
         int widest = 0;
+        HDC hdc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(hdc, TreeFont(s));
         for (Node* n : s.model.Rows())
-            widest = std::max(widest, LabelLeft(style, s, n) + s.xPos + TextWidth(hwnd, s, n) + 4);
+            widest = std::max(widest, LabelLeft(style, s, n) + s.xPos + TextWidth(hwnd, s, n, hdc) + 4);
+        SelectObject(hdc, old);
+        ReleaseDC(hwnd, hdc);
         s.contentWidth = widest;
         s.widthStale = false;
     }

@@ -161,17 +161,21 @@ CString DisplayText(HWND hwnd, Node* n)
     return CString(info.item.pszText);
 }
 
-int TextWidth(HWND hwnd, TreeViewState& s, Node* n)
+int TextWidth(HWND hwnd, TreeViewState& s, Node* n, HDC hdc)
 {
     if (n->textWidth >= 0)
         return n->textWidth;
     CString text = DisplayText(hwnd, n);
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, TreeFont(s));
     SIZE size{0, 0};
-    GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
+    if (hdc) {
+        GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size);
+    } else {
+        HDC own = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(own, TreeFont(s));
+        GetTextExtentPoint32W(own, text.GetString(), text.GetLength(), &size);
+        SelectObject(own, old);
+        ReleaseDC(hwnd, own);
+    }
     n->textWidth = static_cast<int>(size.cx);
     return n->textWidth;
 }
@@ -185,6 +189,8 @@ int PageRows(HWND hwnd, TreeViewState& s)
 
 void Paint(HWND hwnd, TreeViewState& s)
 {
+    bool shared = s.scrollStale;
+    int vMax = s.lastVMax, vPage = s.lastVPage, vPos = s.lastVPos;
     UpdateScrollBars(hwnd, s, true);
     PAINTSTRUCT ps{};
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -267,8 +273,10 @@ void Paint(HWND hwnd, TreeViewState& s)
                         ImageList_Draw(s.images, image, hdc, ItemLeft(style, s, n), top, ILD_TRANSPARENT);
                 }
                 CString text = DisplayText(hwnd, n);
-                CSize extent = dc->GetTextExtent(text);
-                CRect label(labelLeft, row.top, labelLeft + static_cast<int>(extent.cx) + 4, row.bottom);
+                // The cached width holds for the tree's font; a font from the reply is measured.
+                int width = (itemReply & CDRF_NEWFONT) ? static_cast<int>(dc->GetTextExtent(text).cx)
+                                                       : TextWidth(hwnd, s, n, hdc);
+                CRect label(labelLeft, row.top, labelLeft + width + 4, row.bottom);
                 CRect fill = (style & TVS_FULLROWSELECT) ? CRect(labelLeft, row.top, client.right, row.bottom) : label;
                 if (textBk != bk)
                     dc->FillSolidRect(&fill, textBk);
@@ -296,6 +304,10 @@ void Paint(HWND hwnd, TreeViewState& s)
     }
     SelectObject(hdc, oldFont);
     EndPaint(hwnd, &ps);
+    // A bar brought up to date only now is painted again, so that whoever reads the
+    // bar before the tree paints (a pair of trees sharing one bar) sees it.
+    if (shared && (vMax != s.lastVMax || vPage != s.lastVPage || vPos != s.lastVPos))
+        InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 }  // namespace dyvex::ui::tree

@@ -32,6 +32,9 @@ struct TreeViewState : ControlState {
     // Content width for the horizontal bar; recomputed when stale.
     int contentWidth = 0;
     bool widthStale = true;
+    // The vertical bar waits for the next message that is not a bulk item change (or
+    // the next paint), so that filling a tree does not redo the bar per item.
+    bool scrollStale = false;
     // The scroll values last given to the bars, to skip repeats.
     int lastVMax = -2, lastVPage = -1, lastVPos = -1;
     int lastHMax = -2, lastHPage = -1, lastHPos = -1;
@@ -48,7 +51,8 @@ int ImageWidth(const TreeViewState& s);
 // The left edge of the item's button column end (where its icon or label starts).
 int ItemLeft(DWORD style, const TreeViewState& s, const Node* n);
 int LabelLeft(DWORD style, const TreeViewState& s, const Node* n);
-int TextWidth(HWND hwnd, TreeViewState& s, Node* n);
+// Measured with hdc when given (the tree's font selected), else with a DC of its own.
+int TextWidth(HWND hwnd, TreeViewState& s, Node* n, HDC hdc = nullptr);
 CString DisplayText(HWND hwnd, Node* n);
 // Full rows that fit in the client area (at least 1).
 int PageRows(HWND hwnd, TreeViewState& s);
