@@ -189,8 +189,6 @@ int PageRows(HWND hwnd, TreeViewState& s)
 
 void Paint(HWND hwnd, TreeViewState& s)
 {
-    bool shared = s.scrollStale;
-    int vMax = s.lastVMax, vPage = s.lastVPage, vPos = s.lastVPos;
     UpdateScrollBars(hwnd, s, true);
     PAINTSTRUCT ps{};
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -304,10 +302,6 @@ void Paint(HWND hwnd, TreeViewState& s)
     }
     SelectObject(hdc, oldFont);
     EndPaint(hwnd, &ps);
-    // A bar brought up to date only now is painted again, so that whoever reads the
-    // bar before the tree paints (a pair of trees sharing one bar) sees it.
-    if (shared && (vMax != s.lastVMax || vPage != s.lastVPage || vPos != s.lastVPos))
-        InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 }  // namespace dyvex::ui::tree

@@ -32,15 +32,21 @@ struct TreeViewState : ControlState {
     // Content width for the horizontal bar; recomputed when stale.
     int contentWidth = 0;
     bool widthStale = true;
-    // The vertical bar waits for the next message that is not a bulk item change (or
-    // the next paint), so that filling a tree does not redo the bar per item.
+    // After an item change the bars wait for a message the tree posts itself (or for
+    // the next message that is not an item change), so that filling a tree redoes them
+    // once; the posted message comes before the paint, so a paint handler reading the
+    // bars first sees them up to date.
     bool scrollStale = false;
+    // The tip that shows a label cut off at the edge, and the item it shows.
+    HWND tip = nullptr;
+    Node* tipItem = nullptr;
     // The scroll values last given to the bars, to skip repeats.
     int lastVMax = -2, lastVPage = -1, lastVPos = -1;
     int lastHMax = -2, lastHPage = -1, lastHPos = -1;
 };
 
 TreeViewState* StateOf(HWND hwnd);
+void MarkScrollStale(HWND hwnd, TreeViewState& s);
 
 // Metrics and layout (TreeViewPaint.cpp).
 int ItemHeight(HWND hwnd, TreeViewState& s);
