@@ -815,6 +815,7 @@ bool IsBulkChange(UINT message)
     case TVM_GETNEXTITEM:
     case TVM_GETCOUNT:
     case WM_PAINT:
+    case WM_PRINTCLIENT:
     case WM_ERASEBKGND:
         return true;
     default:
@@ -1060,7 +1061,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT:
-        tree::Paint(hwnd, *s);
+    case WM_PRINTCLIENT:
+        tree::Paint(hwnd, *s, reinterpret_cast<HDC>(wParam));
         return 0;
     default:
         break;

@@ -187,11 +187,19 @@ int PageRows(HWND hwnd, TreeViewState& s)
     return std::max(1, static_cast<int>(client.Height()) / ItemHeight(hwnd, s));
 }
 
-void Paint(HWND hwnd, TreeViewState& s)
+void Paint(HWND hwnd, TreeViewState& s, HDC given)
 {
     UpdateScrollBars(hwnd, s, true);
     PAINTSTRUCT ps{};
-    HDC hdc = BeginPaint(hwnd, &ps);
+    HDC hdc = given;
+    if (given)
+        GetClientRect(hwnd, &ps.rcPaint);
+    else
+        hdc = BeginPaint(hwnd, &ps);
+    auto finish = [&] {
+        if (!given)
+            EndPaint(hwnd, &ps);
+    };
     CDC* dc = CDC::FromHandle(hdc);
     CRect client;
     GetClientRect(hwnd, &client);
@@ -212,7 +220,7 @@ void Paint(HWND hwnd, TreeViewState& s)
     LRESULT reply = NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
     if (StateOf(hwnd) != &s) {
         SelectObject(hdc, oldFont);
-        EndPaint(hwnd, &ps);
+        finish();
         return;
     }
     if (!(reply & CDRF_SKIPDEFAULT)) {
@@ -301,7 +309,7 @@ void Paint(HWND hwnd, TreeViewState& s)
         NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
     }
     SelectObject(hdc, oldFont);
-    EndPaint(hwnd, &ps);
+    finish();
 }
 
 }  // namespace dyvex::ui::tree

@@ -62,7 +62,9 @@ int TextWidth(HWND hwnd, TreeViewState& s, Node* n, HDC hdc = nullptr);
 CString DisplayText(HWND hwnd, Node* n);
 // Full rows that fit in the client area (at least 1).
 int PageRows(HWND hwnd, TreeViewState& s);
-void Paint(HWND hwnd, TreeViewState& s);
+// Paints into given (the whole client area, for a caller that buffers the painting),
+// or, when null, the update region through BeginPaint.
+void Paint(HWND hwnd, TreeViewState& s, HDC given);
 
 // Scrolling (TreeView.cpp).
 size_t TopRow(HWND hwnd, TreeViewState& s);

@@ -860,6 +860,70 @@ TEST_F(TreeCtrlTest, ItemsSelectedThroughTheirStateAreDrawnSelected)
     EXPECT_EQ(px.At(labelB.left + 1, labelB.top + 3), GetSysColor(COLOR_WINDOW));
 }
 
+// Paints through an off-screen bitmap: the tree's own painting given the memory DC.
+class BufferedTree : public CTreeCtrl {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PAINT)
+            return CTreeCtrl::WindowProc(message, wParam, lParam);
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+        CBitmap* old = mem.SelectObject(&bitmap);
+        CTreeCtrl::WindowProc(WM_PAINT, reinterpret_cast<WPARAM>(mem.GetSafeHdc()), 0);
+        dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(old);
+        return 0;
+    }
+};
+
+TEST_F(TreeCtrlTest, PaintingIntoAGivenDcDrawsTheWholeTree)
+{
+    BufferedTree own;
+    ASSERT_TRUE(own.Create(WS_CHILD | WS_VISIBLE | kLook | TVS_SHOWSELALWAYS, CRect(0, 0, 200, 100), &parent, 8));
+    own.SetItemHeight(kRow);
+    own.SetBkColor(RGB(1, 2, 3));
+    HTREEITEM item = own.InsertItem(L"item");
+    own.SelectItem(item);
+    h->Pump();
+    Pixels px = h->Grab(own.m_hWnd);
+    EXPECT_EQ(px.At(190, 90), RGB(1, 2, 3));
+    CRect label;
+    own.GetItemRect(item, &label, TRUE);
+    EXPECT_EQ(px.At(label.left + 1, label.top + 3), GetSysColor(COLOR_BTNFACE)) << "selected, without the focus";
+    own.DestroyWindow();
+}
+
+TEST_F(TreeCtrlTest, HorizontalScrollingMovesByPixels)
+{
+    MakeTree(kLook, 100, 100);
+    HTREEITEM wide = tree.InsertItem(L"a label far too long for this narrow tree");
+    h->Pump();
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(tree.GetScrollInfo(SB_HORZ, &si));
+    CRect before;
+    tree.GetItemRect(wide, &before, TRUE);
+    EXPECT_EQ(si.nMax, before.right - 1) << "the range is the widest label, in pixels";
+    CRect client;
+    tree.GetClientRect(&client);
+    EXPECT_EQ(static_cast<int>(si.nPage), client.Width());
+    tree.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30), 0);
+    CRect after;
+    tree.GetItemRect(wide, &after, TRUE);
+    EXPECT_EQ(after.left, before.left - 30);
+    EXPECT_EQ(tree.GetScrollPos(SB_HORZ), 30);
+    tree.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(tree.GetScrollPos(SB_HORZ), before.right - client.Width()) << "the last page stays full";
+    tree.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+    tree.GetItemRect(wide, &after, TRUE);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(TreeCtrlTest, BackgroundColourFillsTheTree)
 {
     MakeTree(kLook);
