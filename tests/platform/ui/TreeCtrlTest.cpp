@@ -207,6 +207,32 @@ TEST_F(TreeCtrlTest, DeletingTheCaretMovesItToANeighbourWithNotifications)
     EXPECT_EQ(tree.GetCount(), 0u);
 }
 
+TEST_F(TreeCtrlTest, AVeryDeepChainIsWalkedWithoutRecursion)
+{
+    MakeTree(kLook, 300, 5 * kRow);
+    constexpr int kDepth = 5000;
+    HTREEITEM item = TVI_ROOT;
+    HTREEITEM top = nullptr;
+    for (int i = 0; i < kDepth; ++i) {
+        item = tree.InsertItem(L"level", item);
+        if (i == 0)
+            top = item;
+    }
+    ASSERT_TRUE(tree.EnsureVisible(item));
+    h->Pump();
+    EXPECT_EQ(tree.GetLastVisibleItem(), item);
+    CRect rc;
+    ASSERT_TRUE(tree.GetItemRect(item, &rc, FALSE));
+    EXPECT_EQ(rc.top, 4 * kRow) << "scrolled so that the deepest row is the last one shown";
+    EXPECT_EQ(tree.GetScrollPos(SB_VERT), kDepth - 5);
+    tree.SelectItem(item);
+    tree.Expand(top, TVE_COLLAPSE);
+    EXPECT_EQ(tree.GetSelectedItem(), top);
+    EXPECT_TRUE(tree.DeleteItem(top));
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_EQ(parent.Count(TVN_DELETEITEMW), kDepth);
+}
+
 TEST_F(TreeCtrlTest, InsertAfterAndSortedInsertionPlaceSiblings)
 {
     MakeTree(kLook);
