@@ -817,6 +817,8 @@ bool IsBulkChange(UINT message)
     case WM_PAINT:
     case WM_PRINTCLIENT:
     case WM_ERASEBKGND:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
         return true;
     default:
         return false;
