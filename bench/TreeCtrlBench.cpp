@@ -1,6 +1,7 @@
 // The tree control with 100 000 items in an offscreen window: inserting them (1 000
 // folders of 99 files each), expanding every folder, paging through the expanded tree
-// with the caret (Page Down, each page painted), and a click on a row deep in it.
+// with the caret (Page Down, each page painted), a click on a row deep in it, and
+// deleting everything.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -94,6 +95,25 @@ void BM_ExpandAll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExpandAll)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteAll(benchmark::State& state)
+{
+    Ui();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* w = new Window;
+        w->Fill();
+        w->ExpandAll();
+        w->tree.UpdateWindow();
+        state.ResumeTiming();
+        w->tree.DeleteAllItems();
+        w->tree.UpdateWindow();
+        state.PauseTiming();
+        delete w;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteAll)->Unit(benchmark::kMillisecond);
 
 void BM_PageThrough(benchmark::State& state)
 {

@@ -53,9 +53,15 @@ bool HasColumn(DWORD style, const Node* n)
     return n->level > 0 || RootColumns(style) > 0;
 }
 
-void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const CRect& row, COLORREF bk)
+// The colours of one paint, read once: the system colours are not cheap to ask.
+struct Colours {
+    COLORREF bk, fg, line, sign, highlight, highlightText, face, faceText;
+};
+
+void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const CRect& row, const Colours& colours)
 {
-    COLORREF lineColour = Or(s.line, COLOR_GRAYTEXT);
+    COLORREF lineColour = colours.line;
+    COLORREF bk = colours.bk;
     int mid = row.top + row.Height() / 2;
     if ((style & TVS_HASLINES) && HasColumn(style, n)) {
         int cx = ItemLeft(style, s, n) - s.indent / 2;
@@ -78,7 +84,7 @@ void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const C
         dc.FillSolidRect(&box, bk);
         CBrush frame(lineColour);
         dc.FrameRect(&box, &frame);
-        COLORREF sign = GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF sign = colours.sign;
         dc.FillSolidRect(cx - 2, mid, 5, 1, sign);
         if (!(n->state & TVIS_EXPANDED))
             dc.FillSolidRect(cx, mid - 2, 1, 5, sign);
@@ -204,8 +210,11 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
     CRect client;
     GetClientRect(hwnd, &client);
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-    COLORREF bk = Or(s.bk, COLOR_WINDOW);
-    COLORREF fg = Or(s.text, COLOR_WINDOWTEXT);
+    const Colours colours{Or(s.bk, COLOR_WINDOW),      Or(s.text, COLOR_WINDOWTEXT),    Or(s.line, COLOR_GRAYTEXT),
+                          GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                          GetSysColor(COLOR_BTNFACE),   GetSysColor(COLOR_BTNTEXT)};
+    COLORREF bk = colours.bk;
+    COLORREF fg = colours.fg;
     dc->FillSolidRect(&ps.rcPaint, bk);
     HFONT font = TreeFont(s);
     HGDIOBJ oldFont = SelectObject(hdc, font);
@@ -244,11 +253,11 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
             COLORREF textColour = fg;
             COLORREF textBk = bk;
             if (selected && (s.focused || drop)) {
-                textColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
-                textBk = GetSysColor(COLOR_HIGHLIGHT);
+                textColour = colours.highlightText;
+                textBk = colours.highlight;
             } else if (selected) {
-                textColour = GetSysColor(COLOR_BTNTEXT);
-                textBk = GetSysColor(COLOR_BTNFACE);
+                textColour = colours.faceText;
+                textBk = colours.face;
             }
             LRESULT itemReply = CDRF_DODEFAULT;
             if (reply & CDRF_NOTIFYITEMDRAW) {
@@ -270,7 +279,7 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
                     SelectObject(hdc, font);
             }
             if (!(itemReply & CDRF_SKIPDEFAULT)) {
-                DrawLinesAndButton(*dc, style, s, n, row, bk);
+                DrawLinesAndButton(*dc, style, s, n, row, colours);
                 int labelLeft = LabelLeft(style, s, n);
                 if (s.images) {
                     int image = (n->state & TVIS_SELECTED) ? n->selectedImage : n->image;
