@@ -22,8 +22,11 @@
 // selection colours), whose reply may change the colours, select a font
 // (CDRF_NEWFONT), skip the default drawing or ask for CDDS_ITEMPOSTPAINT.
 //
-// Not offered: label editing, check boxes and state images, sorting, the tree's own
-// tooltips for cut-off labels, drag notifications.
+// A label cut off at the tree's edge shows whole in a tip while the pointer rests on it,
+// unless TVS_NOTOOLTIPS. WM_PAINT with a DC in wParam paints the whole tree into that DC.
+//
+// Not offered: label editing, check boxes and state images, TVM_SORTCHILDREN, search by
+// typed prefix, drag notifications.
 #pragma once
 
 #include "platform/base/Notify.h"

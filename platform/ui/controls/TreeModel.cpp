@@ -24,15 +24,6 @@ Node* TreeModel::Find(HTREEITEM h) const
     return m_live.count(n) ? const_cast<Node*>(n) : nullptr;
 }
 
-bool TreeModel::IsShown(const Node* n) const
-{
-    for (const Node* p = n->parent; p && p != &m_root; p = p->parent) {
-        if (!(p->state & TVIS_EXPANDED))
-            return false;
-    }
-    return n->parent != nullptr;
-}
-
 void TreeModel::Link(Node* parent, Node* after, Node* n)
 {
     n->parent = parent;

@@ -69,8 +69,6 @@ public:
     {
         return n->children == -2 ? n->first != nullptr : n->children != 0;
     }
-    // Whether every ancestor is expanded (the node has a row).
-    bool IsShown(const Node* n) const;
 
     size_t Count() const { return m_count; }
     // Visible rows, from the counts (no rebuild).

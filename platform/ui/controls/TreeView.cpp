@@ -8,6 +8,8 @@
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/controls/TreeViewState.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
+#include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/gdi/ImageList.h"
 
 namespace dyvex::ui {
@@ -20,6 +22,17 @@ namespace tree {
 TreeViewState* StateOf(HWND hwnd)
 {
     return dyvex::ui::StateOf<TreeViewState>(hwnd);
+}
+
+// Private: brings the bars up to date after item changes.
+constexpr UINT kUpdateBars = TVM_FIRST + 0xF0;
+
+void MarkScrollStale(HWND hwnd, TreeViewState& s)
+{
+    if (s.scrollStale)
+        return;
+    s.scrollStale = true;
+    PostMessageW(hwnd, kUpdateBars, 0, 0);
 }
 
 }  // namespace tree
@@ -118,7 +131,8 @@ void SetTopRow(HWND hwnd, TreeViewState& s, size_t row)
     size_t page = static_cast<size_t>(tree::PageRows(hwnd, s));
     size_t maxTop = rows.size() > page ? rows.size() - page : 0;
     row = std::min(row, maxTop);
-    Node* top = rows[row];
+    // Null stands for the first row, which stays right when items go in before it.
+    Node* top = row == 0 ? nullptr : rows[row];
     if (top != s.top) {
         s.top = top;
         InvalidateAll(hwnd);
@@ -202,6 +216,29 @@ bool SelectCaret(HWND hwnd, Node* n, UINT action)
 
 void DeleteNode(HWND hwnd, Node* n);
 
+TOOLINFOW TipTool(HWND hwnd)
+{
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.hwnd = hwnd;
+    ti.uId = 1;
+    return ti;
+}
+
+void HideTip(HWND hwnd, TreeViewState& s)
+{
+    if (s.tip && s.tipItem) {
+        TOOLINFOW ti = TipTool(hwnd);
+        SendMessageW(s.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    }
+    s.tipItem = nullptr;
+}
+
+// Shows the whole label of an item cut off at the tree's edge over its place, while the
+// pointer rests on it (unless TVS_NOTOOLTIPS).
+void TrackTip(HWND hwnd, TreeViewState* s, POINT pt);
+
 // TVM_EXPAND (byUser false: notifies only before the first expansion) and the user's
 // expansion (always notifies). TRUE when the request was carried out.
 BOOL ExpandItem(HWND hwnd, Node* n, UINT code, bool byUser)
@@ -261,8 +298,8 @@ BOOL ExpandItem(HWND hwnd, Node* n, UINT code, bool byUser)
         }
     }
     s->widthStale = true;
+    tree::MarkScrollStale(hwnd, *s);
     InvalidateAll(hwnd);
-    tree::UpdateScrollBars(hwnd, *s, false);
     if (notify) {
         Describe(nm.itemNew, n);
         Notify(hwnd, &nm.hdr, TVN_ITEMEXPANDEDW);
@@ -318,13 +355,15 @@ void DeleteNode(HWND hwnd, Node* n)
         s->top = neighbour(n);
     if (s->dropHilite && (all || IsInside(s->dropHilite, n)))
         s->dropHilite = nullptr;
+    if (s->tipItem && (all || IsInside(s->tipItem, n)))
+        HideTip(hwnd, *s);
     // TVN_DELETEITEM handlers get the item before it is freed; they must not change
     // the tree (as on the system control), so the walk only keeps a snapshot of ids.
     std::vector<std::pair<HTREEITEM, LPARAM>> gone;
     s->model.Delete(n, [&](Node* d) { gone.emplace_back(tree::TreeModel::Handle(d), d->lParam); });
     s->widthStale = true;
+    tree::MarkScrollStale(hwnd, *s);
     InvalidateAll(hwnd);
-    tree::UpdateScrollBars(hwnd, *s, false);
     for (const auto& [h, lp] : gone) {
         NMTREEVIEWW nm{};
         nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
@@ -391,7 +430,7 @@ HTREEITEM InsertItem(HWND hwnd, TreeViewState& s, const TVINSERTSTRUCTW* tis)
     item.mask &= ~static_cast<UINT>(TVIF_HANDLE);
     // A new item starts collapsed; its own state bits follow the mask.
     ApplyItem(hwnd, s, n, item);
-    tree::UpdateScrollBars(hwnd, s, false);
+    tree::MarkScrollStale(hwnd, s);
     return tree::TreeModel::Handle(n);
 }
 
@@ -715,6 +754,77 @@ void MouseDown(HWND hwnd, UINT message, LPARAM lParam)
     s->rightPressed = true;
 }
 
+void TrackTip(HWND hwnd, TreeViewState* s, POINT pt)
+{
+    if (Style(hwnd) & TVS_NOTOOLTIPS) {
+        HideTip(hwnd, *s);
+        return;
+    }
+    TVHITTESTINFO hit{};
+    hit.pt = pt;
+    Node* n = s->model.Find(HitTest(hwnd, *s, &hit));
+    CRect label, client;
+    GetClientRect(hwnd, &client);
+    bool cut = n && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) && ItemRect(hwnd, *s, n, true, &label) &&
+               (label.right > client.right || label.left < 0);
+    if (!cut) {
+        HideTip(hwnd, *s);
+        return;
+    }
+    if (n == s->tipItem)
+        return;
+    if (s->tip == nullptr || !IsWindow(s->tip)) {
+        s->tip = CreateWindowExW(WS_EX_TOPMOST, L"tooltips_class32", nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        s = Alive(hwnd);
+        if (s == nullptr || s->tip == nullptr)
+            return;
+        SendMessageW(s->tip, WM_SETFONT, reinterpret_cast<WPARAM>(tree::TreeFont(*s)), FALSE);
+        TOOLINFOW ti = TipTool(hwnd);
+        ti.lpszText = const_cast<LPWSTR>(L"");
+        SendMessageW(s->tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    CString text = tree::DisplayText(hwnd, n);
+    s = Alive(hwnd);
+    if (!IsLive(s, n))
+        return;
+    TOOLINFOW ti = TipTool(hwnd);
+    ti.lpszText = const_cast<LPWSTR>(text.GetString());
+    SendMessageW(s->tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    POINT at{label.left + 2, label.top};
+    ClientToScreen(hwnd, &at);
+    SendMessageW(s->tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(s->tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    s->tipItem = n;
+    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd, 0};
+    TrackMouseEvent(&tme);
+}
+
+// The messages that fill or walk a tree item by item: the bars wait until they are done.
+bool IsBulkChange(UINT message)
+{
+    switch (message) {
+    case tree::kUpdateBars:
+        return 0;  // done above
+    case TVM_INSERTITEMW:
+    case TVM_DELETEITEM:
+    case TVM_SETITEMW:
+    case TVM_GETITEMW:
+    case TVM_GETITEMSTATE:
+    case TVM_EXPAND:
+    case TVM_GETNEXTITEM:
+    case TVM_GETCOUNT:
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    case WM_ERASEBKGND:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -727,7 +837,11 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     TreeViewState* s = tree::StateOf(hwnd);
     if (s == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (s->scrollStale && !IsBulkChange(message))
+        tree::UpdateScrollBars(hwnd, *s, false);
     switch (message) {
+    case tree::kUpdateBars:
+        return 0;  // done above
     case TVM_INSERTITEMW:
         return reinterpret_cast<LRESULT>(InsertItem(hwnd, *s, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)));
     case TVM_DELETEITEM: {
@@ -746,7 +860,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (n == nullptr)
             return FALSE;
         ApplyItem(hwnd, *s, n, *item);
-        tree::UpdateScrollBars(hwnd, *s, false);
+        tree::MarkScrollStale(hwnd, *s);
         return TRUE;
     }
     case TVM_GETITEMSTATE: {
@@ -904,6 +1018,31 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CAPTURECHANGED:
         s->leftPressed = false;
         return 0;
+    case WM_MOUSEMOVE:
+        TrackTip(hwnd, s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_MOUSELEAVE:
+        HideTip(hwnd, *s);
+        return 0;
+    case TVM_GETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(s->tip);
+    case WM_STYLECHANGED:
+        if (Style(hwnd) & TVS_NOTOOLTIPS)
+            HideTip(hwnd, *s);
+        InvalidateAll(hwnd);
+        return 0;
+    case WM_SETREDRAW:
+        // Redraw suppression is the window's own; drawing resumes with a full repaint.
+        CWnd::FromHandle(hwnd)->SetRedraw(static_cast<BOOL>(wParam));
+        if (wParam)
+            InvalidateAll(hwnd);
+        return 0;
+    case WM_DESTROY:
+        if (s->tip && IsWindow(s->tip))
+            ::DestroyWindow(s->tip);
+        s->tip = nullptr;
+        s->tipItem = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_MOUSEWHEEL: {
         // One row per 40 units (three rows a notch), the rest kept for the next turn.
         s->wheel += GET_WHEEL_DELTA_WPARAM(wParam);
@@ -924,7 +1063,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT:
-        tree::Paint(hwnd, *s);
+    case WM_PRINTCLIENT:
+        tree::Paint(hwnd, *s, reinterpret_cast<HDC>(wParam));
         return 0;
     default:
         break;
@@ -953,6 +1093,7 @@ size_t TopRow(HWND hwnd, TreeViewState& s)
 
 void UpdateScrollBars(HWND hwnd, TreeViewState& s, bool horizontalToo)
 {
+    s.scrollStale = false;
     DWORD style = Style(hwnd);
     if (style & TVS_NOSCROLL)
         return;
@@ -974,8 +1115,12 @@ void UpdateScrollBars(HWND hwnd, TreeViewState& s, bool horizontalToo)
         return;
     if (s.widthStale) {
         int widest = 0;
+        HDC hdc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(hdc, TreeFont(s));
         for (Node* n : s.model.Rows())
-            widest = std::max(widest, LabelLeft(style, s, n) + s.xPos + TextWidth(hwnd, s, n) + 4);
+            widest = std::max(widest, LabelLeft(style, s, n) + s.xPos + TextWidth(hwnd, s, n, hdc) + 4);
+        SelectObject(hdc, old);
+        ReleaseDC(hwnd, hdc);
         s.contentWidth = widest;
         s.widthStale = false;
     }

@@ -53,9 +53,15 @@ bool HasColumn(DWORD style, const Node* n)
     return n->level > 0 || RootColumns(style) > 0;
 }
 
-void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const CRect& row, COLORREF bk)
+// The colours of one paint, read once: the system colours are not cheap to ask.
+struct Colours {
+    COLORREF bk, fg, line, sign, highlight, highlightText, face, faceText;
+};
+
+void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const CRect& row, const Colours& colours)
 {
-    COLORREF lineColour = Or(s.line, COLOR_GRAYTEXT);
+    COLORREF lineColour = colours.line;
+    COLORREF bk = colours.bk;
     int mid = row.top + row.Height() / 2;
     if ((style & TVS_HASLINES) && HasColumn(style, n)) {
         int cx = ItemLeft(style, s, n) - s.indent / 2;
@@ -78,7 +84,7 @@ void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const C
         dc.FillSolidRect(&box, bk);
         CBrush frame(lineColour);
         dc.FrameRect(&box, &frame);
-        COLORREF sign = GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF sign = colours.sign;
         dc.FillSolidRect(cx - 2, mid, 5, 1, sign);
         if (!(n->state & TVIS_EXPANDED))
             dc.FillSolidRect(cx, mid - 2, 1, 5, sign);
@@ -161,17 +167,21 @@ CString DisplayText(HWND hwnd, Node* n)
     return CString(info.item.pszText);
 }
 
-int TextWidth(HWND hwnd, TreeViewState& s, Node* n)
+int TextWidth(HWND hwnd, TreeViewState& s, Node* n, HDC hdc)
 {
     if (n->textWidth >= 0)
         return n->textWidth;
     CString text = DisplayText(hwnd, n);
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, TreeFont(s));
     SIZE size{0, 0};
-    GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
+    if (hdc) {
+        GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size);
+    } else {
+        HDC own = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(own, TreeFont(s));
+        GetTextExtentPoint32W(own, text.GetString(), text.GetLength(), &size);
+        SelectObject(own, old);
+        ReleaseDC(hwnd, own);
+    }
     n->textWidth = static_cast<int>(size.cx);
     return n->textWidth;
 }
@@ -183,17 +193,28 @@ int PageRows(HWND hwnd, TreeViewState& s)
     return std::max(1, static_cast<int>(client.Height()) / ItemHeight(hwnd, s));
 }
 
-void Paint(HWND hwnd, TreeViewState& s)
+void Paint(HWND hwnd, TreeViewState& s, HDC given)
 {
     UpdateScrollBars(hwnd, s, true);
     PAINTSTRUCT ps{};
-    HDC hdc = BeginPaint(hwnd, &ps);
+    HDC hdc = given;
+    if (given)
+        GetClientRect(hwnd, &ps.rcPaint);
+    else
+        hdc = BeginPaint(hwnd, &ps);
+    auto finish = [&] {
+        if (!given)
+            EndPaint(hwnd, &ps);
+    };
     CDC* dc = CDC::FromHandle(hdc);
     CRect client;
     GetClientRect(hwnd, &client);
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-    COLORREF bk = Or(s.bk, COLOR_WINDOW);
-    COLORREF fg = Or(s.text, COLOR_WINDOWTEXT);
+    const Colours colours{Or(s.bk, COLOR_WINDOW),      Or(s.text, COLOR_WINDOWTEXT),    Or(s.line, COLOR_GRAYTEXT),
+                          GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                          GetSysColor(COLOR_BTNFACE),   GetSysColor(COLOR_BTNTEXT)};
+    COLORREF bk = colours.bk;
+    COLORREF fg = colours.fg;
     dc->FillSolidRect(&ps.rcPaint, bk);
     HFONT font = TreeFont(s);
     HGDIOBJ oldFont = SelectObject(hdc, font);
@@ -208,7 +229,7 @@ void Paint(HWND hwnd, TreeViewState& s)
     LRESULT reply = NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
     if (StateOf(hwnd) != &s) {
         SelectObject(hdc, oldFont);
-        EndPaint(hwnd, &ps);
+        finish();
         return;
     }
     if (!(reply & CDRF_SKIPDEFAULT)) {
@@ -232,11 +253,11 @@ void Paint(HWND hwnd, TreeViewState& s)
             COLORREF textColour = fg;
             COLORREF textBk = bk;
             if (selected && (s.focused || drop)) {
-                textColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
-                textBk = GetSysColor(COLOR_HIGHLIGHT);
+                textColour = colours.highlightText;
+                textBk = colours.highlight;
             } else if (selected) {
-                textColour = GetSysColor(COLOR_BTNTEXT);
-                textBk = GetSysColor(COLOR_BTNFACE);
+                textColour = colours.faceText;
+                textBk = colours.face;
             }
             LRESULT itemReply = CDRF_DODEFAULT;
             if (reply & CDRF_NOTIFYITEMDRAW) {
@@ -258,7 +279,7 @@ void Paint(HWND hwnd, TreeViewState& s)
                     SelectObject(hdc, font);
             }
             if (!(itemReply & CDRF_SKIPDEFAULT)) {
-                DrawLinesAndButton(*dc, style, s, n, row, bk);
+                DrawLinesAndButton(*dc, style, s, n, row, colours);
                 int labelLeft = LabelLeft(style, s, n);
                 if (s.images) {
                     int image = (n->state & TVIS_SELECTED) ? n->selectedImage : n->image;
@@ -267,8 +288,10 @@ void Paint(HWND hwnd, TreeViewState& s)
                         ImageList_Draw(s.images, image, hdc, ItemLeft(style, s, n), top, ILD_TRANSPARENT);
                 }
                 CString text = DisplayText(hwnd, n);
-                CSize extent = dc->GetTextExtent(text);
-                CRect label(labelLeft, row.top, labelLeft + static_cast<int>(extent.cx) + 4, row.bottom);
+                // The cached width holds for the tree's font; a font from the reply is measured.
+                int width = (itemReply & CDRF_NEWFONT) ? static_cast<int>(dc->GetTextExtent(text).cx)
+                                                       : TextWidth(hwnd, s, n, hdc);
+                CRect label(labelLeft, row.top, labelLeft + width + 4, row.bottom);
                 CRect fill = (style & TVS_FULLROWSELECT) ? CRect(labelLeft, row.top, client.right, row.bottom) : label;
                 if (textBk != bk)
                     dc->FillSolidRect(&fill, textBk);
@@ -295,7 +318,7 @@ void Paint(HWND hwnd, TreeViewState& s)
         NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
     }
     SelectObject(hdc, oldFont);
-    EndPaint(hwnd, &ps);
+    finish();
 }
 
 }  // namespace dyvex::ui::tree

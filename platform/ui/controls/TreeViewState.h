@@ -32,12 +32,21 @@ struct TreeViewState : ControlState {
     // Content width for the horizontal bar; recomputed when stale.
     int contentWidth = 0;
     bool widthStale = true;
+    // After an item change the bars wait for a message the tree posts itself (or for
+    // the next message that is not an item change), so that filling a tree redoes them
+    // once; the posted message comes before the paint, so a paint handler reading the
+    // bars first sees them up to date.
+    bool scrollStale = false;
+    // The tip that shows a label cut off at the edge, and the item it shows.
+    HWND tip = nullptr;
+    Node* tipItem = nullptr;
     // The scroll values last given to the bars, to skip repeats.
     int lastVMax = -2, lastVPage = -1, lastVPos = -1;
     int lastHMax = -2, lastHPage = -1, lastHPos = -1;
 };
 
 TreeViewState* StateOf(HWND hwnd);
+void MarkScrollStale(HWND hwnd, TreeViewState& s);
 
 // Metrics and layout (TreeViewPaint.cpp).
 int ItemHeight(HWND hwnd, TreeViewState& s);
@@ -48,11 +57,14 @@ int ImageWidth(const TreeViewState& s);
 // The left edge of the item's button column end (where its icon or label starts).
 int ItemLeft(DWORD style, const TreeViewState& s, const Node* n);
 int LabelLeft(DWORD style, const TreeViewState& s, const Node* n);
-int TextWidth(HWND hwnd, TreeViewState& s, Node* n);
+// Measured with hdc when given (the tree's font selected), else with a DC of its own.
+int TextWidth(HWND hwnd, TreeViewState& s, Node* n, HDC hdc = nullptr);
 CString DisplayText(HWND hwnd, Node* n);
 // Full rows that fit in the client area (at least 1).
 int PageRows(HWND hwnd, TreeViewState& s);
-void Paint(HWND hwnd, TreeViewState& s);
+// Paints into given (the whole client area, for a caller that buffers the painting),
+// or, when null, the update region through BeginPaint.
+void Paint(HWND hwnd, TreeViewState& s, HDC given);
 
 // Scrolling (TreeView.cpp).
 size_t TopRow(HWND hwnd, TreeViewState& s);

@@ -207,6 +207,32 @@ TEST_F(TreeCtrlTest, DeletingTheCaretMovesItToANeighbourWithNotifications)
     EXPECT_EQ(tree.GetCount(), 0u);
 }
 
+TEST_F(TreeCtrlTest, AVeryDeepChainIsWalkedWithoutRecursion)
+{
+    MakeTree(kLook, 300, 5 * kRow);
+    constexpr int kDepth = 5000;
+    HTREEITEM item = TVI_ROOT;
+    HTREEITEM top = nullptr;
+    for (int i = 0; i < kDepth; ++i) {
+        item = tree.InsertItem(L"level", item);
+        if (i == 0)
+            top = item;
+    }
+    ASSERT_TRUE(tree.EnsureVisible(item));
+    h->Pump();
+    EXPECT_EQ(tree.GetLastVisibleItem(), item);
+    CRect rc;
+    ASSERT_TRUE(tree.GetItemRect(item, &rc, FALSE));
+    EXPECT_EQ(rc.top, 4 * kRow) << "scrolled so that the deepest row is the last one shown";
+    EXPECT_EQ(tree.GetScrollPos(SB_VERT), kDepth - 5);
+    tree.SelectItem(item);
+    tree.Expand(top, TVE_COLLAPSE);
+    EXPECT_EQ(tree.GetSelectedItem(), top);
+    EXPECT_TRUE(tree.DeleteItem(top));
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_EQ(parent.Count(TVN_DELETEITEMW), kDepth);
+}
+
 TEST_F(TreeCtrlTest, InsertAfterAndSortedInsertionPlaceSiblings)
 {
     MakeTree(kLook);
@@ -577,6 +603,125 @@ TEST_F(TreeCtrlTest, ItemHeightDefaultsEvenAndRoundsDown)
     EXPECT_EQ(tree.GetItemHeight(), base);
 }
 
+TEST_F(TreeCtrlTest, AThumbPositionBeyondSixteenBitsIsTakenFromTheBar)
+{
+    MakeTree(kLook, 300, 5 * kRow);
+    constexpr int kItems = 70000;
+    HTREEITEM target = nullptr;
+    for (int i = 0; i < kItems; ++i) {
+        HTREEITEM item = tree.InsertItem(L"row");
+        if (i == 69000)
+            target = item;
+    }
+    h->Pump();
+    // As a partner tree is kept in step: the position set first, then the thumb message,
+    // whose 16-bit word cannot hold it.
+    tree.SetScrollPos(SB_VERT, 69000);
+    tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 69000 & 0xFFFF), 0);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), target);
+    EXPECT_EQ(tree.GetScrollPos(SB_VERT), 69000);
+}
+
+TEST_F(TreeCtrlTest, CallbackTextIsAskedOfTheParent)
+{
+    MakeTree(kLook);
+    HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, LPSTR_TEXTCALLBACK, 0, 0, 0, 0, 42, TVI_ROOT, TVI_LAST);
+    parent.reply = [](NMHDR* hdr) -> LRESULT {
+        if (hdr->code == TVN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTVDISPINFOW*>(hdr);
+            if (info->item.lParam == 42)
+                wcsncpy(info->item.pszText, L"asked for", static_cast<size_t>(info->item.cchTextMax));
+        }
+        return 0;
+    };
+    EXPECT_EQ(tree.GetItemText(item), CString(L"asked for"));
+    EXPECT_EQ(tree.GetItemData(item), 42u);
+}
+
+// A tree whose subclass sees the item messages the wrappers send, and refuses to let
+// TVIS_SELECTED change through them (as a multi-select tree intercepts them).
+class InterceptingTree : public CTreeCtrl {
+public:
+    int setItems = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == TVM_SETITEMW) {
+            ++setItems;
+            auto* item = reinterpret_cast<TVITEMW*>(lParam);
+            if ((item->mask & TVIF_STATE) && (item->stateMask & TVIS_SELECTED))
+                return FALSE;
+        }
+        return CTreeCtrl::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(TreeCtrlTest, ASubclassInterceptsTheItemMessages)
+{
+    InterceptingTree own;
+    ASSERT_TRUE(own.Create(WS_CHILD | WS_VISIBLE | kLook, CRect(0, 0, 200, 100), &parent, 8));
+    HTREEITEM item = own.InsertItem(L"item");
+    EXPECT_FALSE(own.SetItemState(item, TVIS_SELECTED, TVIS_SELECTED));
+    EXPECT_TRUE(own.SetItemState(item, TVIS_BOLD, TVIS_BOLD));
+    EXPECT_EQ(own.setItems, 2);
+    EXPECT_EQ(own.GetItemState(item, TVIS_SELECTED | TVIS_BOLD), static_cast<UINT>(TVIS_BOLD));
+    own.DestroyWindow();
+}
+
+TEST_F(TreeCtrlTest, ACutOffLabelShowsItsTextInATip)
+{
+    MakeTree(kLook, 120, 100);
+    HTREEITEM wide = tree.InsertItem(L"a label far too long for this narrow tree");
+    HTREEITEM narrow = tree.InsertItem(L"short");
+    h->Pump();
+    auto tip = [&] { return reinterpret_cast<HWND>(tree.SendMessage(TVM_GETTOOLTIPS)); };
+    auto shown = [&] { return tip() && (GetWindowLongPtrW(tip(), GWL_STYLE) & WS_VISIBLE) != 0; };
+    h->MouseMove(tree.m_hWnd, Label(narrow));
+    EXPECT_FALSE(shown()) << "a label that fits needs no tip";
+    h->MouseMove(tree.m_hWnd, Label(wide));
+    ASSERT_TRUE(shown());
+    wchar_t text[128] = {0};
+    GetWindowTextW(tip(), text, 128);
+    EXPECT_EQ(CString(text), CString(L"a label far too long for this narrow tree"));
+    h->MouseMove(tree.m_hWnd, Label(narrow));
+    EXPECT_FALSE(shown());
+    tree.ModifyStyle(0, TVS_NOTOOLTIPS);
+    h->MouseMove(tree.m_hWnd, Label(wide));
+    EXPECT_FALSE(shown()) << "switched off by the style";
+}
+
+// Reads the bar in its paint handler before the tree paints, as a pair of trees that
+// share one bar does.
+class BarReadingTree : public CTreeCtrl {
+public:
+    int lastMax = -1;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT) {
+            SCROLLINFO si{sizeof(si), SIF_RANGE, 0, 0, 0, 0, 0};
+            if (GetScrollInfo(SB_VERT, &si))
+                lastMax = si.nMax;
+        }
+        return CTreeCtrl::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(TreeCtrlTest, APaintHandlerReadsTheBarAfterAFill)
+{
+    BarReadingTree own;
+    ASSERT_TRUE(own.Create(WS_CHILD | WS_VISIBLE | kLook, CRect(0, 0, 200, 5 * kRow), &parent, 8));
+    own.SetItemHeight(kRow);
+    h->Pump();
+    for (int i = 0; i < 30; ++i)
+        own.InsertItem(L"row");
+    h->Pump();
+    EXPECT_EQ(own.lastMax, 29);
+    own.DestroyWindow();
+}
+
 // ---- Painting -------------------------------------------------------------------------
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -739,6 +884,70 @@ TEST_F(TreeCtrlTest, ItemsSelectedThroughTheirStateAreDrawnSelected)
     CRect labelB;
     tree.GetItemRect(b, &labelB, TRUE);
     EXPECT_EQ(px.At(labelB.left + 1, labelB.top + 3), GetSysColor(COLOR_WINDOW));
+}
+
+// Paints through an off-screen bitmap: the tree's own painting given the memory DC.
+class BufferedTree : public CTreeCtrl {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PAINT)
+            return CTreeCtrl::WindowProc(message, wParam, lParam);
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+        CBitmap* old = mem.SelectObject(&bitmap);
+        CTreeCtrl::WindowProc(WM_PAINT, reinterpret_cast<WPARAM>(mem.GetSafeHdc()), 0);
+        dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(old);
+        return 0;
+    }
+};
+
+TEST_F(TreeCtrlTest, PaintingIntoAGivenDcDrawsTheWholeTree)
+{
+    BufferedTree own;
+    ASSERT_TRUE(own.Create(WS_CHILD | WS_VISIBLE | kLook | TVS_SHOWSELALWAYS, CRect(0, 0, 200, 100), &parent, 8));
+    own.SetItemHeight(kRow);
+    own.SetBkColor(RGB(1, 2, 3));
+    HTREEITEM item = own.InsertItem(L"item");
+    own.SelectItem(item);
+    h->Pump();
+    Pixels px = h->Grab(own.m_hWnd);
+    EXPECT_EQ(px.At(190, 90), RGB(1, 2, 3));
+    CRect label;
+    own.GetItemRect(item, &label, TRUE);
+    EXPECT_EQ(px.At(label.left + 1, label.top + 3), GetSysColor(COLOR_BTNFACE)) << "selected, without the focus";
+    own.DestroyWindow();
+}
+
+TEST_F(TreeCtrlTest, HorizontalScrollingMovesByPixels)
+{
+    MakeTree(kLook, 100, 100);
+    HTREEITEM wide = tree.InsertItem(L"a label far too long for this narrow tree");
+    h->Pump();
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(tree.GetScrollInfo(SB_HORZ, &si));
+    CRect before;
+    tree.GetItemRect(wide, &before, TRUE);
+    EXPECT_EQ(si.nMax, before.right - 1) << "the range is the widest label, in pixels";
+    CRect client;
+    tree.GetClientRect(&client);
+    EXPECT_EQ(static_cast<int>(si.nPage), client.Width());
+    tree.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30), 0);
+    CRect after;
+    tree.GetItemRect(wide, &after, TRUE);
+    EXPECT_EQ(after.left, before.left - 30);
+    EXPECT_EQ(tree.GetScrollPos(SB_HORZ), 30);
+    tree.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(tree.GetScrollPos(SB_HORZ), before.right - client.Width()) << "the last page stays full";
+    tree.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+    tree.GetItemRect(wide, &after, TRUE);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(TreeCtrlTest, BackgroundColourFillsTheTree)
