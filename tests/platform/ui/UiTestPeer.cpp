@@ -16,10 +16,14 @@
 //       normal: each WM_COPYDATA prints "copydata <dwData> <cbData> <byte sum>" and
 //       returns 5. silent: it prints "received", then waits, without answering, for a
 //       line "go", prints "released" and returns 1.
+//   Started under the name "xdg-open" (a link in the test's bin folder), it writes its
+//   arguments, each ended by a NUL, to the file named by DYVEX_FAKE_OPEN_LOG (whole:
+//   written aside and renamed) and exits with 0.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -161,8 +165,27 @@ int Receiver(bool silent)
 
 } // namespace
 
+int FakeOpener(int argc, char** argv)
+{
+    const char* log = std::getenv("DYVEX_FAKE_OPEN_LOG");
+    if (log == nullptr)
+        return 64;
+    std::string part = std::string(log) + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (int i = 1; i < argc; ++i)
+            out << argv[i] << '\0';
+        if (!out.good())
+            return 64;
+    }
+    return std::rename(part.c_str(), log) == 0 ? 0 : 64;
+}
+
 int main(int argc, char** argv)
 {
+    std::string self = argv[0];
+    if (self.substr(self.rfind('/') + 1) == "xdg-open")
+        return FakeOpener(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "hand-over")
         return HandOver(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "receiver")
