@@ -279,4 +279,30 @@ TEST_F(HandOverTest, ARemoteWindowTakesOnlyTheCallsThatCross)
     EXPECT_EQ(SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 0);
 }
 
+TEST_F(HandOverTest, AReceiverThatCallsBackIntoTheSenderIsServedWhileTheSenderWaits)
+{
+    FirstInstanceWnd self;
+    self.answer = 40;
+    ASSERT_TRUE(self.CreateEx(0, nullptr, L"self", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 210, 110), nullptr,
+                              0));
+    ASSERT_TRUE(SetPropW(self.m_hWnd, L"Callback", reinterpret_cast<HANDLE>(1)));
+    TestPeer peer({"receiver", "callback"});
+    ASSERT_EQ(peer.ReadLine().rfind("ready ", 0), 0u);
+    HWND remote = FindPeerWindow();
+    ASSERT_NE(remote, nullptr);
+
+    BYTE data[] = {1, 2, 3, 250};
+    COPYDATASTRUCT cds{11, sizeof data, data};
+    EXPECT_EQ(SendMessageW(remote, WM_COPYDATA, reinterpret_cast<WPARAM>(self.m_hWnd), reinterpret_cast<LPARAM>(&cds)),
+              41);
+    ASSERT_EQ(self.received.size(), 1u);
+    EXPECT_EQ(self.received[0].dwData, 11u);
+    EXPECT_EQ(self.received[0].bytes, std::vector<BYTE>(data, data + sizeof data));
+    // The peer's window came as its sender: a remote handle to that very window.
+    EXPECT_EQ(reinterpret_cast<HWND>(self.received[0].wParam), remote);
+    peer.Send("quit");
+    EXPECT_EQ(peer.ExitCode(), 0);
+    self.DestroyWindow();
+}
+
 } // namespace
