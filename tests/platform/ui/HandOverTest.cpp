@@ -2,6 +2,10 @@
 // the first by its window property and hands its request over as WM_COPYDATA.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Process.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/Sync.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/WinError.h"
@@ -303,6 +308,28 @@ TEST_F(HandOverTest, AReceiverThatCallsBackIntoTheSenderIsServedWhileTheSenderWa
     peer.Send("quit");
     EXPECT_EQ(peer.ExitCode(), 0);
     self.DestroyWindow();
+}
+
+TEST_F(HandOverTest, EntriesOfProcessesThatAreGoneAreSkippedAndRemoved)
+{
+    CString folder = dyvex::GetRuntimeFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    // Left by a process that ended without removing its socket (pid_max is smaller).
+    std::string stale = dyvex::WideToUtf8(folder.GetString(), folder.GetLength()) + "/wnd-2147483000.sock";
+    std::string other = dyvex::WideToUtf8(folder.GetString(), folder.GetLength()) + "/wnd-notapid.sock";
+    // A socket nobody listens on any more, as a process that was killed leaves it.
+    for (const std::string& path : {stale, other}) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), nullptr);
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
+    EXPECT_EQ(access(other.c_str(), F_OK), 0) << "names that are not ours are left alone";
 }
 
 } // namespace
