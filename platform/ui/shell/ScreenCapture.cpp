@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "platform/base/MessageQueue.h"
 #include "platform/ui/qt/GdiRecords.h"
+#include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/ScreenGrab.h"
 
 namespace dyvex::ui {
@@ -16,6 +18,16 @@ QImage GrabVirtualScreen(QPoint* origin)
 {
     if (!IsScreenCaptureAvailable())
         return QImage();
+    // What our windows drew is on the screen before it is read, as a window that was
+    // just refreshed expects (the highlight it removed must not be captured). Regions
+    // still waiting for WM_PAINT stay as they are, as they would on the screen.
+    if (IsUiThread()) {
+        for (HWND h : TopLevelWindows()) {
+            WindowRecord* r = Record(h);
+            if (r && r->widget && r->widget->isVisible())
+                r->widget->repaint();
+        }
+    }
     const QList<QScreen*> screens = QGuiApplication::screens();
     QRect all;
     for (QScreen* s : screens)

@@ -13,9 +13,13 @@ namespace {
 
 constexpr COLORREF kLeft = RGB(200, 30, 40);
 constexpr COLORREF kRight = RGB(20, 160, 90);
+constexpr COLORREF kRepainted = RGB(30, 60, 220);
 
 // A window whose left half is one colour and right half another.
 class TwoColourWnd : public CWnd {
+public:
+    COLORREF left = kLeft;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -25,7 +29,7 @@ protected:
             CDC* dc = CDC::FromHandle(hdc);
             CRect rc;
             GetClientRect(&rc);
-            dc->FillSolidRect(0, 0, rc.Width() / 2, rc.Height(), kLeft);
+            dc->FillSolidRect(0, 0, rc.Width() / 2, rc.Height(), left);
             dc->FillSolidRect(rc.Width() / 2, 0, rc.Width() - rc.Width() / 2, rc.Height(), kRight);
             EndPaint(m_hWnd, &ps);
             return 0;
@@ -107,6 +111,22 @@ TEST_F(ScreenCaptureTest, TheScreenDcCopiesOutWithBitBlt)
     EXPECT_EQ(mem.GetPixel(onScreen.Width() - 1, onScreen.Height() - 1), kRight);
     mem.SelectObject(old);
     EXPECT_EQ(::ReleaseDC(nullptr, screen), 1);
+}
+
+TEST_F(ScreenCaptureTest, WhatWasDrawnJustBeforeTheCaptureIsWhatIsCaptured)
+{
+    // A highlight drawn on the window, then the window refreshed and captured at once,
+    // without going back to the loop: the capture has the refreshed pixels.
+    HDC hdc = ::GetWindowDC(wnd.m_hWnd);
+    CDC::FromHandle(hdc)->FillSolidRect(0, 0, 200, 100, RGB(0, 255, 0));
+    ::ReleaseDC(wnd.m_hWnd, hdc);
+    wnd.left = kRepainted;
+    wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
+    HBITMAP shot = dyvex::ui::CaptureScreen(&onScreen);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(PixelOf(shot, 0, 0), kRepainted);
+    EXPECT_EQ(PixelOf(shot, 150, 50), kRight);
+    DeleteObject(shot);
 }
 
 TEST_F(ScreenCaptureTest, TheWholeScreenAndAreasBeyondIt)
