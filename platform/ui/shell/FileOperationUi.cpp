@@ -1,8 +1,11 @@
 #include "platform/ui/shell/FileOperationUi.h"
 
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Notify.h"
 #include "platform/base/Styles.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/DialogManager.h"
 
 namespace dyvex::ui {
 namespace {
@@ -55,7 +58,60 @@ public:
     }
 };
 
+// Closes the progress window once the operation is over: posted when the window is
+// made, it runs when the UI thread takes its next posted message, after the
+// operation has returned (nothing pumps meanwhile).
+constexpr UINT kCloseProgress = WM_APP + 0x3F0;
+
+class ProgressDialog : public CDialog {
+public:
+    ProgressDialog()
+    {
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+        t.cx = 260;
+        t.cy = 50;
+        t.caption = L"File Operation";
+        t.fontName = L"MS Shell Dlg";
+        t.fontSize = 8;
+        t.items = {
+            Item(DialogClass::kStatic, IDC_FILEOP_TEXT, L"", SS_LEFT | SS_NOPREFIX, 7, 7, 246, 10),
+            Item(DialogClass::kProgress, IDC_FILEOP_PROGRESS, L"", 0, 7, 24, 246, 12),
+        };
+        m_template = t;
+    }
+    BOOL Open(CWnd* owner) { return CreateIndirect(m_template, owner); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kCloseProgress) {
+            DestroyWindow();
+            return 0;
+        }
+        // Closing it by hand would only hide it; it goes with the operation.
+        if (message == WM_CLOSE)
+            return 0;
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    DialogTemplate m_template;
+};
+
 } // namespace
+
+CFileOperationUi::CFileOperationUi(IFileOperationUi* fallback) : m_fallback(fallback) {}
+
+CFileOperationUi::~CFileOperationUi()
+{
+    delete m_progress;
+}
+
+HWND CFileOperationUi::ProgressWindow() const
+{
+    return m_progress && ::IsWindow(m_progress->m_hWnd) ? m_progress->m_hWnd : nullptr;
+}
 
 IFileOperationUi& CFileOperationUi::Fallback()
 {
@@ -101,6 +157,25 @@ bool CFileOperationUi::ConfirmPermanentDelete(HWND owner, const CString& path)
 
 bool CFileOperationUi::Progress(HWND owner, std::size_t done, std::size_t total, const CString& current)
 {
+    if (total > 1 && dyvex::IsUiThread()) {
+        if (ProgressWindow() == nullptr) {
+            delete m_progress;
+            auto* dialog = new ProgressDialog();
+            m_progress = dialog;
+            if (dialog->Open(owner ? CWnd::FromHandle(owner) : nullptr)) {
+                dialog->ShowWindow(SW_SHOW);
+                dialog->PostMessage(kCloseProgress);
+            }
+        }
+        if (HWND h = ProgressWindow()) {
+            SendDlgItemMessageW(h, IDC_FILEOP_PROGRESS, PBM_SETRANGE32, 0, static_cast<LPARAM>(total));
+            SendDlgItemMessageW(h, IDC_FILEOP_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(done), 0);
+            SetDlgItemTextW(h, IDC_FILEOP_TEXT, current);
+            m_progress->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            if (done >= total)
+                m_progress->DestroyWindow();
+        }
+    }
     return Fallback().Progress(owner, done, total, current);
 }
 

@@ -125,4 +125,35 @@ TEST_F(FileOperationUiTest, YesToAllAnswersOnceForTheWholeCopy)
     EXPECT_EQ(Read(from + L"/a.txt"), "new");
 }
 
+TEST_F(FileOperationUiTest, TheProgressWindowFollowsTheItemsAndGoesWithTheOperation)
+{
+    dyvex::ui::CFileOperationUi ui;
+    ExpectNoModal noModal;
+    // One item shows nothing.
+    EXPECT_TRUE(ui.Progress(nullptr, 1, 1, L"/a/only.txt"));
+    EXPECT_EQ(ui.ProgressWindow(), nullptr);
+
+    EXPECT_TRUE(ui.Progress(nullptr, 1, 3, L"/a/first.txt"));
+    HWND h = ui.ProgressWindow();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_TRUE(ui.Progress(nullptr, 2, 3, L"/a/second.txt"));
+    EXPECT_EQ(ui.ProgressWindow(), h);
+    EXPECT_EQ(SendDlgItemMessageW(h, IDC_FILEOP_PROGRESS, PBM_GETPOS, 0, 0), 2);
+    CString name;
+    CWnd::FromHandle(h)->GetDlgItemText(IDC_FILEOP_TEXT, name);
+    EXPECT_EQ(name, CString(L"/a/second.txt"));
+    // The last item closes it.
+    EXPECT_TRUE(ui.Progress(nullptr, 3, 3, L"/a/third.txt"));
+    EXPECT_FALSE(IsWindow(h));
+
+    // An operation that stops early: the window goes once the loop runs again.
+    EXPECT_TRUE(ui.Progress(nullptr, 1, 5, L"/b/first.txt"));
+    h = ui.ProgressWindow();
+    ASSERT_NE(h, nullptr);
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(ui.ProgressWindow(), nullptr);
+}
+
 } // namespace
