@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/CodePage.h"
@@ -24,6 +25,7 @@
 #include "platform/base/Messages.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RuntimeFolder.h"
+#include "platform/base/Sync.h"
 #include "platform/base/WinError.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/core/Wnd.h"
@@ -124,12 +126,41 @@ std::string SocketPathOf(const CString& folder, DWORD pid)
     return PathToNative(folder) + "/wnd-" + std::to_string(pid) + ".sock";
 }
 
+// One request to another process. On the UI thread the request runs on a helper
+// thread while this one waits serving the sends that reach it, as a blocked
+// SendMessage does: two instances that send to each other at once, or a receiver that
+// calls back into the sender, then do not wait for each other until the time-out.
+std::optional<LocalBytes> Exchange(const std::string& socketPath, const LocalBytes& request, DWORD timeoutMs)
+{
+    const CString path = PathFromNative(socketPath);
+    if (!IsUiThread())
+        return LocalClient::Request(path, request, timeoutMs);
+    struct Outcome {
+        std::optional<LocalBytes> reply;
+        DWORD error = 0;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (done == nullptr)
+        return LocalClient::Request(path, request, timeoutMs);
+    std::thread helper([outcome, path, request, timeoutMs, done] {
+        outcome->reply = LocalClient::Request(path, request, timeoutMs);
+        outcome->error = GetLastError();
+        SetEvent(done);
+    });
+    WaitForSingleObject(done, INFINITE);
+    helper.join();
+    CloseHandle(done);
+    SetLastError(outcome->error);
+    return outcome->reply;
+}
+
 std::optional<LocalBytes> Ask(const RemoteWindow& w, LocalBytes request, DWORD timeoutMs)
 {
     CString folder = GetRuntimeFolder();
     if (folder.IsEmpty())
         return std::nullopt;
-    return LocalClient::Request(PathFromNative(SocketPathOf(folder, w.pid)), request, timeoutMs);
+    return Exchange(SocketPathOf(folder, w.pid), request, timeoutMs);
 }
 
 LocalBytes Request(BYTE op, std::uint64_t window)
@@ -357,8 +388,7 @@ HWND RefreshRemoteWindows()
     CString folder = GetRuntimeFolder();
     if (!folder.IsEmpty()) {
         for (DWORD pid : PeerProcesses(folder)) {
-            std::optional<LocalBytes> reply =
-                LocalClient::Request(PathFromNative(SocketPathOf(folder, pid)), LocalBytes{kList}, kQueryTimeoutMs);
+            std::optional<LocalBytes> reply = Exchange(SocketPathOf(folder, pid), LocalBytes{kList}, kQueryTimeoutMs);
             if (!reply) {
                 // A socket left by a process that has ended.
                 if (GetLastError() == ERROR_FILE_NOT_FOUND && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)

@@ -225,7 +225,12 @@ bool UiTestHarness::DropUrls(HWND hwnd, POINT pt, const std::vector<CString>& ur
     const ui::Insets in = ui::NonClientInsets(*r);
     QWidget* w = r->widget;
     QPoint pos(pt.x + in.left, pt.y + in.top);
-    // The widget under the pointer that takes drops, as the window system finds it.
+    // The deepest widget under the pointer (a control's Qt widget), then the first that
+    // takes drops from there up, as the window system finds it.
+    if (QWidget* c = w->childAt(pos)) {
+        pos = c->mapFrom(w, pos);
+        w = c;
+    }
     while (w && !w->acceptDrops() && !w->isWindow()) {
         pos = w->mapToParent(pos);
         w = w->parentWidget();
@@ -237,6 +242,11 @@ bool UiTestHarness::DropUrls(HWND hwnd, POINT pt, const std::vector<CString>& ur
     for (const CString& u : urls)
         list.append(QUrl(QString::fromWCharArray(u.GetString(), u.GetLength())));
     data.setUrls(list);
+    // File managers offer the names as text too.
+    QStringList names;
+    for (const QUrl& u : list)
+        names.append(u.isLocalFile() ? u.toLocalFile() : u.toString());
+    data.setText(names.join(QLatin1Char('\n')));
     QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &enter);
     if (!enter.isAccepted())

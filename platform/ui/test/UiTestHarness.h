@@ -62,7 +62,7 @@ public:
     // Presses and releases a key for each character.
     void Type(const wchar_t* text);
 
-    // A drag of URLs ("file:///..." for files) from another program, entered at pt
+    // A drag of URLs ("file:///..." for files, also offered as text) from another program, entered at pt
     // in the window's client coordinates and dropped there, as Qt hands it to the
     // nearest widget that takes drops. True when the drop was accepted. Does not pump:
     // what the drop posts is still queued.

@@ -141,6 +141,37 @@ TEST_F(DragDropTest, AcceptingIsTheExtendedStyleBitAndCanBeTurnedOff)
     other.DestroyWindow();
 }
 
+TEST_F(DragDropTest, ControlsPassDroppedFilesToTheAcceptingWindowAndKeepTheirText)
+{
+    top.DragAcceptFiles(TRUE);
+    HWND edit = CreateWindowExW(0, L"Edit", L"typed", WS_CHILD | WS_VISIBLE | WS_BORDER, 250, 20, 120, 24, top.m_hWnd,
+                                reinterpret_cast<HMENU>(9), nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(UiTestHarness::Get().DropUrls(edit, {5, 5}, Urls({L"/tmp/a.txt"})));
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, top.m_hWnd);
+    wchar_t text[32] = {};
+    GetWindowTextW(edit, text, 32);
+    EXPECT_STREQ(text, L"typed");
+}
+
+TEST_F(DragDropTest, APointOnTheAcceptingWindowsBorderIsOutsideItsClientArea)
+{
+    DropWnd framed(log);
+    ASSERT_TRUE(framed.CreateEx(WS_EX_ACCEPTFILES, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                                CRect(250, 200, 350, 260), &top, 10));
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(UiTestHarness::Get().DropUrls(framed.m_hWnd, {-1, -1}, Urls({L"/tmp/a.txt"})));
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, framed.m_hWnd);
+    EXPECT_EQ(log[0].pt.x, -1);
+    EXPECT_EQ(log[0].pt.y, -1);
+    EXPECT_FALSE(log[0].inClient);
+}
+
 TEST_F(DragDropTest, OnlyLocalFilesAreTaken)
 {
     top.DragAcceptFiles(TRUE);

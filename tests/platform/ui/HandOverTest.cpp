@@ -2,6 +2,10 @@
 // the first by its window property and hands its request over as WM_COPYDATA.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Process.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/Sync.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/WinError.h"
@@ -277,6 +282,54 @@ TEST_F(HandOverTest, ARemoteWindowTakesOnlyTheCallsThatCross)
     EXPECT_FALSE(IsWindow(remote));
     EXPECT_EQ(GetPropW(remote, L"Dyvex"), nullptr);
     EXPECT_EQ(SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 0);
+}
+
+TEST_F(HandOverTest, AReceiverThatCallsBackIntoTheSenderIsServedWhileTheSenderWaits)
+{
+    FirstInstanceWnd self;
+    self.answer = 40;
+    ASSERT_TRUE(self.CreateEx(0, nullptr, L"self", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 210, 110), nullptr,
+                              0));
+    ASSERT_TRUE(SetPropW(self.m_hWnd, L"Callback", reinterpret_cast<HANDLE>(1)));
+    TestPeer peer({"receiver", "callback"});
+    ASSERT_EQ(peer.ReadLine().rfind("ready ", 0), 0u);
+    HWND remote = FindPeerWindow();
+    ASSERT_NE(remote, nullptr);
+
+    BYTE data[] = {1, 2, 3, 250};
+    COPYDATASTRUCT cds{11, sizeof data, data};
+    EXPECT_EQ(SendMessageW(remote, WM_COPYDATA, reinterpret_cast<WPARAM>(self.m_hWnd), reinterpret_cast<LPARAM>(&cds)),
+              41);
+    ASSERT_EQ(self.received.size(), 1u);
+    EXPECT_EQ(self.received[0].dwData, 11u);
+    EXPECT_EQ(self.received[0].bytes, std::vector<BYTE>(data, data + sizeof data));
+    // The peer's window came as its sender: a remote handle to that very window.
+    EXPECT_EQ(reinterpret_cast<HWND>(self.received[0].wParam), remote);
+    peer.Send("quit");
+    EXPECT_EQ(peer.ExitCode(), 0);
+    self.DestroyWindow();
+}
+
+TEST_F(HandOverTest, EntriesOfProcessesThatAreGoneAreSkippedAndRemoved)
+{
+    CString folder = dyvex::GetRuntimeFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    // Left by a process that ended without removing its socket (pid_max is smaller).
+    std::string stale = dyvex::WideToUtf8(folder.GetString(), folder.GetLength()) + "/wnd-2147483000.sock";
+    std::string other = dyvex::WideToUtf8(folder.GetString(), folder.GetLength()) + "/wnd-notapid.sock";
+    // A socket nobody listens on any more, as a process that was killed leaves it.
+    for (const std::string& path : {stale, other}) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), nullptr);
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
+    EXPECT_EQ(access(other.c_str(), F_OK), 0) << "names that are not ours are left alone";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 //       the front and sends it the file's bytes as WM_COPYDATA (dwData 0, wParam 0).
 //       Exits with the send's result (0..63), 100 when no window has the property,
 //       101 when the file cannot be read.
-//   receiver <normal|silent>
+//   receiver <normal|silent|callback>
 //       a first instance: a visible top-level window with the property "Dyvex", then
 //       "ready <pid>" on stdout. Instructions on stdin, one answer line each:
 //         state -> "state <visible 0|1> <iconic 0|1>"
@@ -15,11 +15,17 @@
 //         quit  -> ends (as does the end of input).
 //       normal: each WM_COPYDATA prints "copydata <dwData> <cbData> <byte sum>" and
 //       returns 5. silent: it prints "received", then waits, without answering, for a
-//       line "go", prints "released" and returns 1.
+//       line "go", prints "released" and returns 1. callback: it sends the same block
+//       on, as WM_COPYDATA, to the first window of another process with the property
+//       "Callback", and returns what that returned plus 1.
+//   Started under the name "xdg-open" (a link in the test's bin folder), it writes its
+//   arguments, each ended by a NUL, to the file named by DYVEX_FAKE_OPEN_LOG (whole:
+//   written aside and renamed) and exits with 0.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -98,7 +104,7 @@ int HandOver(const char* file)
 
 class ReceiverWnd : public CWnd {
 public:
-    explicit ReceiverWnd(bool silent) : m_silent(silent) {}
+    explicit ReceiverWnd(std::string mode) : m_mode(std::move(mode)) {}
     int m_count = 0;
 
 protected:
@@ -108,7 +114,14 @@ protected:
             return CWnd::WindowProc(message, wParam, lParam);
         ++m_count;
         auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
-        if (m_silent) {
+        if (m_mode == "callback") {
+            for (HWND h = ::GetWindow(GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+                if (dyvex::ui::IsRemoteWindow(h) && GetPropW(h, L"Callback"))
+                    return ::SendMessageW(h, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), lParam) + 1;
+            }
+            return 0;
+        }
+        if (m_mode == "silent") {
             Reply("received");
             std::string line;
             while (g_stdin.Read(line, -1) == 1 && line != "go") {
@@ -125,13 +138,13 @@ protected:
     }
 
 private:
-    bool m_silent;
+    std::string m_mode;
 };
 
-int Receiver(bool silent)
+int Receiver(const std::string& mode)
 {
     auto& harness = dyvex::test::UiTestHarness::Get();
-    ReceiverWnd wnd(silent);
+    ReceiverWnd wnd(mode);
     if (!wnd.CreateEx(0, nullptr, L"receiver", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0))
         return 64;
     SetPropW(wnd.m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
@@ -161,12 +174,31 @@ int Receiver(bool silent)
 
 } // namespace
 
+int FakeOpener(int argc, char** argv)
+{
+    const char* log = std::getenv("DYVEX_FAKE_OPEN_LOG");
+    if (log == nullptr)
+        return 64;
+    std::string part = std::string(log) + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (int i = 1; i < argc; ++i)
+            out << argv[i] << '\0';
+        if (!out.good())
+            return 64;
+    }
+    return std::rename(part.c_str(), log) == 0 ? 0 : 64;
+}
+
 int main(int argc, char** argv)
 {
+    std::string self = argv[0];
+    if (self.substr(self.rfind('/') + 1) == "xdg-open")
+        return FakeOpener(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "hand-over")
         return HandOver(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "receiver")
-        return Receiver(std::string(argv[2]) == "silent");
+        return Receiver(argv[2]);
     std::fprintf(stderr, "platform_ui_test_peer: unknown command\n");
     return 64;
 }
