@@ -465,4 +465,83 @@ TEST_F(ObjectPairUpdateTest, EditRowRangeAndDeletedRows)
     EXPECT_EQ(RowsText(compare.pair->GetRows()), "0,0:0 3,2:0 _,3:2");
 }
 
+// Random edits of both sides, each as the document would report it (rows looked up from
+// the lines, gap rows for typing into a gap): after every edit the rows must still
+// describe both texts.
+TEST_F(ObjectPairUpdateTest, RandomEditsKeepRowsConsistent)
+{
+    const wchar_t* words[] = {L"alpha", L"beta", L"gamma", L"{", L"}", L"", L"int x = 1;", L"int x = 2;"};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        unsigned state = seed * 2654435761u;
+        auto next = [&](int bound) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 16) % static_cast<unsigned>(bound));
+        };
+        std::vector<std::wstring> left, right;
+        for (int i = 0; i < 8; ++i) {
+            left.push_back(words[next(8)]);
+            right.push_back(next(3) ? left.back() : words[next(8)]);
+        }
+        CEditedCompare compare(options);
+        compare.Init(left, right);
+        for (int step = 0; step < 30; ++step) {
+            const bool bLeft = next(2) == 0;
+            CBaseTextBuffer& buffer = bLeft ? compare.leftBuffer : compare.rightBuffer;
+            const int lines = buffer.GetTextLineCount();
+            TEdit edit;
+            switch (lines > 1 ? next(5) : next(2)) {
+            case 0:
+                edit = InsertLines(bLeft, next(lines + 1), {words[next(8)], words[next(8)]});
+                break;
+            case 1: {
+                // Typing into a gap row when there is one, else a line break inside a line.
+                const TDiffItemVector& rows = compare.pair->GetRows();
+                int gap = -1;
+                for (int i = 0; i < static_cast<int>(rows.size()) && gap < 0; ++i)
+                    if ((bLeft ? rows[i].left : rows[i].right) < 0)
+                        gap = i;
+                if (gap >= 0) {
+                    int line = lines;
+                    for (int i = gap; i < static_cast<int>(rows.size()); ++i)
+                        if ((bLeft ? rows[i].left : rows[i].right) >= 0) {
+                            line = bLeft ? rows[i].left : rows[i].right;
+                            break;
+                        }
+                    edit = InsertText(bLeft, {0, line}, L"typed\n", gap, true);
+                } else {
+                    const int line = next(lines);
+                    edit = InsertText(bLeft, {next(buffer.GetLineLength(line) + 1), line}, L"x\ny");
+                }
+                break;
+            }
+            case 2: {
+                const int line = next(lines);
+                edit = InsertText(bLeft, {next(buffer.GetLineLength(line) + 1), line}, L"z");
+                break;
+            }
+            case 3: {
+                const int first = next(lines - 1);
+                edit = DeleteLines(bLeft, first, first + next(2));
+                break;
+            }
+            default: {
+                const int first = next(lines - 1);
+                const int last = std::min(first + next(3), lines - 1);
+                edit = DeleteText(bLeft, {next(buffer.GetLineLength(first) + 1), first},
+                                  {next(buffer.GetLineLength(last) + 1), last});
+                if (first == last && edit.to.x < edit.from.x)
+                    std::swap(edit.from.x, edit.to.x);
+                break;
+            }
+            }
+            compare.Apply(edit);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + RowsText(compare.pair->GetRows()));
+            compare.ExpectConsistent();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
 } // namespace
