@@ -541,6 +541,11 @@ TEST_F(ObjectPairUpdateTest, RandomEditsKeepRowsConsistent)
             if (::testing::Test::HasFailure())
                 return;
         }
+        // The pair gives back every line it claimed, wherever the edits moved them.
+        compare.pair.reset();
+        for (const CBaseTextBuffer* buffer : {&compare.leftBuffer, &compare.rightBuffer})
+            for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr) << line;
     }
 }
 
