@@ -241,8 +241,9 @@ public:
     // --- Updates after edits of one side ------------------------------------------------
     // The document tells the leaf that owns the edited lines what changed; the buffer and
     // its code objects already hold the edit, the rows still the old numbering. Rows are
-    // absolute; row positions are (character, absolute row). Each returns the change in
-    // the item count, with blocks, status and last row current.
+    // absolute; row positions are (character, absolute row). The buffer is the line
+    // source the pair reads the edited side through: the left one, or else the right.
+    // Each returns the change in the item count, with blocks, status and last row current.
     // Inserted: row of the insertion, row of the last new line, first changed row, old and
     // new last changed row. Deleted: row of the deletion, first changed row (twice), old
     // and new last changed row (-1 when the rows hold no line any more).
