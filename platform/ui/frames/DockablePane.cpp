@@ -21,6 +21,7 @@ constexpr int kCaptionHeight = 20;
 constexpr int kTabHeight = 22;
 constexpr int kButtonSize = 16;
 constexpr int kHideBarThickness = 22;
+constexpr int kSizerThickness = 4;
 
 // The edges in the order of the manager's tables, and the order they are laid out in:
 // top and bottom span the frame, the sides fill between them.
@@ -127,10 +128,39 @@ public:
             return 0;
         return IsHorizontalEdge(m_edge) ? pane->m_sizeDock.cy : pane->m_sizeDock.cx;
     }
-    CRect CaptionRect() const
+    // The strip along the inner edge that resizes the site.
+    CRect SizerRect() const
     {
         CRect rc;
         GetClientRect(&rc);
+        CRect strip = rc;
+        switch (m_edge) {
+        case CBRS_ALIGN_LEFT: strip.left = rc.right - kSizerThickness; break;
+        case CBRS_ALIGN_RIGHT: strip.right = rc.left + kSizerThickness; break;
+        case CBRS_ALIGN_TOP: strip.top = rc.bottom - kSizerThickness; break;
+        default: strip.bottom = rc.top + kSizerThickness; break;
+        }
+        return strip;
+    }
+    CRect InnerRect() const
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        switch (m_edge) {
+        case CBRS_ALIGN_LEFT: rc.right -= kSizerThickness; break;
+        case CBRS_ALIGN_RIGHT: rc.left += kSizerThickness; break;
+        case CBRS_ALIGN_TOP: rc.bottom -= kSizerThickness; break;
+        default: rc.top += kSizerThickness; break;
+        }
+        if (rc.right < rc.left)
+            rc.right = rc.left;
+        if (rc.bottom < rc.top)
+            rc.bottom = rc.top;
+        return rc;
+    }
+    CRect CaptionRect() const
+    {
+        CRect rc = InnerRect();
         rc.bottom = std::min(rc.bottom, rc.top + kCaptionHeight);
         return rc;
     }
@@ -151,8 +181,7 @@ public:
         std::vector<CDockablePane*> shown = ShownPanes();
         if (shown.size() < 2)
             return rects;
-        CRect rc;
-        GetClientRect(&rc);
+        const CRect rc = InnerRect();
         const int width = std::max<int>(1, std::min<int>(120, rc.Width() / static_cast<int>(shown.size())));
         for (size_t i = 0; i < shown.size(); ++i) {
             const int left = rc.left + static_cast<int>(i) * width;
@@ -162,8 +191,7 @@ public:
     }
     CRect ContentRect()
     {
-        CRect rc;
-        GetClientRect(&rc);
+        CRect rc = InnerRect();
         rc.top = std::min(rc.bottom, rc.top + kCaptionHeight);
         if (ShownPanes().size() > 1)
             rc.bottom = std::max(rc.top, rc.bottom - kTabHeight);
@@ -233,6 +261,14 @@ public:
         CDockablePane* pane = ShownActive();
         if (pane == nullptr)
             return;
+        if (SizerRect().PtInRect(pt) && (pane->m_dwControlBarStyle & AFX_CBRS_RESIZE)) {
+            m_sizing = true;
+            m_sizeStart = pt;
+            ClientToScreen(&m_sizeStart);
+            m_thicknessStart = Thickness();
+            SetCapture();
+            return;
+        }
         if (CloseButtonRect().PtInRect(pt) && (pane->m_dwControlBarStyle & AFX_CBRS_CLOSE)) {
             pane->ShowPane(FALSE, FALSE, FALSE);
             return;
@@ -266,6 +302,51 @@ public:
         pane->FloatPane(pane->m_rectFloat.IsRectEmpty() ? rc : pane->m_rectFloat);
     }
 
+    void OnLButtonUp(UINT, CPoint pt)
+    {
+        if (!m_sizing)
+            return;
+        m_sizing = false;
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+        // The new thickness goes to every pane of the site, across its edge.
+        ClientToScreen(&pt);
+        const CSize d = pt - m_sizeStart;
+        int thickness = m_thicknessStart;
+        switch (m_edge) {
+        case CBRS_ALIGN_LEFT: thickness += d.cx; break;
+        case CBRS_ALIGN_RIGHT: thickness -= d.cx; break;
+        case CBRS_ALIGN_TOP: thickness += d.cy; break;
+        default: thickness -= d.cy; break;
+        }
+        thickness = std::max(thickness, kCaptionHeight + kSizerThickness);
+        for (CDockablePane* p : panes) {
+            if (IsHorizontalEdge(m_edge))
+                p->m_sizeDock.cy = thickness;
+            else
+                p->m_sizeDock.cx = thickness;
+        }
+        m_manager->Relayout();
+    }
+
+    void OnCaptureChanged(CWnd* pWnd)
+    {
+        if (m_sizing && (pWnd == nullptr || pWnd->m_hWnd != m_hWnd))
+            m_sizing = false;
+    }
+
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+    {
+        CPoint pt;
+        ::GetCursorPos(&pt);
+        ScreenToClient(&pt);
+        if (pWnd == this && nHitTest == HTCLIENT && (m_sizing || SizerRect().PtInRect(pt))) {
+            ::SetCursor(LoadCursorW(nullptr, IsHorizontalEdge(m_edge) ? IDC_SIZENS : IDC_SIZEWE));
+            return TRUE;
+        }
+        return CWnd::OnSetCursor(pWnd, nHitTest, message);
+    }
+
     LRESULT OnIdleUpdate(WPARAM, LPARAM)
     {
         // A slid-out pane goes back once the focus has been in it and left.
@@ -295,6 +376,9 @@ private:
     CDockingManager* m_manager;
     DWORD m_edge;
     bool m_overlay;
+    bool m_sizing = false;
+    CPoint m_sizeStart{0, 0};
+    int m_thicknessStart = 0;
 
     DECLARE_MESSAGE_MAP()
 };
@@ -303,6 +387,9 @@ BEGIN_MESSAGE_MAP(DockSite, CWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_LBUTTONUP()
+    ON_WM_CAPTURECHANGED()
+    ON_WM_SETCURSOR()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &DockSite::OnIdleUpdate)
 END_MESSAGE_MAP()
 

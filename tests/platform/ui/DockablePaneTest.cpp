@@ -176,7 +176,7 @@ TEST_F(DockablePaneTest, HiddenPanesGiveTheirSpaceBack)
     b.GetParent()->GetClientRect(&site);
     CRect pane;
     b.GetClientRect(&pane);
-    EXPECT_EQ(pane.Height(), site.Height() - 20);
+    EXPECT_EQ(pane.Height(), site.Height() - 20 - 4);  // caption and sizing edge
 
     // The caption's close button hides the other one: the client reaches the bottom.
     dyvex::test::UiTestHarness::Get().Click(b.GetParent()->m_hWnd, CPoint(site.right - 10, 10));
@@ -189,6 +189,23 @@ TEST_F(DockablePaneTest, HiddenPanesGiveTheirSpaceBack)
     EXPECT_TRUE(a.IsWindowVisible());
     EXPECT_EQ(::GetFocus(), a.m_hWnd);
     EXPECT_EQ(ClientArea().bottom, MainHeight() - 200);
+}
+
+TEST_F(DockablePaneTest, DraggingTheInnerEdgeResizesTheSite)
+{
+    CWnd* site = m_main->functions.GetParent();
+    auto& h = dyvex::test::UiTestHarness::Get();
+    // The sizing edge of a bottom site is its top; 50 pixels up makes it 50 taller.
+    h.MouseDown(site->m_hWnd, CPoint(300, 2));
+    h.MouseMove(site->m_hWnd, CPoint(300, -48), MK_LBUTTON);
+    h.MouseUp(site->m_hWnd, CPoint(300, -48));
+    EXPECT_EQ(RectInMain(site).Height(), 250);
+    EXPECT_EQ(ClientArea().bottom, MainHeight() - 250);
+    EXPECT_EQ(m_main->marks.GetDockSize().cy, 250);
+    // A press in the caption area resizes nothing.
+    h.MouseDown(site->m_hWnd, CPoint(300, 12));
+    h.MouseUp(site->m_hWnd, CPoint(300, -60));
+    EXPECT_EQ(RectInMain(site).Height(), 250);
 }
 
 TEST_F(DockablePaneTest, ShownHiddenAndSizedPanesComeBackFromTheSavedState)
