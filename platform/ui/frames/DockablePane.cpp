@@ -538,6 +538,15 @@ BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& re
     return TRUE;
 }
 
+LRESULT CDockablePane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    // Whatever a derived pane does with WM_SIZE, its layout follows.
+    if (message == WM_SIZE && m_hWnd)
+        AdjustLayout();
+    return result;
+}
+
 void CDockablePane::PostNcDestroy()
 {
     if (m_pDockFrame && m_pDockFrame->m_hWnd)

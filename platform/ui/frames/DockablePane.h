@@ -91,10 +91,14 @@ public:
     // The frame the pane belongs to, wherever it lives now.
     CMDIFrameWndEx* GetDockSiteFrameWnd() const { return m_pDockFrame; }
 
+    // Places the pane's own children; runs on every size change of the pane.
+    virtual void AdjustLayout() {}
+
     void OnSetFocus(CWnd* pOldWnd);
 
 protected:
     friend class CDockingManager;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     friend class dyvex::ui::DockSite;
     friend class dyvex::ui::AutoHideBar;
     void PostNcDestroy() override;

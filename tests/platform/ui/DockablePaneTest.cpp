@@ -27,6 +27,8 @@ const dyvex::StringTableRegistration kStrings{{IDR_DOCKMAIN, L"Dock Test"}};
 
 class TestPane : public CDockablePane {
 public:
+    void AdjustLayout() override { ++layouts; }
+    int layouts = 0;
     LRESULT OnIdleUpdate(WPARAM, LPARAM)
     {
         ++idleUpdates;
@@ -202,10 +204,17 @@ TEST_F(DockablePaneTest, DraggingTheInnerEdgeResizesTheSite)
     EXPECT_EQ(RectInMain(site).Height(), 250);
     EXPECT_EQ(ClientArea().bottom, MainHeight() - 250);
     EXPECT_EQ(m_main->marks.GetDockSize().cy, 250);
+    // The pane shown re-laid its own children out for its new size.
+    TestPane& shown = m_main->functions.IsWindowVisible() ? m_main->functions : m_main->marks;
+    const int before = shown.layouts;
+    h.MouseDown(site->m_hWnd, CPoint(300, 2));
+    h.MouseUp(site->m_hWnd, CPoint(300, 12));
+    EXPECT_GT(shown.layouts, before);
+    EXPECT_EQ(RectInMain(site).Height(), 240);
     // A press in the caption area resizes nothing.
     h.MouseDown(site->m_hWnd, CPoint(300, 12));
     h.MouseUp(site->m_hWnd, CPoint(300, -60));
-    EXPECT_EQ(RectInMain(site).Height(), 250);
+    EXPECT_EQ(RectInMain(site).Height(), 240);
 }
 
 TEST_F(DockablePaneTest, ShownHiddenAndSizedPanesComeBackFromTheSavedState)
