@@ -1,7 +1,7 @@
 // Form views: a view made by its frame from a run-time class and a dialog template,
 // with its controls in template order, data exchange both ways, a refused value,
 // dialog keys after the frame's accelerators, control commands routed through the view
-// and document, and scroll sizes.
+// and document, and scroll sizes; a scroll view's codes and drawing origin.
 #include <gtest/gtest.h>
 
 #include <QtCore/qnamespace.h>
@@ -245,6 +245,62 @@ TEST_F(FormViewTest, ScrollSizesFollowTheTemplateAndCanBeTurnedOff)
     m_view->SetScrollSizes(MM_TEXT, CSize(0, 0));
     EXPECT_FALSE(m_view->GetStyle() & (WS_VSCROLL | WS_HSCROLL));
     EXPECT_EQ(m_view->GetScrollPosition(), CPoint(0, 0));
+}
+
+// A scroll view over a 1000 × 1000 area with a red band at logical y 300..310.
+class BandView : public CScrollView {
+    DECLARE_DYNCREATE(BandView)
+public:
+    void OnInitialUpdate() override
+    {
+        SetScrollSizes(MM_TEXT, CSize(1000, 1000), CSize(0, 100), CSize(0, 10));
+        CScrollView::OnInitialUpdate();
+    }
+    void OnDraw(CDC* pDC) override
+    {
+        pDC->FillSolidRect(0, 0, 1000, 1000, RGB(255, 255, 255));
+        pDC->FillSolidRect(0, 300, 1000, 10, RGB(255, 0, 0));
+    }
+};
+IMPLEMENT_DYNCREATE(BandView, CScrollView)
+
+TEST(ScrollViewTest, ScrollCodesMoveThePositionAndTheDrawing)
+{
+    dyvex::test::UiTestHarness::Get();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(BandView);
+    auto* frame = new FormFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_FORMFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+    frame->MoveWindow(0, 0, 400, 300);
+    frame->InitialUpdateFrame(nullptr, TRUE);
+    auto& h = dyvex::test::UiTestHarness::Get();
+    h.Pump();
+    auto* view = dynamic_cast<BandView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetStyle() & WS_VSCROLL);
+    CRect client;
+    view->GetClientRect(&client);
+    const int maxY = 1000 - client.Height();
+    const struct {
+        UINT code;
+        int expected;
+    } cases[] = {
+        {SB_LINEDOWN, 10}, {SB_PAGEDOWN, 110}, {SB_LINEUP, 100}, {SB_BOTTOM, maxY}, {SB_LINEDOWN, maxY},
+        {SB_PAGEUP, maxY - 100}, {SB_TOP, 0}, {SB_LINEUP, 0},
+    };
+    for (const auto& c : cases) {
+        view->SendMessage(WM_VSCROLL, MAKEWPARAM(c.code, 0), 0);
+        EXPECT_EQ(view->GetScrollPosition().y, c.expected) << "code " << c.code;
+    }
+    // The drawing follows: logical 300 shows at the top once scrolled by 300.
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 300), 0);
+    view->Invalidate();
+    h.Pump();
+    const dyvex::test::Pixels px = h.Surface(view->m_hWnd);
+    EXPECT_EQ(px.At(5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(px.At(5, 15), RGB(255, 255, 255));
+    frame->DestroyWindow();
+    h.Pump();
 }
 
 }  // namespace
