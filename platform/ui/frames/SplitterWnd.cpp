@@ -865,6 +865,15 @@ BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }
 
+BOOL CSplitterWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_bTracking && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        StopTracking(FALSE);
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
 void CSplitterWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (m_bTracking && nChar == VK_ESCAPE) {

@@ -90,6 +90,8 @@ public:
     // begins), 201..215 a column bar, 301.. an intersection of the two.
     int HitTest(CPoint pt) const;
     BOOL IsTracking() const { return m_bTracking; }
+    // Escape, pressed wherever the focus is, cancels a bar drag.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The sizes of the pieces, in pixels.
     int m_cxSplitterGap = 7;  // from the end of one pane to the start of the next

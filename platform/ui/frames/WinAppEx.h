@@ -28,7 +28,9 @@ public:
     // Deletes the workspace key and everything under it.
     BOOL CleanState(LPCTSTR lpszSectionName = nullptr);
 
-    // The window layout is saved by the frames; these only mark where it goes.
+    // The window layout of a main frame with docking panes (frames/WorkspaceState.cpp):
+    // each pane's edge, size, visibility, auto-hide and floating state, and which of
+    // the frame's bars are shown, under the workspace section.
     virtual BOOL LoadState(CWnd* pFrame, LPCTSTR lpszSectionName = nullptr);
     virtual BOOL SaveState(CWnd* pFrame, LPCTSTR lpszSectionName = nullptr);
     void SetTooltipParams(UINT, void* = nullptr) {}

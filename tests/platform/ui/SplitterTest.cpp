@@ -276,7 +276,7 @@ TEST_F(SplitterTest, LayoutFollowsIdealAndMinimumSizes)
     EXPECT_EQ(RectIn(splitter->GetPane(0, 1), splitter.get()), CRect(159, 2, 398, 298));
 }
 
-TEST_F(SplitterTest, DraggingABarResizesThePanesAndLosingTheCaptureCancels)
+TEST_F(SplitterTest, DraggingABarResizesThePanesAndEscapeOrLosingTheCaptureCancels)
 {
     auto splitter = MakeStatic(1, 2, WS_CHILD | WS_VISIBLE, 113, CSize(400, 300));
     splitter->SetColumnInfo(0, 150, 0);
@@ -302,7 +302,18 @@ TEST_F(SplitterTest, DraggingABarResizesThePanesAndLosingTheCaptureCancels)
     splitter->GetColumnInfo(1, cur, min);
     EXPECT_EQ(cur, 389 - 210);
 
-    // Losing the capture in the middle of a drag leaves the sizes alone.
+    // Escape, with the focus in a pane, cancels a drag and leaves the sizes alone.
+    splitter->GetPane(0, 1)->SetFocus();
+    h.MouseDown(splitter->m_hWnd, CPoint(213, 100));
+    h.MouseMove(splitter->m_hWnd, CPoint(100, 100), MK_LBUTTON);
+    ASSERT_TRUE(splitter->IsTracking());
+    h.Key(Qt::Key_Escape);
+    EXPECT_FALSE(splitter->IsTracking());
+    h.MouseUp(splitter->m_hWnd, CPoint(100, 100));
+    splitter->GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 210);
+
+    // So does losing the capture.
     h.MouseDown(splitter->m_hWnd, CPoint(213, 100));
     h.MouseMove(splitter->m_hWnd, CPoint(100, 100), MK_LBUTTON);
     ::ReleaseCapture();
