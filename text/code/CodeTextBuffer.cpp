@@ -1,0 +1,338 @@
+#include "text/code/CodeTextBuffer.h"
+
+#include <cwchar>
+
+#include "diff/ObjectPair.h"
+#include "settings/AppServices.h"
+#include "text/Undo.h"
+
+bool SplitTextIntoLines(LPCWSTR text, CStringArray& lines)
+{
+    lines.RemoveAll();
+    if (!text || !*text)
+        return true;
+    const std::size_t length = std::wcslen(text);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != L'\n')
+            continue;
+        std::size_t end = i;
+        if (end > start && text[end - 1] == L'\r')
+            --end;
+        lines.Add(CString(text + start, static_cast<int>(end - start)));
+        start = i + 1;
+        // A CR after the LF belongs to this break unless an LF follows it: that CR
+        // opens the next CR LF.
+        if (start < length && text[start] == L'\r' && (start + 1 >= length || text[start + 1] != L'\n'))
+            ++start;
+        i = start - 1;
+    }
+    if (start < length)
+        lines.Add(CString(text + start, static_cast<int>(length - start)));
+    return true;
+}
+
+CCodeTextBuffer::CCodeTextBuffer(IBufferDocument* document) : CBaseTextBufferEx(document) {}
+
+void CCodeTextBuffer::UpdateViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                                  int line)
+{
+    if (line >= GetScreenLineCount())
+        line = GetScreenLineCount() - 1;
+    if (m_pDocument)
+        m_pDocument->UpdateBufferViews(source, context, flags, point, line);
+    else
+        CBaseTextBuffer::UpdateViews(source, context, flags, point, line);
+}
+
+CBaseTextBufferEx* CCodeTextBuffer::GetOtherBuffer() const
+{
+    if (!m_pDocument)
+        return nullptr;
+    return dynamic_cast<CCodeTextBuffer*>(m_pDocument->GetBuffer(1 - m_nSide));
+}
+
+bool CCodeTextBuffer::InsertText(CPoint start, LPCWSTR text, CPoint& end, TAddUndo addUndo, TEditFlag edit,
+                                 TUpdateViews update)
+{
+    if (start.y < 0 || start.y >= GetScreenLineCount() || !text)
+        return false;
+    const bool applied = edit == TEditFlag::Edit;
+    CPoint textStart;
+    int nextTextLine = 0;
+    bool intoGap = false;
+    if (!m_pDocument || m_pDocument->GetRootPair() || !EmptiesCompareWithoutPairs()) {
+        ScreenPointToTextPoint(start, textStart, false);
+        int unused = -1;
+        FindTextLinesInScreenRange(start.y, -1, nextTextLine, unused, true);
+        if (nextTextLine < 0)
+            nextTextLine = GetTextLineCount();
+        intoGap = textStart.y < 0;
+    } else {
+        // An empty compare: both sides start again from nothing.
+        FreeAll(false);
+        if (CBaseTextBufferEx* other = GetOtherBuffer())
+            other->FreeAll(false);
+        nextTextLine = 0;
+        intoGap = true;
+    }
+
+    if (intoGap) {
+        SetInsertingIntoGap(true);
+        CStringArray pieces;
+        SplitTextIntoLines(text, pieces);
+        int lastLine = -1;
+        // The split already left out the empty piece after a final line break; a
+        // second skip would drop a blank line that was typed.
+        if (pieces.GetSize() == 0 || !InsertLinesAt(nextTextLine, pieces, lastLine, edit, false)) {
+            SetInsertingIntoGap(false);
+            return false;
+        }
+        textStart = CPoint(0, nextTextLine);
+        const CPoint textEnd(0, lastLine + 1);
+        end = CPoint(pieces[pieces.GetSize() - 1].GetLength(), start.y + static_cast<int>(pieces.GetSize()) - 1);
+        SyncTextInserted(start, end, textStart, textEnd, applied, true);
+        if (addUndo == TAddUndo::Yes)
+            AddUndoEdit(1, start, end, text);
+        const int lastScreen = TextLineToScreenLine(lastLine);
+        const CString& lastPiece = pieces[pieces.GetSize() - 1];
+        if (pieces.GetSize() > 1 || !lastPiece.IsEmpty())
+            end = CPoint(lastPiece.GetLength(),
+                         lastScreen >= 0 ? lastScreen : start.y + static_cast<int>(pieces.GetSize()) - 1);
+        else
+            end = CPoint(0, (lastScreen >= 0 ? lastScreen : start.y) + 1);
+    } else {
+        SetInsertingIntoGap(false);
+        CPoint textEnd;
+        if (!InsertTextAt(textStart, text, textEnd, edit))
+            return false;
+        // The document's hook moves the end to where the edit ends on the screen.
+        end = TextPointToScreenPoint(textEnd);
+        SyncTextInserted(start, end, textStart, textEnd, applied, true);
+        if (addUndo == TAddUndo::Yes)
+            AddUndoEdit(1, start, end, text);
+    }
+
+    if (update == TUpdateViews::Yes) {
+        CInsertContext context(start, end, true);
+        context.m_bIntoGap = intoGap;
+        UpdateViews(m_pView, &context, start.y == end.y ? 0x101 : 3, end, start.y);
+    }
+    if (addUndo == TAddUndo::Yes && !m_bModified)
+        SetModified(true);
+    SetInsertingIntoGap(false);
+    return true;
+}
+
+void CCodeTextBuffer::ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path,
+                                         TCodeObjectVector& objects)
+{
+    objects.clear();
+    if (lastLine < firstLine)
+        return;
+    FindPathAtLine(firstLine, path);
+    TCodeObjectVector parsed;
+    ParseLineRange(firstLine, lastLine, parsed, GetLanguageRecord());
+    const bool none = parsed.empty();
+    for (CCodeObject* object : parsed)
+        delete object;
+    if (none) {
+        // Statements without a section of their own.
+        objects.push_back(new CCodeObject(COK_LINE_RANGE, CPoint(0, firstLine),
+                                          CPoint(GetLineLength(lastLine), lastLine), 0));
+        GetRootObject()->InsertChildrenAtPath(path, 1, objects, GetEditSource());
+        return;
+    }
+    ParseInsertedSection(path, firstLine, lastLine, objects);
+}
+
+void CCodeTextBuffer::SyncTextInserted(CPoint start, CPoint& end, CPoint textStart, CPoint textEnd, bool applied,
+                                       bool propagate)
+{
+    CObjectPair* pair = GetPairOfLine(start.y, false, false, true);
+    CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr;
+    if (object) {
+        object->OnTextInserted(GetEditSource(), textStart, textEnd, applied, propagate);
+        ReparseObject(object, pair);
+        if (m_pDocument)
+            m_pDocument->OnTextEdited(true, pair, this, textStart, textEnd, start, end, true);
+        return;
+    }
+    const int lastLine = textEnd.y - (IsInsertingIntoGap() ? 1 : 0);
+    std::vector<int> path;
+    TCodeObjectVector objects;
+    ParseLinesIntoTree(textStart.y, lastLine, path, objects);
+    if (pair) {
+        if (!objects.empty())
+            pair->SetObject(m_nSide, objects.front());
+        if (m_pDocument)
+            m_pDocument->OnTextEdited(true, pair, this, textStart, textEnd, start, end, true);
+    } else if (m_pDocument && !objects.empty()) {
+        int lastRow = end.y;
+        m_pDocument->ApplyToPairPath(1 - m_nSide, start.y, lastRow, path, objects);
+        end = CPoint(GetScreenLineLength(lastRow), lastRow);
+    }
+}
+
+int CCodeTextBuffer::SyncLinesInserted(int& line, int& endLine, int textFirst, int textLast, const CArray<int>* exact,
+                                       const CArray<int>* normalised, bool applied, bool propagate)
+{
+    const int* exactData = exact && exact->GetSize() > textLast - textFirst ? exact->GetData() : nullptr;
+    const int* normalisedData =
+        normalised && normalised->GetSize() > textLast - textFirst ? normalised->GetData() : nullptr;
+    CObjectPair* pair = nullptr;
+    if (CUndoObject* record = GetRecordBeingApplied(); record && m_pDocument) {
+        // The undo of a deletion: the pair is the one the deletion was made in.
+        if (IsUndoingSectionRemoval()) {
+            std::vector<int> path;
+            TCodeObjectVector objects;
+            ParseLinesIntoTree(textFirst, textLast, path, objects);
+            if (IsUndoingWithOtherSideMissing()) {
+                if (!objects.empty())
+                    m_pDocument->ApplyToPairPath(1 - m_nSide, line, endLine, record->m_displayPath, objects);
+                return 0;
+            }
+            pair = m_pDocument->GetPairByPath(record->m_displayPath, true);
+            if (pair && !objects.empty())
+                pair->SetObject(m_nSide, objects.front());
+        } else {
+            pair = m_pDocument->GetPairByPath(record->m_displayPath, true);
+            if (CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr)
+                object->OnLinesInserted(GetEditSource(), textFirst, textLast, exactData, normalisedData, applied,
+                                        propagate);
+        }
+    } else {
+        if (line >= 0 && line < GetScreenLineCount())
+            pair = m_screenLines[static_cast<std::size_t>(line)].m_pOwner;
+        if (CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr) {
+            object->OnLinesInserted(GetEditSource(), textFirst, textLast, exactData, normalisedData, applied,
+                                    propagate);
+        } else if (pair) {
+            std::vector<int> path;
+            TCodeObjectVector objects;
+            ParseLinesIntoTree(textFirst, textLast, path, objects);
+            if (!objects.empty())
+                pair->SetObject(m_nSide, objects.front());
+        }
+    }
+    if (!pair || !m_pDocument)
+        return 0;
+    return m_pDocument->OnLinesEdited(true, pair, this, textFirst, textLast, line, endLine, true);
+}
+
+int CCodeTextBuffer::SyncLinesDeleted(int& firstLine, int& lastLine, int textFirst, int textLast, bool applied,
+                                      bool propagate)
+{
+    CObjectPair* pair = firstLine >= 0 && firstLine < GetScreenLineCount()
+                            ? m_screenLines[static_cast<std::size_t>(firstLine)].m_pOwner
+                            : nullptr;
+    if (!pair)
+        return 0;
+    if (CCodeObject* object = pair->GetObject(m_nSide)) {
+        object->OnLinesDeleted(GetEditSource(), textFirst, textLast, applied, propagate);
+        DropEmptySection(pair, applied);
+    }
+    if (!m_pDocument)
+        return 0;
+    return m_pDocument->OnLinesEdited(false, pair, this, textFirst, textLast, firstLine, lastLine, true);
+}
+
+void CCodeTextBuffer::SyncTextDeleted(CObjectPair* pair, CPoint& start, CPoint& end, CPoint textStart,
+                                      CPoint textEnd, bool applied, bool propagate)
+{
+    if (IsInsertingIntoGap()) {
+        SyncLinesDeleted(start.y, end.y, textStart.y, textEnd.y, applied, propagate);
+        return;
+    }
+    CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr;
+    if (!object)
+        return;
+    object->OnTextDeleted(GetEditSource(), textStart, textEnd, applied, propagate);
+    DropEmptySection(pair, applied);
+    if (m_pDocument)
+        m_pDocument->OnTextEdited(false, pair, this, textStart, textEnd, start, end, true);
+}
+
+bool CCodeTextBuffer::DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
+{
+    if (start == end)
+        return true;
+    if (start.y < 0 || start.y >= GetScreenLineCount() || end == CPoint(0, 0) || end.y < start.y)
+        return false;
+    const int lastScreen = GetScreenLineCount() - 1;
+    if (end.y > lastScreen)
+        end = CPoint(GetScreenLineLength(lastScreen), lastScreen);
+    const CPoint givenEnd = end;
+
+    auto ownerOf = [this](int screenLine) -> CObjectPair* {
+        return screenLine >= 0 && screenLine < GetScreenLineCount()
+                   ? m_screenLines[static_cast<std::size_t>(screenLine)].m_pOwner
+                   : nullptr;
+    };
+    CObjectPair* startPair = ownerOf(start.y);
+    CObjectPair* endPair = ownerOf(end.y);
+    if (startPair != endPair && endPair && end.y == endPair->GetFirstRow(true)) {
+        CCodeObject* object = startPair ? startPair->GetObject(m_nSide) : nullptr;
+        if (start.x > 0 && object && start.x >= object->GetOuterEnd(true).x)
+            startPair = ownerOf(start.y + 1); // only the line break after the start pair goes
+        else if (end.x == 0)
+            endPair = ownerOf(end.y - 1);
+    }
+    if (startPair != endPair) {
+        if (!DeletesAcrossPairs()) {
+            dyvex::AppMessageBox(L"Please don't delete text in more than one section.", MB_OK);
+            return false;
+        }
+        return DeleteAcrossPairs(startPair, endPair, start, end, addUndo, edit, update);
+    }
+
+    CPoint textStart, textEnd;
+    ScreenPointToTextPoint(start, textStart, true);
+    ScreenPointToTextPoint(end, textEnd, true);
+    if (textStart == textEnd)
+        return true;
+    CString deleted;
+    if (!CopyTextRange(textStart, textEnd, deleted))
+        return false;
+    const bool removed = IsInsertingIntoGap() ? DeleteTextLines(textStart.y, textEnd.y)
+                                              : DeleteTextRange(textStart, textEnd, edit);
+    if (!removed)
+        return false;
+    if (addUndo == TAddUndo::Yes)
+        AddUndoEdit(0, start, end, deleted);
+    SyncTextDeleted(startPair, start, end, textStart, textEnd, edit == TEditFlag::Edit, true);
+    if (update == TUpdateViews::Yes) {
+        CDeleteContext context(start, end, true);
+        // Several lines gone change the line count: the vertical scroll bar follows.
+        UpdateViews(m_pView, &context, start.y == givenEnd.y ? 3 : 0x103, start, start.y);
+    }
+    if (addUndo == TAddUndo::Yes && !m_bModified)
+        SetModified(true);
+    return true;
+}
+
+bool CCodeTextBuffer::DeleteAcrossPairs(CObjectPair* startPair, CObjectPair* endPair, CPoint start, CPoint end,
+                                        TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
+{
+    if (!startPair || !endPair)
+        return false;
+    std::vector<CObjectPair*> between;
+    CObjectPair* pair = startPair->GetNextSectionPair();
+    for (; pair && pair != endPair; pair = pair->GetNextSectionPair())
+        between.push_back(pair);
+    // The walk must meet the end pair; one that runs off the tree deletes nothing.
+    if (!pair)
+        return false;
+    const int endFirstRow = endPair->GetFirstRow(true);
+    if (!DeleteText(start, CPoint(0, startPair->GetFirstRow(true) + startPair->GetItemCount()), addUndo, edit,
+                    TUpdateViews::No))
+        return false;
+    for (CObjectPair* middle : between) {
+        const int first = middle->GetFirstRow(true);
+        if (!DeleteText(CPoint(0, first), CPoint(0, first + middle->GetItemCount()), addUndo, edit,
+                        TUpdateViews::No))
+            return false;
+    }
+    const int moved = endFirstRow - endPair->GetFirstRow(true);
+    return DeleteText(CPoint(0, endPair->GetFirstRow(true)), CPoint(end.x, end.y - moved), addUndo, edit, update);
+}
