@@ -20,6 +20,7 @@ public:
     int GetLineClass(int line) const override;
     DWORD GetLineFlags(int line) const override;
     int GetMatchingBraceLine(int line) const override;
+    bool IsInsertingIntoGap() const override { return m_Buffer.IsInsertingIntoGap(); }
 
 private:
     const CLineInfo* Info(int line) const;

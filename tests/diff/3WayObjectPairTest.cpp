@@ -27,7 +27,9 @@ public:
     {
         lines.insert(lines.begin() + std::clamp(line, 0, static_cast<int>(lines.size())), text);
     }
+    bool IsInsertingIntoGap() const override { return intoGap; }
     std::vector<std::wstring> lines;
+    bool intoGap = false;
 };
 
 // Lines starting with '~' all hash alike, however they differ.
@@ -324,6 +326,95 @@ TEST_F(C3WayObjectPairTest, MergedLinesFollowCopiesAndDeletes)
               (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}));
     EXPECT_EQ(root.GetBlockCount(), 1);
     EXPECT_EQ(root.UpdateAfterLinesDelete(3, 2, 0, 0), 0);
+}
+
+// Text typed or deleted in the merged pane, told through the common update interface:
+// the rows it touches become the merged text's own, joined lines leave the rows after
+// the first without a merged line, and rows left with no line at all go.
+TEST_F(C3WayObjectPairTest, MergedTextEdits)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> their, base, mine;
+        std::vector<std::string> before;
+        bool bInsert;
+        CPoint start, end;
+        bool bIntoGap;
+        std::vector<std::wstring> mergedAfter; // the merged text after the edit
+        int delta;
+        std::vector<std::string> after;
+        int blocks;
+        int firstChanged, oldLast, newLast;
+    };
+    const TCase cases[] = {
+        {"typed within a line that was the same everywhere", {L"a", L"b"}, {L"a", L"b"}, {L"a", L"b"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, true, {1, 0}, {2, 0}, false, {L"ax", L"b"}, 0,
+         {"0,0,0,0:0,0:3/5", "1,1,1,1:0,0:0/0"}, 1, 0, 0, 0},
+        {"a line break typed inside a line", {L"ab", L"c"}, {L"ab", L"c"}, {L"ab", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, true, {1, 0}, {0, 1}, false, {L"a", L"b", L"c"}, 1,
+         {"0,0,0,0:0,0:3/5", "-1,-1,-1,1:2,2:3/5", "1,1,1,2:0,0:0/0"}, 1, 0, 1, 1},
+        {"typed into the gap of an open conflict", {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}, true, {0, 1}, {0, 2}, true,
+         {L"a", L"Z", L"c"}, 0, {"0,0,0,0:0,0:0/0", "1,1,1,1:3,3:3/5", "2,2,2,2:0,0:0/0"}, 1, 1, 2, 2},
+        {"two merged lines joined", {L"a", L"b", L"c"}, {L"a", L"b", L"c"}, {L"a", L"b", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0", "2,2,2,2:0,0:0/0"}, false, {1, 0}, {0, 1}, false,
+         {L"ab", L"c"}, 0, {"0,0,0,0:0,0:3/5", "1,1,1,-1:0,0:3/5", "2,2,2,1:0,0:0/0"}, 1, 0, 1, 1},
+        {"text deleted within a line", {L"a", L"bc"}, {L"a", L"bc"}, {L"a", L"bc"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, false, {0, 1}, {1, 1}, false, {L"a", L"c"}, 0,
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:3/5"}, 1, 1, 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        ASSERT_EQ(merge.Items(), c.before);
+        merge.merged.lines = c.mergedAfter;
+        CObjectPair& pair = *merge.root;
+        CPoint startRow(0, c.start.y), endRow(0, c.end.y);
+        int first = -9, oldLast = -9, newLast = -9;
+        CMergedLines& merged = merge.merged;
+        merged.intoGap = c.bIntoGap;
+        EXPECT_EQ(pair.UpdateAfterTextEdit(c.bInsert, &merged, c.start, c.end, startRow, endRow, first, oldLast,
+                                           newLast),
+                  c.delta);
+        EXPECT_EQ(merge.Items(), c.after);
+        EXPECT_EQ(pair.GetBlockCount(), c.blocks);
+        EXPECT_EQ(pair.GetStatus(), c.blocks ? PAIR_STATUS_CHANGED : PAIR_STATUS_IDENTICAL);
+        EXPECT_EQ(pair.GetLastRow(true), pair.GetItemCount() - 1);
+        EXPECT_EQ(first, c.firstChanged);
+        EXPECT_EQ(oldLast, c.oldLast);
+        EXPECT_EQ(newLast, c.newLast);
+        EXPECT_EQ(endRow.y, c.bInsert ? startRow.y + c.end.y - c.start.y : startRow.y);
+        EXPECT_EQ(endRow.x, c.bInsert ? c.end.x : startRow.x);
+    }
+}
+
+// A line typed on its own row and then joined onto the line above leaves a row with no
+// line on any side: it goes.
+TEST_F(C3WayObjectPairTest, JoiningATypedLineRemovesItsRow)
+{
+    TMerge merge(options, {L"a", L"c"}, {L"a", L"c"}, {L"a", L"c"});
+    CObjectPair& pair = *merge.root;
+    merge.merged.lines = {L"a", L"b", L"c"};
+    CPoint startRow(0, 0), endRow(0, 0);
+    int first, oldLast, newLast;
+    ASSERT_EQ(pair.UpdateAfterTextEdit(true, &merge.merged, {1, 0}, {1, 1}, startRow, endRow, first, oldLast,
+                                       newLast),
+              1);
+    ASSERT_EQ(merge.Items()[1], "-1,-1,-1,1:2,2:3/5");
+    merge.merged.lines = {L"ab", L"c"};
+    startRow = CPoint(1, 0);
+    endRow = CPoint(0, 1);
+    EXPECT_EQ(pair.UpdateAfterTextEdit(false, &merge.merged, {1, 0}, {0, 1}, startRow, endRow, first, oldLast,
+                                       newLast),
+              -1);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:3/5", "1,1,1,1:0,0:0/0"}));
+    EXPECT_EQ(newLast, 0);
+    // Whole lines through the same interface reach the three-way rows too.
+    merge.merged.lines = {L"ab", L"new", L"c"};
+    int row = 1, lastRow = -1;
+    EXPECT_EQ(pair.UpdateAfterLineEdit(true, &merge.merged, 1, 1, row, lastRow, first, oldLast, newLast), 1);
+    EXPECT_EQ(merge.Items()[1], "-1,-1,-1,1:2,2:3/5");
+    EXPECT_EQ(merge.Items()[2], "1,1,1,2:0,0:0/0");
 }
 
 } // namespace
