@@ -1,5 +1,6 @@
 #include "text/code/CodeTextBuffer.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "diff/ObjectPair.h"
@@ -248,6 +249,11 @@ void CCodeTextBuffer::SyncTextDeleted(CObjectPair* pair, CPoint& start, CPoint& 
     if (!object)
         return;
     object->OnTextDeleted(GetEditSource(), textStart, textEnd, applied, propagate);
+    // A deletion that starts before the object (its first line joined the line above)
+    // changed a line of the object above too.
+    CCodeObject* holder = GetCodeObjectOfLine(textStart.y);
+    if (holder && holder != object)
+        holder->RefreshLineHashesAt(GetLineSource(), textStart.y, 0);
     DropEmptySection(pair, applied);
     if (m_pDocument)
         m_pDocument->OnTextEdited(false, pair, this, textStart, textEnd, start, end, true);
@@ -273,12 +279,23 @@ bool CCodeTextBuffer::DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEd
     CObjectPair* endPair = ownerOf(end.y);
     if (startPair != endPair && endPair && end.y == endPair->GetFirstRow(true)) {
         CCodeObject* object = startPair ? startPair->GetObject(m_nSide) : nullptr;
-        if (start.x > 0 && object && start.x >= object->GetOuterEnd(true).x)
-            startPair = ownerOf(start.y + 1); // only the line break after the start pair goes
+        CPoint textPoint;
+        ScreenPointToTextPoint(start, textPoint, true);
+        // A start at the end of the start pair's last line: only the line break after
+        // that pair goes, which is the next pair's business. The whole position counts;
+        // the character alone would also take a start inside an earlier line.
+        const CPoint objectEnd = object ? object->GetOuterEnd(true) : CPoint();
+        if (start.x > 0 && object &&
+            (textPoint.y > objectEnd.y || (textPoint.y == objectEnd.y && textPoint.x >= objectEnd.x)))
+            startPair = ownerOf(start.y + 1);
         else if (end.x == 0)
             endPair = ownerOf(end.y - 1);
     }
     if (startPair != endPair) {
+        // Each part of a cut deletion lies in one pair; one that does not would cut
+        // again without end.
+        if (m_bCuttingAcrossPairs)
+            return false;
         if (!DeletesAcrossPairs()) {
             dyvex::AppMessageBox(L"Please don't delete text in more than one section.", MB_OK);
             return false;
@@ -323,16 +340,33 @@ bool CCodeTextBuffer::DeleteAcrossPairs(CObjectPair* startPair, CObjectPair* end
     // The walk must meet the end pair; one that runs off the tree deletes nothing.
     if (!pair)
         return false;
+    struct TCutting {
+        bool& flag;
+        ~TCutting() { flag = false; }
+    } cutting{m_bCuttingAcrossPairs = true};
+
+    // Each part stays inside its pair: the tail of the start pair up to the end of its
+    // last line, the pairs between as whole lines, the head of the end pair, and last
+    // the line break that joins what is left of the first and the last, which the end
+    // pair takes. Cut this way no part takes lines of a pair it is not told about.
     const int endFirstRow = endPair->GetFirstRow(true);
-    if (!DeleteText(start, CPoint(0, startPair->GetFirstRow(true) + startPair->GetItemCount()), addUndo, edit,
-                    TUpdateViews::No))
-        return false;
+    const int startLastRow = startPair->GetFirstRow(true) + startPair->GetItemCount() - 1;
+    const CPoint tailEnd(GetScreenLineLength(startLastRow), startLastRow);
+    if (start.y < tailEnd.y || (start.y == tailEnd.y && start.x < tailEnd.x))
+        if (!DeleteText(start, tailEnd, addUndo, edit, TUpdateViews::No))
+            return false;
     for (CObjectPair* middle : between) {
         const int first = middle->GetFirstRow(true);
         if (!DeleteText(CPoint(0, first), CPoint(0, first + middle->GetItemCount()), addUndo, edit,
                         TUpdateViews::No))
             return false;
     }
-    const int moved = endFirstRow - endPair->GetFirstRow(true);
-    return DeleteText(CPoint(0, endPair->GetFirstRow(true)), CPoint(end.x, end.y - moved), addUndo, edit, update);
+    const int headFirstRow = endPair->GetFirstRow(true);
+    const CPoint headEnd(end.x, end.y - (endFirstRow - headFirstRow));
+    if (headEnd != CPoint(0, headFirstRow))
+        if (!DeleteText(CPoint(0, headFirstRow), headEnd, addUndo, edit, TUpdateViews::No))
+            return false;
+    const int joinRow = startPair->GetFirstRow(true) + startPair->GetItemCount() - 1;
+    const CPoint joinStart(std::min(start.x, GetScreenLineLength(joinRow)), joinRow);
+    return DeleteText(joinStart, CPoint(0, endPair->GetFirstRow(true)), addUndo, edit, update);
 }

@@ -43,6 +43,9 @@ protected:
     // run of lines that holds no section becomes one line range, so the tree still
     // covers every line of the buffer.
     void ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path, TCodeObjectVector& objects);
+
+private:
+    bool m_bCuttingAcrossPairs = false;
 };
 
 // Cuts the text at each LF (a CR right before it, or one right after it that does not
