@@ -415,3 +415,71 @@ TEST_F(CodeTextBufferTest, RowFlagsOfGapsBlankAndChangedLines)
     EXPECT_EQ(m_doc.left.GetLineFlags(m_doc.left.GetScreenLineCount(), false), 0u);
     EXPECT_NE(m_doc.left.GetRowDetail(2), nullptr);
 }
+
+TEST_F(CodeTextBufferTest, ASectionDeletedWholeLeavesTheTreeAndUndoParsesItAgain)
+{
+    m_doc.Open(LeftSource(), RightSource(), m_cpp);
+    CCodeObject* root = m_doc.left.GetRootObject();
+    ASSERT_EQ(root->GetChildren().size(), 3u);
+    const CCodeObject* two = root->GetChildren()[1];
+    const int twoStart = two->GetOuterStart(true).y, twoEnd = two->GetOuterEnd(true).y;
+    CObjectPair* pair = m_doc.root->FindPairByObject(two, true);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->GetObject(1), nullptr); // Two is the left's only
+    const int first = m_doc.left.TextLineToScreenLine(two->GetOuterStart(true).y);
+    const int last = m_doc.left.TextLineToScreenLine(two->GetOuterEnd(true).y);
+
+    m_doc.left.BeginUndoGroup(9, false);
+    ASSERT_TRUE(m_doc.left.DeleteLineBlock(first, last, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    m_doc.left.FlushUndoGroup();
+    EXPECT_EQ(root->GetChildren().size(), 2u);
+    EXPECT_EQ(root->GetChildKeys().GetCount(), 2);
+    EXPECT_EQ(pair->GetObject(0), nullptr);
+    ExpectConsistent("section deleted");
+
+    // The pair had no section on the other side either: undoing asks the document for
+    // a pair over the section parsed again.
+    CPoint point;
+    ASSERT_TRUE(m_doc.left.Undo(point));
+    EXPECT_EQ(Lines(m_doc.left), LeftSource());
+    ASSERT_EQ(root->GetChildren().size(), 3u);
+    EXPECT_EQ(root->GetChildren()[1]->GetOuterStart(true).y, twoStart);
+    EXPECT_EQ(root->GetChildren()[1]->GetOuterEnd(true).y, twoEnd);
+    EXPECT_EQ(root->GetOuterEnd(true).y, m_doc.left.GetTextLineCount() - 1);
+    EXPECT_EQ(m_doc.appliedObjects, 1);
+}
+
+TEST_F(CodeTextBufferTest, PastingIntoAnEmptyCompareFillsThisSideOnly)
+{
+    for (CCodeTextBuffer* buffer : {&m_doc.left, &m_doc.right}) {
+        buffer->InsertLine(L"old", -1, -1, false);
+        buffer->SetLanguageRecord(m_cpp);
+        buffer->InsertScreenLine(nullptr, 0, -1);
+    }
+    CPoint end;
+    ASSERT_TRUE(m_doc.left.InsertText(CPoint(0, 0), L"int f()\n{\n}\n", end, TAddUndo::No, TEditFlag::Edit,
+                                      TUpdateViews::No));
+    EXPECT_EQ(Lines(m_doc.left), (std::vector<std::wstring>{L"int f()", L"{", L"}"}));
+    EXPECT_TRUE(m_doc.right.GetTextLineCount() <= 1 && m_doc.right.GetLineLength(0) == 0);
+    // The section went into this side's tree and the document was asked for its pair.
+    ASSERT_NE(m_doc.left.GetRootObject(), nullptr);
+    EXPECT_EQ(m_doc.left.GetRootObject()->GetChildren().size(), 1u);
+    EXPECT_EQ(m_doc.left.GetRootObject()->GetOuterEnd(true).y, 2);
+    EXPECT_EQ(m_doc.appliedObjects, 1);
+}
+
+TEST_F(CodeTextBufferTest, TwoSectionsPastedIntoAGapAreRefusedForTheTree)
+{
+    m_doc.Open(LeftSource(), RightSource(), m_cpp);
+    const int gap = FirstGapRow(m_doc.right);
+    ASSERT_GE(gap, 0);
+    const std::string before = Tree(m_doc.right.GetRootObject());
+    CPoint end;
+    ASSERT_TRUE(m_doc.right.InsertText(CPoint(0, gap), L"int g() {\n}\nint h() {\n}\n", end, TAddUndo::No,
+                                       TEditFlag::Edit, TUpdateViews::No));
+    const auto requests = m_responder.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text,
+              CString(L"Only can insert one independent section such as one function or class at a time."));
+    EXPECT_EQ(Tree(m_doc.right.GetRootObject()), before);
+}
