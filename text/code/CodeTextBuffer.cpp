@@ -151,7 +151,35 @@ void CCodeTextBuffer::SyncTextInserted(CPoint start, CPoint& end, CPoint textSta
                                        bool propagate)
 {
     CObjectPair* pair = GetPairOfLine(start.y, false, false, true);
+    // The undo of a deletion gives the text back to the pair the deletion was told to:
+    // a line break deleted after a pair went to the pair below it.
+    if (CUndoObject* record = GetRecordBeingApplied(); record && m_pDocument && !record->m_displayPath.empty()) {
+        CObjectPair* recorded = m_pDocument->GetPairByPath(record->m_displayPath, true);
+        if (recorded && recorded->GetObject(m_nSide))
+            pair = recorded;
+    }
     CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr;
+    if (object && textStart.y < object->GetOuterStart(true).y && textEnd.y > textStart.y) {
+        // Line breaks typed at the end of the line above the object: the new lines are
+        // the object's first lines, and the line above lost its tail to them.
+        CObjectPair* holderPair = GetPairOfLine(textStart.y, true, false, false);
+        object->OnTextInserted(GetEditSource(), textStart, textEnd, applied, propagate);
+        if (CCodeObject* holder = GetCodeObjectOfLine(textStart.y); holder && holder != object)
+            holder->RefreshLineHashesAt(GetLineSource(), textStart.y, 0);
+        if (!m_pDocument)
+            return;
+        if (holderPair && holderPair != pair) {
+            const int tail = GetLineLength(textEnd.y) - textEnd.x;
+            CPoint rowStart(textStart.x, start.y), rowEnd(textStart.x + std::max(tail, 0), start.y);
+            m_pDocument->OnTextEdited(false, holderPair, this, textStart, CPoint(rowEnd.x, textStart.y), rowStart,
+                                      rowEnd, true);
+        }
+        int firstRow = pair->GetFirstRow(true);
+        int lastRow = firstRow + (textEnd.y - textStart.y) - 1;
+        m_pDocument->OnLinesEdited(true, pair, this, textStart.y + 1, textEnd.y, firstRow, lastRow, true);
+        end = CPoint(textEnd.x, TextLineToScreenLine(textEnd.y));
+        return;
+    }
     if (object) {
         object->OnTextInserted(GetEditSource(), textStart, textEnd, applied, propagate);
         ReparseObject(object, pair);
@@ -248,12 +276,28 @@ void CCodeTextBuffer::SyncTextDeleted(CObjectPair* pair, CPoint& start, CPoint& 
     CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr;
     if (!object)
         return;
+    const bool joinedAbove = textStart.y < object->GetOuterStart(true).y && textEnd.y > textStart.y;
     object->OnTextDeleted(GetEditSource(), textStart, textEnd, applied, propagate);
-    // A deletion that starts before the object (its first line joined the line above)
-    // changed a line of the object above too.
-    CCodeObject* holder = GetCodeObjectOfLine(textStart.y);
-    if (holder && holder != object)
-        holder->RefreshLineHashesAt(GetLineSource(), textStart.y, 0);
+    if (joinedAbove) {
+        // The object's first lines joined the line above: for its pair they are lines
+        // gone, for the pair of the line above text added at the end of its line.
+        CObjectPair* holderPair = GetPairOfLine(textStart.y, true, false, false);
+        if (CCodeObject* holder = GetCodeObjectOfLine(textStart.y); holder && holder != object)
+            holder->RefreshLineHashesAt(GetLineSource(), textStart.y, 0);
+        DropEmptySection(pair, applied);
+        if (!m_pDocument)
+            return;
+        int firstRow = pair->GetFirstRow(true);
+        int lastRow = firstRow + (textEnd.y - textStart.y) - 1;
+        m_pDocument->OnLinesEdited(false, pair, this, textStart.y + 1, textEnd.y, firstRow, lastRow, true);
+        if (holderPair && holderPair != pair) {
+            CPoint rowStart = start, rowEnd(GetLineLength(textStart.y), start.y);
+            m_pDocument->OnTextEdited(true, holderPair, this, textStart, CPoint(rowEnd.x, textStart.y), rowStart,
+                                      rowEnd, true);
+        }
+        end = start;
+        return;
+    }
     DropEmptySection(pair, applied);
     if (m_pDocument)
         m_pDocument->OnTextEdited(false, pair, this, textStart, textEnd, start, end, true);

@@ -302,10 +302,8 @@ TEST_F(CodeTextBufferTest, EditsKeepBothTreesInStepAndUndoRedoRestoresThem)
         {"two lines joined", false, 0, {14, 7}, {4, 8}, nullptr},
         {"a whole line deleted", false, 0, {0, 7}, {0, 8}, nullptr},
         // Three parts: the tail of One, the blank line between, the head of Two.
-        // The line joined across two sections comes back as a line of the first: the
-        // trees still describe the text, but the line moved between the sections.
-        {"from the middle of one section into the next", false, 0, {4, 2}, {4, 7}, nullptr, false},
-        {"only the line break after a section", false, 0, {1, 3}, {0, 4}, nullptr, false},
+        {"from the middle of one section into the next", false, 0, {4, 2}, {4, 7}, nullptr},
+        {"only the line break after a section", false, 0, {1, 3}, {0, 4}, nullptr},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);
