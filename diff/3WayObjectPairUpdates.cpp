@@ -18,6 +18,19 @@ std::unique_ptr<T3WayItem> NewMergedItem(int mergedLine)
 }
 } // namespace
 
+int C3WayObjectPair::RemoveLinelessRows(int firstItem, int lastItem)
+{
+    int removed = 0;
+    for (int i = std::min(lastItem, GetItemCount() - 1); i >= std::max(firstItem, 0); --i) {
+        const T3WayItem& item = *m_Items[static_cast<size_t>(i)];
+        if (item.lines[0] < 0 && item.lines[1] < 0 && item.lines[2] < 0 && item.lines[3] < 0) {
+            m_Items.erase(m_Items.begin() + i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 int C3WayObjectPair::UpdateAfterLinesInsert(ILineSource* pBuffer, int firstLine, int lastLine, int& row,
                                             int& lastRow, int& firstChanged, int& oldLastChanged,
                                             int& newLastChanged)
@@ -113,7 +126,7 @@ int C3WayObjectPair::UpdateAfterTextDelete(ILineSource* pBuffer, CPoint start, C
         if (m_Items[later]->lines[SIDE_MERGED] >= 0)
             m_Items[later]->lines[SIDE_MERGED] -= breaks;
     }
-    const int removed = count > 0 ? RemoveEmptyRows(firstItem, lastItem) : 0;
+    const int removed = count > 0 ? RemoveLinelessRows(firstItem, lastItem) : 0;
     firstChanged = startRow.y;
     oldLastChanged = endRow.y;
     newLastChanged = endRow.y - removed;

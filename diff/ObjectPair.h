@@ -241,8 +241,9 @@ public:
     // --- Updates after edits of one side ------------------------------------------------
     // The document tells the leaf that owns the edited lines what changed; the buffer and
     // its code objects already hold the edit, the rows still the old numbering. Rows are
-    // absolute; row positions are (character, absolute row). Each returns the change in
-    // the item count, with blocks, status and last row current.
+    // absolute; row positions are (character, absolute row). The buffer is the line
+    // source the pair reads the edited side through: the left one, or else the right.
+    // Each returns the change in the item count, with blocks, status and last row current.
     // Inserted: row of the insertion, row of the last new line, first changed row, old and
     // new last changed row. Deleted: row of the deletion, first changed row (twice), old
     // and new last changed row (-1 when the rows hold no line any more).
@@ -278,6 +279,29 @@ public:
     // were inserted before a line (delta > 0) or the lines first..last removed.
     void ShiftClaimedLinesInTree(ILineSource* pSource, int atLine, int delta);
     void DropClaimedLinesInTree(ILineSource* pSource, int firstLine, int lastLine);
+
+    // --- Pairing again around a manual alignment --------------------------------------
+    // lo < hi are the positions in the child list of the two pairs holding the chosen
+    // sections, chosenIndex the one holding the chosen left section. Before: the sections
+    // of the one-sided run directly before lo and the objects lo..hi-1 give up; the new
+    // pairs, and where that run starts (-1 when lo is 0). After: the objects lo+1..hi
+    // give up and the one-sided run directly after hi; where it ends (-1 when hi is last).
+    void RepairBefore(int lo, int hi, int chosenIndex, int unused, const std::vector<CObjectPair*>& children,
+                      std::vector<std::unique_ptr<CObjectPair>>& pairs, int& firstIndex);
+    void RepairAfter(int lo, int hi, int chosenIndex, int unused, const std::vector<CObjectPair*>& children,
+                     std::vector<std::unique_ptr<CObjectPair>>& pairs, int& lastIndex);
+
+    // --- Line-range helpers of the line comparison ------------------------------------
+    // After the line pairing aligned two ranges: a declaration line changed on both sides
+    // in front of two paired opening braces, left one-sided by the pairing, is joined
+    // onto one changed row when the two lines share enough words.
+    void RediffLineRange(int leftStart, int leftCount, int rightStart, int rightCount, TDiffItemVector& rows) override;
+    // The hashes of each range of relative lines (first and last not negative), blanks
+    // ignored; 0 for a range left out.
+    void HashLineRanges(int leftFirst, int leftLast, int rightFirst, int rightLast, DWORD& leftHash,
+                        DWORD& rightHash);
+    // Equal hashes, confirmed on the texts, and unless bAllowEmpty not both empty.
+    bool AreLineRangesEqual(int leftFirst, int leftLast, int rightFirst, int rightLast, bool bAllowEmpty);
 
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }

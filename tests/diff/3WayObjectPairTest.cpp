@@ -417,4 +417,148 @@ TEST_F(C3WayObjectPairTest, JoiningATypedLineRemovesItsRow)
     EXPECT_EQ(merge.Items()[2], "1,1,1,2:0,0:0/0");
 }
 
+// Random edits of the merged pane, each reported as the document would: afterwards every
+// merged line stands on exactly one row, in order, and the blocks cover exactly the rows
+// that need or took a decision.
+TEST_F(C3WayObjectPairTest, RandomMergedEditsKeepMergedLinesInOrder)
+{
+    const wchar_t* words[] = {L"a", L"b", L"c", L"X", L"Y"};
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        unsigned state = seed * 2654435761u;
+        auto next = [&](int bound) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 16) % static_cast<unsigned>(bound));
+        };
+        std::vector<std::wstring> their, base, mine;
+        for (int i = 0; i < 6; ++i) {
+            base.push_back(words[next(3)]);
+            their.push_back(next(3) ? base.back() : words[3]);
+            mine.push_back(next(3) ? base.back() : words[4]);
+        }
+        TMerge merge(options, their, base, mine);
+        CObjectPair& pair = *merge.root;
+        std::vector<std::wstring>& lines = merge.merged.lines;
+        auto rowOfLine = [&](int line) {
+            const auto& items = merge.root->GetItems();
+            for (int i = 0; i < static_cast<int>(items.size()); ++i)
+                if (items[i]->lines[SIDE_MERGED] == line)
+                    return i;
+            return static_cast<int>(items.size());
+        };
+        std::string previous;
+        for (int step = 0; step < 25; ++step) {
+            for (const std::string& item : merge.Items())
+                previous += item + " ";
+            SCOPED_TRACE("before: " + previous);
+            previous.clear();
+            const int count = static_cast<int>(lines.size());
+            int first = 0, oldLast = 0, newLast = 0;
+            const int kind = count > 1 ? next(4) : next(2);
+            if (kind == 0) {
+                // Typing into the gap of a conflict, or a line break inside a line.
+                const auto& items = merge.root->GetItems();
+                int gap = -1;
+                for (int i = 0; i < static_cast<int>(items.size()) && gap < 0; ++i)
+                    if (items[i]->lines[SIDE_MERGED] < 0)
+                        gap = i;
+                CPoint start, end;
+                if (gap >= 0) {
+                    int line = count;
+                    for (int i = gap; i < static_cast<int>(items.size()); ++i)
+                        if (items[i]->lines[SIDE_MERGED] >= 0) {
+                            line = items[i]->lines[SIDE_MERGED];
+                            break;
+                        }
+                    lines.insert(lines.begin() + line, L"typed");
+                    start = CPoint(0, line);
+                    end = CPoint(0, line + 1);
+                    merge.merged.intoGap = true;
+                    CPoint startRow(0, gap), endRow(0, gap);
+                    pair.UpdateAfterTextEdit(true, &merge.merged, start, end, startRow, endRow, first, oldLast,
+                                             newLast);
+                    merge.merged.intoGap = false;
+                } else if (count > 0) {
+                    const int line = next(count);
+                    const int at = next(static_cast<int>(lines[line].size()) + 1);
+                    const std::wstring tail = lines[line].substr(at);
+                    lines[line].resize(at);
+                    lines.insert(lines.begin() + line + 1, tail);
+                    CPoint startRow(0, rowOfLine(line)), endRow = startRow;
+                    pair.UpdateAfterTextEdit(true, &merge.merged, {at, line}, {0, line + 1}, startRow, endRow, first,
+                                             oldLast, newLast);
+                }
+            } else if (kind == 1) {
+                const int line = next(count + 1);
+                lines.insert(lines.begin() + line, L"copied");
+                int row = rowOfLine(line), lastRow = -1;
+                pair.UpdateAfterLineEdit(true, &merge.merged, line, line, row, lastRow, first, oldLast, newLast);
+            } else if (kind == 2) {
+                const int firstLine = next(count - 1);
+                const int lastLine = firstLine + next(2);
+                int row = rowOfLine(firstLine), lastRow = rowOfLine(lastLine);
+                lines.erase(lines.begin() + firstLine, lines.begin() + lastLine + 1);
+                pair.UpdateAfterLineEdit(false, &merge.merged, firstLine, lastLine, row, lastRow, first, oldLast,
+                                         newLast);
+            } else {
+                // Joining a line with the next one.
+                const int line = next(count - 1);
+                CPoint startRow(0, rowOfLine(line)), endRow(0, rowOfLine(line + 1));
+                const int at = static_cast<int>(lines[line].size());
+                lines[line] += lines[line + 1];
+                lines.erase(lines.begin() + line + 1);
+                pair.UpdateAfterTextEdit(false, &merge.merged, {at, line}, {0, line + 1}, startRow, endRow, first,
+                                         oldLast, newLast);
+            }
+            std::string itemsText;
+            for (const std::string& item : merge.Items())
+                itemsText += item + " ";
+            SCOPED_TRACE("step " + std::to_string(step) + " edit " + std::to_string(kind) + ": " + itemsText);
+            int expected = 0, needing = 0;
+            for (const auto& item : merge.root->GetItems()) {
+                if (item->lines[SIDE_MERGED] >= 0) {
+                    EXPECT_EQ(item->lines[SIDE_MERGED], expected);
+                    ++expected;
+                }
+                EXPECT_TRUE(item->lines[0] >= 0 || item->lines[1] >= 0 || item->lines[2] >= 0 ||
+                            item->lines[3] >= 0);
+                needing += item->mergeState == MERGE_STATE_CONFLICT || item->mergeState == MERGE_STATE_MERGED;
+            }
+            EXPECT_EQ(expected, static_cast<int>(lines.size()));
+            int inBlocks = 0;
+            for (const T3WayLineRange& block : merge.root->Get3WayBlocks())
+                inBlocks += block.count[0];
+            EXPECT_EQ(inBlocks, needing);
+            EXPECT_EQ(pair.GetLastRow(true), pair.GetItemCount() - 1);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// A line inserted in front of a decided row that already shows its merged line gets a
+// row of its own there; the decided row keeps its line, one further down.
+TEST_F(C3WayObjectPairTest, LineInsertedAtADecidedRowGoesInFront)
+{
+    TMerge merge(options, {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"b", L"c"});
+    ASSERT_EQ(merge.Items()[1], "1,1,1,1:3,0:0/5");
+    merge.merged.lines.insert(merge.merged.lines.begin() + 1, L"new");
+    EXPECT_EQ(merge.root->UpdateAfterLinesInsert(1, 1, 1), 1);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:0/0", "-1,-1,-1,1:2,2:3/5", "1,1,1,2:3,0:0/5",
+                                                       "2,2,2,3:0,0:0/0"}));
+}
+
+// Deleting merged lines takes away every row left without a line on any side, also one
+// that stands before a row that keeps lines.
+TEST_F(C3WayObjectPairTest, DeletedMergedLinesRemoveEveryLinelessRow)
+{
+    TMerge merge(options, {L"a", L"c"}, {L"a", L"c"}, {L"a", L"c"});
+    merge.merged.lines = {L"a", L"typed", L"c"};
+    ASSERT_EQ(merge.root->UpdateAfterLinesInsert(1, 1, 1), 1);
+    ASSERT_EQ(merge.Items()[1], "-1,-1,-1,1:2,2:3/5");
+    merge.merged.lines = {L"a"};
+    EXPECT_EQ(merge.root->UpdateAfterLinesDelete(1, 2, 1, 2), -1);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,-1:0,0:0/0"}));
+}
+
 } // namespace

@@ -270,6 +270,11 @@ TEST_F(ObjectPairUpdateTest, EditsOfOneSide)
          InsertText(true, {0, 1}, L"x\n"), "0,0:0 1,_:2 2,1:0 3,2:0", 1, 1, 2, 2},
         {"typed into a gap row", {L"a", L"c"}, {L"a", L"b", L"c"}, "0,0:0 _,1:2 1,2:0",
          InsertText(true, {0, 1}, L"b\n", 1, true), "0,0:0 1,1:0 2,2:0", 0, 1, 1, 1},
+        {"three lines typed into a gap of two rows", {L"a", L"d"}, {L"a", L"b", L"c", L"d"},
+         "0,0:0 _,1:2 _,2:2 1,3:0", InsertText(true, {0, 1}, L"b\nc\nx\n", 1, true),
+         "0,0:0 1,1:0 2,2:0 3,_:2 4,3:0", 1, 1, 3, 3},
+        {"lines typed into an empty side", {}, {L"a", L"b"}, "_,0:2 _,1:2", InsertLines(true, 0, {L"a"}, 0),
+         "0,0:0 _,1:2", 0, 0, 0, 0},
         {"three changed left lines joined into one", {L"a", L"int x1 = 1;", L"int x2 = 1;", L"int x3 = 1;", L"c"},
          {L"a", L"int x1 = 2;", L"int x2 = 2;", L"int x3 = 2;", L"c"}, "0,0:0 1,1:3 2,2:3 3,3:3 4,4:0",
          DeleteText(true, {3, 1}, {6, 3}), "0,0:0 1,1:3 _,2:2 _,3:2 2,4:0", 0, 1, 3, 1},
@@ -463,6 +468,90 @@ TEST_F(ObjectPairUpdateTest, EditRowRangeAndDeletedRows)
     compare.pair->ReDiffRows(1, lastItem, 0, -1, 0, -1);
     EXPECT_EQ(lastItem, 1);
     EXPECT_EQ(RowsText(compare.pair->GetRows()), "0,0:0 3,2:0 _,3:2");
+}
+
+// Random edits of both sides, each as the document would report it (rows looked up from
+// the lines, gap rows for typing into a gap): after every edit the rows must still
+// describe both texts.
+TEST_F(ObjectPairUpdateTest, RandomEditsKeepRowsConsistent)
+{
+    const wchar_t* words[] = {L"alpha", L"beta", L"gamma", L"{", L"}", L"", L"int x = 1;", L"int x = 2;"};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        unsigned state = seed * 2654435761u;
+        auto next = [&](int bound) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 16) % static_cast<unsigned>(bound));
+        };
+        std::vector<std::wstring> left, right;
+        for (int i = 0; i < 8; ++i) {
+            left.push_back(words[next(8)]);
+            right.push_back(next(3) ? left.back() : words[next(8)]);
+        }
+        CEditedCompare compare(options);
+        compare.Init(left, right);
+        for (int step = 0; step < 30; ++step) {
+            const bool bLeft = next(2) == 0;
+            CBaseTextBuffer& buffer = bLeft ? compare.leftBuffer : compare.rightBuffer;
+            const int lines = buffer.GetTextLineCount();
+            TEdit edit;
+            switch (lines > 1 ? next(5) : next(2)) {
+            case 0:
+                edit = InsertLines(bLeft, next(lines + 1), {words[next(8)], words[next(8)]});
+                break;
+            case 1: {
+                // Typing into a gap row when there is one, else a line break inside a line.
+                const TDiffItemVector& rows = compare.pair->GetRows();
+                int gap = -1;
+                for (int i = 0; i < static_cast<int>(rows.size()) && gap < 0; ++i)
+                    if ((bLeft ? rows[i].left : rows[i].right) < 0)
+                        gap = i;
+                if (gap >= 0) {
+                    int line = lines;
+                    for (int i = gap; i < static_cast<int>(rows.size()); ++i)
+                        if ((bLeft ? rows[i].left : rows[i].right) >= 0) {
+                            line = bLeft ? rows[i].left : rows[i].right;
+                            break;
+                        }
+                    edit = InsertText(bLeft, {0, line}, L"typed\n", gap, true);
+                } else {
+                    const int line = next(lines);
+                    edit = InsertText(bLeft, {next(buffer.GetLineLength(line) + 1), line}, L"x\ny");
+                }
+                break;
+            }
+            case 2: {
+                const int line = next(lines);
+                edit = InsertText(bLeft, {next(buffer.GetLineLength(line) + 1), line}, L"z");
+                break;
+            }
+            case 3: {
+                const int first = next(lines - 1);
+                edit = DeleteLines(bLeft, first, first + next(2));
+                break;
+            }
+            default: {
+                const int first = next(lines - 1);
+                const int last = std::min(first + next(3), lines - 1);
+                edit = DeleteText(bLeft, {next(buffer.GetLineLength(first) + 1), first},
+                                  {next(buffer.GetLineLength(last) + 1), last});
+                if (first == last && edit.to.x < edit.from.x)
+                    std::swap(edit.from.x, edit.to.x);
+                break;
+            }
+            }
+            compare.Apply(edit);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + RowsText(compare.pair->GetRows()));
+            compare.ExpectConsistent();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        // The pair gives back every line it claimed, wherever the edits moved them.
+        compare.pair.reset();
+        for (const CBaseTextBuffer* buffer : {&compare.leftBuffer, &compare.rightBuffer})
+            for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr) << line;
+    }
 }
 
 } // namespace
