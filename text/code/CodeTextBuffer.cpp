@@ -303,6 +303,19 @@ void CCodeTextBuffer::SyncTextDeleted(CObjectPair* pair, CPoint& start, CPoint& 
         m_pDocument->OnTextEdited(false, pair, this, textStart, textEnd, start, end, true);
 }
 
+bool CCodeTextBuffer::IsAtPairsFirstLine(CPoint point, CObjectPair* pair) const
+{
+    const int firstRow = pair->GetFirstRow(true);
+    if (point.x != 0 || point.y < firstRow)
+        return false;
+    if (point.y == firstRow)
+        return true;
+    // Gap rows of this side above it inside the pair do not count.
+    int first = -1, last = -1;
+    FindTextLinesInScreenRange(firstRow, point.y - 1, first, last, false);
+    return first < 0;
+}
+
 bool CCodeTextBuffer::DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
 {
     if (start == end)
@@ -321,7 +334,7 @@ bool CCodeTextBuffer::DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEd
     };
     CObjectPair* startPair = ownerOf(start.y);
     CObjectPair* endPair = ownerOf(end.y);
-    if (startPair != endPair && endPair && end.y == endPair->GetFirstRow(true)) {
+    if (startPair != endPair && endPair && IsAtPairsFirstLine(end, endPair)) {
         CCodeObject* object = startPair ? startPair->GetObject(m_nSide) : nullptr;
         CPoint textPoint;
         ScreenPointToTextPoint(start, textPoint, true);
@@ -331,7 +344,7 @@ bool CCodeTextBuffer::DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEd
         const CPoint objectEnd = object ? object->GetOuterEnd(true) : CPoint();
         if (start.x > 0 && object &&
             (textPoint.y > objectEnd.y || (textPoint.y == objectEnd.y && textPoint.x >= objectEnd.x)))
-            startPair = ownerOf(start.y + 1);
+            startPair = endPair; // the row below may still be a gap row of the start pair
         else if (end.x == 0)
             endPair = ownerOf(end.y - 1);
     }
@@ -394,11 +407,23 @@ bool CCodeTextBuffer::DeleteAcrossPairs(CObjectPair* startPair, CObjectPair* end
     // the line break that joins what is left of the first and the last, which the end
     // pair takes. Cut this way no part takes lines of a pair it is not told about.
     const int endFirstRow = endPair->GetFirstRow(true);
-    const int startLastRow = startPair->GetFirstRow(true) + startPair->GetItemCount() - 1;
-    const CPoint tailEnd(GetScreenLineLength(startLastRow), startLastRow);
-    if (start.y < tailEnd.y || (start.y == tailEnd.y && start.x < tailEnd.x))
-        if (!DeleteText(start, tailEnd, addUndo, edit, TUpdateViews::No))
-            return false;
+    // The pairs' rows may show gaps on this side: the tail ends on the start pair's
+    // last text line of this side and the join reaches the end pair's first one.
+    auto textRowsOf = [this](CObjectPair* of, int& firstRow, int& lastRow) {
+        int first = -1, last = -1;
+        const int from = of->GetFirstRow(true);
+        FindTextLinesInScreenRange(from, std::max(from + of->GetItemCount() - 1, from), first, last, false);
+        firstRow = first >= 0 ? TextLineToScreenLine(first) : -1;
+        lastRow = last >= 0 ? TextLineToScreenLine(last) : -1;
+    };
+    int startFirstText = -1, startLastText = -1;
+    textRowsOf(startPair, startFirstText, startLastText);
+    if (startLastText >= 0) {
+        const CPoint tailEnd(GetScreenLineLength(startLastText), startLastText);
+        if (start.y < tailEnd.y || (start.y == tailEnd.y && start.x < tailEnd.x))
+            if (!DeleteText(start, tailEnd, addUndo, edit, TUpdateViews::No))
+                return false;
+    }
     for (CObjectPair* middle : between) {
         const int first = middle->GetFirstRow(true);
         if (!DeleteText(CPoint(0, first), CPoint(0, first + middle->GetItemCount()), addUndo, edit,
@@ -410,7 +435,15 @@ bool CCodeTextBuffer::DeleteAcrossPairs(CObjectPair* startPair, CObjectPair* end
     if (headEnd != CPoint(0, headFirstRow))
         if (!DeleteText(CPoint(0, headFirstRow), headEnd, addUndo, edit, TUpdateViews::No))
             return false;
-    const int joinRow = startPair->GetFirstRow(true) + startPair->GetItemCount() - 1;
+    int joinRow = -1, unused = -1, endFirstText = -1;
+    textRowsOf(startPair, unused, joinRow);
+    textRowsOf(endPair, endFirstText, unused);
+    // With no line of this side left on either end there is no line break to join.
+    if (joinRow < 0 || endFirstText < 0) {
+        if (update == TUpdateViews::Yes)
+            UpdateViews(m_pView, nullptr, kUpdateAll, start, start.y);
+        return true;
+    }
     const CPoint joinStart(std::min(start.x, GetScreenLineLength(joinRow)), joinRow);
-    return DeleteText(joinStart, CPoint(0, endPair->GetFirstRow(true)), addUndo, edit, update);
+    return DeleteText(joinStart, CPoint(0, endFirstText), addUndo, edit, update);
 }

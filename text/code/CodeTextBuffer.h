@@ -45,6 +45,10 @@ protected:
     void ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path, TCodeObjectVector& objects);
 
 private:
+    // Character 0 of the pair's first row, or of a row below it with only gap rows of
+    // this side between.
+    bool IsAtPairsFirstLine(CPoint point, CObjectPair* pair) const;
+
     bool m_bCuttingAcrossPairs = false;
 };
 

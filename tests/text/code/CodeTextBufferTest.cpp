@@ -304,6 +304,11 @@ TEST_F(CodeTextBufferTest, EditsKeepBothTreesInStepAndUndoRedoRestoresThem)
         // Three parts: the tail of One, the blank line between, the head of Two.
         {"from the middle of one section into the next", false, 0, {4, 2}, {4, 7}, nullptr},
         {"only the line break after a section", false, 0, {1, 3}, {0, 4}, nullptr},
+        // A section deleted whole comes back parsed again, and the sections around it
+        // may not come back cut where they were: text and trees agree, the shape may
+        // differ.
+        {"over a whole section between", false, 0, {4, 2}, {6, 13}, nullptr, false},
+        {"over a section between, on the side with gaps", false, 1, {4, 2}, {6, 7}, nullptr},
         {"lines typed into gap rows", true, 1, {0, 6}, {}, L"int Two(int b)\n{\n}\n"},
     };
     for (const Edit& e : edits) {
