@@ -415,6 +415,11 @@ TEST_F(CodeTextBufferTest, RowFlagsOfGapsBlankAndChangedLines)
     // The left-only Two is one-sided; the blank line above it keeps its blank class.
     const int two = m_doc.left.TextLineToScreenLine(5);
     EXPECT_EQ(m_doc.left.GetLineFlags(two, true), kScreenLineOneSide);
+    // A blank line of a one-sided row: the row's bit with the line's blank class.
+    const int blank = m_doc.left.TextLineToScreenLine(4);
+    EXPECT_EQ(m_doc.left.GetLineFlags(blank, false), static_cast<DWORD>(kScreenLineOneSide) | static_cast<DWORD>(kLineBlank));
+    // The right's "    return a + 1;" is a changed row of code: no class bit.
+    EXPECT_EQ(m_doc.right.GetLineFlags(2, false), kScreenLineChanged);
     EXPECT_EQ(m_doc.left.GetLineFlags(-1, false), 0u);
     EXPECT_EQ(m_doc.left.GetLineFlags(m_doc.left.GetScreenLineCount(), false), 0u);
     EXPECT_NE(m_doc.left.GetRowDetail(2), nullptr);
