@@ -85,7 +85,14 @@ void CCodeObject::ShiftLines(int absoluteLine, int delta)
         return;
     const int count = std::max(GetLineCount(), 0);
     const int absoluteEnd = GetAbsoluteLine(count - 1);
-    const int relative = absoluteLine - GetAbsoluteLine(0);
+    int relative = absoluteLine - GetAbsoluteLine(0);
+    // Line breaks typed at the end of the line above the object: the lines they make
+    // are the object's first lines (the undo of a deletion that joined its first line
+    // onto the line above).
+    if (relative == -1 && delta > 0) {
+        relative = 0;
+        absoluteLine += 1;
+    }
     // A line outside the object: nothing of it moves but, for lines added right after
     // its last line, its end character (those lines are the parent's).
     if (relative < 0 || relative > count || (delta < 0 && relative >= count))

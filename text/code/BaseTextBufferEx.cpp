@@ -6,7 +6,7 @@
 #include "diff/ObjectPair.h"
 #include "settings/AppServices.h"
 
-CBaseTextBufferEx::CBaseTextBufferEx(CBaseMergeDoc* document) : m_pDocument(document) {}
+CBaseTextBufferEx::CBaseTextBufferEx(IBufferDocument* document) : m_pDocument(document) {}
 
 CBaseTextBufferEx::~CBaseTextBufferEx()
 {

@@ -6,20 +6,22 @@
 #include <optional>
 #include <vector>
 
+#include "diff/DiffItem.h"
 #include "parse/CodeObject.h"
 #include "parse/CodeParser.h"
 #include "parse/LanguageRecord.h"
 #include "text/BaseTextBuffer.h"
+#include "text/code/BufferDocument.h"
 
-class CBaseMergeDoc;
+class IBufferDocument;
 
 class CBaseTextBufferEx : public CBaseTextBuffer {
 public:
     // The document is not owned and may be null (a buffer used on its own).
-    explicit CBaseTextBufferEx(CBaseMergeDoc* document);
+    explicit CBaseTextBufferEx(IBufferDocument* document);
     ~CBaseTextBufferEx() override;
 
-    CBaseMergeDoc* GetDocument() const { return m_pDocument; }
+    IBufferDocument* GetDocument() const { return m_pDocument; }
     void SetLanguageRecord(const TLanguageRecord* record) { m_pLanguage = record; }
     const TLanguageRecord* GetLanguageRecord() const { return m_pLanguage; }
 
@@ -88,10 +90,72 @@ public:
     // empty one without owner.
     void RemoveScreenLine(int screenLine, bool withTextLine);
 
+    // --- Rows of the compare (BaseTextBufferExRows.cpp) ----------------------------------
+    // The row's difference bits (kScreenLine...), and unless rowKindOnly the text line's
+    // blank and comment classes, classified and kept on the line the first time. A gap
+    // is kScreenLineGap whatever its row.
+    virtual DWORD GetLineFlags(int screenLine, bool rowKindOnly);
+    // The row's difference is ignored from now on.
+    void IgnoreScreenLine(int screenLine);
+    // True when the row of this side is identical (or its difference ignored).
+    bool IsScreenLineSame(int screenLine) const;
+    // The intra-line runs of this side of the row; null without owner.
+    const TInlineRunList* GetRowDetail(int screenLine) const;
+
+    // --- Whole lines and the trees (BaseTextBufferExBlocks.cpp) --------------------------
+    // Inserts the lines as whole text lines at the first text line at or below the
+    // screen line; the trees follow and endLine leaves as the screen line of the block's
+    // end. The hashes, when given, are the lines' own (an undo or a copy).
+    bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
+                         const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit,
+                         TUpdateViews update) override;
+    // Deletes the text lines of the screen range; false, with nothing changed, for a
+    // range without text lines.
+    bool DeleteLineBlock(int firstScreenLine, int lastScreenLine, TAddUndo addUndo, TEditFlag edit,
+                         TUpdateViews update) override;
+    // The flag goes to the document too.
+    void SetModified(bool modified) override;
+
+    // Parses the text lines into sections put into the tree at the path. More than one
+    // section is refused with a message: the tree stays as it was and objects is empty.
+    void ParseInsertedSection(const std::vector<int>& path, int firstLine, int lastLine, TCodeObjectVector& objects);
+    // A line range or unnamed section whose lines now parse as a named section is
+    // replaced by it, in the tree and in the pair; object then names the new one.
+    void ReparseObject(CCodeObject*& object, CObjectPair* pair);
+    // The new object takes the old one's place among its parent's children and in the
+    // pair (the owner of the old object's first line when none is given).
+    void ReplaceCodeObject(CCodeObject* oldObject, CCodeObject* newObject, CObjectPair* pair);
+    // The pair of a screen line (or a text line), with deepest the innermost pair below
+    // it at that row; with askOther the other side answers when this one has no pair.
+    virtual CObjectPair* GetPairOfLine(int index, bool asTextLine, bool deepest, bool askOther) const;
+    // The buffer of the other side of a two-way compare; null otherwise.
+    virtual CBaseTextBufferEx* GetOtherBuffer() const { return nullptr; }
+
+    // The pair synchronisation after whole lines went in or out: the code-object tree
+    // follows and the document compares the pair again. The screen lines come in and go
+    // out. A buffer outside a compare has nothing to keep in step.
+    virtual int SyncLinesInserted(int& line, int& endLine, int textFirst, int textLast, const CArray<int>* exact,
+                                  const CArray<int>* normalised, bool applied, bool propagate)
+    {
+        return 0;
+    }
+    virtual int SyncLinesDeleted(int& firstLine, int& lastLine, int textFirst, int textLast, bool applied,
+                                 bool propagate)
+    {
+        return 0;
+    }
+    // A code object left without lines leaves the tree and the pair; the open undo
+    // group's last record learns where the pair was.
+    virtual void DropEmptySection(CObjectPair* pair, bool applied);
+
     // The buffer's text lines as the tree reads them, and what the tree's edit hooks
     // read of the buffer.
     const ICodeLineSource& GetLineSource() const { return m_lineSource; }
     ICodeEditSource& GetEditSource() { return m_lineSource; }
+
+protected:
+    // The side whose code object decides whether an emptied pair goes altogether.
+    virtual int GetOtherSideIndex() const { return 1 - m_nSide; }
 
 private:
     class CLineSource : public ICodeEditSource {
@@ -110,9 +174,12 @@ private:
         CBaseTextBufferEx& m_buffer;
     };
 
-    CBaseMergeDoc* m_pDocument;
+protected:
+    IBufferDocument* m_pDocument;
     const TLanguageRecord* m_pLanguage = nullptr;
     CCodeObject* m_pRoot = nullptr; // owned
+
+private:
     std::optional<TCodeParseOptions> m_parseOptions;
     CLineSource m_lineSource{*this};
 };

@@ -1,0 +1,43 @@
+// C3WayTextBuffer: the buffer of one pane of a three-way merge (their, base, mine and
+// the merged result). It edits as the two-way buffer does, except that it refuses a
+// deletion over more than one section, never asks another side for a pair, creates no
+// pairs, and marks the merge rows that a block of lines fills as resolved with the
+// side the lines came from.
+#pragma once
+
+#include "text/Undo.h"
+#include "text/code/CodeTextBuffer.h"
+
+class C3WayTextBuffer : public CCodeTextBuffer, public IResolutionSideTarget {
+public:
+    explicit C3WayTextBuffer(IBufferDocument* document);
+
+    // The side whose lines the next block insertion brings into this pane.
+    void SetSide(int side) { m_nResolutionSide = side; }
+    int GetResolutionSide() const { return m_nResolutionSide; }
+    void SetResolutionSide(int side) override { SetSide(side); }
+
+    bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
+                         const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit,
+                         TUpdateViews update) override;
+    int SyncLinesInserted(int& line, int& endLine, int textFirst, int textLast, const CArray<int>* exact,
+                          const CArray<int>* normalised, bool applied, bool propagate) override;
+    void SyncTextInserted(CPoint start, CPoint& end, CPoint textStart, CPoint textEnd, bool applied,
+                          bool propagate) override;
+    CObjectPair* GetPairOfLine(int index, bool asTextLine, bool deepest, bool askOther) const override;
+    CBaseTextBufferEx* GetOtherBuffer() const override { return nullptr; }
+    // A gap on a conflict row reads as one.
+    DWORD GetLineFlags(int screenLine, bool rowKindOnly) override;
+
+protected:
+    bool EmptiesCompareWithoutPairs() const override { return false; }
+    bool DeletesAcrossPairs() const override { return false; }
+    bool MakesThreeWayUndoRecords() const override { return true; }
+    int GetOtherSideIndex() const override { return m_nSide == 0 ? 1 : 0; }
+
+private:
+    int m_nResolutionSide = 3;
+};
+
+// A gap of the merged pane on a conflict row.
+inline constexpr DWORD kScreenLineConflictGap = 0x8400000;
