@@ -1,4 +1,4 @@
-// Icons of the program's own resources.
+// Icons of the program's own resources and of files and folders.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -7,3 +7,7 @@
 // given size: the height is the width when 0, and a width of 0 gives the system's
 // default icon size. Null when the module has no such icon. The caller destroys it.
 HICON LoadIconResource(UINT nId, int nWidth, int nHeight = 0);
+
+// The index of the path's small icon in the system image list (0 when the path cannot
+// be described); pImageList, when given, receives the list.
+int GetSystemSmallIconIndex(LPCWSTR pszPath, HIMAGELIST* pImageList = nullptr);

@@ -6,6 +6,10 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/Icons.h"
+#include "platform/ui/gdi/ImageList.h"
+#include "platform/ui/shell/SystemImageList.h"
+#include "platform/base/FileApi.h"
+#include "platform/base/TempFiles.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace {
@@ -59,6 +63,33 @@ TEST(LoadIconResource, AMissingIconIsNull)
 {
     dyvex::test::UiTestHarness::Get();
     EXPECT_EQ(LoadIconResource(701, 16), nullptr);
+}
+
+// Folders share the folder icon, files of one type share theirs, indices are stable
+// and always inside the system's small list; a path that is not there gives 0.
+TEST(GetSystemSmallIconIndex, IndicesOfFoldersAndFilesAreStable)
+{
+    dyvex::test::UiTestHarness::Get();
+    const CString folder = dyvex::GetPrivateTempFolder();
+    const CString a = folder + L"/a.txt", b = folder + L"/b.txt";
+    for (const CString& path : {a, b}) {
+        HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
+    HIMAGELIST list = nullptr;
+    const int folderIcon = GetSystemSmallIconIndex(folder, &list);
+    EXPECT_EQ(list, dyvex::ui::GetSystemImageList(true));
+    const int textIcon = GetSystemSmallIconIndex(a);
+    EXPECT_EQ(GetSystemSmallIconIndex(b), textIcon);
+    EXPECT_EQ(GetSystemSmallIconIndex(folder), folderIcon);
+    EXPECT_NE(textIcon, folderIcon);
+    const int count = ImageList_GetImageCount(list);
+    EXPECT_LT(folderIcon, count);
+    EXPECT_LT(textIcon, count);
+    HIMAGELIST none = reinterpret_cast<HIMAGELIST>(1);
+    EXPECT_EQ(GetSystemSmallIconIndex(folder + L"/missing.txt", &none), 0);
+    EXPECT_EQ(none, nullptr);
 }
 
 } // namespace
