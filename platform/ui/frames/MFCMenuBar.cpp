@@ -4,6 +4,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -149,10 +150,10 @@ void CMFCMenuBar::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    dc.FillSolidRect(&rc, GetSysColor(COLOR_MENU));
+    CMFCVisualManager::GetInstance()->OnFillBarBackground(&dc, this, rc);
     CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_MENUTEXT));
+    dc.SetTextColor(CMFCVisualManager::GetInstance()->GetBarTextColor());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CRect item = m_items[i];
         CString text = ItemText(m_hMenu, static_cast<int>(i));

@@ -7,6 +7,7 @@
 #include "platform/base/Resources.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/VisualManager.h"
@@ -514,7 +515,9 @@ void CMFCToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
             continue;
         state.m_nID = button->m_nID;
         state.m_nIndex = static_cast<UINT>(i);
-        state.DoUpdate(target, bDisableIfNoHndler);
+        // A button that drops a menu works without a handler of its own command.
+        const auto* menuButton = dynamic_cast<const CMFCToolBarMenuButton*>(button);
+        state.DoUpdate(target, bDisableIfNoHndler && !(menuButton && menuButton->GetMenuModel()));
     }
 }
 
@@ -546,7 +549,15 @@ BOOL CMFCToolBar::PreTranslateMessage(MSG* pMsg)
 {
     // Return in a button's edit box is its choice, as a selection is for a combo box.
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        if (CMFCToolBarButton* button = ButtonOfControl(pMsg->hwnd)) {
+        CMFCToolBarButton* button = ButtonOfControl(pMsg->hwnd);
+        // A combo box's own window closes its list with Return; only its edit (or an
+        // edit box button) turns Return into the command.
+        if (button && button->GetHwnd() != pMsg->hwnd) {
+            auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(button);
+            if (combo && combo->GetComboBox() && combo->GetComboBox()->GetDroppedState())
+                return CControlBar::PreTranslateMessage(pMsg);
+        }
+        if (button && (button->GetHwnd() != pMsg->hwnd || dynamic_cast<CMFCToolBarEditBoxButton*>(button))) {
             if (!(button->m_nStyle & TBBS_DISABLED))
                 SendCommand(button->m_nID);
             return TRUE;

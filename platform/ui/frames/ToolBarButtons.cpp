@@ -75,12 +75,14 @@ bool LoadMenuItems(CArchive& ar, HMENU menu, int depth)
     int count = 0;
     ar >> count;
     for (int i = 0; i < count; ++i) {
-        if (ar.IsBufferEmpty())
+        if (ar.IsBufferEmpty() || ar.HasFailed())
             return false;
         UINT flags = 0;
         UINT id = 0;
         CString text;
         ar >> flags >> id >> text;
+        if (ar.HasFailed())
+            return false;
         if (flags & MF_POPUP) {
             if (depth >= kMaxMenuDepth)
                 return false;
@@ -94,7 +96,7 @@ bool LoadMenuItems(CArchive& ar, HMENU menu, int depth)
             AppendMenuW(menu, MF_STRING | (flags & kKeptItemFlags), id, text);
         }
     }
-    return true;
+    return !ar.HasFailed();
 }
 
 }  // namespace
