@@ -1,6 +1,7 @@
 #include "platform/ui/frames/VisualManager.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WinApp.h"
@@ -96,8 +97,17 @@ CMFCVisualManager* CMFCVisualManager::GetInstance()
 
 void CMFCVisualManager::RedrawAll()
 {
-    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd))
-        main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd)) {
+        // Every descendant draws in the look: walk the tree with a stack of our own.
+        std::vector<HWND> pending{main->m_hWnd};
+        while (!pending.empty()) {
+            HWND hwnd = pending.back();
+            pending.pop_back();
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                pending.push_back(child);
+        }
+    }
     // Floating bars are top-level windows of their own.
     for (CMFCToolBar* bar : CMFCToolBar::GetAllToolbars())
         if (::IsWindow(bar->m_hWnd))

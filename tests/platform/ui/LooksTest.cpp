@@ -1,0 +1,163 @@
+// The looks: choosing a visual manager re-colours the frame's bars (read back from their
+// pixels) and leaves the system colours alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/base/MessageMap.h"
+#include "platform/base/Resources.h"
+#include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MFCStatusBar.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/VisualManager.h"
+#include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/test/UiTestHarness.h"
+
+namespace {
+
+constexpr UINT IDR_LOOKS = 7500;
+constexpr UINT ID_LOOK_RUN = 33401;
+
+const dyvex::StringTableRegistration kStrings{
+    {IDR_LOOKS, L"Looks\nNote\nNote"},
+    {AFX_IDS_IDLEMESSAGE, L"Ready"},
+};
+const dyvex::ToolbarRegistration kToolbar(IDR_LOOKS, dyvex::ToolbarResource{16, 15, {ID_LOOK_RUN}});
+
+class NoteDoc : public CDocument {
+    DECLARE_DYNCREATE(NoteDoc)
+};
+IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
+
+class NoteView : public CView {
+    DECLARE_DYNCREATE(NoteView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(NoteView, CView)
+
+class LooksFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(LooksFrame)
+public:
+    CMFCToolBar m_toolbar;
+    CMFCStatusBar m_status;
+    int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        static const UINT indicators[] = {ID_SEPARATOR};
+        if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 1))
+            return -1;
+        return m_toolbar.CreateEx(this) && m_toolbar.LoadToolBar(IDR_LOOKS) ? 0 : -1;
+    }
+    void OnRun() {}
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(LooksFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(LooksFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_COMMAND(ID_LOOK_RUN, &LooksFrame::OnRun)
+END_MESSAGE_MAP()
+
+class LooksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dyvex::test::UiTestHarness::Get();
+        CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+        m_tmpl = new CMultiDocTemplate(IDR_LOOKS, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(LooksFrame),
+                                       RUNTIME_CLASS(NoteView));
+        m_app.AddDocTemplate(m_tmpl);
+        CDocument* doc = m_tmpl->OpenDocumentFile(nullptr);
+        ASSERT_NE(doc, nullptr);
+        POSITION pos = doc->GetFirstViewPosition();
+        auto* view = dynamic_cast<CView*>(doc->GetNextView(pos));
+        ASSERT_NE(view, nullptr);
+        m_frame = dynamic_cast<LooksFrame*>(view->GetParentFrame());
+        ASSERT_NE(m_frame, nullptr);
+        m_app.m_pMainWnd = m_frame;
+        m_frame->MoveWindow(0, 0, 400, 200);
+        Pump();
+    }
+    void TearDown() override
+    {
+        CMFCVisualManagerOffice2007::SetStyle(CMFCVisualManagerOffice2007::Office2007_LunaBlue);
+        CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+        if (m_app.m_pMainWnd)
+            m_app.m_pMainWnd->DestroyWindow();
+        Pump();
+        dyvex::test::UiTestHarness::Get().TakeQuit();
+    }
+    void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
+    // A pixel of the bar's background: right of a toolbar's buttons, inside the
+    // status line's only pane, away from its text and border.
+    COLORREF BarFace(CWnd& bar)
+    {
+        dyvex::test::Pixels pixels = dyvex::test::UiTestHarness::Get().Grab(bar.m_hWnd);
+        return pixels.At(pixels.width * 3 / 4, pixels.height / 2);
+    }
+
+    CWinAppEx m_app{FALSE, L"LooksTest"};
+    CMultiDocTemplate* m_tmpl = nullptr;
+    LooksFrame* m_frame = nullptr;
+    dyvex::StrictResponder m_strict;
+};
+
+TEST_F(LooksTest, ALookChangeRecoloursTheBars)
+{
+    using Office2007 = CMFCVisualManagerOffice2007;
+    struct Case {
+        CRuntimeClass* look;
+        Office2007::Style style;
+    };
+    const Case cases[] = {
+        {RUNTIME_CLASS(CMFCVisualManagerOfficeXP), Office2007::Office2007_LunaBlue},
+        {RUNTIME_CLASS(CMFCVisualManagerWindows), Office2007::Office2007_LunaBlue},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2003), Office2007::Office2007_LunaBlue},
+        {RUNTIME_CLASS(CMFCVisualManagerVS2005), Office2007::Office2007_LunaBlue},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), Office2007::Office2007_LunaBlue},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), Office2007::Office2007_ObsidianBlack},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), Office2007::Office2007_Silver},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), Office2007::Office2007_Aqua},
+    };
+    const COLORREF plain = BarFace(m_frame->m_toolbar);
+    EXPECT_EQ(plain, GetSysColor(COLOR_BTNFACE));
+    std::vector<COLORREF> seen{plain};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look->m_lpszClassName);
+        SCOPED_TRACE(static_cast<int>(c.style));
+        Office2007::SetStyle(c.style);
+        CMFCVisualManager::SetDefaultManager(c.look);
+        Pump();
+        const COLORREF face = CMFCVisualManager::GetInstance()->GetPalette().barFace;
+        EXPECT_EQ(BarFace(m_frame->m_toolbar), face);
+        EXPECT_EQ(BarFace(m_frame->m_status), face);
+        // Every look has a face of its own.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), face), 0);
+        seen.push_back(face);
+        // Dialogs and the system colours keep the desktop's palette.
+        EXPECT_EQ(GetSysColor(COLOR_BTNFACE), plain);
+    }
+}
+
+TEST_F(LooksTest, AStyleChangeRecoloursTheCurrentOfficeLook)
+{
+    using Office2007 = CMFCVisualManagerOffice2007;
+    Office2007::SetStyle(Office2007::Office2007_LunaBlue);
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2007));
+    Pump();
+    const COLORREF blue = BarFace(m_frame->m_toolbar);
+    Office2007::SetStyle(Office2007::Office2007_ObsidianBlack);
+    Pump();
+    const COLORREF black = BarFace(m_frame->m_toolbar);
+    EXPECT_NE(black, blue);
+    EXPECT_EQ(black, CMFCVisualManager::GetInstance()->GetPalette().barFace);
+    // A class that is no look leaves the current one.
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CObject));
+    CMFCVisualManager::SetDefaultManager(nullptr);
+    EXPECT_NE(dynamic_cast<Office2007*>(CMFCVisualManager::GetInstance()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Context menus through the application's context-menu manager: where the chosen
+// command goes (the owner's frame, routed, or the owner itself), the update pass and the
+// frame's chance to change or refuse the menu before it opens, and TrackPopupMenu, which
+// only returns the choice. Menus are answered by a responder, as in unattended runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/MessageMap.h"
+#include "platform/base/Resources.h"
+#include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/frames/ContextMenuManager.h"
+#include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MFCPopupMenu.h"
+#include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/test/UiTestHarness.h"
+
+namespace {
+
+constexpr UINT IDR_MENUFRAME = 7400;
+constexpr UINT IDR_CTX = 7401;
+constexpr UINT IDR_NOPOPUP = 7402;
+constexpr UINT ID_CTX_A = 33301;
+constexpr UINT ID_CTX_CHECK = 33302;
+constexpr UINT ID_CTX_NONE = 33303;
+constexpr UINT ID_CTX_B = 33304;
+
+std::vector<std::string> g_events;
+
+const dyvex::StringTableRegistration kStrings{
+    {IDR_MENUFRAME, L"Menus\nNote\nNote"},
+};
+const dyvex::MenuRegistration kContext(IDR_CTX, {
+    dyvex::MenuPopup(L"ctx", {
+        dyvex::MenuCommand(L"&A", ID_CTX_A),
+        dyvex::MenuCommand(L"&Check", ID_CTX_CHECK),
+        dyvex::MenuCommand(L"&None", ID_CTX_NONE),
+        dyvex::MenuSeparator(),
+        dyvex::MenuPopup(L"More", {dyvex::MenuCommand(L"&B", ID_CTX_B)}),
+    }),
+});
+const dyvex::MenuRegistration kFlat(IDR_NOPOPUP, {dyvex::MenuCommand(L"&A", ID_CTX_A)});
+
+class NoteDoc : public CDocument {
+    DECLARE_DYNCREATE(NoteDoc)
+};
+IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
+
+class NoteView : public CView {
+    DECLARE_DYNCREATE(NoteView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(NoteView, CView)
+
+// A child window outside the frame's route that owns a context menu.
+class OwnerWnd : public CWnd {
+public:
+    void OnA() { g_events.push_back("owner:a"); }
+    void OnInitMenuPopup(CMenu*, UINT, BOOL) { g_events.push_back("owner:init"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(OwnerWnd, CWnd)
+    ON_WM_INITMENUPOPUP()
+    ON_COMMAND(ID_CTX_A, &OwnerWnd::OnA)
+END_MESSAGE_MAP()
+
+class MenuFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(MenuFrame)
+public:
+    OwnerWnd m_owner;
+    bool m_refuse = false;
+    bool m_replace = false;
+
+    int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        return m_owner.Create(nullptr, L"owner", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), this, 4100) ? 0 : -1;
+    }
+    BOOL OnShowPopupMenu(CMFCPopupMenu* pMenuPopup) override
+    {
+        g_events.push_back("show");
+        if (m_refuse)
+            return FALSE;
+        if (m_replace) {
+            CMFCPopupMenuBar* bar = pMenuPopup->GetMenuBar();
+            bar->RemoveAllButtons();
+            bar->InsertButton(CMFCToolBarMenuButton(ID_CTX_B, nullptr, -1, L"Only"));
+        }
+        return TRUE;
+    }
+    void OnA() { g_events.push_back("frame:a"); }
+    void OnB() { g_events.push_back("frame:b"); }
+    void OnCheck() {}
+    void OnUpdateCheck(CCmdUI* pCmdUI) { pCmdUI->SetCheck(1); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(MenuFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(MenuFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_COMMAND(ID_CTX_A, &MenuFrame::OnA)
+    ON_COMMAND(ID_CTX_B, &MenuFrame::OnB)
+    ON_COMMAND(ID_CTX_CHECK, &MenuFrame::OnCheck)
+    ON_UPDATE_COMMAND_UI(ID_CTX_CHECK, &MenuFrame::OnUpdateCheck)
+END_MESSAGE_MAP()
+
+struct ShownItem {
+    UINT id;
+    UINT state;
+    CString text;
+};
+
+class PopupAnswers : public dyvex::IModalResponder {
+public:
+    PopupAnswers() : m_scope(*this) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+    {
+        owners.push_back(request.owner);
+        std::vector<ShownItem> items;
+        for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(request.menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            items.push_back(ShownItem{GetMenuItemID(request.menu, i),
+                                      GetMenuState(request.menu, static_cast<UINT>(i), MF_BYPOSITION), text});
+        }
+        shown.push_back(items);
+        return answer ? static_cast<int>(answer) : kMenuDismissed;
+    }
+    UINT answer = 0;
+    std::vector<std::vector<ShownItem>> shown;
+    std::vector<CWnd*> owners;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+class MenusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_events.clear();
+        dyvex::test::UiTestHarness::Get();
+        m_tmpl = new CMultiDocTemplate(IDR_MENUFRAME, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(MenuFrame),
+                                       RUNTIME_CLASS(NoteView));
+        m_app.AddDocTemplate(m_tmpl);
+        CDocument* doc = m_tmpl->OpenDocumentFile(nullptr);
+        ASSERT_NE(doc, nullptr);
+        POSITION pos = doc->GetFirstViewPosition();
+        auto* view = dynamic_cast<CView*>(doc->GetNextView(pos));
+        ASSERT_NE(view, nullptr);
+        m_frame = dynamic_cast<MenuFrame*>(view->GetParentFrame());
+        ASSERT_NE(m_frame, nullptr);
+        m_app.m_pMainWnd = m_frame;
+        Pump();
+        g_events.clear();
+        ASSERT_TRUE(Manager()->AddMenu(L"Test Popup Menu", IDR_CTX));
+    }
+    void TearDown() override
+    {
+        if (m_app.m_pMainWnd)
+            m_app.m_pMainWnd->DestroyWindow();
+        Pump();
+        dyvex::test::UiTestHarness::Get().TakeQuit();
+    }
+    void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
+    CContextMenuManager* Manager() { return m_app.GetContextMenuManager(); }
+    static const ShownItem* Item(const std::vector<ShownItem>& items, UINT id)
+    {
+        for (const ShownItem& item : items)
+            if (item.id == id)
+                return &item;
+        return nullptr;
+    }
+
+    CWinAppEx m_app{FALSE, L"MenusTest"};
+    CMultiDocTemplate* m_tmpl = nullptr;
+    MenuFrame* m_frame = nullptr;
+    dyvex::StrictResponder m_strict;
+};
+
+TEST_F(MenusTest, MenusAreRegisteredByNameAndId)
+{
+    EXPECT_NE(Manager()->GetMenuById(IDR_CTX), nullptr);
+    UINT id = 0;
+    EXPECT_EQ(Manager()->GetMenuByName(L"test popup menu", &id), Manager()->GetMenuById(IDR_CTX));
+    EXPECT_EQ(id, IDR_CTX);
+    // The popup is the menu's first submenu.
+    EXPECT_EQ(GetMenuItemID(Manager()->GetMenuById(IDR_CTX), 0), ID_CTX_A);
+    EXPECT_FALSE(Manager()->AddMenu(L"Missing", 7499));
+    EXPECT_FALSE(Manager()->AddMenu(L"Flat", IDR_NOPOPUP));
+    EXPECT_EQ(Manager()->GetMenuById(7499), nullptr);
+    EXPECT_EQ(Manager()->GetMenuByName(L"Missing"), nullptr);
+    EXPECT_FALSE(Manager()->ShowPopupMenu(7499, 0, 0, m_frame));
+}
+
+TEST_F(MenusTest, TheChoiceGoesToTheFrameOrToTheOwner)
+{
+    struct Case {
+        BOOL ownMessage;
+        std::vector<std::string> events;
+        bool toFrame;
+    };
+    const Case cases[] = {
+        // Routed through the owner's frame: its update pass, its handler.
+        {FALSE, {"show", "frame:a"}, true},
+        // The owner's own message: the owner is asked for its update and gets the command.
+        {TRUE, {"owner:init", "show", "owner:a"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownMessage);
+        PopupAnswers popups;
+        popups.answer = ID_CTX_A;
+        g_events.clear();
+        EXPECT_TRUE(Manager()->ShowPopupMenu(IDR_CTX, 20, 30, &m_frame->m_owner, c.ownMessage));
+        Pump();
+        EXPECT_EQ(g_events, c.events);
+        ASSERT_EQ(popups.owners.size(), 1u);
+        EXPECT_EQ(popups.owners[0], c.toFrame ? static_cast<CWnd*>(m_frame) : &m_frame->m_owner);
+    }
+}
+
+TEST_F(MenusTest, TheUpdatePassRunsBeforeTheMenuIsShown)
+{
+    PopupAnswers popups;
+    Manager()->ShowPopupMenu(IDR_CTX, 0, 0, &m_frame->m_owner, FALSE);
+    ASSERT_EQ(popups.shown.size(), 1u);
+    const std::vector<ShownItem>& items = popups.shown[0];
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(Item(items, ID_CTX_A)->state & MF_GRAYED, 0u);
+    EXPECT_NE(Item(items, ID_CTX_CHECK)->state & MF_CHECKED, 0u);
+    // Nobody handles it: greyed, as the frame's menus are.
+    EXPECT_NE(Item(items, ID_CTX_NONE)->state & MF_GRAYED, 0u);
+    EXPECT_NE(items[3].state & MF_SEPARATOR, 0u);
+    EXPECT_EQ(items[4].text, CString(L"More"));
+    // The registered menu itself is left as it was.
+    EXPECT_EQ(GetMenuState(Manager()->GetMenuById(IDR_CTX), ID_CTX_NONE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    // Dismissed: nothing is sent.
+    Pump();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"show"}));
+}
+
+TEST_F(MenusTest, TheFrameMayReplaceOrRefuseTheMenu)
+{
+    PopupAnswers popups;
+    m_frame->m_replace = true;
+    popups.answer = ID_CTX_B;
+    Manager()->ShowPopupMenu(IDR_CTX, 0, 0, &m_frame->m_owner, FALSE);
+    Pump();
+    ASSERT_EQ(popups.shown.size(), 1u);
+    ASSERT_EQ(popups.shown[0].size(), 1u);
+    EXPECT_EQ(popups.shown[0][0].id, ID_CTX_B);
+    EXPECT_EQ(popups.shown[0][0].text, CString(L"Only"));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"show", "frame:b"}));
+
+    m_frame->m_refuse = true;
+    g_events.clear();
+    EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 0, 0, m_frame), 0u);
+    Pump();
+    EXPECT_EQ(popups.shown.size(), 1u);  // never shown
+    EXPECT_EQ(g_events, (std::vector<std::string>{"show"}));
+}
+
+TEST_F(MenusTest, TrackPopupMenuReturnsTheChoiceAndSendsNothing)
+{
+    PopupAnswers popups;
+    popups.answer = ID_CTX_A;
+    EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 5, 5, &m_frame->m_owner), ID_CTX_A);
+    Pump();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"owner:init", "show"}));
+    popups.answer = 0;
+    EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 5, 5, &m_frame->m_owner), 0u);
+}
+
+TEST_F(MenusTest, AMenuHandleIsShownFromACopy)
+{
+    PopupAnswers popups;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, ID_CTX_A, L"A");
+    popups.answer = ID_CTX_A;
+    EXPECT_TRUE(Manager()->ShowPopupMenu(menu, 0, 0, m_frame, TRUE));
+    Pump();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"show", "frame:a"}));
+    // The caller's menu stays the caller's.
+    EXPECT_TRUE(IsMenu(menu));
+    EXPECT_EQ(GetMenuItemCount(menu), 1);
+    DestroyMenu(menu);
+    EXPECT_FALSE(Manager()->ShowPopupMenu(menu, 0, 0, m_frame, TRUE));
+}
+
+}  // namespace
