@@ -4,6 +4,7 @@
 // the frame replaces before it opens; and a bar inside a pane that talks to the pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
+#include "platform/ui/frames/MFCStatusBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -90,8 +93,10 @@ END_MESSAGE_MAP()
 class ButtonsFrame : public CFrameWnd {
     DECLARE_DYNCREATE(ButtonsFrame)
 public:
+    CMFCStatusBar m_status;
     CMFCToolBar m_toolbar;
     CMFCToolBar m_second;
+    std::vector<CString> m_createAsked;
     PaneWnd m_pane;
     HMENU m_filterMenu = nullptr;
     std::vector<CString> m_filters;
@@ -107,6 +112,9 @@ public:
         if (CFrameWnd::OnCreate(lpcs) == -1)
             return -1;
         m_filterMenu = CreatePopupMenu();
+        static const UINT indicators[] = {ID_SEPARATOR};
+        if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 1))
+            return -1;
         if (!m_toolbar.CreateEx(this) || !m_toolbar.LoadToolBar(IDR_BUTTONS))
             return -1;
         if (!m_pane.Create(nullptr, L"pane", WS_CHILD | WS_VISIBLE, CRect(0, 200, 200, 260), this, 4000))
@@ -127,6 +135,11 @@ public:
             ID_FILTER, CMFCToolBarMenuButton(ID_FILTER, m_filterMenu, GetCmdMgr()->GetCmdImage(ID_FILTER), L"Menu"));
         m_resetReplaced += m_toolbarBeingReset->ReplaceButton(
             ID_FILTER_EDIT, CMFCToolBarEditBoxButton(ID_FILTER_EDIT, -1, ES_AUTOHSCROLL));
+        return 0;
+    }
+    LRESULT OnCreateToolbar(WPARAM, LPARAM lParam)
+    {
+        m_createAsked.push_back(reinterpret_cast<LPCTSTR>(lParam));
         return 0;
     }
     BOOL OnShowPopupMenu(CMFCPopupMenu* pMenuPopup) override
@@ -182,6 +195,7 @@ BEGIN_MESSAGE_MAP(ButtonsFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_INITMENUPOPUP()
     ON_REGISTERED_MESSAGE(AFX_WM_RESETTOOLBAR, &ButtonsFrame::OnResetToolbar)
+    ON_REGISTERED_MESSAGE(AFX_WM_CREATETOOLBAR, &ButtonsFrame::OnCreateToolbar)
     ON_COMMAND(ID_RUN, &ButtonsFrame::OnRun)
     ON_COMMAND(ID_MODE, &ButtonsFrame::OnMode)
     ON_UPDATE_COMMAND_UI(ID_MODE, &ButtonsFrame::OnUpdateMode)
@@ -526,6 +540,170 @@ TEST_F(ToolBarButtonsTest, ButtonsSurviveSerialisation)
     CMFCToolBarMenuButton broken;
     broken.Serialize(damaged);
     EXPECT_EQ(broken.GetMenuModel(), nullptr);
+}
+
+TEST_F(ToolBarButtonsTest, RestingOnAButtonShowsItsPromptUntilThePointerLeaves)
+{
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    EXPECT_EQ(m_frame->m_status.GetPaneText(0), CString(L"Ready"));
+    ui.MouseMove(bar.m_hWnd, Center(bar, ID_RUN));
+    EXPECT_EQ(m_frame->m_status.GetPaneText(0), CString(L"Run the comparison"));
+    EXPECT_EQ(bar.GetButtonTooltip(bar.CommandToIndex(ID_RUN)), CString(L"Run"));
+    // A command without a string has no prompt: the idle text comes back.
+    CRect rect;
+    bar.GetItemRect(bar.GetCount() - 1, &rect);
+    ui.MouseMove(bar.m_hWnd, CPoint(rect.right + 20, rect.CenterPoint().y));
+    EXPECT_EQ(m_frame->m_status.GetPaneText(0), CString(L"Ready"));
+    ui.MouseMove(bar.m_hWnd, Center(bar, ID_RUN));
+    EXPECT_EQ(m_frame->m_status.GetPaneText(0), CString(L"Run the comparison"));
+    ui.MouseMove(m_frame->GetActiveView()->m_hWnd, CPoint(50, 50));
+    ui.AdvanceClock(50);
+    Pump();
+    EXPECT_EQ(m_frame->m_status.GetPaneText(0), CString(L"Ready"));
+}
+
+TEST_F(ToolBarButtonsTest, CustomizeButtonSendsItsCommand)
+{
+    constexpr UINT ID_CUSTOMIZE = 130;
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    bar.EnableCustomizeButton(TRUE, ID_CUSTOMIZE, L"Customize...");
+    EXPECT_TRUE(bar.IsCustomizeButtonEnabled());
+    // The frame has no handler for it, so the route ignores it; seen through a pane
+    // bar that talks to its owner instead.
+    struct Sink : public CWnd {
+        BOOL OnCommand(WPARAM wParam, LPARAM) override
+        {
+            g_events.push_back("cmd:" + std::to_string(LOWORD(wParam)));
+            return TRUE;
+        }
+    } sink;
+    ASSERT_TRUE(sink.Create(nullptr, L"sink", WS_CHILD, CRect(0, 0, 1, 1), m_frame, 4200));
+    bar.SetOwner(&sink);
+    bar.SetRouteCommandsViaFrame(FALSE);
+    CRect last;
+    bar.GetItemRect(bar.GetCount() - 1, &last);
+    dyvex::test::UiTestHarness::Get().Click(bar.m_hWnd, CPoint(last.right + 5, last.CenterPoint().y));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"cmd:130"}));
+    bar.SetOwner(nullptr);
+    bar.SetRouteCommandsViaFrame(TRUE);
+    sink.DestroyWindow();
+}
+
+TEST_F(ToolBarButtonsTest, CustomizeDialogShowsHidesLabelsAndMakesUserToolbars)
+{
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    auto* dialog = new CMFCToolBarsCustomizeDialog(m_frame, TRUE, AFX_CUSTOMIZE_TEXT_LABELS | AFX_CUSTOMIZE_NOHELP);
+    dialog->EnableUserDefinedToolbars();
+    ASSERT_TRUE(dialog->Create());
+    HWND hdlg = dialog->m_hWnd;
+    Pump();
+    EXPECT_TRUE(CMFCToolBar::IsCustomizeMode());
+
+    const auto& listed = dialog->GetListedToolbars();
+    auto at = std::find(listed.begin(), listed.end(), &m_frame->m_toolbar);
+    ASSERT_NE(at, listed.end());
+    HWND list = ::GetDlgItem(hdlg, CMFCToolBarsCustomizeDialog::kToolbarList);
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at - listed.begin()), 0);
+    ::SendMessageW(hdlg, WM_COMMAND, MAKEWPARAM(CMFCToolBarsCustomizeDialog::kToolbarList, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+    HWND show = ::GetDlgItem(hdlg, CMFCToolBarsCustomizeDialog::kShowToolbar);
+    HWND labels = ::GetDlgItem(hdlg, CMFCToolBarsCustomizeDialog::kTextLabels);
+    HWND add = ::GetDlgItem(hdlg, CMFCToolBarsCustomizeDialog::kNewToolbar);
+    HWND remove = ::GetDlgItem(hdlg, CMFCToolBarsCustomizeDialog::kDeleteToolbar);
+    EXPECT_EQ(::SendMessageW(show, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(::IsWindowEnabled(remove));  // not a user toolbar
+
+    const int height = m_frame->m_toolbar.CalcFixedLayout(FALSE, TRUE).cy;
+    ui.Click(labels, CPoint(4, 4));
+    EXPECT_TRUE(m_frame->m_toolbar.AreTextLabels());
+    EXPECT_GT(m_frame->m_toolbar.CalcFixedLayout(FALSE, TRUE).cy, height);
+    ui.Click(show, CPoint(4, 4));
+    EXPECT_FALSE(m_frame->m_toolbar.IsWindowVisible());
+    ui.Click(show, CPoint(4, 4));
+    EXPECT_TRUE(m_frame->m_toolbar.IsWindowVisible());
+
+    // A new user toolbar: the frame is asked first, then one is made with the first id.
+    ui.Click(add, CPoint(4, 4));
+    EXPECT_EQ(m_frame->m_createAsked, (std::vector<CString>{L"Custom 1"}));
+    CWnd* made = m_frame->GetDlgItem(AFX_IDW_USER_TOOLBAR_FIRST);
+    ASSERT_NE(made, nullptr);
+    auto* user = dynamic_cast<CMFCToolBar*>(made);
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->IsUserDefined());
+    CString name;
+    user->GetWindowText(name);
+    EXPECT_EQ(name, CString(L"Custom 1"));
+    EXPECT_TRUE(::IsWindowEnabled(remove));  // the new bar is the one selected
+    ui.Click(remove, CPoint(4, 4));
+    Pump();
+    EXPECT_EQ(m_frame->GetDlgItem(AFX_IDW_USER_TOOLBAR_FIRST), nullptr);
+
+    ui.Click(::GetDlgItem(hdlg, IDCANCEL), CPoint(4, 4));
+    Pump();
+    EXPECT_FALSE(::IsWindow(hdlg));
+    EXPECT_FALSE(CMFCToolBar::IsCustomizeMode());
+}
+
+TEST_F(ToolBarButtonsTest, UserToolbarsTakeTheTenIdsInOrder)
+{
+    std::vector<UINT> ids;
+    for (int i = 0; i < 10; ++i) {
+        CMFCToolBar* bar = dyvex::ui::CreateUserToolBar(m_frame, L"bar");
+        ASSERT_NE(bar, nullptr);
+        ids.push_back(static_cast<UINT>(bar->GetDlgCtrlID()));
+    }
+    EXPECT_EQ(ids.front(), static_cast<UINT>(AFX_IDW_USER_TOOLBAR_FIRST));
+    EXPECT_EQ(ids.back(), static_cast<UINT>(AFX_IDW_USER_TOOLBAR_LAST));
+    EXPECT_EQ(dyvex::ui::CreateUserToolBar(m_frame, L"one too many"), nullptr);
+    // A freed id is taken again.
+    m_frame->GetDlgItem(AFX_IDW_USER_TOOLBAR_FIRST + 3)->DestroyWindow();
+    CMFCToolBar* again = dyvex::ui::CreateUserToolBar(m_frame, L"again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetDlgCtrlID(), AFX_IDW_USER_TOOLBAR_FIRST + 3);
+}
+
+// The classic bar in a window that is no frame: its owner enables buttons itself.
+class RunWindow : public CWnd {
+public:
+    CToolBar m_bar;
+    int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CWnd::OnCreate(lpcs) == -1)
+            return -1;
+        if (!m_bar.Create(this) || !m_bar.LoadToolBar(IDR_PANEBAR))
+            return -1;
+        m_bar.MoveWindow(0, 0, 200, 40);
+        return 0;
+    }
+    void OnPaneCmd() { g_events.push_back("run:cmd"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(RunWindow, CWnd)
+    ON_WM_CREATE()
+    ON_COMMAND(ID_PANE_CMD, &RunWindow::OnPaneCmd)
+END_MESSAGE_MAP()
+
+TEST_F(ToolBarButtonsTest, ClassicToolbarButtonsFollowEnableButton)
+{
+    RunWindow window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"Run Merge", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 80), m_frame, 0));
+    CToolBar& bar = window.m_bar;
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    EXPECT_TRUE(bar.SendMessage(TB_ENABLEBUTTON, ID_PANE_CMD, MAKELPARAM(FALSE, 0)));
+    EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, ID_PANE_CMD));
+    EXPECT_FALSE(bar.SendMessage(TB_ENABLEBUTTON, 0xFFF1, MAKELPARAM(TRUE, 0)));  // no such button
+    // Idle leaves a bar outside any frame alone.
+    m_frame->PostMessage(WM_NULL);
+    Pump();
+    EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, ID_PANE_CMD));
+    ui.Click(bar.m_hWnd, Center(bar, ID_PANE_CMD));
+    EXPECT_TRUE(g_events.empty());
+    bar.SendMessage(TB_ENABLEBUTTON, ID_PANE_CMD, MAKELPARAM(TRUE, 0));
+    EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_PANE_CMD));
+    ui.Click(bar.m_hWnd, Center(bar, ID_PANE_CMD));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"run:cmd"}));
+    window.DestroyWindow();
 }
 
 }  // namespace
