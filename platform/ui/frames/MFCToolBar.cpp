@@ -8,6 +8,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/VisualManager.h"
@@ -28,6 +29,7 @@ BEGIN_MESSAGE_MAP(CMFCToolBar, CControlBar)
     ON_WM_SIZE()
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
@@ -173,6 +175,12 @@ int CMFCToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (m_bListed)
         AllBars().push_back(this);
+    m_pToolTip = new CToolTipCtrl;
+    if (!m_pToolTip->Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) {
+        delete m_pToolTip;
+        m_pToolTip = nullptr;
+    }
+    OnChangeVisualManager();
     for (CMFCToolBarButton* button : m_Buttons)
         button->OnChangeParentWnd(this);
     AdjustLayout();
@@ -185,6 +193,12 @@ void CMFCToolBar::OnDestroy()
         button->OnChangeParentWnd(nullptr);
     auto& bars = AllBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+    if (m_pToolTip) {
+        if (::IsWindow(m_pToolTip->m_hWnd))
+            m_pToolTip->DestroyWindow();
+        delete m_pToolTip;
+        m_pToolTip = nullptr;
+    }
     CControlBar::OnDestroy();
 }
 
@@ -221,6 +235,7 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource, UINT, UINT, BOOL, UINT, UINT, UI
         images.firstImage[nIDResource] = base;
         images.next = image;
     }
+    m_iFirstImage = base;
     if (CFrameWnd* frame = GetDockingFrame())
         frame->SendMessage(AFX_WM_RESETTOOLBAR, nIDResource, 0);
     return TRUE;
@@ -397,8 +412,55 @@ void CMFCToolBar::AdjustLayout()
         GetItemRect(i, &rect);
         m_Buttons[static_cast<std::size_t>(i)]->SetRect(rect);
     }
+    if (::IsWindow(m_hWnd)) {
+        UpdateTools();
+        Invalidate();
+    }
+}
+
+void CMFCToolBar::UpdateTools()
+{
+    if (m_pToolTip == nullptr || !::IsWindow(m_pToolTip->m_hWnd))
+        return;
+    for (int id = 1; id <= m_nToolIds; ++id)
+        m_pToolTip->DelTool(this, static_cast<UINT_PTR>(id));
+    m_nToolIds = GetCount();
+    for (int i = 0; i < GetCount(); ++i) {
+        CMFCToolBarButton* button = m_Buttons[static_cast<std::size_t>(i)];
+        if (button->IsSeparator() || button->GetHwnd())
+            continue;
+        CString tip = GetButtonTooltip(i);
+        if (tip.IsEmpty())
+            continue;
+        CRect rect;
+        GetItemRect(i, &rect);
+        m_pToolTip->AddTool(this, tip, &rect, static_cast<UINT_PTR>(i) + 1);
+    }
+}
+
+void CMFCToolBar::OnChangeVisualManager()
+{
+    if (m_pToolTip && ::IsWindow(m_pToolTip->m_hWnd)) {
+        COLORREF back = 0;
+        COLORREF text = 0;
+        CMFCVisualManager::GetInstance()->GetToolTipColors(back, text);
+        m_pToolTip->SetTipBkColor(back);
+        m_pToolTip->SetTipTextColor(text);
+    }
     if (::IsWindow(m_hWnd))
         Invalidate();
+}
+
+void CMFCToolBar::Relay(UINT message, UINT nFlags, CPoint point)
+{
+    if (m_pToolTip == nullptr || !::IsWindow(m_pToolTip->m_hWnd))
+        return;
+    MSG msg{};
+    msg.hwnd = m_hWnd;
+    msg.message = message;
+    msg.wParam = nFlags;
+    msg.lParam = MAKELPARAM(point.x, point.y);
+    m_pToolTip->RelayEvent(&msg);
 }
 
 UINT CMFCToolBar::GetButtonStyle(int nIndex) const
@@ -566,8 +628,14 @@ BOOL CMFCToolBar::PreTranslateMessage(MSG* pMsg)
     return CControlBar::PreTranslateMessage(pMsg);
 }
 
-void CMFCToolBar::OnLButtonDown(UINT, CPoint point)
+void CMFCToolBar::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    Relay(WM_LBUTTONUP, nFlags, point);
+}
+
+void CMFCToolBar::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    Relay(WM_LBUTTONDOWN, nFlags, point);
     if (m_iCustomizeCmd > 0 && CustomizeButtonRect().PtInRect(point)) {
         SendCommand(static_cast<UINT>(m_iCustomizeCmd));
         return;
@@ -594,8 +662,9 @@ void CMFCToolBar::ShowPrompt(int index)
         frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
 }
 
-void CMFCToolBar::OnMouseMove(UINT, CPoint point)
+void CMFCToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
+    Relay(WM_MOUSEMOVE, nFlags, point);
     int index = HitTest(point);
     if (index == m_iHot)
         return;
@@ -634,10 +703,15 @@ void CMFCToolBar::OnPaint()
             continue;
         CRect rect;
         GetItemRect(i, &rect);
-        button->OnDraw(&dc, rect, i == m_iHot);
+        DrawButton(&dc, button, rect, i == m_iHot);
     }
     if (m_iCustomizeCmd > 0)
         look->OnDrawCustomizeButton(&dc, CustomizeButtonRect());
+}
+
+void CMFCToolBar::DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight)
+{
+    pButton->OnDraw(pDC, rect, bHighlight);
 }
 
 // ---- CToolBar -----------------------------------------------------------------------------
@@ -650,6 +724,38 @@ BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell)
     if (::IsWindow(m_hWnd))
         Invalidate();
     return TRUE;
+}
+
+void CToolBar::DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight)
+{
+    if (m_hbmImageWell == nullptr || pButton->IsSeparator() || pButton->GetImage() < 0) {
+        CMFCToolBar::DrawButton(pDC, pButton, rect, bHighlight);
+        return;
+    }
+    CMFCVisualManager* look = CMFCVisualManager::GetInstance();
+    const bool disabled = (pButton->m_nStyle & TBBS_DISABLED) != 0;
+    look->OnDrawButton(pDC, rect, (pButton->m_nStyle & TBBS_CHECKED) != 0, bHighlight && !disabled);
+    // The images lie side by side in the strip, in the order of the plain buttons; the
+    // strip may hold images of other bars before this one's.
+    const CSize image(m_sizeButton.cx - 7, m_sizeButton.cy - 7);
+    int index = pButton->GetImage() - m_iFirstImage;
+    if (index < 0)
+        return;
+    CDC memory;
+    if (!memory.CreateCompatibleDC(pDC))
+        return;
+    CBitmap* old = memory.SelectObject(CBitmap::FromHandle(m_hbmImageWell));
+    const int x = rect.left + (rect.Width() - image.cx) / 2;
+    const int y = rect.top + (rect.Height() - image.cy) / 2;
+    pDC->BitBlt(x, y, image.cx, image.cy, &memory, index * image.cx, 0, SRCCOPY);
+    memory.SelectObject(old);
+    if (disabled) {
+        // Half the pixels in the bar's face: the image reads as unavailable.
+        const COLORREF face = look->GetPalette().barFace;
+        for (int row = 0; row < image.cy; ++row)
+            for (int col = row % 2; col < image.cx; col += 2)
+                pDC->SetPixel(x + col, y + row, face);
+    }
 }
 
 LRESULT CToolBar::OnEnableButton(WPARAM wParam, LPARAM lParam)

@@ -38,6 +38,8 @@ private:
 };
 CCommandManager* GetCmdMgr();
 
+class CToolTipCtrl;
+
 class CMFCToolBar : public CControlBar {
     DECLARE_DYNAMIC(CMFCToolBar)
 public:
@@ -106,6 +108,11 @@ public:
     // The resource the bar was loaded from (0 when made otherwise).
     UINT GetResourceID() const { return m_uiOriginalResID; }
 
+    // The tip window of the buttons (null before the bar has a window).
+    CToolTipCtrl* GetToolTips() const { return m_pToolTip; }
+    // Takes the current look's colours (the looks call it when they change).
+    void OnChangeVisualManager();
+
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -117,9 +124,12 @@ public:
     void OnPaint();
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseLeave();
 
 protected:
+    // Draws a button without a control of its own.
+    virtual void DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight);
     // Places every button (and its control) along the bar.
     void AdjustLayout();
     int ButtonWidth(const CMFCToolBarButton& button) const;
@@ -127,6 +137,9 @@ protected:
     CMFCToolBarButton* ButtonOfControl(HWND hwnd) const;
     CWnd* CommandTarget() const;
     void ShowPrompt(int index);
+    // One tool per plain button, its text the command's tooltip.
+    void UpdateTools();
+    void Relay(UINT message, UINT nFlags, CPoint point);
 
     std::vector<CMFCToolBarButton*> m_Buttons;
     CSize m_sizeButton{23, 22};
@@ -138,6 +151,9 @@ protected:
     BOOL m_bUserDefined = FALSE;
     UINT m_uiOriginalResID = 0;
     int m_iHot = -1;
+    CToolTipCtrl* m_pToolTip = nullptr;
+    int m_nToolIds = 0;  // the tools' ids are 1 to this
+    int m_iFirstImage = 0; // the command image of the loaded resource's first button
     // Popup menu bars hold buttons without being bars on the screen.
     bool m_bListed = true;
 
@@ -167,6 +183,7 @@ public:
     LRESULT OnIsButtonChecked(WPARAM wParam, LPARAM lParam);
 
 protected:
+    void DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight) override;
     HBITMAP m_hbmImageWell = nullptr;
 
     DECLARE_MESSAGE_MAP()

@@ -111,7 +111,7 @@ void CMFCVisualManager::RedrawAll()
     // Floating bars are top-level windows of their own.
     for (CMFCToolBar* bar : CMFCToolBar::GetAllToolbars())
         if (::IsWindow(bar->m_hWnd))
-            bar->Invalidate();
+            bar->OnChangeVisualManager();
 }
 
 void CMFCVisualManager::OnFillBarBackground(CDC* pDC, CWnd*, CRect rectClient)
@@ -234,6 +234,15 @@ CMFCVisualManagerOffice2007::CMFCVisualManagerOffice2007()
     m_palette = PaletteOf(s_style);
 }
 
+namespace {
+CMFCVisualManager::Palette WithOfficeTips(CMFCVisualManager::Palette p)
+{
+    p.tooltipBack = RGB(228, 237, 250);
+    p.tooltipText = RGB(76, 76, 76);
+    return p;
+}
+}  // namespace
+
 CMFCVisualManager::Palette CMFCVisualManagerOffice2007::PaletteOf(Style style)
 {
     switch (style) {
@@ -242,18 +251,18 @@ CMFCVisualManager::Palette CMFCVisualManagerOffice2007::PaletteOf(Style style)
                          RGB(255, 189, 105), RGB(69, 69, 69), RGB(255, 255, 255), RGB(48, 48, 48));
         p.tabActive = RGB(214, 214, 214);
         p.tabText = RGB(0, 0, 0);
-        return p;
+        return WithOfficeTips(p);
     }
     case Office2007_Aqua:
-        return Make(RGB(196, 211, 229), RGB(130, 153, 182), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
-                    RGB(152, 180, 212), RGB(0, 0, 0), RGB(168, 191, 218));
+        return WithOfficeTips(Make(RGB(196, 211, 229), RGB(130, 153, 182), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
+                    RGB(152, 180, 212), RGB(0, 0, 0), RGB(168, 191, 218)));
     case Office2007_Silver:
-        return Make(RGB(208, 212, 221), RGB(145, 153, 164), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
-                    RGB(185, 191, 203), RGB(0, 0, 0), RGB(190, 195, 205));
+        return WithOfficeTips(Make(RGB(208, 212, 221), RGB(145, 153, 164), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
+                    RGB(185, 191, 203), RGB(0, 0, 0), RGB(190, 195, 205)));
     case Office2007_LunaBlue:
     default:
-        return Make(RGB(191, 219, 255), RGB(101, 147, 207), RGB(21, 66, 139), RGB(255, 231, 162), RGB(255, 189, 105),
-                    RGB(169, 199, 240), RGB(21, 66, 139), RGB(173, 209, 255));
+        return WithOfficeTips(Make(RGB(191, 219, 255), RGB(101, 147, 207), RGB(21, 66, 139), RGB(255, 231, 162), RGB(255, 189, 105),
+                    RGB(169, 199, 240), RGB(21, 66, 139), RGB(173, 209, 255)));
     }
 }
 

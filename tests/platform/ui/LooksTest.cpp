@@ -7,6 +7,7 @@
 
 #include "platform/base/MessageMap.h"
 #include "platform/base/Resources.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/MFCStatusBar.h"
@@ -158,6 +159,20 @@ TEST_F(LooksTest, AStyleChangeRecoloursTheCurrentOfficeLook)
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CObject));
     CMFCVisualManager::SetDefaultManager(nullptr);
     EXPECT_NE(dynamic_cast<Office2007*>(CMFCVisualManager::GetInstance()), nullptr);
+}
+
+TEST_F(LooksTest, TooltipsTakeTheLooksColours)
+{
+    CToolTipCtrl* tips = m_frame->m_toolbar.GetToolTips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->GetTipBkColor(), GetSysColor(COLOR_INFOBK));
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2007));
+    COLORREF back = 0;
+    COLORREF text = 0;
+    CMFCVisualManager::GetInstance()->GetToolTipColors(back, text);
+    EXPECT_NE(back, GetSysColor(COLOR_INFOBK));
+    EXPECT_EQ(tips->GetTipBkColor(), back);
+    EXPECT_EQ(tips->GetTipTextColor(), text);
 }
 
 }  // namespace

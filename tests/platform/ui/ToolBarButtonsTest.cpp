@@ -12,6 +12,7 @@
 #include "platform/base/Resources.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/FrameWnd.h"
@@ -19,7 +20,10 @@
 #include "platform/ui/frames/MFCStatusBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 #include <QtCore/qnamespace.h>
@@ -563,6 +567,26 @@ TEST_F(ToolBarButtonsTest, RestingOnAButtonShowsItsPromptUntilThePointerLeaves)
     EXPECT_EQ(m_frame->m_status.GetPaneText(0), CString(L"Ready"));
 }
 
+TEST_F(ToolBarButtonsTest, RestingOnAButtonShowsItsTooltip)
+{
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    CToolTipCtrl* tips = bar.GetToolTips();
+    ASSERT_NE(tips, nullptr);
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    ui.MouseMove(bar.m_hWnd, Center(bar, ID_RUN));
+    ui.AdvanceClock(1000);
+    Pump();
+    EXPECT_TRUE(tips->IsWindowVisible());
+    CString text;
+    tips->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"Run"));
+    // A button whose command string has no tooltip part shows none.
+    ui.MouseMove(bar.m_hWnd, CPoint(bar.GetCount() * 40 + 300, 5));
+    ui.AdvanceClock(1000);
+    Pump();
+    EXPECT_FALSE(tips->IsWindowVisible());
+}
+
 TEST_F(ToolBarButtonsTest, CustomizeButtonSendsItsCommand)
 {
     constexpr UINT ID_CUSTOMIZE = 130;
@@ -703,6 +727,40 @@ TEST_F(ToolBarButtonsTest, ClassicToolbarButtonsFollowEnableButton)
     EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_PANE_CMD));
     ui.Click(bar.m_hWnd, Center(bar, ID_PANE_CMD));
     EXPECT_EQ(g_events, (std::vector<std::string>{"run:cmd"}));
+    window.DestroyWindow();
+}
+
+TEST_F(ToolBarButtonsTest, ClassicToolbarDrawsItsStripAndGreysDisabledImages)
+{
+    RunWindow window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"Run Merge", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 80), m_frame, 0));
+    CToolBar& bar = window.m_bar;
+    // A strip of two 16 x 15 images: red, then blue.
+    CBitmap strip;
+    {
+        CClientDC screen(&window);
+        ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 32, 15));
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+        CBitmap* old = memory.SelectObject(&strip);
+        memory.FillSolidRect(0, 0, 16, 15, RGB(255, 0, 0));
+        memory.FillSolidRect(16, 0, 16, 15, RGB(0, 0, 255));
+        memory.SelectObject(old);
+    }
+    bar.SetBitmap(strip);
+    bar.SendMessage(TB_ENABLEBUTTON, ID_FRAME_ONLY, MAKELPARAM(TRUE, 0));
+    bar.SendMessage(TB_ENABLEBUTTON, ID_PANE_CMD, MAKELPARAM(FALSE, 0));
+    Pump();
+    dyvex::test::Pixels pixels = dyvex::test::UiTestHarness::Get().Grab(bar.m_hWnd);
+    CPoint second = Center(bar, ID_FRAME_ONLY);
+    EXPECT_EQ(pixels.At(second.x, second.y), RGB(0, 0, 255));
+    EXPECT_EQ(pixels.At(second.x + 1, second.y), RGB(0, 0, 255));
+    // The disabled first button: every other pixel shows the bar's face.
+    CPoint first = Center(bar, ID_PANE_CMD);
+    const COLORREF face = CMFCVisualManager::GetInstance()->GetPalette().barFace;
+    std::vector<COLORREF> row{pixels.At(first.x, first.y), pixels.At(first.x + 1, first.y)};
+    EXPECT_NE(std::find(row.begin(), row.end(), RGB(255, 0, 0)), row.end());
+    EXPECT_NE(std::find(row.begin(), row.end(), face), row.end());
     window.DestroyWindow();
 }
 
