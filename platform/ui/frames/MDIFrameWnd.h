@@ -153,6 +153,20 @@ class CMDIFrameWndEx : public CMDIFrameWnd {
     DECLARE_DYNCREATE(CMDIFrameWndEx)
 public:
     CMDIFrameWndEx();
+
+    // The windows dialog (frames/WindowsManagerDialog.cpp): uiMenuId opens it.
+    BOOL EnableWindowsDialog(UINT uiMenuId, UINT uiMenuTextResId, BOOL bShowAlways = FALSE,
+                             BOOL bShowHelpButton = FALSE);
+    void ShowWindowsDialog();
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+protected:
+    UINT m_uiWindowsDlgMenuId = 0;
+    CString m_strWindowsDlgMenuText;
+    BOOL m_bShowWindowsDlgAlways = FALSE;
+    BOOL m_bShowWindowsDlgHelpButton = FALSE;
+
+public:
 };
 
 class CMDIChildWndEx : public CMDIChildWnd {

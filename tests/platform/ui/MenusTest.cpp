@@ -4,6 +4,8 @@
 // only returns the choice. Menus are answered by a responder, as in unattended runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/ContextMenuManager.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
 #include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/frames/WindowsManagerDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace {
@@ -287,6 +291,105 @@ TEST_F(MenusTest, AMenuHandleIsShownFromACopy)
     EXPECT_EQ(GetMenuItemCount(menu), 1);
     DestroyMenu(menu);
     EXPECT_FALSE(Manager()->ShowPopupMenu(menu, 0, 0, m_frame, TRUE));
+}
+
+// ---- The windows dialog -----------------------------------------------------------------
+
+constexpr UINT IDR_WMAIN = 7410;
+constexpr UINT IDR_WDOC = 7411;
+constexpr UINT ID_WINDOWS_DIALOG = 137;
+constexpr UINT IDS_WINDOWS_TEXT = 139;
+
+const dyvex::StringTableRegistration kWindowStrings{
+    {IDR_WMAIN, L"Windows Test"},
+    {IDR_WDOC, L"\nPair\nPair"},
+    {IDS_WINDOWS_TEXT, L"&Windows..."},
+};
+const dyvex::MenuRegistration kWindowsMain(IDR_WMAIN, {
+    dyvex::MenuPopup(L"&Window", {dyvex::MenuCommand(L"&Windows...", ID_WINDOWS_DIALOG)}),
+});
+
+class WindowChild : public CMDIChildWndEx {
+    DECLARE_DYNCREATE(WindowChild)
+};
+IMPLEMENT_DYNCREATE(WindowChild, CMDIChildWndEx)
+
+class WindowsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dyvex::test::UiTestHarness::Get();
+        m_tmpl = new CMultiDocTemplate(IDR_WDOC, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(WindowChild),
+                                       RUNTIME_CLASS(NoteView));
+        m_app.AddDocTemplate(m_tmpl);
+        m_main = new CMDIFrameWndEx;
+        ASSERT_TRUE(m_main->LoadFrame(IDR_WMAIN));
+        m_app.m_pMainWnd = m_main;
+        m_main->EnableMDITabbedGroups(TRUE, CMDITabInfo());
+        m_main->EnableWindowsDialog(ID_WINDOWS_DIALOG, IDS_WINDOWS_TEXT, TRUE);
+        m_main->MoveWindow(0, 0, 600, 400);
+        m_main->ShowWindow(SW_SHOW);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(m_tmpl->OpenDocumentFile(nullptr), nullptr);
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (m_app.m_pMainWnd)
+            m_app.m_pMainWnd->DestroyWindow();
+        Pump();
+        dyvex::test::UiTestHarness::Get().TakeQuit();
+    }
+    void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
+    // Runs the dialog through its command; fn drives it while it is open.
+    void RunDialog(std::function<void(CMFCWindowsManagerDialog*, HWND)> fn)
+    {
+        dyvex::test::ScriptedResponder responder;
+        responder.OnNextDialog([&fn](dyvex::DialogRequest& request) {
+            auto* dialog = dynamic_cast<CMFCWindowsManagerDialog*>(request.dialog);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog)
+                fn(dialog, request.hwnd);
+            return IDOK;
+        });
+        m_main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_WINDOWS_DIALOG, 0), 0);
+        Pump();
+    }
+    static void Select(HWND hdlg, int index)
+    {
+        HWND list = ::GetDlgItem(hdlg, CMFCWindowsManagerDialog::kWindowList);
+        ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        ::SendMessageW(hdlg, WM_COMMAND, MAKEWPARAM(CMFCWindowsManagerDialog::kWindowList, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+    }
+
+    CWinAppEx m_app{FALSE, L"WindowsDialogTest"};
+    CMultiDocTemplate* m_tmpl = nullptr;
+    CMDIFrameWndEx* m_main = nullptr;
+};
+
+TEST_F(WindowsDialogTest, ActivateAndCloseFromTheList)
+{
+    const std::vector<CMDIChildWnd*> before = m_main->GetMDIClient()->GetChildren();
+    ASSERT_EQ(before.size(), 3u);
+    // Activating the last-listed window brings it to the front.
+    RunDialog([&](CMFCWindowsManagerDialog* dialog, HWND hdlg) {
+        EXPECT_EQ(dialog->GetListedWindows(), before);
+        EXPECT_EQ(::SendDlgItemMessageW(hdlg, CMFCWindowsManagerDialog::kWindowList, LB_GETCOUNT, 0, 0), 3);
+        Select(hdlg, 2);
+        ::SendMessageW(hdlg, WM_COMMAND, MAKEWPARAM(CMFCWindowsManagerDialog::kActivate, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(m_main->MDIGetActive(), before[2]);
+
+    // Closing one leaves the other two listed.
+    CMDIChildWnd* closing = m_main->GetMDIClient()->GetChildren()[1];
+    RunDialog([&](CMFCWindowsManagerDialog* dialog, HWND hdlg) {
+        Select(hdlg, 1);
+        ::SendMessageW(hdlg, WM_COMMAND, MAKEWPARAM(CMFCWindowsManagerDialog::kCloseWindow, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->GetListedWindows().size(), 2u);
+        EXPECT_EQ(std::count(dialog->GetListedWindows().begin(), dialog->GetListedWindows().end(), closing), 0);
+    });
+    EXPECT_EQ(m_main->GetMDIClient()->GetChildren().size(), 2u);
 }
 
 }  // namespace
