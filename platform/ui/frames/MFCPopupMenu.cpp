@@ -10,6 +10,8 @@
 IMPLEMENT_DYNAMIC(CMFCPopupMenuBar, CMFCToolBar)
 IMPLEMENT_DYNAMIC(CMFCPopupMenu, CObject)
 
+BOOL CMFCPopupMenu::s_bForceMenuFocus = TRUE;
+
 namespace {
 
 CMFCPopupMenu* g_active = nullptr;

@@ -37,6 +37,10 @@ public:
     CPoint GetPosition() const { return m_point; }
     // The popup being opened or shown now; null when none is.
     static CMFCPopupMenu* GetActiveMenu();
+    // Whether an open popup takes the keyboard focus; the menus here always run as
+    // the desktop's popups, so this is only kept for those who ask.
+    static void SetForceMenuFocus(BOOL bValue) { s_bForceMenuFocus = bValue; }
+    static BOOL GetForceMenuFocus() { return s_bForceMenuFocus; }
 
     // Runs the sequence above for a copy of hMenu. bSendCommand sends the command
     // chosen to the message window (posted, so it runs after the menu closed); the
@@ -49,7 +53,7 @@ private:
     CMFCToolBarMenuButton* m_pParentButton = nullptr;
     CWnd* m_pMessageWnd = nullptr;
     CPoint m_point;
-    CMFCPopupMenu* m_pPrevActive = nullptr;
+    static BOOL s_bForceMenuFocus;
 };
 
 namespace dyvex::ui {

@@ -1,12 +1,11 @@
 #include "platform/ui/frames/MFCStatusBar.h"
 
-#include "platform/ui/frames/VisualManager.h"
-
 #include <algorithm>
 
 #include "platform/base/CmdUI.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 

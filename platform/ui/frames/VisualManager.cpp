@@ -68,6 +68,7 @@ CMFCVisualManager::Palette CMFCVisualManager::SystemPalette()
                      GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_APPWORKSPACE));
     p.captionInactive = GetSysColor(COLOR_INACTIVECAPTION);
     p.tabActive = GetSysColor(COLOR_WINDOW);
+    p.tabArea = GetSysColor(COLOR_BTNFACE);
     p.tooltipBack = GetSysColor(COLOR_INFOBK);
     p.tooltipText = GetSysColor(COLOR_INFOTEXT);
     return p;
@@ -163,7 +164,7 @@ void CMFCVisualManager::OnEraseTabsArea(CDC* pDC, CRect rect)
 void CMFCVisualManager::OnFillTab(CDC* pDC, CRect rect, bool bActive)
 {
     pDC->FillSolidRect(&rect, bActive ? m_palette.tabActive : m_palette.tabInactive);
-    pDC->Draw3dRect(&rect, m_palette.barBorder, m_palette.barBorder);
+    pDC->Draw3dRect(&rect, m_palette.buttonHot, m_palette.barBorder);
 }
 
 COLORREF CMFCVisualManager::GetTabTextColor(bool) const

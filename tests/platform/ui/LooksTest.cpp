@@ -10,6 +10,8 @@
 #include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/frames/MFCTabCtrl.h"
 #include "platform/ui/frames/MFCStatusBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/VisualManager.h"
@@ -173,6 +175,53 @@ TEST_F(LooksTest, TooltipsTakeTheLooksColours)
     EXPECT_NE(back, GetSysColor(COLOR_INFOBK));
     EXPECT_EQ(tips->GetTipBkColor(), back);
     EXPECT_EQ(tips->GetTipTextColor(), text);
+}
+
+constexpr UINT IDR_LOOKS_MAIN = 7510;
+constexpr UINT IDR_LOOKS_DOC = 7511;
+const dyvex::StringTableRegistration kMdiStrings{
+    {IDR_LOOKS_MAIN, L"Looks MDI"},
+    {IDR_LOOKS_DOC, L"\nPair\nPair"},
+};
+const dyvex::MenuRegistration kMdiMenu(IDR_LOOKS_MAIN, {dyvex::MenuPopup(L"&File", {})});
+
+class LooksChild : public CMDIChildWndEx {
+    DECLARE_DYNCREATE(LooksChild)
+};
+IMPLEMENT_DYNCREATE(LooksChild, CMDIChildWndEx)
+
+TEST(LooksTabsTest, TheDocumentTabsTakeTheLook)
+{
+    dyvex::test::UiTestHarness& ui = dyvex::test::UiTestHarness::Get();
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+    CWinAppEx app(FALSE, L"LooksTabsTest");
+    auto* tmpl = new CMultiDocTemplate(IDR_LOOKS_DOC, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(LooksChild),
+                                       RUNTIME_CLASS(NoteView));
+    app.AddDocTemplate(tmpl);
+    auto* main = new CMDIFrameWndEx;
+    ASSERT_TRUE(main->LoadFrame(IDR_LOOKS_MAIN));
+    app.m_pMainWnd = main;
+    main->EnableMDITabbedGroups(TRUE, CMDITabInfo());
+    main->MoveWindow(0, 0, 600, 400);
+    main->ShowWindow(SW_SHOW);
+    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+    ui.Pump();
+    ASSERT_FALSE(main->GetMDITabGroups().empty());
+    CMFCTabCtrl* tabs = main->GetMDITabGroups()[0];
+    CRect first;
+    tabs->GetTabRect(0, first);
+    auto areaPixel = [&] {
+        dyvex::test::Pixels pixels = ui.Grab(tabs->m_hWnd);
+        return pixels.At(pixels.width - 20, first.CenterPoint().y);
+    };
+    EXPECT_EQ(areaPixel(), GetSysColor(COLOR_BTNFACE));
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2003));
+    ui.Pump();
+    EXPECT_EQ(areaPixel(), CMFCVisualManager::GetInstance()->GetPalette().tabArea);
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+    main->DestroyWindow();
+    ui.Pump();
+    ui.TakeQuit();
 }
 
 }  // namespace
