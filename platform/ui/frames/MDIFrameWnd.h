@@ -159,6 +159,9 @@ public:
                              BOOL bShowHelpButton = FALSE);
     void ShowWindowsDialog();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Makes a user toolbar (lParam: its name); the new CMFCToolBar*, or 0 when all ten
+    // exist (frames/ToolBarsCustomizeDialog.cpp).
+    LRESULT OnToolbarCreateNew(WPARAM wParam, LPARAM lParam);
 
 protected:
     UINT m_uiWindowsDlgMenuId = 0;

@@ -6,6 +6,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/ui/controls/ControlDefs.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
 #include "platform/ui/frames/MFCToolBar.h"
 
 IMPLEMENT_DYNAMIC(CMFCToolBarsCustomizeDialog, CDialog)
@@ -92,7 +93,44 @@ std::vector<CMFCToolBar*> dyvex::ui::UserToolBars(CFrameWnd* pFrame)
     return bars;
 }
 
+namespace {
+
+// Whether the frame's message maps have a handler of the registered message.
+bool Handles(CCmdTarget* target, UINT message)
+{
+    // Maps chain to their base classes; the bound only guards a broken chain.
+    int depth = 0;
+    for (const AFX_MSGMAP* map = target->GetMessageMap(); map != nullptr && depth < 64; ++depth) {
+        for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry && entry->pfn; ++entry)
+            if (entry->pnRegisteredMessage && *entry->pnRegisteredMessage == message)
+                return true;
+        const AFX_MSGMAP* base = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr;
+        if (base == map)
+            break;
+        map = base;
+    }
+    return false;
+}
+
+}  // namespace
+
 CMFCToolBar* dyvex::ui::CreateUserToolBar(CFrameWnd* pFrame, LPCTSTR lpszName)
+{
+    if (pFrame == nullptr || !::IsWindow(pFrame->m_hWnd))
+        return nullptr;
+    if (!Handles(pFrame, AFX_WM_CREATETOOLBAR))
+        return MakeUserToolBar(pFrame, lpszName);
+    auto* bar = reinterpret_cast<CMFCToolBar*>(
+        pFrame->SendMessage(AFX_WM_CREATETOOLBAR, 0, reinterpret_cast<LPARAM>(lpszName)));
+    // What the frame returns must be one of the live bars.
+    const auto& all = CMFCToolBar::GetAllToolbars();
+    if (bar == nullptr || std::find(all.begin(), all.end(), bar) == all.end())
+        return nullptr;
+    bar->SetUserDefined(TRUE);
+    return bar;
+}
+
+CMFCToolBar* dyvex::ui::MakeUserToolBar(CFrameWnd* pFrame, LPCTSTR lpszName)
 {
     if (pFrame == nullptr || !::IsWindow(pFrame->m_hWnd))
         return nullptr;
@@ -102,20 +140,20 @@ CMFCToolBar* dyvex::ui::CreateUserToolBar(CFrameWnd* pFrame, LPCTSTR lpszName)
             break;
     if (id > AFX_IDW_USER_TOOLBAR_LAST)
         return nullptr;
-    CMFCToolBar* bar = reinterpret_cast<CMFCToolBar*>(
-        pFrame->SendMessage(AFX_WM_CREATETOOLBAR, 0, reinterpret_cast<LPARAM>(lpszName)));
-    if (bar == nullptr) {
-        auto* made = new UserToolBar;
-        if (!made->CreateEx(pFrame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(1, 1, 1, 1), id)) {
-            delete made;
-            return nullptr;
-        }
-        bar = made;
+    auto* bar = new UserToolBar;
+    if (!bar->CreateEx(pFrame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(1, 1, 1, 1), id)) {
+        delete bar;
+        return nullptr;
     }
     bar->SetUserDefined(TRUE);
-    bar->SetWindowText(lpszName);
+    bar->SetWindowText(lpszName ? lpszName : L"");
     pFrame->RecalcLayout();
     return bar;
+}
+
+LRESULT CMDIFrameWndEx::OnToolbarCreateNew(WPARAM, LPARAM lParam)
+{
+    return reinterpret_cast<LRESULT>(dyvex::ui::MakeUserToolBar(this, reinterpret_cast<LPCTSTR>(lParam)));
 }
 
 CMFCToolBarsCustomizeDialog::CMFCToolBarsCustomizeDialog(CFrameWnd* pWndParentFrame, BOOL, UINT uiFlags, void*)

@@ -75,10 +75,13 @@ protected:
 };
 
 namespace dyvex::ui {
-// Makes a user toolbar of the frame with the next free id (FALSE when all ten exist):
-// the frame is offered AFX_WM_CREATETOOLBAR first and may return the bar it made;
-// otherwise an empty bar is made that goes with its window.
+// A new user toolbar of the frame as the user asks for one: a frame that handles
+// AFX_WM_CREATETOOLBAR decides (the bar it returns, or none); for any other frame the
+// bar is made by MakeUserToolBar.
 CMFCToolBar* CreateUserToolBar(CFrameWnd* pFrame, LPCTSTR lpszName);
+// Makes an empty user toolbar with the next free id (null when all ten exist); it goes
+// with its window.
+CMFCToolBar* MakeUserToolBar(CFrameWnd* pFrame, LPCTSTR lpszName);
 // The frame's user toolbars, by id.
 std::vector<CMFCToolBar*> UserToolBars(CFrameWnd* pFrame);
 }  // namespace dyvex::ui

@@ -141,11 +141,18 @@ public:
             ID_FILTER_EDIT, CMFCToolBarEditBoxButton(ID_FILTER_EDIT, -1, ES_AUTOHSCROLL));
         return 0;
     }
+    // The framework's bar, with the customise button added, unless refused.
     LRESULT OnCreateToolbar(WPARAM, LPARAM lParam)
     {
         m_createAsked.push_back(reinterpret_cast<LPCTSTR>(lParam));
-        return 0;
+        if (m_refuseToolbars)
+            return 0;
+        CMFCToolBar* bar = dyvex::ui::MakeUserToolBar(this, reinterpret_cast<LPCTSTR>(lParam));
+        if (bar)
+            bar->EnableCustomizeButton(TRUE, 130, L"Customize...");
+        return reinterpret_cast<LRESULT>(bar);
     }
+    bool m_refuseToolbars = false;
     BOOL OnShowPopupMenu(CMFCPopupMenu* pMenuPopup) override
     {
         g_events.push_back("show");
@@ -655,12 +662,18 @@ TEST_F(ToolBarButtonsTest, CustomizeDialogShowsHidesLabelsAndMakesUserToolbars)
     auto* user = dynamic_cast<CMFCToolBar*>(made);
     ASSERT_NE(user, nullptr);
     EXPECT_TRUE(user->IsUserDefined());
+    EXPECT_TRUE(user->IsCustomizeButtonEnabled());
     CString name;
     user->GetWindowText(name);
     EXPECT_EQ(name, CString(L"Custom 1"));
     EXPECT_TRUE(::IsWindowEnabled(remove));  // the new bar is the one selected
     ui.Click(remove, CPoint(4, 4));
     Pump();
+    EXPECT_EQ(m_frame->GetDlgItem(AFX_IDW_USER_TOOLBAR_FIRST), nullptr);
+    // A frame that makes none: nothing appears.
+    m_frame->m_refuseToolbars = true;
+    ui.Click(add, CPoint(4, 4));
+    EXPECT_EQ(m_frame->m_createAsked.size(), 2u);
     EXPECT_EQ(m_frame->GetDlgItem(AFX_IDW_USER_TOOLBAR_FIRST), nullptr);
 
     ui.Click(::GetDlgItem(hdlg, IDCANCEL), CPoint(4, 4));
@@ -673,16 +686,16 @@ TEST_F(ToolBarButtonsTest, UserToolbarsTakeTheTenIdsInOrder)
 {
     std::vector<UINT> ids;
     for (int i = 0; i < 10; ++i) {
-        CMFCToolBar* bar = dyvex::ui::CreateUserToolBar(m_frame, L"bar");
+        CMFCToolBar* bar = dyvex::ui::MakeUserToolBar(m_frame, L"bar");
         ASSERT_NE(bar, nullptr);
         ids.push_back(static_cast<UINT>(bar->GetDlgCtrlID()));
     }
     EXPECT_EQ(ids.front(), static_cast<UINT>(AFX_IDW_USER_TOOLBAR_FIRST));
     EXPECT_EQ(ids.back(), static_cast<UINT>(AFX_IDW_USER_TOOLBAR_LAST));
-    EXPECT_EQ(dyvex::ui::CreateUserToolBar(m_frame, L"one too many"), nullptr);
+    EXPECT_EQ(dyvex::ui::MakeUserToolBar(m_frame, L"one too many"), nullptr);
     // A freed id is taken again.
     m_frame->GetDlgItem(AFX_IDW_USER_TOOLBAR_FIRST + 3)->DestroyWindow();
-    CMFCToolBar* again = dyvex::ui::CreateUserToolBar(m_frame, L"again");
+    CMFCToolBar* again = dyvex::ui::MakeUserToolBar(m_frame, L"again");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetDlgCtrlID(), AFX_IDW_USER_TOOLBAR_FIRST + 3);
 }
