@@ -704,6 +704,15 @@ void CMFCToolBar::OnPaint()
         CRect rect;
         GetItemRect(i, &rect);
         DrawButton(&dc, button, rect, i == m_iHot);
+        if (m_bTextLabels && !button->IsSeparator()) {
+            CString label = button->m_strText.IsEmpty() ? GetButtonTooltip(i) : button->m_strText;
+            CRect below(rect.left, rect.bottom, rect.right, rect.bottom + look->GetTextLabelHeight());
+            CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(look->GetBarTextColor());
+            dc.DrawText(label, &below, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            dc.SelectObject(old);
+        }
     }
     if (m_iCustomizeCmd > 0)
         look->OnDrawCustomizeButton(&dc, CustomizeButtonRect());

@@ -26,6 +26,7 @@ constexpr UINT ID_LOOK_RUN = 33401;
 const dyvex::StringTableRegistration kStrings{
     {IDR_LOOKS, L"Looks\nNote\nNote"},
     {AFX_IDS_IDLEMESSAGE, L"Ready"},
+    {ID_LOOK_RUN, L"Run it\nRun"},
 };
 const dyvex::ToolbarRegistration kToolbar(IDR_LOOKS, dyvex::ToolbarResource{16, 15, {ID_LOOK_RUN}});
 
@@ -175,6 +176,28 @@ TEST_F(LooksTest, TooltipsTakeTheLooksColours)
     EXPECT_NE(back, GetSysColor(COLOR_INFOBK));
     EXPECT_EQ(tips->GetTipBkColor(), back);
     EXPECT_EQ(tips->GetTipTextColor(), text);
+}
+
+TEST_F(LooksTest, TextLabelsAreDrawnBelowTheButtons)
+{
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    CRect button;
+    bar.GetItemRect(0, &button);
+    auto labelInk = [&] {
+        dyvex::test::Pixels pixels = dyvex::test::UiTestHarness::Get().Grab(bar.m_hWnd);
+        const COLORREF face = CMFCVisualManager::GetInstance()->GetPalette().barFace;
+        int ink = 0;
+        for (int y = button.bottom; y < std::min(pixels.height, button.bottom + 14); ++y)
+            for (int x = button.left; x < button.right; ++x)
+                ink += pixels.At(x, y) != face;
+        return ink;
+    };
+    const int before = bar.CalcFixedLayout(FALSE, TRUE).cy;
+    EXPECT_EQ(labelInk(), 0);
+    bar.EnableTextLabels(TRUE);
+    Pump();
+    EXPECT_GT(bar.CalcFixedLayout(FALSE, TRUE).cy, before);
+    EXPECT_GT(labelInk(), 0);
 }
 
 constexpr UINT IDR_LOOKS_MAIN = 7510;
