@@ -605,6 +605,19 @@ void CMFCToolBarMenuButton::Serialize(CArchive& ar)
     }
 }
 
+void CMFCToolBarMenuButton::OnDraw(CDC* pDC, const CRect& rect, BOOL bHighlight)
+{
+    CMFCToolBarButton::OnDraw(pDC, rect, bHighlight);
+    if (m_hMenu == nullptr || rect.Width() < 12)
+        return;
+    // A small down-pointing mark at the right edge.
+    const COLORREF ink = CMFCVisualManager::GetInstance()->GetBarTextColor();
+    const int x = rect.right - 7;
+    const int y = rect.CenterPoint().y - 1;
+    for (int i = 0; i < 3; ++i)
+        pDC->FillSolidRect(x - 2 + i, y + i, 5 - 2 * i, 1, ink);
+}
+
 BOOL CMFCToolBarMenuButton::OnClick(CWnd*, BOOL)
 {
     if (m_nStyle & TBBS_DISABLED)

@@ -348,6 +348,31 @@ TEST_F(ToolBarButtonsTest, AChoiceInTheComboSendsTheButtonCommandToTheFrame)
     EXPECT_EQ(combo->GetCurSel(), 1);
 }
 
+TEST_F(ToolBarButtonsTest, ReturnInAnEditableComboSendsTheCommandWithItsText)
+{
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    // The run button becomes a find box: an editable combo box.
+    ASSERT_EQ(bar.ReplaceButton(ID_RUN, CMFCToolBarComboBoxButton(ID_RUN, -1, CBS_DROPDOWN)), 1);
+    auto* find = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(ID_RUN)));
+    ASSERT_NE(find, nullptr);
+    // A command without a button replaces nothing.
+    EXPECT_EQ(bar.ReplaceButton(0xFFF2, CMFCToolBarButton(0xFFF2, -1)), 0);
+    HWND edit = ::GetWindow(find->GetHwnd(), GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    EXPECT_TRUE(find->HasFocus());
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    ui.Type(L"Compare");
+    ui.Key(Qt::Key_Return, 0, L"\r");
+    Pump();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"run"}));
+    EXPECT_EQ(find->GetText(), CString(L"Compare"));
+    // Its list takes what the program adds, once.
+    EXPECT_EQ(find->AddItem(L"Compare"), 0);
+    EXPECT_EQ(find->AddItem(L"Compare"), 0);
+    EXPECT_EQ(find->GetComboBox()->GetCount(), 1);
+}
+
 TEST_F(ToolBarButtonsTest, DisablingTheCommandDisablesTheCombo)
 {
     CMFCToolBarComboBoxButton* combo = Combo(m_frame->m_toolbar);
