@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Archive.h"
 #include "platform/base/CmdUI.h"
 #include "platform/base/Module.h"
 #include "platform/base/Resources.h"
@@ -279,6 +280,43 @@ int CMFCToolBar::InsertButton(const CMFCToolBarButton& button, INT_PTR iInsertAt
             frame->RecalcLayout();
     }
     return static_cast<int>(iInsertAt);
+}
+
+void CMFCToolBar::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << GetCount();
+        for (CMFCToolBarButton* button : m_Buttons)
+            ar.WriteObject(button);
+        return;
+    }
+    int count = 0;
+    ar >> count;
+    std::vector<CMFCToolBarButton*> loaded;
+    for (int i = 0; i < count && !ar.HasFailed() && !ar.IsBufferEmpty(); ++i) {
+        CObject* object = ar.ReadObject(RUNTIME_CLASS(CMFCToolBarButton));
+        auto* button = dynamic_cast<CMFCToolBarButton*>(object);
+        if (button == nullptr) {
+            delete object;
+            break;
+        }
+        loaded.push_back(button);
+    }
+    // A damaged record changes nothing.
+    if (ar.HasFailed() || static_cast<int>(loaded.size()) != count) {
+        for (CMFCToolBarButton* button : loaded)
+            delete button;
+        return;
+    }
+    RemoveAllButtons();
+    m_Buttons = std::move(loaded);
+    if (::IsWindow(m_hWnd)) {
+        for (CMFCToolBarButton* button : m_Buttons)
+            button->OnChangeParentWnd(this);
+        AdjustLayout();
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->RecalcLayout();
+    }
 }
 
 int CMFCToolBar::InsertSeparator(INT_PTR iInsertAt)

@@ -113,6 +113,10 @@ public:
     // Takes the current look's colours (the looks call it when they change).
     void OnChangeVisualManager();
 
+    // The buttons, each stored with its run-time class so that loading re-creates the
+    // kinds (and the controls of a bar with a window).
+    void Serialize(CArchive& ar) override;
+
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -578,6 +578,40 @@ TEST_F(ToolBarButtonsTest, ButtonsSurviveSerialisation)
     EXPECT_EQ(broken.GetMenuModel(), nullptr);
 }
 
+TEST_F(ToolBarButtonsTest, ABarsButtonsAreStoredAndRecreatedByKind)
+{
+    std::vector<BYTE> stored;
+    {
+        CArchive out(stored, CArchive::store);
+        m_frame->m_toolbar.Serialize(out);
+    }
+    // A bar loaded from nothing takes the stored buttons, controls included.
+    CMFCToolBar& copy = m_frame->m_second;
+    ASSERT_TRUE(copy.CreateEx(m_frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(1, 1, 1, 1),
+                              AFX_IDW_TOOLBAR + 1));
+    {
+        CArchive in(stored, CArchive::load);
+        copy.Serialize(in);
+    }
+    ASSERT_EQ(copy.GetCount(), m_frame->m_toolbar.GetCount());
+    CMFCToolBarComboBoxButton* combo = Combo(copy);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->GetComboBox(), nullptr);
+    EXPECT_EQ(combo->GetComboBox()->GetParent(), &copy);
+    EXPECT_EQ(combo->GetComboBox()->GetCount(), 2);
+    EXPECT_NE(dynamic_cast<CMFCToolBarMenuButton*>(copy.GetButton(copy.CommandToIndex(ID_FILTER))), nullptr);
+    EXPECT_NE(dynamic_cast<CMFCToolBarEditBoxButton*>(copy.GetButton(copy.CommandToIndex(ID_FILTER_EDIT))),
+              nullptr);
+    EXPECT_NE(copy.GetButtonStyle(1) & TBBS_SEPARATOR, 0u);
+
+    // A record cut short leaves the bar as it was.
+    stored.resize(stored.size() / 2);
+    CArchive damaged(stored, CArchive::load);
+    copy.Serialize(damaged);
+    EXPECT_EQ(copy.GetCount(), m_frame->m_toolbar.GetCount());
+    EXPECT_EQ(Combo(copy), combo);
+}
+
 TEST_F(ToolBarButtonsTest, RestingOnAButtonShowsItsPromptUntilThePointerLeaves)
 {
     CMFCToolBar& bar = m_frame->m_toolbar;
