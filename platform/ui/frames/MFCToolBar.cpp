@@ -33,6 +33,7 @@ BEGIN_MESSAGE_MAP(CMFCToolBar, CControlBar)
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMFCToolBar::OnIdleUpdateToolBar)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CToolBar, CMFCToolBar)
@@ -596,6 +597,15 @@ CSize CMFCToolBar::CalcFixedLayout(BOOL, BOOL)
     if (m_bTextLabels)
         height += CMFCVisualManager::GetInstance()->GetTextLabelHeight();
     return CSize(0, height);
+}
+
+LRESULT CMFCToolBar::OnIdleUpdateToolBar(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bRouteViaFrame || GetDockingFrame() != nullptr)
+        return CControlBar::OnIdleUpdateCmdUI(wParam, lParam);
+    if (IsWindowVisible())
+        OnUpdateCmdUI(nullptr, static_cast<BOOL>(wParam));
+    return 0;
 }
 
 void CMFCToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)

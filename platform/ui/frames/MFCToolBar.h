@@ -130,6 +130,9 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseLeave();
+    // A bar that talks to its owner updates even where no frame holds it (a floating
+    // pane).
+    LRESULT OnIdleUpdateToolBar(WPARAM wParam, LPARAM lParam);
 
 protected:
     // Draws a button without a control of its own.

@@ -802,6 +802,21 @@ TEST_F(ToolBarButtonsTest, ClassicToolbarButtonsFollowEnableButton)
     window.DestroyWindow();
 }
 
+TEST_F(ToolBarButtonsTest, AnOwnerRoutedBarUpdatesOutsideAnyFrame)
+{
+    // As in a floating pane: a top-level window of the frame's with its own bar.
+    RunWindow window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"Floating", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 80), m_frame, 0));
+    CToolBar& bar = window.m_bar;
+    bar.SetOwner(&window);
+    bar.SetRouteCommandsViaFrame(FALSE);
+    m_frame->PostMessage(WM_NULL);
+    Pump();
+    EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_PANE_CMD));
+    EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, ID_FRAME_ONLY));  // the window has no handler
+    window.DestroyWindow();
+}
+
 TEST_F(ToolBarButtonsTest, ClassicToolbarDrawsItsStripAndGreysDisabledImages)
 {
     RunWindow window;
