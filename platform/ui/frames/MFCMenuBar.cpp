@@ -4,6 +4,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MFCPopupMenu.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
@@ -137,7 +138,9 @@ void CMFCMenuBar::OpenItem(int nIndex)
     }
     CRect rc = m_items[static_cast<std::size_t>(nIndex)];
     ClientToScreen(&rc);
-    ::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom, 0, frame->m_hWnd, nullptr);
+    // As every popup: the frame may change or refuse it first.
+    CMFCPopupMenu popup;
+    popup.RunFrameMenu(sub, rc.left, rc.bottom, frame);
 }
 
 void CMFCMenuBar::OnLButtonDown(UINT, CPoint point)

@@ -47,6 +47,10 @@ public:
     // command chosen is returned, 0 when none was or the popup was refused.
     UINT Run(HMENU hMenu, int x, int y, CWnd* pMessageWnd, CMFCToolBarMenuButton* pParentButton,
              bool bSendCommand);
+    // A popup of the frame's own menu (the menu bar's): the update pass and the choice
+    // work on the menu itself, unless the frame's OnShowPopupMenu changed the items,
+    // when a copy with its changes is shown. The command is posted to the frame.
+    UINT RunFrameMenu(HMENU hMenu, int x, int y, CFrameWnd* pFrame);
 
 private:
     CMFCPopupMenuBar m_bar;

@@ -15,6 +15,7 @@
 #include "platform/ui/frames/ContextMenuManager.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/frames/MFCMenuBar.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
@@ -314,6 +315,21 @@ class WindowChild : public CMDIChildWndEx {
 };
 IMPLEMENT_DYNCREATE(WindowChild, CMDIChildWndEx)
 
+// A main frame that may refuse or relabel the popups of its menu bar.
+class WindowsMain : public CMDIFrameWndEx {
+public:
+    bool m_refuse = false;
+    bool m_relabel = false;
+    BOOL OnShowPopupMenu(CMFCPopupMenu* pMenuPopup) override
+    {
+        if (m_refuse)
+            return FALSE;
+        if (m_relabel && pMenuPopup->GetMenuBar()->GetCount() > 0)
+            pMenuPopup->GetMenuBar()->GetButton(0)->m_strText = L"&All Windows...";
+        return TRUE;
+    }
+};
+
 class WindowsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -322,7 +338,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_WDOC, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(WindowChild),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        m_main = new CMDIFrameWndEx;
+        m_main = new WindowsMain;
         ASSERT_TRUE(m_main->LoadFrame(IDR_WMAIN));
         m_app.m_pMainWnd = m_main;
         m_main->EnableMDITabbedGroups(TRUE, CMDITabInfo());
@@ -365,7 +381,7 @@ protected:
 
     CWinAppEx m_app{FALSE, L"WindowsDialogTest"};
     CMultiDocTemplate* m_tmpl = nullptr;
-    CMDIFrameWndEx* m_main = nullptr;
+    WindowsMain* m_main = nullptr;
 };
 
 TEST_F(WindowsDialogTest, ActivateAndCloseFromTheList)
@@ -390,6 +406,38 @@ TEST_F(WindowsDialogTest, ActivateAndCloseFromTheList)
         EXPECT_EQ(std::count(dialog->GetListedWindows().begin(), dialog->GetListedWindows().end(), closing), 0);
     });
     EXPECT_EQ(m_main->GetMDIClient()->GetChildren().size(), 2u);
+}
+
+TEST_F(WindowsDialogTest, MenuBarPopupsPassThroughTheFrame)
+{
+    CMFCMenuBar* bar = m_main->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    HMENU windowMenu = GetSubMenu(bar->GetHMenu(), 0);
+    ASSERT_NE(windowMenu, nullptr);
+    CRect item;
+    ASSERT_TRUE(bar->GetItemRect(0, &item));
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    PopupAnswers popups;
+
+    // Unchanged: the frame's own popup is shown, its command enabled by the update pass.
+    ui.Click(bar->m_hWnd, item.CenterPoint());
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0][0].text, CString(L"&Windows..."));
+    EXPECT_EQ(popups.shown[0][0].state & MF_GRAYED, 0u);
+
+    // Relabelled: a copy shows the change, the frame's menu keeps its text.
+    m_main->m_relabel = true;
+    ui.Click(bar->m_hWnd, item.CenterPoint());
+    ASSERT_EQ(popups.shown.size(), 2u);
+    EXPECT_EQ(popups.shown[1][0].text, CString(L"&All Windows..."));
+    wchar_t text[32] = {};
+    GetMenuStringW(windowMenu, 0, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(CString(text), CString(L"&Windows..."));
+
+    // Refused: nothing is shown.
+    m_main->m_refuse = true;
+    ui.Click(bar->m_hWnd, item.CenterPoint());
+    EXPECT_EQ(popups.shown.size(), 2u);
 }
 
 }  // namespace
