@@ -11,6 +11,7 @@
 
 class CMDIChildWnd;
 class CMFCTabCtrl;
+class CMFCToolBar;
 
 // What tabbed MDI looks like; only the close button and its place are used here.
 struct CMDITabInfo {
@@ -162,6 +163,10 @@ public:
     // Makes a user toolbar (lParam: its name); the new CMFCToolBar*, or 0 when all ten
     // exist (frames/ToolBarsCustomizeDialog.cpp).
     LRESULT OnToolbarCreateNew(WPARAM wParam, LPARAM lParam);
+    // User toolbars take ids from uiUserToolbarFirst to uiUserToolbarLast (at most ten);
+    // the user toolbar of that index (0 first), or null.
+    BOOL InitUserToolbars(LPCTSTR lpszRegEntry, UINT uiUserToolbarFirst, UINT uiUserToolbarLast);
+    CMFCToolBar* GetUserToolBarByIndex(int iIndex) const;
 
 protected:
     UINT m_uiWindowsDlgMenuId = 0;

@@ -220,27 +220,45 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource, UINT, UINT, BOOL, UINT, UINT, UI
     if (!SetButtons(resource->items.data(), static_cast<int>(resource->items.size())))
         return FALSE;
     m_uiOriginalResID = nIDResource;
-    // The resource's images join the one list once; its buttons take them in order.
+    m_iFirstImage = RegisterImages(nIDResource);
+    int image = m_iFirstImage;
+    for (CMFCToolBarButton* button : m_Buttons)
+        if (!button->IsSeparator())
+            button->SetImage(image++);
+    if (CFrameWnd* frame = GetDockingFrame())
+        frame->SendMessage(AFX_WM_RESETTOOLBAR, nIDResource, 0);
+    return TRUE;
+}
+
+int CMFCToolBar::RegisterImages(UINT nIDResource)
+{
+    const dyvex::ToolbarResource* resource =
+        dyvex::FindToolbarResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
+    if (resource == nullptr)
+        return -1;
+    // The resource's images join the one list once; its commands keep the first image
+    // they were given.
     ImageRegistry& images = Images();
     auto first = images.firstImage.find(nIDResource);
-    int base = first != images.firstImage.end() ? first->second : images.next;
+    const int base = first != images.firstImage.end() ? first->second : images.next;
     int image = base;
-    for (CMFCToolBarButton* button : m_Buttons) {
-        if (button->IsSeparator())
+    for (UINT id : resource->items) {
+        if (id == ID_SEPARATOR)
             continue;
-        button->SetImage(image);
-        if (GetCmdMgr()->GetCmdImage(button->m_nID) < 0)
-            GetCmdMgr()->SetCmdImage(button->m_nID, image, FALSE);
+        if (GetCmdMgr()->GetCmdImage(id) < 0)
+            GetCmdMgr()->SetCmdImage(id, image, FALSE);
         ++image;
     }
     if (first == images.firstImage.end()) {
         images.firstImage[nIDResource] = base;
         images.next = image;
     }
-    m_iFirstImage = base;
-    if (CFrameWnd* frame = GetDockingFrame())
-        frame->SendMessage(AFX_WM_RESETTOOLBAR, nIDResource, 0);
-    return TRUE;
+    return base;
+}
+
+BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT, UINT, UINT, UINT, UINT)
+{
+    return RegisterImages(uiResID) >= 0;
 }
 
 BOOL CMFCToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)

@@ -68,6 +68,10 @@ public:
     int ReplaceButton(UINT uiCmd, const CMFCToolBarButton& button, BOOL bAll = FALSE);
     // Every button of uiCmd on every bar, in the order the bars were made.
     static int GetCommandButtons(UINT uiCmd, CObList& listButtons);
+    // Gives the commands of a toolbar resource their images without making a bar.
+    static BOOL AddToolBarForImageCollection(UINT uiResID, UINT uiBmpResID = 0, UINT uiColdResID = 0,
+                                             UINT uiMenuResID = 0, UINT uiDisabledResID = 0,
+                                             UINT uiMenuDisabledResID = 0);
     // The live bars (popup menu bars excluded).
     static const std::vector<CMFCToolBar*>& GetAllToolbars();
 
@@ -144,6 +148,9 @@ protected:
     CMFCToolBarButton* ButtonOfControl(HWND hwnd) const;
     CWnd* CommandTarget() const;
     void ShowPrompt(int index);
+    // The first image of the resource's commands in the one list of images; -1 when
+    // the resource does not exist.
+    static int RegisterImages(UINT nIDResource);
     // One tool per plain button, its text the command's tooltip.
     void UpdateTools();
     void Relay(UINT message, UINT nFlags, CPoint point);

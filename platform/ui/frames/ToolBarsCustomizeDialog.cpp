@@ -151,6 +151,23 @@ CMFCToolBar* dyvex::ui::MakeUserToolBar(CFrameWnd* pFrame, LPCTSTR lpszName)
     return bar;
 }
 
+BOOL CMDIFrameWndEx::InitUserToolbars(LPCTSTR, UINT uiUserToolbarFirst, UINT uiUserToolbarLast)
+{
+    // The range the customise dialog uses is fixed; a frame asks only for that one.
+    return uiUserToolbarFirst == AFX_IDW_USER_TOOLBAR_FIRST && uiUserToolbarLast == AFX_IDW_USER_TOOLBAR_LAST;
+}
+
+CMFCToolBar* CMDIFrameWndEx::GetUserToolBarByIndex(int iIndex) const
+{
+    if (iIndex < 0 || iIndex > AFX_IDW_USER_TOOLBAR_LAST - AFX_IDW_USER_TOOLBAR_FIRST)
+        return nullptr;
+    const UINT id = AFX_IDW_USER_TOOLBAR_FIRST + static_cast<UINT>(iIndex);
+    for (CMFCToolBar* bar : dyvex::ui::UserToolBars(const_cast<CMDIFrameWndEx*>(this)))
+        if (static_cast<UINT>(bar->GetDlgCtrlID()) == id)
+            return bar;
+    return nullptr;
+}
+
 LRESULT CMDIFrameWndEx::OnToolbarCreateNew(WPARAM, LPARAM lParam)
 {
     return reinterpret_cast<LRESULT>(dyvex::ui::MakeUserToolBar(this, reinterpret_cast<LPCTSTR>(lParam)));

@@ -18,6 +18,7 @@
 #include "platform/ui/frames/MFCMenuBar.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
 #include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -438,6 +439,24 @@ TEST_F(WindowsDialogTest, MenuBarPopupsPassThroughTheFrame)
     m_main->m_refuse = true;
     ui.Click(bar->m_hWnd, item.CenterPoint());
     EXPECT_EQ(popups.shown.size(), 2u);
+}
+
+TEST_F(WindowsDialogTest, UserToolbarsByIndex)
+{
+    EXPECT_TRUE(m_main->InitUserToolbars(nullptr, AFX_IDW_USER_TOOLBAR_FIRST, AFX_IDW_USER_TOOLBAR_LAST));
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(0), nullptr);
+    CMFCToolBar* first = dyvex::ui::MakeUserToolBar(m_main, L"one");
+    CMFCToolBar* second = dyvex::ui::MakeUserToolBar(m_main, L"two");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(0), first);
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(1), second);
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(2), nullptr);
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(-1), nullptr);
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(10), nullptr);
+    first->DestroyWindow();
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(0), nullptr);
+    EXPECT_EQ(m_main->GetUserToolBarByIndex(1), second);
 }
 
 }  // namespace

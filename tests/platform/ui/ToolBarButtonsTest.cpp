@@ -51,6 +51,9 @@ const dyvex::StringTableRegistration kStrings{
 };
 const dyvex::ToolbarRegistration kBar(IDR_BUTTONS,
                                       dyvex::ToolbarResource{16, 15, {ID_RUN, 0, ID_MODE, ID_FILTER, ID_FILTER_EDIT}});
+constexpr UINT IDR_IMAGES = 7302;
+constexpr UINT ID_IMAGE_ONLY = 33240;
+const dyvex::ToolbarRegistration kImages(IDR_IMAGES, dyvex::ToolbarResource{16, 15, {ID_IMAGE_ONLY, 0, ID_RUN}});
 const dyvex::ToolbarRegistration kPaneBar(IDR_PANEBAR, dyvex::ToolbarResource{16, 15, {ID_PANE_CMD, ID_FRAME_ONLY}});
 
 class NoteDoc : public CDocument {
@@ -329,6 +332,21 @@ TEST_F(ToolBarButtonsTest, ResetReplacesButtonsWithRealControls)
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(edit->GetEditBox(), nullptr);
     EXPECT_EQ(edit->GetEditBox()->GetParent(), &bar);
+}
+
+TEST_F(ToolBarButtonsTest, AnImageCollectionGivesCommandsTheirImages)
+{
+    const int run = GetCmdMgr()->GetCmdImage(ID_RUN);
+    EXPECT_EQ(GetCmdMgr()->GetCmdImage(ID_IMAGE_ONLY), -1);
+    EXPECT_TRUE(CMFCToolBar::AddToolBarForImageCollection(IDR_IMAGES));
+    const int only = GetCmdMgr()->GetCmdImage(ID_IMAGE_ONLY);
+    EXPECT_GE(only, 0);
+    EXPECT_NE(only, run);
+    // A command that had an image keeps it; registering again changes nothing.
+    EXPECT_EQ(GetCmdMgr()->GetCmdImage(ID_RUN), run);
+    EXPECT_TRUE(CMFCToolBar::AddToolBarForImageCollection(IDR_IMAGES));
+    EXPECT_EQ(GetCmdMgr()->GetCmdImage(ID_IMAGE_ONLY), only);
+    EXPECT_FALSE(CMFCToolBar::AddToolBarForImageCollection(7399));
 }
 
 TEST_F(ToolBarButtonsTest, AChoiceInTheComboSendsTheButtonCommandToTheFrame)
