@@ -14,6 +14,7 @@ class CDockablePane;
 class CDockingManager;
 class CMDIChildWnd;
 class CMFCTabCtrl;
+class CMFCToolBar;
 
 // What tabbed MDI looks like; only the close button and its place are used here.
 struct CMDITabInfo {
@@ -156,6 +157,27 @@ class CMDIFrameWndEx : public CMDIFrameWnd {
     DECLARE_DYNCREATE(CMDIFrameWndEx)
 public:
     CMDIFrameWndEx();
+
+    // The windows dialog (frames/WindowsManagerDialog.cpp): uiMenuId opens it.
+    BOOL EnableWindowsDialog(UINT uiMenuId, UINT uiMenuTextResId, BOOL bShowAlways = FALSE,
+                             BOOL bShowHelpButton = FALSE);
+    void ShowWindowsDialog();
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Makes a user toolbar (lParam: its name); the new CMFCToolBar*, or 0 when all ten
+    // exist (frames/ToolBarsCustomizeDialog.cpp).
+    LRESULT OnToolbarCreateNew(WPARAM wParam, LPARAM lParam);
+    // User toolbars take ids from uiUserToolbarFirst to uiUserToolbarLast (at most ten);
+    // the user toolbar of that index (0 first), or null.
+    BOOL InitUserToolbars(LPCTSTR lpszRegEntry, UINT uiUserToolbarFirst, UINT uiUserToolbarLast);
+    CMFCToolBar* GetUserToolBarByIndex(int iIndex) const;
+
+protected:
+    UINT m_uiWindowsDlgMenuId = 0;
+    CString m_strWindowsDlgMenuText;
+    BOOL m_bShowWindowsDlgAlways = FALSE;
+    BOOL m_bShowWindowsDlgHelpButton = FALSE;
+
+public:
     ~CMDIFrameWndEx() override;
 
     // ---- Docking panes and the workspace (frames/DockablePane.cpp) -------------------

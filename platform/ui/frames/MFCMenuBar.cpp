@@ -4,6 +4,8 @@
 #include "platform/base/MessageMap.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/MFCPopupMenu.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -136,7 +138,9 @@ void CMFCMenuBar::OpenItem(int nIndex)
     }
     CRect rc = m_items[static_cast<std::size_t>(nIndex)];
     ClientToScreen(&rc);
-    ::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom, 0, frame->m_hWnd, nullptr);
+    // As every popup: the frame may change or refuse it first.
+    CMFCPopupMenu popup;
+    popup.RunFrameMenu(sub, rc.left, rc.bottom, frame);
 }
 
 void CMFCMenuBar::OnLButtonDown(UINT, CPoint point)
@@ -149,10 +153,10 @@ void CMFCMenuBar::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    dc.FillSolidRect(&rc, GetSysColor(COLOR_MENU));
+    CMFCVisualManager::GetInstance()->OnFillBarBackground(&dc, this, rc);
     CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_MENUTEXT));
+    dc.SetTextColor(CMFCVisualManager::GetInstance()->GetBarTextColor());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CRect item = m_items[i];
         CString text = ItemText(m_hMenu, static_cast<int>(i));

@@ -10,6 +10,8 @@
 IMPLEMENT_DYNAMIC(CMFCPopupMenuBar, CMFCToolBar)
 IMPLEMENT_DYNAMIC(CMFCPopupMenu, CObject)
 
+BOOL CMFCPopupMenu::s_bForceMenuFocus = TRUE;
+
 namespace {
 
 CMFCPopupMenu* g_active = nullptr;
@@ -141,6 +143,65 @@ UINT CMFCPopupMenu::Run(HMENU hMenu, int x, int y, CWnd* pMessageWnd, CMFCToolBa
         return 0;
     if (bSendCommand && pMessageWnd && ::IsWindow(pMessageWnd->m_hWnd))
         pMessageWnd->PostMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return static_cast<UINT>(chosen);
+}
+
+namespace {
+
+bool SameItems(HMENU a, HMENU b)
+{
+    const int count = GetMenuItemCount(a);
+    if (count != GetMenuItemCount(b))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const UINT pos = static_cast<UINT>(i);
+        if (GetMenuItemID(a, i) != GetMenuItemID(b, i) ||
+            GetMenuState(a, pos, MF_BYPOSITION) != GetMenuState(b, pos, MF_BYPOSITION) || ItemText(a, i) != ItemText(b, i))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+UINT CMFCPopupMenu::RunFrameMenu(HMENU hMenu, int x, int y, CFrameWnd* pFrame)
+{
+    if (!IsMenu(hMenu) || pFrame == nullptr || !::IsWindow(pFrame->m_hWnd))
+        return 0;
+    m_pParentButton = nullptr;
+    m_pMessageWnd = pFrame;
+    m_point = CPoint(x, y);
+    struct ActiveScope {
+        CMFCPopupMenu* previous;
+        explicit ActiveScope(CMFCPopupMenu* menu) : previous(g_active) { g_active = menu; }
+        ~ActiveScope() { g_active = previous; }
+    } scope(this);
+
+    pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(0, FALSE));
+    if (!IsMenu(hMenu) || !::IsWindow(pFrame->m_hWnd))
+        return 0;
+    m_bar.ImportFromMenu(hMenu);
+    HMENU before = m_bar.ExportToMenu();
+    CFrameWnd* top = TopFrame(pFrame);
+    if (top && !top->OnShowPopupMenu(this)) {
+        DestroyMenu(before);
+        return 0;
+    }
+    HMENU after = m_bar.ExportToMenu();
+    const bool unchanged = SameItems(before, after);
+    DestroyMenu(before);
+    int chosen = 0;
+    if (unchanged) {
+        DestroyMenu(after);
+        chosen = dyvex::ui::RunMenuModel(hMenu, TPM_LEFTALIGN | TPM_RETURNCMD, POINT{x, y}, pFrame);
+    } else {
+        chosen = dyvex::ui::RunMenuModel(after, TPM_LEFTALIGN | TPM_RETURNCMD, POINT{x, y}, pFrame);
+        DestroyMenu(after);
+    }
+    if (chosen <= 0)
+        return 0;
+    if (::IsWindow(pFrame->m_hWnd))
+        pFrame->PostMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return static_cast<UINT>(chosen);
 }
 

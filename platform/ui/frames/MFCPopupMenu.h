@@ -37,19 +37,27 @@ public:
     CPoint GetPosition() const { return m_point; }
     // The popup being opened or shown now; null when none is.
     static CMFCPopupMenu* GetActiveMenu();
+    // Whether an open popup takes the keyboard focus; the menus here always run as
+    // the desktop's popups, so this is only kept for those who ask.
+    static void SetForceMenuFocus(BOOL bValue) { s_bForceMenuFocus = bValue; }
+    static BOOL GetForceMenuFocus() { return s_bForceMenuFocus; }
 
     // Runs the sequence above for a copy of hMenu. bSendCommand sends the command
     // chosen to the message window (posted, so it runs after the menu closed); the
     // command chosen is returned, 0 when none was or the popup was refused.
     UINT Run(HMENU hMenu, int x, int y, CWnd* pMessageWnd, CMFCToolBarMenuButton* pParentButton,
              bool bSendCommand);
+    // A popup of the frame's own menu (the menu bar's): the update pass and the choice
+    // work on the menu itself, unless the frame's OnShowPopupMenu changed the items,
+    // when a copy with its changes is shown. The command is posted to the frame.
+    UINT RunFrameMenu(HMENU hMenu, int x, int y, CFrameWnd* pFrame);
 
 private:
     CMFCPopupMenuBar m_bar;
     CMFCToolBarMenuButton* m_pParentButton = nullptr;
     CWnd* m_pMessageWnd = nullptr;
     CPoint m_point;
-    CMFCPopupMenu* m_pPrevActive = nullptr;
+    static BOOL s_bForceMenuFocus;
 };
 
 namespace dyvex::ui {

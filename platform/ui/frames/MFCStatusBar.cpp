@@ -5,6 +5,7 @@
 #include "platform/base/CmdUI.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -275,10 +276,10 @@ void CMFCStatusBar::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    CMFCVisualManager::GetInstance()->OnFillStatusBarBackground(&dc, this, client);
     CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    dc.SetTextColor(CMFCVisualManager::GetInstance()->GetBarTextColor());
     for (int i = 0; i < GetCount(); ++i) {
         CRect rect;
         GetItemRect(i, &rect);

@@ -5,6 +5,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -194,7 +195,8 @@ void CMFCTabCtrl::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+    CMFCVisualManager* look = CMFCVisualManager::GetInstance();
+    look->OnEraseTabsArea(&dc, rc);
     CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
     dc.SetBkMode(TRANSPARENT);
     m_paintedLabels.clear();
@@ -204,12 +206,10 @@ void CMFCTabCtrl::OnPaint()
         CString label;
         GetTabLabel(i, label);
         m_paintedLabels.push_back(label);
-        if (i == m_nActive)
-            dc.FillSolidRect(&tab, GetSysColor(COLOR_WINDOW));
-        dc.Draw3dRect(&tab, GetSysColor(COLOR_3DHILIGHT), GetSysColor(COLOR_3DSHADOW));
+        look->OnFillTab(&dc, tab, i == m_nActive);
         CRect text = tab;
         text.left += kTabPadding;
-        dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+        dc.SetTextColor(look->GetTabTextColor(i == m_nActive));
         dc.DrawText(label, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         if (i == m_nActive) {
             CRect close;

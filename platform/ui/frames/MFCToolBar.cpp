@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/base/Archive.h"
 #include "platform/base/CmdUI.h"
 #include "platform/base/Module.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/VisualManager.h"
@@ -27,8 +30,10 @@ BEGIN_MESSAGE_MAP(CMFCToolBar, CControlBar)
     ON_WM_SIZE()
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMFCToolBar::OnIdleUpdateToolBar)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CToolBar, CMFCToolBar)
@@ -172,6 +177,12 @@ int CMFCToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (m_bListed)
         AllBars().push_back(this);
+    m_pToolTip = new CToolTipCtrl;
+    if (!m_pToolTip->Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) {
+        delete m_pToolTip;
+        m_pToolTip = nullptr;
+    }
+    OnChangeVisualManager();
     for (CMFCToolBarButton* button : m_Buttons)
         button->OnChangeParentWnd(this);
     AdjustLayout();
@@ -184,6 +195,12 @@ void CMFCToolBar::OnDestroy()
         button->OnChangeParentWnd(nullptr);
     auto& bars = AllBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+    if (m_pToolTip) {
+        if (::IsWindow(m_pToolTip->m_hWnd))
+            m_pToolTip->DestroyWindow();
+        delete m_pToolTip;
+        m_pToolTip = nullptr;
+    }
     CControlBar::OnDestroy();
 }
 
@@ -203,26 +220,45 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource, UINT, UINT, BOOL, UINT, UINT, UI
     if (!SetButtons(resource->items.data(), static_cast<int>(resource->items.size())))
         return FALSE;
     m_uiOriginalResID = nIDResource;
-    // The resource's images join the one list once; its buttons take them in order.
+    m_iFirstImage = RegisterImages(nIDResource);
+    int image = m_iFirstImage;
+    for (CMFCToolBarButton* button : m_Buttons)
+        if (!button->IsSeparator())
+            button->SetImage(image++);
+    if (CFrameWnd* frame = GetDockingFrame())
+        frame->SendMessage(AFX_WM_RESETTOOLBAR, nIDResource, 0);
+    return TRUE;
+}
+
+int CMFCToolBar::RegisterImages(UINT nIDResource)
+{
+    const dyvex::ToolbarResource* resource =
+        dyvex::FindToolbarResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
+    if (resource == nullptr)
+        return -1;
+    // The resource's images join the one list once; its commands keep the first image
+    // they were given.
     ImageRegistry& images = Images();
     auto first = images.firstImage.find(nIDResource);
-    int base = first != images.firstImage.end() ? first->second : images.next;
+    const int base = first != images.firstImage.end() ? first->second : images.next;
     int image = base;
-    for (CMFCToolBarButton* button : m_Buttons) {
-        if (button->IsSeparator())
+    for (UINT id : resource->items) {
+        if (id == ID_SEPARATOR)
             continue;
-        button->SetImage(image);
-        if (GetCmdMgr()->GetCmdImage(button->m_nID) < 0)
-            GetCmdMgr()->SetCmdImage(button->m_nID, image, FALSE);
+        if (GetCmdMgr()->GetCmdImage(id) < 0)
+            GetCmdMgr()->SetCmdImage(id, image, FALSE);
         ++image;
     }
     if (first == images.firstImage.end()) {
         images.firstImage[nIDResource] = base;
         images.next = image;
     }
-    if (CFrameWnd* frame = GetDockingFrame())
-        frame->SendMessage(AFX_WM_RESETTOOLBAR, nIDResource, 0);
-    return TRUE;
+    return base;
+}
+
+BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT, UINT, UINT, UINT, UINT)
+{
+    return RegisterImages(uiResID) >= 0;
 }
 
 BOOL CMFCToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
@@ -263,6 +299,43 @@ int CMFCToolBar::InsertButton(const CMFCToolBarButton& button, INT_PTR iInsertAt
             frame->RecalcLayout();
     }
     return static_cast<int>(iInsertAt);
+}
+
+void CMFCToolBar::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << GetCount();
+        for (CMFCToolBarButton* button : m_Buttons)
+            ar.WriteObject(button);
+        return;
+    }
+    int count = 0;
+    ar >> count;
+    std::vector<CMFCToolBarButton*> loaded;
+    for (int i = 0; i < count && !ar.HasFailed() && !ar.IsBufferEmpty(); ++i) {
+        CObject* object = ar.ReadObject(RUNTIME_CLASS(CMFCToolBarButton));
+        auto* button = dynamic_cast<CMFCToolBarButton*>(object);
+        if (button == nullptr) {
+            delete object;
+            break;
+        }
+        loaded.push_back(button);
+    }
+    // A damaged record changes nothing.
+    if (ar.HasFailed() || static_cast<int>(loaded.size()) != count) {
+        for (CMFCToolBarButton* button : loaded)
+            delete button;
+        return;
+    }
+    RemoveAllButtons();
+    m_Buttons = std::move(loaded);
+    if (::IsWindow(m_hWnd)) {
+        for (CMFCToolBarButton* button : m_Buttons)
+            button->OnChangeParentWnd(this);
+        AdjustLayout();
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->RecalcLayout();
+    }
 }
 
 int CMFCToolBar::InsertSeparator(INT_PTR iInsertAt)
@@ -396,8 +469,55 @@ void CMFCToolBar::AdjustLayout()
         GetItemRect(i, &rect);
         m_Buttons[static_cast<std::size_t>(i)]->SetRect(rect);
     }
+    if (::IsWindow(m_hWnd)) {
+        UpdateTools();
+        Invalidate();
+    }
+}
+
+void CMFCToolBar::UpdateTools()
+{
+    if (m_pToolTip == nullptr || !::IsWindow(m_pToolTip->m_hWnd))
+        return;
+    for (int id = 1; id <= m_nToolIds; ++id)
+        m_pToolTip->DelTool(this, static_cast<UINT_PTR>(id));
+    m_nToolIds = GetCount();
+    for (int i = 0; i < GetCount(); ++i) {
+        CMFCToolBarButton* button = m_Buttons[static_cast<std::size_t>(i)];
+        if (button->IsSeparator() || button->GetHwnd())
+            continue;
+        CString tip = GetButtonTooltip(i);
+        if (tip.IsEmpty())
+            continue;
+        CRect rect;
+        GetItemRect(i, &rect);
+        m_pToolTip->AddTool(this, tip, &rect, static_cast<UINT_PTR>(i) + 1);
+    }
+}
+
+void CMFCToolBar::OnChangeVisualManager()
+{
+    if (m_pToolTip && ::IsWindow(m_pToolTip->m_hWnd)) {
+        COLORREF back = 0;
+        COLORREF text = 0;
+        CMFCVisualManager::GetInstance()->GetToolTipColors(back, text);
+        m_pToolTip->SetTipBkColor(back);
+        m_pToolTip->SetTipTextColor(text);
+    }
     if (::IsWindow(m_hWnd))
         Invalidate();
+}
+
+void CMFCToolBar::Relay(UINT message, UINT nFlags, CPoint point)
+{
+    if (m_pToolTip == nullptr || !::IsWindow(m_pToolTip->m_hWnd))
+        return;
+    MSG msg{};
+    msg.hwnd = m_hWnd;
+    msg.message = message;
+    msg.wParam = nFlags;
+    msg.lParam = MAKELPARAM(point.x, point.y);
+    m_pToolTip->RelayEvent(&msg);
 }
 
 UINT CMFCToolBar::GetButtonStyle(int nIndex) const
@@ -497,6 +617,15 @@ CSize CMFCToolBar::CalcFixedLayout(BOOL, BOOL)
     return CSize(0, height);
 }
 
+LRESULT CMFCToolBar::OnIdleUpdateToolBar(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bRouteViaFrame || GetDockingFrame() != nullptr)
+        return CControlBar::OnIdleUpdateCmdUI(wParam, lParam);
+    if (IsWindowVisible())
+        OnUpdateCmdUI(nullptr, static_cast<BOOL>(wParam));
+    return 0;
+}
+
 void CMFCToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
     // While the bars are customised every button stays as it is.
@@ -514,7 +643,9 @@ void CMFCToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
             continue;
         state.m_nID = button->m_nID;
         state.m_nIndex = static_cast<UINT>(i);
-        state.DoUpdate(target, bDisableIfNoHndler);
+        // A button that drops a menu works without a handler of its own command.
+        const auto* menuButton = dynamic_cast<const CMFCToolBarMenuButton*>(button);
+        state.DoUpdate(target, bDisableIfNoHndler && !(menuButton && menuButton->GetMenuModel()));
     }
 }
 
@@ -546,7 +677,15 @@ BOOL CMFCToolBar::PreTranslateMessage(MSG* pMsg)
 {
     // Return in a button's edit box is its choice, as a selection is for a combo box.
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        if (CMFCToolBarButton* button = ButtonOfControl(pMsg->hwnd)) {
+        CMFCToolBarButton* button = ButtonOfControl(pMsg->hwnd);
+        // A combo box's own window closes its list with Return; only its edit (or an
+        // edit box button) turns Return into the command.
+        if (button && button->GetHwnd() != pMsg->hwnd) {
+            auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(button);
+            if (combo && combo->GetComboBox() && combo->GetComboBox()->GetDroppedState())
+                return CControlBar::PreTranslateMessage(pMsg);
+        }
+        if (button && (button->GetHwnd() != pMsg->hwnd || dynamic_cast<CMFCToolBarEditBoxButton*>(button))) {
             if (!(button->m_nStyle & TBBS_DISABLED))
                 SendCommand(button->m_nID);
             return TRUE;
@@ -555,8 +694,14 @@ BOOL CMFCToolBar::PreTranslateMessage(MSG* pMsg)
     return CControlBar::PreTranslateMessage(pMsg);
 }
 
-void CMFCToolBar::OnLButtonDown(UINT, CPoint point)
+void CMFCToolBar::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    Relay(WM_LBUTTONUP, nFlags, point);
+}
+
+void CMFCToolBar::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    Relay(WM_LBUTTONDOWN, nFlags, point);
     if (m_iCustomizeCmd > 0 && CustomizeButtonRect().PtInRect(point)) {
         SendCommand(static_cast<UINT>(m_iCustomizeCmd));
         return;
@@ -583,8 +728,9 @@ void CMFCToolBar::ShowPrompt(int index)
         frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
 }
 
-void CMFCToolBar::OnMouseMove(UINT, CPoint point)
+void CMFCToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
+    Relay(WM_MOUSEMOVE, nFlags, point);
     int index = HitTest(point);
     if (index == m_iHot)
         return;
@@ -623,10 +769,24 @@ void CMFCToolBar::OnPaint()
             continue;
         CRect rect;
         GetItemRect(i, &rect);
-        button->OnDraw(&dc, rect, i == m_iHot);
+        DrawButton(&dc, button, rect, i == m_iHot);
+        if (m_bTextLabels && !button->IsSeparator()) {
+            CString label = button->m_strText.IsEmpty() ? GetButtonTooltip(i) : button->m_strText;
+            CRect below(rect.left, rect.bottom, rect.right, rect.bottom + look->GetTextLabelHeight());
+            CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(look->GetBarTextColor());
+            dc.DrawText(label, &below, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            dc.SelectObject(old);
+        }
     }
     if (m_iCustomizeCmd > 0)
         look->OnDrawCustomizeButton(&dc, CustomizeButtonRect());
+}
+
+void CMFCToolBar::DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight)
+{
+    pButton->OnDraw(pDC, rect, bHighlight);
 }
 
 // ---- CToolBar -----------------------------------------------------------------------------
@@ -639,6 +799,38 @@ BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell)
     if (::IsWindow(m_hWnd))
         Invalidate();
     return TRUE;
+}
+
+void CToolBar::DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight)
+{
+    if (m_hbmImageWell == nullptr || pButton->IsSeparator() || pButton->GetImage() < 0) {
+        CMFCToolBar::DrawButton(pDC, pButton, rect, bHighlight);
+        return;
+    }
+    CMFCVisualManager* look = CMFCVisualManager::GetInstance();
+    const bool disabled = (pButton->m_nStyle & TBBS_DISABLED) != 0;
+    look->OnDrawButton(pDC, rect, (pButton->m_nStyle & TBBS_CHECKED) != 0, bHighlight && !disabled);
+    // The images lie side by side in the strip, in the order of the plain buttons; the
+    // strip may hold images of other bars before this one's.
+    const CSize image(m_sizeButton.cx - 7, m_sizeButton.cy - 7);
+    int index = pButton->GetImage() - m_iFirstImage;
+    if (index < 0)
+        return;
+    CDC memory;
+    if (!memory.CreateCompatibleDC(pDC))
+        return;
+    CBitmap* old = memory.SelectObject(CBitmap::FromHandle(m_hbmImageWell));
+    const int x = rect.left + (rect.Width() - image.cx) / 2;
+    const int y = rect.top + (rect.Height() - image.cy) / 2;
+    pDC->BitBlt(x, y, image.cx, image.cy, &memory, index * image.cx, 0, SRCCOPY);
+    memory.SelectObject(old);
+    if (disabled) {
+        // Half the pixels in the bar's face: the image reads as unavailable.
+        const COLORREF face = look->GetPalette().barFace;
+        for (int row = 0; row < image.cy; ++row)
+            for (int col = row % 2; col < image.cx; col += 2)
+                pDC->SetPixel(x + col, y + row, face);
+    }
 }
 
 LRESULT CToolBar::OnEnableButton(WPARAM wParam, LPARAM lParam)

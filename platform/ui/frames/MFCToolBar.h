@@ -38,6 +38,8 @@ private:
 };
 CCommandManager* GetCmdMgr();
 
+class CToolTipCtrl;
+
 class CMFCToolBar : public CControlBar {
     DECLARE_DYNAMIC(CMFCToolBar)
 public:
@@ -66,6 +68,10 @@ public:
     int ReplaceButton(UINT uiCmd, const CMFCToolBarButton& button, BOOL bAll = FALSE);
     // Every button of uiCmd on every bar, in the order the bars were made.
     static int GetCommandButtons(UINT uiCmd, CObList& listButtons);
+    // Gives the commands of a toolbar resource their images without making a bar.
+    static BOOL AddToolBarForImageCollection(UINT uiResID, UINT uiBmpResID = 0, UINT uiColdResID = 0,
+                                             UINT uiMenuResID = 0, UINT uiDisabledResID = 0,
+                                             UINT uiMenuDisabledResID = 0);
     // The live bars (popup menu bars excluded).
     static const std::vector<CMFCToolBar*>& GetAllToolbars();
 
@@ -106,6 +112,15 @@ public:
     // The resource the bar was loaded from (0 when made otherwise).
     UINT GetResourceID() const { return m_uiOriginalResID; }
 
+    // The tip window of the buttons (null before the bar has a window).
+    CToolTipCtrl* GetToolTips() const { return m_pToolTip; }
+    // Takes the current look's colours (the looks call it when they change).
+    void OnChangeVisualManager();
+
+    // The buttons, each stored with its run-time class so that loading re-creates the
+    // kinds (and the controls of a bar with a window).
+    void Serialize(CArchive& ar) override;
+
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -117,9 +132,15 @@ public:
     void OnPaint();
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseLeave();
+    // A bar that talks to its owner updates even where no frame holds it (a floating
+    // pane).
+    LRESULT OnIdleUpdateToolBar(WPARAM wParam, LPARAM lParam);
 
 protected:
+    // Draws a button without a control of its own.
+    virtual void DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight);
     // Places every button (and its control) along the bar.
     void AdjustLayout();
     int ButtonWidth(const CMFCToolBarButton& button) const;
@@ -127,6 +148,12 @@ protected:
     CMFCToolBarButton* ButtonOfControl(HWND hwnd) const;
     CWnd* CommandTarget() const;
     void ShowPrompt(int index);
+    // The first image of the resource's commands in the one list of images; -1 when
+    // the resource does not exist.
+    static int RegisterImages(UINT nIDResource);
+    // One tool per plain button, its text the command's tooltip.
+    void UpdateTools();
+    void Relay(UINT message, UINT nFlags, CPoint point);
 
     std::vector<CMFCToolBarButton*> m_Buttons;
     CSize m_sizeButton{23, 22};
@@ -138,6 +165,9 @@ protected:
     BOOL m_bUserDefined = FALSE;
     UINT m_uiOriginalResID = 0;
     int m_iHot = -1;
+    CToolTipCtrl* m_pToolTip = nullptr;
+    int m_nToolIds = 0;  // the tools' ids are 1 to this
+    int m_iFirstImage = 0; // the command image of the loaded resource's first button
     // Popup menu bars hold buttons without being bars on the screen.
     bool m_bListed = true;
 
@@ -167,6 +197,7 @@ public:
     LRESULT OnIsButtonChecked(WPARAM wParam, LPARAM lParam);
 
 protected:
+    void DrawButton(CDC* pDC, CMFCToolBarButton* pButton, const CRect& rect, BOOL bHighlight) override;
     HBITMAP m_hbmImageWell = nullptr;
 
     DECLARE_MESSAGE_MAP()

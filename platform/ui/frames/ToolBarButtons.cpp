@@ -75,12 +75,14 @@ bool LoadMenuItems(CArchive& ar, HMENU menu, int depth)
     int count = 0;
     ar >> count;
     for (int i = 0; i < count; ++i) {
-        if (ar.IsBufferEmpty())
+        if (ar.IsBufferEmpty() || ar.HasFailed())
             return false;
         UINT flags = 0;
         UINT id = 0;
         CString text;
         ar >> flags >> id >> text;
+        if (ar.HasFailed())
+            return false;
         if (flags & MF_POPUP) {
             if (depth >= kMaxMenuDepth)
                 return false;
@@ -94,7 +96,7 @@ bool LoadMenuItems(CArchive& ar, HMENU menu, int depth)
             AppendMenuW(menu, MF_STRING | (flags & kKeptItemFlags), id, text);
         }
     }
-    return true;
+    return !ar.HasFailed();
 }
 
 }  // namespace
@@ -601,6 +603,19 @@ void CMFCToolBarMenuButton::Serialize(CArchive& ar)
             DestroyMenu(m_hMenu);
         m_hMenu = menu;
     }
+}
+
+void CMFCToolBarMenuButton::OnDraw(CDC* pDC, const CRect& rect, BOOL bHighlight)
+{
+    CMFCToolBarButton::OnDraw(pDC, rect, bHighlight);
+    if (m_hMenu == nullptr || rect.Width() < 12)
+        return;
+    // A small down-pointing mark at the right edge.
+    const COLORREF ink = CMFCVisualManager::GetInstance()->GetBarTextColor();
+    const int x = rect.right - 7;
+    const int y = rect.CenterPoint().y - 1;
+    for (int i = 0; i < 3; ++i)
+        pDC->FillSolidRect(x - 2 + i, y + i, 5 - 2 * i, 1, ink);
 }
 
 BOOL CMFCToolBarMenuButton::OnClick(CWnd*, BOOL)

@@ -180,6 +180,8 @@ public:
     void CopyFrom(const CMFCToolBarButton& src) override;
     void Serialize(CArchive& ar) override;
     BOOL OnClick(CWnd* pWnd, BOOL bDelay = TRUE) override;
+    // The button with a mark that it drops a menu.
+    void OnDraw(CDC* pDC, const CRect& rect, BOOL bHighlight) override;
 
     // Replaces the menu by a copy of hMenu (none with null).
     void CreateFromMenu(HMENU hMenu);

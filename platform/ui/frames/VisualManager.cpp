@@ -1,6 +1,7 @@
 #include "platform/ui/frames/VisualManager.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WinApp.h"
@@ -67,6 +68,7 @@ CMFCVisualManager::Palette CMFCVisualManager::SystemPalette()
                      GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_APPWORKSPACE));
     p.captionInactive = GetSysColor(COLOR_INACTIVECAPTION);
     p.tabActive = GetSysColor(COLOR_WINDOW);
+    p.tabArea = GetSysColor(COLOR_BTNFACE);
     p.tooltipBack = GetSysColor(COLOR_INFOBK);
     p.tooltipText = GetSysColor(COLOR_INFOTEXT);
     return p;
@@ -96,12 +98,21 @@ CMFCVisualManager* CMFCVisualManager::GetInstance()
 
 void CMFCVisualManager::RedrawAll()
 {
-    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd))
-        main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd)) {
+        // Every descendant draws in the look: walk the tree with a stack of our own.
+        std::vector<HWND> pending{main->m_hWnd};
+        while (!pending.empty()) {
+            HWND hwnd = pending.back();
+            pending.pop_back();
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                pending.push_back(child);
+        }
+    }
     // Floating bars are top-level windows of their own.
     for (CMFCToolBar* bar : CMFCToolBar::GetAllToolbars())
         if (::IsWindow(bar->m_hWnd))
-            bar->Invalidate();
+            bar->OnChangeVisualManager();
 }
 
 void CMFCVisualManager::OnFillBarBackground(CDC* pDC, CWnd*, CRect rectClient)
@@ -153,7 +164,7 @@ void CMFCVisualManager::OnEraseTabsArea(CDC* pDC, CRect rect)
 void CMFCVisualManager::OnFillTab(CDC* pDC, CRect rect, bool bActive)
 {
     pDC->FillSolidRect(&rect, bActive ? m_palette.tabActive : m_palette.tabInactive);
-    pDC->Draw3dRect(&rect, m_palette.barBorder, m_palette.barBorder);
+    pDC->Draw3dRect(&rect, m_palette.buttonHot, m_palette.barBorder);
 }
 
 COLORREF CMFCVisualManager::GetTabTextColor(bool) const
@@ -224,6 +235,15 @@ CMFCVisualManagerOffice2007::CMFCVisualManagerOffice2007()
     m_palette = PaletteOf(s_style);
 }
 
+namespace {
+CMFCVisualManager::Palette WithOfficeTips(CMFCVisualManager::Palette p)
+{
+    p.tooltipBack = RGB(228, 237, 250);
+    p.tooltipText = RGB(76, 76, 76);
+    return p;
+}
+}  // namespace
+
 CMFCVisualManager::Palette CMFCVisualManagerOffice2007::PaletteOf(Style style)
 {
     switch (style) {
@@ -232,18 +252,18 @@ CMFCVisualManager::Palette CMFCVisualManagerOffice2007::PaletteOf(Style style)
                          RGB(255, 189, 105), RGB(69, 69, 69), RGB(255, 255, 255), RGB(48, 48, 48));
         p.tabActive = RGB(214, 214, 214);
         p.tabText = RGB(0, 0, 0);
-        return p;
+        return WithOfficeTips(p);
     }
     case Office2007_Aqua:
-        return Make(RGB(196, 211, 229), RGB(130, 153, 182), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
-                    RGB(152, 180, 212), RGB(0, 0, 0), RGB(168, 191, 218));
+        return WithOfficeTips(Make(RGB(196, 211, 229), RGB(130, 153, 182), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
+                    RGB(152, 180, 212), RGB(0, 0, 0), RGB(168, 191, 218)));
     case Office2007_Silver:
-        return Make(RGB(208, 212, 221), RGB(145, 153, 164), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
-                    RGB(185, 191, 203), RGB(0, 0, 0), RGB(190, 195, 205));
+        return WithOfficeTips(Make(RGB(208, 212, 221), RGB(145, 153, 164), RGB(0, 0, 0), RGB(255, 231, 162), RGB(255, 189, 105),
+                    RGB(185, 191, 203), RGB(0, 0, 0), RGB(190, 195, 205)));
     case Office2007_LunaBlue:
     default:
-        return Make(RGB(191, 219, 255), RGB(101, 147, 207), RGB(21, 66, 139), RGB(255, 231, 162), RGB(255, 189, 105),
-                    RGB(169, 199, 240), RGB(21, 66, 139), RGB(173, 209, 255));
+        return WithOfficeTips(Make(RGB(191, 219, 255), RGB(101, 147, 207), RGB(21, 66, 139), RGB(255, 231, 162), RGB(255, 189, 105),
+                    RGB(169, 199, 240), RGB(21, 66, 139), RGB(173, 209, 255)));
     }
 }
 
