@@ -288,6 +288,22 @@ public:
     // others (either may be null) take the flags; the blocks go.
     static void IgnoreEdgeBlocks(CObjectPair* pLast, CObjectPair* pFirst, CObjectPair* pNext, DWORD flags);
 
+    // --- Statement-level runs of a changed row ------------------------------------------
+    // Both lines read as one statement each: the runs come from a token compare of the
+    // statements and land in the rows of every line they span; those without runs are
+    // flagged as compared.
+    bool DiffStatementsOfRow(int item);
+
+    // --- Manual alignment -----------------------------------------------------------------
+    // Pairs the left section of child A with the right section of child B; the stretch
+    // between them and the one-sided runs next to it are paired again around the new
+    // pair, matched, compared and laid out in place of the old pairs. The rows give the
+    // replaced stretch (absolute first and old last) and its new last row. False,
+    // changing nothing, when a child is hidden, A and B are one pair or a section is
+    // missing.
+    bool AlignChildPairs(IMergeDocument& doc, CObjectPair* pLeftPair, CObjectPair* pRightPair, int& firstRow,
+                         int& oldLastRow, int& newLastRow, bool bCodeOriented = true);
+
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }
 

@@ -272,6 +272,15 @@ void CObjectPair::ComputeInlineDiff(int item, bool)
     TDiffItem& row = m_Rows[item];
     if (row.left < 0 || row.right < 0 || row.kind == DIFF_IDENTICAL || row.kind == DIFF_ONE_SIDE)
         return;
+    // A row that a statement compare found unchanged keeps that answer.
+    if (row.ignoreFlags & ROW_STATEMENT_UNCHANGED)
+        return;
+    if (m_Language != 0 && row.kind == DIFF_CHANGED) {
+        row.leftRuns.clear();
+        row.rightRuns.clear();
+        if (DiffStatementsOfRow(item))
+            return;
+    }
     LPCWSTR left = GetObjectLineText(true, row.left);
     LPCWSTR right = GetObjectLineText(false, row.right);
     TCharDiffSettings settings;
