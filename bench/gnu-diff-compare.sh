@@ -11,7 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
 "$bin/diff_pair_gen" "$work"
-"$bin/bench_diff" --benchmark_filter='^BM_(LineDiff|SectionMatch)/' --benchmark_format=csv 2>/dev/null >"$work/ours.csv"
+# One run per benchmark family: the CSV output wants the same counters on every row.
+"$bin/bench_diff" --benchmark_filter='^BM_LineDiff/' --benchmark_format=csv 2>/dev/null >"$work/ours.csv"
+"$bin/bench_diff" --benchmark_filter='^BM_SectionMatch/' --benchmark_format=csv 2>/dev/null >>"$work/ours.csv"
 
 # Best of a few runs, in milliseconds.
 time_gnu_diff() {
