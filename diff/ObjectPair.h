@@ -293,6 +293,9 @@ public:
     // statements and land in the rows of every line they span; those without runs are
     // flagged as compared.
     bool DiffStatementsOfRow(int item);
+    // The share of unchanged statement characters of two buffer lines on the similarity
+    // scale; false unless both read as one statement of one kind that compares.
+    bool ScoreStatementLines(int leftLine, int rightLine, int& score);
 
     // --- Manual alignment -----------------------------------------------------------------
     // Pairs the left section of child A with the right section of child B; the stretch

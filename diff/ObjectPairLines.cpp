@@ -103,8 +103,9 @@ void CObjectPair::DiffWordsOfLines(int leftLine, int rightLine, std::wstring& le
                           headerName(m_pLeftObject, leftLine), left);
     AnalyseComparableLine(m_Language, m_pRightSource ? m_pRightSource->GetLineText(rightLine) : L"",
                           headerName(m_pRightObject, rightLine), right);
-    score = CombineComparableLines(left, right, leftText, rightText, m_Options,
-                                   [](int&) { return false; });
+    score = CombineComparableLines(left, right, leftText, rightText, m_Options, [&](int& statementScore) {
+        return ScoreStatementLines(leftLine, rightLine, statementScore);
+    });
 }
 
 int CObjectPair::CompareLinePairs(int leftA, int rightA, int leftB, int rightB)

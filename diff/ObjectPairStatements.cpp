@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "diff/LineRangeHelpers.h"
+#include "diff/LineSimilarity.h"
 #include "diff/ObjectPair.h"
 #include "diff/StatementCompare.h"
 #include "parse/CodeObject.h"
@@ -97,5 +98,55 @@ bool CObjectPair::DiffStatementsOfRow(int item)
             lines.insert(line);
         MarkRowsOfLines(side == 0, m_Rows, item, GetObject(side)->GetOuterStart(true).y, lines);
     }
+    return true;
+}
+
+bool CObjectPair::ScoreStatementLines(int leftLine, int rightLine, int& score)
+{
+    if (!m_Options.MatchMultiLine || m_Language == 0 || leftLine < 0 || rightLine < 0 || !m_pLeftObject ||
+        !m_pRightObject)
+        return false;
+    CStatementCompareScope scope(m_Options);
+    std::unique_ptr<CStatementParser> parsers[2];
+    const int lines[2] = {leftLine, rightLine};
+    for (int side = 0; side < 2; ++side) {
+        const CCodeObject* object = GetObject(side);
+        const ILineSource* source = GetLineSource(side == 0);
+        const std::vector<CLineInfo>* store = source ? source->GetLineStore() : nullptr;
+        if (!store)
+            return false;
+        parsers[side] = CreateStatementParser(m_Language, lines[side], object->GetOuterStart(true).y,
+                                              object->GetOuterEnd(true).y, *store);
+        if (!parsers[side] || !parsers[side]->Parse() || parsers[side]->GetStatements().size() != 1 ||
+            !parsers[side]->HasMarkedStatement())
+            return false;
+    }
+    const CStatement& left = *parsers[0]->GetStatements().front();
+    const CStatement& right = *parsers[1]->GetStatements().front();
+    TStatementChanges runs[2];
+    if (left.kind != right.kind || !left.CompareWith(right, *parsers[0], *parsers[1], runs[0], runs[1]))
+        return false;
+    int totals[2], unchanged[2];
+    for (int side = 0; side < 2; ++side) {
+        const TTokenList& tokens = parsers[side]->GetTokens();
+        int total = 0;
+        if (tokens.empty())
+            total = 0;
+        else if (parsers[side]->GetLineFirstToken().size() == 1)
+            total = tokens.back().end - tokens.front().start;
+        else
+            for (const TToken& token : tokens)
+                total += token.end - token.start;
+        int changed = 0;
+        for (const auto& [position, end] : runs[side])
+            changed += end - position.second;
+        totals[side] = total;
+        unchanged[side] = total - changed;
+        if (total < 0 || unchanged[side] < 0)
+            return false;
+    }
+    const int u = unchanged[0] == unchanged[1] ? unchanged[0] : (unchanged[0] + unchanged[1]) / 2;
+    const double t = totals[0] == totals[1] ? totals[0] : (totals[0] + totals[1]) / 2.0;
+    score = ScaledRatioToInt(u, t, m_Options.GeneralMaxMatchingCoef);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "diff/EngineLineHasher.h"
 #include "diff/ObjectPair.h"
 #include "diff/StatementCompare.h"
+#include "platform/base/CodePage.h"
 
 namespace {
 
@@ -88,6 +89,32 @@ TEST_F(StatementCompareTest, ConditionSplitOverTwoLines)
     EXPECT_EQ(Runs(rows[0].leftRuns), "9+1");
     EXPECT_EQ(Runs(rows[0].rightRuns), "");
     EXPECT_EQ(Runs(rows[1].rightRuns), "4+1");
+}
+
+TEST_F(StatementCompareTest, KeywordScoreOfTwoStatementLines)
+{
+    // Two lines that start with the same statement keyword score at least the keyword
+    // score; the statement compare raises it when most of the statement is the same.
+    struct TCase {
+        const wchar_t* left;
+        const wchar_t* right;
+        int minScore;
+        int maxScore;
+    } cases[] = {
+        {L"if (alpha > 1)", L"if (beta < gamma)", 4096, 6000},
+        {L"if (count > limit)", L"if (count > limits)", 6000, 8191},
+        {L"x = alpha + 1;", L"y = beta;", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TCodeFile left({c.left}), right({c.right});
+        CObjectPair pair(LANG_CPP, false, nullptr, 0, true, true, options);
+        pair.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        std::wstring leftText, rightText;
+        int score = -1;
+        pair.DiffWordsOfLines(0, 0, leftText, rightText, score);
+        EXPECT_GE(score, c.minScore) << dyvex::WideToUtf8(c.left);
+        EXPECT_LE(score, c.maxScore) << dyvex::WideToUtf8(c.left);
+    }
 }
 
 TEST_F(StatementCompareTest, TokenRangesOneSidedAndEmpty)
