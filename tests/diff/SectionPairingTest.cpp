@@ -252,4 +252,24 @@ TEST_F(SectionPairingTest, ThreeWayJoinsOneSidedGlobalBlocksOfAStretch)
     }
 }
 
+TEST_F(SectionPairingTest, LongNamesAreComparedWhole)
+{
+    TCodeFile left({L"x"}), right({L"x"});
+    const std::wstring name(5000, L'n');
+    for (TCodeFile* file : {&left, &right}) {
+        auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 0), file->root.get());
+        block->SetName(CString((name + L"   tail").c_str()));
+        file->root->AddChild(block);
+    }
+    CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+    CObjectMatchEngine engine(LANG_CPP, &left.source, &right.source, &root, 0, true, options);
+    std::wstring leftText, rightText;
+    int score = -1;
+    engine.DiffWordsOfLines(0, 0, leftText, rightText, score);
+    EXPECT_EQ(leftText, name + L" tail"); // blank runs collapsed
+    EXPECT_EQ(rightText, leftText);
+    EXPECT_EQ(score, 0);
+}
+
 } // namespace
