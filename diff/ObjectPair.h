@@ -277,9 +277,11 @@ public:
     bool TestSpanTokens(TIgnoreFlags flags, int leftFirst, int leftLast, int rightFirst, int rightLast,
                         DWORD& reason, bool bAllowEmpty);
     // 1 when the range was tokenized (its texts appended), 2 when a brace change that
-    // may be ignored stands in for it, 0 when it cannot be tested.
-    int CollectSpanTokens(int side, TIgnoreFlags flags, int first, int last, std::wstring& normalised,
-                          std::wstring& raw, DWORD& reason, bool& bBracesDropped, int& tokenCount);
+    // may be ignored stands in for it, 0 when it cannot be tested. Against an empty
+    // range on the other side only a brace block can stand.
+    int CollectSpanTokens(int side, TIgnoreFlags flags, int first, int last, bool bOtherEmpty,
+                          std::wstring& normalised, std::wstring& raw, DWORD& reason, bool& bBracesDropped,
+                          int& tokenCount);
     // A range of one "{" stands for its whole brace block when the block differs in
     // nothing else; its brace rows are flagged.
     bool TestBraceBlockSpan(bool bLeft, int first, int last, const TTokenList& tokens, TIgnoreFlags flags);

@@ -159,8 +159,9 @@ bool CObjectPair::TestLineSpan(TIgnoreFlags flags, int leftFirst, int leftLast, 
     return false;
 }
 
-int CObjectPair::CollectSpanTokens(int side, TIgnoreFlags flags, int first, int last, std::wstring& normalised,
-                                   std::wstring& raw, DWORD& reason, bool& bBracesDropped, int& tokenCount)
+int CObjectPair::CollectSpanTokens(int side, TIgnoreFlags flags, int first, int last, bool bOtherEmpty,
+                                   std::wstring& normalised, std::wstring& raw, DWORD& reason, bool& bBracesDropped,
+                                   int& tokenCount)
 {
     tokenCount = 0;
     const ILineSource* source = GetLineSource(side == 0);
@@ -176,8 +177,8 @@ int CObjectPair::CollectSpanTokens(int side, TIgnoreFlags flags, int first, int 
     TTokenList tokens;
     TLexLineState state = LS_NORMAL;
     TIgnoreFlags kept = 0;
-    if (bEmpty || CollectLineTokens(flags, m_Language, *source, *object, first, last, false, false, tokens, state,
-                                    kept, bInsideComment)) {
+    if (bEmpty || CollectLineTokens(flags, m_Language, *source, *object, first, last, false, bOtherEmpty, tokens,
+                                    state, kept, bInsideComment)) {
         tokenCount = static_cast<int>(tokens.size());
         AppendSpanTokenTexts(flags, tokens, normalised, raw, reason, bBracesDropped, m_Options);
         return 1;
@@ -200,8 +201,9 @@ bool CObjectPair::TestSpanTokens(TIgnoreFlags flags, int leftFirst, int leftLast
     const int firsts[2] = {leftFirst, rightFirst};
     const int lasts[2] = {leftLast, rightLast};
     for (int side = 0; side < 2; ++side) {
-        const int result = CollectSpanTokens(side, flags, firsts[side], lasts[side], normalised[side], raw[side],
-                                             reason, bBraces[side], counts[side]);
+        const bool bOtherEmpty = firsts[1 - side] < 0 || lasts[1 - side] < 0;
+        const int result = CollectSpanTokens(side, flags, firsts[side], lasts[side], bOtherEmpty, normalised[side],
+                                             raw[side], reason, bBraces[side], counts[side]);
         if (result == 0)
             return false;
         if (result == 2) {
@@ -383,9 +385,11 @@ void CObjectPair::IgnoreFormattingAcrossPairs()
                 for (int side = 0; side < 2 && bTested; ++side) {
                     bool bBraces = false;
                     int tokens = 0;
+                    // The texts of the three pairs are compared as one, so a range facing
+                    // an empty one is read whole.
                     bTested = range.pair->CollectSpanTokens(side, flags, range.bounds[side][0],
-                                                            range.bounds[side][1], normalised[side], raw[side],
-                                                            reason, bBraces, tokens) != 0;
+                                                            range.bounds[side][1], false, normalised[side],
+                                                            raw[side], reason, bBraces, tokens) != 0;
                 }
             }
             if (bTested && normalised[0] == normalised[1]) {

@@ -104,4 +104,40 @@ TEST_F(ObjectPairIgnoreTest, FormattingChangeAcrossTwoSections)
     }
 }
 
+TEST_F(ObjectPairIgnoreTest, BracesAddedAroundOneStatement)
+{
+    // The right side wraps the statement in a brace block of its own lines: with
+    // "Ignore formatting changes" the two brace rows are ignorable, with nothing else.
+    struct TCase {
+        const char* name;
+        std::wstring body;
+        TIgnoreFlags gio;
+        bool bIgnorable;
+    } cases[] = {
+        {"formatting", L"  y();", IGNORE_FORMATTING, true},
+        {"not ignored", L"  y();", 0, false},
+        {"a changed statement inside", L"  z();", IGNORE_FORMATTING, false},
+    };
+    for (const TCase& c : cases) {
+        options.GIO = c.gio;
+        TCodeFile left({L"if (x)", L"  y();"}), right({L"if (x)", L"{", c.body, L"}"});
+        right.source.lines[1].m_nLineMark = 9;
+        right.source.lines[1].m_nMatchingBraceLine = 3;
+        right.source.lines[3].m_nLineMark = 10;
+        right.source.lines[3].m_nMatchingBraceLine = 1;
+        CObjectPair pair(LANG_CPP, false, nullptr, 0, true, true, options);
+        pair.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        pair.Run(true);
+        EXPECT_EQ(pair.GetBlocks().empty(), c.bIgnorable) << c.name;
+        if (c.bIgnorable) {
+            for (const TDiffItem& row : pair.GetRows()) {
+                if (row.left < 0) {
+                    EXPECT_NE(row.ignoreFlags & IGNORE_CURLY_BRACES, 0u) << c.name << " right line " << row.right;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
+
