@@ -88,14 +88,17 @@ TEST_F(SectionPairingTest, SectionFoundInsideTheOtherSidesGlobalBlock)
     // block comment, say): with block cutting the piece holding them pairs with f.
     struct TCase {
         bool bCut;
+        bool bThreeWay; // three-way compares never cut blocks
         const char* children;
     } cases[] = {
-        {true, "0-0 0-0 | 1-4* 1-4 | 5-5 5-5"},
-        {false, "0-0 0-4 | 1-4* - | 5-5 5-5"},
+        {true, false, "0-0 0-0 | 1-4* 1-4 | 5-5 5-5"},
+        {false, false, "0-0 0-4 | 1-4* - | 5-5 5-5"},
+        {true, true, "0-0 0-4 | 1-4* - | 5-5 5-5"},
     };
     for (const TCase& c : cases) {
         options.GenIsMatchDmnToBlk = c.bCut;
         TCodeFile left(kOneFunction), right(kOneFunction);
+        left.source.bThreeWay = right.source.bThreeWay = c.bThreeWay;
         left.AddFunction(1, 4, 2, L"void f()");
         left.Finish();
         right.Finish();
@@ -104,7 +107,7 @@ TEST_F(SectionPairingTest, SectionFoundInsideTheOtherSidesGlobalBlock)
         ExpectLinesCoveredOnce(*root, left, right);
         root->SetInLineCompare(false);
         root->Run(true);
-        if (c.bCut)
+        if (c.bCut && !c.bThreeWay)
             EXPECT_EQ(root->GetStatus(), PAIR_STATUS_IDENTICAL);
         else
             EXPECT_NE(root->GetStatus(), PAIR_STATUS_IDENTICAL);
