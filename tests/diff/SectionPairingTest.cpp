@@ -275,4 +275,38 @@ TEST_F(SectionPairingTest, LongNamesAreComparedWhole)
     EXPECT_EQ(score, 0);
 }
 
+TEST_F(SectionPairingTest, OneSidedBlockAndSectionNextToEachOther)
+{
+    // A right-only global block followed by a left-only section (the items the matching
+    // gives when the right side holds the section's lines only as plain lines): similar
+    // enough, the two become one pair; otherwise the block is cut around the lines.
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> right;
+        const char* children;
+    } cases[] = {
+        {"similar", {L"void f()", L"{", L"  w();", L"}"}, "0-3* 0-3"},
+        {"cut", {L"// a", L"// b", L"void f()", L"{", L"  w();", L"}", L"// c"}, "- 0-1 | 0-3* 2-5 | - 6-6"},
+    };
+    for (const TCase& c : cases) {
+        TCodeFile left({L"void f()", L"{", L"  w();", L"}"}), right(c.right);
+        left.AddFunction(0, 3, 1, L"void f()");
+        left.Finish();
+        auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(c.right.size()) - 1),
+                                      right.root.get());
+        block->SetName(GLOBAL_BLOCK_NAME);
+        block->ComputeHashes(right.source);
+        right.root->AddChild(block);
+        CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        TDiffItemVector items;
+        items.emplace_back(-1, 0, DIFF_ONE_SIDE);
+        items.emplace_back(0, -1, DIFF_ONE_SIDE);
+        root.CreateChildPairs(items);
+        EXPECT_EQ(Children(root), c.children) << c.name;
+        ExpectLinesCoveredOnce(root, left, right);
+    }
+}
+
 } // namespace
+
