@@ -266,13 +266,22 @@ void CObjectPair::ReleaseLines()
     m_Claimed.clear();
 }
 
-void CObjectPair::ComputeInlineDiff(int item, bool)
+void CObjectPair::ComputeInlineDiff(int item, bool bRecheckKind)
 {
     if (item < 0 || item >= GetItemCount() || !m_pLeftObject || !m_pRightObject)
         return;
     TDiffItem& row = m_Rows[item];
-    if (row.left < 0 || row.right < 0 || row.kind == DIFF_IDENTICAL || row.kind == DIFF_ONE_SIDE)
+    if (row.left < 0 || row.right < 0 || row.kind == DIFF_ONE_SIDE)
         return;
+    if (row.kind == DIFF_IDENTICAL) {
+        // An edit may have left an identical row whose lines now differ.
+        if (!bRecheckKind)
+            return;
+        const int kind = GetLinePairKind(row.left, row.right);
+        if (kind == DIFF_IDENTICAL || kind == DIFF_ONE_SIDE)
+            return;
+        row.kind = kind;
+    }
     // A row that a statement compare found unchanged keeps that answer.
     if (row.ignoreFlags & ROW_STATEMENT_UNCHANGED)
         return;

@@ -152,4 +152,19 @@ TEST_F(StatementCompareTest, TokenRangesOneSidedAndEmpty)
     }
 }
 
+TEST_F(StatementCompareTest, IdenticalRowWhoseLineChangedIsRechecked)
+{
+    TCodeFile left({L"int a = 1;"}), right({L"int a = 1;"});
+    auto pair = Compare(left, right);
+    ASSERT_EQ(pair->GetRows()[0].kind, DIFF_IDENTICAL);
+    // The text changes under the row, as after an edit not yet compared again.
+    right.source.lines[0].SetText(L"int a = 2;", -1);
+    pair->ComputeInlineDiff(0, false);
+    EXPECT_EQ(pair->GetRows()[0].kind, DIFF_IDENTICAL);
+    pair->ComputeInlineDiff(0, true);
+    EXPECT_EQ(pair->GetRows()[0].kind, DIFF_CHANGED);
+    EXPECT_EQ(Runs(pair->GetRows()[0].rightRuns), "8+1");
+}
+
 } // namespace
+
