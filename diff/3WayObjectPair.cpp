@@ -432,11 +432,14 @@ int C3WayObjectPair::UpdateAfterLinesInsert(int firstLine, int lastLine, int fir
         T3WayItem& item = *m_Items[i];
         if (item.mergeState != MERGE_STATE_CONFLICT && item.mergeState != MERGE_STATE_MERGED)
             break;
+        // A row that already shows a merged line at or after the insertion keeps it: the
+        // new lines go in front of it, and it moves down with the rows after it. Taking
+        // a new number instead would leave two rows on one line and its own line on none.
+        if (item.lines[SIDE_MERGED] >= firstLine - start)
+            break;
         const int source = item.mergeSource;
-        if (source == MERGE_SOURCE_MERGED ||
-            (item.lines[source] >= 0 && item.lines[SIDE_MERGED] < 0)) {
+        if (item.lines[SIDE_MERGED] < 0 && (source == MERGE_SOURCE_MERGED || item.lines[source] >= 0))
             item.lines[SIDE_MERGED] = next++;
-        }
     }
     for (; next <= lastNew; ++i) {
         auto item = std::make_unique<T3WayItem>();
@@ -471,7 +474,7 @@ int C3WayObjectPair::UpdateAfterLinesDelete(int firstLine, int lastLine, int fir
     for (int i = lastItem + 1; i < GetItemCount(); ++i)
         if (m_Items[i]->lines[SIDE_MERGED] >= 0)
             m_Items[i]->lines[SIDE_MERGED] -= deleted;
-    RemoveEmptyRows(firstItem, lastItem);
+    RemoveLinelessRows(firstItem, lastItem);
     Relayout();
     return GetItemCount() - before;
 }

@@ -107,6 +107,23 @@ public:
     // The rows lose their merged lines and take the decision their own lines give.
     int UpdateAfterLinesDelete(int firstLine, int lastLine, int firstRow, int lastRow);
     void CollectBlocks(int firstItem, int lastItem, std::vector<T3WayLineRange>& blocks) const;
+    // Deletes every item of the range that shows no line on any side, wherever it stands;
+    // the number deleted. Merged lines deleted or joined leave such rows anywhere in the
+    // range, not only at its end.
+    int RemoveLinelessRows(int firstItem, int lastItem);
+    // The edits of the merged pane through the common update interface. Lines inserted:
+    // the second row is the row of the last line (negative: the first row plus the line
+    // count minus one). Lines deleted: the two rows are the first and last row.
+    int UpdateAfterLinesInsert(ILineSource* pBuffer, int firstLine, int lastLine, int& row, int& lastRow,
+                               int& firstChanged, int& oldLastChanged, int& newLastChanged) override;
+    int UpdateAfterLinesDelete(ILineSource* pBuffer, int firstLine, int lastLine, int& row, int& lastRow,
+                               int& firstChanged2, int& oldLastChanged, int& newLastChanged) override;
+    // Typed text makes the rows it touches the merged text's own; a joined line leaves the
+    // rows after the first without a merged line.
+    int UpdateAfterTextInsert(ILineSource* pBuffer, CPoint start, CPoint end, CPoint& startRow, CPoint& endRow,
+                              int& firstChanged, int& oldLastChanged, int& newLastChanged) override;
+    int UpdateAfterTextDelete(ILineSource* pBuffer, CPoint start, CPoint end, CPoint& startRow, CPoint& endRow,
+                              int& firstChanged, int& oldLastChanged, int& newLastChanged) override;
     static bool IsConflictState(int state) { return state == MERGE_STATE_CONFLICT; }
 
     void Run(bool bFlag) override;

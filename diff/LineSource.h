@@ -28,6 +28,9 @@ public:
     virtual int GetLineClass(int line) const { return 0; }
     virtual DWORD GetLineFlags(int line) const { return 0; }
     virtual int GetMatchingBraceLine(int line) const { return -1; }
+    // True while the insertion under way goes into a row that shows no text line of this
+    // side: the inserted range then ends one line earlier.
+    virtual bool IsInsertingIntoGap() const { return false; }
     // True for the buffers of a three-way compare, whose section matching neither cuts
     // global blocks nor leaves two one-sided global blocks of one stretch apart.
     virtual bool IsThreeWaySource() const { return false; }

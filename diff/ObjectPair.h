@@ -239,6 +239,47 @@ public:
     void ReplaceRows(int firstItem, int lastItem, TDiffItemVector& newRows);
     void EraseRows(int firstItem, int count);
 
+    // --- Updates after edits of one side ------------------------------------------------
+    // The document tells the leaf that owns the edited lines what changed; the buffer and
+    // its code objects already hold the edit, the rows still the old numbering. Rows are
+    // absolute; row positions are (character, absolute row). The buffer is the line
+    // source the pair reads the edited side through: the left one, or else the right.
+    // Each returns the change in the item count, with blocks, status and last row current.
+    // Inserted: row of the insertion, row of the last new line, first changed row, old and
+    // new last changed row. Deleted: row of the deletion, first changed row (twice), old
+    // and new last changed row (-1 when the rows hold no line any more).
+    int UpdateAfterLineEdit(bool bInserted, ILineSource* pBuffer, int firstLine, int lastLine, int& row, int& row2,
+                            int& out1, int& out2, int& out3);
+    int UpdateAfterTextEdit(bool bInserted, ILineSource* pBuffer, CPoint start, CPoint end, CPoint& startRow,
+                            CPoint& endRow, int& firstChanged, int& oldLastChanged, int& newLastChanged);
+    virtual int UpdateAfterTextInsert(ILineSource* pBuffer, CPoint start, CPoint end, CPoint& startRow,
+                                      CPoint& endRow, int& firstChanged, int& oldLastChanged, int& newLastChanged);
+    virtual int UpdateAfterTextDelete(ILineSource* pBuffer, CPoint start, CPoint end, CPoint& startRow,
+                                      CPoint& endRow, int& firstChanged, int& oldLastChanged, int& newLastChanged);
+    virtual int UpdateAfterLinesInsert(ILineSource* pBuffer, int firstLine, int lastLine, int& row, int& lastNewRow,
+                                       int& firstChanged, int& oldLastChanged, int& newLastChanged);
+    virtual int UpdateAfterLinesDelete(ILineSource* pBuffer, int firstLine, int lastLine, int& row,
+                                       int& firstChanged, int& firstChanged2, int& oldLastChanged,
+                                       int& newLastChanged);
+    // The items an insertion at the row position re-aligns: the row alone inside identical
+    // text, else the runs of differing rows around it.
+    void GetEditRowRange(CPoint rowPosition, int& firstItem, int& lastItem) const;
+    // The items of a deletion of whole lines: from the deletion's row to the row of the
+    // last deleted line (the last row when none holds it).
+    void FindDeletedRows(bool bLeft, CPoint rowPosition, CPoint firstDeleted, CPoint afterDeleted, int& firstItem,
+                         int& lastItem) const;
+    // Adds the delta to the side's line of every row from the item on that has one.
+    void ShiftSideLines(bool bLeft, int firstItem, int delta);
+    // Replaces the rows first..last by the alignment of the two line ranges (last < first
+    // for an empty one); last becomes the last new row.
+    void ReDiffRows(int firstItem, int& lastItem, int leftFirst, int leftLast, int rightFirst, int rightLast);
+    // After the text of a row's lines changed: kind, ignore flags and runs again.
+    void RecomputeRowKind(int item);
+    void RecomputeRowKinds(int firstItem, int lastItem);
+    // Keeps what every pair of the tree claimed in the buffer on the same text after lines
+    // were inserted before a line (delta > 0) or the lines first..last removed.
+    void ShiftClaimedLinesInTree(ILineSource* pSource, int atLine, int delta);
+    void DropClaimedLinesInTree(ILineSource* pSource, int firstLine, int lastLine);
     // --- Section pairing with block cutting -----------------------------------------
     // A section found on one side only is looked for inside the other side's global
     // block: the block is cut so that the piece holding the section's lines pairs with
@@ -308,6 +349,29 @@ public:
     // missing.
     bool AlignChildPairs(IMergeDocument& doc, CObjectPair* pLeftPair, CObjectPair* pRightPair, int& firstRow,
                          int& oldLastRow, int& newLastRow, bool bCodeOriented = true);
+
+    // --- Pairing again around a manual alignment --------------------------------------
+    // lo < hi are the positions in the child list of the two pairs holding the chosen
+    // sections, chosenIndex the one holding the chosen left section. Before: the sections
+    // of the one-sided run directly before lo and the objects lo..hi-1 give up; the new
+    // pairs, and where that run starts (-1 when lo is 0). After: the objects lo+1..hi
+    // give up and the one-sided run directly after hi; where it ends (-1 when hi is last).
+    void RepairBefore(int lo, int hi, int chosenIndex, int unused, const std::vector<CObjectPair*>& children,
+                      std::vector<std::unique_ptr<CObjectPair>>& pairs, int& firstIndex);
+    void RepairAfter(int lo, int hi, int chosenIndex, int unused, const std::vector<CObjectPair*>& children,
+                     std::vector<std::unique_ptr<CObjectPair>>& pairs, int& lastIndex);
+
+    // --- Line-range helpers of the line comparison ------------------------------------
+    // After the line pairing aligned two ranges: a declaration line changed on both sides
+    // in front of two paired opening braces, left one-sided by the pairing, is joined
+    // onto one changed row when the two lines share enough words.
+    void RediffLineRange(int leftStart, int leftCount, int rightStart, int rightCount, TDiffItemVector& rows) override;
+    // The hashes of each range of relative lines (first and last not negative), blanks
+    // ignored; 0 for a range left out.
+    void HashLineRanges(int leftFirst, int leftLast, int rightFirst, int rightLast, DWORD& leftHash,
+                        DWORD& rightHash);
+    // Equal hashes, confirmed on the texts, and unless bAllowEmpty not both empty.
+    bool AreLineRangesEqual(int leftFirst, int leftLast, int rightFirst, int rightLast, bool bAllowEmpty);
 
     int GetWordThreshold() const { return m_WordThreshold; }
     bool IsBelowWordThreshold(int score) const { return score < m_WordThreshold; }

@@ -251,6 +251,17 @@ void CObjectPair::SetOwnerOfLines(ILineSource* pSource, int firstLine, int lastL
         return;
     for (int line = firstLine; line <= lastLine; ++line)
         pSource->SetLineOwner(line, this);
+    // Edits claim their new lines one range at a time: ranges that touch become one, so
+    // the record stays as small as the pair's text is scattered.
+    for (auto it = m_Claimed.begin(); it != m_Claimed.end();) {
+        if (it->pSource == pSource && it->first <= lastLine + 1 && firstLine <= it->last + 1) {
+            firstLine = std::min(firstLine, it->first);
+            lastLine = std::max(lastLine, it->last);
+            it = m_Claimed.erase(it);
+        } else {
+            ++it;
+        }
+    }
     m_Claimed.push_back({pSource, firstLine, lastLine});
 }
 

@@ -21,6 +21,7 @@ public:
     DWORD GetLineFlags(int line) const override;
     int GetMatchingBraceLine(int line) const override;
     const std::vector<CLineInfo>* GetLineStore() const override { return &m_Buffer.GetLineInfos(); }
+    bool IsInsertingIntoGap() const override { return m_Buffer.IsInsertingIntoGap(); }
 
 private:
     const CLineInfo* Info(int line) const;

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "parse/CodeEditSource.h"
 #include "parse/CodeIntArray.h"
 #include "parse/CodeLineSource.h"
 #include "parse/HeaderLineCollector.h"
@@ -172,6 +173,40 @@ public:
     // objects' hashes, and the keys of their subtrees likewise.
     void ComputeChildKeys(const TCodeObjectVector& objects, int firstIndex, const ICodeLineSource& source);
 
+    // --- Keeping the tree in step with edits (CodeObjectUpdates.cpp) -----------------
+    // Called on the innermost object holding the edited lines, with absolute buffer
+    // positions. applied is false for an undone edit; propagate moves the following
+    // siblings and the ancestors too. Each gives the number of lines (or line breaks)
+    // added or removed.
+    int OnTextInserted(ICodeEditSource& buffer, CPoint start, CPoint end, bool applied, bool propagate);
+    int OnTextDeleted(ICodeEditSource& buffer, CPoint start, CPoint end, bool applied, bool propagate);
+    int OnLinesInserted(ICodeEditSource& buffer, int firstLine, int lastLine, const int* exactHashes,
+                        const int* normalisedHashes, bool applied, bool propagate);
+    int OnLinesDeleted(ICodeEditSource& buffer, int firstLine, int lastLine, bool applied, bool propagate);
+    // This object's own change for delta lines added (or removed) at the absolute line.
+    void ShiftLines(int absoluteLine, int delta);
+    // Adds the delta to the line of each chosen position; body lines stay at 0 or more.
+    void ShiftPositions(int delta, bool outerStart, bool bodyStart, bool outerEnd, bool bodyEnd);
+    // The end character becomes the length of the end line.
+    void UpdateEndCharacter(const ICodeLineSource& buffer);
+    // The named section's header and name follow the edit; the following siblings and
+    // the ancestors move by the delta.
+    void PropagateEdit(ICodeEditSource* buffer, int absoluteLine, int delta, bool rebuildHeaders);
+    // Moves the children from the index on, and this object's end, by the delta; then
+    // goes on with this object's own siblings and ancestors.
+    void ShiftFollowing(int firstChild, ICodeEditSource* buffer, int absoluteLine, int delta, bool rebuildHeaders);
+    // Parses the object's lines into its children with their hashes and keys. False
+    // for an object whose start is its end, or a failed parse.
+    bool Reparse(ICodeEditSource& buffer);
+    // Inserts the new objects (absolute positions) at the index path below this object
+    // (the path starts with this object's own index 0); the later children move down,
+    // the ancestors grow. Gives the new objects' total line count.
+    int InsertChildrenAtPath(const std::vector<int>& path, int depth, const TCodeObjectVector& newObjects,
+                             ICodeEditSource& buffer);
+    // This object's line hashes follow a change of its line count at the absolute line,
+    // and the lines from there to delta lines below it are hashed again.
+    void RefreshLineHashesAt(const ICodeLineSource& buffer, int absoluteLine, int delta);
+
     DWORD GetContentHash() const { return m_contentHash; }
     DWORD GetNameKey() const { return m_nameKey; }
     int GetEditBalance() const { return m_nEditBalance; }
@@ -193,6 +228,14 @@ protected:
     int m_nEditBalance = 0;
 
 private:
+    void CountEdit(bool applied) { m_nEditBalance += applied ? 1 : -1; }
+    // Moves a section's body start the way the edit moved the text at it.
+    void FollowBodyStart(CPoint oldBodyStart, CPoint editStart, CPoint editEnd, bool inserted);
+    // The children that start at or below the absolute line move by the delta.
+    void ShiftChildrenFrom(int absoluteLine, int delta);
+    // Every ancestor's own line hashes follow the edit at the absolute line.
+    void RefreshAncestorHashes(const ICodeLineSource& buffer, int absoluteLine, int delta);
+    void RebuildHeaderFromBuffer(ICodeEditSource& buffer);
     // The section's own part of ComputeHeader: the header lines, and no children
     // where its kind has none. True when its children are to be finished too.
     virtual bool ComputeOwnHeader(IHeaderLineCollector* parser, CPoint previousEnd) { return false; }

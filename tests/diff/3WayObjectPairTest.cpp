@@ -27,7 +27,9 @@ public:
     {
         lines.insert(lines.begin() + std::clamp(line, 0, static_cast<int>(lines.size())), text);
     }
+    bool IsInsertingIntoGap() const override { return intoGap; }
     std::vector<std::wstring> lines;
+    bool intoGap = false;
 };
 
 // Lines starting with '~' all hash alike, however they differ.
@@ -324,6 +326,239 @@ TEST_F(C3WayObjectPairTest, MergedLinesFollowCopiesAndDeletes)
               (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}));
     EXPECT_EQ(root.GetBlockCount(), 1);
     EXPECT_EQ(root.UpdateAfterLinesDelete(3, 2, 0, 0), 0);
+}
+
+// Text typed or deleted in the merged pane, told through the common update interface:
+// the rows it touches become the merged text's own, joined lines leave the rows after
+// the first without a merged line, and rows left with no line at all go.
+TEST_F(C3WayObjectPairTest, MergedTextEdits)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> their, base, mine;
+        std::vector<std::string> before;
+        bool bInsert;
+        CPoint start, end;
+        bool bIntoGap;
+        std::vector<std::wstring> mergedAfter; // the merged text after the edit
+        int delta;
+        std::vector<std::string> after;
+        int blocks;
+        int firstChanged, oldLast, newLast;
+    };
+    const TCase cases[] = {
+        {"typed within a line that was the same everywhere", {L"a", L"b"}, {L"a", L"b"}, {L"a", L"b"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, true, {1, 0}, {2, 0}, false, {L"ax", L"b"}, 0,
+         {"0,0,0,0:0,0:3/5", "1,1,1,1:0,0:0/0"}, 1, 0, 0, 0},
+        {"a line break typed inside a line", {L"ab", L"c"}, {L"ab", L"c"}, {L"ab", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, true, {1, 0}, {0, 1}, false, {L"a", L"b", L"c"}, 1,
+         {"0,0,0,0:0,0:3/5", "-1,-1,-1,1:2,2:3/5", "1,1,1,2:0,0:0/0"}, 1, 0, 1, 1},
+        {"typed into the gap of an open conflict", {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,-1:3,3:3/4", "2,2,2,1:0,0:0/0"}, true, {0, 1}, {0, 2}, true,
+         {L"a", L"Z", L"c"}, 0, {"0,0,0,0:0,0:0/0", "1,1,1,1:3,3:3/5", "2,2,2,2:0,0:0/0"}, 1, 1, 2, 2},
+        {"two merged lines joined", {L"a", L"b", L"c"}, {L"a", L"b", L"c"}, {L"a", L"b", L"c"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0", "2,2,2,2:0,0:0/0"}, false, {1, 0}, {0, 1}, false,
+         {L"ab", L"c"}, 0, {"0,0,0,0:0,0:3/5", "1,1,1,-1:0,0:3/5", "2,2,2,1:0,0:0/0"}, 1, 0, 1, 1},
+        {"text deleted within a line", {L"a", L"bc"}, {L"a", L"bc"}, {L"a", L"bc"},
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:0/0"}, false, {0, 1}, {1, 1}, false, {L"a", L"c"}, 0,
+         {"0,0,0,0:0,0:0/0", "1,1,1,1:0,0:3/5"}, 1, 1, 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        ASSERT_EQ(merge.Items(), c.before);
+        merge.merged.lines = c.mergedAfter;
+        CObjectPair& pair = *merge.root;
+        CPoint startRow(0, c.start.y), endRow(0, c.end.y);
+        int first = -9, oldLast = -9, newLast = -9;
+        CMergedLines& merged = merge.merged;
+        merged.intoGap = c.bIntoGap;
+        EXPECT_EQ(pair.UpdateAfterTextEdit(c.bInsert, &merged, c.start, c.end, startRow, endRow, first, oldLast,
+                                           newLast),
+                  c.delta);
+        EXPECT_EQ(merge.Items(), c.after);
+        EXPECT_EQ(pair.GetBlockCount(), c.blocks);
+        EXPECT_EQ(pair.GetStatus(), c.blocks ? PAIR_STATUS_CHANGED : PAIR_STATUS_IDENTICAL);
+        EXPECT_EQ(pair.GetLastRow(true), pair.GetItemCount() - 1);
+        EXPECT_EQ(first, c.firstChanged);
+        EXPECT_EQ(oldLast, c.oldLast);
+        EXPECT_EQ(newLast, c.newLast);
+        EXPECT_EQ(endRow.y, c.bInsert ? startRow.y + c.end.y - c.start.y : startRow.y);
+        EXPECT_EQ(endRow.x, c.bInsert ? c.end.x : startRow.x);
+    }
+}
+
+// A line typed on its own row and then joined onto the line above leaves a row with no
+// line on any side: it goes.
+TEST_F(C3WayObjectPairTest, JoiningATypedLineRemovesItsRow)
+{
+    TMerge merge(options, {L"a", L"c"}, {L"a", L"c"}, {L"a", L"c"});
+    CObjectPair& pair = *merge.root;
+    merge.merged.lines = {L"a", L"b", L"c"};
+    CPoint startRow(0, 0), endRow(0, 0);
+    int first, oldLast, newLast;
+    ASSERT_EQ(pair.UpdateAfterTextEdit(true, &merge.merged, {1, 0}, {1, 1}, startRow, endRow, first, oldLast,
+                                       newLast),
+              1);
+    ASSERT_EQ(merge.Items()[1], "-1,-1,-1,1:2,2:3/5");
+    merge.merged.lines = {L"ab", L"c"};
+    startRow = CPoint(1, 0);
+    endRow = CPoint(0, 1);
+    EXPECT_EQ(pair.UpdateAfterTextEdit(false, &merge.merged, {1, 0}, {0, 1}, startRow, endRow, first, oldLast,
+                                       newLast),
+              -1);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:3/5", "1,1,1,1:0,0:0/0"}));
+    EXPECT_EQ(newLast, 0);
+    // Whole lines through the same interface reach the three-way rows too.
+    merge.merged.lines = {L"ab", L"new", L"c"};
+    int row = 1, lastRow = -1;
+    EXPECT_EQ(pair.UpdateAfterLineEdit(true, &merge.merged, 1, 1, row, lastRow, first, oldLast, newLast), 1);
+    EXPECT_EQ(merge.Items()[1], "-1,-1,-1,1:2,2:3/5");
+    EXPECT_EQ(merge.Items()[2], "1,1,1,2:0,0:0/0");
+}
+
+// Random edits of the merged pane, each reported as the document would: afterwards every
+// merged line stands on exactly one row, in order, and the blocks cover exactly the rows
+// that need or took a decision.
+TEST_F(C3WayObjectPairTest, RandomMergedEditsKeepMergedLinesInOrder)
+{
+    const wchar_t* words[] = {L"a", L"b", L"c", L"X", L"Y"};
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        unsigned state = seed * 2654435761u;
+        auto next = [&](int bound) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 16) % static_cast<unsigned>(bound));
+        };
+        std::vector<std::wstring> their, base, mine;
+        for (int i = 0; i < 6; ++i) {
+            base.push_back(words[next(3)]);
+            their.push_back(next(3) ? base.back() : words[3]);
+            mine.push_back(next(3) ? base.back() : words[4]);
+        }
+        TMerge merge(options, their, base, mine);
+        CObjectPair& pair = *merge.root;
+        std::vector<std::wstring>& lines = merge.merged.lines;
+        auto rowOfLine = [&](int line) {
+            const auto& items = merge.root->GetItems();
+            for (int i = 0; i < static_cast<int>(items.size()); ++i)
+                if (items[i]->lines[SIDE_MERGED] == line)
+                    return i;
+            return static_cast<int>(items.size());
+        };
+        std::string previous;
+        for (int step = 0; step < 25; ++step) {
+            for (const std::string& item : merge.Items())
+                previous += item + " ";
+            SCOPED_TRACE("before: " + previous);
+            previous.clear();
+            const int count = static_cast<int>(lines.size());
+            int first = 0, oldLast = 0, newLast = 0;
+            const int kind = count > 1 ? next(4) : next(2);
+            if (kind == 0) {
+                // Typing into the gap of a conflict, or a line break inside a line.
+                const auto& items = merge.root->GetItems();
+                int gap = -1;
+                for (int i = 0; i < static_cast<int>(items.size()) && gap < 0; ++i)
+                    if (items[i]->lines[SIDE_MERGED] < 0)
+                        gap = i;
+                CPoint start, end;
+                if (gap >= 0) {
+                    int line = count;
+                    for (int i = gap; i < static_cast<int>(items.size()); ++i)
+                        if (items[i]->lines[SIDE_MERGED] >= 0) {
+                            line = items[i]->lines[SIDE_MERGED];
+                            break;
+                        }
+                    lines.insert(lines.begin() + line, L"typed");
+                    start = CPoint(0, line);
+                    end = CPoint(0, line + 1);
+                    merge.merged.intoGap = true;
+                    CPoint startRow(0, gap), endRow(0, gap);
+                    pair.UpdateAfterTextEdit(true, &merge.merged, start, end, startRow, endRow, first, oldLast,
+                                             newLast);
+                    merge.merged.intoGap = false;
+                } else if (count > 0) {
+                    const int line = next(count);
+                    const int at = next(static_cast<int>(lines[line].size()) + 1);
+                    const std::wstring tail = lines[line].substr(at);
+                    lines[line].resize(at);
+                    lines.insert(lines.begin() + line + 1, tail);
+                    CPoint startRow(0, rowOfLine(line)), endRow = startRow;
+                    pair.UpdateAfterTextEdit(true, &merge.merged, {at, line}, {0, line + 1}, startRow, endRow, first,
+                                             oldLast, newLast);
+                }
+            } else if (kind == 1) {
+                const int line = next(count + 1);
+                lines.insert(lines.begin() + line, L"copied");
+                int row = rowOfLine(line), lastRow = -1;
+                pair.UpdateAfterLineEdit(true, &merge.merged, line, line, row, lastRow, first, oldLast, newLast);
+            } else if (kind == 2) {
+                const int firstLine = next(count - 1);
+                const int lastLine = firstLine + next(2);
+                int row = rowOfLine(firstLine), lastRow = rowOfLine(lastLine);
+                lines.erase(lines.begin() + firstLine, lines.begin() + lastLine + 1);
+                pair.UpdateAfterLineEdit(false, &merge.merged, firstLine, lastLine, row, lastRow, first, oldLast,
+                                         newLast);
+            } else {
+                // Joining a line with the next one.
+                const int line = next(count - 1);
+                CPoint startRow(0, rowOfLine(line)), endRow(0, rowOfLine(line + 1));
+                const int at = static_cast<int>(lines[line].size());
+                lines[line] += lines[line + 1];
+                lines.erase(lines.begin() + line + 1);
+                pair.UpdateAfterTextEdit(false, &merge.merged, {at, line}, {0, line + 1}, startRow, endRow, first,
+                                         oldLast, newLast);
+            }
+            std::string itemsText;
+            for (const std::string& item : merge.Items())
+                itemsText += item + " ";
+            SCOPED_TRACE("step " + std::to_string(step) + " edit " + std::to_string(kind) + ": " + itemsText);
+            int expected = 0, needing = 0;
+            for (const auto& item : merge.root->GetItems()) {
+                if (item->lines[SIDE_MERGED] >= 0) {
+                    EXPECT_EQ(item->lines[SIDE_MERGED], expected);
+                    ++expected;
+                }
+                EXPECT_TRUE(item->lines[0] >= 0 || item->lines[1] >= 0 || item->lines[2] >= 0 ||
+                            item->lines[3] >= 0);
+                needing += item->mergeState == MERGE_STATE_CONFLICT || item->mergeState == MERGE_STATE_MERGED;
+            }
+            EXPECT_EQ(expected, static_cast<int>(lines.size()));
+            int inBlocks = 0;
+            for (const T3WayLineRange& block : merge.root->Get3WayBlocks())
+                inBlocks += block.count[0];
+            EXPECT_EQ(inBlocks, needing);
+            EXPECT_EQ(pair.GetLastRow(true), pair.GetItemCount() - 1);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// A line inserted in front of a decided row that already shows its merged line gets a
+// row of its own there; the decided row keeps its line, one further down.
+TEST_F(C3WayObjectPairTest, LineInsertedAtADecidedRowGoesInFront)
+{
+    TMerge merge(options, {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"b", L"c"});
+    ASSERT_EQ(merge.Items()[1], "1,1,1,1:3,0:0/5");
+    merge.merged.lines.insert(merge.merged.lines.begin() + 1, L"new");
+    EXPECT_EQ(merge.root->UpdateAfterLinesInsert(1, 1, 1), 1);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:0/0", "-1,-1,-1,1:2,2:3/5", "1,1,1,2:3,0:0/5",
+                                                       "2,2,2,3:0,0:0/0"}));
+}
+
+// Deleting merged lines takes away every row left without a line on any side, also one
+// that stands before a row that keeps lines.
+TEST_F(C3WayObjectPairTest, DeletedMergedLinesRemoveEveryLinelessRow)
+{
+    TMerge merge(options, {L"a", L"c"}, {L"a", L"c"}, {L"a", L"c"});
+    merge.merged.lines = {L"a", L"typed", L"c"};
+    ASSERT_EQ(merge.root->UpdateAfterLinesInsert(1, 1, 1), 1);
+    ASSERT_EQ(merge.Items()[1], "-1,-1,-1,1:2,2:3/5");
+    merge.merged.lines = {L"a"};
+    EXPECT_EQ(merge.root->UpdateAfterLinesDelete(1, 2, 1, 2), -1);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:0/0", "1,1,1,-1:0,0:0/0"}));
 }
 
 } // namespace

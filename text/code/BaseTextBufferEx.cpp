@@ -44,6 +44,12 @@ int CBaseTextBufferEx::CLineSource::GetLineLength(int line) const
     return lines[static_cast<std::size_t>(line)].GetLength();
 }
 
+void CBaseTextBufferEx::CLineSource::CollectLineTexts(int firstLine, int lastLine, std::vector<CString>& texts) const
+{
+    for (int line = lastLine; line >= firstLine; --line)
+        texts.emplace_back(GetLineText(line), GetLineLength(line));
+}
+
 bool CBaseTextBufferEx::ParseLineRange(int firstLine, int lastLine, TCodeObjectVector& objects,
                                        const TLanguageRecord* record)
 {
@@ -53,17 +59,6 @@ bool CBaseTextBufferEx::ParseLineRange(int firstLine, int lastLine, TCodeObjectV
     parser->Parse(objects, LS_NORMAL);
     return true;
 }
-
-namespace {
-
-void DestroyObjects(TCodeObjectVector& objects)
-{
-    for (CCodeObject* object : objects)
-        delete object;
-    objects.clear();
-}
-
-} // namespace
 
 bool CBaseTextBufferEx::ParseCodeStructure()
 {
@@ -76,20 +71,14 @@ bool CBaseTextBufferEx::ParseCodeStructure()
     // Owned here until the tree is complete, so a failure part way leaves no root and
     // leaks nothing.
     std::unique_ptr<CCodeObject> root;
-    TCodeObjectVector children;
     try {
         root = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0),
                                              CPoint(m_lines.back().GetLength(), lastLine), 0);
         root->SetName(CODE_ROOT_NAME);
-        ParseLineRange(0, lastLine, children, m_pLanguage);
-        for (CCodeObject*& child : children) {
-            root->AddChild(child);
-            child = nullptr; // the root owns it now
-        }
-        children.clear();
-        root->AttachChildren(root->GetChildren(), true, true, true);
+        // The root keeps its own line hashes: the lines between sections are its.
         root->ComputeHashes(m_lineSource);
-        root->ComputeChildKeys(root->GetChildren(), 0, m_lineSource);
+        // A root whose start is its end (one empty line) has nothing to parse.
+        root->Reparse(m_lineSource);
         SetRootObject(root.release());
         return true;
     } catch (const CString& text) {
@@ -101,7 +90,6 @@ bool CBaseTextBufferEx::ParseCodeStructure()
     } catch (...) {
         failure = PARSE_UNKNOWN_ERROR_TEXT;
     }
-    DestroyObjects(children);
     // Shown outside the handler: the box may take a while, and a second failure
     // while showing it must not meet a half-unwound first one.
     dyvex::AppMessageBox(failure, MB_OK);

@@ -88,18 +88,26 @@ public:
     // empty one without owner.
     void RemoveScreenLine(int screenLine, bool withTextLine);
 
-    // The buffer's text lines as the tree reads them.
+    // The buffer's text lines as the tree reads them, and what the tree's edit hooks
+    // read of the buffer.
     const ICodeLineSource& GetLineSource() const { return m_lineSource; }
+    ICodeEditSource& GetEditSource() { return m_lineSource; }
 
 private:
-    class CLineSource : public ICodeLineSource {
+    class CLineSource : public ICodeEditSource {
     public:
-        explicit CLineSource(const CBaseTextBufferEx& buffer) : m_buffer(buffer) {}
+        explicit CLineSource(CBaseTextBufferEx& buffer) : m_buffer(buffer) {}
         LPCWSTR GetLineText(int line) const override;
         int GetLineLength(int line) const override;
+        bool IsInsertingIntoGap() const override { return m_buffer.IsInsertingIntoGap(); }
+        void CollectLineTexts(int firstLine, int lastLine, std::vector<CString>& texts) const override;
+        bool ParseLineRange(int firstLine, int lastLine, TCodeObjectVector& objects) override
+        {
+            return m_buffer.ParseLineRange(firstLine, lastLine, objects, m_buffer.m_pLanguage);
+        }
 
     private:
-        const CBaseTextBufferEx& m_buffer;
+        CBaseTextBufferEx& m_buffer;
     };
 
     CBaseMergeDoc* m_pDocument;

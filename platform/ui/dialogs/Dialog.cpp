@@ -47,6 +47,16 @@ HFONT CreateDialogFont(const dyvex::DialogTemplate& t)
 
 }  // namespace
 
+HFONT dyvex::ui::CreateTemplateFont(const dyvex::DialogTemplate& t)
+{
+    return CreateDialogFont(t);
+}
+
+CSize dyvex::ui::MeasureTemplateBaseUnits(HFONT font)
+{
+    return MeasureBaseUnits(font);
+}
+
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)

@@ -79,3 +79,10 @@ private:
 
 // The dialog units of a template converted to pixels with base units.
 CRect DialogUnitsToPixels(int x, int y, int cx, int cy, CSize baseUnits);
+
+namespace dyvex::ui {
+// The font a template names and its base units, for the windows other than dialogs
+// that are built from templates (form views).
+HFONT CreateTemplateFont(const dyvex::DialogTemplate& t);
+CSize MeasureTemplateBaseUnits(HFONT font);
+}  // namespace dyvex::ui

@@ -11,6 +11,8 @@
 class CDC;
 class CDocTemplate;
 class CFrameWnd;
+class CScrollBar;
+class CSplitterWnd;
 class CView;
 
 // What a frame needs to create its view: handed to LoadFrame and on to the view's
@@ -35,6 +37,12 @@ public:
 
     CDocument* GetDocument() const { return m_pDocument; }
     CFrameWnd* GetParentFrame() const;
+    // The splitter the window is a pane of (frames/SplitterWnd.cpp); without bAnyState
+    // only one that holds more than one pane.
+    static CSplitterWnd* GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+    // In a splitter, the view's bars are the splitter's shared bars of its row and
+    // column, unless the view has bars of its own (frames/SplitterWnd.cpp).
+    CScrollBar* GetScrollBarCtrl(int nBar) const override;
 
     // Called once the frame and all its views exist (WM_INITIALUPDATE); the default
     // updates the view from the document.

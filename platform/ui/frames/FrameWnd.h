@@ -10,6 +10,7 @@
 
 class CControlBar;
 class CMFCMenuBar;
+class CMFCPopupMenu;
 
 // Frame styles.
 #define FWS_ADDTOTITLE 0x00008000L
@@ -57,6 +58,9 @@ public:
     void SetMessageText(UINT nID);
     CMFCMenuBar* GetMenuBar() const { return m_pMenuBar; }
     HMENU GetDefaultMenu() const { return m_hMenuDefault; }
+    // A popup menu (context menu or toolbar drop-down) is about to open; the frame may
+    // change its items, or return FALSE to refuse it.
+    virtual BOOL OnShowPopupMenu(CMFCPopupMenu* /*pMenuPopup*/) { return TRUE; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

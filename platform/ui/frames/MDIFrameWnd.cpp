@@ -5,6 +5,7 @@
 #include "platform/base/DocTemplate.h"
 #include "platform/base/MessageMap.h"
 #include "platform/ui/core/WinApp.h"
+#include "platform/ui/frames/DockablePane.h"
 #include "platform/ui/frames/MFCTabCtrl.h"
 
 IMPLEMENT_DYNAMIC(CMDIClientWnd, CWnd)

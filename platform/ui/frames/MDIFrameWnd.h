@@ -5,10 +5,13 @@
 // then the application; the active child's accelerators act before the main frame's.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/frames/FrameWnd.h"
 
+class CDockablePane;
+class CDockingManager;
 class CMDIChildWnd;
 class CMFCTabCtrl;
 
@@ -153,6 +156,29 @@ class CMDIFrameWndEx : public CMDIFrameWnd {
     DECLARE_DYNCREATE(CMDIFrameWndEx)
 public:
     CMDIFrameWndEx();
+    ~CMDIFrameWndEx() override;
+
+    // ---- Docking panes and the workspace (frames/DockablePane.cpp) -------------------
+    // The edges panes may dock to, and the edges that take auto-hidden panes.
+    BOOL EnableDocking(DWORD dwDockStyle);
+    BOOL EnableAutoHidePanes(DWORD dwDockStyle);
+    // Docks the pane to its edge, as a tab after the panes already there.
+    void DockPane(CDockablePane* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    CDockingManager* GetDockingManager();
+    // The bars, then the panes along the edges, then the MDI client in the rest.
+    void RecalcLayout(BOOL bNotify = TRUE) override;
+    void AdjustDockingLayout() { RecalcLayout(); }
+    // Loads the frame, then restores the saved workspace (CWinAppEx::LoadState).
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    // The main frame saves the workspace before it closes.
+    void OnClose();
+    void OnDestroy();
+
+private:
+    std::unique_ptr<CDockingManager> m_pDockManager;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 class CMDIChildWndEx : public CMDIChildWnd {

@@ -1,10 +1,15 @@
 #include "platform/ui/frames/MFCToolBar.h"
 
+#include <algorithm>
+
 #include "platform/base/CmdUI.h"
 #include "platform/base/Module.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiHooks.h"
+#include "platform/base/VirtualKeys.h"
+#include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -12,22 +17,60 @@ IMPLEMENT_DYNAMIC(CMFCToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CToolBar, CMFCToolBar)
 
 const UINT AFX_WM_RESETTOOLBAR = RegisterWindowMessageW(L"AFX_WM_RESETTOOLBAR");
+const UINT AFX_WM_CREATETOOLBAR = RegisterWindowMessageW(L"AFX_WM_CREATETOOLBAR");
+
+BOOL CMFCToolBar::s_bCustomizeMode = FALSE;
 
 BEGIN_MESSAGE_MAP(CMFCToolBar, CControlBar)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CToolBar, CMFCToolBar)
+    ON_MESSAGE(TB_ENABLEBUTTON, &CToolBar::OnEnableButton)
+    ON_MESSAGE(TB_CHECKBUTTON, &CToolBar::OnCheckButton)
+    ON_MESSAGE(TB_ISBUTTONENABLED, &CToolBar::OnIsButtonEnabled)
+    ON_MESSAGE(TB_ISBUTTONCHECKED, &CToolBar::OnIsButtonChecked)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr int kSeparatorWidth = 8;
+
+constexpr int kBarMargin = 2;
+constexpr int kCustomizeWidth = 12;
+
+std::vector<CMFCToolBar*>& AllBars()
+{
+    static std::vector<CMFCToolBar*> bars;
+    return bars;
+}
+
+// Where each loaded resource's images start in the one list of command images.
+struct ImageRegistry {
+    std::map<UINT, int> firstImage;
+    int next = 0;
+};
+ImageRegistry& Images()
+{
+    static ImageRegistry registry;
+    return registry;
+}
 
 class ButtonCmdUI : public CCmdUI {
 public:
     explicit ButtonCmdUI(CMFCToolBar* bar) : m_bar(bar) {}
     void Enable(BOOL bOn) override
     {
-        UINT style = m_bar->GetButtonStyle(static_cast<int>(m_nIndex));
-        m_bar->SetButtonStyle(static_cast<int>(m_nIndex), bOn ? (style & ~TBBS_DISABLED) : (style | TBBS_DISABLED));
+        if (CMFCToolBarButton* button = m_bar->GetButton(static_cast<int>(m_nIndex))) {
+            BOOL was = !(button->m_nStyle & TBBS_DISABLED);
+            button->EnableWindow(bOn);
+            if (was != bOn && ::IsWindow(m_bar->m_hWnd))
+                m_bar->Invalidate();
+        }
         CCmdUI::Enable(bOn);
     }
     void SetCheck(int nCheck) override
@@ -41,11 +84,67 @@ public:
 private:
     CMFCToolBar* m_bar;
 };
+
+CString PromptOf(UINT id)
+{
+    CString text;
+    if (id == 0 || !text.LoadString(id))
+        return CString();
+    int nl = text.Find(L'\n');
+    return nl < 0 ? text : text.Left(nl);
+}
+
 }  // namespace
+
+// ---- CCommandManager --------------------------------------------------------------------
+
+void CCommandManager::SetCmdImage(UINT uiCmd, int iImage, BOOL bUserImage)
+{
+    (bUserImage ? m_userImages : m_images)[uiCmd] = iImage;
+}
+
+int CCommandManager::GetCmdImage(UINT uiCmd, BOOL bUserImage) const
+{
+    const auto& table = bUserImage ? m_userImages : m_images;
+    auto it = table.find(uiCmd);
+    return it == table.end() ? -1 : it->second;
+}
+
+void CCommandManager::ClearCmdImage(UINT uiCmd)
+{
+    m_images.erase(uiCmd);
+    m_userImages.erase(uiCmd);
+}
+
+void CCommandManager::ClearAllCmdImages()
+{
+    m_images.clear();
+    m_userImages.clear();
+}
+
+CCommandManager* GetCmdMgr()
+{
+    static CCommandManager manager;
+    return &manager;
+}
+
+// ---- CMFCToolBar --------------------------------------------------------------------------
 
 CMFCToolBar::CMFCToolBar()
 {
     m_dwStyle = CBRS_TOP;
+}
+
+CMFCToolBar::~CMFCToolBar()
+{
+    RemoveAllButtons();
+    auto& bars = AllBars();
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+}
+
+const std::vector<CMFCToolBar*>& CMFCToolBar::GetAllToolbars()
+{
+    return AllBars();
 }
 
 BOOL CMFCToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
@@ -67,7 +166,34 @@ BOOL CMFCToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     return TRUE;
 }
 
-BOOL CMFCToolBar::LoadToolBar(UINT nIDResource)
+int CMFCToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CControlBar::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (m_bListed)
+        AllBars().push_back(this);
+    for (CMFCToolBarButton* button : m_Buttons)
+        button->OnChangeParentWnd(this);
+    AdjustLayout();
+    return 0;
+}
+
+void CMFCToolBar::OnDestroy()
+{
+    for (CMFCToolBarButton* button : m_Buttons)
+        button->OnChangeParentWnd(nullptr);
+    auto& bars = AllBars();
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+    CControlBar::OnDestroy();
+}
+
+void CMFCToolBar::OnSize(UINT nType, int cx, int cy)
+{
+    CControlBar::OnSize(nType, cx, cy);
+    AdjustLayout();
+}
+
+BOOL CMFCToolBar::LoadToolBar(UINT nIDResource, UINT, UINT, BOOL, UINT, UINT, UINT)
 {
     const dyvex::ToolbarResource* resource =
         dyvex::FindToolbarResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
@@ -76,6 +202,24 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource)
     m_sizeButton = CSize(resource->buttonWidth + 7, resource->buttonHeight + 7);
     if (!SetButtons(resource->items.data(), static_cast<int>(resource->items.size())))
         return FALSE;
+    m_uiOriginalResID = nIDResource;
+    // The resource's images join the one list once; its buttons take them in order.
+    ImageRegistry& images = Images();
+    auto first = images.firstImage.find(nIDResource);
+    int base = first != images.firstImage.end() ? first->second : images.next;
+    int image = base;
+    for (CMFCToolBarButton* button : m_Buttons) {
+        if (button->IsSeparator())
+            continue;
+        button->SetImage(image);
+        if (GetCmdMgr()->GetCmdImage(button->m_nID) < 0)
+            GetCmdMgr()->SetCmdImage(button->m_nID, image, FALSE);
+        ++image;
+    }
+    if (first == images.firstImage.end()) {
+        images.firstImage[nIDResource] = base;
+        images.next = image;
+    }
     if (CFrameWnd* frame = GetDockingFrame())
         frame->SendMessage(AFX_WM_RESETTOOLBAR, nIDResource, 0);
     return TRUE;
@@ -83,30 +227,140 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource)
 
 BOOL CMFCToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 {
-    m_buttons.clear();
+    RemoveAllButtons();
     for (int i = 0; i < nIDCount && lpIDArray; ++i) {
-        Button button;
-        button.id = lpIDArray[i];
-        button.style = button.id == ID_SEPARATOR ? TBBS_SEPARATOR : TBBS_BUTTON;
-        m_buttons.push_back(button);
+        if (lpIDArray[i] == ID_SEPARATOR) {
+            InsertSeparator();
+        } else {
+            CMFCToolBarButton button(lpIDArray[i], -1);
+            InsertButton(button);
+        }
     }
-    if (CFrameWnd* frame = GetParentFrame())
-        frame->RecalcLayout();
-    Invalidate();
     return TRUE;
+}
+
+CMFCToolBarButton* CMFCToolBar::GetButton(int iIndex) const
+{
+    return iIndex >= 0 && iIndex < GetCount() ? m_Buttons[static_cast<std::size_t>(iIndex)] : nullptr;
+}
+
+int CMFCToolBar::InsertButton(const CMFCToolBarButton& button, INT_PTR iInsertAt)
+{
+    CObject* object = button.GetRuntimeClass()->CreateObject();
+    auto* copy = dynamic_cast<CMFCToolBarButton*>(object);
+    if (copy == nullptr) {
+        delete object;
+        return -1;
+    }
+    copy->CopyFrom(button);
+    if (iInsertAt < 0 || iInsertAt > GetCount())
+        iInsertAt = GetCount();
+    m_Buttons.insert(m_Buttons.begin() + iInsertAt, copy);
+    if (::IsWindow(m_hWnd)) {
+        copy->OnChangeParentWnd(this);
+        AdjustLayout();
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->RecalcLayout();
+    }
+    return static_cast<int>(iInsertAt);
+}
+
+int CMFCToolBar::InsertSeparator(INT_PTR iInsertAt)
+{
+    CMFCToolBarButton separator;
+    separator.m_nStyle = TBBS_SEPARATOR;
+    return InsertButton(separator, iInsertAt);
+}
+
+BOOL CMFCToolBar::RemoveButton(int iIndex)
+{
+    CMFCToolBarButton* button = GetButton(iIndex);
+    if (button == nullptr)
+        return FALSE;
+    m_Buttons.erase(m_Buttons.begin() + iIndex);
+    button->OnChangeParentWnd(nullptr);
+    delete button;
+    if (m_iHot >= GetCount())
+        m_iHot = -1;
+    AdjustLayout();
+    return TRUE;
+}
+
+void CMFCToolBar::RemoveAllButtons()
+{
+    std::vector<CMFCToolBarButton*> buttons;
+    buttons.swap(m_Buttons);
+    for (CMFCToolBarButton* button : buttons) {
+        button->OnChangeParentWnd(nullptr);
+        delete button;
+    }
+    m_iHot = -1;
+    AdjustLayout();
+}
+
+int CMFCToolBar::ReplaceButton(UINT uiCmd, const CMFCToolBarButton& button, BOOL bAll)
+{
+    int replaced = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        CMFCToolBarButton* old = m_Buttons[static_cast<std::size_t>(i)];
+        if (old->IsSeparator() || old->m_nID != uiCmd)
+            continue;
+        CObject* object = button.GetRuntimeClass()->CreateObject();
+        auto* copy = dynamic_cast<CMFCToolBarButton*>(object);
+        if (copy == nullptr) {
+            delete object;
+            break;
+        }
+        copy->CopyFrom(button);
+        m_Buttons[static_cast<std::size_t>(i)] = copy;
+        old->OnChangeParentWnd(nullptr);
+        delete old;
+        if (::IsWindow(m_hWnd))
+            copy->OnChangeParentWnd(this);
+        ++replaced;
+        if (!bAll)
+            break;
+    }
+    if (replaced) {
+        AdjustLayout();
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->RecalcLayout();
+    }
+    return replaced;
+}
+
+int CMFCToolBar::GetCommandButtons(UINT uiCmd, CObList& listButtons)
+{
+    listButtons.RemoveAll();
+    for (CMFCToolBar* bar : AllBars()) {
+        if (!::IsWindow(bar->m_hWnd))
+            continue;
+        for (CMFCToolBarButton* button : bar->m_Buttons)
+            if (!button->IsSeparator() && button->m_nID == uiCmd)
+                listButtons.AddTail(button);
+    }
+    return static_cast<int>(listButtons.GetCount());
 }
 
 UINT CMFCToolBar::GetItemID(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].id : 0;
+    CMFCToolBarButton* button = GetButton(nIndex);
+    return button == nullptr ? 0 : button->IsSeparator() ? ID_SEPARATOR : button->m_nID;
 }
 
-int CMFCToolBar::CommandToIndex(UINT nIDFind) const
+int CMFCToolBar::CommandToIndex(UINT nIDFind, int iIndexFirst) const
 {
-    for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i].id == nIDFind && nIDFind != ID_SEPARATOR)
-            return static_cast<int>(i);
+    for (int i = std::max(iIndexFirst, 0); i < GetCount(); ++i) {
+        const CMFCToolBarButton* button = m_Buttons[static_cast<std::size_t>(i)];
+        if (!button->IsSeparator() && button->m_nID == nIDFind)
+            return i;
+    }
     return -1;
+}
+
+int CMFCToolBar::ButtonWidth(const CMFCToolBarButton& button) const
+{
+    return button.OnCalculateWidth(m_sizeButton.cx);
 }
 
 void CMFCToolBar::GetItemRect(int nIndex, LPRECT lpRect) const
@@ -114,35 +368,61 @@ void CMFCToolBar::GetItemRect(int nIndex, LPRECT lpRect) const
     if (lpRect == nullptr)
         return;
     *lpRect = CRect(0, 0, 0, 0);
-    int x = 2;
+    int x = kBarMargin;
     for (int i = 0; i < GetCount(); ++i) {
-        const bool separator = m_buttons[static_cast<std::size_t>(i)].style & TBBS_SEPARATOR;
-        int width = separator ? kSeparatorWidth : m_sizeButton.cx;
+        int width = ButtonWidth(*m_Buttons[static_cast<std::size_t>(i)]);
         if (i == nIndex) {
-            *lpRect = CRect(x, 2, x + width, 2 + m_sizeButton.cy);
+            *lpRect = CRect(x, kBarMargin, x + width, kBarMargin + m_sizeButton.cy);
             return;
         }
         x += width;
     }
 }
 
+CRect CMFCToolBar::CustomizeButtonRect() const
+{
+    if (m_iCustomizeCmd <= 0)
+        return CRect(0, 0, 0, 0);
+    CRect last(kBarMargin, kBarMargin, kBarMargin, kBarMargin + m_sizeButton.cy);
+    if (GetCount() > 0)
+        GetItemRect(GetCount() - 1, &last);
+    return CRect(last.right, kBarMargin, last.right + kCustomizeWidth, kBarMargin + m_sizeButton.cy);
+}
+
+void CMFCToolBar::AdjustLayout()
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        CRect rect;
+        GetItemRect(i, &rect);
+        m_Buttons[static_cast<std::size_t>(i)]->SetRect(rect);
+    }
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+}
+
 UINT CMFCToolBar::GetButtonStyle(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].style : 0;
+    CMFCToolBarButton* button = GetButton(nIndex);
+    return button ? button->m_nStyle : 0;
 }
 
 void CMFCToolBar::SetButtonStyle(int nIndex, UINT nStyle)
 {
-    if (nIndex < 0 || nIndex >= GetCount() || m_buttons[static_cast<std::size_t>(nIndex)].style == nStyle)
+    CMFCToolBarButton* button = GetButton(nIndex);
+    if (button == nullptr || button->m_nStyle == nStyle)
         return;
-    m_buttons[static_cast<std::size_t>(nIndex)].style = nStyle;
-    Invalidate();
+    if ((button->m_nStyle ^ nStyle) & TBBS_DISABLED)
+        button->EnableWindow(!(nStyle & TBBS_DISABLED));
+    button->m_nStyle = nStyle;
+    if (::IsWindow(m_hWnd))
+        Invalidate();
 }
 
 CString CMFCToolBar::GetButtonTooltip(int nIndex) const
 {
     CString text;
-    if (!text.LoadString(GetItemID(nIndex)))
+    UINT id = GetItemID(nIndex);
+    if (id == 0 || id == ID_SEPARATOR || !text.LoadString(id))
         return CString();
     int nl = text.Find(L'\n');
     return nl < 0 ? CString() : text.Mid(nl + 1);
@@ -159,38 +439,174 @@ int CMFCToolBar::HitTest(CPoint point) const
     return -1;
 }
 
+CWnd* CMFCToolBar::GetOwner() const
+{
+    return m_pOwner ? m_pOwner : GetParent();
+}
+
+CWnd* CMFCToolBar::CommandTarget() const
+{
+    if (m_bRouteViaFrame) {
+        if (CFrameWnd* frame = GetDockingFrame())
+            return frame;
+    }
+    // A bar outside any frame (in a dialog) talks to its owner.
+    return GetOwner();
+}
+
+void CMFCToolBar::SendCommand(UINT nID)
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    if (CWnd* target = CommandTarget())
+        target->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+}
+
+void CMFCToolBar::EnableCustomizeButton(BOOL bEnable, int iCustomizeCmd, const CString& strCustomizeText, BOOL)
+{
+    m_iCustomizeCmd = bEnable ? iCustomizeCmd : 0;
+    m_strCustomizeText = strCustomizeText;
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+}
+
+void CMFCToolBar::SetCustomizeMode(BOOL bSet)
+{
+    s_bCustomizeMode = bSet;
+    for (CMFCToolBar* bar : AllBars())
+        if (::IsWindow(bar->m_hWnd))
+            bar->Invalidate();
+}
+
+void CMFCToolBar::EnableTextLabels(BOOL bEnable)
+{
+    if (m_bTextLabels == bEnable)
+        return;
+    m_bTextLabels = bEnable;
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+}
+
 CSize CMFCToolBar::CalcFixedLayout(BOOL, BOOL)
 {
-    return CSize(0, m_sizeButton.cy + 4);
+    int height = m_sizeButton.cy + 2 * kBarMargin;
+    if (m_bTextLabels)
+        height += CMFCVisualManager::GetInstance()->GetTextLabelHeight();
+    return CSize(0, height);
 }
 
 void CMFCToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
+    // While the bars are customised every button stays as it is.
+    if (s_bCustomizeMode)
+        return;
+    CCmdTarget* target = m_bRouteViaFrame ? static_cast<CCmdTarget*>(pTarget) : GetOwner();
+    if (target == nullptr)
+        return;
     ButtonCmdUI state(this);
     state.m_nIndexMax = static_cast<UINT>(GetCount());
     state.m_pOther = this;
     for (int i = 0; i < GetCount(); ++i) {
-        const Button& button = m_buttons[static_cast<std::size_t>(i)];
-        if (button.style & TBBS_SEPARATOR)
+        const CMFCToolBarButton* button = m_Buttons[static_cast<std::size_t>(i)];
+        if (button->IsSeparator())
             continue;
-        state.m_nID = button.id;
+        state.m_nID = button->m_nID;
         state.m_nIndex = static_cast<UINT>(i);
-        state.DoUpdate(m_bRouteViaFrame ? static_cast<CCmdTarget*>(pTarget) : this, bDisableIfNoHndler);
+        state.DoUpdate(target, bDisableIfNoHndler);
     }
+}
+
+CMFCToolBarButton* CMFCToolBar::ButtonOfControl(HWND hwnd) const
+{
+    if (hwnd == nullptr)
+        return nullptr;
+    for (CMFCToolBarButton* button : m_Buttons) {
+        HWND control = button->GetHwnd();
+        if (control && (control == hwnd || ::IsChild(control, hwnd)))
+            return button;
+    }
+    return nullptr;
+}
+
+BOOL CMFCToolBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    HWND from = reinterpret_cast<HWND>(lParam);
+    if (CMFCToolBarButton* button = ButtonOfControl(from)) {
+        UINT id = button->m_nID;
+        if (button->NotifyCommand(HIWORD(wParam)))
+            SendCommand(id);
+        return TRUE;
+    }
+    return CControlBar::OnCommand(wParam, lParam);
+}
+
+BOOL CMFCToolBar::PreTranslateMessage(MSG* pMsg)
+{
+    // Return in a button's edit box is its choice, as a selection is for a combo box.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        if (CMFCToolBarButton* button = ButtonOfControl(pMsg->hwnd)) {
+            if (!(button->m_nStyle & TBBS_DISABLED))
+                SendCommand(button->m_nID);
+            return TRUE;
+        }
+    }
+    return CControlBar::PreTranslateMessage(pMsg);
 }
 
 void CMFCToolBar::OnLButtonDown(UINT, CPoint point)
 {
-    int index = HitTest(point);
-    if (index < 0)
+    if (m_iCustomizeCmd > 0 && CustomizeButtonRect().PtInRect(point)) {
+        SendCommand(static_cast<UINT>(m_iCustomizeCmd));
         return;
-    const Button& button = m_buttons[static_cast<std::size_t>(index)];
-    if (button.style & (TBBS_SEPARATOR | TBBS_DISABLED))
+    }
+    int index = HitTest(point);
+    CMFCToolBarButton* button = GetButton(index);
+    if (button == nullptr || button->IsSeparator() || (button->m_nStyle & TBBS_DISABLED) || s_bCustomizeMode)
+        return;
+    if (button->OnClick(this, FALSE))
         return;
     // As a menu command: the receiver's update pass is asked again before it runs.
-    CWnd* target = m_bRouteViaFrame ? static_cast<CWnd*>(GetDockingFrame()) : this;
-    if (target)
-        target->SendMessage(WM_COMMAND, MAKEWPARAM(button.id, 0), 0);
+    SendCommand(button->m_nID);
+}
+
+void CMFCToolBar::ShowPrompt(int index)
+{
+    CFrameWnd* frame = GetDockingFrame();
+    if (frame == nullptr)
+        return;
+    CMFCToolBarButton* button = GetButton(index);
+    if (button && !button->IsSeparator() && !PromptOf(button->m_nID).IsEmpty())
+        frame->SendMessage(WM_SETMESSAGESTRING, button->m_nID, 0);
+    else
+        frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+}
+
+void CMFCToolBar::OnMouseMove(UINT, CPoint point)
+{
+    int index = HitTest(point);
+    if (index == m_iHot)
+        return;
+    if (m_iHot < 0) {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = m_hWnd;
+        TrackMouseEvent(&track);
+    }
+    m_iHot = index;
+    ShowPrompt(index);
+    Invalidate();
+}
+
+void CMFCToolBar::OnMouseLeave()
+{
+    if (m_iHot < 0)
+        return;
+    m_iHot = -1;
+    ShowPrompt(-1);
+    Invalidate();
 }
 
 void CMFCToolBar::OnPaint()
@@ -198,20 +614,61 @@ void CMFCToolBar::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    CMFCVisualManager* look = CMFCVisualManager::GetInstance();
+    look->OnFillBarBackground(&dc, this, client);
     for (int i = 0; i < GetCount(); ++i) {
+        CMFCToolBarButton* button = m_Buttons[static_cast<std::size_t>(i)];
+        // Buttons with a control are drawn by their control.
+        if (button->GetHwnd())
+            continue;
         CRect rect;
         GetItemRect(i, &rect);
-        const Button& button = m_buttons[static_cast<std::size_t>(i)];
-        if (button.style & TBBS_SEPARATOR) {
-            int x = rect.CenterPoint().x;
-            dc.FillSolidRect(x, rect.top + 2, 1, rect.Height() - 4, GetSysColor(COLOR_3DSHADOW));
-            continue;
-        }
-        if (button.style & TBBS_CHECKED)
-            dc.Draw3dRect(&rect, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT));
-        CRect face = rect;
-        face.DeflateRect(4, 4);
-        dc.FillSolidRect(&face, GetSysColor((button.style & TBBS_DISABLED) ? COLOR_3DSHADOW : COLOR_BTNTEXT));
+        button->OnDraw(&dc, rect, i == m_iHot);
     }
+    if (m_iCustomizeCmd > 0)
+        look->OnDrawCustomizeButton(&dc, CustomizeButtonRect());
+}
+
+// ---- CToolBar -----------------------------------------------------------------------------
+
+CToolBar::CToolBar() = default;
+
+BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell)
+{
+    m_hbmImageWell = hbmImageWell;
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+    return TRUE;
+}
+
+LRESULT CToolBar::OnEnableButton(WPARAM wParam, LPARAM lParam)
+{
+    int index = CommandToIndex(static_cast<UINT>(wParam));
+    if (index < 0)
+        return FALSE;
+    UINT style = GetButtonStyle(index);
+    SetButtonStyle(index, LOWORD(lParam) ? (style & ~TBBS_DISABLED) : (style | TBBS_DISABLED));
+    return TRUE;
+}
+
+LRESULT CToolBar::OnCheckButton(WPARAM wParam, LPARAM lParam)
+{
+    int index = CommandToIndex(static_cast<UINT>(wParam));
+    if (index < 0)
+        return FALSE;
+    UINT style = GetButtonStyle(index);
+    SetButtonStyle(index, LOWORD(lParam) ? (style | TBBS_CHECKED) : (style & ~TBBS_CHECKED));
+    return TRUE;
+}
+
+LRESULT CToolBar::OnIsButtonEnabled(WPARAM wParam, LPARAM)
+{
+    int index = CommandToIndex(static_cast<UINT>(wParam));
+    return index >= 0 && !(GetButtonStyle(index) & TBBS_DISABLED);
+}
+
+LRESULT CToolBar::OnIsButtonChecked(WPARAM wParam, LPARAM)
+{
+    int index = CommandToIndex(static_cast<UINT>(wParam));
+    return index >= 0 && (GetButtonStyle(index) & TBBS_CHECKED) != 0;
 }

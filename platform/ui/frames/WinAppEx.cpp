@@ -53,12 +53,4 @@ BOOL CWinAppEx::CleanState(LPCTSTR lpszSectionName)
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
-BOOL CWinAppEx::LoadState(CWnd*, LPCTSTR)
-{
-    return TRUE;
-}
-
-BOOL CWinAppEx::SaveState(CWnd*, LPCTSTR)
-{
-    return TRUE;
-}
+// LoadState and SaveState: frames/WorkspaceState.cpp.

@@ -3,7 +3,12 @@
 // key only, so the rest of the profile survives.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/core/WinApp.h"
+
+class CContextMenuManager;
+class CKeyboardManager;
 
 class CWinAppEx : public CWinApp {
     DECLARE_DYNAMIC(CWinAppEx)
@@ -23,7 +28,9 @@ public:
     // Deletes the workspace key and everything under it.
     BOOL CleanState(LPCTSTR lpszSectionName = nullptr);
 
-    // The window layout is saved by the frames; these only mark where it goes.
+    // The window layout of a main frame with docking panes (frames/WorkspaceState.cpp):
+    // each pane's edge, size, visibility, auto-hide and floating state, and which of
+    // the frame's bars are shown, under the workspace section.
     virtual BOOL LoadState(CWnd* pFrame, LPCTSTR lpszSectionName = nullptr);
     virtual BOOL SaveState(CWnd* pFrame, LPCTSTR lpszSectionName = nullptr);
     void SetTooltipParams(UINT, void* = nullptr) {}
@@ -31,7 +38,12 @@ public:
     BOOL InitShellManager() { return TRUE; }
     BOOL InitTooltipManager() { return TRUE; }
     BOOL InitKeyboardManager() { return TRUE; }
+    // The application's context-menu and keyboard managers, made on first use.
+    CContextMenuManager* GetContextMenuManager();
+    CKeyboardManager* GetKeyboardManager();
 
 protected:
     CString m_strRegSection = L"Workspace";
+    std::shared_ptr<CContextMenuManager> m_pContextMenuManager;
+    std::shared_ptr<CKeyboardManager> m_pKeyboardManager;
 };

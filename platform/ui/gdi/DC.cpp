@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/qt/GdiRecords.h"
+#include "platform/ui/qt/ScreenGrab.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
 
@@ -53,6 +55,7 @@ struct DCRecord {
     bool hasPaintClip = false;
     QRegion paintClip;       // BeginPaint's region
     CPoint surfaceOffset{0, 0};  // a window DC starts at the window's corner
+    HGDIOBJ ownedBitmap = nullptr;  // the screen DC's snapshot, freed with the DC
     DCState s;
     std::vector<DCState> saved;
     CDC* wrapper = nullptr;
@@ -370,18 +373,34 @@ void DrawShape(DCRecord& dc, const std::function<void(QPainter&)>& shape)
     }
 }
 
-// Windows' ternary raster operations on source, pattern and destination bits.
+// Windows' ternary raster operations on source, pattern and destination bits. The
+// code's eight bits are the truth table; the result is the union of the minterms
+// whose bit is set, computed on whole words rather than bit by bit.
 QRgb Rop3(DWORD rop, QRgb src, QRgb pat, QRgb dst)
 {
     const DWORD code = (rop >> 16) & 0xFF;
-    QRgb out = 0;
-    for (int bit = 0; bit < 24; ++bit) {
-        const int s = (src >> bit) & 1, p = (pat >> bit) & 1, d = (dst >> bit) & 1;
-        const int index = (p << 2) | (s << 1) | d;
-        if ((code >> index) & 1)
-            out |= QRgb(1) << bit;
+    switch (code) {
+    case 0x00: return 0xFF000000u;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return 0xFF000000u | src;
+    case 0xF0: return 0xFF000000u | pat;
+    case 0x55: return 0xFF000000u | ~dst;
+    case 0x66: return 0xFF000000u | (src ^ dst);
+    case 0x88: return 0xFF000000u | (src & dst);
+    case 0xEE: return 0xFF000000u | (src | dst);
+    case 0x5A: return 0xFF000000u | (pat ^ dst);
+    default: break;
     }
-    return 0xFF000000u | out;
+    QRgb out = 0;
+    for (int index = 0; index < 8; ++index) {
+        if (((code >> index) & 1) == 0)
+            continue;
+        const QRgb p = (index & 4) ? pat : ~pat;
+        const QRgb s = (index & 2) ? src : ~src;
+        const QRgb d = (index & 1) ? dst : ~dst;
+        out |= p & s & d;
+    }
+    return 0xFF000000u | (out & 0x00FFFFFFu);
 }
 
 bool UsesSource(DWORD rop)
@@ -546,6 +565,22 @@ using namespace dyvex::ui;
 
 HDC GetDC(HWND hWnd)
 {
+    // The screen: a snapshot of the virtual screen, its origin at screen (0, 0).
+    if (hWnd == nullptr || hWnd == GetDesktopWindow()) {
+        QPoint origin;
+        QImage screen = GrabVirtualScreen(&origin);
+        if (screen.isNull())
+            return nullptr;
+        auto bitmap = std::make_unique<GdiObjectRecord>();
+        bitmap->kind = GdiKind::Bitmap;
+        bitmap->image = screen;
+        auto rec = std::make_unique<DCRecord>();
+        rec->memory = true;
+        rec->ownedBitmap = NewGdiObject(std::move(bitmap));
+        rec->s.bitmap = rec->ownedBitmap;
+        rec->surfaceOffset = CPoint(-origin.x(), -origin.y());
+        return NewDC(std::move(rec));
+    }
     WindowRecord* r = Record(hWnd);
     return r ? CreateSurfaceDC(*r, nullptr) : nullptr;
 }
@@ -603,6 +638,8 @@ BOOL DeleteDC(HDC hdc)
         dead->ownedWrapper->m_hDC = dead->ownedWrapper->m_hAttribDC = nullptr;
     else if (dead->wrapper)
         dead->wrapper->m_hDC = dead->wrapper->m_hAttribDC = nullptr;
+    if (dead->ownedBitmap)
+        DeleteObject(dead->ownedBitmap);
     return TRUE;
 }
 
@@ -1116,36 +1153,46 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* pSrcDC, int xs, int ys, in
         }
         src = (ws == w && hs == h) ? part : part.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
+    const CPoint o = Offset(*dc);
+    const QRect dest = QRect(x + o.x, y + o.y, w, h) & target->rect();
+    if (dest.isEmpty())
+        return TRUE;
+    // The pattern is rendered only over the destination, in device coordinates so
+    // that brush patterns stay aligned to the device origin.
     QImage pat;
     if (UsesPattern(rop)) {
-        pat = QImage(target->size(), QImage::Format_RGB32);
+        pat = QImage(dest.size(), QImage::Format_RGB32);
         pat.fill(Qt::black);
         GdiObjectRecord* b = GdiRecord(dc->s.brush);
         if (b && b->brushStyle != BS_NULL) {
             QPainter p(&pat);
+            p.translate(-dest.topLeft());
             QBrush bg;
             QBrush fg = ToQBrush(*b, dc->s.bkColor, true, &bg);
-            CPoint o = Offset(*dc);
-            QRect area(x + o.x, y + o.y, w, h);
             if (b->brushStyle == BS_HATCHED)
-                p.fillRect(area, bg);
-            p.fillRect(area, fg);
+                p.fillRect(dest, bg);
+            p.fillRect(dest, fg);
         }
     }
-    PixelWriter pw(*dc);
-    CPoint o = Offset(*dc);
-    for (int j = 0; j < h; ++j) {
-        const int dy = y + j + o.y;
-        if (dy < 0 || dy >= target->height())
-            continue;
-        auto* dline = reinterpret_cast<QRgb*>(target->scanLine(dy));
-        for (int i = 0; i < w; ++i) {
-            const int dx = x + i + o.x;
-            if (!pw.Visible(dx, dy))
+    QRegion clip;
+    const QRegion area = EffectiveClip(*dc, &clip) ? (clip & dest) : QRegion(dest);
+    const DWORD code = (rop >> 16) & 0xFF;
+    for (const QRect& r : area) {
+        for (int dy = r.top(); dy <= r.bottom(); ++dy) {
+            auto* dline = reinterpret_cast<QRgb*>(target->scanLine(dy));
+            // Source and pattern rows, indexed from the destination's left edge.
+            const int sx0 = x + o.x, px0 = dest.left();
+            const QRgb* sline = src.isNull() ? nullptr : reinterpret_cast<const QRgb*>(src.constScanLine(dy - (y + o.y)));
+            const QRgb* pline = pat.isNull() ? nullptr : reinterpret_cast<const QRgb*>(pat.constScanLine(dy - dest.top()));
+            if (code == 0xCC && sline != nullptr && src.format() == QImage::Format_RGB32) {
+                std::memcpy(dline + r.left(), sline + (r.left() - sx0), sizeof(QRgb) * static_cast<size_t>(r.width()));
                 continue;
-            const QRgb s = src.isNull() ? 0 : reinterpret_cast<const QRgb*>(src.constScanLine(j))[i];
-            const QRgb pt = pat.isNull() ? 0 : reinterpret_cast<const QRgb*>(pat.constScanLine(dy))[dx];
-            dline[dx] = Rop3(rop, s, pt, dline[dx]);
+            }
+            for (int dx = r.left(); dx <= r.right(); ++dx) {
+                const QRgb sv = sline ? sline[dx - sx0] : 0;
+                const QRgb pv = pline ? pline[dx - px0] : 0;
+                dline[dx] = Rop3(rop, sv, pv, dline[dx]);
+            }
         }
     }
     return TRUE;

@@ -140,6 +140,7 @@ int Utf16FromChars(const QString& s, int chars)
 void RouteInput(WindowRecord& r, QWidget* part)
 {
     part->setFocusPolicy(Qt::NoFocus);
+    part->setAcceptDrops(false);
     part->installEventFilter(new InputRouter(r.widget, part));
 }
 
@@ -147,6 +148,9 @@ void AttachControlWidget(WindowRecord& r, QWidget* w, bool takesInput)
 {
     w->setParent(r.widget);
     w->setFocusPolicy(Qt::NoFocus);
+    // Controls take no drops of their own: dropped files go on to the window that
+    // accepts them (shell/DragDrop.cpp), and an edit's text stays as it was.
+    w->setAcceptDrops(false);
     if (takesInput)
         RouteInput(r, w);
     else
@@ -304,6 +308,9 @@ void EnsureControlClasses()
             {dyvex::DialogClass::kScrollBar, &ScrollBarProc, 0, COLOR_BTNFACE + 1},
             {kDialogClass, &DialogProc, 0, COLOR_BTNFACE + 1},
             {L"tooltips_class32", &ToolTipProc, CS_SAVEBITS, COLOR_INFOBK + 1},
+            {dyvex::DialogClass::kTreeView, &TreeViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
+            // The list, header and tab controls.
+            {dyvex::DialogClass::kTabControl, &TabControlProc, 0, COLOR_BTNFACE + 1},
         };
         for (const Entry& e : entries) {
             WNDCLASSW wc{};

@@ -21,11 +21,16 @@ bool PaintNow(WindowRecord& r)
     if (r.update.isEmpty() || r.inPaint || r.destroying || !IsWindowVisible(r.hwnd))
         return false;
     HWND hwnd = r.hwnd;
+    const unsigned begun = r.beginPaints;
     SendMessageW(hwnd, WM_PAINT, 0, 0);
-    // A handler that never called BeginPaint would be asked again and again.
     if (WindowRecord* after = Record(hwnd)) {
-        after->update = QRegion();
-        after->eraseNeeded = false;
+        // BeginPaint validated what it painted; what was invalidated since (also from
+        // inside the handler) stays for the next pass. A handler that never called
+        // BeginPaint would be asked again and again, so its region is dropped.
+        if (after->beginPaints == begun) {
+            after->update = QRegion();
+            after->eraseNeeded = false;
+        }
         if (after->widget)
             after->widget->update();
     }
@@ -73,6 +78,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
         return nullptr;
     *lpPaint = PAINTSTRUCT{};
     r->inPaint = true;
+    ++r->beginPaints;
     r->paintRegion = r->update;
     r->update = QRegion();
     const bool erase = r->eraseNeeded;

@@ -2,6 +2,8 @@
 // before a popup opens, the modal responders answer first (tests, unattended runs), and
 // otherwise a QMenu is built from the model and run. The choice goes to the owner as
 // WM_COMMAND, unless TPM_RETURNCMD asks for it as the result.
+#include <algorithm>
+
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include "platform/base/Menu.h"
 #include "platform/base/Responder.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/qt/PopupMenu.h"
 
 namespace {
 
@@ -61,27 +64,9 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, CWnd* owner, const RECT*)
     if (!IsMenu(menu))
         return FALSE;
     HWND hOwner = owner ? owner->m_hWnd : nullptr;
-    dyvex::PopupMenuRequest request;
-    request.menu = menu;
-    request.flags = flags;
-    request.point = POINT{x, y};
-    request.owner = owner;
-    int chosen = 0;
-    bool asked = false;
     if (hOwner)
         SendMessageW(hOwner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
-    int answer = dyvex::AskRespondersPopupMenu(request);
-    if (answer != dyvex::IModalResponder::kNotHandled) {
-        asked = true;
-        chosen = answer == dyvex::IModalResponder::kMenuDismissed ? 0 : answer;
-    }
-    if (!asked) {
-        QMenu qmenu;
-        // The owner's update pass already ran for the root.
-        Fill(&qmenu, menu, nullptr, 0);
-        QAction* action = qmenu.exec(QPoint(x, y));
-        chosen = action ? static_cast<int>(action->data().toUInt()) : 0;
-    }
+    int chosen = dyvex::ui::RunMenuModel(menu, flags, POINT{x, y}, owner);
     if (chosen <= 0)
         return 0;
     if (flags & TPM_RETURNCMD)
@@ -97,3 +82,22 @@ const bool g_installed = [] {
 }();
 
 }  // namespace
+
+int dyvex::ui::RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner)
+{
+    if (!IsMenu(menu))
+        return 0;
+    dyvex::PopupMenuRequest request;
+    request.menu = menu;
+    request.flags = flags;
+    request.point = point;
+    request.owner = owner;
+    int answer = dyvex::AskRespondersPopupMenu(request);
+    if (answer != dyvex::IModalResponder::kNotHandled)
+        return answer == dyvex::IModalResponder::kMenuDismissed ? 0 : std::max(answer, 0);
+    QMenu qmenu;
+    // The owner's update pass already ran for the root.
+    Fill(&qmenu, menu, nullptr, 0);
+    QAction* action = qmenu.exec(QPoint(point.x, point.y));
+    return action ? static_cast<int>(action->data().toUInt()) : 0;
+}

@@ -174,6 +174,45 @@ TEST_F(MemoryDC, RasterOperationsCombineSourcePatternAndDestination)
     src.SelectObject(so);
 }
 
+// Every ternary code against its truth table, bit by bit, with the blit partly
+// outside the clip region: pixels outside it must stay as they were.
+TEST_F(MemoryDC, EveryTernaryCodeFollowsItsTruthTableInsideTheClip)
+{
+    const COLORREF srcColour = RGB(0xF0, 0x0F, 0x55), patColour = RGB(0x99, 0x5A, 0x3C),
+                   dstColour = RGB(0x3C, 0xC3, 0xAA);
+    CDC src;
+    src.CreateCompatibleDC(&dc);
+    CBitmap sb;
+    sb.CreateCompatibleBitmap(&src, 8, 8);
+    CBitmap* so = src.SelectObject(&sb);
+    src.FillSolidRect(0, 0, 8, 8, srcColour);
+    CBrush pat(patColour);
+    CBrush* ob = dc.SelectObject(&pat);
+    auto expected = [&](DWORD code) {
+        COLORREF out = 0;
+        for (int bit = 0; bit < 24; ++bit) {
+            const int s = (srcColour >> bit) & 1, p = (patColour >> bit) & 1, d = (dstColour >> bit) & 1;
+            if ((code >> ((p << 2) | (s << 1) | d)) & 1)
+                out |= COLORREF(1) << bit;
+        }
+        return out;
+    };
+    for (DWORD code = 0; code < 256; ++code) {
+        dc.SelectClipRgn(nullptr);
+        dc.FillSolidRect(0, 0, 12, 12, dstColour);
+        dc.IntersectClipRect(2, 2, 6, 12);
+        dc.BitBlt(0, 0, 8, 8, &src, 0, 0, code << 16);
+        ASSERT_EQ(dc.GetPixel(3, 3), expected(code)) << std::hex << code;
+        ASSERT_EQ(dc.GetPixel(5, 7), expected(code)) << std::hex << code;
+        ASSERT_EQ(dc.GetPixel(1, 3), dstColour) << std::hex << code;
+        ASSERT_EQ(dc.GetPixel(6, 3), dstColour) << std::hex << code;
+        ASSERT_EQ(dc.GetPixel(3, 8), dstColour) << std::hex << code;
+    }
+    dc.SelectClipRgn(nullptr);
+    dc.SelectObject(ob);
+    src.SelectObject(so);
+}
+
 TEST_F(MemoryDC, XorDrawingTwiceRestoresThePixels)
 {
     dc.FillSolidRect(0, 0, 32, 32, RGB(10, 20, 30));

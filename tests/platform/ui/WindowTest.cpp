@@ -340,4 +340,46 @@ TEST_F(WindowTest, PaintErasesWithTheClassBrushOnlyWhereInvalid)
     EXPECT_EQ(log.Of(WM_PAINT).size(), 1u);
 }
 
+// A handler that invalidates part of its window while it paints (after BeginPaint) is
+// asked to paint that part once more; one that never calls BeginPaint is not asked again.
+class InvalidatingWnd : public CWnd {
+public:
+    int paints = 0;
+    bool validate = true;
+    CRect lastPaint;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PAINT)
+            return CWnd::WindowProc(message, wParam, lParam);
+        ++paints;
+        if (!validate)
+            return 0;
+        PAINTSTRUCT ps;
+        ::BeginPaint(m_hWnd, &ps);
+        lastPaint = ps.rcPaint;
+        if (paints == 1) {
+            CRect again(5, 5, 15, 15);
+            InvalidateRect(&again, FALSE);
+        }
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+};
+
+TEST_F(WindowTest, InvalidatingDuringPaintPaintsAgain)
+{
+    InvalidatingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"w", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    ui.Pump();
+    EXPECT_EQ(w.paints, 2);
+    EXPECT_EQ(w.lastPaint, CRect(5, 5, 15, 15));
+    InvalidatingWnd lazy;
+    lazy.validate = false;
+    ASSERT_TRUE(lazy.CreateEx(0, nullptr, L"l", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    ui.Pump();
+    EXPECT_EQ(lazy.paints, 1);
+    w.DestroyWindow();
+    lazy.DestroyWindow();
+}
+
 }  // namespace

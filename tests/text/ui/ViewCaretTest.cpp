@@ -221,3 +221,43 @@ TEST_F(CaretFixture, WrapPointsMapBothWaysOnWrappedLinesWithTabs)
     EXPECT_EQ(Caret(), CPoint(5, 1));
     view.SetWordWrap(false, nullptr);
 }
+
+// Holding the button below the view keeps scrolling on the drag timer and the selection
+// follows the text under the pointer; above the view it scrolls back. Releasing outside
+// ends the drag and the timer.
+TEST_F(CaretFixture, DraggingOutsideTheViewScrollsAndExtendsTheSelection)
+{
+    FillBufferN(buffer, 60, [](int i, CString& scratch) -> const wchar_t* {
+        scratch.Format(L"line %d", i);
+        return scratch;
+    });
+    ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 160), nullptr, 0));
+    view.AttachBuffer(&buffer);
+    view.SetFocus();
+    ui->Pump();
+    const int h = view.GetLineHeight();
+    const int left = view.GetMarginWidth() + view.GetMarginGap();
+    const CPoint start(left + 2 * view.GetCharWidth() + 1, h / 2);
+    ui->MouseDown(view, start);
+    const CPoint below(start.x, 160 + 2 * h);  // more than a line below: fast scrolling
+    ui->MouseMove(view, below, MK_LBUTTON);
+    EXPECT_EQ(view.GetTopLine(), 0);
+    ui->AdvanceClock(300);
+    const int top = view.GetTopLine();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(Sel(false), CPoint(2, 0));
+    EXPECT_GE(Sel(true).y, top + 160 / h - 1);
+    ui->AdvanceClock(300);
+    EXPECT_GT(view.GetTopLine(), top);
+    // Back above the view: the view scrolls up again.
+    const int lowest = view.GetTopLine();
+    ui->MouseMove(view, CPoint(start.x, -h / 2), MK_LBUTTON);
+    ui->AdvanceClock(300);
+    EXPECT_LT(view.GetTopLine(), lowest);
+    ui->MouseUp(view, CPoint(start.x, -h / 2));
+    const int settled = view.GetTopLine();
+    ui->AdvanceClock(1000);
+    EXPECT_EQ(view.GetTopLine(), settled);
+    EXPECT_EQ(Sel(false), CPoint(2, 0));
+    EXPECT_EQ(Caret().y, Sel(true).y);
+}
