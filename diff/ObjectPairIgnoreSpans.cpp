@@ -141,12 +141,7 @@ bool CObjectPair::TestLineSpan(TIgnoreFlags flags, int leftFirst, int leftLast, 
 {
     reason = 0;
     if (flags & IGNORE_FORMATTING) {
-        // Line breaks and blanks aside the two ranges hold the same characters.
-        std::wstring left, right;
-        const TIgnoreFlags blankFlags = m_Options.GIO | IGNORE_WHITE_SPACE;
-        AppendNormalisedRange(m_pLeftSource, m_pLeftObject, leftFirst, leftLast, blankFlags, left);
-        AppendNormalisedRange(m_pRightSource, m_pRightObject, rightFirst, rightLast, blankFlags, right);
-        if (left == right && (flag || !left.empty())) {
+        if (AreLineRangesEqual(leftFirst, leftLast, rightFirst, rightLast, flag)) {
             reason = IGNORE_FORMATTING;
             return true;
         }

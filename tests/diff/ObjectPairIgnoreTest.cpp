@@ -33,7 +33,9 @@ TEST_F(ObjectPairIgnoreTest, LineSpansUnderEachIgnoreOption)
         DWORD reason;
     } cases[] = {
         {"blanks", {L"a = b + c;"}, {L"a=b+c;"}, IGNORE_FORMATTING, false, true, IGNORE_FORMATTING},
-        {"line break", {L"if (x) {", L"y();"}, {L"if (x)", L"{ y();"}, IGNORE_FORMATTING, true, true, IGNORE_FORMATTING},
+        {"line break", {L"a = b +", L"c;"}, {L"a =", L"b + c;"}, IGNORE_FORMATTING, true, true, IGNORE_FORMATTING},
+        {"brace moved to the next line", {L"if (x) {", L"y();"}, {L"if (x)", L"{ y();"}, IGNORE_FORMATTING, true, true,
+         IGNORE_CURLY_BRACES},
         {"comment", {L"x = 1; // one"}, {L"x = 1; // two"}, IGNORE_COMMENTS, false, true, IGNORE_COMMENTS},
         {"comment not ignored", {L"x = 1; // one"}, {L"x = 1; // two"}, IGNORE_STRINGS, false, false, 0},
         {"string", {L"s = \"a\";"}, {L"s = \"b\";"}, IGNORE_STRINGS, false, true, IGNORE_STRINGS},
