@@ -308,5 +308,33 @@ TEST_F(SectionPairingTest, OneSidedBlockAndSectionNextToEachOther)
     }
 }
 
+TEST_F(SectionPairingTest, ParsedFunctionSplitInTwo)
+{
+    // The second half of work() became a function of its own on the right.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    TCodeFile left({L"void work()", L"{", L"    load();", L"    parse();", L"    check();", L"    store();",
+                    L"    report();", L"}"});
+    TCodeFile right({L"void work()", L"{", L"    load();", L"    parse();", L"    finish();", L"}", L"",
+                     L"void finish()", L"{", L"    check();", L"    store();", L"    report();", L"}"});
+    left.ParseCpp(lookup);
+    right.ParseCpp(lookup);
+    ASSERT_EQ(left.root->GetChildren().size(), 1u);
+    ASSERT_EQ(right.root->GetChildren().size(), 2u);
+    CCodeObject* work = left.root->GetChildren()[0];
+    CCodeObject* rightWork = right.root->GetChildren()[0];
+    CCodeObject* finish = right.root->GetChildren()[1];
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+    EXPECT_EQ(root->FindPairByObject(work, true)->GetObject(1), rightWork);
+    CObjectPair* added = root->FindPairByObject(finish, false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetObject(0), nullptr);
+    root->SetInLineCompare(false);
+    root->Run(true);
+    EXPECT_EQ(root->FindPairByObject(work, true)->GetStatus(), PAIR_STATUS_CHANGED);
+    EXPECT_EQ(added->GetStatus(), PAIR_STATUS_ONE_SIDE);
+}
+
 } // namespace
 
