@@ -1,9 +1,10 @@
-// Writes the line-diff benchmark's file pairs into a folder, as <scenario>.1 and
-// <scenario>.2, for timing other diff programs on the same inputs.
+// Writes the benchmarks' file pairs into a folder, as <scenario>.1 and <scenario>.2 for
+// the line diff and sections-<scenario>.1 and .2 for the section matching, for timing
+// other diff programs on the same inputs.
 #include <cstdio>
 #include <string>
 
-#include "DiffInputs.h"
+#include "SectionInputs.h"
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,12 @@ int main(int argc, char** argv)
         const std::string base = std::string(argv[1]) + "/" + ScenarioName(scenario);
         if (!WriteLines(base + ".1", pair.left) || !WriteLines(base + ".2", pair.right)) {
             std::fprintf(stderr, "cannot write %s\n", base.c_str());
+            return 1;
+        }
+        const TSectionPair sections = MakeSectionPair(scenario);
+        const std::string sectionBase = std::string(argv[1]) + "/sections-" + ScenarioName(scenario);
+        if (!WriteLines(sectionBase + ".1", sections.left.lines) || !WriteLines(sectionBase + ".2", sections.right.lines)) {
+            std::fprintf(stderr, "cannot write %s\n", sectionBase.c_str());
             return 1;
         }
     }

@@ -4,6 +4,8 @@
 // so a temporary change (the ignore flags of one operation) never reaches the options file.
 #pragma once
 
+#include <functional>
+
 #include "settings/IgnoreFlags.h"
 #include "platform/base/WinTypes.h"
 
@@ -25,6 +27,9 @@ struct TCompareOptions {
     bool GeneralMatchingQuote = true;   // align brace lines first
     bool GeneralEnableInLineComparison = true; // child pairs compute their runs right away
     TIgnoreFlags GIO = 0;
+    // Whether a word matches the ignore expressions of the options file; unset, no word
+    // does. The settings install it with the list they read.
+    std::function<bool(LPCWSTR)> MatchIgnoreRegEx;
 };
 
 // Changes the ignore flags for the length of one operation and restores them on every exit.

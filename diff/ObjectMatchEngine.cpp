@@ -8,6 +8,7 @@
 #include "diff/SectionSimilarity.h"
 #include "diff/SequenceDiff.h"
 #include "parse/CodeObject.h"
+#include "parse/LexChars.h"
 
 CObjectMatchEngine::CObjectMatchEngine(int language, ILineSource* pLeft, ILineSource* pRight, CObjectPair* pPair,
                                        int percent, bool bUseGlobalThresholds, TCompareOptions& options)
@@ -80,9 +81,21 @@ void CObjectMatchEngine::DiffWordsOfLines(int leftLine, int rightLine, std::wstr
 {
     const CCodeObject* left = ChildOf(true, leftLine);
     const CCodeObject* right = ChildOf(false, rightLine);
-    leftText = left ? static_cast<LPCWSTR>(left->GetName()) : L"";
-    rightText = right ? static_cast<LPCWSTR>(right->GetName()) : L"";
+    // Whole names however long: the strings grow with them.
+    leftText = left ? ComparableName(left) : std::wstring();
+    rightText = right ? ComparableName(right) : std::wstring();
     score = 0;
+}
+
+const std::wstring& CObjectMatchEngine::ComparableName(const CCodeObject* child)
+{
+    auto it = m_Names.find(child);
+    if (it != m_Names.end())
+        return it->second;
+    const CString name = child->GetKind() == COK_NAMED_SECTION ? child->GetDisplayName(true) : child->GetName();
+    CString collapsed;
+    CollapseBlanks(name, collapsed);
+    return m_Names.emplace(child, collapsed.StdString()).first->second;
 }
 
 void CObjectMatchEngine::Run(bool flag)

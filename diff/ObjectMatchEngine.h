@@ -5,6 +5,7 @@
 // The engine builds the tree only: the line comparison is the pairs' own run.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,10 @@ private:
     void AddGlobalBlockItem(int leftFirst, int leftLast, int rightFirst, int rightLast, int kind,
                             TDiffItemVector& newItems, TCodeObjectVectorPair& newObjects);
 
+    // The display name of a child as the similarity scoring compares it, blanks
+    // collapsed; made once per child, as the scoring asks for every pairing.
+    const std::wstring& ComparableName(const CCodeObject* child);
+
     CObjectPair* m_pPair;
+    std::map<const CCodeObject*, std::wstring> m_Names;
 };

@@ -15,6 +15,7 @@
 #include "diff/BaseMatchEngine.h"
 #include "diff/LineHash.h"
 #include "diff/SequenceDiff.h"
+#include "parse/Token.h"
 #include "platform/base/Geometry.h"
 
 class CCodeObject;
@@ -302,6 +303,52 @@ public:
                             TBlockReplacementList& replacements, bool& bLeftRunOpen, int& insertIndex);
     void ApplyBlockReplacements(int side, TBlockReplacementList& replacements);
     std::unique_ptr<CObjectPair> MakeChildPair(int language, CCodeObject* pLeft, CCodeObject* pRight);
+
+    // --- Ignorable differences ---------------------------------------------------------
+    // A formatting change that moves lines across the border of two sections (a "}"
+    // from the end of one function to the start of the next) makes the blocks at the
+    // border ignorable.
+    void IgnoreFormattingAcrossPairs();
+    bool TestItemSpan(TIgnoreFlags flags, TDiffItem& row, DWORD& reason, bool flag) override;
+    bool TestRowSpan(TIgnoreFlags flags, int leftStart, int rightStart, int leftCount, int rightCount,
+                     int blockWord1, int blockWord2, DWORD& reason) override;
+    // Relative lines of each side; a negative bound makes a side empty.
+    bool TestLineSpan(TIgnoreFlags flags, int leftFirst, int leftLast, int rightFirst, int rightLast, DWORD& reason,
+                      bool bBlockMode, bool flag);
+    bool TestSpanTokens(TIgnoreFlags flags, int leftFirst, int leftLast, int rightFirst, int rightLast,
+                        DWORD& reason, bool bAllowEmpty);
+    // 1 when the range was tokenized (its texts appended), 2 when a brace change that
+    // may be ignored stands in for it, 0 when it cannot be tested. Against an empty
+    // range on the other side only a brace block can stand.
+    int CollectSpanTokens(int side, TIgnoreFlags flags, int first, int last, bool bOtherEmpty,
+                          std::wstring& normalised, std::wstring& raw, DWORD& reason, bool& bBracesDropped,
+                          int& tokenCount);
+    // A range of one "{" stands for its whole brace block when the block differs in
+    // nothing else; its brace rows are flagged.
+    bool TestBraceBlockSpan(bool bLeft, int first, int last, const TTokenList& tokens, TIgnoreFlags flags);
+    void CollectSideTokens(int side, TIgnoreFlags flags, int first, int last, TTokenList& tokens);
+    // The rows of the last block of the first pair and of the first block of the two
+    // others (either may be null) take the flags; the blocks go.
+    static void IgnoreEdgeBlocks(CObjectPair* pLast, CObjectPair* pFirst, CObjectPair* pNext, DWORD flags);
+
+    // --- Statement-level runs of a changed row ------------------------------------------
+    // Both lines read as one statement each: the runs come from a token compare of the
+    // statements and land in the rows of every line they span; those without runs are
+    // flagged as compared.
+    bool DiffStatementsOfRow(int item);
+    // The share of unchanged statement characters of two buffer lines on the similarity
+    // scale; false unless both read as one statement of one kind that compares.
+    bool ScoreStatementLines(int leftLine, int rightLine, int& score);
+
+    // --- Manual alignment -----------------------------------------------------------------
+    // Pairs the left section of child A with the right section of child B; the stretch
+    // between them and the one-sided runs next to it are paired again around the new
+    // pair, matched, compared and laid out in place of the old pairs. The rows give the
+    // replaced stretch (absolute first and old last) and its new last row. False,
+    // changing nothing, when a child is hidden, A and B are one pair or a section is
+    // missing.
+    bool AlignChildPairs(IMergeDocument& doc, CObjectPair* pLeftPair, CObjectPair* pRightPair, int& firstRow,
+                         int& oldLastRow, int& newLastRow, bool bCodeOriented = true);
 
     // --- Pairing again around a manual alignment --------------------------------------
     // lo < hi are the positions in the child list of the two pairs holding the chosen

@@ -57,6 +57,8 @@ void CObjectPair::Run(bool bCodeOriented)
                 stack.push_back({child, 0});
             continue;
         }
+        if (m_Options.GIO & IGNORE_FORMATTING)
+            pair->IgnoreFormattingAcrossPairs();
         if (bCodeOriented && (m_Options.GIO & IGNORE_MOVED_SECTIONS))
             pair->MarkMovedSections();
         pair->ComputeStatus();

@@ -103,8 +103,9 @@ void CObjectPair::DiffWordsOfLines(int leftLine, int rightLine, std::wstring& le
                           headerName(m_pLeftObject, leftLine), left);
     AnalyseComparableLine(m_Language, m_pRightSource ? m_pRightSource->GetLineText(rightLine) : L"",
                           headerName(m_pRightObject, rightLine), right);
-    score = CombineComparableLines(left, right, leftText, rightText, m_Options,
-                                   [](int&) { return false; });
+    score = CombineComparableLines(left, right, leftText, rightText, m_Options, [&](int& statementScore) {
+        return ScoreStatementLines(leftLine, rightLine, statementScore);
+    });
 }
 
 int CObjectPair::CompareLinePairs(int leftA, int rightA, int leftB, int rightB)
@@ -276,13 +277,31 @@ void CObjectPair::ReleaseLines()
     m_Claimed.clear();
 }
 
-void CObjectPair::ComputeInlineDiff(int item, bool)
+void CObjectPair::ComputeInlineDiff(int item, bool bRecheckKind)
 {
     if (item < 0 || item >= GetItemCount() || !m_pLeftObject || !m_pRightObject)
         return;
     TDiffItem& row = m_Rows[item];
-    if (row.left < 0 || row.right < 0 || row.kind == DIFF_IDENTICAL || row.kind == DIFF_ONE_SIDE)
+    if (row.left < 0 || row.right < 0 || row.kind == DIFF_ONE_SIDE)
         return;
+    if (row.kind == DIFF_IDENTICAL) {
+        // An edit may have left an identical row whose lines now differ.
+        if (!bRecheckKind)
+            return;
+        const int kind = GetLinePairKind(row.left, row.right);
+        if (kind == DIFF_IDENTICAL || kind == DIFF_ONE_SIDE)
+            return;
+        row.kind = kind;
+    }
+    // A row that a statement compare found unchanged keeps that answer.
+    if (row.ignoreFlags & ROW_STATEMENT_UNCHANGED)
+        return;
+    if (m_Language != 0 && row.kind == DIFF_CHANGED) {
+        row.leftRuns.clear();
+        row.rightRuns.clear();
+        if (DiffStatementsOfRow(item))
+            return;
+    }
     LPCWSTR left = GetObjectLineText(true, row.left);
     LPCWSTR right = GetObjectLineText(false, row.right);
     TCharDiffSettings settings;

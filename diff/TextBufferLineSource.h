@@ -20,6 +20,7 @@ public:
     int GetLineClass(int line) const override;
     DWORD GetLineFlags(int line) const override;
     int GetMatchingBraceLine(int line) const override;
+    const std::vector<CLineInfo>* GetLineStore() const override { return &m_Buffer.GetLineInfos(); }
     bool IsInsertingIntoGap() const override { return m_Buffer.IsInsertingIntoGap(); }
 
 private:

@@ -139,6 +139,8 @@ public:
     int GetScreenLineCount() const { return static_cast<int>(m_screenLines.size()); }
     bool HasCutLines() const { return m_bHasCutLines; }
     const CLineInfo& GetLineInfo(int line) const { return m_lines[static_cast<std::size_t>(line)]; }
+    // All line records, for readers that walk lines (the statement parsers).
+    const std::vector<CLineInfo>& GetLineInfos() const { return m_lines; }
     const TScrLineInfo& GetScreenLineInfo(int screenLine) const
     {
         return m_screenLines[static_cast<std::size_t>(screenLine)];

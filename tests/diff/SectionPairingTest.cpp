@@ -88,14 +88,17 @@ TEST_F(SectionPairingTest, SectionFoundInsideTheOtherSidesGlobalBlock)
     // block comment, say): with block cutting the piece holding them pairs with f.
     struct TCase {
         bool bCut;
+        bool bThreeWay; // three-way compares never cut blocks
         const char* children;
     } cases[] = {
-        {true, "0-0 0-0 | 1-4* 1-4 | 5-5 5-5"},
-        {false, "0-0 0-4 | 1-4* - | 5-5 5-5"},
+        {true, false, "0-0 0-0 | 1-4* 1-4 | 5-5 5-5"},
+        {false, false, "0-0 0-4 | 1-4* - | 5-5 5-5"},
+        {true, true, "0-0 0-4 | 1-4* - | 5-5 5-5"},
     };
     for (const TCase& c : cases) {
         options.GenIsMatchDmnToBlk = c.bCut;
         TCodeFile left(kOneFunction), right(kOneFunction);
+        left.source.bThreeWay = right.source.bThreeWay = c.bThreeWay;
         left.AddFunction(1, 4, 2, L"void f()");
         left.Finish();
         right.Finish();
@@ -104,7 +107,7 @@ TEST_F(SectionPairingTest, SectionFoundInsideTheOtherSidesGlobalBlock)
         ExpectLinesCoveredOnce(*root, left, right);
         root->SetInLineCompare(false);
         root->Run(true);
-        if (c.bCut)
+        if (c.bCut && !c.bThreeWay)
             EXPECT_EQ(root->GetStatus(), PAIR_STATUS_IDENTICAL);
         else
             EXPECT_NE(root->GetStatus(), PAIR_STATUS_IDENTICAL);
@@ -252,4 +255,86 @@ TEST_F(SectionPairingTest, ThreeWayJoinsOneSidedGlobalBlocksOfAStretch)
     }
 }
 
+TEST_F(SectionPairingTest, LongNamesAreComparedWhole)
+{
+    TCodeFile left({L"x"}), right({L"x"});
+    const std::wstring name(5000, L'n');
+    for (TCodeFile* file : {&left, &right}) {
+        auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 0), file->root.get());
+        block->SetName(CString((name + L"   tail").c_str()));
+        file->root->AddChild(block);
+    }
+    CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+    CObjectMatchEngine engine(LANG_CPP, &left.source, &right.source, &root, 0, true, options);
+    std::wstring leftText, rightText;
+    int score = -1;
+    engine.DiffWordsOfLines(0, 0, leftText, rightText, score);
+    EXPECT_EQ(leftText, name + L" tail"); // blank runs collapsed
+    EXPECT_EQ(rightText, leftText);
+    EXPECT_EQ(score, 0);
+}
+
+TEST_F(SectionPairingTest, OneSidedBlockAndSectionNextToEachOther)
+{
+    // A right-only global block followed by a left-only section (the items the matching
+    // gives when the right side holds the section's lines only as plain lines): similar
+    // enough, the two become one pair; otherwise the block is cut around the lines.
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> right;
+        const char* children;
+    } cases[] = {
+        {"similar", {L"void f()", L"{", L"  w();", L"}"}, "0-3* 0-3"},
+        {"cut", {L"// a", L"// b", L"void f()", L"{", L"  w();", L"}", L"// c"}, "- 0-1 | 0-3* 2-5 | - 6-6"},
+    };
+    for (const TCase& c : cases) {
+        TCodeFile left({L"void f()", L"{", L"  w();", L"}"}), right(c.right);
+        left.AddFunction(0, 3, 1, L"void f()");
+        left.Finish();
+        auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(c.right.size()) - 1),
+                                      right.root.get());
+        block->SetName(GLOBAL_BLOCK_NAME);
+        block->ComputeHashes(right.source);
+        right.root->AddChild(block);
+        CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        TDiffItemVector items;
+        items.emplace_back(-1, 0, DIFF_ONE_SIDE);
+        items.emplace_back(0, -1, DIFF_ONE_SIDE);
+        root.CreateChildPairs(items);
+        EXPECT_EQ(Children(root), c.children) << c.name;
+        ExpectLinesCoveredOnce(root, left, right);
+    }
+}
+
+TEST_F(SectionPairingTest, ParsedFunctionSplitInTwo)
+{
+    // The second half of work() became a function of its own on the right.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    TCodeFile left({L"void work()", L"{", L"    load();", L"    parse();", L"    check();", L"    store();",
+                    L"    report();", L"}"});
+    TCodeFile right({L"void work()", L"{", L"    load();", L"    parse();", L"    finish();", L"}", L"",
+                     L"void finish()", L"{", L"    check();", L"    store();", L"    report();", L"}"});
+    left.ParseCpp(lookup);
+    right.ParseCpp(lookup);
+    ASSERT_EQ(left.root->GetChildren().size(), 1u);
+    ASSERT_EQ(right.root->GetChildren().size(), 2u);
+    CCodeObject* work = left.root->GetChildren()[0];
+    CCodeObject* rightWork = right.root->GetChildren()[0];
+    CCodeObject* finish = right.root->GetChildren()[1];
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+    EXPECT_EQ(root->FindPairByObject(work, true)->GetObject(1), rightWork);
+    CObjectPair* added = root->FindPairByObject(finish, false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetObject(0), nullptr);
+    root->SetInLineCompare(false);
+    root->Run(true);
+    EXPECT_EQ(root->FindPairByObject(work, true)->GetStatus(), PAIR_STATUS_CHANGED);
+    EXPECT_EQ(added->GetStatus(), PAIR_STATUS_ONE_SIDE);
+}
+
 } // namespace
+
