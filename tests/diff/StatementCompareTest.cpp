@@ -38,8 +38,13 @@ protected:
 std::string Runs(const TInlineRunList& runs)
 {
     std::string out;
-    for (const TInlineRun& run : runs)
-        out += (out.empty() ? "" : " ") + std::to_string(run.start) + "+" + std::to_string(run.length);
+    for (const TInlineRun& run : runs) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(run.start);
+        out += '+';
+        out += std::to_string(run.length);
+    }
     return out;
 }
 
