@@ -193,36 +193,36 @@ private:
 };
 
 template <class V>
-std::string CFormat(const std::string& spec, int width, int precision, V value)
+std::string CFormat(const std::string& cfmt, int width, int precision, V value)
 {
     char small[128];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), width, precision, value);
+    const int n = std::snprintf(small, sizeof small, cfmt.c_str(), width, precision, value);
     if (n < 0)
         return {};
     if (static_cast<std::size_t>(n) < sizeof small)
         return std::string(small, static_cast<std::size_t>(n));
     std::string big(static_cast<std::size_t>(n), '\0');
-    std::snprintf(big.data(), big.size() + 1, spec.c_str(), width, precision, value);
+    std::snprintf(big.data(), big.size() + 1, cfmt.c_str(), width, precision, value);
     return big;
 }
 
 std::string CSpec(const Spec& s, const char* length, char conversion)
 {
-    std::string spec = "%";
+    std::string cfmt = "%";
     if (s.left)
-        spec += '-';
+        cfmt += '-';
     if (s.plus)
-        spec += '+';
+        cfmt += '+';
     if (s.space)
-        spec += ' ';
+        cfmt += ' ';
     if (s.alt)
-        spec += '#';
+        cfmt += '#';
     if (s.zero)
-        spec += '0';
-    spec += "*.*";
-    spec += length;
-    spec += conversion;
-    return spec;
+        cfmt += '0';
+    cfmt += "*.*";
+    cfmt += length;
+    cfmt += conversion;
+    return cfmt;
 }
 
 template <class Ch>
@@ -524,14 +524,14 @@ private:
         if (bits < 64)
             v &= (1ULL << bits) - 1;
         const bool isSigned = c == 'd' || c == 'i';
-        const std::string spec = CSpec(s, "ll", static_cast<char>(c));
+        const std::string cfmt = CSpec(s, "ll", static_cast<char>(c));
         if (isSigned) {
             long long sv = static_cast<long long>(v);
             if (bits < 64 && (v >> (bits - 1)) != 0)
                 sv = static_cast<long long>(v) - static_cast<long long>(1ULL << bits);
-            AppendAscii(m_out, CFormat(spec, s.width, s.precision, sv));
+            AppendAscii(m_out, CFormat(cfmt, s.width, s.precision, sv));
         } else {
-            AppendAscii(m_out, CFormat(spec, s.width, s.precision, v));
+            AppendAscii(m_out, CFormat(cfmt, s.width, s.precision, v));
         }
     }
 
