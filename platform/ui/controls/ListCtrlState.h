@@ -41,6 +41,7 @@ struct ListViewState : ControlState {
     bool pressed = false;   // a left press began here: its release sends NM_CLICK
     bool rpressed = false;
     int layoutDepth = 0;
+    mutable int textHeight = 0;  // of the font; 0 until measured
     HWND edit = nullptr;  // the label editor
     int editRow = -1;
     bool editEnding = false;

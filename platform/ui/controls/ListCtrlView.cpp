@@ -52,9 +52,17 @@ CSize SmallIconSize(const ListViewState& s)
     return CSize(cx, cy);
 }
 
+int TextHeight(HWND hwnd, const ListViewState& s)
+{
+    // Measured once per font: every geometry question needs it.
+    if (s.textHeight <= 0)
+        s.textHeight = ControlTextHeight(hwnd);
+    return s.textHeight;
+}
+
 int RowHeight(HWND hwnd, const ListViewState& s)
 {
-    return std::max(ControlTextHeight(hwnd) + 2, static_cast<int>(SmallIconSize(s).cy));
+    return std::max(TextHeight(hwnd, s) + 2, static_cast<int>(SmallIconSize(s).cy));
 }
 
 int HeaderHeight(HWND hwnd, const ListViewState& s)
@@ -382,9 +390,18 @@ void SetXScroll(HWND hwnd, int x)
 int ContentWidth(HWND hwnd, const ListViewState& s, int column)
 {
     int widest = 0;
-    for (const ListRow& row : s.rows) {
-        if (static_cast<size_t>(column) < row.texts.size() && !row.texts[static_cast<size_t>(column)].IsEmpty())
-            widest = std::max(widest, static_cast<int>(ControlTextExtent(hwnd, row.texts[static_cast<size_t>(column)]).cx));
+    if (HDC hdc = GetDC(hwnd)) {
+        HGDIOBJ old = SelectObject(hdc, ControlFont(hwnd));
+        for (const ListRow& row : s.rows) {
+            if (static_cast<size_t>(column) >= row.texts.size())
+                continue;
+            const CString& text = row.texts[static_cast<size_t>(column)];
+            SIZE size{0, 0};
+            if (!text.IsEmpty() && GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size))
+                widest = std::max(widest, static_cast<int>(size.cx));
+        }
+        SelectObject(hdc, old);
+        ReleaseDC(hwnd, hdc);
     }
     int extra = kAutoSizeExtra;
     if (column == 0 && SmallIconSize(s).cx > 0)
@@ -1000,7 +1017,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SETFONT: {
         const LRESULT res = DefWindowProcW(hwnd, message, wParam, lParam);
-        if ((s = StateFor(hwnd)) != nullptr && s->header != nullptr)
+        if ((s = StateFor(hwnd)) != nullptr)
+            s->textHeight = 0;
+        if (s != nullptr && s->header != nullptr)
             SendMessageW(s->header, WM_SETFONT, wParam, lParam);
         Layout(hwnd);
         return res;

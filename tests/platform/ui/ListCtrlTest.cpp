@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/HeaderCtrl.h"
 #include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/controls/MFCListCtrl.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -558,6 +559,191 @@ TEST_F(ListCtrlTest, RightClickThenContextMenuUnlessAnswered)
     EXPECT_EQ(p.Codes(l.m_hWnd).back(), NM_RCLICK);
     EXPECT_EQ(menus, 1);
     p.DestroyWindow();
+}
+
+// A parent that colours through custom draw and keeps the stages it was asked.
+class DrawParent : public CWnd {
+public:
+    struct Stage {
+        DWORD stage;
+        int row;
+        int sub;
+        UINT state;
+    };
+    std::vector<Stage> stages;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+            const int row = static_cast<int>(cd->nmcd.dwItemSpec);
+            stages.push_back({cd->nmcd.dwDrawStage, row, cd->iSubItem, cd->nmcd.uItemState});
+            switch (cd->nmcd.dwDrawStage) {
+            case CDDS_PREPAINT:
+                return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+            case CDDS_ITEMPREPAINT:
+                if (row == 1)
+                    return CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+                cd->clrTextBk = RGB(0, 255, 0);
+                return CDRF_DODEFAULT;
+            case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+                if (cd->iSubItem == 2)
+                    cd->clrTextBk = RGB(255, 0, 0);
+                return CDRF_DODEFAULT;
+            default:
+                return CDRF_DODEFAULT;
+            }
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(ListCtrlTest, CustomDrawPerItemAndPerCell)
+{
+    DrawParent p;
+    ASSERT_TRUE(p.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    CListCtrl l;
+    ASSERT_TRUE(l.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 300, 200), &p, 5));
+    for (int c = 0; c < 3; ++c)
+        l.InsertColumn(c, L"c", LVCFMT_LEFT, 60);
+    for (int i = 0; i < 3; ++i)
+        l.InsertItem(i, L"");
+    l.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    h->Pump();
+    p.stages.clear();
+    l.Invalidate();
+    h->Pump();
+    const Pixels px = h->Grab(l.m_hWnd);
+
+    std::vector<DWORD> row1;
+    for (const auto& st : p.stages)
+        if (st.row == 1 && (st.stage & CDDS_ITEM))
+            row1.push_back(st.stage | (st.stage & CDDS_SUBITEM ? static_cast<DWORD>(st.sub) << 24 : 0));
+    const DWORD sub = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    EXPECT_EQ(row1, (std::vector<DWORD>{CDDS_ITEMPREPAINT, sub, sub | (1u << 24), sub | (2u << 24),
+                                        CDDS_ITEMPOSTPAINT}));
+    ASSERT_FALSE(p.stages.empty());
+    EXPECT_EQ(p.stages.front().stage, DWORD(CDDS_PREPAINT));
+    EXPECT_EQ(p.stages.back().stage, DWORD(CDDS_POSTPAINT));
+    for (const auto& st : p.stages) {
+        if (st.stage == CDDS_ITEMPREPAINT) {
+            EXPECT_EQ((st.state & CDIS_SELECTED) != 0, st.row == 2) << st.row;
+        }
+    }
+
+    auto at = [&](int row, int column) {
+        CRect rc;
+        l.GetSubItemRect(row, column, LVIR_BOUNDS, rc);
+        if (column == 0)
+            rc.right = rc.left + l.GetColumnWidth(0);
+        return px.At(rc.right - 3, rc.CenterPoint().y);
+    };
+    EXPECT_EQ(at(0, 1), RGB(0, 255, 0));  // the item's colour on every cell
+    EXPECT_EQ(at(1, 2), RGB(255, 0, 0));  // one cell's own colour
+    EXPECT_EQ(at(1, 1), GetSysColor(COLOR_WINDOW));
+    p.DestroyWindow();
+}
+
+TEST(HeaderCtrlTest, LayoutHitTestOrderAndRefusedChange)
+{
+    UiTestHarness& h = UiTestHarness::Get();
+    struct Refuser : CWnd {
+        bool refuse = false;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == HDN_ITEMCHANGINGW)
+                return refuse ? TRUE : FALSE;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    CMFCHeaderCtrl header;
+    ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_BUTTONS, CRect(0, 0, 300, 20), &parent, 1));
+    for (int i = 0; i < 3; ++i) {
+        HDITEM item{};
+        item.mask = HDI_WIDTH | HDI_TEXT;
+        item.cxy = 50;
+        item.pszText = const_cast<LPWSTR>(L"col");
+        EXPECT_EQ(header.InsertItem(i, &item), i);
+    }
+    h.Pump();
+
+    RECT area{0, 0, 300, 200};
+    WINDOWPOS pos{};
+    HDLAYOUT layout{&area, &pos};
+    ASSERT_TRUE(header.Layout(&layout));
+    EXPECT_GT(pos.cy, 0);
+    EXPECT_EQ(area.top, pos.cy);
+    EXPECT_EQ(pos.cx, 300);
+
+    struct HitCase {
+        int x;
+        int item;
+        UINT flags;
+    };
+    const HitCase hits[] = {
+        {25, 0, HHT_ONHEADER}, {50, 0, HHT_ONDIVIDER}, {53, 0, HHT_ONDIVIDER},
+        {75, 1, HHT_ONHEADER}, {200, -1, HHT_NOWHERE},
+    };
+    for (const HitCase& c : hits) {
+        HDHITTESTINFO info{};
+        info.pt = CPoint(c.x, 5);
+        EXPECT_EQ(header.HitTest(&info), c.item) << c.x;
+        EXPECT_EQ(info.flags, c.flags) << c.x;
+    }
+
+    int order[3] = {2, 0, 1};
+    ASSERT_TRUE(header.SetOrderArray(3, order));
+    CRect rc;
+    header.GetItemRect(2, &rc);
+    EXPECT_EQ(rc.left, 0);
+    header.GetItemRect(0, &rc);
+    EXPECT_EQ(rc.left, 50);
+    int bad[3] = {0, 0, 1};
+    EXPECT_FALSE(header.SetOrderArray(3, bad));
+    int back[3] = {};
+    ASSERT_TRUE(header.GetOrderArray(back, 3));
+    EXPECT_EQ(back[0], 2);
+
+    parent.refuse = true;
+    HDITEM item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 90;
+    EXPECT_FALSE(header.SetItem(1, &item));
+    item.cxy = 0;
+    header.GetItem(1, &item);
+    EXPECT_EQ(item.cxy, 50);
+
+    // Sort marks: one column, or several with multiple sort.
+    header.SetSortColumn(1, FALSE);
+    EXPECT_EQ(header.GetColumnState(1), -1);
+    header.SetSortColumn(2, TRUE, TRUE);
+    EXPECT_EQ(header.GetColumnState(1), 0);
+    header.EnableMultipleSort();
+    header.SetSortColumn(1, TRUE, TRUE);
+    EXPECT_EQ(header.GetColumnState(1), 1);
+    EXPECT_EQ(header.GetColumnState(2), 1);
+    parent.DestroyWindow();
+    h.Pump();
+}
+
+TEST(ListCtrlTemplateTest, ListMadeByClassNameTakesTheFrameworkClass)
+{
+    UiTestHarness& h = UiTestHarness::Get();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    HWND hwnd = CreateWindowExW(0, L"SysListView32", nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200,
+                                parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1131)), nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    CMFCListCtrl list;
+    ASSERT_TRUE(list.SubclassDlgItem(1131, &parent));
+    EXPECT_NE(list.GetHeaderCtrl().m_hWnd, nullptr);
+    EXPECT_EQ(static_cast<CListCtrl&>(list).GetHeaderCtrl(), &list.GetHeaderCtrl());
+    list.InsertColumn(0, L"A", LVCFMT_LEFT, 40);
+    EXPECT_EQ(list.GetHeaderCtrl().GetItemCount(), 1);
+    parent.DestroyWindow();
+    h.Pump();
 }
 
 }  // namespace
