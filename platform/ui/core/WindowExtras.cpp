@@ -1,4 +1,5 @@
 #include "platform/ui/core/WindowExtras.h"
+#include "platform/ui/shell/WindowDirectory.h"
 
 #include <QPainter>
 
@@ -398,18 +399,24 @@ BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(g_propLock);
-    // Handles are never reused: forget the properties of windows that are gone.
-    if (g_props.size() > 64) {
-        for (auto it = g_props.begin(); it != g_props.end();)
-            it = IsWindow(it->first.hwnd) ? std::next(it) : g_props.erase(it);
+    {
+        std::lock_guard<std::mutex> lock(g_propLock);
+        // Handles are never reused: forget the properties of windows that are gone.
+        if (g_props.size() > 64) {
+            for (auto it = g_props.begin(); it != g_props.end();)
+                it = IsWindow(it->first.hwnd) ? std::next(it) : g_props.erase(it);
+        }
+        g_props[PropKey{hWnd, PropName(lpString)}] = hData;
     }
-    g_props[PropKey{hWnd, PropName(lpString)}] = hData;
+    // A top-level window with a property is seen by the user's other processes.
+    dyvex::ui::NotePropertySet(hWnd);
     return TRUE;
 }
 
 HANDLE GetPropW(HWND hWnd, LPCWSTR lpString)
 {
+    if (dyvex::ui::IsRemoteWindow(hWnd))
+        return dyvex::ui::RemoteGetProp(hWnd, lpString);
     if (!IsWindow(hWnd) || !lpString)
         return nullptr;
     std::lock_guard<std::mutex> lock(g_propLock);

@@ -16,6 +16,7 @@
 #include "platform/base/WinError.h"
 #include "platform/ui/controls/ControlDefs.h"
 #include "platform/ui/core/UiClock.h"
+#include "platform/ui/shell/WindowDirectory.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
 
@@ -666,6 +667,8 @@ BOOL DestroyWindow(HWND hWnd)
 
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    if (IsRemoteWindow(hWnd))
+        return RemoteSendMessage(hWnd, Msg, wParam, lParam);
     DWORD tid = 0;
     {
         std::lock_guard<std::mutex> lock(g_tableLock);
@@ -837,6 +840,8 @@ BOOL IsWindow(HWND hWnd)
 {
     if (hWnd == kDesktop)
         return TRUE;
+    if (IsRemoteWindow(hWnd))
+        return RemoteIsWindow(hWnd);
     std::lock_guard<std::mutex> lock(g_tableLock);
     return FindRecordLocked(hWnd) ? TRUE : FALSE;
 }
@@ -864,8 +869,16 @@ HWND GetAncestorTopLevel(HWND hWnd)
 
 HWND GetWindow(HWND hWnd, UINT uCmd)
 {
-    if (hWnd == kDesktop)
-        return uCmd == GW_CHILD && !g_topLevels.empty() ? g_topLevels.front() : nullptr;
+    // The desktop's children are our top-level windows, then the other processes'
+    // published ones (shell/WindowDirectory.cpp), listed afresh at each walk's start.
+    if (hWnd == kDesktop) {
+        if (uCmd != GW_CHILD)
+            return nullptr;
+        HWND firstRemote = RefreshRemoteWindows();
+        return !g_topLevels.empty() ? g_topLevels.front() : firstRemote;
+    }
+    if (IsRemoteWindow(hWnd))
+        return uCmd == GW_HWNDNEXT ? NextRemoteWindow(hWnd) : nullptr;
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return nullptr;
@@ -883,7 +896,9 @@ HWND GetWindow(HWND hWnd, UINT uCmd)
     case GW_HWNDLAST:
         return list.back();
     case GW_HWNDNEXT:
-        return it + 1 == list.end() ? nullptr : *(it + 1);
+        if (it + 1 == list.end())
+            return &list == &g_topLevels ? FirstRemoteWindow() : nullptr;
+        return *(it + 1);
     case GW_HWNDPREV:
         return it == list.begin() ? nullptr : *(it - 1);
     default:
@@ -936,6 +951,12 @@ HWND WindowFromPoint(POINT pt)
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
+    if (IsRemoteWindow(hWnd)) {
+        // The other process's thread ids mean nothing here.
+        if (lpdwProcessId)
+            *lpdwProcessId = RemoteProcessId(hWnd);
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(g_tableLock);
     WindowRecord* r = FindRecordLocked(hWnd);
     if (lpdwProcessId)
@@ -1070,14 +1091,34 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
+    if (IsRemoteWindow(hWnd))
+        return RemoteShowWindow(hWnd, nCmdShow);
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return FALSE;
-    return ShowWindowImpl(r, nCmdShow != SW_HIDE, true);
+    BOOL was = ShowWindowImpl(r, nCmdShow != SW_HIDE, true);
+    // Minimising and restoring apply to top-level windows (IsIconic reads the bit).
+    r = Record(hWnd);
+    if (r && !r->IsChild()) {
+        const bool minimise = nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE;
+        const bool restore = nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOWMAXIMIZED;
+        if (minimise) {
+            r->style |= WS_MINIMIZE;
+            if (r->widget)
+                r->widget->showMinimized();
+        } else if (restore && (r->style & WS_MINIMIZE || (r->widget && r->widget->isMinimized()))) {
+            r->style &= ~static_cast<DWORD>(WS_MINIMIZE);
+            if (r->widget)
+                r->widget->showNormal();
+        }
+    }
+    return was;
 }
 
 BOOL IsWindowVisible(HWND hWnd)
 {
+    if (IsRemoteWindow(hWnd))
+        return RemoteIsWindowVisible(hWnd);
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return FALSE;

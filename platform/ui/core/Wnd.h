@@ -147,6 +147,8 @@ public:
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
+    // shell/DragDrop.cpp: files dropped from the desktop arrive as WM_DROPFILES.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // ---- Painting ----------------------------------------------------------------------
     void Invalidate(BOOL bErase = TRUE);

@@ -16,6 +16,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/qt/GdiRecords.h"
+#include "platform/ui/qt/ScreenGrab.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
 
@@ -53,6 +54,7 @@ struct DCRecord {
     bool hasPaintClip = false;
     QRegion paintClip;       // BeginPaint's region
     CPoint surfaceOffset{0, 0};  // a window DC starts at the window's corner
+    HGDIOBJ ownedBitmap = nullptr;  // the screen DC's snapshot, freed with the DC
     DCState s;
     std::vector<DCState> saved;
     CDC* wrapper = nullptr;
@@ -546,6 +548,22 @@ using namespace dyvex::ui;
 
 HDC GetDC(HWND hWnd)
 {
+    // The screen: a snapshot of the virtual screen, its origin at screen (0, 0).
+    if (hWnd == nullptr || hWnd == GetDesktopWindow()) {
+        QPoint origin;
+        QImage screen = GrabVirtualScreen(&origin);
+        if (screen.isNull())
+            return nullptr;
+        auto bitmap = std::make_unique<GdiObjectRecord>();
+        bitmap->kind = GdiKind::Bitmap;
+        bitmap->image = screen;
+        auto rec = std::make_unique<DCRecord>();
+        rec->memory = true;
+        rec->ownedBitmap = NewGdiObject(std::move(bitmap));
+        rec->s.bitmap = rec->ownedBitmap;
+        rec->surfaceOffset = CPoint(-origin.x(), -origin.y());
+        return NewDC(std::move(rec));
+    }
     WindowRecord* r = Record(hWnd);
     return r ? CreateSurfaceDC(*r, nullptr) : nullptr;
 }
@@ -603,6 +621,8 @@ BOOL DeleteDC(HDC hdc)
         dead->ownedWrapper->m_hDC = dead->ownedWrapper->m_hAttribDC = nullptr;
     else if (dead->wrapper)
         dead->wrapper->m_hDC = dead->wrapper->m_hAttribDC = nullptr;
+    if (dead->ownedBitmap)
+        DeleteObject(dead->ownedBitmap);
     return TRUE;
 }
 

@@ -140,6 +140,7 @@ int Utf16FromChars(const QString& s, int chars)
 void RouteInput(WindowRecord& r, QWidget* part)
 {
     part->setFocusPolicy(Qt::NoFocus);
+    part->setAcceptDrops(false);
     part->installEventFilter(new InputRouter(r.widget, part));
 }
 
@@ -147,6 +148,9 @@ void AttachControlWidget(WindowRecord& r, QWidget* w, bool takesInput)
 {
     w->setParent(r.widget);
     w->setFocusPolicy(Qt::NoFocus);
+    // Controls take no drops of their own: dropped files go on to the window that
+    // accepts them (shell/DragDrop.cpp), and an edit's text stays as it was.
+    w->setAcceptDrops(false);
     if (takesInput)
         RouteInput(r, w);
     else

@@ -11,6 +11,7 @@
 #include "platform/ui/core/UiClock.h"
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/DropTarget.h"
 
 namespace dyvex::ui {
 
@@ -284,6 +285,8 @@ HostWidget::HostWidget(WindowRecord* record, QWidget* parent, Qt::WindowFlags fl
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    if (record && (record->exStyle & WS_EX_ACCEPTFILES))
+        setAcceptDrops(true);
 }
 
 HostWidget::~HostWidget()
@@ -384,6 +387,11 @@ bool HostWidget::event(QEvent* e)
             SendMessageW(m_record->hwnd, WM_CLOSE, 0, 0);
         e->ignore();
         return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return HandleDropEvent(m_record, e);
     case QEvent::Resize:
     case QEvent::Move:
         if (m_record->IsTopLevel() && !m_record->IsChild() && isWindow()) {

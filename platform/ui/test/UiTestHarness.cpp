@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -212,6 +215,45 @@ void UiTestHarness::Wheel(HWND hwnd, POINT pt, int angleDelta, UINT mods)
                   QPoint(0, angleDelta), Qt::NoButton, QtMods(mods), Qt::NoScrollPhase, false);
     QApplication::sendEvent(r->widget, &e);
     Pump();
+}
+
+bool UiTestHarness::DropUrls(HWND hwnd, POINT pt, const std::vector<CString>& urls)
+{
+    ui::WindowRecord* r = ui::Record(hwnd);
+    if (r == nullptr || r->widget == nullptr)
+        return false;
+    const ui::Insets in = ui::NonClientInsets(*r);
+    QWidget* w = r->widget;
+    QPoint pos(pt.x + in.left, pt.y + in.top);
+    // The deepest widget under the pointer (a control's Qt widget), then the first that
+    // takes drops from there up, as the window system finds it.
+    if (QWidget* c = w->childAt(pos)) {
+        pos = c->mapFrom(w, pos);
+        w = c;
+    }
+    while (w && !w->acceptDrops() && !w->isWindow()) {
+        pos = w->mapToParent(pos);
+        w = w->parentWidget();
+    }
+    if (w == nullptr || !w->acceptDrops())
+        return false;
+    QMimeData data;
+    QList<QUrl> list;
+    for (const CString& u : urls)
+        list.append(QUrl(QString::fromWCharArray(u.GetString(), u.GetLength())));
+    data.setUrls(list);
+    // File managers offer the names as text too.
+    QStringList names;
+    for (const QUrl& u : list)
+        names.append(u.isLocalFile() ? u.toLocalFile() : u.toString());
+    data.setText(names.join(QLatin1Char('\n')));
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
 }
 
 void UiTestHarness::KeyDown(int qtKey, UINT mods, const wchar_t* text, bool autoRepeat)

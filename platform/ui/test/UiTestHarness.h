@@ -62,6 +62,12 @@ public:
     // Presses and releases a key for each character.
     void Type(const wchar_t* text);
 
+    // A drag of URLs ("file:///..." for files, also offered as text) from another program, entered at pt
+    // in the window's client coordinates and dropped there, as Qt hands it to the
+    // nearest widget that takes drops. True when the drop was accepted. Does not pump:
+    // what the drop posts is still queued.
+    bool DropUrls(HWND hwnd, POINT pt, const std::vector<CString>& urls);
+
     // The client area as shown (the caret included), and the surface alone.
     Pixels Grab(HWND hwnd);
     Pixels Surface(HWND hwnd);

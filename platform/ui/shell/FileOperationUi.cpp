@@ -1,0 +1,123 @@
+#include "platform/ui/shell/FileOperationUi.h"
+
+#include "platform/base/Styles.h"
+#include "platform/base/UiHooks.h"
+#include "platform/ui/dialogs/Dialog.h"
+
+namespace dyvex::ui {
+namespace {
+
+DialogItem Item(LPCWSTR cls, int id, const CString& text, DWORD style, int x, int y, int cx, int cy)
+{
+    DialogItem item;
+    item.className = cls;
+    item.id = id;
+    item.text = text;
+    item.style = style;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+class OverwriteDialog : public CDialog {
+public:
+    OverwriteDialog(CWnd* parent, const CString& target)
+    {
+        m_pParentWnd = parent;
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        t.cx = 260;
+        t.cy = 78;
+        t.caption = L"Confirm File Replace";
+        t.fontName = L"MS Shell Dlg";
+        t.fontSize = 8;
+        t.items = {
+            Item(DialogClass::kStatic, IDC_FILEOP_TEXT,
+                 L"\"" + target + L"\" already exists.\n\nDo you want to replace it?", SS_LEFT, 7, 7, 246, 40),
+            Item(DialogClass::kButton, IDYES, L"&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 7, 57, 56, 14),
+            Item(DialogClass::kButton, IDC_FILEOP_YESTOALL, L"Yes to &All", BS_PUSHBUTTON | WS_TABSTOP, 69, 57, 56, 14),
+            Item(DialogClass::kButton, IDNO, L"&No", BS_PUSHBUTTON | WS_TABSTOP, 131, 57, 56, 14),
+            Item(DialogClass::kButton, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 197, 57, 56, 14),
+        };
+        SetTemplate(t);
+    }
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const UINT id = LOWORD(wParam);
+        if (HIWORD(wParam) == BN_CLICKED && (id == IDYES || id == IDNO || id == IDC_FILEOP_YESTOALL)) {
+            EndDialog(static_cast<int>(id));
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+} // namespace
+
+IFileOperationUi& CFileOperationUi::Fallback()
+{
+    if (m_fallback == nullptr || m_fallback == this) {
+        // The message-box default of platform/base is what answers while none is set.
+        IFileOperationUi* installed = &GetFileOperationUi();
+        SetFileOperationUi(nullptr);
+        m_fallback = &GetFileOperationUi();
+        SetFileOperationUi(installed == m_fallback ? nullptr : installed);
+    }
+    return *m_fallback;
+}
+
+IFileOperationUi::Answer CFileOperationUi::ConfirmOverwrite(HWND owner, const CString& target)
+{
+    OverwriteDialog dialog(owner ? CWnd::FromHandle(owner) : nullptr, target);
+    switch (dialog.DoModal()) {
+    case IDYES:
+        return Yes;
+    case IDC_FILEOP_YESTOALL:
+        return YesToAll;
+    case IDNO:
+        return No;
+    default:
+        return Cancel; // Cancel, Escape, closing, or a dialog that could not be shown
+    }
+}
+
+bool CFileOperationUi::ConfirmCreateFolder(HWND owner, const CString& folder)
+{
+    return Fallback().ConfirmCreateFolder(owner, folder);
+}
+
+bool CFileOperationUi::ConfirmDelete(HWND owner, const std::vector<CString>& paths, bool toTrash)
+{
+    return Fallback().ConfirmDelete(owner, paths, toTrash);
+}
+
+bool CFileOperationUi::ConfirmPermanentDelete(HWND owner, const CString& path)
+{
+    return Fallback().ConfirmPermanentDelete(owner, path);
+}
+
+bool CFileOperationUi::Progress(HWND owner, std::size_t done, std::size_t total, const CString& current)
+{
+    return Fallback().Progress(owner, done, total, current);
+}
+
+void CFileOperationUi::ShowError(HWND owner, const CString& text, DWORD code)
+{
+    Fallback().ShowError(owner, text, code);
+}
+
+void InstallFileOperationUi()
+{
+    static CFileOperationUi* ui = nullptr;
+    if (ui == nullptr) {
+        // What answered until now answers the questions this one leaves to it.
+        IFileOperationUi* previous = &GetFileOperationUi();
+        ui = new CFileOperationUi(previous);
+    }
+    SetFileOperationUi(ui);
+}
+
+} // namespace dyvex::ui
