@@ -154,6 +154,14 @@ void EndListLabelEdit(HWND list, bool cancel)
 
 }  // namespace dyvex::ui
 
+CListCtrl::~CListCtrl()
+{
+    // The header window belongs to the list window: it outlives this object when the
+    // list does.
+    if (m_ownedHeader && m_ownedHeader->m_hWnd != nullptr)
+        m_ownedHeader->UnsubclassWindow();
+}
+
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::Create(dyvex::DialogClass::kListView, nullptr, dwStyle, rect, pParentWnd, nID);

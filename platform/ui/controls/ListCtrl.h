@@ -32,6 +32,8 @@ class CImageList;
 class CListCtrl : public CWnd {
     DECLARE_DYNAMIC(CListCtrl)
 public:
+    CListCtrl() = default;
+    ~CListCtrl() override;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     // ---- Columns ----------------------------------------------------------------------

@@ -21,6 +21,13 @@ struct SortContext {
 
 }  // namespace
 
+CMFCListCtrl::~CMFCListCtrl()
+{
+    // The header window lives as long as the list window.
+    if (m_wndHeader.m_hWnd != nullptr)
+        m_wndHeader.UnsubclassWindow();
+}
+
 void CMFCListCtrl::AttachHeader()
 {
     if (m_wndHeader.m_hWnd != nullptr)

@@ -12,6 +12,8 @@
 class CMFCListCtrl : public CListCtrl {
     DECLARE_DYNAMIC(CMFCListCtrl)
 public:
+    CMFCListCtrl() = default;
+    ~CMFCListCtrl() override;
     CMFCHeaderCtrl& GetHeaderCtrl() { return m_wndHeader; }
 
     // Sorts the rows by a column and marks the header. bAdd keeps the other marks when
