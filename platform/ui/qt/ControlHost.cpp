@@ -308,6 +308,7 @@ void EnsureControlClasses()
             {dyvex::DialogClass::kScrollBar, &ScrollBarProc, 0, COLOR_BTNFACE + 1},
             {kDialogClass, &DialogProc, 0, COLOR_BTNFACE + 1},
             {L"tooltips_class32", &ToolTipProc, CS_SAVEBITS, COLOR_INFOBK + 1},
+            {dyvex::DialogClass::kTreeView, &TreeViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
             // The list, header and tab controls.
             {dyvex::DialogClass::kListView, &ListViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
             {kHeaderClass, &HeaderProc, CS_DBLCLKS, COLOR_BTNFACE + 1},
