@@ -8,6 +8,7 @@
 #include "platform/base/FileFind.h"
 #include "platform/base/Process.h"
 #include "platform/base/Time.h"
+#include "platform/ui/controls/MFCShellTreeCtrl.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/shell/SystemImageList.h"
 
@@ -69,6 +70,8 @@ CMFCShellListCtrl::CMFCShellListCtrl() = default;
 
 CMFCShellListCtrl::~CMFCShellListCtrl()
 {
+    if (m_pRelatedTree != nullptr && m_pRelatedTree->m_pRelatedList == this)
+        m_pRelatedTree->m_pRelatedList = nullptr;
     // Here, while this is still a shell list, so the rows' records are freed.
     if (m_hWnd != nullptr)
         DestroyWindow();
@@ -197,6 +200,12 @@ HRESULT CMFCShellListCtrl::DisplayFolder(LPCTSTR lpszPath)
     Sort(column, IsAscending());
     SetRedraw(TRUE);
     Invalidate();
+    // The tree follows a folder shown from here (not one it asked for itself).
+    if (m_pRelatedTree != nullptr && m_pRelatedTree->m_nSyncing == 0) {
+        ++m_pRelatedTree->m_nSyncing;
+        m_pRelatedTree->SelectPath(folder);
+        --m_pRelatedTree->m_nSyncing;
+    }
     return S_OK;
 }
 

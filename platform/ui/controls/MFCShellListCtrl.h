@@ -14,6 +14,8 @@
 #define AFX_ShellList_ColumnType 2
 #define AFX_ShellList_ColumnModified 3
 
+class CMFCShellTreeCtrl;
+
 class CMFCShellListCtrl : public CMFCListCtrl {
     DECLARE_DYNAMIC(CMFCShellListCtrl)
 public:
@@ -48,8 +50,10 @@ protected:
     LPITEMIDLIST m_pidlCurFQ = nullptr;
 
 private:
+    friend class CMFCShellTreeCtrl;
     void Initialize();
     void ReleaseCurrent();
+    CMFCShellTreeCtrl* m_pRelatedTree = nullptr;  // set by the tree's SetRelatedList
     CString m_strFolder;
     SHCONTF m_nTypes = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS;
     bool m_bColumns = false;
