@@ -1,6 +1,6 @@
 // The list control with 10 000 rows of three columns in an offscreen window: filling
 // it, the first paint, paging from top to bottom (each page painted), moving the
-// selection by key through every row, and sorting by item data.
+// selection by key through every row (each step painted), and sorting by item data.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -106,8 +106,10 @@ void BM_SelectEveryRowByKey(benchmark::State& state)
     w.list.SetFocus();
     for (auto _ : state) {
         w.list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        for (int i = 1; i < kRows; ++i)
+        for (int i = 1; i < kRows; ++i) {
             w.list.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+            w.list.UpdateWindow();
+        }
     }
 }
 BENCHMARK(BM_SelectEveryRowByKey)->Unit(benchmark::kMillisecond);

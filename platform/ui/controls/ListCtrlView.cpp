@@ -3,6 +3,7 @@
 // LVN_ITEMCHANGING/LVN_ITEMCHANGED, the header's notifications passed on, and painting
 // with NM_CUSTOMDRAW per item and per cell.
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/controls/CommonCtrlSupport.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/ListCtrlState.h"
+#include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/qt/ControlHost.h"
@@ -297,10 +299,21 @@ void SetTop(HWND hwnd, int top)
     top = std::clamp(top, 0, maxTop);
     if (top == s->top)
         return;
+    const int delta = s->top - top;
     s->top = top;
     if (s->edit != nullptr)
         EndListLabelEdit(hwnd, false);
-    InvalidateRect(hwnd, nullptr, TRUE);
+    if ((s = StateFor(hwnd)) == nullptr)
+        return;
+    // A short scroll moves the rows' pixels and repaints only what came into view.
+    CRect rows;
+    GetClientRect(hwnd, &rows);
+    rows.top = HeaderHeight(hwnd, *s);
+    const int rowH = RowHeight(hwnd, *s);
+    if (std::abs(delta) * rowH < rows.Height())
+        ScrollWindowEx(hwnd, 0, delta * rowH, &rows, &rows, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+    else
+        InvalidateRect(hwnd, nullptr, TRUE);
     SyncScrollBars(hwnd);
 }
 

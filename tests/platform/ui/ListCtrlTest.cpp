@@ -510,6 +510,37 @@ TEST_F(ListCtrlTest, VerticalScrollingMovesByRows)
     EXPECT_EQ(list.GetTopIndex(), 3);
 }
 
+TEST_F(ListCtrlTest, ScrolledPixelsMatchAFullRepaint)
+{
+    for (int i = 5; i < 60; ++i) {
+        CString text;
+        text.Format(L"entry %d", i * 37);
+        list.InsertItem(i, text);
+        list.SetItemText(i, 2, text);
+    }
+    list.SetItemState(7, LVIS_SELECTED, LVIS_SELECTED);
+    h->Pump();
+    struct Step {
+        UINT code;
+        int rows;  // LVM_SCROLL rows when code is 0
+    };
+    const Step steps[] = {{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {0, 3}, {SB_LINEUP, 0}, {0, -2}, {SB_PAGEDOWN, 0}};
+    CRect row;
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    for (const Step& step : steps) {
+        if (step.code != 0)
+            list.SendMessage(WM_VSCROLL, step.code);
+        else
+            list.Scroll(CSize(0, step.rows * row.Height()));
+        h->Pump();
+        const Pixels scrolled = h->Grab(list.m_hWnd);
+        list.Invalidate();
+        h->Pump();
+        const Pixels full = h->Grab(list.m_hWnd);
+        EXPECT_TRUE(scrolled.data == full.data) << "after scrolling to row " << list.GetTopIndex();
+    }
+}
+
 TEST_F(ListCtrlTest, SortFindAndDelete)
 {
     list.SortItems([](LPARAM a, LPARAM b, LPARAM) -> int { return static_cast<int>(b - a); }, 0);
