@@ -18,10 +18,10 @@
 
 #include "platform/base/String.h"
 #include "platform/ui/controls/ControlDefs.h"
+#include "platform/ui/controls/HeaderCtrl.h"
 #include "platform/ui/core/Wnd.h"
 
 class CEdit;
-#include "platform/ui/controls/HeaderCtrl.h"
 class CImageList;
 
 // NMITEMACTIVATE::uKeyFlags

@@ -25,6 +25,7 @@ constexpr int kCellPadding = 6;
 constexpr int kAutoSizeExtra = 12;
 constexpr int kIconGap = 2;
 constexpr int kHScrollLine = 8;
+constexpr WPARAM kMaxReservedRows = 1000000;
 
 ListViewState* StateFor(HWND hwnd)
 {
@@ -1198,7 +1199,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_GETITEMCOUNT:
         return Count(*s);
     case LVM_SETITEMCOUNT:
-        s->rows.reserve(static_cast<size_t>(std::max<WPARAM>(0, wParam)));
+        // Only a hint: a count beyond what a list holds reserves nothing.
+        if (wParam <= kMaxReservedRows)
+            s->rows.reserve(static_cast<size_t>(wParam));
         return TRUE;
     case LVM_INSERTITEMW: {
         auto* item = reinterpret_cast<const LVITEMW*>(lParam);

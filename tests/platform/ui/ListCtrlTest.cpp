@@ -112,7 +112,6 @@ protected:
 class SpyList : public CListCtrl {
 public:
     std::vector<UINT> seen;
-    bool* parentSawFirst = nullptr;
 
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
