@@ -1018,8 +1018,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_DESTROY:
-        if (s->edit != nullptr)
-            EndListLabelEdit(hwnd, true);
+        // The rows go with their notifications, so owners of item data can free it.
+        if (!s->rows.empty() || s->edit != nullptr)
+            DeleteAll(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_PAINT:
         Paint(hwnd);

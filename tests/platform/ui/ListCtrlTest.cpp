@@ -540,6 +540,17 @@ TEST_F(ListCtrlTest, ScrolledPixelsMatchAFullRepaint)
     }
 }
 
+TEST_F(ListCtrlTest, DestroyingTheListDeletesItsRowsWithNotifications)
+{
+    list.DestroyWindow();
+    std::vector<int> deleted;
+    for (const Notice& n : parent.notices)
+        if (n.code == LVN_DELETEITEM)
+            deleted.push_back(n.item);
+    EXPECT_EQ(deleted.size(), 5u);
+    EXPECT_EQ(parent.Last(LVN_DELETEALLITEMS).code, LVN_DELETEALLITEMS);
+}
+
 TEST_F(ListCtrlTest, SortFindAndDelete)
 {
     list.SortItems([](LPARAM a, LPARAM b, LPARAM) -> int { return static_cast<int>(b - a); }, 0);
