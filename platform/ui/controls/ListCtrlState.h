@@ -42,6 +42,7 @@ struct ListViewState : ControlState {
     bool rpressed = false;
     int layoutDepth = 0;
     mutable int textHeight = 0;  // of the font; 0 until measured
+    int rowImageHeight = 0;      // of the last small image list set
     HWND edit = nullptr;  // the label editor
     int editRow = -1;
     bool editEnding = false;

@@ -65,7 +65,7 @@ int TextHeight(HWND hwnd, const ListViewState& s)
 
 int RowHeight(HWND hwnd, const ListViewState& s)
 {
-    return std::max(TextHeight(hwnd, s) + 2, static_cast<int>(SmallIconSize(s).cy));
+    return std::max(TextHeight(hwnd, s) + 2, s.rowImageHeight);
 }
 
 int HeaderHeight(HWND hwnd, const ListViewState& s)
@@ -1417,6 +1417,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         HIMAGELIST old = s->images[which];
         s->images[which] = reinterpret_cast<HIMAGELIST>(lParam);
+        // The rows take the height of the last small image list set; taking the list
+        // away keeps it (programs set a row height this way).
+        if (which == LVSIL_SMALL && s->images[which] != nullptr)
+            s->rowImageHeight = static_cast<int>(SmallIconSize(*s).cy);
         Layout(hwnd);
         return reinterpret_cast<LRESULT>(old);
     }

@@ -477,6 +477,14 @@ TEST_F(ListCtrlTest, RowHeightFollowsTheSmallImageList)
     list.GetItemRect(1, &row1, LVIR_BOUNDS);
     EXPECT_EQ(row0.Height(), plain.Height() + 9);
     EXPECT_EQ(row1.top, row0.bottom);
+    // Putting the previous (no) list back keeps the height: how a program sets its
+    // rows' height with a temporary one-pixel-wide list.
+    EXPECT_EQ(list.SetImageList(nullptr, LVSIL_SMALL), &tall);
+    list.GetItemRect(0, &row0, LVIR_BOUNDS);
+    EXPECT_EQ(row0.Height(), plain.Height() + 9);
+    CRect label;
+    list.GetItemRect(0, &label, LVIR_LABEL);
+    EXPECT_EQ(label.left, 0);  // no room kept for an image
     // A small image keeps the font's height.
     CImageList small;
     ASSERT_TRUE(small.Create(1, 2, ILC_COLOR32, 0, 1));
