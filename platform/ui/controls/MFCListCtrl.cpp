@@ -89,6 +89,13 @@ BOOL CMFCListCtrl::IsMultipleSort() const
     return m_wndHeader.IsMultipleSort();
 }
 
+void CMFCListCtrl::EnableMarkSortedColumn(BOOL bMark, BOOL bRedraw)
+{
+    m_bMarkSortedColumn = bMark;
+    if (bRedraw && m_hWnd != nullptr)
+        Invalidate();
+}
+
 int CMFCListCtrl::OnCompareItems(LPARAM, LPARAM, int)
 {
     return 0;
@@ -135,6 +142,11 @@ void CMFCListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
         const int column = cd->iSubItem;
         cd->clrTextBk = OnGetCellBkColor(row, column);
         cd->clrText = OnGetCellTextColor(row, column);
+        if (m_bMarkSortedColumn && column == m_iSortedColumn && cd->clrTextBk == GetTextBkColor()) {
+            const COLORREF bk = cd->clrTextBk;
+            // A tenth darker.
+            cd->clrTextBk = RGB(GetRValue(bk) * 9 / 10, GetGValue(bk) * 9 / 10, GetBValue(bk) * 9 / 10);
+        }
         *pResult = CDRF_DODEFAULT;
         if (HFONT font = OnGetCellFont(row, column, static_cast<DWORD>(cd->nmcd.lItemlParam))) {
             // The list puts its own font back after the cell.

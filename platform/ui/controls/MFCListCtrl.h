@@ -24,6 +24,8 @@ public:
     void EnableMultipleSort(BOOL bEnable = TRUE);
     BOOL IsMultipleSort() const;
     int GetSortColumn() const { return m_iSortedColumn; }
+    // Cells of the sorted column drawn on a slightly darker background (off at first).
+    void EnableMarkSortedColumn(BOOL bMark = TRUE, BOOL bRedraw = TRUE);
     BOOL IsAscending() const { return m_bAscending; }
 
     // The order of two rows by their item data: negative, zero or positive. 0 here.
@@ -42,6 +44,7 @@ protected:
     CMFCHeaderCtrl m_wndHeader;
     int m_iSortedColumn = -1;
     BOOL m_bAscending = TRUE;
+    BOOL m_bMarkSortedColumn = FALSE;
 
 private:
     void AttachHeader();

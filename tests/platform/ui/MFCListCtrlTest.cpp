@@ -136,6 +136,24 @@ TEST_F(MFCListCtrlTest, CellColoursComeFromTheVirtuals)
     EXPECT_TRUE(red);
 }
 
+TEST_F(MFCListCtrlTest, SortedColumnMarkedOnlyWhenAsked)
+{
+    CMFCListCtrl plain;
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &parent, 9));
+    plain.InsertColumn(0, L"A", LVCFMT_LEFT, 100);
+    plain.InsertItem(0, L"");
+    plain.Sort(0);
+    h->Pump();
+    CRect cell;
+    plain.GetSubItemRect(0, 0, LVIR_LABEL, cell);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(h->Grab(plain.m_hWnd).At(cell.right - 3, cell.CenterPoint().y), window);
+    plain.EnableMarkSortedColumn();
+    h->Pump();
+    EXPECT_NE(h->Grab(plain.m_hWnd).At(cell.right - 3, cell.CenterPoint().y), window);
+    plain.DestroyWindow();
+}
+
 TEST_F(MFCListCtrlTest, TheListAnswersHeaderNotificationsBeforeItsParent)
 {
     CMFCHeaderCtrl& header = list.GetHeaderCtrl();
