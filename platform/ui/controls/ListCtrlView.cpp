@@ -467,11 +467,13 @@ void SelectOnly(HWND hwnd, int row)
     for (int i = 0; i < Count(*s); ++i) {
         if (i == row)
             continue;
-        const UINT state = s->rows[static_cast<size_t>(i)].state;
-        if (state & (LVIS_SELECTED | (ValidRow(*s, row) ? LVIS_FOCUSED : 0)))
-            ChangeState(hwnd, i, 0, LVIS_SELECTED | (ValidRow(*s, row) ? LVIS_FOCUSED : 0));
-        if ((s = StateFor(hwnd)) == nullptr)
-            return;
+        const UINT mask = LVIS_SELECTED | (ValidRow(*s, row) ? LVIS_FOCUSED : 0);
+        if (s->rows[static_cast<size_t>(i)].state & mask) {
+            ChangeState(hwnd, i, 0, mask);
+            // The handlers may have changed the list.
+            if ((s = StateFor(hwnd)) == nullptr)
+                return;
+        }
     }
     if (ValidRow(*s, row)) {
         ChangeState(hwnd, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -489,10 +491,11 @@ void SelectRange(HWND hwnd, int from, int to)
     for (int i = 0; i < Count(*s); ++i) {
         if (i >= lo && i <= hi)
             continue;
-        if (s->rows[static_cast<size_t>(i)].state & LVIS_SELECTED)
+        if (s->rows[static_cast<size_t>(i)].state & LVIS_SELECTED) {
             ChangeState(hwnd, i, 0, LVIS_SELECTED);
-        if ((s = StateFor(hwnd)) == nullptr)
-            return;
+            if ((s = StateFor(hwnd)) == nullptr)
+                return;
+        }
     }
     for (int i = lo; i <= hi && ValidRow(*s, i); ++i) {
         ChangeState(hwnd, i, LVIS_SELECTED | (i == to ? LVIS_FOCUSED : 0), LVIS_SELECTED | (i == to ? LVIS_FOCUSED : 0));
