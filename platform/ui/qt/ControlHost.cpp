@@ -310,6 +310,8 @@ void EnsureControlClasses()
             {L"tooltips_class32", &ToolTipProc, CS_SAVEBITS, COLOR_INFOBK + 1},
             {dyvex::DialogClass::kTreeView, &TreeViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
             // The list, header and tab controls.
+            {dyvex::DialogClass::kListView, &ListViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
+            {kHeaderClass, &HeaderProc, CS_DBLCLKS, COLOR_BTNFACE + 1},
             {dyvex::DialogClass::kTabControl, &TabControlProc, 0, COLOR_BTNFACE + 1},
         };
         for (const Entry& e : entries) {

@@ -6,7 +6,11 @@
 
 #include <vector>
 
+#include "platform/base/DialogResource.h"
+#include "platform/ui/controls/MFCListCtrl.h"
 #include "platform/ui/controls/TabCtrl.h"
+#include "platform/ui/dialogs/DataExchange.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace dyvex::test {
@@ -187,6 +191,73 @@ TEST_F(TabCtrlTest, MadeByClassNameAsATemplateDoes)
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0), -1);
     EXPECT_EQ(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// A dialog from a template with a tab control and a list, bound to their classes by
+// data exchange, as the find dialog and the option pages have them.
+DialogTemplate FindLikeTemplate()
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 200;
+    t.cy = 150;
+    t.caption = L"Find";
+    t.fontName = L"MS Shell Dlg";
+    t.fontSize = 8;
+    DialogItem tab;
+    tab.className = DialogClass::kTabControl;
+    tab.id = 1203;
+    tab.x = 4, tab.y = 4, tab.cx = 190, tab.cy = 60;
+    DialogItem rows;
+    rows.className = DialogClass::kListView;
+    rows.id = 1131;
+    rows.style = LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
+    rows.x = 4, rows.y = 70, rows.cx = 190, rows.cy = 70;
+    t.items = {tab, rows};
+    return t;
+}
+
+class TemplateDialog : public CDialog {
+public:
+    CTabCtrl tabs;
+    CMFCListCtrl list;
+    std::vector<UINT> tabNotes;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, 1203, tabs);
+        DDX_Control(pDX, 1131, list);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->idFrom == 1203)
+            tabNotes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(TabCtrlTemplateTest, TemplateControlsAreBoundAndNotifyTheDialog)
+{
+    UiTestHarness& h = UiTestHarness::Get();
+    ExpectNoModal noModal;
+    TemplateDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(FindLikeTemplate()));
+    dlg.ShowWindow(SW_SHOW);
+    h.Pump();
+    ASSERT_NE(dlg.tabs.m_hWnd, nullptr);
+    ASSERT_NE(dlg.list.m_hWnd, nullptr);
+    EXPECT_NE(dlg.list.GetHeaderCtrl().m_hWnd, nullptr);
+    dlg.tabs.InsertItem(0, L"Find");
+    dlg.tabs.InsertItem(1, L"Replace");
+    CRect rc;
+    dlg.tabs.GetItemRect(1, &rc);
+    h.Click(dlg.tabs.m_hWnd, rc.CenterPoint());
+    EXPECT_EQ(dlg.tabNotes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    EXPECT_EQ(dlg.tabs.GetCurSel(), 1);
+    dlg.DestroyWindow();
+    h.Pump();
 }
 
 }  // namespace
