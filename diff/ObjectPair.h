@@ -197,6 +197,8 @@ public:
     virtual const TInlineRunList* GetInlineRuns(int side, int absoluteRow);
     virtual void ComputeInlineDiff(int item, bool bFlag);
     void ComputeInlineDiffForRows(bool bFlag, int firstItem, int lastItem);
+    // The character diff of the row's two lines, with the pair's language and thresholds.
+    void ComputeRowCharDiff(TDiffItem& row);
 
     // Layout into screen lines.
     virtual int LayoutRows(IMergeDocument& doc, int firstRow, bool bRegister);

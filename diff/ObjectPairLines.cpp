@@ -302,6 +302,11 @@ void CObjectPair::ComputeInlineDiff(int item, bool bRecheckKind)
         if (DiffStatementsOfRow(item))
             return;
     }
+    ComputeRowCharDiff(row);
+}
+
+void CObjectPair::ComputeRowCharDiff(TDiffItem& row)
+{
     LPCWSTR left = GetObjectLineText(true, row.left);
     LPCWSTR right = GetObjectLineText(false, row.right);
     TCharDiffSettings settings;

@@ -113,14 +113,7 @@ void CObjectPair::RecomputeRowKind(int item)
     row.kind = GetLinePairKind(row.left, row.right);
     if (row.kind == DIFF_IDENTICAL)
         return;
-    LPCWSTR left = GetObjectLineText(true, row.left);
-    LPCWSTR right = GetObjectLineText(false, row.right);
-    TCharDiffSettings settings;
-    settings.language = m_Language;
-    settings.wordThreshold = m_WordThreshold;
-    settings.bIgnoreNumbers = IsIgnoreApplicable(0x20);
-    ComputeCharDiff(left, static_cast<int>(std::wcslen(left)), right, static_cast<int>(std::wcslen(right)), row,
-                    settings, m_Options);
+    ComputeRowCharDiff(row);
 }
 
 void CObjectPair::RecomputeRowKinds(int firstItem, int lastItem)
