@@ -2,7 +2,10 @@
 
 #include "platform/ui/core/WinApp.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/gdi/ImageList.h"
+#include "platform/base/UiHooks.h"
 
 bool HasFocus(const CWnd* window)
 {
@@ -36,4 +39,18 @@ CFrameWnd* FindFrameOfClass(const CRuntimeClass* pClass, BOOL* pbActive, std::ve
         pList->push_back(child);
     }
     return activeMatches ? active : first;
+}
+
+void SetListCtrlRowHeight(CListCtrl* pList, int nHeight)
+{
+    if (pList == nullptr || pList->m_hWnd == nullptr)
+        return;
+    if (nHeight < 0)
+        nHeight = GetSystemMetrics(SM_CYSMICON);
+    CImageList sizer;
+    if (!sizer.Create(1, nHeight, ILC_COLOR4, 1, 1))
+        return;
+    CImageList* previous = pList->SetImageList(&sizer, LVSIL_SMALL);
+    pList->SetImageList(previous, LVSIL_SMALL);
+    sizer.DeleteImageList();
 }

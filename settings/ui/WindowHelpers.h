@@ -7,6 +7,7 @@
 
 class CWnd;
 class CFrameWnd;
+class CListCtrl;
 struct CRuntimeClass;
 
 // Whether the window is the one with the keyboard focus; false for a missing window.
@@ -18,3 +19,8 @@ bool HasFocus(const CWnd* window);
 // main window is not an MDI frame, the class is missing or no frame is of it.
 CFrameWnd* FindFrameOfClass(const CRuntimeClass* pClass, BOOL* pbActive = nullptr,
                             std::vector<CFrameWnd*>* pList = nullptr);
+
+// Makes the rows of a report list the given height in pixels (a small icon's height when
+// negative): the list takes its row height from its small image list, so a one-pixel-wide
+// list of that height is installed and the previous one put back at once.
+void SetListCtrlRowHeight(CListCtrl* pList, int nHeight);

@@ -106,3 +106,52 @@ TEST(FindFrameOfClass, PrefersTheActiveFrameElseTheTopMostOne)
 }
 
 } // namespace
+
+#include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/gdi/ImageList.h"
+
+namespace {
+
+int RowHeight(CListCtrl& list)
+{
+    CRect r;
+    EXPECT_TRUE(list.GetItemRect(0, &r, LVIR_BOUNDS));
+    return r.Height();
+}
+
+// A list without images takes the height asked for (18 pixels, as the lists ask), -1 means a
+// small icon's height; a list with images keeps them.
+TEST(SetListCtrlRowHeight, RowsTakeTheHeightAndTheImageListStays)
+{
+    dyvex::test::UiTestHarness::Get();
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, L"top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180), &top, 5));
+    list.InsertColumn(0, L"", LVCFMT_LEFT, 0);
+    list.InsertColumn(1, L"Regular Expression", LVCFMT_LEFT, 350);
+    list.InsertItem(0, L"a");
+    list.InsertItem(1, L"b");
+    CImageList own;
+    ASSERT_TRUE(own.Create(16, 20, ILC_COLOR32, 1, 1));
+    list.SetImageList(&own, LVSIL_SMALL);
+    EXPECT_EQ(RowHeight(list), 20);
+    // Putting the list's own images back makes its rows as high as they are again.
+    SetListCtrlRowHeight(&list, 30);
+    EXPECT_EQ(RowHeight(list), 20);
+    ASSERT_NE(list.GetImageList(LVSIL_SMALL), nullptr);
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL)->m_hImageList, own.m_hImageList);
+    CListCtrl bare;
+    ASSERT_TRUE(bare.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180), &top, 6));
+    bare.InsertColumn(0, L"x", LVCFMT_LEFT, 100);
+    bare.InsertItem(0, L"a");
+    SetListCtrlRowHeight(&bare, 18);
+    EXPECT_EQ(RowHeight(bare), 18);
+    EXPECT_EQ(bare.GetImageList(LVSIL_SMALL), nullptr);
+    SetListCtrlRowHeight(&bare, -1);
+    EXPECT_EQ(RowHeight(bare), std::max(GetSystemMetrics(SM_CYSMICON), 0));
+    SetListCtrlRowHeight(nullptr, 10);
+    top.DestroyWindow();
+}
+
+} // namespace
