@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -230,9 +232,16 @@ TEST(CTimeTest, GettersFormatAndArithmetic)
 
 TEST(CTimeTest, CurrentTimeLiesBetweenTwoClockReadings)
 {
-    const std::time_t before = std::time(nullptr);
+    // time() reads the coarse clock, which may lag the real-time clock by a tick and
+    // so lie a second behind across a second boundary: read the real-time clock itself.
+    auto seconds = [] {
+        return static_cast<std::time_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+    const std::time_t before = seconds();
     const CTime now = CTime::GetCurrentTime();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = seconds();
     EXPECT_GE(now.GetTime(), before);
     EXPECT_LE(now.GetTime(), after);
 
