@@ -63,6 +63,48 @@ BOOL CDlgFindText::CreateOnFrame()
     return TRUE;
 }
 
+namespace {
+void TakeTextForFind(IFindTextFrame* frame, CDlgFindText* dialog)
+{
+    CString text;
+    if (CVxEditView* view = frame->GetActiveEditView(); view && view->GetTextForFind(text) && !text.IsEmpty())
+        dialog->SetFindText(text);
+}
+} // namespace
+
+CDlgFindText* CDlgFindText::OpenForFrame(IFindTextFrame* frame, CDlgFindText* dialog, bool singleView, int mode)
+{
+    if (!frame)
+        return dialog;
+    if (!dialog) {
+        dialog = new CDlgFindText(frame, singleView);
+        bool destroyed = false;
+        dialog->m_pDestroyed = &destroyed;
+        if (!dialog->CreateOnFrame()) {
+            // A window that existed for a moment took the object with it.
+            if (!destroyed)
+                delete dialog;
+            return nullptr;
+        }
+        dialog->m_pDestroyed = nullptr;
+    }
+    TakeTextForFind(frame, dialog);
+    dialog->SetMode(mode);
+    dialog->ShowWindow(SW_SHOW);
+    return dialog;
+}
+
+bool CDlgFindText::FindNextForFrame(IFindTextFrame* frame, CDlgFindText*& dialog, bool singleView)
+{
+    if (!frame)
+        return false;
+    if (dialog)
+        TakeTextForFind(frame, dialog);
+    else if ((dialog = OpenForFrame(frame, nullptr, singleView, kModeFind)) == nullptr)
+        return false;
+    return dialog->FindNext();
+}
+
 void CDlgFindText::DoDataExchange(CDataExchange* pDX)
 {
     CDialogTransparent::DoDataExchange(pDX);
@@ -400,6 +442,8 @@ void CDlgFindText::OnClose()
 void CDlgFindText::PostNcDestroy()
 {
     CDialogTransparent::PostNcDestroy();
+    if (m_pDestroyed)
+        *m_pDestroyed = true;
     if (m_pFrame)
         m_pFrame->OnFindDialogDestroyed(this);
     delete this;

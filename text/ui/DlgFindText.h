@@ -7,7 +7,9 @@
 // the whole run, is set on its track bar.
 //
 // The frame creates it with new and keeps the pointer; closing the window destroys the
-// object, and the frame is told through IFindTextFrame::OnFindDialogDestroyed.
+// object, and the frame is told through IFindTextFrame::OnFindDialogDestroyed (also when
+// a window made by a failed CreateOnFrame goes; without that notice a frame deletes the
+// object itself).
 #pragma once
 
 #include "controls/DialogTransparent.h"
@@ -49,6 +51,15 @@ public:
     void SetFindText(const CString& text);
     // One search in Find mode; true when a match was selected.
     bool FindNext();
+
+    // The compare frames' Find (mode Find) and Replace (mode Replace) commands: the
+    // frame's dialog, created when it has none, takes the active view's text for find
+    // when there is one, switches to the mode and is shown. Returns the dialog, null when
+    // it could not be made.
+    static CDlgFindText* OpenForFrame(IFindTextFrame* frame, CDlgFindText* dialog, bool singleView, int mode);
+    // The frames' Find Next command: the text for find when the dialog exists (else the
+    // dialog opens as for Find), then one Find Next. dialog is the frame's pointer.
+    static bool FindNextForFrame(IFindTextFrame* frame, CDlgFindText*& dialog, bool singleView);
 
     // The opacity percentage of every find dialog of this run (not stored).
     static int GetOpacityPercent() { return s_nOpacity; }
@@ -121,6 +132,8 @@ private:
     bool m_bHasBlock = false;
     CPoint m_ptBlockStart{0, 0};
     CPoint m_ptBlockEnd{0, 0};
+
+    bool* m_pDestroyed = nullptr; // set while OpenForFrame creates the window
 
     static inline int s_nOpacity = 0;
 };

@@ -743,3 +743,96 @@ TEST_F(ReplaceTest, ReplaceGoesToTheActiveViewOrTheLeftOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FindDialogTest, TheDialogAndItsLabelsAskForTheHighlightColour)
+{
+    Load(0, {L"x"});
+    CDlgFindText& dlg = Open();
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    struct Case {
+        UINT message;
+        HWND control;
+        bool ours;
+    };
+    const Case cases[] = {
+        {WM_CTLCOLORDLG, D(), true},
+        {WM_CTLCOLORSTATIC, Item(IDC_FIND_WHAT_LABEL), true},
+        {WM_CTLCOLOREDIT, Item(IDC_FIND_WHAT), false},
+    };
+    HBRUSH first = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        CDC::FromHandle(dc)->SetBkColor(RGB(1, 2, 3));
+        const auto brush = reinterpret_cast<HBRUSH>(
+            dlg.SendMessage(c.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.control)));
+        const COLORREF bk = CDC::FromHandle(dc)->GetBkColor();
+        if (c.ours) {
+            EXPECT_NE(brush, nullptr);
+            EXPECT_EQ(bk, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+            if (first) {
+                EXPECT_EQ(brush, first) << "one brush for both";
+            }
+            first = brush;
+        } else {
+            EXPECT_NE(brush, first);
+            EXPECT_EQ(bk, RGB(1, 2, 3)) << "an edit keeps its own colours";
+        }
+    }
+    DeleteDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+// ---- The frames' commands ---------------------------------------------------------------
+
+TEST_F(FindDialogTest, TheFrameCommandsOpenOneDialogAndTakeTheTextForFind)
+{
+    Load(0, {L"alpha beta", L"beta"});
+    Caret(0, {7, 0});
+    frame.dialog = CDlgFindText::OpenForFrame(&frame, frame.dialog, false, CDlgFindText::kModeFind);
+    ASSERT_NE(frame.dialog, nullptr);
+    CDlgFindText* first = frame.dialog;
+    EXPECT_TRUE(first->IsWindowVisible());
+    EXPECT_EQ(first->GetMode(), CDlgFindText::kModeFind);
+    EXPECT_EQ(ItemText(IDC_FIND_WHAT), CString(L"beta")) << "the word at the caret";
+
+    // Cancel hides it; Replace shows the same dialog in Replace mode.
+    first->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(first->IsWindowVisible());
+    Caret(0, {5, 0});
+    frame.dialog = CDlgFindText::OpenForFrame(&frame, frame.dialog, false, CDlgFindText::kModeReplace);
+    EXPECT_EQ(frame.dialog, first);
+    EXPECT_TRUE(first->IsWindowVisible());
+    EXPECT_EQ(first->GetMode(), CDlgFindText::kModeReplace);
+    EXPECT_EQ(ItemText(IDC_FIND_WHAT), CString(L"beta")) << "no word at a blank: the text stays";
+
+    // Find Next takes a selection within a line, and searches.
+    first->SetMode(CDlgFindText::kModeFind);
+    Select(0, {0, 0}, {2, 0});
+    EXPECT_TRUE(CDlgFindText::FindNextForFrame(&frame, frame.dialog, false));
+    EXPECT_EQ(frame.dialog, first);
+    EXPECT_EQ(ItemText(IDC_FIND_WHAT), CString(L"al"));
+    Select(0, {0, 1}, {4, 1});
+    EXPECT_TRUE(CDlgFindText::FindNextForFrame(&frame, frame.dialog, false));
+    EXPECT_EQ(Selected(0), CString(L"0:6,0-10,0")) << "\"beta\" again, wrapping round";
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FindDialogTest, FindNextWithoutADialogOpensItFirst)
+{
+    Load(0, {L"one two two"});
+    Caret(0, {5, 0});
+    ASSERT_EQ(frame.dialog, nullptr);
+    settings.GeneralFindAutoClose = 0;
+    EXPECT_TRUE(CDlgFindText::FindNextForFrame(&frame, frame.dialog, false));
+    ASSERT_NE(frame.dialog, nullptr);
+    EXPECT_TRUE(frame.dialog->IsWindowVisible());
+    EXPECT_EQ(Selected(0), CString(L"0:8,0-11,0")) << "from the caret, after the word it took";
+}
+
+} // namespace
