@@ -836,3 +836,32 @@ TEST_F(FindDialogTest, FindNextWithoutADialogOpensItFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FindDialogTest, ABadExpressionIsToldAndNothingIsFound)
+{
+    Load(0, {L"a(b"});
+    CDlgFindText& dlg = Open();
+    SetCheck(IDC_FIND_REGEX, true);
+    FindWhat(L"a(");
+    EXPECT_FALSE(dlg.FindNext());
+    const std::vector<CString> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), CString(L"Illegal regular expression: a("));
+    EXPECT_EQ(messages.back(), CString(L"Cannot find string\"a(\""));
+    EXPECT_FALSE(views[0].HasSelection());
+
+    // The same text without the option is plain text, and the Replace mode never uses
+    // the option.
+    SetCheck(IDC_FIND_REGEX, false);
+    EXPECT_TRUE(dlg.FindNext());
+    SetCheck(IDC_FIND_REGEX, true);
+    dlg.SetMode(CDlgFindText::kModeReplace);
+    FindWhat(L"a(");
+    ReplaceWith(L"x");
+    Press(IDC_FIND_ALL);
+    EXPECT_EQ(Text(left), CString(L"xb"));
+}
+
+} // namespace
