@@ -865,3 +865,53 @@ TEST_F(FindDialogTest, ABadExpressionIsToldAndNothingIsFound)
 }
 
 } // namespace
+namespace {
+
+// The template is laid out by hand: in both modes no two shown controls overlap, each
+// lies inside the dialog, and each radio button and the track bar inside its group box.
+TEST_F(FindDialogTest, TheShownControlsDoNotOverlapInEitherMode)
+{
+    Load(0, {L"x"});
+    CDlgFindText& dlg = Open();
+    auto rectOf = [&](HWND c) {
+        CRect rc;
+        ::GetWindowRect(c, &rc);
+        dlg.ScreenToClient(&rc);
+        return rc;
+    };
+    for (int mode : {CDlgFindText::kModeFind, CDlgFindText::kModeReplace}) {
+        SCOPED_TRACE(mode);
+        dlg.SetMode(mode);
+        CRect client;
+        dlg.GetClientRect(&client);
+        std::vector<std::pair<int, CRect>> shown;
+        for (const dyvex::DialogItem& item : dyvex::FindTextDialogTemplate().items) {
+            HWND c = Item(item.id);
+            ASSERT_NE(c, nullptr) << item.id;
+            if (!::IsWindowVisible(c))
+                continue;
+            const CRect rc = rectOf(c);
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&rc, &client) && inside == rc) << item.id;
+            const bool container = item.id == IDC_FIND_TAB || (item.style & BS_TYPEMASK) == BS_GROUPBOX;
+            if (!container)
+                shown.emplace_back(item.id, rc);
+        }
+        for (size_t a = 0; a < shown.size(); ++a)
+            for (size_t b = a + 1; b < shown.size(); ++b) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&shown[a].second, &shown[b].second))
+                    << shown[a].first << " and " << shown[b].first;
+            }
+        const CRect side = rectOf(Item(IDC_FIND_SIDE_GROUP));
+        for (int id : {IDC_FIND_SIDE_CURRENT, IDC_FIND_SIDE_LEFT, IDC_FIND_SIDE_BOTH, IDC_FIND_SIDE_RIGHT}) {
+            CRect rc = rectOf(Item(id)), inside;
+            EXPECT_TRUE(inside.IntersectRect(&rc, &side) && inside == rc) << id;
+        }
+        const CRect transparent = rectOf(Item(IDC_FIND_TRANSPARENT_GROUP));
+        CRect bar = rectOf(Item(IDC_TRANSPARENCY)), inside;
+        EXPECT_TRUE(inside.IntersectRect(&bar, &transparent) && inside == bar);
+    }
+}
+
+} // namespace
