@@ -457,6 +457,7 @@
 #define IDC_FIND_ALL 1202
 #define IDC_FIND_REGEX 1260
 #define IDC_FIND_NEXT_BUTTON 7
+#define IDC_REPLACE_BUTTON 6
 
 // ---- Controls: ignore options (479, 478) -----------------------------------------------
 #define IDC_IGNORE_REGEX_SETTING 33112
