@@ -8,8 +8,12 @@
 
 class CTextBufferLineSource : public ILineSource {
 public:
-    // The buffer must outlive the source.
-    explicit CTextBufferLineSource(CBaseTextBuffer& buffer) : m_Buffer(buffer) {}
+    // The buffer must outlive the source. The buffers of a three-way compare say so: their
+    // section matching neither cuts global blocks nor keeps one-sided ones of a stretch apart.
+    explicit CTextBufferLineSource(CBaseTextBuffer& buffer, bool bThreeWay = false)
+        : m_Buffer(buffer), m_bThreeWay(bThreeWay)
+    {
+    }
     ~CTextBufferLineSource() override = default;
 
     int GetTextLineCount(bool bAll) const override { return m_Buffer.GetTextLineCount(bAll); }
@@ -22,10 +26,12 @@ public:
     int GetMatchingBraceLine(int line) const override;
     const std::vector<CLineInfo>* GetLineStore() const override { return &m_Buffer.GetLineInfos(); }
     bool IsInsertingIntoGap() const override { return m_Buffer.IsInsertingIntoGap(); }
+    bool IsThreeWaySource() const override { return m_bThreeWay; }
 
 private:
     const CLineInfo* Info(int line) const;
     CBaseTextBuffer& m_Buffer;
+    bool m_bThreeWay;
 };
 
 class CPairRowMapper : public IPairRowMapper {
