@@ -50,6 +50,22 @@ struct DialogItem {
     UINT imageId = 0;        // the icon or bitmap a picture control or button shows
 };
 
+// An item as the resource sources write it: class, id, text, style and place in dialog units.
+inline DialogItem MakeDialogItem(LPCWSTR className, int id, LPCWSTR text, DWORD style, int x, int y, int cx,
+                                 int cy)
+{
+    DialogItem item;
+    item.className = className;
+    item.id = id;
+    item.text = text;
+    item.style = style;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
 struct DialogTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;

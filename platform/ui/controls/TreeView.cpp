@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/controls/CommonCtrlSupport.h"
 #include "platform/ui/controls/TreeViewState.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/controls/ToolTipCtrl.h"
@@ -49,13 +50,7 @@ DWORD Style(HWND hwnd)
 
 LRESULT Notify(HWND hwnd, NMHDR* hdr, UINT code)
 {
-    HWND parent = ::GetParent(hwnd);
-    if (parent == nullptr)
-        return 0;
-    hdr->hwndFrom = hwnd;
-    hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    hdr->code = code;
-    return SendMessageW(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
+    return SendNotify(hwnd, code, hdr);
 }
 
 LRESULT NotifySimple(HWND hwnd, UINT code)

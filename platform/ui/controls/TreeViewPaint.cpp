@@ -2,6 +2,7 @@
 // button, image and label, through custom draw when the parent asks for it.
 #include <algorithm>
 
+#include "platform/ui/controls/CommonCtrlSupport.h"
 #include "platform/ui/controls/TreeViewState.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
@@ -10,17 +11,6 @@
 namespace dyvex::ui::tree {
 
 namespace {
-
-LRESULT NotifyParent(HWND hwnd, NMHDR* hdr, UINT code)
-{
-    HWND parent = ::GetParent(hwnd);
-    if (parent == nullptr)
-        return 0;
-    hdr->hwndFrom = hwnd;
-    hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    hdr->code = code;
-    return SendMessageW(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
-}
 
 COLORREF Or(COLORREF c, int sysColor)
 {
@@ -157,7 +147,7 @@ CString DisplayText(HWND hwnd, Node* n)
     info.item.lParam = n->lParam;
     info.item.pszText = buffer;
     info.item.cchTextMax = static_cast<int>(std::size(buffer));
-    NotifyParent(hwnd, &info.hdr, TVN_GETDISPINFOW);
+    SendNotify(hwnd, TVN_GETDISPINFOW, &info.hdr);
     if (info.item.pszText == nullptr || info.item.pszText == LPSTR_TEXTCALLBACKW)
         return CString();
     if (info.item.pszText == buffer) {
@@ -226,7 +216,7 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
     cd.nmcd.rc = client;
     cd.clrText = fg;
     cd.clrTextBk = bk;
-    LRESULT reply = NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+    LRESULT reply = SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
     if (StateOf(hwnd) != &s) {
         SelectObject(hdc, oldFont);
         finish();
@@ -270,7 +260,7 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
                 cd.clrText = textColour;
                 cd.clrTextBk = textBk;
                 cd.iLevel = n->level;
-                itemReply = NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+                itemReply = SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
                 if (StateOf(hwnd) != &s || s.model.Find(TreeModel::Handle(n)) != n)
                     break;
                 textColour = cd.clrText;
@@ -304,7 +294,7 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
             if (itemReply & CDRF_NOTIFYPOSTPAINT) {
                 cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
                 cd.nmcd.rc = row;
-                NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+                SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
                 if (StateOf(hwnd) != &s)
                     break;
             }
@@ -315,7 +305,7 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
         cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
         cd.nmcd.rc = client;
         cd.nmcd.dwItemSpec = 0;
-        NotifyParent(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+        SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
     }
     SelectObject(hdc, oldFont);
     finish();

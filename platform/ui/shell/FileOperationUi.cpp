@@ -12,16 +12,7 @@ namespace {
 
 DialogItem Item(LPCWSTR cls, int id, const CString& text, DWORD style, int x, int y, int cx, int cy)
 {
-    DialogItem item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
+    return dyvex::MakeDialogItem(cls, id, text.GetString(), style, x, y, cx, cy);
 }
 
 class OverwriteDialog : public CDialog {

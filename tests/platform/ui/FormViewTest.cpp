@@ -32,16 +32,7 @@ std::vector<std::string> g_log;
 
 dyvex::DialogItem Item(LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy)
 {
-    dyvex::DialogItem item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
+    return dyvex::MakeDialogItem(cls, id, text, style, x, y, cx, cy);
 }
 
 dyvex::DialogTemplate FormTemplate()
