@@ -21,6 +21,7 @@
 #include "platform/ui/controls/MFCButton.h"
 #include "platform/ui/controls/MFCColorButton.h"
 #include "platform/ui/controls/MFCEditBrowseCtrl.h"
+#include "platform/ui/controls/MFCFontComboBox.h"
 #include "platform/ui/controls/MFCLinkCtrl.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
@@ -428,6 +429,53 @@ TEST_F(FeatureControlsTest, TheFolderModeAsksTheFolderPickerAndTheDefaultModeOnl
     EXPECT_EQ(answers.files.size(), 0u);
     edit.EnableBrowseButton(FALSE);
     EXPECT_EQ(edit.GetBrowseButtonWnd(), nullptr);
+}
+
+// ---- CMFCFontComboBox -------------------------------------------------------------------
+
+TEST_F(FeatureControlsTest, TheFontComboListsFamiliesAndSelectsByName)
+{
+    ExpectNoModal noModal;
+    Parent parent;
+    CMFCFontComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(10, 10, 210, 200), &parent, 1054));
+    EXPECT_EQ(combo.GetSelFont(), nullptr) << "nothing is selected yet";
+    ASSERT_TRUE(combo.Setup(DEVICE_FONTTYPE | RASTER_FONTTYPE | TRUETYPE_FONTTYPE));
+    const int count = combo.GetCount();
+    ASSERT_GT(count, 0);
+
+    struct Case {
+        const wchar_t* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {L"DejaVu Sans", true},
+        {L"dejavu sans mono", true},  // without regard to case
+        {L"No Such Family", false},   // the selection stays
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).GetString());
+        CMFCFontInfo* before = combo.GetSelFont();
+        EXPECT_EQ(combo.SelectFont(c.name) != FALSE, c.found);
+        CMFCFontInfo* after = combo.GetSelFont();
+        if (c.found) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(after->m_strName.CompareNoCase(c.name), 0);
+            EXPECT_EQ(after->m_nType, TRUETYPE_FONTTYPE);
+            CString shown;
+            combo.GetLBText(combo.GetCurSel(), shown);
+            EXPECT_EQ(shown, after->m_strName);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    EXPECT_TRUE(parent.commands.empty()) << "selecting by program notifies nobody";
+    // A second Setup replaces the entries (their records freed: ASan watches).
+    ASSERT_TRUE(combo.Setup(TRUETYPE_FONTTYPE));
+    EXPECT_EQ(combo.GetCount(), count);
+    EXPECT_EQ(combo.GetSelFont(), nullptr);
+    EXPECT_FALSE(combo.Setup(0)) << "no type asked, no family listed";
 }
 
 }  // namespace
