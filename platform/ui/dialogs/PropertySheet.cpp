@@ -613,6 +613,10 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
     if (!ours || lParam != 0) {
         if (CWnd::OnCommand(wParam, lParam))
             return TRUE;
+    } else if (OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) {
+        // Return, Escape and the close box reach a handler of the sheet's map first,
+        // without the update pass a menu command gets.
+        return TRUE;
     }
     if (!ours || (lParam != 0 && code != BN_CLICKED))
         return FALSE;

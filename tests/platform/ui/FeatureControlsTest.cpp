@@ -23,6 +23,7 @@
 #include "platform/ui/controls/MFCEditBrowseCtrl.h"
 #include "platform/ui/controls/MFCFontComboBox.h"
 #include "platform/ui/controls/MFCLinkCtrl.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/Palette.h"
@@ -429,6 +430,93 @@ TEST_F(FeatureControlsTest, TheFolderModeAsksTheFolderPickerAndTheDefaultModeOnl
     EXPECT_EQ(answers.files.size(), 0u);
     edit.EnableBrowseButton(FALSE);
     EXPECT_EQ(edit.GetBrowseButtonWnd(), nullptr);
+}
+
+// ---- Taken over from a template ----------------------------------------------------------
+
+class ToolDialog : public CDialog {
+public:
+    ToolDialog()
+    {
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+        t.cx = 200;
+        t.cy = 60;
+        t.caption = L"Tools";
+        t.fontName = L"MS Shell Dlg";
+        t.fontSize = 8;
+        DialogItem check;
+        check.className = DialogClass::kMfcButton;
+        check.id = 1243;
+        check.style = BS_AUTOCHECKBOX | WS_TABSTOP;
+        check.x = 7;
+        check.y = 7;
+        check.cx = 20;
+        check.cy = 20;
+        DialogItem path;
+        path.className = DialogClass::kMfcEditBrowse;
+        path.id = 1144;
+        path.style = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+        path.x = 40;
+        path.y = 7;
+        path.cx = 150;
+        path.cy = 14;
+        t.items = {check, path};
+        SetTemplate(t);
+    }
+    CMFCButton tool;
+    CMFCEditBrowseCtrl path;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 1243, tool);
+        DDX_Control(pDX, 1144, path);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        tool.SetImage(SolidBitmap(16, 16, RGB(0, 0, 200)));
+        tool.SetCheckedImage(SolidBitmap(16, 16, RGB(250, 200, 0)));
+        path.EnableFileBrowseButton();
+        return TRUE;
+    }
+};
+
+TEST_F(FeatureControlsTest, TemplateControlsTakenOverByDataExchangeBehaveAsTheirClasses)
+{
+    ScriptedResponder responder;
+    ToolDialog dialog;
+    DialogAnswers answers;
+    answers.file = [](FileDialogRequest& r) {
+        r.paths = {CString(L"/data/picked.txt")};
+        return IDOK;
+    };
+    responder.OnNextDialog([&](DialogRequest&) {
+        HWND tool = dialog.tool.m_hWnd;
+        h->Pump();
+        Pixels px = h->Grab(tool);
+        EXPECT_EQ(px.At(px.width / 2, px.height / 2), RGB(0, 0, 200)) << "our drawing, not the check box's";
+        h->Click(tool, {px.width / 2, px.height / 2});
+        EXPECT_EQ(dialog.tool.GetCheck(), BST_CHECKED);
+        h->Pump();
+        px = h->Grab(tool);
+        EXPECT_EQ(px.At(px.width / 2, px.height / 2), RGB(250, 200, 0));
+
+        CWnd* button = dialog.path.GetBrowseButtonWnd();
+        EXPECT_NE(button, nullptr);
+        if (button) {
+            CRect b;
+            button->GetClientRect(&b);
+            h->Click(button->m_hWnd, {b.Width() / 2, b.Height() / 2});
+        }
+        CString text;
+        dialog.path.GetWindowText(text);
+        EXPECT_EQ(text, CString(L"/data/picked.txt"));
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(answers.files.size(), 1u);
 }
 
 // ---- CMFCFontComboBox -------------------------------------------------------------------
