@@ -72,13 +72,16 @@ CMFCButton::CMFCButton() = default;
 
 CMFCButton::~CMFCButton()
 {
-    if (m_pToolTip) {
-        if (m_pToolTip->m_hWnd)
-            m_pToolTip->DestroyWindow();
-        delete m_pToolTip;
-    }
+    // The window goes first: its last messages still reach the tip.
     if (m_hWnd)
         DestroyWindow();
+    if (m_pToolTip) {
+        CToolTipCtrl* tip = m_pToolTip;
+        m_pToolTip = nullptr;
+        if (tip->m_hWnd)
+            tip->DestroyWindow();
+        delete tip;
+    }
     m_images.Clear();
     m_checkedImages.Clear();
 }

@@ -195,6 +195,24 @@ CPropertyPage::CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption) : CDialo
     LoadCaption(nIDCaption);
 }
 
+CPropertyPage::~CPropertyPage()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_pSheet) {
+        auto& pages = m_pSheet->m_pages;
+        const int index = m_pSheet->GetPageIndex(this);
+        if (index >= 0) {
+            pages.erase(pages.begin() + index);
+            m_pSheet->m_psh.nPages = static_cast<UINT>(pages.size());
+            if (m_pSheet->m_nActive == index)
+                m_pSheet->m_nActive = -1;
+            else if (m_pSheet->m_nActive > index)
+                --m_pSheet->m_nActive;
+        }
+    }
+}
+
 void CPropertyPage::LoadCaption(UINT nIDCaption)
 {
     if (nIDCaption == 0)

@@ -61,6 +61,8 @@ public:
     // nIDCaption: a string resource shown as the page's caption instead of the template's.
     explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
     explicit CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
+    // A page that goes before its sheet leaves the sheet's list.
+    ~CPropertyPage() override;
 
     // A template given as data instead of a resource.
     void SetTemplate(const dyvex::DialogTemplate& dialogTemplate);

@@ -168,6 +168,23 @@ TEST_F(FeatureControlsTest, AFlatButtonShowsItsBorderOnlyUnderThePointer)
     h->Click(button.m_hWnd, {20, 15});
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0].id, 1208u);
+
+    // The tip shows after the pointer rested on the button.
+    button.SetTooltip(L"Expand / Contract");
+    auto tipShown = [] {
+        for (HWND w = ::GetWindow(GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(w, text, 64);
+            if (::IsWindowVisible(w) && CString(text) == L"Expand / Contract")
+                return true;
+        }
+        return false;
+    };
+    h->MouseMove(button.m_hWnd, {22, 16});
+    EXPECT_FALSE(tipShown());
+    h->AdvanceClock(1000);
+    h->Pump();
+    EXPECT_TRUE(tipShown());
     EXPECT_EQ(parent.commands[0].code, static_cast<UINT>(BN_CLICKED));
 }
 

@@ -333,6 +333,19 @@ TEST_F(PropertySheetTest, TheListLookSizesForTheLargestPageAndDrawsTheHeader)
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
+TEST_F(PropertySheetTest, APageThatGoesFirstLeavesItsSheet)
+{
+    std::vector<CString> log;
+    CPropertySheet sheet(L"Short-lived pages");
+    {
+        LoggingPage page(log, L"Gone");
+        sheet.AddPage(&page);
+        EXPECT_EQ(sheet.GetPageCount(), 1);
+    }
+    EXPECT_EQ(sheet.GetPageCount(), 0);
+    EXPECT_EQ(sheet.GetPage(0), nullptr);
+}
+
 TEST_F(PropertySheetTest, TheTabLookSwitchesPagesAndKeepsTheTabOfARefusingPage)
 {
     std::vector<CString> log;
