@@ -60,9 +60,13 @@ HFONT ButtonFont(HWND hwnd)
 void CMFCButton::Images::Clear()
 {
     if (owned) {
-        for (HICON icon : {cold, hot, disabled})
-            if (icon)
-                DestroyIcon(icon);
+        // One icon may serve twice (normal and disabled): it is destroyed once.
+        if (cold)
+            DestroyIcon(cold);
+        if (hot && hot != cold)
+            DestroyIcon(hot);
+        if (disabled && disabled != cold && disabled != hot)
+            DestroyIcon(disabled);
     }
     cold = hot = disabled = nullptr;
     owned = false;

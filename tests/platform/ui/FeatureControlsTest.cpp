@@ -26,6 +26,7 @@
 #include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/gdi/Palette.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -146,6 +147,43 @@ TEST_F(FeatureControlsTest, ACheckButtonTogglesBeforeItsParentHearsAndShowsItsCh
     button.SetCheck(BST_CHECKED);
     EXPECT_EQ(centre(), checked);
     EXPECT_EQ(parent.commands.size(), 2u) << "SetCheck notifies nobody";
+}
+
+HICON SolidIcon(COLORREF colour)
+{
+    CImageList list;
+    list.Create(16, 16, ILC_COLOR32, 1, 0);
+    HBITMAP bitmap = SolidBitmap(16, 16, colour);
+    list.Add(CBitmap::FromHandle(bitmap), CLR_NONE);
+    DeleteObject(bitmap);
+    return list.ExtractIcon(0);
+}
+
+TEST_F(FeatureControlsTest, AnIconButtonShowsItsDisabledImageWhileDisabled)
+{
+    ExpectNoModal noModal;
+    Parent parent;
+    CMFCButton button;
+    // As the compare frames make theirs: no text, flat, an icon.
+    ASSERT_TRUE(button.Create(L"", 0x50008040, CRect(10, 10, 34, 34), &parent, 32998));
+    const COLORREF normal = RGB(10, 120, 10);
+    const COLORREF disabled = RGB(150, 150, 150);
+    button.SetImage(SolidIcon(normal), TRUE, nullptr, SolidIcon(disabled));
+    auto centre = [&] {
+        h->Pump();
+        Pixels px = h->Grab(button.m_hWnd);
+        return px.At(px.width / 2, px.height / 2);
+    };
+    EXPECT_EQ(centre(), normal);
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(centre(), disabled);
+    h->Click(button.m_hWnd, {12, 12});
+    EXPECT_TRUE(parent.commands.empty()) << "a disabled button sends nothing";
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(centre(), normal);
+    // The same icon given twice is still destroyed once (ASan watches).
+    HICON both = SolidIcon(normal);
+    button.SetImage(both, TRUE, nullptr, both);
 }
 
 TEST_F(FeatureControlsTest, AFlatButtonShowsItsBorderOnlyUnderThePointer)
