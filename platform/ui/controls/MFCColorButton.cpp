@@ -74,6 +74,56 @@ public:
         return -2;
     }
 
+    // The keys the button hands over while the palette is open: arrows move over the
+    // cells (and to "Other..." below them), Return chooses, Escape closes.
+    void Key(UINT key)
+    {
+        const int count = static_cast<int>(m_owner->m_Colors.size());
+        const int cols = Columns();
+        int hot = m_hot;
+        if (hot == -2) {
+            // The first arrow starts at the current colour (or the first cell).
+            const auto it = std::find(m_owner->m_Colors.begin(), m_owner->m_Colors.end(), m_owner->m_Color);
+            hot = it == m_owner->m_Colors.end() ? 0 : static_cast<int>(it - m_owner->m_Colors.begin());
+            if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+                SetHot(hot);
+                return;
+            }
+        }
+        switch (key) {
+        case VK_ESCAPE:
+            Close();
+            return;
+        case VK_RETURN:
+        case VK_SPACE:
+            if (m_hot >= -1)
+                Choose(m_hot);
+            return;
+        case VK_LEFT:
+            if (hot > 0)
+                SetHot(hot - 1);
+            return;
+        case VK_RIGHT:
+            if (hot >= 0 && hot + 1 < count)
+                SetHot(hot + 1);
+            return;
+        case VK_UP:
+            if (hot == -1)
+                SetHot(std::max(0, count - 1));
+            else if (hot - cols >= 0)
+                SetHot(hot - cols);
+            return;
+        case VK_DOWN:
+            if (hot >= 0 && hot + cols < count)
+                SetHot(hot + cols);
+            else if (hot >= 0 && OtherHeight() > 0)
+                SetHot(-1);
+            return;
+        default:
+            return;
+        }
+    }
+
     void Close()
     {
         if (m_hWnd == nullptr)
@@ -141,6 +191,12 @@ protected:
     }
 
 private:
+    void SetHot(int hot)
+    {
+        m_hot = hot;
+        Invalidate(FALSE);
+    }
+
     void Choose(int index)
     {
         CMFCColorButton* owner = m_owner;
@@ -314,8 +370,32 @@ BOOL CMFCColorButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT CMFCColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY)
+    switch (message) {
+    case WM_DESTROY:
         ClosePalette();
+        break;
+    case WM_GETDLGCODE:
+        // While the palette is open its keys (Escape, Return, the arrows) are ours,
+        // not the dialog's.
+        if (m_pPopup)
+            return DLGC_WANTALLKEYS;
+        break;
+    case WM_KEYDOWN:
+        if (m_pPopup) {
+            m_pPopup->Key(static_cast<UINT>(wParam));
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (m_pPopup)
+            return 0;
+        break;
+    case WM_KILLFOCUS:
+        ClosePalette();
+        break;
+    default:
+        break;
+    }
     return CMFCButton::WindowProc(message, wParam, lParam);
 }
 

@@ -305,6 +305,56 @@ TEST_F(FeatureControlsTest, AColourChoiceSendsBnClickedWithTheColour)
     EXPECT_EQ(button.GetColor(), RGB(1, 2, 3));
 }
 
+TEST_F(FeatureControlsTest, TheColourPaletteAnswersTheKeyboard)
+{
+    Parent parent;
+    CMFCColorButton button;
+    ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 70, 34), &parent, 1237));
+    button.SetColumnsNumber(5);
+    button.EnableOtherButton(L"Other...");
+    std::vector<COLORREF> palette;
+    for (int i = 0; i < 10; ++i)
+        palette.push_back(RGB(20 * i, 255 - 20 * i, 7));
+    std::vector<BYTE> storage(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * palette.size());
+    auto* log = reinterpret_cast<LOGPALETTE*>(storage.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(palette.size());
+    for (size_t i = 0; i < palette.size(); ++i)
+        log->palPalEntry[i] = {GetRValue(palette[i]), GetGValue(palette[i]), GetBValue(palette[i]), 0};
+    CPalette pal;
+    pal.CreatePalette(log);
+    button.SetPalette(&pal);
+    button.SetColor(palette[1]);
+    button.SetFocus();
+
+    struct Case {
+        std::vector<int> keys;  // after Space opened the palette
+        int chosen;             // palette index, or -1 for none
+    };
+    const Case cases[] = {
+        {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}, 7},  // starts at the current colour
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Return}, 0},    // stops at the first cell
+        {{Qt::Key_Down, Qt::Key_Escape}, -1},
+    };
+    for (const Case& c : cases) {
+        parent.commands.clear();
+        button.SetColor(palette[1]);
+        h->Key(Qt::Key_Space, 0, L" ");
+        ASSERT_NE(button.GetPaletteWnd(), nullptr);
+        EXPECT_EQ(button.SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS) << "the dialog leaves the keys to the palette";
+        for (int key : c.keys)
+            h->Key(key, 0, key == Qt::Key_Return ? L"\r" : key == Qt::Key_Escape ? L"\x1b" : nullptr);
+        EXPECT_EQ(button.GetPaletteWnd(), nullptr);
+        if (c.chosen >= 0) {
+            ASSERT_EQ(parent.commands.size(), 1u);
+            EXPECT_EQ(button.GetColor(), palette[static_cast<size_t>(c.chosen)]);
+        } else {
+            EXPECT_TRUE(parent.commands.empty());
+            EXPECT_EQ(button.GetColor(), palette[1]);
+        }
+    }
+}
+
 // ---- CMFCLinkCtrl -----------------------------------------------------------------------
 
 class LinkTest : public FeatureControlsTest {
