@@ -306,6 +306,13 @@ void EnsureControlClasses()
             {dyvex::DialogClass::kTrackBar, &TrackBarProc, 0, COLOR_BTNFACE + 1},
             {dyvex::DialogClass::kProgress, &ProgressProc, 0, COLOR_BTNFACE + 1},
             {dyvex::DialogClass::kScrollBar, &ScrollBarProc, 0, COLOR_BTNFACE + 1},
+            // The feature-pack controls of templates are the plain controls until their
+            // classes take them over (DDX_Control, SubclassDlgItem).
+            {dyvex::DialogClass::kMfcButton, &ButtonProc, 0, COLOR_BTNFACE + 1},
+            {dyvex::DialogClass::kMfcLink, &ButtonProc, 0, COLOR_BTNFACE + 1},
+            {dyvex::DialogClass::kMfcColorButton, &ButtonProc, 0, COLOR_BTNFACE + 1},
+            {dyvex::DialogClass::kMfcEditBrowse, &EditProc, CS_DBLCLKS, COLOR_WINDOW + 1},
+            {dyvex::DialogClass::kMfcFontComboBox, &ComboBoxProc, 0, COLOR_BTNFACE + 1},
             {kDialogClass, &DialogProc, 0, COLOR_BTNFACE + 1},
             {L"tooltips_class32", &ToolTipProc, CS_SAVEBITS, COLOR_INFOBK + 1},
             {dyvex::DialogClass::kTreeView, &TreeViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
