@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/LayeredWindow.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/shell/ForeignWindows.h"
@@ -107,6 +108,15 @@ public:
         auto a = Own(xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), &e));
         std::free(e);
         return a != nullptr;
+    }
+    // A 32-bit property's first value; -1 when it is not set.
+    long long Cardinal(xcb_window_t w, const char* name)
+    {
+        auto r = Own(xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, Atom(name), XCB_ATOM_CARDINAL, 0, 1),
+                                            nullptr));
+        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+            return -1;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
     }
     int ShapeRectangles(xcb_window_t w, xcb_shape_kind_t kind)
     {
@@ -405,6 +415,25 @@ TEST_F(ForeignWindowTest, AWindowThatWentAwayIsAnsweredForCleanly)
     other.Sync();
     EXPECT_FALSE(other.Exists(overlay));
     EXPECT_EQ(ScreenPixel(place.left + 1, 200), RGB(0, 0, 0));
+}
+
+TEST_F(ForeignWindowTest, ALayeredWindowsAlphaReachesTheWindowSystem)
+{
+    // Without a compositor (as here) nothing blends, but the alpha is handed to the
+    // window system, where a compositor reads it.
+    CWnd ours;
+    ASSERT_TRUE(ours.CreateEx(WS_EX_LAYERED, nullptr, L"layered", WS_POPUP | WS_VISIBLE, CRect(500, 100, 700, 200),
+                              nullptr, 0));
+    ASSERT_TRUE(Eventually([&] { return HandleAt(600, 150) == ours.m_hWnd; }));
+    const xcb_window_t mine = other.InputWindowAt(600, 150);
+    ASSERT_NE(mine, xcb_window_t(XCB_WINDOW_NONE));
+    ASSERT_TRUE(SetLayeredWindowAttributes(ours.m_hWnd, 0, 128, LWA_ALPHA));
+    ASSERT_TRUE(Eventually([&] { return other.Cardinal(mine, "_NET_WM_WINDOW_OPACITY") != -1; }));
+    EXPECT_EQ(other.Cardinal(mine, "_NET_WM_WINDOW_OPACITY"), 0x80808080LL);
+    BYTE alpha = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(ours.m_hWnd, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 128);
+    ours.DestroyWindow();
 }
 
 } // namespace
