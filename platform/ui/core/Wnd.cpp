@@ -1469,6 +1469,8 @@ HWND SetCapture(HWND hWnd)
     t_capture = hWnd;
     if (old && old != hWnd && IsWindow(old))
         SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    // A capturing window that hides itself keeps the pointer (shell/ForeignWindows.h).
+    FollowCapture(hWnd);
     return old;
 }
 

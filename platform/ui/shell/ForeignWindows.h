@@ -54,4 +54,12 @@ bool ForeignHighlightShown(HWND hWnd);
 // The X id of the overlay shown over the window, 0 when none (for tests).
 unsigned long ForeignOverlayId(HWND hWnd);
 
+// The capture of a window that hides itself (a pick starts so): the window system
+// stops sending us the pointer once our window under it is gone, so while hWnd keeps
+// the capture with its top-level window hidden, the pointer is followed (X11): its
+// moves and button releases, and Escape, reach hWnd (keys: the focus window) as if
+// the capture held. Where the pointer is over one of our windows Qt's own input
+// serves. Called by SetCapture; ends with the capture.
+void FollowCapture(HWND hWnd);
+
 } // namespace dyvex::ui

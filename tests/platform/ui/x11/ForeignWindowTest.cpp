@@ -436,4 +436,68 @@ TEST_F(ForeignWindowTest, ALayeredWindowsAlphaReachesTheWindowSystem)
     ours.DestroyWindow();
 }
 
+// A window that picks as the snapshot dialog does: a press captures the mouse and
+// hides the window; the release ends the pick where the pointer then is.
+class PickingWnd : public CWnd {
+public:
+    std::vector<CPoint> moves;  // screen coordinates
+    bool released = false;
+    CPoint releasedAt;
+    HWND picked = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const CPoint client(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        CPoint screen = client;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            SetCapture();
+            ShowWindow(SW_HIDE);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == this) {
+                ClientToScreen(&screen);
+                moves.push_back(screen);
+                picked = ::WindowFromPoint(screen);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            ClientToScreen(&screen);
+            released = true;
+            releasedAt = screen;
+            ::ReleaseCapture();
+            return 0;
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+};
+
+TEST_F(ForeignWindowTest, AHiddenCapturingWindowStillGetsThePointerOverOtherWindows)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    PickingWnd picker;
+    ASSERT_TRUE(picker.CreateEx(0, nullptr, L"picker", WS_POPUP | WS_VISIBLE, CRect(600, 500, 700, 550), nullptr, 0));
+    ASSERT_TRUE(Eventually([&] { return HandleAt(650, 520) == picker.m_hWnd; }));
+    // The pointer is over the other program's window; the press reached the picker
+    // (the layer now counts the left button as down), while the real button is up: so
+    // once the picker hid, the pointer's move and the button's release are followed.
+    ASSERT_EQ(other.InputWindowAt(250, 200), w);
+    UiTestHarness::Get().MouseDown(picker.m_hWnd, POINT{10, 10});
+    EXPECT_FALSE(::IsWindowVisible(picker.m_hWnd));
+    ASSERT_TRUE(Eventually([&] { return picker.released; }));
+    ASSERT_FALSE(picker.moves.empty());
+    EXPECT_EQ(picker.moves.back(), CPoint(250, 200));
+    EXPECT_TRUE(IsForeignWindow(picker.picked));
+    EXPECT_EQ(picker.releasedAt, CPoint(250, 200));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(CPoint(cursor), CPoint(250, 200));
+    picker.DestroyWindow();
+    other.Destroy(w);
+}
+
 } // namespace
