@@ -4,10 +4,13 @@
 #       target dyvex_<name>; its folder's parent (the repository root) is on the
 #       include path, so headers are included as "platform/base/String.h".
 #   dyvex_add_program(<target> SOURCES ... [DEPS ...])
-#   dyvex_add_tests(<label> [TARGET <name>] SOURCES ... [DEPS ...])
+#   dyvex_add_tests(<label> [TARGET <name>] SOURCES ... [DEPS ...]
+#                   [LAUNCHER <program> <args>...] [PROPERTIES <name> <value>...])
 #       executable <label>_tests (or <name>, when two libraries share a label),
 #       discovered by CTest, every test labelled <label> and run through
-#       cmake/test-env.sh in a fresh home of its own.
+#       cmake/test-env.sh in a fresh home of its own. LAUNCHER comes between the
+#       home's launcher and the executable (a virtual display, say); PROPERTIES are
+#       further CTest properties of every test.
 
 set(DYVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(DYVEX_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/test-env.sh")
@@ -44,7 +47,7 @@ function(dyvex_add_program target)
 endfunction()
 
 function(dyvex_add_tests label)
-  cmake_parse_arguments(A "" "TARGET" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TARGET" "SOURCES;DEPS;LAUNCHER;PROPERTIES" ${ARGN})
   if(NOT DYVEX_BUILD_TESTS)
     return()
   endif()
@@ -59,9 +62,10 @@ function(dyvex_add_tests label)
   _dyvex_common(${target})
   # CTest starts the executable through the launcher, both when it lists the tests and
   # when it runs each one, so no test ever sees the real home or the real temp folder.
-  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${DYVEX_TEST_LAUNCHER}")
+  set(launcher "${DYVEX_TEST_LAUNCHER}" ${A_LAUNCHER})
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} ${A_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -16,6 +16,7 @@
 #include "platform/base/WinError.h"
 #include "platform/ui/controls/ControlDefs.h"
 #include "platform/ui/core/UiClock.h"
+#include "platform/ui/shell/ForeignWindows.h"
 #include "platform/ui/shell/WindowDirectory.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
@@ -842,6 +843,8 @@ BOOL IsWindow(HWND hWnd)
         return TRUE;
     if (IsRemoteWindow(hWnd))
         return RemoteIsWindow(hWnd);
+    if (IsForeignWindow(hWnd))
+        return ForeignIsWindow(hWnd);
     std::lock_guard<std::mutex> lock(g_tableLock);
     return FindRecordLocked(hWnd) ? TRUE : FALSE;
 }
@@ -938,6 +941,11 @@ BOOL IsChild(HWND hWndParent, HWND hWnd)
 
 HWND WindowFromPoint(POINT pt)
 {
+    // Where the window system says another program's window is on top, it is that
+    // window; elsewhere (ours on top, or no other program's windows to be had) ours
+    // decide.
+    if (HWND foreign = ForeignWindowFromPoint(pt))
+        return foreign;
     std::vector<HWND> tops = g_topLevels;
     // Later top-level windows are above earlier ones.
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
@@ -986,6 +994,8 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
                        GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
         return TRUE;
     }
+    if (IsForeignWindow(hWnd))
+        return ForeignGetWindowRect(hWnd, lpRect);
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return FALSE;
@@ -1119,6 +1129,8 @@ BOOL IsWindowVisible(HWND hWnd)
 {
     if (IsRemoteWindow(hWnd))
         return RemoteIsWindowVisible(hWnd);
+    if (IsForeignWindow(hWnd))
+        return ForeignIsWindowVisible(hWnd);
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return FALSE;
@@ -1212,12 +1224,16 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString)
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignGetWindowText(hWnd, lpString, nMaxCount);
     return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                          reinterpret_cast<LPARAM>(lpString)));
 }
 
 int GetWindowTextLengthW(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignGetWindowTextLength(hWnd);
     return static_cast<int>(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
@@ -1225,6 +1241,11 @@ int GetWindowTextLengthW(HWND hWnd)
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
 {
+    // Another program's window repaints itself: what we drew over it goes.
+    if (IsForeignWindow(hWnd)) {
+        RemoveForeignHighlight(hWnd);
+        return ForeignIsWindow(hWnd);
+    }
     DWORD tid = 0;
     {
         std::lock_guard<std::mutex> lock(g_tableLock);
@@ -1448,6 +1469,8 @@ HWND SetCapture(HWND hWnd)
     t_capture = hWnd;
     if (old && old != hWnd && IsWindow(old))
         SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    // A capturing window that hides itself keeps the pointer (shell/ForeignWindows.h).
+    FollowCapture(hWnd);
     return old;
 }
 
@@ -1526,6 +1549,8 @@ CWnd* CWnd::FromHandle(HWND hWnd)
         }();
         return desktop;
     }
+    if (IsForeignWindow(hWnd))
+        return ForeignWnd(hWnd);
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return nullptr;
@@ -1840,6 +1865,10 @@ void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT flags)
 {
+    if (IsForeignWindow(m_hWnd)) {
+        RemoveForeignHighlight(m_hWnd);
+        return ForeignIsWindow(m_hWnd);
+    }
     if (flags & RDW_INVALIDATE)
         ::InvalidateRect(m_hWnd, lpRectUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
     if (flags & RDW_VALIDATE)

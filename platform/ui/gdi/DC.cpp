@@ -16,10 +16,12 @@
 #include "platform/base/MessageMap.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/qt/ForeignCanvas.h"
 #include "platform/ui/qt/GdiRecords.h"
 #include "platform/ui/qt/ScreenGrab.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/shell/ForeignWindows.h"
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
@@ -587,6 +589,20 @@ HDC GetDC(HWND hWnd)
 
 HDC GetWindowDC(HWND hWnd)
 {
+    // Another program's window: a canvas of its size, shown over it at ReleaseDC.
+    if (IsForeignWindow(hWnd)) {
+        QImage canvas = ForeignCanvas(hWnd);
+        if (canvas.isNull())
+            return nullptr;
+        auto bitmap = std::make_unique<GdiObjectRecord>();
+        bitmap->kind = GdiKind::Bitmap;
+        bitmap->image = canvas;
+        auto rec = std::make_unique<DCRecord>();
+        rec->memory = true;
+        rec->ownedBitmap = NewGdiObject(std::move(bitmap));
+        rec->s.bitmap = rec->ownedBitmap;
+        return NewDC(std::move(rec));
+    }
     WindowRecord* r = Record(hWnd);
     if (r == nullptr)
         return nullptr;
@@ -601,6 +617,10 @@ int ReleaseDC(HWND hWnd, HDC hDC)
     DCRecord* dc = DCRec(hDC);
     if (dc == nullptr)
         return 0;
+    if (IsForeignWindow(hWnd) && dc->ownedBitmap) {
+        if (GdiObjectRecord* b = GdiRecord(dc->ownedBitmap))
+            ShowForeignHighlight(hWnd, b->image);
+    }
     ::DeleteDC(hDC);
     if (WindowRecord* r = Record(hWnd); r && r->widget)
         r->widget->update();

@@ -197,6 +197,17 @@ HWND ChildMostAt(HWND topLevel, QPoint global)
     }
 }
 
+void NotePointer(QPoint globalPos, Qt::MouseButtons buttons)
+{
+    t_cursorPos = globalPos;
+    NoteButtons(buttons);
+}
+
+void NoteKey(UINT vk, bool down)
+{
+    SetKey(vk, down);
+}
+
 void DeliverInput(MSG& msg)
 {
     NoteInputActivity();

@@ -34,4 +34,9 @@ private:
 // visible child.
 HWND ChildMostAt(HWND topLevel, QPoint globalPos);
 
+// Input learnt outside Qt's events (shell/ForeignWindows.cpp follows the pointer while
+// a hidden window has the capture): GetCursorPos and GetKeyState follow it.
+void NotePointer(QPoint globalPos, Qt::MouseButtons buttons);
+void NoteKey(UINT vk, bool down);
+
 }  // namespace dyvex::ui

@@ -5,7 +5,7 @@
 // negative. Our own windows are always readable; other programs' windows are read
 // where the window system lets a program read the screen (X11). Under Wayland it does
 // not, and capture is reported unavailable. Picking and highlighting other programs'
-// windows is not offered: WindowFromPoint finds only this program's windows.
+// windows (X11 only) is in ForeignWindows.h.
 #pragma once
 
 #include "platform/base/WinTypes.h"

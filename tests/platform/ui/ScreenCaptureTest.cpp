@@ -4,6 +4,7 @@
 
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/shell/ForeignWindows.h"
 #include "platform/ui/shell/ScreenCapture.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -151,6 +152,17 @@ TEST_F(ScreenCaptureTest, TheWholeScreenAndAreasBeyondIt)
 
     CRect empty(10, 10, 10, 50);
     EXPECT_EQ(dyvex::ui::CaptureScreen(&empty), nullptr);
+}
+
+TEST_F(ScreenCaptureTest, WithoutX11ThePickKnowsOnlyOurWindows)
+{
+    // Offscreen (as under Wayland) other programs' windows are not to be had: the pick
+    // answers from our windows alone, and nothing becomes a foreign handle.
+    EXPECT_FALSE(dyvex::ui::ForeignWindowsAvailable());
+    const HWND under = ::WindowFromPoint(POINT{onScreen.left + 5, onScreen.top + 5});
+    EXPECT_EQ(under, wnd.m_hWnd);
+    EXPECT_FALSE(dyvex::ui::IsForeignWindow(under));
+    EXPECT_EQ(::WindowFromPoint(POINT{onScreen.right + 50, onScreen.bottom + 50}), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,503 @@
+// Other programs' windows under a real X server: another client's windows are picked
+// by WindowFromPoint, measured and named, highlighted through GetWindowDC (the
+// highlight shows on the screen, takes no input and goes with RedrawWindow or
+// InvalidateRect), and a window that went away is answered for cleanly.
+//
+// The other program is a second X connection of this test: its windows are no Qt
+// window of ours and belong to another client, as another program's would.
+#include <gtest/gtest.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/core/LayeredWindow.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/shell/ForeignWindows.h"
+#include "platform/ui/shell/ScreenCapture.h"
+#include "platform/ui/test/UiTestHarness.h"
+
+using namespace dyvex::test;
+using dyvex::ui::ForeignHighlightShown;
+using dyvex::ui::ForeignOverlayId;
+using dyvex::ui::IsForeignWindow;
+
+namespace {
+
+constexpr COLORREF kHighlight = RGB(34, 177, 76);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kRed = RGB(220, 20, 20);
+
+// 24-bit true colour, as the virtual server's screen is.
+uint32_t PixelFor(COLORREF c)
+{
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+template <typename T>
+std::unique_ptr<T, decltype(&std::free)> Own(T* p)
+{
+    return std::unique_ptr<T, decltype(&std::free)>(p, &std::free);
+}
+
+// The other program.
+class OtherClient {
+public:
+    OtherClient()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c) == 0)
+            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    }
+    ~OtherClient() { xcb_disconnect(m_c); }
+    bool Ok() const { return m_screen != nullptr; }
+    xcb_connection_t* Conn() const { return m_c; }
+    xcb_window_t Root() const { return m_screen->root; }
+
+    xcb_window_t Window(xcb_window_t parent, RECT r, COLORREF colour, bool map = true)
+    {
+        xcb_window_t w = xcb_generate_id(m_c);
+        const uint32_t values[] = {PixelFor(colour)};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, parent ? parent : Root(), static_cast<int16_t>(r.left),
+                          static_cast<int16_t>(r.top), static_cast<uint16_t>(r.right - r.left),
+                          static_cast<uint16_t>(r.bottom - r.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        if (map)
+            xcb_map_window(m_c, w);
+        Sync();
+        return w;
+    }
+    void Property(xcb_window_t w, const char* name, const char* type, const std::string& value)
+    {
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, Atom(name), Atom(type), 8,
+                            static_cast<uint32_t>(value.size()), value.data());
+        Sync();
+    }
+    void Destroy(xcb_window_t w)
+    {
+        xcb_destroy_window(m_c, w);
+        Sync();
+    }
+    void Unmap(xcb_window_t w)
+    {
+        xcb_unmap_window(m_c, w);
+        Sync();
+    }
+    // Once the reply is in, the server has carried out every request sent before it.
+    void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    xcb_atom_t Atom(const char* name)
+    {
+        auto r = Own(xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                                           nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    bool Exists(xcb_window_t w)
+    {
+        xcb_generic_error_t* e = nullptr;
+        auto a = Own(xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), &e));
+        std::free(e);
+        return a != nullptr;
+    }
+    // A 32-bit property's first value; -1 when it is not set.
+    long long Cardinal(xcb_window_t w, const char* name)
+    {
+        auto r = Own(xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, Atom(name), XCB_ATOM_CARDINAL, 0, 1),
+                                            nullptr));
+        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+            return -1;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    }
+    int ShapeRectangles(xcb_window_t w, xcb_shape_kind_t kind)
+    {
+        auto r = Own(xcb_shape_get_rectangles_reply(m_c, xcb_shape_get_rectangles(m_c, w, kind), nullptr));
+        return r ? xcb_shape_get_rectangles_rectangles_length(r.get()) : -1;
+    }
+    // The top-level window that takes the pointer's input at a point of the root.
+    xcb_window_t InputWindowAt(int x, int y)
+    {
+        xcb_warp_pointer(m_c, XCB_WINDOW_NONE, Root(), 0, 0, 0, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        auto r = Own(xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, Root()), nullptr));
+        return r ? r->child : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+HWND HandleAt(int x, int y)
+{
+    return ::WindowFromPoint(POINT{x, y});
+}
+
+CString TextOf(HWND h)
+{
+    CString s;
+    CWnd::FromHandle(h)->GetWindowText(s);
+    return s;
+}
+
+// The screen's colour at a point (screen coordinates).
+COLORREF ScreenPixel(int x, int y)
+{
+    RECT one{x, y, x + 1, y + 1};
+    HBITMAP shot = dyvex::ui::CaptureScreen(&one);
+    if (shot == nullptr)
+        return CLR_INVALID;
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(mem.m_hDC, shot);
+    const COLORREF c = mem.GetPixel(0, 0);
+    ::SelectObject(mem.m_hDC, old);
+    ::DeleteObject(shot);
+    return c;
+}
+
+// Draws on the window's whole-window DC as the snapshot pick does: a 5-pixel pen, a
+// hollow brush; draw gets the DC and the window's size.
+void DrawOn(HWND h, const std::function<void(CDC&, int, int)>& draw)
+{
+    CRect rc;
+    ASSERT_TRUE(::GetWindowRect(h, &rc));
+    HDC hdc = ::GetWindowDC(h);
+    ASSERT_NE(hdc, nullptr);
+    CDC* dc = CDC::FromHandle(hdc);
+    draw(*dc, rc.Width(), rc.Height());
+    EXPECT_EQ(::ReleaseDC(h, hdc), 1);
+}
+
+void FrameRect(CDC& dc, int w, int h)
+{
+    CPen pen(PS_SOLID, 5, kHighlight);
+    CPen* oldPen = dc.SelectObject(&pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc.m_hDC, ::GetStockObject(HOLLOW_BRUSH));
+    dc.Rectangle(0, 0, w, h);
+    dc.SelectObject(oldPen);
+    ::SelectObject(dc.m_hDC, oldBrush);
+}
+
+// Waits (a bounded number of rounds) until cond holds, pumping our messages.
+bool Eventually(const std::function<bool()>& cond)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (cond())
+            return true;
+        UiTestHarness::Get().Pump();
+        usleep(5000);
+    }
+    return cond();
+}
+
+class ForeignWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        ASSERT_TRUE(other.Ok()) << "no X server";
+        ASSERT_TRUE(dyvex::ui::ForeignWindowsAvailable());
+        ASSERT_TRUE(IsScreenCaptureAvailable());
+    }
+
+    OtherClient other;
+    // Where the other program's window lies, and a point inside it.
+    const RECT place{100, 120, 400, 320};
+};
+
+TEST_F(ForeignWindowTest, ThePickFindsTheOtherProgramsWindowWithItsRectangle)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    const HWND h = HandleAt(250, 200);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(IsForeignWindow(h));
+    // The same X window always gives the same handle, from any point of it.
+    EXPECT_EQ(HandleAt(place.left, place.top), h);
+    EXPECT_EQ(HandleAt(place.right - 1, place.bottom - 1), h);
+    EXPECT_TRUE(::IsWindow(h));
+    EXPECT_TRUE(::IsWindowVisible(h));
+    CRect rc;
+    ASSERT_TRUE(::GetWindowRect(h, &rc));
+    EXPECT_EQ(rc, CRect(place));
+    // CWnd calls reach it through a plain CWnd that stays the same.
+    CWnd* wnd = CWnd::FromHandle(h);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->m_hWnd, h);
+    EXPECT_EQ(CWnd::FromHandle(h), wnd);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    EXPECT_EQ(::GetParent(h), nullptr);
+    // Just outside it there is only the desktop.
+    EXPECT_EQ(HandleAt(place.right, place.bottom), nullptr);
+    EXPECT_EQ(HandleAt(place.left - 1, 200), nullptr);
+    other.Destroy(w);
+}
+
+TEST_F(ForeignWindowTest, AManagedWindowIsTheClientInsideItsFrame)
+{
+    // A window manager's frame (a plain top-level window) around the client window it
+    // marked with WM_STATE, 8 pixels in and 24 down.
+    const xcb_window_t frame = other.Window(0, place, kGrey);
+    const xcb_window_t client = other.Window(frame, RECT{8, 24, 292, 192}, kBlue);
+    other.Property(client, "WM_STATE", "WM_STATE", std::string(8, '\0'));
+    other.Property(client, "_NET_WM_NAME", "UTF8_STRING", "managed");
+    const HWND h = HandleAt(110, 125);  // on the frame's border, outside the client
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(HandleAt(250, 200), h);
+    EXPECT_EQ(TextOf(h), CString(L"managed"));
+    // The rectangle is the frame's, as the desktop draws it.
+    CRect rc;
+    ASSERT_TRUE(::GetWindowRect(h, &rc));
+    EXPECT_EQ(rc, CRect(place));
+    other.Destroy(frame);
+}
+
+TEST_F(ForeignWindowTest, TheTitleComesFromTheNameProperties)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::optional<std::string> netWmName;  // UTF-8
+        std::optional<std::string> wmName;     // Latin-1
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"the UTF-8 name first", "Fen\xC3\xAAtre \xE5\x90\x8D"s, "plain"s, L"Fen\u00EAtre \u540D"},
+        {"else the Latin-1 name", std::nullopt, "caf\xE9"s, L"caf\u00E9"},
+        {"a list keeps its first string", std::nullopt, "one\0two"s, L"one"},
+        {"none: empty", std::nullopt, std::nullopt, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_window_t w = other.Window(0, place, kBlue);
+        if (c.netWmName)
+            other.Property(w, "_NET_WM_NAME", "UTF8_STRING", *c.netWmName);
+        if (c.wmName)
+            other.Property(w, "WM_NAME", "STRING", *c.wmName);
+        const HWND h = HandleAt(250, 200);
+        ASSERT_TRUE(IsForeignWindow(h));
+        EXPECT_EQ(TextOf(h), CString(c.expected));
+        EXPECT_EQ(::GetWindowTextLengthW(h), static_cast<int>(std::wcslen(c.expected)));
+        other.Destroy(w);
+    }
+}
+
+TEST_F(ForeignWindowTest, AShortBufferGetsTheStartOfTheTitleTerminated)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    other.Property(w, "_NET_WM_NAME", "UTF8_STRING", "abcdef");
+    const HWND h = HandleAt(250, 200);
+    wchar_t buf[8];
+    std::wmemset(buf, L'#', 8);
+    EXPECT_EQ(::GetWindowTextW(h, buf, 4), 3);
+    EXPECT_EQ(std::wstring(buf), L"abc");
+    EXPECT_EQ(buf[4], L'#');
+    EXPECT_EQ(::GetWindowTextW(h, buf, 0), 0);
+    other.Destroy(w);
+}
+
+TEST_F(ForeignWindowTest, OurWindowOnTopIsOursAndAHiddenWindowIsNotPicked)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    CWnd ours;
+    ASSERT_TRUE(ours.CreateEx(0, nullptr, L"ours", WS_POPUP | WS_VISIBLE, CRect(300, 250, 500, 400), nullptr, 0));
+    // Our window is mapped after the other one, so it lies above it where they overlap.
+    ASSERT_TRUE(Eventually([&] { return HandleAt(350, 300) == ours.m_hWnd; }));
+    const HWND theirs = HandleAt(150, 150);
+    EXPECT_TRUE(IsForeignWindow(theirs));
+    EXPECT_EQ(HandleAt(450, 380), ours.m_hWnd);
+    EXPECT_FALSE(IsForeignWindow(ours.m_hWnd));
+    ours.DestroyWindow();
+
+    other.Unmap(w);
+    EXPECT_EQ(HandleAt(150, 150), nullptr);
+    EXPECT_TRUE(::IsWindow(theirs));
+    EXPECT_FALSE(::IsWindowVisible(theirs));
+    other.Destroy(w);
+}
+
+TEST_F(ForeignWindowTest, TheHighlightShowsAtTheEdgeTakesNoInputAndGoesWithRedraw)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    const HWND h = HandleAt(250, 200);
+    ASSERT_TRUE(IsForeignWindow(h));
+    ASSERT_EQ(ScreenPixel(place.left + 1, 200), kBlue);
+
+    DrawOn(h, FrameRect);
+    ASSERT_TRUE(ForeignHighlightShown(h));
+    struct Probe {
+        int x, y;
+        COLORREF expected;
+    };
+    const Probe shown[] = {
+        {place.left, 200, kHighlight},  // the pen along every edge
+        {place.left + 1, 200, kHighlight},
+        {place.right - 1, 200, kHighlight},
+        {250, place.top + 1, kHighlight},
+        {250, place.bottom - 2, kHighlight},
+        {place.left + 6, 200, kBlue},  // inside the frame the window shows
+        {250, 200, kBlue},
+        {place.left - 1, 200, RGB(0, 0, 0)},  // and nothing outside it
+    };
+    for (const Probe& p : shown)
+        EXPECT_EQ(ScreenPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+
+    // The overlay takes no input: the pointer on the highlight is over the window
+    // below it, and the pick still finds that window there.
+    const xcb_window_t overlay = static_cast<xcb_window_t>(ForeignOverlayId(h));
+    ASSERT_NE(overlay, 0u);
+    EXPECT_EQ(other.ShapeRectangles(overlay, XCB_SHAPE_SK_INPUT), 0);
+    EXPECT_GT(other.ShapeRectangles(overlay, XCB_SHAPE_SK_BOUNDING), 0);
+    EXPECT_EQ(other.InputWindowAt(place.left + 1, 200), w);
+    EXPECT_EQ(HandleAt(place.left + 1, 200), h);
+
+    // Refreshing it as the pick does: its parent (none), invalidate, update, redraw.
+    CWnd* target = CWnd::FromHandle(h);
+    EXPECT_EQ(target->GetParent(), nullptr);
+    target->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_FALSE(ForeignHighlightShown(h));
+    other.Sync();
+    EXPECT_FALSE(other.Exists(overlay));
+    for (const Probe& p : shown) {
+        if (p.expected == kHighlight) {
+            EXPECT_EQ(ScreenPixel(p.x, p.y), kBlue) << p.x << "," << p.y;
+        }
+    }
+    other.Destroy(w);
+}
+
+TEST_F(ForeignWindowTest, DrawingAddsUpUntilTheWindowIsInvalidated)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    const HWND h = HandleAt(250, 200);
+    ASSERT_TRUE(IsForeignWindow(h));
+    DrawOn(h, [](CDC& dc, int, int height) { dc.FillSolidRect(0, 0, 10, height, kRed); });
+    DrawOn(h, [](CDC& dc, int width, int height) { dc.FillSolidRect(width - 10, 0, 10, height, kHighlight); });
+    EXPECT_EQ(ScreenPixel(place.left + 5, 200), kRed);
+    EXPECT_EQ(ScreenPixel(place.right - 5, 200), kHighlight);
+    EXPECT_EQ(ScreenPixel(250, 200), kBlue);
+
+    EXPECT_TRUE(::InvalidateRect(h, nullptr, TRUE));
+    EXPECT_FALSE(ForeignHighlightShown(h));
+    EXPECT_EQ(ScreenPixel(place.left + 5, 200), kBlue);
+    EXPECT_EQ(ScreenPixel(place.right - 5, 200), kBlue);
+    other.Destroy(w);
+}
+
+TEST_F(ForeignWindowTest, AWindowThatWentAwayIsAnsweredForCleanly)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    const HWND h = HandleAt(250, 200);
+    ASSERT_TRUE(IsForeignWindow(h));
+    DrawOn(h, FrameRect);
+    const xcb_window_t overlay = static_cast<xcb_window_t>(ForeignOverlayId(h));
+    ASSERT_NE(overlay, 0u);
+
+    other.Destroy(w);
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(::IsWindowVisible(h));
+    CRect rc(1, 2, 3, 4);
+    EXPECT_FALSE(::GetWindowRect(h, &rc));
+    EXPECT_EQ(::GetWindowDC(h), nullptr);
+    EXPECT_EQ(TextOf(h), CString());
+    EXPECT_EQ(::GetWindowTextLengthW(h), 0);
+    // What was drawn over it still goes with the refresh.
+    CWnd::FromHandle(h)->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_FALSE(ForeignHighlightShown(h));
+    other.Sync();
+    EXPECT_FALSE(other.Exists(overlay));
+    EXPECT_EQ(ScreenPixel(place.left + 1, 200), RGB(0, 0, 0));
+}
+
+TEST_F(ForeignWindowTest, ALayeredWindowsAlphaReachesTheWindowSystem)
+{
+    // Without a compositor (as here) nothing blends, but the alpha is handed to the
+    // window system, where a compositor reads it.
+    CWnd ours;
+    ASSERT_TRUE(ours.CreateEx(WS_EX_LAYERED, nullptr, L"layered", WS_POPUP | WS_VISIBLE, CRect(500, 100, 700, 200),
+                              nullptr, 0));
+    ASSERT_TRUE(Eventually([&] { return HandleAt(600, 150) == ours.m_hWnd; }));
+    const xcb_window_t mine = other.InputWindowAt(600, 150);
+    ASSERT_NE(mine, xcb_window_t(XCB_WINDOW_NONE));
+    ASSERT_TRUE(SetLayeredWindowAttributes(ours.m_hWnd, 0, 128, LWA_ALPHA));
+    ASSERT_TRUE(Eventually([&] { return other.Cardinal(mine, "_NET_WM_WINDOW_OPACITY") != -1; }));
+    EXPECT_EQ(other.Cardinal(mine, "_NET_WM_WINDOW_OPACITY"), 0x80808080LL);
+    BYTE alpha = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(ours.m_hWnd, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 128);
+    ours.DestroyWindow();
+}
+
+// A window that picks as the snapshot dialog does: a press captures the mouse and
+// hides the window; the release ends the pick where the pointer then is.
+class PickingWnd : public CWnd {
+public:
+    std::vector<CPoint> moves;  // screen coordinates
+    bool released = false;
+    CPoint releasedAt;
+    HWND picked = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const CPoint client(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        CPoint screen = client;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            SetCapture();
+            ShowWindow(SW_HIDE);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == this) {
+                ClientToScreen(&screen);
+                moves.push_back(screen);
+                picked = ::WindowFromPoint(screen);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            ClientToScreen(&screen);
+            released = true;
+            releasedAt = screen;
+            ::ReleaseCapture();
+            return 0;
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+};
+
+TEST_F(ForeignWindowTest, AHiddenCapturingWindowStillGetsThePointerOverOtherWindows)
+{
+    const xcb_window_t w = other.Window(0, place, kBlue);
+    PickingWnd picker;
+    ASSERT_TRUE(picker.CreateEx(0, nullptr, L"picker", WS_POPUP | WS_VISIBLE, CRect(600, 500, 700, 550), nullptr, 0));
+    ASSERT_TRUE(Eventually([&] { return HandleAt(650, 520) == picker.m_hWnd; }));
+    // The pointer is over the other program's window; the press reached the picker
+    // (the layer now counts the left button as down), while the real button is up: so
+    // once the picker hid, the pointer's move and the button's release are followed.
+    ASSERT_EQ(other.InputWindowAt(250, 200), w);
+    UiTestHarness::Get().MouseDown(picker.m_hWnd, POINT{10, 10});
+    EXPECT_FALSE(::IsWindowVisible(picker.m_hWnd));
+    ASSERT_TRUE(Eventually([&] { return picker.released; }));
+    ASSERT_FALSE(picker.moves.empty());
+    EXPECT_EQ(picker.moves.back(), CPoint(250, 200));
+    EXPECT_TRUE(IsForeignWindow(picker.picked));
+    EXPECT_EQ(picker.releasedAt, CPoint(250, 200));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(CPoint(cursor), CPoint(250, 200));
+    picker.DestroyWindow();
+    other.Destroy(w);
+}
+
+} // namespace
