@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
@@ -172,6 +173,13 @@ void PaintOwnerDrawn(HWND hwnd)
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     if (r && s && r->parent) {
+        // The colour request comes first: its brush is the background the owner draws on.
+        const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORBTN, hdc);
+        if ((r = Record(hwnd)) == nullptr || (s = StateOf<ButtonState>(hwnd)) == nullptr) {
+            EndPaint(hwnd, &ps);
+            return;
+        }
+        FillControlBackground(*r, colours);
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = r->id;
@@ -182,6 +190,28 @@ void PaintOwnerDrawn(HWND hwnd)
         dis.hDC = hdc;
         GetClientRect(hwnd, &dis.rcItem);
         SendMessageW(r->parent, WM_DRAWITEM, r->id, reinterpret_cast<LPARAM>(&dis));
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// A Qt-painted button: the colour request, then the background under the widget. Check
+// boxes, radio buttons and group boxes take the brush and text colour; push buttons
+// ask too but keep their own look.
+void PaintWithColours(HWND hwnd)
+{
+    WindowRecord* r = Record(hwnd);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    if (r == nullptr) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    const UINT kind = Kind(*r);
+    const bool push = (r->style & BS_PUSHLIKE) || !(IsCheckKind(kind) || IsRadioKind(kind) || kind == BS_GROUPBOX);
+    const ControlColours colours = AskControlColours(hwnd, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, hdc);
+    if (!push && (r = Record(hwnd)) != nullptr) {
+        FillControlBackground(*r, colours);
+        ApplyColoursToWidget(r->control, colours, false);
     }
     EndPaint(hwnd, &ps);
 }
@@ -323,7 +353,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             PaintOwnerDrawn(hwnd);
             return 0;
         }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        PaintWithColours(hwnd);
+        return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

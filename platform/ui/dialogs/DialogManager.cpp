@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 namespace dyvex::ui {
@@ -140,6 +141,14 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS:
         GotoDlgControl(GetNextDlgTabItem(hwnd, nullptr, FALSE));
         return 0;
+    case WM_ERASEBKGND: {
+        // The dialog's own colour request chooses its background; hollow leaves it.
+        const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORDLG, reinterpret_cast<HDC>(wParam));
+        if ((r = Record(hwnd)) != nullptr && !colours.hollow)
+            FillImageWithBrush(r->surface, r->inPaint ? r->paintRegion : QRegion(QRect(QPoint(0, 0), r->surface.size())),
+                               colours.brush);
+        return 1;
+    }
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
