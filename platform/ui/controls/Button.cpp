@@ -2,6 +2,7 @@
 // owner-drawn buttons. The state is ours; a Qt button only paints it.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -149,6 +150,9 @@ void CreateWidget(WindowRecord& r)
         s->button = new QPushButton(text);
     }
     s->button->setAutoRepeat(false);
+    // Mnemonics are the dialog's (IsDialogMessage); Qt's own shortcut for "&x" would
+    // take the key first.
+    s->button->setShortcut(QKeySequence());
     AttachControlWidget(r, s->button, false);
     Sync(r);
 }
@@ -158,8 +162,10 @@ void SetText(WindowRecord& r)
     auto* s = dynamic_cast<ButtonState*>(r.controlState.get());
     if (s == nullptr)
         return;
-    if (s->button)
+    if (s->button) {
         s->button->setText(ToQt(r.text));
+        s->button->setShortcut(QKeySequence());
+    }
     if (s->group)
         s->group->setTitle(ToQt(r.text));
     if (Kind(r) == BS_OWNERDRAW)
