@@ -42,6 +42,23 @@ bool IsRadioKind(UINT kind)
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
 
+// A group box title for Qt: the mnemonic marks dropped ("&&" stays a literal ampersand),
+// since Qt would otherwise take Alt+letter as its own shortcut before the dialog sees it.
+QString GroupTitle(const CString& text)
+{
+    const QString t = ToQt(text);
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i) != u'&') {
+            out += t.at(i);
+        } else if (i + 1 < t.size() && t.at(i + 1) == u'&') {
+            out += QStringLiteral("&&");
+            ++i;
+        }
+    }
+    return out;
+}
+
 void Sync(WindowRecord& r)
 {
     auto* s = dynamic_cast<ButtonState*>(r.controlState.get());
@@ -129,7 +146,7 @@ void CreateWidget(WindowRecord& r)
     if (kind == BS_OWNERDRAW)
         return;
     if (kind == BS_GROUPBOX) {
-        s->group = new QGroupBox(text);
+        s->group = new QGroupBox(GroupTitle(r.text));
         r.mouseTransparent = true;
         AttachControlWidget(r, s->group, false);
         return;
@@ -167,7 +184,7 @@ void SetText(WindowRecord& r)
         s->button->setShortcut(QKeySequence());
     }
     if (s->group)
-        s->group->setTitle(ToQt(r.text));
+        s->group->setTitle(GroupTitle(r.text));
     if (Kind(r) == BS_OWNERDRAW)
         InvalidateRect(r.hwnd, nullptr, FALSE);
 }

@@ -25,6 +25,8 @@ enum : int {
     kGo = 1009,
     kGrow = 1010,
     kOff = 1011,
+    kGroup = 1012,
+    kInGroup = 1013,
 };
 
 DialogItem Item(LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy)
@@ -63,6 +65,8 @@ DialogTemplate MnemonicTemplate()
         Item(DialogClass::kButton, kGo, L"&Go", BS_PUSHBUTTON | WS_TABSTOP, 7, 115, 40, 14),
         Item(DialogClass::kButton, kGrow, L"&Grow", BS_PUSHBUTTON | WS_TABSTOP, 50, 115, 40, 14),
         Item(DialogClass::kButton, kOff, L"&Off", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 100, 115, 40, 14),
+        Item(DialogClass::kButton, kGroup, L"O&ptions", BS_GROUPBOX, 160, 5, 75, 40),
+        Item(DialogClass::kEdit, kInGroup, L"", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 165, 20, 60, 14),
     };
     return t;
 }
@@ -131,6 +135,7 @@ TEST_F(MnemonicTest, KeysClickOrFocusTheControlTheyName)
         {"a push button is clicked", kName, Qt::Key_A, kAlt, L"a", kApply, {kApply}, 0},
         {"the mnemonic after a literal ampersand", kName, Qt::Key_C, kAlt, L"c", kSaveClose, {kSaveClose}, 0},
         {"a literal ampersand is no mnemonic", kName, Qt::Key_S, kAlt, L"s", kName, {}, 0},
+        {"a group box moves the focus into it", kName, Qt::Key_P, kAlt, L"p", kInGroup, {}, 0},
         {"a static without prefixes has none", kName, Qt::Key_Q, kAlt, L"q", kName, {}, 0},
         {"a disabled button is skipped", kName, Qt::Key_O, kAlt, L"o", kName, {}, 0},
         {"a shared mnemonic only moves the focus", kName, Qt::Key_G, kAlt, L"g", kGo, {}, 0},
