@@ -2,11 +2,13 @@
 // owner-drawn buttons. The state is ours; a Qt button only paints it.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
@@ -38,6 +40,23 @@ bool IsCheckKind(UINT kind)
 bool IsRadioKind(UINT kind)
 {
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+// A group box title for Qt: the mnemonic marks dropped ("&&" stays a literal ampersand),
+// since Qt would otherwise take Alt+letter as its own shortcut before the dialog sees it.
+QString GroupTitle(const CString& text)
+{
+    const QString t = ToQt(text);
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i) != u'&') {
+            out += t.at(i);
+        } else if (i + 1 < t.size() && t.at(i + 1) == u'&') {
+            out += QStringLiteral("&&");
+            ++i;
+        }
+    }
+    return out;
 }
 
 void Sync(WindowRecord& r)
@@ -127,7 +146,7 @@ void CreateWidget(WindowRecord& r)
     if (kind == BS_OWNERDRAW)
         return;
     if (kind == BS_GROUPBOX) {
-        s->group = new QGroupBox(text);
+        s->group = new QGroupBox(GroupTitle(r.text));
         r.mouseTransparent = true;
         AttachControlWidget(r, s->group, false);
         return;
@@ -148,6 +167,9 @@ void CreateWidget(WindowRecord& r)
         s->button = new QPushButton(text);
     }
     s->button->setAutoRepeat(false);
+    // Mnemonics are the dialog's (IsDialogMessage); Qt's own shortcut for "&x" would
+    // take the key first.
+    s->button->setShortcut(QKeySequence());
     AttachControlWidget(r, s->button, false);
     Sync(r);
 }
@@ -157,10 +179,12 @@ void SetText(WindowRecord& r)
     auto* s = dynamic_cast<ButtonState*>(r.controlState.get());
     if (s == nullptr)
         return;
-    if (s->button)
+    if (s->button) {
         s->button->setText(ToQt(r.text));
+        s->button->setShortcut(QKeySequence());
+    }
     if (s->group)
-        s->group->setTitle(ToQt(r.text));
+        s->group->setTitle(GroupTitle(r.text));
     if (Kind(r) == BS_OWNERDRAW)
         InvalidateRect(r.hwnd, nullptr, FALSE);
 }
@@ -172,6 +196,13 @@ void PaintOwnerDrawn(HWND hwnd)
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     if (r && s && r->parent) {
+        // The colour request comes first: its brush is the background the owner draws on.
+        const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORBTN, hdc);
+        if ((r = Record(hwnd)) == nullptr || (s = StateOf<ButtonState>(hwnd)) == nullptr) {
+            EndPaint(hwnd, &ps);
+            return;
+        }
+        FillControlBackground(*r, colours);
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = r->id;
@@ -182,6 +213,28 @@ void PaintOwnerDrawn(HWND hwnd)
         dis.hDC = hdc;
         GetClientRect(hwnd, &dis.rcItem);
         SendMessageW(r->parent, WM_DRAWITEM, r->id, reinterpret_cast<LPARAM>(&dis));
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// A Qt-painted button: the colour request, then the background under the widget. Check
+// boxes, radio buttons and group boxes take the brush and text colour; push buttons
+// ask too but keep their own look.
+void PaintWithColours(HWND hwnd)
+{
+    WindowRecord* r = Record(hwnd);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    if (r == nullptr) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    const UINT kind = Kind(*r);
+    const bool push = (r->style & BS_PUSHLIKE) || !(IsCheckKind(kind) || IsRadioKind(kind) || kind == BS_GROUPBOX);
+    const ControlColours colours = AskControlColours(hwnd, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, hdc);
+    if (!push && (r = Record(hwnd)) != nullptr) {
+        FillControlBackground(*r, colours);
+        ApplyColoursToWidget(r->control, colours, false);
     }
     EndPaint(hwnd, &ps);
 }
@@ -323,7 +376,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             PaintOwnerDrawn(hwnd);
             return 0;
         }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        PaintWithColours(hwnd);
+        return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -499,6 +499,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return FALSE;
     case CB_GETITEMHEIGHT:
         return FontItemHeight(*r);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // The requests of the box's edit and drop list go on to the box's parent.
+        if (r->IsChild() && r->parent)
+            return SendMessageW(r->parent, message, wParam, lParam);
+        return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

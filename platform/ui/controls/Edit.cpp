@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -302,6 +303,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ENABLE:
         s->widget()->setEnabled(wParam != 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -390,6 +392,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         else
             r->style &= ~static_cast<DWORD>(ES_READONLY);
         ApplyStyle(*r, *s);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case EM_GETMODIFY:
         return s->line ? s->line->isModified() : s->text->document()->isModified();
@@ -484,6 +487,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (s->text)
             s->text->ensureCursorVisible();
         return TRUE;
+    case WM_PAINT: {
+        // Read-only and disabled edits are coloured like statics.
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        const bool inert = (r->style & (ES_READONLY | WS_DISABLED)) != 0;
+        const ControlColours colours = AskControlColours(hwnd, inert ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, hdc);
+        if ((r = Record(hwnd)) != nullptr) {
+            FillControlBackground(*r, colours);
+            ApplyColoursToWidget(r->control, colours, true);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

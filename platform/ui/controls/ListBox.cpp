@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ItemList.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/GdiRecords.h"
 
@@ -153,7 +154,13 @@ void Paint(HWND hwnd)
         RECT rc;
         GetClientRect(hwnd, &rc);
         const bool enabled = !(r->style & WS_DISABLED);
-        dc->FillSolidRect(&rc, GetSysColor(COLOR_WINDOW));
+        // A combo box's drop list asks the combo box, which passes the request on.
+        const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORLISTBOX, hdc, s->combo);
+        if ((r = Record(hwnd)) == nullptr || (s = State(hwnd)) == nullptr) {
+            EndPaint(hwnd, &ps);
+            return;
+        }
+        FillControlBackground(*r, colours);
         HGDIOBJ oldFont = SelectObject(hdc, r->font ? r->font : GetDefaultGuiFont());
         const int h = ItemHeight(*r, *s);
         for (int i = s->top; i < s->items.Count(); ++i) {
@@ -161,10 +168,17 @@ void Paint(HWND hwnd)
             if (item.top >= rc.bottom)
                 break;
             const bool selected = i == s->cur;
-            dc->SetBkColor(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-            dc->SetTextColor(GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             const CString& t = s->items.At(i).text;
-            dc->ExtTextOut(item.left + 2, item.top, ETO_OPAQUE | ETO_CLIPPED, &item, t, nullptr);
+            if (selected) {
+                dc->SetBkColor(GetSysColor(COLOR_HIGHLIGHT));
+                dc->SetTextColor(GetSysColor(enabled ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
+                dc->ExtTextOut(item.left + 2, item.top, ETO_OPAQUE | ETO_CLIPPED, &item, t, nullptr);
+            } else {
+                dc->SetBkColor(colours.back);
+                dc->SetBkMode(colours.backMode);
+                dc->SetTextColor(enabled ? colours.text : GetSysColor(COLOR_GRAYTEXT));
+                dc->ExtTextOut(item.left + 2, item.top, ETO_CLIPPED, &item, t, nullptr);
+            }
             if (selected && s->focus && s->combo == nullptr)
                 dc->DrawFocusRect(&item);
         }

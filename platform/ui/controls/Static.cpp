@@ -1,10 +1,9 @@
 // The Static class: text (aligned, wrapped or not), rectangles, frames and etched lines,
 // owner-drawn statics. SS_NOTIFY makes it clickable (STN_CLICKED); otherwise clicks
 // pass to the window below, as a transparent hit test does.
-#include <QLabel>
-
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
@@ -13,9 +12,7 @@ namespace dyvex::ui {
 
 namespace {
 
-struct StaticState : ControlState {
-    QLabel* label = nullptr;
-};
+struct StaticState : ControlState {};
 
 UINT Kind(const WindowRecord& r)
 {
@@ -27,36 +24,43 @@ bool IsTextKind(UINT kind)
     return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
 }
 
-// "&x" shows x (the mnemonic), "&&" shows "&".
-QString ShownText(const WindowRecord& r)
+// The DrawText format of a text static: "&x" marks a mnemonic unless SS_NOPREFIX.
+UINT TextFormat(const WindowRecord& r)
 {
-    const QString text = ToQt(r.text);
+    const UINT kind = Kind(r);
+    UINT fmt = DT_EXPANDTABS;
+    if (kind == SS_CENTER)
+        fmt |= DT_CENTER;
+    else if (kind == SS_RIGHT)
+        fmt |= DT_RIGHT;
+    if (kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP || (r.style & SS_CENTERIMAGE))
+        fmt |= DT_SINGLELINE;
+    else
+        fmt |= DT_WORDBREAK;
+    if (r.style & SS_CENTERIMAGE)
+        fmt |= DT_VCENTER;
     if (r.style & SS_NOPREFIX)
-        return text;
-    QString shown;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'&' && i + 1 < text.size())
-            ++i;
-        else if (text.at(i) == u'&')
-            continue;
-        shown += text.at(i);
-    }
-    return shown;
+        fmt |= DT_NOPREFIX;
+    if ((r.style & SS_ELLIPSISMASK) == SS_ENDELLIPSIS)
+        fmt |= DT_END_ELLIPSIS;
+    return fmt;
 }
 
-void SyncLabel(WindowRecord& r)
+void PaintText(HWND hwnd, WindowRecord& r, HDC hdc, const RECT& rc)
 {
-    auto* s = dynamic_cast<StaticState*>(r.controlState.get());
-    if (s == nullptr || s->label == nullptr)
+    // Before anything is drawn the parent chooses the colours (reflected first).
+    const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORSTATIC, hdc);
+    if ((Record(hwnd)) == nullptr)
         return;
-    const UINT kind = Kind(r);
-    Qt::Alignment align = Qt::AlignTop;
-    align |= kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
-    if (r.style & SS_CENTERIMAGE)
-        align = (align & ~Qt::AlignTop) | Qt::AlignVCenter;
-    s->label->setAlignment(align);
-    s->label->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
-    s->label->setText(ShownText(r));
+    FillControlBackground(r, colours);
+    CDC* dc = CDC::FromHandle(hdc);
+    HGDIOBJ oldFont = SelectObject(hdc, r.font ? r.font : GetDefaultGuiFont());
+    dc->SetTextColor(colours.text);
+    dc->SetBkColor(colours.back);
+    dc->SetBkMode(colours.backMode);
+    RECT box = rc;
+    dc->DrawText(r.text, &box, TextFormat(r));
+    SelectObject(hdc, oldFont);
 }
 
 void PaintStatic(HWND hwnd)
@@ -72,6 +76,11 @@ void PaintStatic(HWND hwnd)
     RECT rc;
     GetClientRect(hwnd, &rc);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    if (IsTextKind(Kind(*r))) {
+        PaintText(hwnd, *r, hdc, rc);
+        EndPaint(hwnd, &ps);
+        return;
+    }
     switch (Kind(*r)) {
     case SS_BLACKRECT: dc->FillSolidRect(&rc, GetSysColor(COLOR_WINDOWFRAME)); break;
     case SS_GRAYRECT: dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNSHADOW)); break;
@@ -139,27 +148,19 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
-        if (IsTextKind(Kind(*r))) {
-            s->label = new QLabel;
-            s->label->setTextFormat(Qt::PlainText);
-            AttachControlWidget(*r, s->label, false);
-            SyncLabel(*r);
-        }
         return 0;
     case WM_SETTEXT: {
         LRESULT res = DefWindowProcW(hwnd, message, wParam, lParam);
-        if ((r = Record(hwnd)) != nullptr)
-            SyncLabel(*r);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return res;
     }
     case WM_SETFONT:
         DefWindowProcW(hwnd, message, wParam, lParam);
-        if ((r = Record(hwnd)) != nullptr && r->control)
-            ApplyFont(*r, r->control);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_ENABLE:
-        if (r->control)
-            r->control->setEnabled(wParam != 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;

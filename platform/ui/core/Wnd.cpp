@@ -18,6 +18,7 @@
 #include "platform/ui/core/UiClock.h"
 #include "platform/ui/shell/ForeignWindows.h"
 #include "platform/ui/shell/WindowDirectory.h"
+#include "platform/ui/qt/GdiRecords.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/WindowRecord.h"
 
@@ -1311,6 +1312,85 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
     return b.isEmpty() ? FALSE : TRUE;
 }
 
+namespace {
+
+// One window's part of RedrawWindow; area is in its client coordinates.
+void RedrawOne(WindowRecord& r, const QRegion& area, UINT flags)
+{
+    if (flags & RDW_INVALIDATE) {
+        if (!area.isEmpty())
+            r.update += area;
+        if (flags & RDW_ERASE)
+            r.eraseNeeded = true;
+        SchedulePaint(r);
+    } else if (flags & RDW_VALIDATE) {
+        r.update -= area;
+        if ((flags & RDW_NOERASE) || r.update.isEmpty())
+            r.eraseNeeded = false;
+    }
+}
+
+}  // namespace
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    // Another program's window: what we drew over it goes.
+    if (IsForeignWindow(hWnd)) {
+        RemoveForeignHighlight(hWnd);
+        return ForeignIsWindow(hWnd);
+    }
+    WindowRecord* r = Record(hWnd);
+    if (r == nullptr)
+        return FALSE;
+    // The area in the window's client coordinates: the region, else the rectangle,
+    // else the whole client area.
+    const CSize client = ClientSize(*r);
+    QRegion area(0, 0, client.cx, client.cy);
+    if (hrgnUpdate != nullptr) {
+        if (GdiObjectRecord* g = GdiRecord(hrgnUpdate); g && g->kind == GdiKind::Region)
+            area &= g->region;
+    } else if (lprcUpdate != nullptr) {
+        area &= QRegion(QRect(QPoint(lprcUpdate->left, lprcUpdate->top),
+                              QPoint(lprcUpdate->right - 1, lprcUpdate->bottom - 1)));
+    }
+    // The windows taking part, parents before their children, each with its share of
+    // the area. Children take part only when asked for: our windows keep their own
+    // surfaces, so a parent's repaint never draws over them.
+    struct Part {
+        HWND hwnd;
+        QRegion area;
+    };
+    std::vector<Part> parts{{hWnd, area}};
+    const bool children = (flags & RDW_ALLCHILDREN) && !(flags & RDW_NOCHILDREN);
+    for (size_t i = 0; children && i < parts.size(); ++i) {
+        WindowRecord* p = Record(parts[i].hwnd);
+        if (p == nullptr)
+            continue;
+        for (HWND child : p->children) {
+            WindowRecord* c = Record(child);
+            if (c == nullptr || !(c->style & WS_VISIBLE))
+                continue;
+            const Insets in = NonClientInsets(*c);
+            const CSize cs = ClientSize(*c);
+            QRegion share = parts[i].area.translated(-(c->rect.left + in.left), -(c->rect.top + in.top)) &
+                            QRegion(0, 0, cs.cx, cs.cy);
+            if (!share.isEmpty())
+                parts.push_back({child, share});
+        }
+    }
+    for (const Part& part : parts) {
+        if (WindowRecord* w = Record(part.hwnd))
+            RedrawOne(*w, part.area, flags);
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        for (const Part& part : parts) {
+            if (WindowRecord* w = Record(part.hwnd))
+                PaintNow(*w);
+        }
+    }
+    return TRUE;
+}
+
 // ---- Scroll bars ----------------------------------------------------------------------------
 
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
@@ -1702,6 +1782,11 @@ LRESULT CWnd::Default()
     return DefWindowProc(t_current.message, t_current.wParam, t_current.lParam);
 }
 
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+{
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT nID = LOWORD(wParam);
@@ -1863,24 +1948,9 @@ void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); 
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
 void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
-BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT flags)
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void* prgnUpdate, UINT flags)
 {
-    if (IsForeignWindow(m_hWnd)) {
-        RemoveForeignHighlight(m_hWnd);
-        return ForeignIsWindow(m_hWnd);
-    }
-    if (flags & RDW_INVALIDATE)
-        ::InvalidateRect(m_hWnd, lpRectUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
-    if (flags & RDW_VALIDATE)
-        ::ValidateRect(m_hWnd, lpRectUpdate);
-    if (flags & RDW_UPDATENOW) {
-        ::UpdateWindow(m_hWnd);
-        if (flags & RDW_ALLCHILDREN) {
-            for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-                ::UpdateWindow(child);
-        }
-    }
-    return TRUE;
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, static_cast<HRGN>(prgnUpdate), flags);
 }
 
 CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }

@@ -1,8 +1,12 @@
 #include "platform/ui/dialogs/DialogManager.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
+#include "platform/base/CharClass.h"
+
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 namespace dyvex::ui {
@@ -47,6 +51,19 @@ void SetDefaultButton(HWND hDlg, int newId)
 }
 
 }  // namespace
+
+wchar_t MnemonicOf(const CString& text)
+{
+    const int n = text.GetLength();
+    for (int i = 0; i + 1 < n; ++i) {
+        if (text[i] != L'&')
+            continue;
+        if (text[i + 1] != L'&')
+            return CharClass::ToUpper(text[i + 1]);
+        ++i;  // "&&" is a literal ampersand
+    }
+    return 0;
+}
 
 HWND DirectChildOf(HWND hDlg, HWND hwnd)
 {
@@ -140,6 +157,14 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS:
         GotoDlgControl(GetNextDlgTabItem(hwnd, nullptr, FALSE));
         return 0;
+    case WM_ERASEBKGND: {
+        // The dialog's own colour request chooses its background; hollow leaves it.
+        const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORDLG, reinterpret_cast<HDC>(wParam));
+        if ((r = Record(hwnd)) != nullptr && !colours.hollow)
+            FillImageWithBrush(r->surface, r->inPaint ? r->paintRegion : QRegion(QRect(QPoint(0, 0), r->surface.size())),
+                               colours.brush);
+        return 1;
+    }
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -199,6 +224,66 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     return from;
 }
 
+namespace {
+
+// Whether a control shows ch as its mnemonic; statics without SS_NOPREFIX only.
+bool HasMnemonic(HWND hwnd, wchar_t ch)
+{
+    WindowRecord* r = Record(hwnd);
+    if (r == nullptr || r->wndClass == nullptr)
+        return false;
+    if (r->wndClass->proc == &StaticProc && (r->style & SS_NOPREFIX))
+        return false;
+    if (r->wndClass->proc != &StaticProc && r->wndClass->proc != &ButtonProc)
+        return false;
+    return MnemonicOf(r->text) == ch;
+}
+
+// The mnemonic ch typed in a dialog: the first control after the focus (wrapping round)
+// that shows it. A button is focused and clicked; a label or group box hands the focus
+// to the next tab stop after it. When
+// several buttons share the mnemonic the focus moves between them and nothing is
+// clicked. False when no control shows it.
+bool RunMnemonic(HWND hDlg, HWND focus, wchar_t ch)
+{
+    WindowRecord* d = Record(hDlg);
+    if (d == nullptr || ch == 0)
+        return false;
+    const std::vector<HWND> all = d->children;
+    const int n = static_cast<int>(all.size());
+    const HWND from = DirectChildOf(hDlg, focus);
+    auto pos = std::find(all.begin(), all.end(), from);
+    const int at = pos == all.end() ? -1 : static_cast<int>(pos - all.begin());
+    std::vector<HWND> matches;
+    for (int k = 1; k <= n; ++k) {
+        HWND c = all[static_cast<size_t>(((at + k) % n + n) % n)];
+        if (Navigable(c) && HasMnemonic(c, ch))
+            matches.push_back(c);
+    }
+    if (matches.empty())
+        return false;
+    HWND hit = matches.front();
+    const UINT code = DlgCode(hit, nullptr);
+    if (code & DLGC_STATIC) {
+        // A label: the control it names is the next tab stop after it.
+        if (HWND next = GetNextDlgTabItem(hDlg, hit, FALSE); next && next != hit)
+            GotoDlgControl(next);
+        return true;
+    }
+    const int buttons = static_cast<int>(std::count_if(matches.begin(), matches.end(), [](HWND c) {
+        return (DlgCode(c, nullptr) & DLGC_BUTTON) != 0;
+    }));
+    if (buttons > 1) {
+        GotoDlgControl(hit);
+        return true;
+    }
+    GotoDlgControl(hit);
+    SendMessageW(hit, BM_CLICK, 0, 0);
+    return true;
+}
+
+}  // namespace
+
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
 {
     if (lpMsg == nullptr || !IsWindow(hDlg))
@@ -206,11 +291,17 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
     if (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd))
         return FALSE;
     const UINT message = lpMsg->message;
-    if (message != WM_KEYDOWN && message != WM_CHAR)
+    if (message != WM_KEYDOWN && message != WM_CHAR && message != WM_SYSCHAR)
         return FALSE;
     HWND focus = lpMsg->hwnd;
     const UINT code = DlgCode(focus, lpMsg);
     const UINT key = static_cast<UINT>(lpMsg->wParam);
+    // Alt+mnemonic anywhere; the bare letter only where the focus takes no characters.
+    if (message == WM_SYSCHAR)
+        return RunMnemonic(hDlg, focus, CharClass::ToUpper(static_cast<wchar_t>(key))) ? TRUE : FALSE;
+    if (message == WM_CHAR && key > 32 && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+        RunMnemonic(hDlg, focus, CharClass::ToUpper(static_cast<wchar_t>(key))))
+        return TRUE;
     if (message == WM_CHAR) {
         // The characters of the keys the dialog takes go nowhere.
         if (key == 9)

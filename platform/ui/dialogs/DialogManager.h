@@ -1,6 +1,7 @@
 // The dialog manager: keyboard navigation in a dialog (Tab and Shift+Tab over
 // WS_TABSTOP controls in template order, arrows within a WS_GROUP group, Return to the
-// focused or default push button, Escape to IDCANCEL), the default button, and the
+// focused or default push button, Escape to IDCANCEL, Alt+mnemonic, or the bare letter
+// where the focus takes no characters), the default button, and the
 // dialog-item helpers. Our own focus chain throughout; Qt's is never used.
 #pragma once
 
@@ -30,4 +31,7 @@ void GotoDlgControl(HWND hCtl);
 HWND DirectChildOf(HWND hDlg, HWND hwnd);
 // Parsing for GetDlgItemInt and the data exchange: blanks around a sign and digits.
 bool ParseDialogInt(const CString& text, bool isSigned, long long* value);
+// The mnemonic of a control text, upper-cased: the character after the first single
+// "&" ("&&" is a literal ampersand); 0 when there is none.
+wchar_t MnemonicOf(const CString& text);
 }  // namespace dyvex::ui

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -90,6 +91,174 @@ size_t WideBytes(const wchar_t* s)
 QColor ToQ(const Color& c)
 {
     return QColor(c.GetR(), c.GetG(), c.GetB(), c.GetA());
+}
+
+// ---- Brushes, fonts and text layout ------------------------------------------------------
+
+// Whether a hatch pattern has its foreground at (x, y) of its 8×8 cell.
+bool HatchBit(int style, int x, int y)
+{
+    switch (style) {
+    case HatchStyleHorizontal: return y == 0;
+    case HatchStyleVertical: return x == 0;
+    case HatchStyleForwardDiagonal: return x == y;
+    case HatchStyleBackwardDiagonal: return x + y == 7;
+    case HatchStyleCross: return x == 0 || y == 0;
+    case HatchStyleDiagonalCross: return x == y || x + y == 7;
+    case HatchStyleOutlinedDiamond: return std::abs(x - 4) + std::abs(y - 4) == 4;
+    default: return (x + y) % 2 == 0;  // an unknown style shows as a fine check
+    }
+}
+
+} // namespace
+
+struct BrushAccess {
+    // The Qt brush of a GDI+ brush on a painter: hatches line up with the target's
+    // origin whatever the painter's transform.
+    static QBrush Make(const Brush* brush, const QTransform& transform)
+    {
+        if (brush->m_hatch < 0)
+            return QBrush(ToQ(brush->m_color));
+        QImage cell(8, 8, QImage::Format_ARGB32);
+        const QRgb fore = ToQ(brush->m_color).rgba();
+        const QRgb back = ToQ(brush->m_back).rgba();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                cell.setPixel(x, y, HatchBit(brush->m_hatch, x, y) ? fore : back);
+        QBrush q(cell);
+        q.setTransform(QTransform::fromTranslate(-transform.dx(), -transform.dy()));
+        return q;
+    }
+};
+
+struct FontAccess {
+    static qreal Pixels(REAL size, Unit unit)
+    {
+        switch (unit) {
+        case UnitPoint: return size * 96.0 / 72.0;
+        case UnitInch: return size * 96.0;
+        case UnitDocument: return size * 96.0 / 300.0;
+        case UnitMillimeter: return size * 96.0 / 25.4;
+        default: return size;  // world, display and pixel units are pixels here
+        }
+    }
+    // The face through the program's font mapping, at a whole number of pixels.
+    static QFont Make(const std::wstring& family, qreal pixels, INT style)
+    {
+        LOGFONTW lf{};
+        wcsncpy(lf.lfFaceName, family.c_str(), LF_FACESIZE - 1);
+        lf.lfHeight = -std::max(1, static_cast<int>(std::lround(pixels)));
+        lf.lfWeight = (style & FontStyleBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = (style & FontStyleItalic) ? 1 : 0;
+        lf.lfUnderline = (style & FontStyleUnderline) ? 1 : 0;
+        lf.lfStrikeOut = (style & FontStyleStrikeout) ? 1 : 0;
+        QFont f = dyvex::ui::FontFromLogFont(lf);
+        f.setKerning(true);
+        return f;
+    }
+    static QFont Of(const Font* font) { return Make(font->m_family, Pixels(font->m_size, font->m_unit), font->m_style); }
+};
+
+namespace {
+
+QString TextOf(const WCHAR* string, INT length)
+{
+    if (string == nullptr)
+        return QString();
+    const size_t n = length < 0 ? wcslen(string) : static_cast<size_t>(length);
+    return QString::fromWCharArray(string, static_cast<qsizetype>(n));
+}
+
+QStringList LinesOf(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t.split(u'\n');
+}
+
+// The advance of a line; trailing blanks count only when asked.
+qreal LineWidth(const QFontMetricsF& fm, QString line, bool trailing)
+{
+    if (!trailing) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+    }
+    return fm.horizontalAdvance(line);
+}
+
+QSizeF BlockSize(const QFont& font, const QStringList& lines, INT flags)
+{
+    const QFontMetricsF fm(font);
+    qreal width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, LineWidth(fm, line, (flags & StringFormatFlagsMeasureTrailingSpaces) != 0));
+    return QSizeF(width, fm.lineSpacing() * lines.size());
+}
+
+// Where the block's first cell starts inside a layout rectangle, by the alignment.
+QPointF AlignedOrigin(const RectF& box, const QSizeF& block, const StringFormat* format)
+{
+    auto place = [](REAL start, REAL extent, qreal size, StringAlignment a) {
+        if (a == StringAlignmentCenter)
+            return start + (extent - size) / 2.0;
+        if (a == StringAlignmentFar)
+            return start + extent - size;
+        return static_cast<qreal>(start);
+    };
+    const StringAlignment h = format ? format->GetAlignment() : StringAlignmentNear;
+    const StringAlignment v = format ? format->GetLineAlignment() : StringAlignmentNear;
+    return QPointF(place(box.X, box.Width, block.width(), h), place(box.Y, box.Height, block.height(), v));
+}
+
+// The glyph outlines of the lines, the first cell's top-left at origin.
+QPainterPath TextPath(const QFont& font, const QStringList& lines, const QPointF& origin)
+{
+    const QFontMetricsF fm(font);
+    QPainterPath path;
+    for (int i = 0; i < lines.size(); ++i)
+        path.addText(QPointF(origin.x(), origin.y() + fm.ascent() + fm.lineSpacing() * i), font, lines[i]);
+    return path;
+}
+
+// The Bézier points of the open cardinal spline through pts: each segment Pi → Pi+1
+// has the control points Pi + t·(Pi+1 − Pi−1)/3 and Pi+1 − t·(Pi+2 − Pi)/3, the end
+// points doubled.
+std::vector<QPointF> CardinalBeziers(const std::vector<QPointF>& pts, qreal tension)
+{
+    std::vector<QPointF> out;
+    const size_t n = pts.size();
+    if (n < 2)
+        return out;
+    out.push_back(pts[0]);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const QPointF& prev = pts[i == 0 ? 0 : i - 1];
+        const QPointF& next2 = pts[i + 2 < n ? i + 2 : n - 1];
+        out.push_back(pts[i] + tension * (pts[i + 1] - prev) / 3.0);
+        out.push_back(pts[i + 1] - tension * (next2 - pts[i]) / 3.0);
+        out.push_back(pts[i + 1]);
+    }
+    return out;
+}
+
+void AddBeziers(QPainterPath& path, bool continueFigure, const std::vector<QPointF>& b)
+{
+    if (b.empty())
+        return;
+    if (continueFigure)
+        path.lineTo(b[0]);
+    else
+        path.moveTo(b[0]);
+    for (size_t i = 1; i + 2 < b.size(); i += 3)
+        path.cubicTo(b[i], b[i + 1], b[i + 2]);
+}
+
+template <class P>
+std::vector<QPointF> ToQPoints(const P* points, INT count)
+{
+    std::vector<QPointF> out;
+    for (INT i = 0; i < count; ++i)
+        out.emplace_back(points[i].X, points[i].Y);
+    return out;
 }
 
 QImage Decode(const QByteArray& bytes)
@@ -744,7 +913,7 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& rect)
 {
     if (!brush)
         return InvalidParameter;
-    return Paint([&](QPainter& p, bool) { p.fillRect(QRectF(rect.X, rect.Y, rect.Width, rect.Height), ToQ(brush->m_color)); });
+    return Paint([&](QPainter& p, bool) { p.fillRect(QRectF(rect.X, rect.Y, rect.Width, rect.Height), BrushAccess::Make(brush, p.transform())); });
 }
 
 Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height)
@@ -780,7 +949,7 @@ Status Graphics::FillEllipse(const Brush* brush, const RectF& rect)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool) {
         p.setPen(Qt::NoPen);
-        p.setBrush(ToQ(brush->m_color));
+        p.setBrush(BrushAccess::Make(brush, p.transform()));
         p.drawEllipse(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
     });
 }
@@ -809,7 +978,7 @@ Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool) {
         p.setPen(Qt::NoPen);
-        p.setBrush(ToQ(brush->m_color));
+        p.setBrush(BrushAccess::Make(brush, p.transform()));
         p.drawPolygon(ToPolygon(points, count));
     });
 }
@@ -831,7 +1000,7 @@ Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
 {
     if (!brush || !path)
         return InvalidParameter;
-    return Paint([&](QPainter& p, bool) { p.fillPath(path->m_data->path, ToQ(brush->m_color)); });
+    return Paint([&](QPainter& p, bool) { p.fillPath(path->m_data->path, BrushAccess::Make(brush, p.transform())); });
 }
 
 Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
@@ -881,6 +1050,341 @@ Status Graphics::DrawImage(Image* image, INT x, INT y)
     if (!image)
         return InvalidParameter;
     return DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+}
+
+// ---- Hatch brushes ----------------------------------------------------------------------
+
+HatchBrush::HatchBrush(HatchStyle style, const Color& foreColor, const Color& backColor)
+{
+    m_hatch = style;
+    m_color = foreColor;
+    m_back = backColor;
+}
+
+// ---- Fonts ----------------------------------------------------------------------------------
+
+FontFamily::FontFamily(const WCHAR* name, const FontCollection*) : m_name(name ? name : L"") {}
+
+Status FontFamily::GetFamilyName(WCHAR name[32], WORD) const
+{
+    if (name == nullptr)
+        return InvalidParameter;
+    wcsncpy(name, m_name.c_str(), 31);
+    name[31] = 0;
+    return Ok;
+}
+
+Font::Font(const WCHAR* familyName, REAL emSize, INT style, Unit unit, const FontCollection*)
+    : m_family(familyName ? familyName : L""), m_size(emSize), m_style(style), m_unit(unit)
+{
+}
+
+Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
+    : m_family(family ? family->m_name : std::wstring()), m_size(emSize), m_style(style), m_unit(unit)
+{
+}
+
+Status Font::GetFamily(FontFamily* family) const
+{
+    if (family == nullptr)
+        return InvalidParameter;
+    family->m_name = m_family;
+    return Ok;
+}
+
+REAL Font::GetHeight(const Graphics*) const
+{
+    return static_cast<REAL>(QFontMetricsF(FontAccess::Of(this)).lineSpacing());
+}
+
+// ---- Regions ------------------------------------------------------------------------------
+
+struct Region::Data {
+    QPainterPath path;
+};
+
+namespace {
+// GDI+'s infinite region is this rectangle.
+QPainterPath InfinitePath()
+{
+    QPainterPath p;
+    p.addRect(-4194304.0, -4194304.0, 8388608.0, 8388608.0);
+    return p;
+}
+QPainterPath RectPath(const RectF& r)
+{
+    QPainterPath p;
+    if (r.Width > 0 && r.Height > 0)
+        p.addRect(r.X, r.Y, r.Width, r.Height);
+    return p;
+}
+RectF ToRectF(const Rect& r)
+{
+    return RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height));
+}
+} // namespace
+
+Region::Region() : m_data(std::make_unique<Data>()) { m_data->path = InfinitePath(); }
+Region::Region(const Rect& rect) : Region(ToRectF(rect)) {}
+Region::Region(const RectF& rect) : m_data(std::make_unique<Data>()) { m_data->path = RectPath(rect); }
+Region::Region(const GraphicsPath* path) : m_data(std::make_unique<Data>())
+{
+    if (path) {
+        // A path's interior: open figures are closed, as filling closes them.
+        m_data->path = path->m_data->path;
+    }
+}
+Region::~Region() = default;
+
+Status Region::MakeInfinite()
+{
+    m_data->path = InfinitePath();
+    return Ok;
+}
+Status Region::MakeEmpty()
+{
+    m_data->path = QPainterPath();
+    return Ok;
+}
+Status Region::Translate(REAL dx, REAL dy)
+{
+    m_data->path.translate(dx, dy);
+    return Ok;
+}
+Status Region::Translate(INT dx, INT dy) { return Translate(static_cast<REAL>(dx), static_cast<REAL>(dy)); }
+Status Region::Intersect(const RectF& rect)
+{
+    m_data->path = m_data->path.intersected(RectPath(rect));
+    return Ok;
+}
+Status Region::Intersect(const Rect& rect) { return Intersect(ToRectF(rect)); }
+Status Region::Intersect(const Region* region)
+{
+    if (region == nullptr)
+        return InvalidParameter;
+    m_data->path = m_data->path.intersected(region->m_data->path);
+    return Ok;
+}
+Status Region::Union(const Rect& rect)
+{
+    m_data->path = m_data->path.united(RectPath(ToRectF(rect)));
+    return Ok;
+}
+Status Region::Union(const Region* region)
+{
+    if (region == nullptr)
+        return InvalidParameter;
+    m_data->path = m_data->path.united(region->m_data->path);
+    return Ok;
+}
+Status Region::Exclude(const RectF& rect)
+{
+    m_data->path = m_data->path.subtracted(RectPath(rect));
+    return Ok;
+}
+Status Region::Exclude(const Rect& rect) { return Exclude(ToRectF(rect)); }
+Status Region::Exclude(const Region* region)
+{
+    if (region == nullptr)
+        return InvalidParameter;
+    m_data->path = m_data->path.subtracted(region->m_data->path);
+    return Ok;
+}
+
+BOOL Region::IsEmpty(const Graphics*) const
+{
+    const QRectF b = m_data->path.boundingRect();
+    if (m_data->path.isEmpty() || b.width() <= 0 || b.height() <= 0)
+        return TRUE;
+    // A figure folded onto itself encloses nothing although its box is not empty.
+    qreal area = 0;
+    for (const QPolygonF& poly : m_data->path.toFillPolygons()) {
+        qreal twice = 0;
+        for (int i = 0; i < poly.size(); ++i) {
+            const QPointF& a = poly[i];
+            const QPointF& c = poly[(i + 1) % poly.size()];
+            twice += a.x() * c.y() - c.x() * a.y();
+        }
+        area += std::abs(twice) / 2;
+    }
+    return area < 1e-6 ? TRUE : FALSE;
+}
+
+BOOL Region::IsVisible(INT x, INT y, const Graphics*) const
+{
+    return m_data->path.contains(QPointF(x + 0.5, y + 0.5)) ? TRUE : FALSE;
+}
+
+Status Region::GetBounds(Rect* rect, const Graphics*) const
+{
+    if (rect == nullptr)
+        return InvalidParameter;
+    const QRectF b = m_data->path.boundingRect();
+    const int left = static_cast<int>(std::floor(b.left())), top = static_cast<int>(std::floor(b.top()));
+    *rect = Rect(left, top, static_cast<int>(std::ceil(b.right())) - left, static_cast<int>(std::ceil(b.bottom())) - top);
+    return Ok;
+}
+
+// ---- Curves and text in paths ----------------------------------------------------------------
+
+Status GraphicsPath::AddCurve(const PointF* points, INT count, REAL tension)
+{
+    if (!points || count < 2)
+        return InvalidParameter;
+    AddBeziers(m_data->path, m_data->figureOpen, CardinalBeziers(ToQPoints(points, count), tension));
+    m_data->figureOpen = true;
+    return Ok;
+}
+
+Status GraphicsPath::AddCurve(const Point* points, INT count, REAL tension)
+{
+    if (!points || count < 2)
+        return InvalidParameter;
+    AddBeziers(m_data->path, m_data->figureOpen, CardinalBeziers(ToQPoints(points, count), tension));
+    m_data->figureOpen = true;
+    return Ok;
+}
+
+Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                               const PointF& origin, const StringFormat*)
+{
+    if (!string || !family || emSize <= 0)
+        return InvalidParameter;
+    const QFont font = FontAccess::Make(family->m_name, emSize, style);
+    m_data->path.addPath(TextPath(font, LinesOf(TextOf(string, length)), QPointF(origin.X, origin.Y)));
+    m_data->figureOpen = false;
+    return Ok;
+}
+
+Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                               const Point& origin, const StringFormat* format)
+{
+    return AddString(string, length, family, style, emSize,
+                     PointF(static_cast<REAL>(origin.X), static_cast<REAL>(origin.Y)), format);
+}
+
+Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                               const RectF& layoutRect, const StringFormat* format)
+{
+    if (!string || !family || emSize <= 0)
+        return InvalidParameter;
+    const QFont font = FontAccess::Make(family->m_name, emSize, style);
+    const QStringList lines = LinesOf(TextOf(string, length));
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    const QPointF at = AlignedOrigin(layoutRect, BlockSize(font, lines, flags), format);
+    m_data->path.addPath(TextPath(font, lines, at));
+    m_data->figureOpen = false;
+    return Ok;
+}
+
+INT GraphicsPath::GetPointCount() const
+{
+    // An empty QPainterPath still holds its initial move.
+    return m_data->path.isEmpty() ? 0 : static_cast<INT>(m_data->path.elementCount());
+}
+
+Status GraphicsPath::GetPathPoints(PointF* points, INT count) const
+{
+    if (!points || count < GetPointCount())
+        return InvalidParameter;
+    for (int i = 0; i < GetPointCount(); ++i) {
+        const QPainterPath::Element e = m_data->path.elementAt(i);
+        points[i] = PointF(static_cast<REAL>(e.x), static_cast<REAL>(e.y));
+    }
+    return Ok;
+}
+
+// ---- Curves, regions and text on a Graphics --------------------------------------------------
+
+Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension)
+{
+    if (!pen || !points || count < 2)
+        return InvalidParameter;
+    QPainterPath path;
+    AddBeziers(path, false, CardinalBeziers(ToQPoints(points, count), tension));
+    return Paint([&](QPainter& p, bool smooth) {
+        p.setPen(ToQPen(pen));
+        p.setBrush(Qt::NoBrush);
+        if (!smooth)
+            p.translate(0.5, 0.5);
+        p.drawPath(path);
+    });
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const Point* points, INT count, REAL tension)
+{
+    if (!points || count < 2)
+        return InvalidParameter;
+    const std::vector<QPointF> q = ToQPoints(points, count);
+    std::vector<PointF> f;
+    for (const QPointF& pt : q)
+        f.emplace_back(static_cast<REAL>(pt.x()), static_cast<REAL>(pt.y()));
+    return DrawCurve(pen, f.data(), count, tension);
+}
+
+Status Graphics::FillRegion(const Brush* brush, const Region* region)
+{
+    if (!brush || !region)
+        return InvalidParameter;
+    return Paint([&](QPainter& p, bool) {
+        // Regions are filled by whole pixels.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillPath(region->m_data->path, BrushAccess::Make(brush, p.transform()));
+    });
+}
+
+Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                            const StringFormat* format, const Brush* brush)
+{
+    if (!string || !font || !brush)
+        return InvalidParameter;
+    const QFont qfont = FontAccess::Of(font);
+    const QStringList lines = LinesOf(TextOf(string, length));
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    const QSizeF block = BlockSize(qfont, lines, flags);
+    const bool unbounded = layoutRect.Width <= 0 && layoutRect.Height <= 0;
+    const QPointF at = unbounded ? QPointF(layoutRect.X, layoutRect.Y) : AlignedOrigin(layoutRect, block, format);
+    const QPainterPath glyphs = TextPath(qfont, lines, at);
+    const bool aliased = m_textHint == TextRenderingHintSingleBitPerPixel ||
+                         m_textHint == TextRenderingHintSingleBitPerPixelGridFit;
+    return Paint([&](QPainter& p, bool) {
+        p.setRenderHint(QPainter::Antialiasing, !aliased);
+        if (!unbounded && !(flags & StringFormatFlagsNoClip))
+            p.setClipRect(QRectF(layoutRect.X, layoutRect.Y, layoutRect.Width, layoutRect.Height), Qt::IntersectClip);
+        p.fillPath(glyphs, BrushAccess::Make(brush, p.transform()));
+    });
+}
+
+Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                            const StringFormat* format, const Brush* brush)
+{
+    return DrawString(string, length, font, RectF(origin.X, origin.Y, 0, 0), format, brush);
+}
+
+Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const Brush* brush)
+{
+    return DrawString(string, length, font, RectF(origin.X, origin.Y, 0, 0), nullptr, brush);
+}
+
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                               const StringFormat* format, RectF* boundingBox) const
+{
+    if (!string || !font || !boundingBox)
+        return InvalidParameter;
+    const QFont qfont = FontAccess::Of(font);
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    const QSizeF block = BlockSize(qfont, LinesOf(TextOf(string, length)), flags);
+    const bool unbounded = layoutRect.Width <= 0 && layoutRect.Height <= 0;
+    const QPointF at = unbounded ? QPointF(layoutRect.X, layoutRect.Y) : AlignedOrigin(layoutRect, block, format);
+    *boundingBox = RectF(static_cast<REAL>(at.x()), static_cast<REAL>(at.y()), static_cast<REAL>(block.width()),
+                         static_cast<REAL>(block.height()));
+    return Ok;
+}
+
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                               const StringFormat* format, RectF* boundingBox) const
+{
+    return MeasureString(string, length, font, RectF(origin.X, origin.Y, 0, 0), format, boundingBox);
 }
 
 } // namespace Gdiplus

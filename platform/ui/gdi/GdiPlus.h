@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -73,6 +74,45 @@ enum SmoothingMode {
 enum DashStyle { DashStyleSolid, DashStyleDash, DashStyleDot, DashStyleDashDot, DashStyleDashDotDot, DashStyleCustom };
 enum LineJoin { LineJoinMiter = 0, LineJoinBevel = 1, LineJoinRound = 2, LineJoinMiterClipped = 3 };
 enum FillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum TextRenderingHint {
+    TextRenderingHintSystemDefault = 0,
+    TextRenderingHintSingleBitPerPixelGridFit = 1,
+    TextRenderingHintSingleBitPerPixel = 2,
+    TextRenderingHintAntiAliasGridFit = 3,
+    TextRenderingHintAntiAlias = 4,
+    TextRenderingHintClearTypeGridFit = 5,
+};
+enum FontStyle {
+    FontStyleRegular = 0,
+    FontStyleBold = 1,
+    FontStyleItalic = 2,
+    FontStyleBoldItalic = 3,
+    FontStyleUnderline = 4,
+    FontStyleStrikeout = 8,
+};
+enum StringFormatFlags {
+    StringFormatFlagsDirectionRightToLeft = 0x0001,
+    StringFormatFlagsDirectionVertical = 0x0002,
+    StringFormatFlagsNoFitBlackBox = 0x0004,
+    StringFormatFlagsDisplayFormatControl = 0x0020,
+    StringFormatFlagsNoFontFallback = 0x0400,
+    StringFormatFlagsMeasureTrailingSpaces = 0x0800,
+    StringFormatFlagsNoWrap = 0x1000,
+    StringFormatFlagsLineLimit = 0x2000,
+    StringFormatFlagsNoClip = 0x4000,
+};
+enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+// The hatch styles the program draws with; each is an 8×8 pattern of ours.
+enum HatchStyle {
+    HatchStyleHorizontal = 0,
+    HatchStyleVertical = 1,
+    HatchStyleForwardDiagonal = 2,
+    HatchStyleBackwardDiagonal = 3,
+    HatchStyleCross = 4,
+    HatchStyleDiagonalCross = 5,
+    HatchStyleOutlinedDiamond = 51,
+};
+enum CombineMode { CombineModeReplace = 0, CombineModeIntersect = 1, CombineModeUnion = 2, CombineModeXor = 3, CombineModeExclude = 4 };
 enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
 enum ColorAdjustType {
@@ -201,7 +241,10 @@ protected:
     Brush() = default;
     friend class Graphics;
     friend class Pen;
-    Color m_color;
+    friend struct BrushAccess;
+    Color m_color;  // the solid colour, or a hatch's foreground
+    int m_hatch = -1;  // a HatchStyle, or -1 for a solid brush
+    Color m_back;
 };
 
 class SolidBrush : public Brush {
@@ -215,6 +258,23 @@ public:
     Status SetColor(const Color& color)
     {
         m_color = color;
+        return Ok;
+    }
+};
+
+// A two-colour 8×8 pattern, aligned to the target's origin (not to the transform).
+class HatchBrush : public Brush {
+public:
+    HatchBrush(HatchStyle style, const Color& foreColor, const Color& backColor = Color());
+    HatchStyle GetHatchStyle() const { return static_cast<HatchStyle>(m_hatch); }
+    Status GetForegroundColor(Color* color) const
+    {
+        *color = m_color;
+        return Ok;
+    }
+    Status GetBackgroundColor(Color* color) const
+    {
+        *color = m_back;
         return Ok;
     }
 };
@@ -279,6 +339,116 @@ private:
     Color m_low, m_high;
 };
 
+class FontCollection;
+
+class FontFamily {
+public:
+    FontFamily() = default;
+    explicit FontFamily(const WCHAR* name, const FontCollection* fontCollection = nullptr);
+    // The name as given (32 characters with the NUL, as the record holds).
+    Status GetFamilyName(WCHAR name[32], WORD language = 0) const;
+    BOOL IsAvailable() const { return !m_name.empty(); }
+    Status GetLastStatus() const { return m_name.empty() ? FontFamilyNotFound : Ok; }
+
+private:
+    friend class Font;
+    friend class GraphicsPath;
+    friend struct FontAccess;
+    std::wstring m_name;
+};
+
+// A face, an em size in a unit (points by default: 96/72 pixels each) and a style.
+class Font {
+public:
+    Font(const WCHAR* familyName, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint,
+         const FontCollection* fontCollection = nullptr);
+    Font(const FontFamily* family, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint);
+    Status GetFamily(FontFamily* family) const;
+    INT GetStyle() const { return m_style; }
+    REAL GetSize() const { return m_size; }
+    Unit GetUnit() const { return m_unit; }
+    // The line spacing in pixels.
+    REAL GetHeight(const class Graphics* graphics) const;
+    BOOL IsAvailable() const { return !m_family.empty(); }
+    Status GetLastStatus() const { return m_family.empty() ? FontFamilyNotFound : Ok; }
+
+private:
+    friend struct FontAccess;
+    std::wstring m_family;
+    REAL m_size;
+    INT m_style;
+    Unit m_unit;
+};
+
+// Layout flags and the alignment of text; lines break only at line breaks ("\r\n" or
+// "\n"): there is no word wrapping.
+class StringFormat {
+public:
+    explicit StringFormat(INT formatFlags = 0, WORD language = 0) : m_flags(formatFlags) {}
+    Status SetFormatFlags(INT flags)
+    {
+        m_flags = flags;
+        return Ok;
+    }
+    INT GetFormatFlags() const { return m_flags; }
+    Status SetAlignment(StringAlignment align)
+    {
+        m_align = align;
+        return Ok;
+    }
+    StringAlignment GetAlignment() const { return m_align; }
+    Status SetLineAlignment(StringAlignment align)
+    {
+        m_lineAlign = align;
+        return Ok;
+    }
+    StringAlignment GetLineAlignment() const { return m_lineAlign; }
+    Status GetLastStatus() const { return Ok; }
+
+private:
+    INT m_flags;
+    StringAlignment m_align = StringAlignmentNear;
+    StringAlignment m_lineAlign = StringAlignmentNear;
+};
+
+class GraphicsPath;
+
+// An area: infinite when made without arguments, else a rectangle or a path's interior.
+class Region {
+public:
+    Region();
+    explicit Region(const Rect& rect);
+    explicit Region(const RectF& rect);
+    explicit Region(const GraphicsPath* path);
+    ~Region();
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+
+    Status MakeInfinite();
+    Status MakeEmpty();
+    Status Translate(INT dx, INT dy);
+    Status Translate(REAL dx, REAL dy);
+    Status Intersect(const Rect& rect);
+    Status Intersect(const RectF& rect);
+    Status Intersect(const Region* region);
+    Status Union(const Rect& rect);
+    Status Union(const Region* region);
+    Status Exclude(const Rect& rect);
+    Status Exclude(const RectF& rect);
+    Status Exclude(const Region* region);
+    // Geometric: no area left. The graphics (its transform) is not used.
+    BOOL IsEmpty(const class Graphics* graphics) const;
+    BOOL IsVisible(INT x, INT y, const class Graphics* graphics = nullptr) const;
+    Status GetBounds(Rect* rect, const class Graphics* graphics) const;
+    Status GetLastStatus() const { return Ok; }
+
+    struct Data;
+
+private:
+    friend class Graphics;
+    std::unique_ptr<Data> m_data;
+};
+
 class GraphicsPath {
 public:
     explicit GraphicsPath(FillMode fillMode = FillModeAlternate);
@@ -295,10 +465,26 @@ public:
     Status AddEllipse(INT x, INT y, INT width, INT height);
     Status AddEllipse(const RectF& rect);
     Status AddPolygon(const Point* points, INT count);
+    // The open cardinal spline through the points (tension 0.5 unless given), as Bézier
+    // segments; it continues the current figure.
+    Status AddCurve(const Point* points, INT count, REAL tension = 0.5f);
+    Status AddCurve(const PointF* points, INT count, REAL tension = 0.5f);
+    // The glyph outlines of the text, its first line's cell at origin; emSize in world
+    // units (pixels). Lines break at "\r\n" and "\n".
+    Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                     const PointF& origin, const StringFormat* format);
+    Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                     const Point& origin, const StringFormat* format);
+    Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                     const RectF& layoutRect, const StringFormat* format);
     Status StartFigure();
     Status CloseFigure();
     Status Reset();
-    // The box of the path's points; with a pen, widened by half its width.
+    // The points of the path (Bézier control points included) in order.
+    INT GetPointCount() const;
+    Status GetPathPoints(PointF* points, INT count) const;
+    // The box of the path's ink (curves by their extent, not their control points);
+    // with a pen, widened by half its width.
     Status GetBounds(RectF* bounds, const void* matrix = nullptr, const Pen* pen = nullptr) const;
     Status GetBounds(Rect* bounds, const void* matrix = nullptr, const Pen* pen = nullptr) const;
     Status GetLastStatus() const { return Ok; }
@@ -307,6 +493,7 @@ public:
 
 private:
     friend class Graphics;
+    friend class Region;
     std::unique_ptr<Data> m_data;
 };
 
@@ -374,6 +561,13 @@ public:
 
     Status SetSmoothingMode(SmoothingMode mode);
     SmoothingMode GetSmoothingMode() const { return m_smoothing; }
+    // Text is antialiased unless a single-bit hint is chosen.
+    Status SetTextRenderingHint(TextRenderingHint hint)
+    {
+        m_textHint = hint;
+        return Ok;
+    }
+    TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status TranslateTransform(REAL dx, REAL dy);
     Status ResetTransform();
     REAL GetDpiX() const { return 96.0f; }
@@ -397,6 +591,23 @@ public:
     Status FillPolygon(const Brush* brush, const Point* points, INT count);
     Status DrawPath(const Pen* pen, const GraphicsPath* path);
     Status FillPath(const Brush* brush, const GraphicsPath* path);
+    // The open cardinal spline through the points (at least two).
+    Status DrawCurve(const Pen* pen, const Point* points, INT count, REAL tension = 0.5f);
+    Status DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension = 0.5f);
+    Status FillRegion(const Brush* brush, const Region* region);
+    // Text from its first cell's top-left corner (or within the layout rectangle, by
+    // the format's alignment, clipped unless NoClip); length -1 means up to the NUL.
+    Status DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const Brush* brush);
+    Status DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                      const StringFormat* format, const Brush* brush);
+    Status DrawString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                      const StringFormat* format, const Brush* brush);
+    // The box the text's lines take: the widest line's advance (trailing blanks only with
+    // MeasureTrailingSpaces) by the lines' spacing.
+    Status MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                         const StringFormat* format, RectF* boundingBox) const;
+    Status MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                         const StringFormat* format, RectF* boundingBox) const;
     Status DrawImage(Image* image, INT x, INT y);
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
     Status DrawImage(Image* image, const Rect& dest);
@@ -414,6 +625,7 @@ private:
     HDC m_hdc = nullptr;
     Image* m_image = nullptr;
     SmoothingMode m_smoothing = SmoothingModeDefault;
+    TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
     REAL m_dx = 0, m_dy = 0;
     Status m_status = Ok;
 };
