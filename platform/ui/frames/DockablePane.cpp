@@ -885,6 +885,8 @@ void CDockingManager::OnIdle() {}
 BEGIN_MESSAGE_MAP(CMDIFrameWndEx, CMDIFrameWnd)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
+    ON_WM_CONTEXTMENU()
+    ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
 CMDIFrameWndEx::~CMDIFrameWndEx() = default;

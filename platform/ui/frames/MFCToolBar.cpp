@@ -609,12 +609,22 @@ void CMFCToolBar::EnableTextLabels(BOOL bEnable)
         Invalidate();
 }
 
-CSize CMFCToolBar::CalcFixedLayout(BOOL, BOOL)
+CSize CMFCToolBar::CalcFixedLayout(BOOL bStretch, BOOL)
 {
+    // Sharing a row, the bar is as wide as its buttons and its customise button.
+    int width = 0;
+    if (!bStretch) {
+        CRect last(kBarMargin, kBarMargin, kBarMargin, kBarMargin);
+        if (GetCount() > 0)
+            GetItemRect(GetCount() - 1, &last);
+        if (m_iCustomizeCmd > 0)
+            last = CustomizeButtonRect();
+        width = last.right + kBarMargin;
+    }
     int height = m_sizeButton.cy + 2 * kBarMargin;
     if (m_bTextLabels)
         height += CMFCVisualManager::GetInstance()->GetTextLabelHeight();
-    return CSize(0, height);
+    return CSize(width, height);
 }
 
 LRESULT CMFCToolBar::OnIdleUpdateToolBar(WPARAM wParam, LPARAM lParam)
