@@ -15,6 +15,7 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Icons.h"
 
 IMPLEMENT_DYNAMIC(CMFCToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CToolBar, CMFCToolBar)
@@ -57,7 +58,6 @@ std::vector<CMFCToolBar*>& AllBars()
 // Where each loaded resource's images start in the one list of command images.
 struct ImageRegistry {
     std::map<UINT, int> firstImage;
-    int next = 0;
 };
 ImageRegistry& Images()
 {
@@ -142,6 +142,9 @@ CMFCToolBar::CMFCToolBar()
 
 CMFCToolBar::~CMFCToolBar()
 {
+    // A bar deleted with its window still there lets its OnDestroy free the tips.
+    if (m_hWnd)
+        DestroyWindow();
     RemoveAllButtons();
     auto& bars = AllBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
@@ -230,7 +233,13 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource, UINT, UINT, BOOL, UINT, UINT, UI
     return TRUE;
 }
 
-int CMFCToolBar::RegisterImages(UINT nIDResource)
+CMFCToolBarImages& CMFCToolBar::GetImages()
+{
+    static CMFCToolBarImages images;
+    return images;
+}
+
+int CMFCToolBar::RegisterImages(UINT nIDResource, UINT nBitmapID)
 {
     const dyvex::ToolbarResource* resource =
         dyvex::FindToolbarResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
@@ -238,27 +247,38 @@ int CMFCToolBar::RegisterImages(UINT nIDResource)
         return -1;
     // The resource's images join the one list once; its commands keep the first image
     // they were given.
-    ImageRegistry& images = Images();
-    auto first = images.firstImage.find(nIDResource);
-    const int base = first != images.firstImage.end() ? first->second : images.next;
-    int image = base;
+    ImageRegistry& registry = Images();
+    auto first = registry.firstImage.find(nIDResource);
+    if (first != registry.firstImage.end())
+        return first->second;
+    CMFCToolBarImages& images = GetImages();
+    const int base = images.GetCount();
+    int count = 0;
     for (UINT id : resource->items) {
         if (id == ID_SEPARATOR)
             continue;
         if (GetCmdMgr()->GetCmdImage(id) < 0)
-            GetCmdMgr()->SetCmdImage(id, image, FALSE);
-        ++image;
+            GetCmdMgr()->SetCmdImage(id, base + count, FALSE);
+        ++count;
     }
-    if (first == images.firstImage.end()) {
-        images.firstImage[nIDResource] = base;
-        images.next = image;
+    // The bitmap of the same id (or the one given) holds one image per button; a
+    // missing bitmap, or one with too few images, leaves those buttons their stand-in.
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(AfxGetResourceHandle(),
+                                                   MAKEINTRESOURCEW(nBitmapID ? nBitmapID : nIDResource),
+                                                   IMAGE_BITMAP, 0, 0, 0));
+    if (bitmap) {
+        images.AddImages(bitmap, CSize(resource->buttonWidth, resource->buttonHeight));
+        DeleteObject(bitmap);
     }
+    if (images.GetCount() < base + count)
+        images.AddEmpty(base + count - images.GetCount());
+    registry.firstImage[nIDResource] = base;
     return base;
 }
 
-BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT, UINT, UINT, UINT, UINT)
+BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT uiBmpResID, UINT, UINT, UINT, UINT)
 {
-    return RegisterImages(uiResID) >= 0;
+    return RegisterImages(uiResID, uiBmpResID) >= 0;
 }
 
 BOOL CMFCToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)

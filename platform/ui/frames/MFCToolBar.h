@@ -12,6 +12,7 @@
 #include "platform/base/List.h"
 #include "platform/ui/frames/ControlBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
+#include "platform/ui/frames/ToolBarImages.h"
 
 #define TBSTYLE_FLAT 0x0800
 
@@ -74,6 +75,9 @@ public:
                                              UINT uiMenuDisabledResID = 0);
     // The live bars (popup menu bars excluded).
     static const std::vector<CMFCToolBar*>& GetAllToolbars();
+    // The images of every command loaded from a toolbar resource, at the indices the
+    // command manager gives.
+    static CMFCToolBarImages& GetImages();
 
     UINT GetItemID(int nIndex) const;
     int CommandToIndex(UINT nIDFind, int iIndexFirst = 0) const;
@@ -148,9 +152,10 @@ protected:
     CMFCToolBarButton* ButtonOfControl(HWND hwnd) const;
     CWnd* CommandTarget() const;
     void ShowPrompt(int index);
-    // The first image of the resource's commands in the one list of images; -1 when
-    // the resource does not exist.
-    static int RegisterImages(UINT nIDResource);
+    // The first image of the resource's commands in the one list of images, which the
+    // first time takes the images of the resource's bitmap; -1 when the resource does
+    // not exist.
+    static int RegisterImages(UINT nIDResource, UINT nBitmapID = 0);
     // One tool per plain button, its text the command's tooltip.
     void UpdateTools();
     void Relay(UINT message, UINT nFlags, CPoint point);
