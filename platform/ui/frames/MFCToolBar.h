@@ -100,7 +100,9 @@ public:
     void SendCommand(UINT nID);
 
     // ---- Customising ------------------------------------------------------------------
-    // A button at the end of the bar that sends iCustomizeCmd.
+    // A button at the end of the bar that sends iCustomizeCmd; with bQuickCustomize it
+    // opens a menu instead, in which the buttons of the bar's resource are put on or
+    // taken off the bar (or all put back), and which holds iCustomizeCmd.
     void EnableCustomizeButton(BOOL bEnable, int iCustomizeCmd, const CString& strCustomizeText,
                                BOOL bQuickCustomize = TRUE);
     BOOL IsCustomizeButtonEnabled() const { return m_iCustomizeCmd > 0; }
@@ -152,6 +154,8 @@ protected:
     CMFCToolBarButton* ButtonOfControl(HWND hwnd) const;
     CWnd* CommandTarget() const;
     void ShowPrompt(int index);
+    void ShowQuickCustomizeMenu();
+    static CString CommandLabel(UINT nID);
     // The first image of the resource's commands in the one list of images, which the
     // first time takes the images of the resource's bitmap; -1 when the resource does
     // not exist.
@@ -166,6 +170,7 @@ protected:
     CWnd* m_pOwner = nullptr;
     int m_iCustomizeCmd = 0;
     CString m_strCustomizeText;
+    BOOL m_bQuickCustomize = TRUE;
     BOOL m_bTextLabels = FALSE;
     BOOL m_bUserDefined = FALSE;
     UINT m_uiOriginalResID = 0;

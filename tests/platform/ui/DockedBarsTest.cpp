@@ -33,13 +33,20 @@ constexpr UINT ID_CMD_3 = 33503;
 constexpr UINT ID_CMD_4 = 33504;
 constexpr UINT ID_CMD_5 = 33505;
 
-const dyvex::StringTableRegistration kStrings{{IDR_BARMAIN, L"Bar Test"}};
+const dyvex::StringTableRegistration kStrings{
+    {IDR_BARMAIN, L"Bar Test"},
+    {ID_CMD_3, L"Copies to the left\nCopy Left"},
+    {ID_CMD_4, L"Copies to the right\nCopy Right"},
+};
 const dyvex::MenuRegistration kMenu(IDR_BARMAIN, {
     dyvex::MenuPopup(L"&View", {
         dyvex::MenuPopup(L"&Toolbars", {
             dyvex::MenuCommand(L"Bars", ID_VIEW_TOOLBAR),
         }),
         dyvex::MenuCommand(L"&One", ID_CMD_1),
+        dyvex::MenuPopup(L"&More", {
+            dyvex::MenuCommand(L"&Two", ID_CMD_2),
+        }),
     }),
 });
 const dyvex::ToolbarRegistration kBarA(IDR_BAR_A, dyvex::ToolbarResource{16, 15, {ID_CMD_1, ID_CMD_2}});
@@ -367,6 +374,120 @@ TEST_F(DockedBarsTest, TheViewMenuEntryStandsForTheListOfBarsEachTimeItOpens)
     ::SendMessageW(m_main->m_hWnd, WM_COMMAND, MAKEWPARAM(standard, 0), 0);
     Pump();
     EXPECT_TRUE(m_main->a.IsVisible());
+}
+
+// Opening a menu of the menu bar runs the update pass of its submenus too, as they
+// would be opened: the toolbars entry has become the list of bars with their checks,
+// and a command without a handler is greyed.
+TEST_F(DockedBarsTest, SubmenusOfAMenuBarMenuAreUpdatedBeforeTheyAreShown)
+{
+    m_main->ShowPane(&m_main->b, FALSE, FALSE, FALSE);
+    Pump();
+    struct SubmenuReader : dyvex::IModalResponder {
+        SubmenuReader() : scope(*this) {}
+        int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+        {
+            ++asked;
+            auto read = [](HMENU menu) {
+                std::vector<MenuEntry> items;
+                for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+                    wchar_t text[64] = {};
+                    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+                    items.push_back({GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0});
+                    if (state & MF_GRAYED)
+                        items.back().text += L" (greyed)";
+                }
+                return items;
+            };
+            toolbars = read(GetSubMenu(request.menu, 0));
+            more = read(GetSubMenu(request.menu, 2));
+            return kMenuDismissed;
+        }
+        int asked = 0;
+        std::vector<MenuEntry> toolbars;
+        std::vector<MenuEntry> more;
+        dyvex::ScopedResponder scope;
+    } reader;
+    CRect item;
+    ASSERT_TRUE(m_main->menuBar.GetItemRect(0, &item));
+    dyvex::test::UiTestHarness::Get().Click(m_main->menuBar.m_hWnd, item.CenterPoint());
+    Pump();
+    ASSERT_EQ(reader.asked, 1);
+    ASSERT_EQ(reader.toolbars.size(), 4u);
+    EXPECT_EQ(reader.toolbars[1].text, CString(L"File Compare"));
+    EXPECT_FALSE(reader.toolbars[1].checked);
+    EXPECT_TRUE(reader.toolbars[2].checked);
+    ASSERT_EQ(reader.more.size(), 1u);
+    EXPECT_EQ(reader.more[0].text, CString(L"&Two (greyed)"));
+}
+
+// The quick-customise menu of a bar's customise button: the buttons of its resource,
+// checked while on the bar, taken off and put back in their place; the reset; and the
+// customise command itself.
+TEST_F(DockedBarsTest, TheCustomiseButtonsMenuPutsButtonsOnAndOffTheBar)
+{
+    CMFCToolBar& bar = m_main->b;
+    bar.EnableCustomizeButton(TRUE, ID_CUSTOMIZE, L"Customize...");
+    m_main->RecalcLayout();
+    Pump();
+    struct QuickAnswer : dyvex::IModalResponder {
+        QuickAnswer() : scope(*this) {}
+        int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+        {
+            shown.clear();
+            int chosen = kMenuDismissed;
+            // The root and its submenu, as the user sees them.
+            std::vector<HMENU> menus{request.menu};
+            for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+                if (HMENU sub = GetSubMenu(request.menu, i))
+                    menus.push_back(sub);
+            for (HMENU menu : menus) {
+                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                    wchar_t text[64] = {};
+                    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+                    shown.push_back({GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0});
+                    if (choose == text && GetSubMenu(menu, i) == nullptr)
+                        chosen = static_cast<int>(GetMenuItemID(menu, i));
+                }
+            }
+            return chosen;
+        }
+        CString choose;
+        std::vector<MenuEntry> shown;
+        dyvex::ScopedResponder scope;
+    } answer;
+    auto clickCustomise = [&](const wchar_t* entry) {
+        answer.choose = entry;
+        CRect last;
+        bar.GetItemRect(bar.GetCount() - 1, &last);
+        dyvex::test::UiTestHarness::Get().Click(bar.m_hWnd, CPoint(last.right + 5, last.CenterPoint().y));
+        Pump();
+    };
+    clickCustomise(L"Copy Left");
+    ASSERT_NE(Find(answer.shown, L"Add or Remove Buttons"), nullptr);
+    ASSERT_NE(Find(answer.shown, L"Reset Toolbar"), nullptr);
+    EXPECT_TRUE(Find(answer.shown, L"Copy Left")->checked);
+    EXPECT_EQ(bar.CommandToIndex(ID_CMD_3), -1);
+    EXPECT_EQ(bar.GetCount(), 2);
+    // The row closes up behind the narrower bar.
+    EXPECT_EQ(RectInMain(&m_main->c).left, RectInMain(&bar).right);
+
+    clickCustomise(L"Copy Left");
+    EXPECT_FALSE(Find(answer.shown, L"Copy Left")->checked);
+    EXPECT_EQ(bar.CommandToIndex(ID_CMD_3), 0);  // back in its place, before the rest
+
+    clickCustomise(L"Copy Right");
+    EXPECT_EQ(bar.CommandToIndex(ID_CMD_4), -1);
+    clickCustomise(L"Reset Toolbar");
+    EXPECT_EQ(bar.GetCount(), 3);
+    EXPECT_EQ(bar.CommandToIndex(ID_CMD_4), 2);
+
+    EXPECT_EQ(m_main->customized, 0);
+    clickCustomise(L"Customize...");
+    EXPECT_EQ(m_main->customized, 1);
+    EXPECT_EQ(bar.GetCount(), 3);
 }
 
 }  // namespace
