@@ -45,11 +45,20 @@ public:
     // the parent frame.
     CFrameWnd* GetDockingFrame() const;
 
+    // The edges (CBRS_ALIGN_…) the bar may be docked to; the frame's DockPane puts it
+    // in a row along one of them.
+    virtual void EnableDocking(DWORD dwAlignment) { m_dwDockStyle = dwAlignment & CBRS_ALIGN_ANY; }
+    DWORD GetEnabledAlignment() const { return m_dwDockStyle; }
+    // Shows or hides the bar; its frame lays its bars out again. bDelay and bActivate
+    // are accepted: layout is immediate and a bar never takes the focus.
+    virtual void ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate);
+
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
 protected:
     DWORD m_dwStyle = CBRS_TOP;
     CFrameWnd* m_pOwnerFrame = nullptr;
+    DWORD m_dwDockStyle = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,8 +7,10 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WinApp.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
 IMPLEMENT_DYNAMIC(CDockablePane, CWnd)
@@ -22,6 +24,7 @@ constexpr int kTabHeight = 22;
 constexpr int kButtonSize = 16;
 constexpr int kHideBarThickness = 22;
 constexpr int kSizerThickness = 4;
+constexpr int kIconSize = 16;
 
 // The edges in the order of the manager's tables, and the order they are laid out in:
 // top and bottom span the frame, the sides fill between them.
@@ -81,6 +84,21 @@ void DrawLabel(CDC& dc, const CString& text, CRect rc, COLORREF colour)
     dc.SelectStockObject(DEFAULT_GUI_FONT);
     rc.DeflateRect(4, 0);
     dc.DrawText(text, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
+// A pane's small icon (when it has one) at the left of a tab or side-bar button, then
+// its title.
+void DrawIconAndLabel(CDC& dc, CDockablePane* pane, CRect rc, COLORREF colour)
+{
+    if (HICON icon = pane->GetIcon(FALSE)) {
+        const int size = std::min(kIconSize, rc.Height() - 2);
+        if (size > 0 && rc.Width() > size + 4) {
+            DrawIconEx(dc.m_hDC, rc.left + 3, rc.top + (rc.Height() - size) / 2, icon, size, size, 0, nullptr,
+                       DI_NORMAL);
+            rc.left += size + 3;
+        }
+    }
+    DrawLabel(dc, TitleOf(pane), rc, colour);
 }
 
 }  // namespace
@@ -221,15 +239,17 @@ public:
         CPaintDC dc(this);
         CRect rc;
         GetClientRect(&rc);
-        dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+        // Everything but the pane itself is drawn in the current look.
+        CMFCVisualManager* look = CMFCVisualManager::GetInstance();
+        look->OnFillBarBackground(&dc, this, rc);
         CDockablePane* pane = ShownActive();
         if (pane == nullptr)
             return;
         const HWND focus = ::GetFocus();
         const bool focused = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
         const CRect cap = CaptionRect();
-        dc.FillSolidRect(&cap, GetSysColor(focused ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        const COLORREF text = GetSysColor(focused ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+        look->OnFillPaneCaption(&dc, cap, focused);
+        const COLORREF text = look->GetCaptionTextColor(focused);
         CRect label = cap;
         label.right = PinButtonRect().left;
         DrawLabel(dc, TitleOf(pane), label, text);
@@ -248,11 +268,14 @@ public:
         dc.SelectObject(old);
         std::vector<CRect> tabs = TabRects();
         std::vector<CDockablePane*> shown = ShownPanes();
+        if (!tabs.empty()) {
+            const CRect inner = InnerRect();
+            look->OnEraseTabsArea(&dc, CRect(inner.left, tabs.front().top, inner.right, inner.bottom));
+        }
         for (size_t i = 0; i < tabs.size(); ++i) {
             const bool isActive = shown[i] == pane;
-            dc.FillSolidRect(&tabs[i], GetSysColor(isActive ? COLOR_WINDOW : COLOR_BTNFACE));
-            dc.Draw3dRect(&tabs[i], GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
-            DrawLabel(dc, TitleOf(shown[i]), tabs[i], GetSysColor(COLOR_BTNTEXT));
+            look->OnFillTab(&dc, tabs[i], isActive);
+            DrawIconAndLabel(dc, shown[i], tabs[i], look->GetTabTextColor(isActive));
         }
     }
 
@@ -420,11 +443,14 @@ public:
         CPaintDC dc(this);
         CRect rc;
         GetClientRect(&rc);
-        dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+        // The side bar is a strip of tabs, one per hidden pane, in the current look.
+        CMFCVisualManager* look = CMFCVisualManager::GetInstance();
+        look->OnEraseTabsArea(&dc, rc);
         std::vector<CRect> rects = ButtonRects();
         for (size_t i = 0; i < rects.size(); ++i) {
-            dc.Draw3dRect(&rects[i], GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
-            DrawLabel(dc, TitleOf(panes[i]), rects[i], GetSysColor(COLOR_BTNTEXT));
+            const bool slidOut = panes[i]->m_bSlidOut;
+            look->OnFillTab(&dc, rects[i], slidOut);
+            DrawIconAndLabel(dc, panes[i], rects[i], look->GetTabTextColor(slidOut));
         }
     }
     void OnLButtonDown(UINT, CPoint pt)
@@ -694,6 +720,9 @@ BOOL CDockablePane::DockToFrameWindow(DWORD dwAlignment)
 void CDockablePane::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
     (bBigIcon ? m_hIconBig : m_hIconSmall) = hIcon;
+    // The small icon shows on the pane's tab and side-bar button.
+    if (m_pDockFrame && ::IsWindow(m_pDockFrame->m_hWnd) && ::IsWindow(m_hWnd))
+        m_pDockFrame->GetDockingManager()->Relayout();
 }
 
 void CDockablePane::OnSetFocus(CWnd* pOldWnd)
@@ -885,6 +914,8 @@ void CDockingManager::OnIdle() {}
 BEGIN_MESSAGE_MAP(CMDIFrameWndEx, CMDIFrameWnd)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
+    ON_WM_CONTEXTMENU()
+    ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
 CMDIFrameWndEx::~CMDIFrameWndEx() = default;

@@ -156,6 +156,8 @@ public:
     // The workspace: one key per pane and per bar under section.
     BOOL SaveState(LPCTSTR lpszSection);
     BOOL LoadState(LPCTSTR lpszSection);
+    // The rows of the frame's docked bars, as saved.
+    void LoadBarRows(const CString& section);
 
     dyvex::ui::DockSite* SiteFor(DWORD dwAlignment, bool create);
     dyvex::ui::AutoHideBar* AutoHideBarFor(DWORD dwAlignment, bool create);

@@ -145,6 +145,17 @@ CFrameWnd* CControlBar::GetDockingFrame() const
     return m_pOwnerFrame ? m_pOwnerFrame : GetParentFrame();
 }
 
+void CControlBar::ShowPane(BOOL bShow, BOOL, BOOL)
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    const bool shown = (GetStyle() & WS_VISIBLE) != 0;
+    if (shown != (bShow != FALSE))
+        ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        frame->RecalcLayout();
+}
+
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
     if (!IsWindowVisible())
@@ -173,7 +184,8 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd()
 {
-    delete m_pMenuBar;
+    if (m_bOwnsMenuBar)
+        delete m_pMenuBar;
     m_pMenuBar = nullptr;
     if (m_bOwnsMenu && m_hMenuDefault)
         DestroyMenu(m_hMenuDefault);
@@ -208,11 +220,12 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     // A top-level frame shows its menu in a bar of its own.
     if (m_hMenuDefault && !(GetStyle() & WS_CHILD)) {
-        m_pMenuBar = new CMFCMenuBar;
-        if (!m_pMenuBar->Create(this)) {
-            delete m_pMenuBar;
-            m_pMenuBar = nullptr;
+        auto* bar = new CMFCMenuBar;
+        if (!bar->Create(this)) {
+            delete bar;
         } else {
+            // Creating the bar made it the frame's menu bar (SetMenuBar).
+            m_bOwnsMenuBar = m_pMenuBar == bar;
             m_pMenuBar->SetMenu(m_hMenuDefault);
         }
     }
@@ -329,15 +342,32 @@ struct BarPlacement {
     CRect rect;
 };
 
-// Top bars stack downwards with the menu bar first; bottom bars stack upwards.
-CRect LayoutBars(CWnd* frame, std::vector<BarPlacement>* placements)
+bool InRows(const std::vector<std::vector<HWND>>& rows, HWND h)
+{
+    for (const auto& row : rows)
+        if (std::find(row.begin(), row.end(), h) != row.end())
+            return true;
+    return false;
+}
+
+// Bars never docked stack outermost (the menu bar first): top bars downwards, bottom
+// bars upwards. The docked rows follow inside them, the first row outermost.
+CRect LayoutBars(CWnd* frame, const std::vector<std::vector<HWND>>* dockRows,
+                 std::vector<BarPlacement>* placements)
 {
     CRect rc;
     frame->GetClientRect(&rc);
+    auto visibleBar = [frame](HWND h) -> CControlBar* {
+        if (!::IsWindow(h) || ::GetParent(h) != frame->m_hWnd)
+            return nullptr;
+        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(h));
+        return bar && (bar->GetStyle() & WS_VISIBLE) ? bar : nullptr;
+    };
     std::vector<CControlBar*> bars;
     for (HWND h = GetWindow(frame->m_hWnd, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(h));
-        if (bar && (bar->GetStyle() & WS_VISIBLE))
+        if (InRows(dockRows[0], h) || InRows(dockRows[1], h))
+            continue;
+        if (CControlBar* bar = visibleBar(h))
             bars.push_back(bar);
     }
     std::stable_sort(bars.begin(), bars.end(), [](CControlBar* a, CControlBar* b) {
@@ -356,13 +386,46 @@ CRect LayoutBars(CWnd* frame, std::vector<BarPlacement>* placements)
         if (placements)
             placements->push_back({bar, place});
     }
+    for (int edge = 0; edge < 2; ++edge) {
+        for (const auto& row : dockRows[edge]) {
+            std::vector<CControlBar*> shown;
+            int height = 0;
+            for (HWND h : row) {
+                if (CControlBar* bar = visibleBar(h)) {
+                    shown.push_back(bar);
+                    height = std::max(height, static_cast<int>(bar->CalcFixedLayout(TRUE, TRUE).cy));
+                }
+            }
+            // A row whose bars are all hidden takes no room.
+            if (shown.empty())
+                continue;
+            int top = 0;
+            if (edge == 0) {
+                top = rc.top;
+                rc.top = std::min(rc.bottom, rc.top + height);
+            } else {
+                top = std::max(rc.top, rc.bottom - height);
+                rc.bottom = top;
+            }
+            int x = rc.left;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const int natural = static_cast<int>(shown[i]->CalcFixedLayout(FALSE, TRUE).cx);
+                int width = natural > 0 ? natural : std::max(0, rc.right - x);
+                if (i + 1 == shown.size())
+                    width = std::max(width, rc.right - x);
+                if (placements)
+                    placements->push_back({shown[i], CRect(x, top, x + width, top + height)});
+                x += width;
+            }
+        }
+    }
     return rc;
 }
 }  // namespace
 
 CRect CFrameWnd::GetClientAreaRect()
 {
-    return LayoutBars(this, nullptr);
+    return LayoutBars(this, m_dockRows, nullptr);
 }
 
 void CFrameWnd::RecalcLayout(BOOL)
@@ -370,7 +433,7 @@ void CFrameWnd::RecalcLayout(BOOL)
     if (!::IsWindow(m_hWnd))
         return;
     std::vector<BarPlacement> placements;
-    CRect rest = LayoutBars(this, &placements);
+    CRect rest = LayoutBars(this, m_dockRows, &placements);
     for (const BarPlacement& p : placements) {
         CRect current;
         p.bar->GetWindowRect(&current);
@@ -391,6 +454,124 @@ void CFrameWnd::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
     RecalcLayout();
+}
+
+// ---- Docked bars --------------------------------------------------------------------------
+
+void CFrameWnd::SetMenuBar(CMFCMenuBar* pMenuBar)
+{
+    if (pMenuBar == m_pMenuBar)
+        return;
+    CMFCMenuBar* old = m_pMenuBar;
+    const bool owned = m_bOwnsMenuBar;
+    m_pMenuBar = pMenuBar;
+    m_bOwnsMenuBar = false;
+    if (old && owned) {
+        // The frame's own bar gives way to the program's.
+        UndockControlBar(old->m_hWnd);
+        if (::IsWindow(old->m_hWnd))
+            old->DestroyWindow();
+        delete old;
+    }
+    if (m_pMenuBar && ::IsWindow(m_pMenuBar->m_hWnd) && m_pMenuBar->GetHMenu() == nullptr && m_hMenuDefault)
+        m_pMenuBar->SetMenu(m_hMenuDefault);
+    RecalcLayout();
+}
+
+void CFrameWnd::OnMenuBarDestroyed(CMFCMenuBar* pMenuBar)
+{
+    if (pMenuBar == m_pMenuBar && !m_bOwnsMenuBar)
+        m_pMenuBar = nullptr;
+}
+
+void CFrameWnd::UndockControlBar(HWND hBar)
+{
+    for (auto& rows : m_dockRows) {
+        for (auto& row : rows)
+            row.erase(std::remove_if(row.begin(), row.end(), [hBar](HWND h) { return h == hBar || !::IsWindow(h); }),
+                      row.end());
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::vector<HWND>& row) { return row.empty(); }),
+                   rows.end());
+    }
+}
+
+BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID)
+{
+    if (pBar == nullptr || !::IsWindow(pBar->m_hWnd) || ::GetParent(pBar->m_hWnd) != m_hWnd)
+        return FALSE;
+    const DWORD allowed = pBar->GetEnabledAlignment();
+    bool bottom = false;
+    if (nDockBarID == AFX_IDW_DOCKBAR_BOTTOM)
+        bottom = true;
+    else if (nDockBarID == 0 && allowed != 0 && !(allowed & CBRS_ALIGN_TOP) && (allowed & CBRS_ALIGN_BOTTOM))
+        bottom = true;
+    else if (nDockBarID == 0 && allowed == 0)
+        bottom = (pBar->GetBarStyle() & CBRS_ALIGN_BOTTOM) != 0;
+    // An edge the bar does not take leaves it where it is.
+    if (allowed != 0 && !(allowed & (bottom ? CBRS_ALIGN_BOTTOM : CBRS_ALIGN_TOP)))
+        return FALSE;
+    UndockControlBar(pBar->m_hWnd);
+    m_dockRows[bottom ? 1 : 0].push_back({pBar->m_hWnd});
+    DWORD style = pBar->GetBarStyle() & ~static_cast<DWORD>(CBRS_ALIGN_ANY);
+    pBar->SetBarStyle(style | (bottom ? CBRS_ALIGN_BOTTOM : CBRS_ALIGN_TOP));
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CFrameWnd::DockControlBarLeftOf(CControlBar* pBar, CControlBar* pLeftOf)
+{
+    if (pBar == nullptr || pLeftOf == nullptr || pBar == pLeftOf || !::IsWindow(pBar->m_hWnd) ||
+        ::GetParent(pBar->m_hWnd) != m_hWnd)
+        return FALSE;
+    BOOL bottom = FALSE;
+    int row = -1;
+    int index = -1;
+    if (!GetBarDockPosition(pLeftOf, &bottom, &row, &index))
+        return FALSE;
+    UndockControlBar(pBar->m_hWnd);
+    // Taking the bar out may have emptied (and removed) a row before pLeftOf's.
+    GetBarDockPosition(pLeftOf, &bottom, &row, &index);
+    auto& target = m_dockRows[bottom ? 1 : 0][static_cast<size_t>(row)];
+    target.insert(target.begin() + index, pBar->m_hWnd);
+    DWORD style = pBar->GetBarStyle() & ~static_cast<DWORD>(CBRS_ALIGN_ANY);
+    pBar->SetBarStyle(style | (bottom ? CBRS_ALIGN_BOTTOM : CBRS_ALIGN_TOP));
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CFrameWnd::GetBarDockPosition(const CControlBar* pBar, BOOL* pbBottom, int* pnRow, int* pnIndex) const
+{
+    if (pBar == nullptr || pBar->m_hWnd == nullptr)
+        return FALSE;
+    for (int edge = 0; edge < 2; ++edge) {
+        const auto& rows = m_dockRows[edge];
+        for (size_t r = 0; r < rows.size(); ++r) {
+            auto it = std::find(rows[r].begin(), rows[r].end(), pBar->m_hWnd);
+            if (it == rows[r].end())
+                continue;
+            if (pbBottom)
+                *pbBottom = edge == 1;
+            if (pnRow)
+                *pnRow = static_cast<int>(r);
+            if (pnIndex)
+                *pnIndex = static_cast<int>(it - rows[r].begin());
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CFrameWnd::SetDockRows(BOOL bBottom, std::vector<std::vector<HWND>> rows)
+{
+    m_dockRows[bBottom ? 1 : 0] = std::move(rows);
+    UndockControlBar(nullptr);
+    RecalcLayout();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
+{
+    if (pBar)
+        pBar->ShowPane(bShow, bDelay, FALSE);
 }
 
 void CFrameWnd::SetMessageText(LPCTSTR lpszText)

@@ -4,6 +4,8 @@
 // passes of its menus (WM_INITMENUPOPUP) and bars (on idle).
 #pragma once
 
+#include <vector>
+
 #include "platform/base/Menu.h"
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/docview/View.h"
@@ -57,6 +59,27 @@ public:
     void SetMessageText(LPCTSTR lpszText);
     void SetMessageText(UINT nID);
     CMFCMenuBar* GetMenuBar() const { return m_pMenuBar; }
+    // A menu bar the program made for the frame takes the place of the frame's own.
+    void SetMenuBar(CMFCMenuBar* pMenuBar);
+    // A menu bar's window is going: the frame stops using a bar it does not own.
+    void OnMenuBarDestroyed(CMFCMenuBar* pMenuBar);
+
+    // ---- Docked bars ---------------------------------------------------------------
+    // Bars docked to the top or bottom edge lie in rows, the first row outermost; the
+    // bars of a row sit side by side at their own widths, the last taking the rest of
+    // the row. Bars never docked keep a row each, outside the docked rows.
+    // Puts the bar in a new row at the inner end of its edge: the bottom edge for
+    // AFX_IDW_DOCKBAR_BOTTOM or a bar that docks only there, else the top edge.
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
+    // Moves the bar into the row of pLeftOf, just before it.
+    BOOL DockControlBarLeftOf(CControlBar* pBar, CControlBar* pLeftOf);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // Where a docked bar lies: FALSE when it is not docked.
+    BOOL GetBarDockPosition(const CControlBar* pBar, BOOL* pbBottom, int* pnRow, int* pnIndex) const;
+    // The docked rows of an edge, outermost first (windows that are gone are skipped
+    // by the layout and dropped on the next change).
+    const std::vector<std::vector<HWND>>& GetDockRows(BOOL bBottom) const { return m_dockRows[bBottom ? 1 : 0]; }
+    void SetDockRows(BOOL bBottom, std::vector<std::vector<HWND>> rows);
     HMENU GetDefaultMenu() const { return m_hMenuDefault; }
     // A popup menu (context menu or toolbar drop-down) is about to open; the frame may
     // change its items, or return FALSE to refuse it.
@@ -93,6 +116,11 @@ protected:
     CString m_strTitle;
     CMFCMenuBar* m_pMenuBar = nullptr;
     bool m_bOwnsMenu = false;
+    // The frame made m_pMenuBar (and deletes it).
+    bool m_bOwnsMenuBar = false;
+    std::vector<std::vector<HWND>> m_dockRows[2];  // top, bottom
+
+    void UndockControlBar(HWND hBar);
 
     DECLARE_MESSAGE_MAP()
 };

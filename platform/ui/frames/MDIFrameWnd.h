@@ -186,6 +186,25 @@ public:
     BOOL EnableAutoHidePanes(DWORD dwDockStyle);
     // Docks the pane to its edge, as a tab after the panes already there.
     void DockPane(CDockablePane* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+
+    // ---- Docked bars and the pane menu (frames/PaneMenu.cpp) -------------------------
+    // A toolbar or the menu bar goes into a new row along its edge (DockControlBar).
+    void DockPane(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    // Puts the bar beside pLeftOf, in its row, just before it.
+    BOOL DockPaneLeftOf(CControlBar* pBar, CControlBar* pLeftOf);
+    void ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL bActivate);
+    // The pane menu: a right click on a toolbar or the menu bar opens a menu of the
+    // frame's toolbars and panes, each checked while shown (choosing one shows or hides
+    // it), then uiCustomizeCmd with its label. In a popup of the frame's menus, the
+    // item uiViewToolbarsMenuEntryID stands for the list of toolbars (and panes).
+    void EnablePaneMenu(BOOL bEnable, UINT uiCustomizeCmd, const CString& strCustomizeLabel,
+                        UINT uiViewToolbarsMenuEntryID, BOOL bContextMenuShowsToolbarsOnly = FALSE,
+                        BOOL bViewMenuShowsToolbarsOnly = FALSE);
+    BOOL IsPaneMenuEnabled() const { return m_bPaneMenu; }
+    // Opens the pane menu at the screen point; FALSE when it is not enabled.
+    BOOL ShowPaneMenu(CPoint point);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     CDockingManager* GetDockingManager();
     // The bars, then the panes along the edges, then the MDI client in the rest.
     void RecalcLayout(BOOL bNotify = TRUE) override;
@@ -199,6 +218,17 @@ public:
 
 private:
     std::unique_ptr<CDockingManager> m_pDockManager;
+    // The pane menu's entries: the bar or pane window behind each entry's command.
+    BOOL OnPaneMenuCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+    void AppendPaneEntries(HMENU hMenu, UINT nAt, BOOL bToolbarsOnly);
+    std::vector<HWND> m_paneMenuWindows;
+    BOOL m_bPaneMenu = FALSE;
+    UINT m_uiPaneMenuCustomizeCmd = 0;
+    CString m_strPaneMenuCustomizeLabel;
+    UINT m_uiViewToolbarsEntry = 0;
+    BOOL m_bContextMenuToolbarsOnly = FALSE;
+    BOOL m_bViewMenuToolbarsOnly = FALSE;
+    bool m_bShowingPaneMenu = false;
 
     DECLARE_MESSAGE_MAP()
 };

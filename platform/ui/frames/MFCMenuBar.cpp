@@ -14,6 +14,7 @@ IMPLEMENT_DYNAMIC(CMFCMenuBar, CControlBar)
 BEGIN_MESSAGE_MAP(CMFCMenuBar, CControlBar)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -43,7 +44,19 @@ BOOL CMFCMenuBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     if (!m_dwStyle)
         m_dwStyle = CBRS_TOP;
     DWORD wndStyle = (dwStyle & (WS_VISIBLE)) | WS_CHILD;
-    return CreateEx(0, nullptr, L"", wndStyle, CRect(0, 0, 0, ItemHeight()), pParentWnd, nID);
+    if (!CreateEx(0, nullptr, L"", wndStyle, CRect(0, 0, 0, ItemHeight()), pParentWnd, nID))
+        return FALSE;
+    // One menu bar per frame: the frame's own gives way to one the program makes.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd))
+        frame->SetMenuBar(this);
+    return TRUE;
+}
+
+void CMFCMenuBar::OnDestroy()
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        frame->OnMenuBarDestroyed(this);
+    CControlBar::OnDestroy();
 }
 
 HMENU CMFCMenuBar::GetDefaultMenu() const
@@ -108,9 +121,13 @@ int CMFCMenuBar::HitTest(CPoint point) const
     return -1;
 }
 
-CSize CMFCMenuBar::CalcFixedLayout(BOOL, BOOL)
+CSize CMFCMenuBar::CalcFixedLayout(BOOL bStretch, BOOL)
 {
-    return CSize(0, ItemHeight());
+    // Sharing a row, the bar takes the width of its items.
+    int width = 0;
+    if (!bStretch && !m_items.empty())
+        width = m_items.back().right + kItemPadding;
+    return CSize(width, ItemHeight());
 }
 
 void CMFCMenuBar::OnUpdateCmdUI(CFrameWnd*, BOOL)

@@ -31,6 +31,7 @@ public:
 
     void OnPaint();
     void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnDestroy();
 
 protected:
     void Relayout();

@@ -15,6 +15,7 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Icons.h"
 
 IMPLEMENT_DYNAMIC(CMFCToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CToolBar, CMFCToolBar)
@@ -57,7 +58,6 @@ std::vector<CMFCToolBar*>& AllBars()
 // Where each loaded resource's images start in the one list of command images.
 struct ImageRegistry {
     std::map<UINT, int> firstImage;
-    int next = 0;
 };
 ImageRegistry& Images()
 {
@@ -142,6 +142,9 @@ CMFCToolBar::CMFCToolBar()
 
 CMFCToolBar::~CMFCToolBar()
 {
+    // A bar deleted with its window still there lets its OnDestroy free the tips.
+    if (m_hWnd)
+        DestroyWindow();
     RemoveAllButtons();
     auto& bars = AllBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
@@ -230,7 +233,13 @@ BOOL CMFCToolBar::LoadToolBar(UINT nIDResource, UINT, UINT, BOOL, UINT, UINT, UI
     return TRUE;
 }
 
-int CMFCToolBar::RegisterImages(UINT nIDResource)
+CMFCToolBarImages& CMFCToolBar::GetImages()
+{
+    static CMFCToolBarImages images;
+    return images;
+}
+
+int CMFCToolBar::RegisterImages(UINT nIDResource, UINT nBitmapID)
 {
     const dyvex::ToolbarResource* resource =
         dyvex::FindToolbarResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
@@ -238,27 +247,38 @@ int CMFCToolBar::RegisterImages(UINT nIDResource)
         return -1;
     // The resource's images join the one list once; its commands keep the first image
     // they were given.
-    ImageRegistry& images = Images();
-    auto first = images.firstImage.find(nIDResource);
-    const int base = first != images.firstImage.end() ? first->second : images.next;
-    int image = base;
+    ImageRegistry& registry = Images();
+    auto first = registry.firstImage.find(nIDResource);
+    if (first != registry.firstImage.end())
+        return first->second;
+    CMFCToolBarImages& images = GetImages();
+    const int base = images.GetCount();
+    int count = 0;
     for (UINT id : resource->items) {
         if (id == ID_SEPARATOR)
             continue;
         if (GetCmdMgr()->GetCmdImage(id) < 0)
-            GetCmdMgr()->SetCmdImage(id, image, FALSE);
-        ++image;
+            GetCmdMgr()->SetCmdImage(id, base + count, FALSE);
+        ++count;
     }
-    if (first == images.firstImage.end()) {
-        images.firstImage[nIDResource] = base;
-        images.next = image;
+    // The bitmap of the same id (or the one given) holds one image per button; a
+    // missing bitmap, or one with too few images, leaves those buttons their stand-in.
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(AfxGetResourceHandle(),
+                                                   MAKEINTRESOURCEW(nBitmapID ? nBitmapID : nIDResource),
+                                                   IMAGE_BITMAP, 0, 0, 0));
+    if (bitmap) {
+        images.AddImages(bitmap, CSize(resource->buttonWidth, resource->buttonHeight));
+        DeleteObject(bitmap);
     }
+    if (images.GetCount() < base + count)
+        images.AddEmpty(base + count - images.GetCount());
+    registry.firstImage[nIDResource] = base;
     return base;
 }
 
-BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT, UINT, UINT, UINT, UINT)
+BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT uiBmpResID, UINT, UINT, UINT, UINT)
 {
-    return RegisterImages(uiResID) >= 0;
+    return RegisterImages(uiResID, uiBmpResID) >= 0;
 }
 
 BOOL CMFCToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
@@ -582,10 +602,12 @@ void CMFCToolBar::SendCommand(UINT nID)
         target->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
 }
 
-void CMFCToolBar::EnableCustomizeButton(BOOL bEnable, int iCustomizeCmd, const CString& strCustomizeText, BOOL)
+void CMFCToolBar::EnableCustomizeButton(BOOL bEnable, int iCustomizeCmd, const CString& strCustomizeText,
+                                        BOOL bQuickCustomize)
 {
     m_iCustomizeCmd = bEnable ? iCustomizeCmd : 0;
     m_strCustomizeText = strCustomizeText;
+    m_bQuickCustomize = bQuickCustomize;
     if (::IsWindow(m_hWnd))
         Invalidate();
 }
@@ -609,12 +631,22 @@ void CMFCToolBar::EnableTextLabels(BOOL bEnable)
         Invalidate();
 }
 
-CSize CMFCToolBar::CalcFixedLayout(BOOL, BOOL)
+CSize CMFCToolBar::CalcFixedLayout(BOOL bStretch, BOOL)
 {
+    // Sharing a row, the bar is as wide as its buttons and its customise button.
+    int width = 0;
+    if (!bStretch) {
+        CRect last(kBarMargin, kBarMargin, kBarMargin, kBarMargin);
+        if (GetCount() > 0)
+            GetItemRect(GetCount() - 1, &last);
+        if (m_iCustomizeCmd > 0)
+            last = CustomizeButtonRect();
+        width = last.right + kBarMargin;
+    }
     int height = m_sizeButton.cy + 2 * kBarMargin;
     if (m_bTextLabels)
         height += CMFCVisualManager::GetInstance()->GetTextLabelHeight();
-    return CSize(0, height);
+    return CSize(width, height);
 }
 
 LRESULT CMFCToolBar::OnIdleUpdateToolBar(WPARAM wParam, LPARAM lParam)
@@ -703,7 +735,10 @@ void CMFCToolBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
     Relay(WM_LBUTTONDOWN, nFlags, point);
     if (m_iCustomizeCmd > 0 && CustomizeButtonRect().PtInRect(point)) {
-        SendCommand(static_cast<UINT>(m_iCustomizeCmd));
+        if (m_bQuickCustomize && m_uiOriginalResID != 0 && !s_bCustomizeMode)
+            ShowQuickCustomizeMenu();
+        else
+            SendCommand(static_cast<UINT>(m_iCustomizeCmd));
         return;
     }
     int index = HitTest(point);
@@ -714,6 +749,87 @@ void CMFCToolBar::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     // As a menu command: the receiver's update pass is asked again before it runs.
     SendCommand(button->m_nID);
+}
+
+namespace {
+// The entries of the quick-customise menu: one per button of the bar's resource, then
+// the reset.
+constexpr UINT kQuickButtonFirst = 0xEE40;
+constexpr UINT kQuickButtonCount = 0x40;
+constexpr UINT kQuickReset = kQuickButtonFirst + kQuickButtonCount;
+}  // namespace
+
+CString CMFCToolBar::CommandLabel(UINT nID)
+{
+    // The tooltip names a button best; the prompt, or the number, where it has none.
+    CString text;
+    if (text.LoadString(nID)) {
+        const int nl = text.Find(L'\n');
+        if (nl >= 0 && nl + 1 < text.GetLength())
+            return text.Mid(nl + 1);
+        if (nl != 0)
+            return nl < 0 ? text : text.Left(nl);
+    }
+    text.Format(L"%u", nID);
+    return text;
+}
+
+void CMFCToolBar::ShowQuickCustomizeMenu()
+{
+    const dyvex::ToolbarResource* resource =
+        dyvex::FindToolbarResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_uiOriginalResID));
+    if (resource == nullptr)
+        return;
+    std::vector<UINT> commands;
+    for (UINT id : resource->items)
+        if (id != ID_SEPARATOR && commands.size() < kQuickButtonCount)
+            commands.push_back(id);
+    HMENU buttons = CreatePopupMenu();
+    HMENU menu = CreatePopupMenu();
+    if (buttons == nullptr || menu == nullptr) {
+        DestroyMenu(buttons);
+        DestroyMenu(menu);
+        return;
+    }
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const UINT flags = MF_STRING | (CommandToIndex(commands[i]) >= 0 ? MF_CHECKED : MF_UNCHECKED);
+        AppendMenuW(buttons, flags, kQuickButtonFirst + i, CommandLabel(commands[i]));
+    }
+    AppendMenuW(buttons, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(buttons, MF_STRING, kQuickReset, L"Reset Toolbar");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(buttons), L"Add or Remove Buttons");
+    AppendMenuW(menu, MF_STRING, static_cast<UINT>(m_iCustomizeCmd), m_strCustomizeText);
+    CPoint at = CustomizeButtonRect().BottomRight();
+    ClientToScreen(&at);
+    const UINT chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, m_hWnd, nullptr));
+    DestroyMenu(menu);  // with its submenu
+    if (chosen == 0 || !::IsWindow(m_hWnd))
+        return;
+    if (chosen == static_cast<UINT>(m_iCustomizeCmd)) {
+        SendCommand(chosen);
+    } else if (chosen == kQuickReset) {
+        LoadToolBar(m_uiOriginalResID);
+    } else if (chosen >= kQuickButtonFirst && chosen < kQuickButtonFirst + commands.size()) {
+        const size_t which = chosen - kQuickButtonFirst;
+        const int index = CommandToIndex(commands[which]);
+        if (index >= 0) {
+            RemoveButton(index);
+        } else {
+            // Back after the nearest button that comes before it in the resource.
+            int at = 0;
+            for (size_t i = which; i-- > 0;) {
+                const int before = CommandToIndex(commands[i]);
+                if (before >= 0) {
+                    at = before + 1;
+                    break;
+                }
+            }
+            InsertButton(CMFCToolBarButton(commands[which], GetCmdMgr()->GetCmdImage(commands[which])), at);
+        }
+    }
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
 }
 
 void CMFCToolBar::ShowPrompt(int index)

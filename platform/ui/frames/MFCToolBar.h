@@ -12,6 +12,7 @@
 #include "platform/base/List.h"
 #include "platform/ui/frames/ControlBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
+#include "platform/ui/frames/ToolBarImages.h"
 
 #define TBSTYLE_FLAT 0x0800
 
@@ -74,6 +75,9 @@ public:
                                              UINT uiMenuDisabledResID = 0);
     // The live bars (popup menu bars excluded).
     static const std::vector<CMFCToolBar*>& GetAllToolbars();
+    // The images of every command loaded from a toolbar resource, at the indices the
+    // command manager gives.
+    static CMFCToolBarImages& GetImages();
 
     UINT GetItemID(int nIndex) const;
     int CommandToIndex(UINT nIDFind, int iIndexFirst = 0) const;
@@ -96,7 +100,9 @@ public:
     void SendCommand(UINT nID);
 
     // ---- Customising ------------------------------------------------------------------
-    // A button at the end of the bar that sends iCustomizeCmd.
+    // A button at the end of the bar that sends iCustomizeCmd; with bQuickCustomize it
+    // opens a menu instead, in which the buttons of the bar's resource are put on or
+    // taken off the bar (or all put back), and which holds iCustomizeCmd.
     void EnableCustomizeButton(BOOL bEnable, int iCustomizeCmd, const CString& strCustomizeText,
                                BOOL bQuickCustomize = TRUE);
     BOOL IsCustomizeButtonEnabled() const { return m_iCustomizeCmd > 0; }
@@ -148,9 +154,12 @@ protected:
     CMFCToolBarButton* ButtonOfControl(HWND hwnd) const;
     CWnd* CommandTarget() const;
     void ShowPrompt(int index);
-    // The first image of the resource's commands in the one list of images; -1 when
-    // the resource does not exist.
-    static int RegisterImages(UINT nIDResource);
+    void ShowQuickCustomizeMenu();
+    static CString CommandLabel(UINT nID);
+    // The first image of the resource's commands in the one list of images, which the
+    // first time takes the images of the resource's bitmap; -1 when the resource does
+    // not exist.
+    static int RegisterImages(UINT nIDResource, UINT nBitmapID = 0);
     // One tool per plain button, its text the command's tooltip.
     void UpdateTools();
     void Relay(UINT message, UINT nFlags, CPoint point);
@@ -161,6 +170,7 @@ protected:
     CWnd* m_pOwner = nullptr;
     int m_iCustomizeCmd = 0;
     CString m_strCustomizeText;
+    BOOL m_bQuickCustomize = TRUE;
     BOOL m_bTextLabels = FALSE;
     BOOL m_bUserDefined = FALSE;
     UINT m_uiOriginalResID = 0;

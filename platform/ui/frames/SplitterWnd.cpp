@@ -7,6 +7,7 @@
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/docview/View.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/qt/WindowRecord.h"
 
@@ -48,6 +49,24 @@ public:
 DefaultSplitterPainter g_defaultPainter;
 dyvex::ui::ISplitterPainter* g_painter = nullptr;
 
+// The splitters of the frames draw in the current look unless a painter is installed.
+class LookSplitterPainter final : public dyvex::ui::ISplitterPainter {
+public:
+    void DrawSplitterBorder(CDC* pDC, CSplitterWnd* pSplitter, CRect rect) override
+    {
+        CMFCVisualManager::GetInstance()->OnDrawSplitterBorder(pDC, pSplitter, rect);
+    }
+    void DrawSplitterBox(CDC* pDC, CSplitterWnd* pSplitter, CRect& rect) override
+    {
+        CMFCVisualManager::GetInstance()->OnDrawSplitterBox(pDC, pSplitter, rect);
+    }
+    void FillSplitterBackground(CDC* pDC, CSplitterWnd* pSplitter, CRect rect) override
+    {
+        CMFCVisualManager::GetInstance()->OnFillSplitterBackground(pDC, pSplitter, rect);
+    }
+};
+LookSplitterPainter g_lookPainter;
+
 // Where each cell starts along an axis: the first after the border, the next after the
 // previous pane and the gap.
 std::vector<int> CellStarts(const std::vector<int>& sizes, int origin, int gap, int border)
@@ -81,7 +100,7 @@ void SetSplitterPainter(ISplitterPainter* painter)
 
 ISplitterPainter& GetSplitterPainter()
 {
-    return g_painter ? *g_painter : g_defaultPainter;
+    return g_painter ? *g_painter : g_lookPainter;
 }
 
 }  // namespace dyvex::ui

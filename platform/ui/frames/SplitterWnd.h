@@ -165,8 +165,8 @@ public:
 
 namespace dyvex::ui {
 
-// How the look draws a splitter's border and box; the looks install their own, the
-// default draws in the system colours.
+// How a CSplitterWndEx draws its border, box and bars: through the current look unless
+// a painter is installed (CSplitterWnd itself keeps the system colours).
 class ISplitterPainter {
 public:
     virtual ~ISplitterPainter() = default;

@@ -156,6 +156,8 @@ void CMDIFrameWndEx::ShowWindowsDialog()
 
 BOOL CMDIFrameWndEx::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    if (OnPaneMenuCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (m_uiWindowsDlgMenuId != 0 && nID == m_uiWindowsDlgMenuId && nCode == CN_COMMAND) {
         if (pHandlerInfo != nullptr) {
             pHandlerInfo->pTarget = this;

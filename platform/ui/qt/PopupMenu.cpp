@@ -3,6 +3,7 @@
 // otherwise a QMenu is built from the model and run. The choice goes to the owner as
 // WM_COMMAND, unless TPM_RETURNCMD asks for it as the result.
 #include <algorithm>
+#include <vector>
 
 #include <QAction>
 #include <QCursor>
@@ -83,10 +84,42 @@ const bool g_installed = [] {
 
 }  // namespace
 
+namespace {
+
+// Submenus get their update pass (WM_INITMENUPOPUP with their position) as a user
+// would open them, before a responder answers for the user or the menu is shown; the
+// root's pass has run already.
+void UpdateSubmenus(HMENU menu, CWnd* owner)
+{
+    if (owner == nullptr || !IsWindow(owner->m_hWnd))
+        return;
+    struct Pending {
+        HMENU menu;
+        int depth;
+    };
+    std::vector<Pending> pending{{menu, 0}};
+    while (!pending.empty()) {
+        const Pending current = pending.back();
+        pending.pop_back();
+        if (current.depth >= kMaxDepth || !IsMenu(current.menu))
+            continue;
+        for (int i = 0; i < GetMenuItemCount(current.menu); ++i) {
+            HMENU sub = GetSubMenu(current.menu, i);
+            if (sub == nullptr || !IsWindow(owner->m_hWnd))
+                continue;
+            SendMessageW(owner->m_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(i, FALSE));
+            pending.push_back({sub, current.depth + 1});
+        }
+    }
+}
+
+}  // namespace
+
 int dyvex::ui::RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner)
 {
     if (!IsMenu(menu))
         return 0;
+    UpdateSubmenus(menu, owner);
     dyvex::PopupMenuRequest request;
     request.menu = menu;
     request.flags = flags;

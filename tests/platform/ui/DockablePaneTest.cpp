@@ -13,8 +13,11 @@
 #include "platform/base/Resources.h"
 #include "platform/ui/frames/DockablePane.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/BitmapFixture.h"
 
 namespace {
 
@@ -370,6 +373,65 @@ TEST_F(DockablePaneTest, CleaningTheWorkspaceKeepsTheRestOfTheProfile)
     m_main = OpenFrame();
     EXPECT_TRUE(m_main->functions.IsVisible());
     EXPECT_EQ(m_main->functions.GetCurrentAlignment(), static_cast<DWORD>(CBRS_ALIGN_BOTTOM));
+}
+
+// Captions, tabs and side-bar buttons of docked panes take the current look's colours;
+// a pane's small icon shows on its tab and on its side-bar button.
+TEST_F(DockablePaneTest, CaptionsTabsAndSideBarsDrawInTheLook)
+{
+    constexpr UINT IDB_PANE_ICON = 7490;
+    constexpr COLORREF kIconColour = RGB(220, 20, 30);
+    HICON icon = dyvex::test::MakeSolidIcon(IDB_PANE_ICON, kIconColour);
+    ASSERT_NE(icon, nullptr);
+    m_main->marks.SetIcon(icon, FALSE);
+    m_main->GetMDIClient()->SetFocus();
+    Pump();
+    CWnd* site = m_main->functions.GetParent();
+    ASSERT_EQ(site, m_main->marks.GetParent());
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    CRuntimeClass* looks[] = {RUNTIME_CLASS(CMFCVisualManager), RUNTIME_CLASS(CMFCVisualManagerOfficeXP),
+                              RUNTIME_CLASS(CMFCVisualManagerOffice2003), RUNTIME_CLASS(CMFCVisualManagerVS2005),
+                              RUNTIME_CLASS(CMFCVisualManagerOffice2007)};
+    for (CRuntimeClass* look : looks) {
+        SCOPED_TRACE(look->m_lpszClassName);
+        CMFCVisualManager::SetDefaultManager(look);
+        m_main->GetMDIClient()->SetFocus();
+        Pump();
+        const CMFCVisualManager::Palette& palette = CMFCVisualManager::GetInstance()->GetPalette();
+        dyvex::test::Pixels pixels = ui.Grab(site->m_hWnd);
+        // The caption (below the sizer along the top, left of its buttons, right of the
+        // title), and the two tabs along the bottom: the first pane's, shown, and the
+        // second's with its icon at the left.
+        EXPECT_EQ(pixels.At(pixels.width - 50, 8), palette.captionInactive);
+        EXPECT_EQ(pixels.At(110, pixels.height - 11), palette.tabActive);
+        EXPECT_EQ(pixels.At(230, pixels.height - 11), palette.tabInactive);
+        EXPECT_EQ(pixels.At(120 + 3 + 8, pixels.height - 11), kIconColour);
+        m_main->functions.SetFocus();
+        Pump();
+        EXPECT_EQ(ui.Grab(site->m_hWnd).At(pixels.width - 50, 8), palette.captionActive);
+    }
+    // Hidden on the bottom side bar: a tab-like button with the icon at its left.
+    m_main->marks.SetAutoHideMode(TRUE, CBRS_ALIGN_BOTTOM);
+    Pump();
+    CRect client;
+    m_main->GetClientRect(&client);
+    HWND sideBar = nullptr;
+    for (HWND h = GetWindow(m_main->m_hWnd, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        CRect rc;
+        ::GetWindowRect(h, &rc);
+        m_main->ScreenToClient(&rc);
+        if (::IsWindowVisible(h) && rc.bottom == client.bottom && rc.Height() == 22 && rc.Width() == client.Width())
+            sideBar = h;
+    }
+    ASSERT_NE(sideBar, nullptr);
+    const CMFCVisualManager::Palette& palette = CMFCVisualManager::GetInstance()->GetPalette();
+    dyvex::test::Pixels bar = ui.Grab(sideBar);
+    EXPECT_EQ(bar.At(2 + 3 + 8, 11), kIconColour);
+    EXPECT_EQ(bar.At(2 + 95, 11), palette.tabInactive);
+    EXPECT_EQ(bar.At(300, 11), palette.tabArea);
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+    m_main->marks.SetIcon(nullptr, FALSE);
+    DestroyIcon(icon);
 }
 
 }  // namespace

@@ -211,8 +211,9 @@ TEST_F(MenusTest, TheChoiceGoesToTheFrameOrToTheOwner)
     const Case cases[] = {
         // Routed through the owner's frame: its update pass, its handler.
         {FALSE, {"show", "frame:a"}, true},
-        // The owner's own message: the owner is asked for its update and gets the command.
-        {TRUE, {"owner:init", "show", "owner:a"}, false},
+        // The owner's own message: the owner is asked for its update (then for its
+        // submenu's, as that opens) and gets the command.
+        {TRUE, {"owner:init", "show", "owner:init", "owner:a"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ownMessage);
@@ -274,7 +275,7 @@ TEST_F(MenusTest, TrackPopupMenuReturnsTheChoiceAndSendsNothing)
     popups.answer = ID_CTX_A;
     EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 5, 5, &m_frame->m_owner), ID_CTX_A);
     Pump();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"owner:init", "show"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"owner:init", "show", "owner:init"}));
     popups.answer = 0;
     EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 5, 5, &m_frame->m_owner), 0u);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/docview/View.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/SplitterWnd.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -431,6 +432,29 @@ TEST_F(SplitterTest, ExtendedSplitterDrawsThroughTheLook)
     Pump();
     EXPECT_GE(painter.fills, 1);
     dyvex::ui::SetSplitterPainter(nullptr);
+}
+
+TEST_F(SplitterTest, WithoutAPainterTheExtendedSplitterTakesTheLooksColours)
+{
+    auto splitter = std::make_unique<CSplitterWndEx>();
+    ASSERT_TRUE(splitter->CreateStatic(m_frame, 1, 2, WS_CHILD | WS_VISIBLE, 113));
+    for (int c = 0; c < 2; ++c)
+        ASSERT_TRUE(splitter->CreateView(0, c, RUNTIME_CLASS(PaneView), CSize(-1, -1), nullptr));
+    splitter->MoveWindow(0, 0, 400, 300);
+    splitter->SetColumnInfo(0, 150, 0);
+    splitter->RecalcLayout();
+    auto& h = dyvex::test::UiTestHarness::Get();
+    for (CRuntimeClass* look : {RUNTIME_CLASS(CMFCVisualManagerOffice2003), RUNTIME_CLASS(CMFCVisualManagerVS2005),
+                                RUNTIME_CLASS(CMFCVisualManager)}) {
+        SCOPED_TRACE(look->m_lpszClassName);
+        CMFCVisualManager::SetDefaultManager(look);
+        // The test frame is not the main window the look change redraws.
+        splitter->Invalidate();
+        Pump();
+        EXPECT_EQ(h.Surface(splitter->m_hWnd).At(155, 100),
+                  CMFCVisualManager::GetInstance()->GetPalette().splitterFace);
+    }
+    splitter->DestroyWindow();
 }
 
 }  // namespace

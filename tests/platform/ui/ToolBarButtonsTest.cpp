@@ -675,7 +675,8 @@ TEST_F(ToolBarButtonsTest, CustomizeButtonSendsItsCommand)
 {
     constexpr UINT ID_CUSTOMIZE = 130;
     CMFCToolBar& bar = m_frame->m_toolbar;
-    bar.EnableCustomizeButton(TRUE, ID_CUSTOMIZE, L"Customize...");
+    // Without quick customisation the button is the command itself.
+    bar.EnableCustomizeButton(TRUE, ID_CUSTOMIZE, L"Customize...", FALSE);
     EXPECT_TRUE(bar.IsCustomizeButtonEnabled());
     // The frame has no handler for it, so the route ignores it; seen through a pane
     // bar that talks to its owner instead.
