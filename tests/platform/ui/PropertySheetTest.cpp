@@ -10,6 +10,8 @@
 #include "platform/base/Responder.h"
 #include "platform/ui/dialogs/PropertySheet.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace dyvex::test {
@@ -328,6 +330,40 @@ TEST_F(PropertySheetTest, TheListLookSizesForTheLargestPageAndDrawsTheHeader)
         px = h->Grab(d);
         EXPECT_EQ(px.At(header.left + 5, header.top + 5), HeaderSheet::HeaderColour(1));
         EXPECT_EQ(sheet.headersDrawn.back(), 1);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(PropertySheetTest, TheNavigationShowsEachPagesIcon)
+{
+    std::vector<CString> log;
+    LoggingPage a(log, L"Alpha");
+    LoggingPage b(log, L"Beta");
+    CImageList icons;
+    ASSERT_TRUE(icons.Create(24, 24, ILC_COLOR32, 2, 0));
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 0, 200)};
+    for (COLORREF c : colours) {
+        std::vector<DWORD> bits(24 * 24, 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(24, 24, 1, 32, bits.data()));
+        ASSERT_GE(icons.Add(&bitmap, CLR_NONE), 0);
+    }
+    HeaderSheet sheet;
+    sheet.SetLook(CMFCPropertySheet::PropSheetLook_List, 150);
+    sheet.SetIconsList(icons.GetSafeHandle());
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    ScriptedResponder responder;
+    responder.OnNextDialog([&](DialogRequest&) {
+        HWND nav = sheet.GetNavigationWnd()->m_hWnd;
+        h->Pump();
+        const int row = NavRowHeight(nav);
+        EXPECT_GE(row, 24) << "rows are as high as the icons";
+        Pixels px = h->Grab(nav);
+        // Each row shows its own image at the left, centred in the row.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(px.At(4 + 12, i * row + row / 2), colours[i]) << i;
         return IDCANCEL;
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
