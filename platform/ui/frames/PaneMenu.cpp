@@ -57,6 +57,12 @@ void CMDIFrameWndEx::ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL b
         pBar->ShowPane(bShow, bDelay, bActivate);
 }
 
+void CMDIFrameWndEx::ShowPane(CDockablePane* pPane, BOOL bShow, BOOL bDelay, BOOL bActivate)
+{
+    if (pPane)
+        pPane->ShowPane(bShow, bDelay, bActivate);
+}
+
 void CMDIFrameWndEx::EnablePaneMenu(BOOL bEnable, UINT uiCustomizeCmd, const CString& strCustomizeLabel,
                                     UINT uiViewToolbarsMenuEntryID, BOOL bContextMenuShowsToolbarsOnly,
                                     BOOL bViewMenuShowsToolbarsOnly)

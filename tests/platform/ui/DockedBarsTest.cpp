@@ -252,6 +252,18 @@ TEST_F(DockedBarsTest, TheRowClosesUpAroundHiddenBarsAndGoesWithTheLast)
     EXPECT_EQ(RectInMain(m_main->GetMDIClient()).top, b.bottom);
 }
 
+TEST_F(DockedBarsTest, ABarShownOrHiddenAsAWindowAlsoMovesTheRow)
+{
+    const CRect a = RectInMain(&m_main->a);
+    m_main->b.ShowWindow(SW_HIDE);
+    Pump();
+    EXPECT_EQ(RectInMain(&m_main->c).left, a.right);
+    m_main->b.ShowWindow(SW_SHOWNORMAL);
+    Pump();
+    EXPECT_EQ(RectInMain(&m_main->b).left, a.right);
+    EXPECT_EQ(RectInMain(&m_main->c).left, RectInMain(&m_main->b).right);
+}
+
 TEST_F(DockedBarsTest, TheEndOfTheRowIsDrawnAsTheBarInTheCurrentLook)
 {
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2003));
