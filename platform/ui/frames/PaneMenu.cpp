@@ -131,7 +131,8 @@ void CMDIFrameWndEx::OnContextMenu(CWnd* pWnd, CPoint point)
     // context menus are theirs.
     const bool onBar = pWnd && ::IsWindow(pWnd->m_hWnd) && ::GetParent(pWnd->m_hWnd) == m_hWnd &&
                        (dynamic_cast<CMFCToolBar*>(pWnd) || dynamic_cast<CMFCMenuBar*>(pWnd));
-    if (onBar && m_bPaneMenu) {
+    // While the bars are customised the dialog owns them: no menu.
+    if (onBar && m_bPaneMenu && !CMFCToolBar::IsCustomizeMode()) {
         if (point.x == -1 && point.y == -1) {
             CRect rc;
             pWnd->GetWindowRect(&rc);
