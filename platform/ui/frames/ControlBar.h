@@ -54,11 +54,20 @@ public:
     virtual void ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate);
 
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Shown or hidden by any means, the bar has its frame lay the bars out again once
+    // the change is made.
+    void OnShowWindow(BOOL bShow, UINT nStatus);
+    LRESULT OnRelayoutFrame(WPARAM wParam, LPARAM lParam);
+
+    // The bar style under its pane name (CBRS_…).
+    DWORD GetPaneStyle() const { return m_dwStyle; }
+    void SetPaneStyle(DWORD dwNewStyle) { m_dwStyle = dwNewStyle; }
 
 protected:
     DWORD m_dwStyle = CBRS_TOP;
     CFrameWnd* m_pOwnerFrame = nullptr;
     DWORD m_dwDockStyle = 0;
+    bool m_bRelayoutPosted = false;
 
     DECLARE_MESSAGE_MAP()
 };

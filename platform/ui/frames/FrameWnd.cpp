@@ -127,9 +127,33 @@ void dyvex::ui::UpdateMenuItems(CCmdTarget* pTarget, HMENU hMenu, BOOL bDisableI
 
 // ---- CControlBar --------------------------------------------------------------------------
 
+namespace {
+const UINT kRelayoutFrame = RegisterWindowMessageW(L"DyvexControlBarRelayout");
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
+    ON_WM_SHOWWINDOW()
+    ON_REGISTERED_MESSAGE(kRelayoutFrame, &CControlBar::OnRelayoutFrame)
 END_MESSAGE_MAP()
+
+void CControlBar::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CWnd::OnShowWindow(bShow, nStatus);
+    // The message comes before the change: the layout follows it.
+    if (!m_bRelayoutPosted && dynamic_cast<CFrameWnd*>(GetParent())) {
+        m_bRelayoutPosted = true;
+        PostMessage(kRelayoutFrame, 0, 0);
+    }
+}
+
+LRESULT CControlBar::OnRelayoutFrame(WPARAM, LPARAM)
+{
+    m_bRelayoutPosted = false;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        frame->RecalcLayout();
+    return 0;
+}
 
 CControlBar::CControlBar() = default;
 

@@ -193,6 +193,7 @@ public:
     // Puts the bar beside pLeftOf, in its row, just before it.
     BOOL DockPaneLeftOf(CControlBar* pBar, CControlBar* pLeftOf);
     void ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL bActivate);
+    void ShowPane(CDockablePane* pPane, BOOL bShow, BOOL bDelay, BOOL bActivate);
     // The pane menu: a right click on a toolbar or the menu bar opens a menu of the
     // frame's toolbars and panes, each checked while shown (choosing one shows or hides
     // it), then uiCustomizeCmd with its label. In a popup of the frame's menus, the

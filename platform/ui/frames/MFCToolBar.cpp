@@ -24,6 +24,7 @@ const UINT AFX_WM_RESETTOOLBAR = RegisterWindowMessageW(L"AFX_WM_RESETTOOLBAR");
 const UINT AFX_WM_CREATETOOLBAR = RegisterWindowMessageW(L"AFX_WM_CREATETOOLBAR");
 
 BOOL CMFCToolBar::s_bCustomizeMode = FALSE;
+BOOL CMFCToolBar::s_bQuickCustomization = FALSE;
 
 BEGIN_MESSAGE_MAP(CMFCToolBar, CControlBar)
     ON_WM_CREATE()
@@ -274,6 +275,17 @@ int CMFCToolBar::RegisterImages(UINT nIDResource, UINT nBitmapID)
         images.AddEmpty(base + count - images.GetCount());
     registry.firstImage[nIDResource] = base;
     return base;
+}
+
+BOOL CMFCToolBar::LoadBitmap(UINT uiResID, UINT, UINT, BOOL, UINT, UINT)
+{
+    // The images of a resource are taken into the collection once; a bar that loaded
+    // it keeps pointing at them.
+    if (RegisterImages(uiResID) < 0)
+        return FALSE;
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+    return TRUE;
 }
 
 BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT uiBmpResID, UINT, UINT, UINT, UINT)

@@ -73,6 +73,17 @@ public:
     static BOOL AddToolBarForImageCollection(UINT uiResID, UINT uiBmpResID = 0, UINT uiColdResID = 0,
                                              UINT uiMenuResID = 0, UINT uiDisabledResID = 0,
                                              UINT uiMenuDisabledResID = 0);
+    // Bars whose images are their own (LoadToolBar's bLocked) take them from the same
+    // collection here: reloading the bitmap of a toolbar resource (the bitmap has the
+    // resource's id) finds its images there, and there is nothing of the bar's own to
+    // clean up. FALSE when there is no such toolbar resource.
+    BOOL LoadBitmap(UINT uiResID, UINT uiColdResID = 0, UINT uiMenuResID = 0, BOOL bLocked = FALSE,
+                    UINT uiDisabledResID = 0, UINT uiMenuDisabledResID = 0);
+    void CleanUpLockedImages() {}
+    // Rearranging buttons by dragging with Alt held: recorded; buttons are not dragged
+    // here (the quick-customise menu and the customisation dialog change bars).
+    static void EnableQuickCustomization(BOOL bEnable = TRUE) { s_bQuickCustomization = bEnable; }
+    static BOOL IsQuickCustomization() { return s_bQuickCustomization; }
     // The live bars (popup menu bars excluded).
     static const std::vector<CMFCToolBar*>& GetAllToolbars();
     // The images of every command loaded from a toolbar resource, at the indices the
@@ -182,6 +193,7 @@ protected:
     bool m_bListed = true;
 
     static BOOL s_bCustomizeMode;
+    static BOOL s_bQuickCustomization;
 
     DECLARE_MESSAGE_MAP()
 };

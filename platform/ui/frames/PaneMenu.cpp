@@ -57,6 +57,12 @@ void CMDIFrameWndEx::ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL b
         pBar->ShowPane(bShow, bDelay, bActivate);
 }
 
+void CMDIFrameWndEx::ShowPane(CDockablePane* pPane, BOOL bShow, BOOL bDelay, BOOL bActivate)
+{
+    if (pPane)
+        pPane->ShowPane(bShow, bDelay, bActivate);
+}
+
 void CMDIFrameWndEx::EnablePaneMenu(BOOL bEnable, UINT uiCustomizeCmd, const CString& strCustomizeLabel,
                                     UINT uiViewToolbarsMenuEntryID, BOOL bContextMenuShowsToolbarsOnly,
                                     BOOL bViewMenuShowsToolbarsOnly)
@@ -125,7 +131,8 @@ void CMDIFrameWndEx::OnContextMenu(CWnd* pWnd, CPoint point)
     // context menus are theirs.
     const bool onBar = pWnd && ::IsWindow(pWnd->m_hWnd) && ::GetParent(pWnd->m_hWnd) == m_hWnd &&
                        (dynamic_cast<CMFCToolBar*>(pWnd) || dynamic_cast<CMFCMenuBar*>(pWnd));
-    if (onBar && m_bPaneMenu) {
+    // While the bars are customised the dialog owns them: no menu.
+    if (onBar && m_bPaneMenu && !CMFCToolBar::IsCustomizeMode()) {
         if (point.x == -1 && point.y == -1) {
             CRect rc;
             pWnd->GetWindowRect(&rc);

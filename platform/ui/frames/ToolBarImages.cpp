@@ -1,11 +1,15 @@
 #include "platform/ui/frames/ToolBarImages.h"
 
+#include <QImage>
+
 #include <algorithm>
 
 #include "platform/base/Module.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/Icons.h"
+#include "platform/ui/qt/GdiRecords.h"
+#include "platform/ui/qt/IconRecords.h"
 
 IMPLEMENT_DYNAMIC(CMFCToolBarImages, CObject)
 
@@ -34,32 +38,29 @@ BOOL CMFCToolBarImages::Load(UINT uiResID, HINSTANCE hinstRes, BOOL bAdd)
 
 int CMFCToolBarImages::AddImages(HBITMAP hBitmap, CSize size)
 {
-    if (hBitmap == nullptr || size.cx <= 0 || size.cy <= 0)
+    dyvex::ui::GdiObjectRecord* record = dyvex::ui::GdiRecord(hBitmap);
+    if (record == nullptr || record->kind != dyvex::ui::GdiKind::Bitmap || record->image.isNull() || size.cx <= 0 ||
+        size.cy <= 0)
         return -1;
-    BITMAP info{};
-    if (!CBitmap::FromHandle(hBitmap)->GetBitmap(&info) || info.bmWidth <= 0 || info.bmHeight <= 0)
-        return -1;
-    CDC memory;
-    if (!memory.CreateCompatibleDC(nullptr))
-        return -1;
-    CBitmap* old = memory.SelectObject(CBitmap::FromHandle(hBitmap));
+    const QImage strip = record->image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = qRgb(GetRValue(m_transparent), GetGValue(m_transparent), GetBValue(m_transparent));
     const int first = GetCount();
-    // Images lie side by side; a last one cut short is kept at the width there is.
-    const int height = std::min<int>(size.cy, info.bmHeight);
-    for (int left = 0; left < info.bmWidth; left += size.cx) {
+    // Images lie side by side; a last one cut short is kept at the width there is. An
+    // image's own alpha is kept (PNG strips), and the transparent colour is dropped.
+    const int height = std::min<int>(size.cy, strip.height());
+    for (int left = 0; left < strip.width(); left += size.cx) {
         Image image;
-        image.width = std::min<int>(size.cx, info.bmWidth - left);
+        image.width = std::min<int>(size.cx, strip.width() - left);
         image.height = height;
-        image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+        image.argb.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
-                const COLORREF c = memory.GetPixel(left + x, y) & 0x00FFFFFFu;
-                image.pixels.push_back(c == (m_transparent & 0x00FFFFFFu) ? kNone : c);
+                const QRgb p = strip.pixel(left + x, y);
+                image.argb.push_back(qAlpha(p) == 255 && (p | 0xFF000000u) == (transparent | 0xFF000000u) ? 0u : p);
             }
         }
         m_images.push_back(std::move(image));
     }
-    memory.SelectObject(old);
     return first;
 }
 
@@ -73,7 +74,7 @@ int CMFCToolBarImages::AddEmpty(int count)
 
 BOOL CMFCToolBarImages::HasImage(int iImage) const
 {
-    return iImage >= 0 && iImage < GetCount() && !m_images[static_cast<size_t>(iImage)].pixels.empty();
+    return iImage >= 0 && iImage < GetCount() && !m_images[static_cast<size_t>(iImage)].argb.empty();
 }
 
 CSize CMFCToolBarImages::GetImageSize(int iImage) const
@@ -97,14 +98,18 @@ BOOL CMFCToolBarImages::Draw(CDC* pDC, int x, int y, int iImage, BOOL, BOOL bDis
     if (pDC == nullptr || !HasImage(iImage))
         return FALSE;
     const Image& image = m_images[static_cast<size_t>(iImage)];
+    QImage shown(image.width, image.height, QImage::Format_ARGB32);
     size_t i = 0;
     for (int row = 0; row < image.height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(shown.scanLine(row));
         for (int col = 0; col < image.width; ++col, ++i) {
-            const COLORREF c = image.pixels[i];
-            if (c == kNone)
-                continue;
-            pDC->SetPixel(x + col, y + row, bDisabled ? DisabledColour(c) : c);
+            QRgb p = image.argb[i];
+            if (bDisabled && qAlpha(p) != 0) {
+                const COLORREF grey = DisabledColour(RGB(qRed(p), qGreen(p), qBlue(p)));
+                p = qRgba(GetRValue(grey), GetGValue(grey), GetBValue(grey), qAlpha(p));
+            }
+            line[col] = p;
         }
     }
-    return TRUE;
+    return dyvex::ui::DrawImageOnDC(pDC->m_hDC, x, y, shown) ? TRUE : FALSE;
 }

@@ -6,6 +6,7 @@
 // washed out in grey.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -54,10 +55,9 @@ private:
     struct Image {
         int width = 0;
         int height = 0;
-        // Row by row; kNone where nothing is drawn.
-        std::vector<COLORREF> pixels;
+        // Row by row, 0xAARRGGBB; empty for a place without an image.
+        std::vector<uint32_t> argb;
     };
-    static constexpr COLORREF kNone = 0xFFFFFFFFu;
     CSize m_size{16, 15};
     COLORREF m_transparent;
     std::vector<Image> m_images;

@@ -252,6 +252,47 @@ TEST_F(DockedBarsTest, TheRowClosesUpAroundHiddenBarsAndGoesWithTheLast)
     EXPECT_EQ(RectInMain(m_main->GetMDIClient()).top, b.bottom);
 }
 
+TEST_F(DockedBarsTest, BarsDockedAtTheBottomStackUpwardsAndOnlyWhereTheyMayGo)
+{
+    CRect client;
+    m_main->GetClientRect(&client);
+    // A bar that docks only at the bottom goes there; one asked for the bottom stacks
+    // above it; one that docks only at the top refuses the bottom and stays in place.
+    m_main->c.EnableDocking(CBRS_ALIGN_BOTTOM);
+    m_main->DockPane(&m_main->c);
+    m_main->DockPane(&m_main->a, AFX_IDW_DOCKBAR_BOTTOM);
+    m_main->b.EnableDocking(CBRS_ALIGN_TOP);
+    const CRect before = RectInMain(&m_main->b);
+    EXPECT_FALSE(m_main->DockControlBar(&m_main->b, AFX_IDW_DOCKBAR_BOTTOM));
+    Pump();
+    const CRect a = RectInMain(&m_main->a);
+    const CRect c = RectInMain(&m_main->c);
+    EXPECT_EQ(c.bottom, client.bottom);
+    EXPECT_EQ(a.bottom, c.top);
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.right, client.right);
+    EXPECT_EQ(RectInMain(&m_main->b), CRect(0, before.top, client.right, before.bottom));
+    BOOL bottom = FALSE;
+    int row = -1;
+    ASSERT_TRUE(m_main->GetBarDockPosition(&m_main->a, &bottom, &row, nullptr));
+    EXPECT_TRUE(bottom);
+    EXPECT_EQ(row, 1);
+    // The docked pane along the bottom edge lies above the bottom rows.
+    EXPECT_LE(RectInMain(m_main->pane.GetParent()).bottom, a.top);
+}
+
+TEST_F(DockedBarsTest, ABarShownOrHiddenAsAWindowAlsoMovesTheRow)
+{
+    const CRect a = RectInMain(&m_main->a);
+    m_main->b.ShowWindow(SW_HIDE);
+    Pump();
+    EXPECT_EQ(RectInMain(&m_main->c).left, a.right);
+    m_main->b.ShowWindow(SW_SHOWNORMAL);
+    Pump();
+    EXPECT_EQ(RectInMain(&m_main->b).left, a.right);
+    EXPECT_EQ(RectInMain(&m_main->c).left, RectInMain(&m_main->b).right);
+}
+
 TEST_F(DockedBarsTest, TheEndOfTheRowIsDrawnAsTheBarInTheCurrentLook)
 {
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2003));
