@@ -239,6 +239,11 @@ bool DeviceRect(xcb_connection_t* c, xcb_window_t w, xcb_window_t root, QRect* o
 struct Overlay {
     xcb_window_t window = XCB_WINDOW_NONE;
     QImage drawn;  // logical size, premultiplied ARGB
+    // The screen under the overlay before it first showed (device pixels, at place),
+    // and the shape shown, for putting the pixels back when it goes.
+    QImage under;
+    QRect place;
+    std::vector<xcb_rectangle_t> shape;
 };
 
 std::mutex g_overlayLock;
@@ -354,12 +359,67 @@ void PutPixels(xcb_connection_t* c, xcb_drawable_t target, uint8_t depth, const 
     xcb_free_gc(c, gc);
 }
 
-void DestroyOverlay(xcb_connection_t* c, xcb_window_t overlay)
+// The screen's pixels in a rectangle of the root (device pixels), as RGB32.
+QImage ReadRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QRect& rect)
 {
-    if (c && overlay != XCB_WINDOW_NONE) {
-        xcb_destroy_window(c, overlay);
-        xcb_flush(c);
+    QImage out(rect.size(), QImage::Format_RGB32);
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.width()) * 4;
+    const int rowsPerRequest = static_cast<int>(std::max<std::size_t>(1, (4u << 20) / rowBytes));
+    for (int y = 0; y < rect.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, rect.height() - y);
+        xcb_generic_error_t* e = nullptr;
+        auto image = Take(xcb_get_image_reply(c,
+                                              xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                                            static_cast<int16_t>(rect.x()),
+                                                            static_cast<int16_t>(rect.y() + y),
+                                                            static_cast<uint16_t>(rect.width()),
+                                                            static_cast<uint16_t>(rows), ~0u),
+                                              &e),
+                          &e);
+        if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < rowBytes * rows)
+            return QImage();
+        const uint8_t* data = xcb_get_image_data(image.get());
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(out.scanLine(y + i), data + rowBytes * i, rowBytes);
     }
+    return out;
+}
+
+// Removes the overlay and puts back the pixels it covered, drawn on the screen over
+// whatever windows are there (the window below repaints only when its program gets to
+// it, and may not have a background for the server to paint meanwhile). Nothing is put
+// back over a window that went away or hid.
+void DestroyOverlay(xcb_connection_t* c, const Overlay& o, xcb_window_t client)
+{
+    if (c == nullptr || o.window == XCB_WINDOW_NONE)
+        return;
+    xcb_destroy_window(c, o.window);
+    const xcb_screen_t* screen = Screen(c);
+    xcb_generic_error_t* e = nullptr;
+    auto a = Take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, client), &e), &e);
+    if (screen && a && a->map_state == XCB_MAP_STATE_VIEWABLE && !o.under.isNull() && !o.shape.empty()) {
+        xcb_gcontext_t gc = xcb_generate_id(c);
+        const uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS};
+        xcb_create_gc(c, gc, screen->root, XCB_GC_SUBWINDOW_MODE, values);
+        xcb_set_clip_rectangles(c, XCB_CLIP_ORDERING_UNSORTED, gc, static_cast<int16_t>(o.place.x()),
+                                static_cast<int16_t>(o.place.y()), static_cast<uint32_t>(o.shape.size()),
+                                o.shape.data());
+        const std::size_t rowBytes = static_cast<std::size_t>(o.under.width()) * 4;
+        const int rowsPerRequest = static_cast<int>(std::max<std::size_t>(1, (MaxRequestBytes(c) - 64) / rowBytes));
+        std::vector<uint8_t> band;
+        for (int y = 0; y < o.under.height(); y += rowsPerRequest) {
+            const int rows = std::min(rowsPerRequest, o.under.height() - y);
+            band.resize(rowBytes * rows);
+            for (int i = 0; i < rows; ++i)
+                std::memcpy(band.data() + rowBytes * i, o.under.constScanLine(y + i), rowBytes);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, gc, static_cast<uint16_t>(o.under.width()),
+                          static_cast<uint16_t>(rows), static_cast<int16_t>(o.place.x()),
+                          static_cast<int16_t>(o.place.y() + y), 0, screen->root_depth,
+                          static_cast<uint32_t>(band.size()), band.data());
+        }
+        xcb_free_gc(c, gc);
+    }
+    xcb_flush(c);
 }
 
 } // namespace
@@ -583,7 +643,9 @@ bool ShowForeignHighlight(HWND hWnd, const QImage& canvas)
     }
     const uint32_t geometry[] = {static_cast<uint32_t>(device.x()), static_cast<uint32_t>(device.y()),
                                  static_cast<uint32_t>(device.width()), static_cast<uint32_t>(device.height())};
+    QImage under;
     if (overlay == XCB_WINDOW_NONE) {
+        under = ReadRoot(c, screen, device);
         overlay = xcb_generate_id(c);
         // Override-redirect: no window manager frames, moves or focuses it.
         const uint32_t values[] = {screen->black_pixel, 1};
@@ -618,8 +680,23 @@ bool ShowForeignHighlight(HWND hWnd, const QImage& canvas)
     {
         std::lock_guard<std::mutex> lock(g_overlayLock);
         Overlay& o = g_overlays[XidOf(hWnd)];
+        if (o.window == XCB_WINDOW_NONE) {
+            o.under = under;
+            o.place = device;
+        }
         o.window = overlay;
         o.drawn = canvas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The pixels saved cover the first place; a shape beyond them is not put back.
+        o.shape.clear();
+        const QRect saved(o.place.topLeft() - device.topLeft(), o.place.size());
+        for (const xcb_rectangle_t& r : shape) {
+            const QRect part = QRect(r.x, r.y, r.width, r.height).intersected(saved);
+            if (!part.isEmpty())
+                o.shape.push_back(xcb_rectangle_t{static_cast<int16_t>(part.x() - saved.x()),
+                                                  static_cast<int16_t>(part.y() - saved.y()),
+                                                  static_cast<uint16_t>(part.width()),
+                                                  static_cast<uint16_t>(part.height())});
+        }
     }
     return true;
 }
@@ -628,16 +705,16 @@ void RemoveForeignHighlight(HWND hWnd)
 {
     if (!IsForeignWindow(hWnd))
         return;
-    xcb_window_t overlay = XCB_WINDOW_NONE;
+    Overlay gone;
     {
         std::lock_guard<std::mutex> lock(g_overlayLock);
         auto it = g_overlays.find(XidOf(hWnd));
         if (it == g_overlays.end())
             return;
-        overlay = it->second.window;
+        gone = std::move(it->second);
         g_overlays.erase(it);
     }
-    DestroyOverlay(Connection(), overlay);
+    DestroyOverlay(Connection(), gone, XidOf(hWnd));
 }
 
 bool ForeignHighlightShown(HWND hWnd)
