@@ -644,8 +644,12 @@ bool ShowForeignHighlight(HWND hWnd, const QImage& canvas)
     const uint32_t geometry[] = {static_cast<uint32_t>(device.x()), static_cast<uint32_t>(device.y()),
                                  static_cast<uint32_t>(device.width()), static_cast<uint32_t>(device.height())};
     QImage under;
+    QRect underPlace;
     if (overlay == XCB_WINDOW_NONE) {
-        under = ReadRoot(c, screen, device);
+        // Only the part on the screen can be read (and needs putting back).
+        underPlace = device.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+        if (!underPlace.isEmpty())
+            under = ReadRoot(c, screen, underPlace);
         overlay = xcb_generate_id(c);
         // Override-redirect: no window manager frames, moves or focuses it.
         const uint32_t values[] = {screen->black_pixel, 1};
@@ -682,7 +686,7 @@ bool ShowForeignHighlight(HWND hWnd, const QImage& canvas)
         Overlay& o = g_overlays[XidOf(hWnd)];
         if (o.window == XCB_WINDOW_NONE) {
             o.under = under;
-            o.place = device;
+            o.place = underPlace;
         }
         o.window = overlay;
         o.drawn = canvas.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -524,27 +525,41 @@ TEST_F(ForeignWindowTest, AWindowThatRepaintsLateIsCapturedWithoutTheHighlight)
 {
     // The pick refreshes the window and captures it at once; a program repaints only
     // when it gets to it, so what was under the highlight is put back on the screen
-    // when the highlight goes.
-    const xcb_window_t w = other.PaintedWindow(place, kGrey);
-    const HWND h = HandleAt(250, 200);
-    ASSERT_TRUE(IsForeignWindow(h));
-    ASSERT_EQ(ScreenPixel(place.left + 1, 200), kGrey);
-    DrawOn(h, FrameRect);
-    ASSERT_EQ(ScreenPixel(place.left + 1, 200), kHighlight);
-    CWnd::FromHandle(h)->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    CRect rc;
-    ASSERT_TRUE(::GetWindowRect(h, &rc));
-    HBITMAP shot = dyvex::ui::CaptureScreen(&rc);
-    ASSERT_NE(shot, nullptr);
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(mem.m_hDC, shot);
-    const POINT probes[] = {{0, 0}, {1, 100}, {rc.Width() - 1, 100}, {150, 1}, {150, rc.Height() - 2}, {150, 100}};
-    for (const POINT& p : probes)
-        EXPECT_EQ(mem.GetPixel(p.x, p.y), kGrey) << p.x << "," << p.y;
-    ::SelectObject(mem.m_hDC, old);
-    ::DeleteObject(shot);
-    other.Destroy(w);
+    // when the highlight goes: all of it, or the part on the screen.
+    struct Case {
+        const char* what;
+        RECT where;
+        POINT edge;  // a point of the highlight on the screen
+    };
+    const Case cases[] = {
+        {"on the screen", place, {place.left + 1, 200}},
+        {"partly left of the screen", RECT{-50, 300, 250, 450}, {100, 301}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_window_t w = other.PaintedWindow(c.where, kGrey);
+        const HWND h = HandleAt(c.edge.x, c.edge.y + 20);
+        ASSERT_TRUE(IsForeignWindow(h));
+        ASSERT_EQ(ScreenPixel(c.edge.x, c.edge.y), kGrey);
+        DrawOn(h, FrameRect);
+        ASSERT_EQ(ScreenPixel(c.edge.x, c.edge.y), kHighlight);
+        CWnd::FromHandle(h)->RedrawWindow(nullptr, nullptr,
+                                          RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect rc;
+        ASSERT_TRUE(::GetWindowRect(h, &rc));
+        rc.left = std::max<LONG>(rc.left, 0);
+        HBITMAP shot = dyvex::ui::CaptureScreen(&rc);
+        ASSERT_NE(shot, nullptr);
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(mem.m_hDC, shot);
+        const POINT probes[] = {{0, 0}, {1, 100}, {rc.Width() - 1, 100}, {150, 1}, {150, rc.Height() - 2}, {150, 100}};
+        for (const POINT& p : probes)
+            EXPECT_EQ(mem.GetPixel(p.x, p.y), kGrey) << p.x << "," << p.y;
+        ::SelectObject(mem.m_hDC, old);
+        ::DeleteObject(shot);
+        other.Destroy(w);
+    }
 }
 
 } // namespace
