@@ -562,4 +562,27 @@ TEST_F(ForeignWindowTest, AWindowThatRepaintsLateIsCapturedWithoutTheHighlight)
     }
 }
 
+TEST_F(ForeignWindowTest, MovingToAnotherWindowLeavesOnlyItHighlighted)
+{
+    // The pick refreshes the window it leaves, then highlights the next one.
+    const RECT second{500, 120, 700, 320};
+    const xcb_window_t a = other.Window(0, place, kBlue);
+    const xcb_window_t b = other.Window(0, second, kGrey);
+    const HWND first = HandleAt(250, 200), next = HandleAt(600, 200);
+    ASSERT_TRUE(IsForeignWindow(first));
+    ASSERT_TRUE(IsForeignWindow(next));
+    ASSERT_NE(first, next);
+    DrawOn(first, FrameRect);
+    CWnd::FromHandle(first)->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    DrawOn(next, FrameRect);
+    EXPECT_FALSE(ForeignHighlightShown(first));
+    EXPECT_TRUE(ForeignHighlightShown(next));
+    EXPECT_EQ(ScreenPixel(place.left + 1, 200), kBlue);
+    EXPECT_EQ(ScreenPixel(second.left + 1, 200), kHighlight);
+    CWnd::FromHandle(next)->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(ScreenPixel(second.left + 1, 200), kGrey);
+    other.Destroy(b);
+    other.Destroy(a);
+}
+
 } // namespace
