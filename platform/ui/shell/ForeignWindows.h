@@ -15,7 +15,9 @@
 // ours over the window: an override-redirect window shaped to the drawn pixels
 // (the X shape extension, so no compositor is needed) that never takes input (its
 // input shape is empty). Later drawing adds to it; InvalidateRect or RedrawWindow on
-// the foreign window removes it, as the window's own repaint would wipe the drawing.
+// the foreign window removes it, as the window's own repaint would wipe the drawing,
+// and puts back the screen's pixels it covered: the program repaints only later, and
+// a capture taken at once must not keep the highlight.
 //
 // Elsewhere (Wayland, offscreen, no shape extension) none of this is available:
 // WindowFromPoint finds only this program's windows.

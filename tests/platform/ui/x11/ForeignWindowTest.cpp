@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -75,6 +76,26 @@ public:
                           m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
         if (map)
             xcb_map_window(m_c, w);
+        Sync();
+        return w;
+    }
+    // A window as most programs make theirs: no background for the server to paint,
+    // its content drawn by the program (once here: this one never repaints).
+    xcb_window_t PaintedWindow(RECT r, COLORREF colour)
+    {
+        xcb_window_t w = xcb_generate_id(m_c);
+        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, Root(), static_cast<int16_t>(r.left),
+                          static_cast<int16_t>(r.top), static_cast<uint16_t>(r.right - r.left),
+                          static_cast<uint16_t>(r.bottom - r.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          m_screen->root_visual, XCB_CW_BACK_PIXMAP, values);
+        xcb_map_window(m_c, w);
+        xcb_gcontext_t gc = xcb_generate_id(m_c);
+        const uint32_t fg[] = {PixelFor(colour)};
+        xcb_create_gc(m_c, gc, w, XCB_GC_FOREGROUND, fg);
+        const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(r.right - r.left), static_cast<uint16_t>(r.bottom - r.top)};
+        xcb_poly_fill_rectangle(m_c, w, gc, 1, &all);
+        xcb_free_gc(m_c, gc);
         Sync();
         return w;
     }
@@ -498,6 +519,70 @@ TEST_F(ForeignWindowTest, AHiddenCapturingWindowStillGetsThePointerOverOtherWind
     EXPECT_EQ(CPoint(cursor), CPoint(250, 200));
     picker.DestroyWindow();
     other.Destroy(w);
+}
+
+TEST_F(ForeignWindowTest, AWindowThatRepaintsLateIsCapturedWithoutTheHighlight)
+{
+    // The pick refreshes the window and captures it at once; a program repaints only
+    // when it gets to it, so what was under the highlight is put back on the screen
+    // when the highlight goes: all of it, or the part on the screen.
+    struct Case {
+        const char* what;
+        RECT where;
+        POINT edge;  // a point of the highlight on the screen
+    };
+    const Case cases[] = {
+        {"on the screen", place, {place.left + 1, 200}},
+        {"partly left of the screen", RECT{-50, 300, 250, 450}, {100, 301}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_window_t w = other.PaintedWindow(c.where, kGrey);
+        const HWND h = HandleAt(c.edge.x, c.edge.y + 20);
+        ASSERT_TRUE(IsForeignWindow(h));
+        ASSERT_EQ(ScreenPixel(c.edge.x, c.edge.y), kGrey);
+        DrawOn(h, FrameRect);
+        ASSERT_EQ(ScreenPixel(c.edge.x, c.edge.y), kHighlight);
+        CWnd::FromHandle(h)->RedrawWindow(nullptr, nullptr,
+                                          RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect rc;
+        ASSERT_TRUE(::GetWindowRect(h, &rc));
+        rc.left = std::max<LONG>(rc.left, 0);
+        HBITMAP shot = dyvex::ui::CaptureScreen(&rc);
+        ASSERT_NE(shot, nullptr);
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(mem.m_hDC, shot);
+        const POINT probes[] = {{0, 0}, {1, 100}, {rc.Width() - 1, 100}, {150, 1}, {150, rc.Height() - 2}, {150, 100}};
+        for (const POINT& p : probes)
+            EXPECT_EQ(mem.GetPixel(p.x, p.y), kGrey) << p.x << "," << p.y;
+        ::SelectObject(mem.m_hDC, old);
+        ::DeleteObject(shot);
+        other.Destroy(w);
+    }
+}
+
+TEST_F(ForeignWindowTest, MovingToAnotherWindowLeavesOnlyItHighlighted)
+{
+    // The pick refreshes the window it leaves, then highlights the next one.
+    const RECT second{500, 120, 700, 320};
+    const xcb_window_t a = other.Window(0, place, kBlue);
+    const xcb_window_t b = other.Window(0, second, kGrey);
+    const HWND first = HandleAt(250, 200), next = HandleAt(600, 200);
+    ASSERT_TRUE(IsForeignWindow(first));
+    ASSERT_TRUE(IsForeignWindow(next));
+    ASSERT_NE(first, next);
+    DrawOn(first, FrameRect);
+    CWnd::FromHandle(first)->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    DrawOn(next, FrameRect);
+    EXPECT_FALSE(ForeignHighlightShown(first));
+    EXPECT_TRUE(ForeignHighlightShown(next));
+    EXPECT_EQ(ScreenPixel(place.left + 1, 200), kBlue);
+    EXPECT_EQ(ScreenPixel(second.left + 1, 200), kHighlight);
+    CWnd::FromHandle(next)->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(ScreenPixel(second.left + 1, 200), kGrey);
+    other.Destroy(b);
+    other.Destroy(a);
 }
 
 } // namespace
