@@ -59,11 +59,12 @@ bool IsOwnerDraw(const WindowRecord& r)
     return (r.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
 }
 
-// An owner-drawn box without CBS_HASSTRINGS keeps a value per item, not a text: what
-// the string messages carry is that value.
+// An owner-drawn drop-list box without CBS_HASSTRINGS keeps a value per item, not a
+// text: what the string messages carry is that value. A box with an edit always keeps
+// texts, since its edit shows them.
 bool KeepsValues(const WindowRecord& r)
 {
-    return IsOwnerDraw(r) && !(r.style & CBS_HASSTRINGS);
+    return IsOwnerDraw(r) && !(r.style & CBS_HASSTRINGS) && !HasEdit(r);
 }
 
 int FindValue(const ItemList& items, int after, DWORD_PTR value)

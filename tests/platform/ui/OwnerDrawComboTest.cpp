@@ -188,6 +188,18 @@ TEST_F(OwnerDrawComboTest, WithoutStringsTheBoxKeepsValues)
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
     h->Pump();
     DestroyWindow(combo);
+
+    // A box with an edit keeps its texts whatever the style says: the edit shows them.
+    HWND paths = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_OWNERDRAWFIXED | CBS_SORT,
+                                 10, 10, 150, 120, parent.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(paths, nullptr);
+    SendMessageW(paths, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"/b"));
+    SendMessageW(paths, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"/a"));
+    wchar_t text[8] = {};
+    SendMessageW(paths, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"/a");
+    EXPECT_EQ(SendMessageW(paths, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"/b")), 1);
+    DestroyWindow(paths);
 }
 
 }  // namespace
