@@ -1,11 +1,12 @@
 // Owner-drawn combo boxes: what the parent is asked to measure and draw (the selection
 // field and each entry of the drop list), reflection to the box's own members, and the
-// values an owner-drawn box without strings keeps.
+// values an owner-drawn box without strings keeps; owner-drawn statics drawing themselves.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Static.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -61,7 +62,7 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT dis) override { drawn.push_back(dis->itemID); }
 };
 
-class OwnerDrawComboTest : public ::testing::Test {
+class OwnerDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -91,7 +92,7 @@ protected:
     DrawingParent parent;
 };
 
-TEST_F(OwnerDrawComboTest, TheFieldAndThenTheEntriesAreMeasuredOnce)
+TEST_F(OwnerDrawTest, TheFieldAndThenTheEntriesAreMeasuredOnce)
 {
     HWND combo = MakeCombo(CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
     ASSERT_EQ(parent.measures.size(), 2u);
@@ -114,7 +115,7 @@ TEST_F(OwnerDrawComboTest, TheFieldAndThenTheEntriesAreMeasuredOnce)
     EXPECT_EQ(parent.measures.size(), 2u) << "dropping the list measures nothing again";
 }
 
-TEST_F(OwnerDrawComboTest, TheParentDrawsTheFieldAndEachEntry)
+TEST_F(OwnerDrawTest, TheParentDrawsTheFieldAndEachEntry)
 {
     HWND combo = MakeCombo(CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
     parent.draws.clear();
@@ -154,7 +155,7 @@ TEST_F(OwnerDrawComboTest, TheParentDrawsTheFieldAndEachEntry)
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
-TEST_F(OwnerDrawComboTest, ABoxWithItsOwnMembersMeasuresAndDrawsItself)
+TEST_F(OwnerDrawTest, ABoxWithItsOwnMembersMeasuresAndDrawsItself)
 {
     // A parent with no answers of its own: the requests reach the box's members.
     CWnd plain;
@@ -172,7 +173,7 @@ TEST_F(OwnerDrawComboTest, ABoxWithItsOwnMembersMeasuresAndDrawsItself)
     plain.DestroyWindow();
 }
 
-TEST_F(OwnerDrawComboTest, WithoutStringsTheBoxKeepsValues)
+TEST_F(OwnerDrawTest, WithoutStringsTheBoxKeepsValues)
 {
     HWND combo = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
                                  10, 10, 150, 120, parent.m_hWnd, nullptr, nullptr, nullptr);
@@ -200,6 +201,32 @@ TEST_F(OwnerDrawComboTest, WithoutStringsTheBoxKeepsValues)
     EXPECT_STREQ(text, L"/a");
     EXPECT_EQ(SendMessageW(paths, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"/b")), 1);
     DestroyWindow(paths);
+}
+
+// An owner-drawn static paints in its own DrawItem, on every paint.
+class GraphStatic : public CStatic {
+public:
+    int draws = 0;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        ++draws;
+        CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, kEntry);
+    }
+};
+
+TEST_F(OwnerDrawTest, AnOwnerDrawnStaticDrawsItselfOnEveryPaint)
+{
+    CWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, nullptr, L"plain", WS_POPUP | WS_VISIBLE, 50, 50, 300, 250, nullptr, nullptr));
+    GraphStatic graph;
+    ASSERT_TRUE(graph.Create(L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, CRect(10, 150, 110, 170), &plain, 302));
+    h->Pump();
+    EXPECT_EQ(graph.draws, 1);
+    EXPECT_EQ(h->Grab(graph.m_hWnd).At(50, 10), kEntry);
+    graph.Invalidate(FALSE);
+    h->Pump();
+    EXPECT_EQ(graph.draws, 2);
+    plain.DestroyWindow();
 }
 
 }  // namespace
