@@ -41,8 +41,12 @@ UINT TextFormat(const WindowRecord& r)
         fmt |= DT_VCENTER;
     if (r.style & SS_NOPREFIX)
         fmt |= DT_NOPREFIX;
-    if ((r.style & SS_ELLIPSISMASK) == SS_ENDELLIPSIS)
-        fmt |= DT_END_ELLIPSIS;
+    switch (r.style & SS_ELLIPSISMASK) {
+    case SS_ENDELLIPSIS: fmt |= DT_END_ELLIPSIS; break;
+    case SS_PATHELLIPSIS: fmt |= DT_PATH_ELLIPSIS; break;
+    case SS_WORDELLIPSIS: fmt |= DT_WORD_ELLIPSIS; break;
+    default: break;
+    }
     return fmt;
 }
 
