@@ -345,6 +345,8 @@
 #define ODS_INACTIVE 0x0080
 #define ODS_NOACCEL 0x0100
 #define ODS_NOFOCUSRECT 0x0200
+// Owner-drawn combo boxes: the item drawn is the selection field, not a list entry.
+#define ODS_COMBOBOXEDIT 0x1000
 
 // ---- Structures ----------------------------------------------------------------
 #ifndef DYVEX_HAVE_MSG

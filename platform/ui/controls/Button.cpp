@@ -2,14 +2,19 @@
 // owner-drawn buttons. The state is ours; a Qt button only paints it.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/GdiRecords.h"
+#include "platform/ui/qt/IconRecords.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
@@ -25,7 +30,26 @@ struct ButtonState : ControlState {
     bool spaceDown = false;
     QAbstractButton* button = nullptr;
     QGroupBox* group = nullptr;
+    // BM_SETIMAGE: the handles given, by image type (IMAGE_BITMAP, IMAGE_ICON, IMAGE_CURSOR).
+    HANDLE images[3] = {nullptr, nullptr, nullptr};
 };
+
+// The picture a Qt button shows for BM_SETIMAGE: the icon, else the bitmap.
+void SyncImage(ButtonState& s)
+{
+    if (s.button == nullptr)
+        return;
+    QImage image;
+    if (s.images[IMAGE_ICON])
+        image = IconImage(static_cast<HICON>(s.images[IMAGE_ICON]));
+    if (image.isNull() && s.images[IMAGE_BITMAP]) {
+        if (GdiObjectRecord* g = GdiRecord(s.images[IMAGE_BITMAP]); g && g->kind == GdiKind::Bitmap)
+            image = g->image;
+    }
+    s.button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    if (!image.isNull())
+        s.button->setIconSize(image.size());
+}
 
 UINT Kind(const WindowRecord& r)
 {
@@ -297,6 +321,19 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         r->style = (r->style & ~static_cast<DWORD>(0xFFFF)) | LOWORD(wParam);
         Sync(*r);
         return 0;
+    case BM_SETIMAGE: {
+        // The previous handle of that type comes back; the caller keeps ownership.
+        if (wParam > IMAGE_CURSOR)
+            return 0;
+        HANDLE old = s->images[wParam];
+        s->images[wParam] = reinterpret_cast<HANDLE>(lParam);
+        SyncImage(*s);
+        if (kind == BS_OWNERDRAW)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case BM_GETIMAGE:
+        return wParam <= IMAGE_CURSOR ? reinterpret_cast<LRESULT>(s->images[wParam]) : 0;
     case BM_CLICK:
         // As a click by the mouse, which a subclass may watch.
         if (kind == BS_GROUPBOX || (r->style & WS_DISABLED))

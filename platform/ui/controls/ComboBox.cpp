@@ -8,6 +8,8 @@
 
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ItemList.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
@@ -31,6 +33,10 @@ struct ComboState : ControlState {
     int droppedHeight = 0;
     int minVisible = 30;
     QComboBox* painter = nullptr;
+    // Owner-drawn boxes: the heights their parent measured (field: item -1).
+    bool ownerDraw = false;
+    int fieldHeight = 0;
+    int itemHeight = 0;
 };
 
 ComboState* State(HWND hwnd)
@@ -46,6 +52,112 @@ bool HasEdit(const WindowRecord& r)
 int ArrowWidth()
 {
     return GetSystemMetrics(SM_CXVSCROLL);
+}
+
+bool IsOwnerDraw(const WindowRecord& r)
+{
+    return (r.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// An owner-drawn drop-list box without CBS_HASSTRINGS keeps a value per item, not a
+// text: what the string messages carry is that value. A box with an edit always keeps
+// texts, since its edit shows them.
+bool KeepsValues(const WindowRecord& r)
+{
+    return IsOwnerDraw(r) && !(r.style & CBS_HASSTRINGS) && !HasEdit(r);
+}
+
+int FindValue(const ItemList& items, int after, DWORD_PTR value)
+{
+    const int n = items.Count();
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((after < 0 ? -1 : after) + k) % n;
+        if (items.At(i).data == value)
+            return i;
+    }
+    return -1;
+}
+
+// The parent measures the selection field (item -1) and then the list's items (0).
+void MeasureItems(HWND hwnd)
+{
+    WindowRecord* r = Record(hwnd);
+    ComboState* s = State(hwnd);
+    if (r == nullptr || s == nullptr || r->parent == nullptr)
+        return;
+    const HWND parent = r->parent;
+    const UINT id = r->id;
+    const int fontHeight = FontItemHeight(*r);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int heights[2] = {fontHeight, fontHeight};
+    const UINT items[2] = {static_cast<UINT>(-1), 0};
+    for (int i = 0; i < 2; ++i) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_COMBOBOX;
+        mis.CtlID = id;
+        mis.itemID = items[i];
+        mis.itemWidth = static_cast<UINT>(std::max(0, static_cast<int>(rc.right)));
+        mis.itemHeight = static_cast<UINT>(fontHeight);
+        SendMessageW(parent, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&mis));
+        heights[i] = std::max(1, static_cast<int>(mis.itemHeight));
+    }
+    if ((s = State(hwnd)) != nullptr) {
+        s->fieldHeight = heights[0];
+        s->itemHeight = heights[1];
+    }
+}
+
+// An owner-drawn drop-list box: a sunken frame, the arrow button, and the selection
+// field drawn by the parent (ODS_COMBOBOXEDIT).
+void PaintOwnerDrawn(HWND hwnd)
+{
+    WindowRecord* r = Record(hwnd);
+    ComboState* s = State(hwnd);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    if (r == nullptr || s == nullptr) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    CDC* dc = CDC::FromHandle(hdc);
+    CRect rc;
+    GetClientRect(hwnd, &rc);
+    const bool enabled = !(r->style & WS_DISABLED);
+    dc->FillSolidRect(&rc, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    dc->Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    CRect button(rc.right - 2 - ArrowWidth(), rc.top + 2, rc.right - 2, rc.bottom - 2);
+    dc->FillSolidRect(&button, GetSysColor(COLOR_BTNFACE));
+    dc->Draw3dRect(&button, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    const CPoint mid = button.CenterPoint();
+    const POINT arrow[3] = {{mid.x - 3, mid.y - 1}, {mid.x + 4, mid.y - 1}, {mid.x, mid.y + 3}};
+    CBrush arrowBrush(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    CPen noPen(PS_NULL, 0, RGB(0, 0, 0));
+    CBrush* oldBrush = dc->SelectObject(&arrowBrush);
+    CPen* oldPen = dc->SelectObject(&noPen);
+    dc->Polygon(arrow, 3);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.CtlID = r->id;
+    dis.itemID = static_cast<UINT>(s->cur);
+    dis.itemAction = ODA_DRAWENTIRE;
+    const bool focused = GetFocus() == hwnd && !s->dropped;
+    dis.itemState = ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+    dis.hwndItem = hwnd;
+    dis.hDC = hdc;
+    dis.rcItem = CRect(rc.left + 3, rc.top + 3, button.left - 1, rc.bottom - 3);
+    dis.itemData = s->items.Valid(s->cur) ? s->items.At(s->cur).data : 0;
+    // The owner draws with the box's font on the window colours.
+    HGDIOBJ oldFont = SelectObject(hdc, r->font ? r->font : GetDefaultGuiFont());
+    dc->SetBkColor(GetSysColor(COLOR_WINDOW));
+    dc->SetTextColor(GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    if (r->parent)
+        SendMessageW(r->parent, WM_DRAWITEM, r->id, reinterpret_cast<LPARAM>(&dis));
+    SelectObject(hdc, oldFont);
+    EndPaint(hwnd, &ps);
 }
 
 CString CurText(const ComboState& s)
@@ -68,6 +180,8 @@ void ShowText(HWND hwnd)
     } else if (s->painter) {
         s->painter->setItemText(0, ToQt(text));
     }
+    if (s && s->ownerDraw)
+        InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void SetCur(HWND hwnd, int index)
@@ -97,7 +211,7 @@ void FitHeight(HWND hwnd)
     ComboState* s = State(hwnd);
     if (r == nullptr || s == nullptr)
         return;
-    const int height = FontItemHeight(*r) + 8;
+    const int height = (s->ownerDraw ? s->fieldHeight + 6 : FontItemHeight(*r) + 8);
     RECT wr;
     GetWindowRect(hwnd, &wr);
     if (wr.bottom - wr.top != height)
@@ -122,6 +236,8 @@ void Drop(HWND hwnd)
     SendMessageW(s->list, LB_RESETCONTENT, 0, 0);
     for (int i = 0; i < s->items.Count(); ++i)
         SendMessageW(s->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->items.At(i).text.GetString()));
+    if (s->ownerDraw)
+        SendMessageW(s->list, LB_SETITEMHEIGHT, 0, MAKELPARAM(s->itemHeight, 0));
     RECT wr;
     GetWindowRect(hwnd, &wr);
     const int itemHeight = static_cast<int>(SendMessageW(s->list, LB_GETITEMHEIGHT, 0, 0));
@@ -181,9 +297,18 @@ void CreateParts(HWND hwnd, WindowRecord& r, const CREATESTRUCT* cs)
 {
     auto* s = dynamic_cast<ComboState*>(r.controlState.get());
     s->droppedHeight = cs ? cs->cy : 0;
-    s->painter = new QComboBox;
-    s->painter->addItem(QString());
-    AttachControlWidget(r, s->painter, false);
+    s->ownerDraw = IsOwnerDraw(r);
+    // An owner-drawn drop list draws its own face; with an edit Qt still paints the frame.
+    if (!s->ownerDraw || HasEdit(r)) {
+        s->painter = new QComboBox;
+        s->painter->addItem(QString());
+        AttachControlWidget(r, s->painter, false);
+    }
+    if (s->ownerDraw) {
+        MeasureItems(hwnd);
+        if ((s = State(hwnd)) == nullptr)
+            return;
+    }
     if (HasEdit(r)) {
         s->edit = CreateWindowExW(0, dyvex::DialogClass::kEdit, r.text, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
                                   0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDC_COMBO_EDIT)),
@@ -200,6 +325,12 @@ void CreateParts(HWND hwnd, WindowRecord& r, const CREATESTRUCT* cs)
 }
 
 }  // namespace
+
+bool ComboOwnerDrawn(HWND combo)
+{
+    ComboState* s = State(combo);
+    return s && s->ownerDraw;
+}
 
 bool ComboDropped(HWND combo)
 {
@@ -265,6 +396,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         FitHeight(hwnd);
         return 0;
     case WM_ENABLE:
+        if (s->ownerDraw)
+            InvalidateRect(hwnd, nullptr, FALSE);
         if (r->control)
             r->control->setEnabled(wParam != 0);
         if (s->edit)
@@ -308,11 +441,15 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             SetFocus(s->edit);
             return 0;
         }
+        if (s->ownerDraw)
+            InvalidateRect(hwnd, nullptr, FALSE);
         NotifyParent(hwnd, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         if (s->edit)
             return 0;
+        if (s->ownerDraw)
+            InvalidateRect(hwnd, nullptr, FALSE);
         CloseUp(hwnd, false);
         NotifyParent(hwnd, CBN_KILLFOCUS);
         return 0;
@@ -395,11 +532,14 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        const CString text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        const int index = message == CB_ADDSTRING ? s->items.Add(text, sorted)
+        const bool values = KeepsValues(*r);
+        const CString text = (lParam && !values) ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+        const int index = message == CB_ADDSTRING ? s->items.Add(text, sorted && !values)
                                                   : s->items.Insert(static_cast<int>(wParam), text);
         if (index < 0)
             return CB_ERR;
+        if (values)
+            s->items.At(index).data = static_cast<DWORD_PTR>(lParam);
         if (s->cur >= index)
             ++s->cur;
         return index;
@@ -454,11 +594,15 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return CB_OKAY;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
+        if (KeepsValues(*r))
+            return FindValue(s->items, static_cast<int>(wParam), static_cast<DWORD_PTR>(lParam));
         return lParam ? s->items.Find(static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam),
                                       message == CB_FINDSTRINGEXACT)
                       : CB_ERR;
     case CB_SELECTSTRING: {
-        const int index = lParam ? s->items.Find(static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false) : -1;
+        const int index = KeepsValues(*r) ? FindValue(s->items, static_cast<int>(wParam), static_cast<DWORD_PTR>(lParam))
+                          : lParam ? s->items.Find(static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false)
+                                   : -1;
         if (index < 0)
             return CB_ERR;
         SetCur(hwnd, index);
@@ -498,7 +642,24 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return SendMessageW(s->edit, EM_SETCUEBANNER, wParam, lParam);
         return FALSE;
     case CB_GETITEMHEIGHT:
+        if (s->ownerDraw)
+            return static_cast<int>(wParam) == -1 ? s->fieldHeight : s->itemHeight;
         return FontItemHeight(*r);
+    case CB_SETITEMHEIGHT:
+        if (!s->ownerDraw || LOWORD(lParam) == 0)
+            return CB_ERR;
+        if (static_cast<int>(wParam) == -1)
+            s->fieldHeight = LOWORD(lParam);
+        else
+            s->itemHeight = LOWORD(lParam);
+        FitHeight(hwnd);
+        return 0;
+    case WM_PAINT:
+        if (s->ownerDraw && !s->edit) {
+            PaintOwnerDrawn(hwnd);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
@@ -517,6 +678,23 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 {
     return CWnd::Create(dyvex::DialogClass::kComboBox, nullptr, dwStyle, rect, pParentWnd, nID);
 }
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    } else if (message == WM_MEASUREITEM) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    } else {
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const
 {

@@ -60,6 +60,12 @@ public:
         return static_cast<BOOL>(SendMessage(CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(lpszText)));
     }
 
+    // Owner-drawn boxes draw and measure their items here (WM_DRAWITEM and WM_MEASUREITEM
+    // reflected from the parent): item -1 with ODS_COMBOBOXEDIT is the selection field.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
 private:
     static int Int(LRESULT r) { return static_cast<int>(r); }
 };

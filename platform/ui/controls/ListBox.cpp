@@ -163,11 +163,32 @@ void Paint(HWND hwnd)
         FillControlBackground(*r, colours);
         HGDIOBJ oldFont = SelectObject(hdc, r->font ? r->font : GetDefaultGuiFont());
         const int h = ItemHeight(*r, *s);
+        // The drop list of an owner-drawn combo box: the combo box's parent draws each
+        // entry, as the combo box's item.
+        const HWND ownerCombo = s->combo && ComboOwnerDrawn(s->combo) ? s->combo : nullptr;
+        const HWND drawer = ownerCombo ? GetParent(ownerCombo) : nullptr;
         for (int i = s->top; i < s->items.Count(); ++i) {
             CRect item(rc.left, (i - s->top) * h, rc.right, (i - s->top + 1) * h);
             if (item.top >= rc.bottom)
                 break;
             const bool selected = i == s->cur;
+            if (ownerCombo) {
+                DRAWITEMSTRUCT dis{};
+                dis.CtlType = ODT_COMBOBOX;
+                dis.CtlID = static_cast<UINT>(GetDlgCtrlID(ownerCombo));
+                dis.itemID = static_cast<UINT>(i);
+                dis.itemAction = ODA_DRAWENTIRE;
+                dis.itemState = (selected ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+                dis.hwndItem = ownerCombo;
+                dis.hDC = hdc;
+                dis.rcItem = item;
+                dis.itemData = static_cast<ULONG_PTR>(SendMessageW(ownerCombo, CB_GETITEMDATA, i, 0));
+                if (drawer)
+                    SendMessageW(drawer, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+                if ((r = Record(hwnd)) == nullptr || (s = State(hwnd)) == nullptr)
+                    break;
+                continue;
+            }
             const CString& t = s->items.At(i).text;
             if (selected) {
                 dc->SetBkColor(GetSysColor(COLOR_HIGHLIGHT));

@@ -41,8 +41,12 @@ UINT TextFormat(const WindowRecord& r)
         fmt |= DT_VCENTER;
     if (r.style & SS_NOPREFIX)
         fmt |= DT_NOPREFIX;
-    if ((r.style & SS_ELLIPSISMASK) == SS_ENDELLIPSIS)
-        fmt |= DT_END_ELLIPSIS;
+    switch (r.style & SS_ELLIPSISMASK) {
+    case SS_ENDELLIPSIS: fmt |= DT_END_ELLIPSIS; break;
+    case SS_PATHELLIPSIS: fmt |= DT_PATH_ELLIPSIS; break;
+    case SS_WORDELLIPSIS: fmt |= DT_WORD_ELLIPSIS; break;
+    default: break;
+    }
     return fmt;
 }
 
@@ -188,3 +192,16 @@ BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pP
 {
     return CWnd::Create(dyvex::DialogClass::kStatic, lpszText, dwStyle, rect, pParentWnd, nID);
 }
+
+BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}

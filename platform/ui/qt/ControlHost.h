@@ -82,6 +82,7 @@ inline constexpr LPCWSTR kHeaderClass = L"SysHeader32";
 
 // Combo boxes: whether the list is down; whether an edit is a combo box's own.
 bool ComboDropped(HWND combo);
+bool ComboOwnerDrawn(HWND combo);
 bool IsComboEdit(HWND edit, HWND* combo);
 
 // The class name of the dialog class.

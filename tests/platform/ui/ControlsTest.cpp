@@ -13,6 +13,9 @@
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/SliderCtrl.h"
 #include "platform/ui/controls/Static.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace dyvex::test {
@@ -165,6 +168,25 @@ TEST_F(ControlsTest, OwnerDrawnButtonsAreDrawnByTheParentWithTheirState)
     EXPECT_NE(parent.draws.back().itemState & ODS_FOCUS, 0u);
     h->MouseUp(button, {5, 5});
     EXPECT_EQ(parent.Codes(301), (std::vector<UINT>{BN_CLICKED}));
+}
+
+TEST_F(ControlsTest, ButtonImagesAreKeptByType)
+{
+    HWND button = Make(L"Button", L"", BS_PUSHBUTTON | BS_BITMAP, 10, 10, 60, 40, 310);
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+    CBitmap red;
+    ASSERT_TRUE(red.CreateCompatibleBitmap(&mem, 16, 16));
+    CBitmap* old = mem.SelectObject(&red);
+    mem.FillSolidRect(0, 0, 16, 16, RGB(255, 0, 0));
+    mem.SelectObject(old);
+    const auto hbm = reinterpret_cast<LPARAM>(static_cast<HBITMAP>(red));
+    EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, hbm), 0) << "no image before";
+    EXPECT_EQ(SendMessageW(button, BM_GETIMAGE, IMAGE_BITMAP, 0), hbm);
+    EXPECT_EQ(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0), 0) << "each type keeps its own";
+    h->Pump();
+    EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, 0), hbm) << "the old handle comes back";
+    EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, 7, hbm), 0) << "an unknown type is refused";
 }
 
 TEST_F(ControlsTest, StaticsNotifyOnlyWithSsNotify)
