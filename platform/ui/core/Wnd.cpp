@@ -777,6 +777,20 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
         return r->text.GetLength();
+    case WM_SETICON: {
+        // The window keeps the handle; its owner keeps the icon alive.
+        HICON& slot = r->icons[wParam == ICON_BIG ? 1 : 0];
+        HICON old = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+        // ICON_SMALL2 is the small icon, else the big one.
+        if (wParam == ICON_BIG)
+            return reinterpret_cast<LRESULT>(r->icons[1]);
+        if (wParam == ICON_SMALL2 && r->icons[0] == nullptr)
+            return reinterpret_cast<LRESULT>(r->icons[1]);
+        return reinterpret_cast<LRESULT>(r->icons[0]);
     case WM_CLOSE:
         ::DestroyWindow(hWnd);
         return 0;
@@ -1945,6 +1959,17 @@ void CWnd::GetWindowText(CString& rString) const
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
 
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
+{
+    return reinterpret_cast<HICON>(
+        ::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const
+{
+    return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
+}
+
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
 void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }

@@ -149,6 +149,9 @@ public:
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
+    // The window's big or small icon (WM_SETICON/WM_GETICON); the caller keeps it alive.
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    HICON GetIcon(BOOL bBigIcon) const;
     // shell/DragDrop.cpp: files dropped from the desktop arrive as WM_DROPFILES.
     void DragAcceptFiles(BOOL bAccept = TRUE);
 

@@ -10,9 +10,11 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Module.h"
 #include "platform/base/Resources.h"
+#include "platform/base/UiHooks.h"
 #include "platform/ui/core/WinApp.h"
 #include "platform/ui/frames/ControlBar.h"
 #include "platform/ui/frames/MFCMenuBar.h"
+#include "platform/ui/gdi/Icons.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -213,6 +215,11 @@ CFrameWnd::~CFrameWnd()
     m_pMenuBar = nullptr;
     if (m_bOwnsMenu && m_hMenuDefault)
         DestroyMenu(m_hMenuDefault);
+    for (HICON& icon : m_hIcons) {
+        if (icon)
+            DestroyIcon(icon);
+        icon = nullptr;
+    }
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
@@ -231,8 +238,27 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (m_hAccelTable == nullptr)
         m_hAccelTable = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
     HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
-    return CreateEx(0, nullptr, m_strTitle, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, parent, nullptr, pContext);
+    if (!CreateEx(0, nullptr, m_strTitle, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                  CW_USEDEFAULT, parent, nullptr, pContext))
+        return FALSE;
+    LoadFrameIcons(nIDResource);
+    return TRUE;
+}
+
+// The resource's icon is the frame's, as its menu and accelerators are: the document
+// tabs and the desktop show it.
+void CFrameWnd::LoadFrameIcons(UINT nIDResource)
+{
+    if (m_hIcons[0] != nullptr || m_hIcons[1] != nullptr)
+        return;
+    const int sizes[2][2] = {{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)},
+                             {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}};
+    for (int big = 0; big < 2; ++big) {
+        m_hIcons[big] = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource),
+                                                      IMAGE_ICON, sizes[big][0], sizes[big][1], 0));
+        if (m_hIcons[big])
+            SetIcon(m_hIcons[big], big);
+    }
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)

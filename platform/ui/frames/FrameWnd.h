@@ -111,6 +111,8 @@ protected:
     // The view or MDI client that fills the space the bars leave.
     virtual CWnd* GetLayoutClient();
     bool IsMainFrame() const;
+    // Sets the icons of the resource id, when the module has them, as the frame's own.
+    void LoadFrameIcons(UINT nIDResource);
 
     CView* m_pViewActive = nullptr;
     CString m_strTitle;
@@ -118,6 +120,8 @@ protected:
     bool m_bOwnsMenu = false;
     // The frame made m_pMenuBar (and deletes it).
     bool m_bOwnsMenuBar = false;
+    // The icons of the frame's resource id, which the frame owns (small, big).
+    HICON m_hIcons[2] = {nullptr, nullptr};
     std::vector<std::vector<HWND>> m_dockRows[2];  // top, bottom
 
     void UndockControlBar(HWND hBar);

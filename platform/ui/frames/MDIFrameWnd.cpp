@@ -443,6 +443,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     client->GetClientRect(&rc);
     if (!CreateEx(0, nullptr, m_strTitle, style, rc, client, 0, pContext))
         return FALSE;
+    LoadFrameIcons(nIDResource);
     client->AddChild(this);
     return TRUE;
 }

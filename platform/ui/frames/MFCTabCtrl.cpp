@@ -1,5 +1,7 @@
 #include "platform/ui/frames/MFCTabCtrl.h"
 
+#include "platform/ui/gdi/Icons.h"
+
 #include <algorithm>
 
 #include "platform/base/MessageMap.h"
@@ -20,6 +22,7 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kTabPadding = 8;
+constexpr int kTabIconSize = 16;
 }
 
 CMFCTabCtrl::CMFCTabCtrl(CMDIClientWnd* pClient) : m_pClient(pClient) {}
@@ -73,6 +76,14 @@ BOOL CMFCTabCtrl::GetTabLabel(int iTab, CString& strLabel) const
     return TRUE;
 }
 
+HICON CMFCTabCtrl::GetTabIcon(int iTab) const
+{
+    if (m_pClient == nullptr || !m_pClient->GetTabInfo().m_bTabIcons || iTab < 0 || iTab >= GetTabsNum())
+        return nullptr;
+    return reinterpret_cast<HICON>(
+        ::SendMessageW(m_tabs[static_cast<std::size_t>(iTab)], WM_GETICON, ICON_SMALL2, 0));
+}
+
 std::vector<int> CMFCTabCtrl::TabWidths() const
 {
     std::vector<int> widths;
@@ -85,6 +96,8 @@ std::vector<int> CMFCTabCtrl::TabWidths() const
         int width = dc.GetTextExtent(label).cx + 2 * kTabPadding;
         if (i == m_nActive)
             width += closeWidth;
+        if (GetTabIcon(i))
+            width += kTabIconSize + kTabPadding / 2;
         widths.push_back(width);
     }
     dc.SelectObject(old);
@@ -209,6 +222,11 @@ void CMFCTabCtrl::OnPaint()
         look->OnFillTab(&dc, tab, i == m_nActive);
         CRect text = tab;
         text.left += kTabPadding;
+        if (HICON icon = GetTabIcon(i)) {
+            const int y = tab.top + (tab.Height() - kTabIconSize) / 2;
+            DrawIconEx(dc.m_hDC, text.left, y, icon, kTabIconSize, kTabIconSize, 0, nullptr, DI_NORMAL);
+            text.left += kTabIconSize + kTabPadding / 2;
+        }
         dc.SetTextColor(look->GetTabTextColor(i == m_nActive));
         dc.DrawText(label, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         if (i == m_nActive) {

@@ -29,6 +29,8 @@ public:
     // The tab under a point in client coordinates, or -1.
     int GetTabFromPoint(CPoint pt) const;
     int GetBarHeight() const;
+    // The document's small icon, shown when the tabs show icons; null otherwise.
+    HICON GetTabIcon(int iTab) const;
 
     // Kept by the MDI client.
     void InsertTab(HWND hWnd, int iPos = -1);

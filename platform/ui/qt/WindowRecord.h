@@ -74,6 +74,7 @@ struct WindowRecord {
     QRegion paintRegion;  // what BeginPaint handed out, until EndPaint
     bool eraseNeeded = false;
     bool inPaint = false;
+    HICON icons[2] = {nullptr, nullptr};  // WM_SETICON: ICON_SMALL, ICON_BIG
     unsigned beginPaints = 0;  // BeginPaint calls, to tell whether WM_PAINT validated
     std::map<UINT_PTR, TimerState> timers;
     ScrollState scroll[2];

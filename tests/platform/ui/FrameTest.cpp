@@ -15,6 +15,7 @@
 #include "platform/ui/frames/MDIFrameWnd.h"
 #include "platform/ui/frames/MFCMenuBar.h"
 #include "platform/ui/frames/MFCTabCtrl.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace {
@@ -384,6 +385,41 @@ TEST_F(FrameTest, MenuUpdatePassSetsStateAndDefaultMenuReturns)
     Pump();
     EXPECT_EQ(m_main->MDIGetActive(), nullptr);
     EXPECT_EQ(m_main->GetMenuBar()->GetHMenu(), m_main->GetDefaultMenu());
+}
+
+}  // namespace
+
+namespace {
+
+// The document frame takes the icon of its resource id (the test carries a red 16 by 16
+// and a blue 32 by 32 image under the document's id); with tab icons on, its tab shows the
+// small one before the title. The main frame's id has no icon.
+TEST_F(FrameTest, DocumentTabsShowTheFramesIcon)
+{
+    CMDITabInfo info;
+    info.m_bTabIcons = TRUE;
+    m_main->EnableMDITabbedGroups(TRUE, info);
+    TestDoc* doc = Open();
+    CFrameWnd* frame = ViewOf(doc)->GetParentFrame();
+    ASSERT_NE(frame->GetIcon(FALSE), nullptr);
+    ASSERT_NE(frame->GetIcon(TRUE), nullptr);
+    EXPECT_EQ(dyvex::GetIconSize(frame->GetIcon(FALSE)).cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(m_main->GetIcon(FALSE), nullptr);
+    CMFCTabCtrl* tabs = m_main->GetMDITabGroups()[0];
+    ASSERT_EQ(tabs->GetTabIcon(0), frame->GetIcon(FALSE));
+    Pump();
+    CRect tab;
+    ASSERT_TRUE(tabs->GetTabRect(0, tab));
+    const dyvex::test::Pixels pixels = dyvex::test::UiTestHarness::Get().Grab(tabs->m_hWnd);
+    const int y = tab.top + tab.Height() / 2;
+    EXPECT_EQ(pixels.At(tab.left + 8 + 8, y), RGB(255, 0, 0));
+    // Without tab icons the tab is narrower and shows none.
+    const int withIcon = tab.Width();
+    m_main->EnableMDITabbedGroups(TRUE, CMDITabInfo());
+    tabs = m_main->GetMDITabGroups()[0];
+    EXPECT_EQ(tabs->GetTabIcon(0), nullptr);
+    ASSERT_TRUE(tabs->GetTabRect(0, tab));
+    EXPECT_LT(tab.Width(), withIcon);
 }
 
 }  // namespace
