@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "Dyvex: the compare windows are not built yet; this build has the platform layer only.\n");
+    std::fprintf(stderr, "Dyvex: the compare windows are not built yet (the engine, buffers, editor view and window layer below them are).\n");
     int missing = 0;
     for (int i = 1; i < argc; ++i) {
         struct stat st {};
