@@ -110,6 +110,9 @@ protected:
     BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
     // The panes' cells: the pane rectangle before its border is taken off.
     CRect PaneRect(int row, int col) const;
+    // Where each column (row) starts inside the given area.
+    std::vector<int> ColumnStarts(const CRect& inside) const;
+    std::vector<int> RowStarts(const CRect& inside) const;
     // The client area left once the shared scroll bars are placed.
     CRect InsideRect() const;
     void SyncScrollBars();
