@@ -603,6 +603,31 @@ void DrawCellText(CDC* dc, const CString& text, CRect rc, int fmt)
     dc->DrawText(text, &rc, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
+// Where a scroll bar request moves a position, given the line and page steps and the
+// far end; false for the requests that move nothing. The vertical and horizontal codes
+// share their values (SB_LINEUP is SB_LINELEFT, SB_TOP is SB_LEFT, ...).
+bool ScrollTarget(HWND hwnd, int bar, WPARAM wParam, int pos, int line, int page, int end, int* target)
+{
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = end; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(hwnd, bar, &si);
+        pos = si.nTrackPos;
+        break;
+    }
+    default: return false;
+    }
+    *target = pos;
+    return true;
+}
+
 void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
@@ -1109,46 +1134,18 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_VSCROLL: {
         const int page = std::max(1, CountPerPage(hwnd, *s));
-        int top = s->top;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = Count(*s); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd, SB_VERT, &si);
-            top = si.nTrackPos;
-            break;
-        }
-        default: return 0;
-        }
+        int top = 0;
+        if (!ScrollTarget(hwnd, SB_VERT, wParam, s->top, 1, page, Count(*s), &top))
+            return 0;
         SetTop(hwnd, top);
         return 0;
     }
     case WM_HSCROLL: {
         CRect client;
         GetClientRect(hwnd, &client);
-        int x = s->xScroll;
-        switch (LOWORD(wParam)) {
-        case SB_LINELEFT: x -= kHScrollLine; break;
-        case SB_LINERIGHT: x += kHScrollLine; break;
-        case SB_PAGELEFT: x -= client.Width(); break;
-        case SB_PAGERIGHT: x += client.Width(); break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = TotalWidth(*s); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd, SB_HORZ, &si);
-            x = si.nTrackPos;
-            break;
-        }
-        default: return 0;
-        }
+        int x = 0;
+        if (!ScrollTarget(hwnd, SB_HORZ, wParam, s->xScroll, kHScrollLine, client.Width(), TotalWidth(*s), &x))
+            return 0;
         SetXScroll(hwnd, x);
         return 0;
     }
