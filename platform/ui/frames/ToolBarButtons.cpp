@@ -9,6 +9,7 @@
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/PopupMenu.h"
 
 IMPLEMENT_SERIAL(CMFCToolBarButton, CObject, 1)
 IMPLEMENT_SERIAL(CMFCToolBarComboBoxButton, CMFCToolBarButton, 1)
@@ -22,17 +23,6 @@ constexpr int kMaxMenuDepth = 16;
 // A combo box's window is as high as its list; the box itself is one line.
 constexpr int kComboListHeight = 200;
 
-CString MenuItemText(HMENU menu, int index)
-{
-    int length = GetMenuStringW(menu, static_cast<UINT>(index), nullptr, 0, MF_BYPOSITION);
-    if (length <= 0)
-        return CString();
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    GetMenuStringW(menu, static_cast<UINT>(index), buffer.data(), length + 1, MF_BYPOSITION);
-    buffer.resize(static_cast<std::size_t>(length));
-    return CString(buffer.c_str());
-}
-
 constexpr UINT kKeptItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR;
 
 void CopyItems(HMENU from, HMENU to, int depth)
@@ -40,7 +30,7 @@ void CopyItems(HMENU from, HMENU to, int depth)
     for (int i = 0; i < GetMenuItemCount(from); ++i) {
         UINT state = GetMenuState(from, static_cast<UINT>(i), MF_BYPOSITION);
         HMENU sub = GetSubMenu(from, i);
-        CString text = MenuItemText(from, i);
+        CString text = dyvex::ui::MenuItemText(from, i);
         if (sub != nullptr) {
             HMENU copy = CreatePopupMenu();
             if (depth < kMaxMenuDepth)
@@ -63,7 +53,7 @@ void StoreMenu(CArchive& ar, HMENU menu, int depth)
         UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & kKeptItemFlags;
         ar << static_cast<UINT>(sub ? MF_POPUP | (state & (MF_GRAYED | MF_DISABLED)) : state);
         ar << static_cast<UINT>(sub ? 0 : GetMenuItemID(menu, i));
-        ar << MenuItemText(menu, i);
+        ar << dyvex::ui::MenuItemText(menu, i);
         if (sub)
             StoreMenu(ar, depth < kMaxMenuDepth ? sub : nullptr, depth + 1);
     }
