@@ -628,18 +628,8 @@ bool ScrollTarget(HWND hwnd, int bar, WPARAM wParam, int pos, int line, int page
     return true;
 }
 
-void Paint(HWND hwnd)
+void PaintState(HWND hwnd, const PAINTSTRUCT& ps, HDC hdc, CDC* dc, ListViewState* s, CRect client)
 {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    ListViewState* s = StateFor(hwnd);
-    if (s == nullptr) {
-        EndPaint(hwnd, &ps);
-        return;
-    }
-    CDC* dc = CDC::FromHandle(hdc);
-    CRect client;
-    GetClientRect(hwnd, &client);
     dc->FillSolidRect(&client, s->bkColor);
     HFONT font = ControlFont(hwnd);
     HGDIOBJ oldFont = SelectObject(hdc, font);
@@ -653,7 +643,6 @@ void Paint(HWND hwnd)
     nm.nmcd.rc = client;
     const LRESULT pre = SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
     if ((s = StateFor(hwnd)) == nullptr) {
-        EndPaint(hwnd, &ps);
         return;
     }
     if (!(pre & CDRF_SKIPDEFAULT)) {
@@ -682,7 +671,6 @@ void Paint(HWND hwnd)
                 nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
                 itemReply = SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
                 if ((s = StateFor(hwnd)) == nullptr) {
-                    EndPaint(hwnd, &ps);
                     return;
                 }
             }
@@ -705,7 +693,6 @@ void Paint(HWND hwnd)
                         nm.nmcd.rc = cell;
                         const LRESULT cellReply = SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
                         if ((s = StateFor(hwnd)) == nullptr) {
-                            EndPaint(hwnd, &ps);
                             return;
                         }
                         if (cellReply & CDRF_SKIPDEFAULT)
@@ -753,7 +740,6 @@ void Paint(HWND hwnd)
                 nm.iSubItem = 0;
                 SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
                 if ((s = StateFor(hwnd)) == nullptr) {
-                    EndPaint(hwnd, &ps);
                     return;
                 }
             }
@@ -779,7 +765,11 @@ void Paint(HWND hwnd)
         SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
     }
     SelectObject(hdc, oldFont);
-    EndPaint(hwnd, &ps);
+}
+
+void Paint(HWND hwnd)
+{
+    PaintControl(hwnd, StateFor, PaintState);
 }
 
 // ---- Items --------------------------------------------------------------------------
