@@ -16,6 +16,7 @@
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
 
 namespace {
 
@@ -37,17 +38,8 @@ const dyvex::StringTableRegistration kStrings{
 };
 const dyvex::ToolbarRegistration kToolbar(IDR_SINGLE, dyvex::ToolbarResource{16, 15, {ID_TB_ON, 0, ID_TB_NONE, ID_TB_CHECKED}});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 class NoteFrame : public CFrameWnd {
     DECLARE_DYNCREATE(NoteFrame)

@@ -17,6 +17,7 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
 
 namespace {
 
@@ -30,17 +31,8 @@ const dyvex::StringTableRegistration kStrings{
 };
 const dyvex::ToolbarRegistration kToolbar(IDR_LOOKS, dyvex::ToolbarResource{16, 15, {ID_LOOK_RUN}});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 class LooksFrame : public CFrameWnd {
     DECLARE_DYNCREATE(LooksFrame)

@@ -21,6 +21,7 @@
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
 
 namespace {
 
@@ -48,17 +49,8 @@ const dyvex::MenuRegistration kContext(IDR_CTX, {
 });
 const dyvex::MenuRegistration kFlat(IDR_NOPOPUP, {dyvex::MenuCommand(L"&A", ID_CTX_A)});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 // A child window outside the frame's route that owns a context menu.
 class OwnerWnd : public CWnd {

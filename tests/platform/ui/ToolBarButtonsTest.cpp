@@ -25,6 +25,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
 
 #include <QtCore/qnamespace.h>
 
@@ -56,17 +57,8 @@ constexpr UINT ID_IMAGE_ONLY = 33240;
 const dyvex::ToolbarRegistration kImages(IDR_IMAGES, dyvex::ToolbarResource{16, 15, {ID_IMAGE_ONLY, 0, ID_RUN}});
 const dyvex::ToolbarRegistration kPaneBar(IDR_PANEBAR, dyvex::ToolbarResource{16, 15, {ID_PANE_CMD, ID_FRAME_ONLY}});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 // A pane of the frame's own: a child window, outside the frame's command route, with a
 // bar that sends it its commands.
