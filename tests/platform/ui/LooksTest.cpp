@@ -66,12 +66,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_LOOKS, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(LooksFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        CDocument* doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(doc, nullptr);
-        POSITION pos = doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<LooksFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<LooksFrame>(m_tmpl);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         m_frame->MoveWindow(0, 0, 400, 200);

@@ -143,12 +143,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_MENUFRAME, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(MenuFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        CDocument* doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(doc, nullptr);
-        POSITION pos = doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<MenuFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<MenuFrame>(m_tmpl);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         Pump();

@@ -246,12 +246,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_BUTTONS, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(ButtonsFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        m_doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(m_doc, nullptr);
-        POSITION pos = m_doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(m_doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<ButtonsFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<ButtonsFrame>(m_tmpl, &m_doc);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         m_frame->MoveWindow(0, 0, 700, 300);
