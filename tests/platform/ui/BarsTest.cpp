@@ -16,6 +16,7 @@
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
 
 namespace {
@@ -105,10 +106,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     // A posted message restarts idle processing, which runs the bars' update passes.

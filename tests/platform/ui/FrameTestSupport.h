@@ -1,6 +1,7 @@
-// A fixture for the tests that drive one main frame of their own: the frame is loaded
-// from its resource under the test's own registry key, shown at a known size, and
-// closed again after each test; nothing may ask the user meanwhile.
+// What the frame tests share: closing the main window at the end of a test, and a
+// fixture for the tests that drive one main frame of their own (loaded from its
+// resource under the test's own registry key, shown at a known size, closed again
+// after each test; nothing may ask the user meanwhile).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,16 @@
 #include "platform/ui/test/UiTestHarness.h"
 
 namespace dyvex::test {
+
+// The end of a test with a main window: the window is destroyed, what that posted runs,
+// and the quit it asked for is taken so that the next test starts clean.
+inline void CloseMainWindow(CWinApp& app)
+{
+    if (app.m_pMainWnd)
+        app.m_pMainWnd->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    UiTestHarness::Get().TakeQuit();
+}
 
 template <class Main>
 class MainFrameTest : public ::testing::Test {
@@ -29,10 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        UiTestHarness::Get().TakeQuit();
+        CloseMainWindow(m_app);
     }
     Main* OpenFrame()
     {

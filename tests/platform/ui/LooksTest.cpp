@@ -17,6 +17,7 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
 
 namespace {
@@ -76,10 +77,7 @@ protected:
     {
         CMFCVisualManagerOffice2007::SetStyle(CMFCVisualManagerOffice2007::Office2007_LunaBlue);
         CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     // A pixel of the bar's background: right of a toolbar's buttons, inside the

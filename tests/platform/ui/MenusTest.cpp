@@ -21,6 +21,7 @@
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
 
 namespace {
@@ -152,10 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     CContextMenuManager* Manager() { return m_app.GetContextMenuManager(); }
@@ -340,10 +338,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     // Runs the dialog through its command; fn drives it while it is open.

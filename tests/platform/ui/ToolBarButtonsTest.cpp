@@ -25,6 +25,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
 
 #include <QtCore/qnamespace.h>
@@ -257,10 +258,7 @@ protected:
     void TearDown() override
     {
         CMFCToolBar::SetCustomizeMode(FALSE);
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     void Idle()
