@@ -681,11 +681,16 @@ void CSplitterWnd::OnPaint()
 
 void CSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 {
+    DrawSplitterWith(g_defaultPainter, pDC, nType, rect);
+}
+
+void CSplitterWnd::DrawSplitterWith(dyvex::ui::ISplitterPainter& painter, CDC* pDC, ESplitType nType,
+                                    const CRect& rect)
+{
     if (pDC == nullptr) {
         RedrawWindow(&rect, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
         return;
     }
-    dyvex::ui::ISplitterPainter& painter = g_defaultPainter;
     switch (nType) {
     case splitBorder:
         painter.DrawSplitterBorder(pDC, this, rect);
@@ -929,26 +934,7 @@ CSplitterWndEx::CSplitterWndEx() = default;
 
 void CSplitterWndEx::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 {
-    if (pDC == nullptr) {
-        RedrawWindow(&rect, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
-        return;
-    }
-    dyvex::ui::ISplitterPainter& painter = dyvex::ui::GetSplitterPainter();
-    switch (nType) {
-    case splitBorder:
-        painter.DrawSplitterBorder(pDC, this, rect);
-        break;
-    case splitBox: {
-        CRect rc = rect;
-        painter.DrawSplitterBox(pDC, this, rc);
-        painter.FillSplitterBackground(pDC, this, rc);
-        break;
-    }
-    case splitBar:
-    case splitIntersection:
-        painter.FillSplitterBackground(pDC, this, rect);
-        break;
-    }
+    DrawSplitterWith(dyvex::ui::GetSplitterPainter(), pDC, nType, rect);
 }
 
 // ---- Views in splitters ---------------------------------------------------------------------

@@ -25,6 +25,10 @@ class CDocument;
 class CScrollBar;
 class CView;
 
+namespace dyvex::ui {
+class ISplitterPainter;
+}
+
 // A dynamic splitter (Create) adds panes by splitting.
 #define SPLS_DYNAMIC_SPLIT 0x0001L
 
@@ -123,6 +127,8 @@ protected:
     void StopTracking(BOOL bAccept);
     CRect TrackerRect(CPoint pt) const;
     void DrawAllSplitBars(CDC* pDC);
+    // OnDrawSplitter's work with a given painter; a null DC only invalidates.
+    void DrawSplitterWith(dyvex::ui::ISplitterPainter& painter, CDC* pDC, ESplitType nType, const CRect& rect);
 
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
