@@ -17,8 +17,8 @@
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
-#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/BitmapFixture.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 

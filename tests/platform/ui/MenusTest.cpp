@@ -21,8 +21,8 @@
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
-#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 

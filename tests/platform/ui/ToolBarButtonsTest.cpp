@@ -25,8 +25,8 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/test/UiTestHarness.h"
-#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 #include <QtCore/qnamespace.h>
 
