@@ -23,6 +23,35 @@ constexpr int kMaxMenuDepth = 16;
 // A combo box's window is as high as its list; the box itself is one line.
 constexpr int kComboListHeight = 200;
 
+// The control a combo or edit button holds while it is placed on a bar.
+bool IsPlaced(const CWnd* control)
+{
+    return control != nullptr && ::IsWindow(control->m_hWnd);
+}
+
+template <class Control>
+void DropControl(Control*& control)
+{
+    if (control) {
+        if (::IsWindow(control->m_hWnd))
+            control->DestroyWindow();
+        delete control;
+        control = nullptr;
+    }
+}
+
+void ShowControl(CWnd* control, BOOL bShow)
+{
+    if (IsPlaced(control))
+        control->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void EnableControl(CWnd* control, BOOL bEnable)
+{
+    if (IsPlaced(control) && control->IsWindowEnabled() != bEnable)
+        control->EnableWindow(bEnable);
+}
+
 constexpr UINT kKeptItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR;
 
 void CopyItems(HMENU from, HMENU to, int depth)
@@ -252,12 +281,7 @@ void CMFCToolBarComboBoxButton::Serialize(CArchive& ar)
 
 void CMFCToolBarComboBoxButton::OnChangeParentWnd(CWnd* pWndParent)
 {
-    if (m_pWndCombo) {
-        if (::IsWindow(m_pWndCombo->m_hWnd))
-            m_pWndCombo->DestroyWindow();
-        delete m_pWndCombo;
-        m_pWndCombo = nullptr;
-    }
+    DropControl(m_pWndCombo);
     CMFCToolBarButton::OnChangeParentWnd(pWndParent);
     if (pWndParent == nullptr || !::IsWindow(pWndParent->m_hWnd))
         return;
@@ -293,8 +317,7 @@ void CMFCToolBarComboBoxButton::OnMove()
 
 void CMFCToolBarComboBoxButton::OnShow(BOOL bShow)
 {
-    if (m_pWndCombo && ::IsWindow(m_pWndCombo->m_hWnd))
-        m_pWndCombo->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    ShowControl(m_pWndCombo, bShow);
 }
 
 int CMFCToolBarComboBoxButton::OnCalculateWidth(int) const
@@ -333,8 +356,7 @@ void CMFCToolBarComboBoxButton::EnableWindow(BOOL bEnable)
 {
     CMFCToolBarButton::EnableWindow(bEnable);
     m_bEnabled = bEnable;
-    if (m_pWndCombo && ::IsWindow(m_pWndCombo->m_hWnd) && m_pWndCombo->IsWindowEnabled() != bEnable)
-        m_pWndCombo->EnableWindow(bEnable);
+    EnableControl(m_pWndCombo, bEnable);
 }
 
 BOOL CMFCToolBarComboBoxButton::HasFocus() const
@@ -463,12 +485,7 @@ void CMFCToolBarEditBoxButton::Serialize(CArchive& ar)
 
 void CMFCToolBarEditBoxButton::OnChangeParentWnd(CWnd* pWndParent)
 {
-    if (m_pWndEdit) {
-        if (::IsWindow(m_pWndEdit->m_hWnd))
-            m_pWndEdit->DestroyWindow();
-        delete m_pWndEdit;
-        m_pWndEdit = nullptr;
-    }
+    DropControl(m_pWndEdit);
     CMFCToolBarButton::OnChangeParentWnd(pWndParent);
     if (pWndParent == nullptr || !::IsWindow(pWndParent->m_hWnd))
         return;
@@ -491,8 +508,7 @@ void CMFCToolBarEditBoxButton::OnMove()
 
 void CMFCToolBarEditBoxButton::OnShow(BOOL bShow)
 {
-    if (m_pWndEdit && ::IsWindow(m_pWndEdit->m_hWnd))
-        m_pWndEdit->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    ShowControl(m_pWndEdit, bShow);
 }
 
 int CMFCToolBarEditBoxButton::OnCalculateWidth(int) const
@@ -521,8 +537,7 @@ void CMFCToolBarEditBoxButton::EnableWindow(BOOL bEnable)
 {
     CMFCToolBarButton::EnableWindow(bEnable);
     m_bEnabled = bEnable;
-    if (m_pWndEdit && ::IsWindow(m_pWndEdit->m_hWnd) && m_pWndEdit->IsWindowEnabled() != bEnable)
-        m_pWndEdit->EnableWindow(bEnable);
+    EnableControl(m_pWndEdit, bEnable);
 }
 
 BOOL CMFCToolBarEditBoxButton::HasFocus() const
