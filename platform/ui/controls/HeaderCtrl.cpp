@@ -174,18 +174,8 @@ void DrawSortMark(CDC* dc, const CRect& rc, int mark)
     }
 }
 
-void Paint(HWND hwnd)
+void PaintState(HWND hwnd, const PAINTSTRUCT&, HDC hdc, CDC* dc, HeaderState* s, CRect client)
 {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    HeaderState* s = StateFor(hwnd);
-    if (s == nullptr) {
-        EndPaint(hwnd, &ps);
-        return;
-    }
-    CDC* dc = CDC::FromHandle(hdc);
-    CRect client;
-    GetClientRect(hwnd, &client);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     dc->FillSolidRect(&client, face);
     HGDIOBJ oldFont = SelectObject(hdc, ControlFont(hwnd));
@@ -229,7 +219,11 @@ void Paint(HWND hwnd)
         dc->Draw3dRect(&rest, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     }
     SelectObject(hdc, oldFont);
-    EndPaint(hwnd, &ps);
+}
+
+void Paint(HWND hwnd)
+{
+    PaintControl(hwnd, StateFor, PaintState);
 }
 
 void EndTracking(HWND hwnd, bool commit)

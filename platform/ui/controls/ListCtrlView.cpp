@@ -603,18 +603,33 @@ void DrawCellText(CDC* dc, const CString& text, CRect rc, int fmt)
     dc->DrawText(text, &rc, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-void Paint(HWND hwnd)
+// Where a scroll bar request moves a position, given the line and page steps and the
+// far end; false for the requests that move nothing. The vertical and horizontal codes
+// share their values (SB_LINEUP is SB_LINELEFT, SB_TOP is SB_LEFT, ...).
+bool ScrollTarget(HWND hwnd, int bar, WPARAM wParam, int pos, int line, int page, int end, int* target)
 {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    ListViewState* s = StateFor(hwnd);
-    if (s == nullptr) {
-        EndPaint(hwnd, &ps);
-        return;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = end; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(hwnd, bar, &si);
+        pos = si.nTrackPos;
+        break;
     }
-    CDC* dc = CDC::FromHandle(hdc);
-    CRect client;
-    GetClientRect(hwnd, &client);
+    default: return false;
+    }
+    *target = pos;
+    return true;
+}
+
+void PaintState(HWND hwnd, const PAINTSTRUCT& ps, HDC hdc, CDC* dc, ListViewState* s, CRect client)
+{
     dc->FillSolidRect(&client, s->bkColor);
     HFONT font = ControlFont(hwnd);
     HGDIOBJ oldFont = SelectObject(hdc, font);
@@ -628,7 +643,6 @@ void Paint(HWND hwnd)
     nm.nmcd.rc = client;
     const LRESULT pre = SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
     if ((s = StateFor(hwnd)) == nullptr) {
-        EndPaint(hwnd, &ps);
         return;
     }
     if (!(pre & CDRF_SKIPDEFAULT)) {
@@ -657,7 +671,6 @@ void Paint(HWND hwnd)
                 nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
                 itemReply = SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
                 if ((s = StateFor(hwnd)) == nullptr) {
-                    EndPaint(hwnd, &ps);
                     return;
                 }
             }
@@ -680,7 +693,6 @@ void Paint(HWND hwnd)
                         nm.nmcd.rc = cell;
                         const LRESULT cellReply = SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
                         if ((s = StateFor(hwnd)) == nullptr) {
-                            EndPaint(hwnd, &ps);
                             return;
                         }
                         if (cellReply & CDRF_SKIPDEFAULT)
@@ -728,7 +740,6 @@ void Paint(HWND hwnd)
                 nm.iSubItem = 0;
                 SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
                 if ((s = StateFor(hwnd)) == nullptr) {
-                    EndPaint(hwnd, &ps);
                     return;
                 }
             }
@@ -754,7 +765,11 @@ void Paint(HWND hwnd)
         SendNotify(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
     }
     SelectObject(hdc, oldFont);
-    EndPaint(hwnd, &ps);
+}
+
+void Paint(HWND hwnd)
+{
+    PaintControl(hwnd, StateFor, PaintState);
 }
 
 // ---- Items --------------------------------------------------------------------------
@@ -1109,46 +1124,18 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_VSCROLL: {
         const int page = std::max(1, CountPerPage(hwnd, *s));
-        int top = s->top;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = Count(*s); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd, SB_VERT, &si);
-            top = si.nTrackPos;
-            break;
-        }
-        default: return 0;
-        }
+        int top = 0;
+        if (!ScrollTarget(hwnd, SB_VERT, wParam, s->top, 1, page, Count(*s), &top))
+            return 0;
         SetTop(hwnd, top);
         return 0;
     }
     case WM_HSCROLL: {
         CRect client;
         GetClientRect(hwnd, &client);
-        int x = s->xScroll;
-        switch (LOWORD(wParam)) {
-        case SB_LINELEFT: x -= kHScrollLine; break;
-        case SB_LINERIGHT: x += kHScrollLine; break;
-        case SB_PAGELEFT: x -= client.Width(); break;
-        case SB_PAGERIGHT: x += client.Width(); break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = TotalWidth(*s); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd, SB_HORZ, &si);
-            x = si.nTrackPos;
-            break;
-        }
-        default: return 0;
-        }
+        int x = 0;
+        if (!ScrollTarget(hwnd, SB_HORZ, wParam, s->xScroll, kHScrollLine, client.Width(), TotalWidth(*s), &x))
+            return 0;
         SetXScroll(hwnd, x);
         return 0;
     }

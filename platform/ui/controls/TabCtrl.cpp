@@ -111,18 +111,8 @@ void ChooseTab(HWND hwnd, int index)
     SendNotify(hwnd, TCN_SELCHANGE, &done);
 }
 
-void Paint(HWND hwnd)
+void PaintState(HWND hwnd, const PAINTSTRUCT&, HDC hdc, CDC* dc, TabState* s, CRect client)
 {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    TabState* s = StateFor(hwnd);
-    if (s == nullptr) {
-        EndPaint(hwnd, &ps);
-        return;
-    }
-    CDC* dc = CDC::FromHandle(hdc);
-    CRect client;
-    GetClientRect(hwnd, &client);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
@@ -173,7 +163,11 @@ void Paint(HWND hwnd)
         }
     }
     SelectObject(hdc, oldFont);
-    EndPaint(hwnd, &ps);
+}
+
+void Paint(HWND hwnd)
+{
+    PaintControl(hwnd, StateFor, PaintState);
 }
 
 void ReadItem(const TabItem& item, TCITEMW* out)

@@ -57,6 +57,52 @@ CSize dyvex::ui::MeasureTemplateBaseUnits(HFONT font)
     return MeasureBaseUnits(font);
 }
 
+bool dyvex::ui::CreateTemplateItems(HWND self, const dyvex::DialogTemplate& t, HFONT font, CSize baseUnits)
+{
+    int defId = 0;
+    for (const dyvex::DialogItem& item : t.items) {
+        const CRect rc = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, baseUnits);
+        HWND hwnd = CreateWindowExW(item.exStyle, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE,
+                                    rc.left, rc.top, rc.Width(), rc.Height(), self,
+                                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
+        if (!IsWindow(self))
+            return false;
+        if (hwnd == nullptr)
+            continue;
+        ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        for (const CString& entry : item.initialItems) {
+            const bool list = item.className == dyvex::DialogClass::kListBox;
+            ::SendMessageW(hwnd, list ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.GetString()));
+        }
+        if (item.className == dyvex::DialogClass::kButton && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && defId == 0)
+            defId = item.id;
+    }
+    if (defId != 0)
+        ::SendMessageW(self, DM_SETDEFID, static_cast<WPARAM>(defId), 0);
+    return true;
+}
+
+dyvex::DialogTemplate dyvex::ui::ModalDialogTemplate(LPCWSTR caption, int cx, int cy)
+{
+    dyvex::DialogTemplate t;
+    t.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = cx;
+    t.cy = cy;
+    t.caption = caption;
+    t.fontName = L"MS Shell Dlg";
+    t.fontSize = 8;
+    return t;
+}
+
+const dyvex::DialogTemplate* dyvex::ui::FindTemplateFor(const dyvex::DialogTemplate* own, LPCTSTR name)
+{
+    if (own != nullptr)
+        return own;
+    if (name == nullptr)
+        return nullptr;
+    return dyvex::FindDialogResource(AfxGetResourceHandle(), name);
+}
+
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -88,11 +134,7 @@ void CDialog::SetTemplate(const dyvex::DialogTemplate& dialogTemplate)
 
 const dyvex::DialogTemplate* CDialog::FindTemplate() const
 {
-    if (m_hasOwnTemplate)
-        return &m_ownTemplate;
-    if (m_lpszTemplateName == nullptr)
-        return nullptr;
-    return dyvex::FindDialogResource(AfxGetResourceHandle(), m_lpszTemplateName);
+    return dyvex::ui::FindTemplateFor(m_hasOwnTemplate ? &m_ownTemplate : nullptr, m_lpszTemplateName);
 }
 
 BOOL CDialog::CreateFromTemplate(const dyvex::DialogTemplate& t, HWND hWndParent)
@@ -133,26 +175,8 @@ BOOL CDialog::CreateFromTemplate(const dyvex::DialogTemplate& t, HWND hWndParent
     const HWND self = m_hWnd;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
 
-    int defId = 0;
-    for (const dyvex::DialogItem& item : t.items) {
-        const CRect rc = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, m_baseUnits);
-        HWND hwnd = CreateWindowExW(item.exStyle, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE,
-                                    rc.left, rc.top, rc.Width(), rc.Height(), self,
-                                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
-        if (!IsWindow(self))
-            return FALSE;
-        if (hwnd == nullptr)
-            continue;
-        ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-        for (const CString& entry : item.initialItems) {
-            const bool list = item.className == dyvex::DialogClass::kListBox;
-            ::SendMessageW(hwnd, list ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.GetString()));
-        }
-        if (item.className == dyvex::DialogClass::kButton && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && defId == 0)
-            defId = item.id;
-    }
-    if (defId != 0)
-        SendMessage(DM_SETDEFID, static_cast<WPARAM>(defId));
+    if (!dyvex::ui::CreateTemplateItems(self, t, m_font, m_baseUnits))
+        return FALSE;
 
     HWND first = ::GetNextDlgTabItem(self, nullptr, FALSE);
     if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) && IsWindow(self)) {

@@ -85,4 +85,13 @@ namespace dyvex::ui {
 // that are built from templates (form views).
 HFONT CreateTemplateFont(const dyvex::DialogTemplate& t);
 CSize MeasureTemplateBaseUnits(HFONT font);
+// Creates a template's controls in a window made from it, in its font, and makes the
+// first default push button the default; false when the window went away while its
+// controls were made.
+bool CreateTemplateItems(HWND self, const dyvex::DialogTemplate& t, HFONT font, CSize baseUnits);
+// The window's own template when it has one, else the resource of that name.
+const dyvex::DialogTemplate* FindTemplateFor(const dyvex::DialogTemplate* own, LPCTSTR name);
+// An empty template for the layer's own modal dialogs: framed, captioned, in the
+// usual dialog font.
+dyvex::DialogTemplate ModalDialogTemplate(LPCWSTR caption, int cx, int cy);
 }  // namespace dyvex::ui

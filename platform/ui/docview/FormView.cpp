@@ -44,11 +44,7 @@ void CFormView::SetTemplate(const dyvex::DialogTemplate& dialogTemplate)
 
 const dyvex::DialogTemplate* CFormView::FindTemplate() const
 {
-    if (m_hasOwnTemplate)
-        return &m_ownTemplate;
-    if (m_lpszTemplateName == nullptr)
-        return nullptr;
-    return dyvex::FindDialogResource(AfxGetResourceHandle(), m_lpszTemplateName);
+    return dyvex::ui::FindTemplateFor(m_hasOwnTemplate ? &m_ownTemplate : nullptr, m_lpszTemplateName);
 }
 
 BOOL CFormView::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
@@ -74,27 +70,8 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const REC
         return FALSE;
     const HWND self = m_hWnd;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-    int defId = 0;
-    for (const dyvex::DialogItem& item : t->items) {
-        const CRect rc = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, m_baseUnits);
-        HWND hwnd = CreateWindowExW(item.exStyle, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE,
-                                    rc.left, rc.top, rc.Width(), rc.Height(), self,
-                                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
-        if (!IsWindow(self))
-            return FALSE;
-        if (hwnd == nullptr)
-            continue;
-        ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-        for (const CString& entry : item.initialItems) {
-            const bool list = item.className == dyvex::DialogClass::kListBox;
-            ::SendMessageW(hwnd, list ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.GetString()));
-        }
-        if (item.className == dyvex::DialogClass::kButton && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
-            defId == 0)
-            defId = item.id;
-    }
-    if (defId != 0)
-        SendMessage(DM_SETDEFID, static_cast<WPARAM>(defId));
+    if (!dyvex::ui::CreateTemplateItems(self, *t, m_font, m_baseUnits))
+        return FALSE;
     // Scrolling covers the template's area until the view says otherwise.
     SetScrollSizes(MM_TEXT, size.Size());
     return IsWindow(self) ? TRUE : FALSE;

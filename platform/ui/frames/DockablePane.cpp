@@ -105,16 +105,31 @@ void DrawIconAndLabel(CDC& dc, CDockablePane* pane, CRect rc, COLORREF colour)
 
 namespace dyvex::ui {
 
+// A window the docking manager makes along an edge for some of its panes; it tells the
+// manager and deletes itself once its window is gone.
+class EdgeWnd : public CWnd {
+public:
+    EdgeWnd(CDockingManager* manager, DWORD edge) : m_manager(manager), m_edge(edge) {}
+    std::vector<CDockablePane*> panes;
+
+protected:
+    void PostNcDestroy() override
+    {
+        m_manager->Forget(this);
+        delete this;
+    }
+
+    CDockingManager* m_manager;
+    DWORD m_edge;
+};
+
 // The window along an edge that holds the panes docked there: a caption for the pane
 // shown, and tabs when more than one is shown. As an overlay it holds the slid-out pane
 // of an auto-hide bar.
-class DockSite : public CWnd {
+class DockSite : public EdgeWnd {
 public:
-    DockSite(CDockingManager* manager, DWORD edge, bool overlay) : m_manager(manager), m_edge(edge), m_overlay(overlay)
-    {
-    }
+    DockSite(CDockingManager* manager, DWORD edge, bool overlay) : EdgeWnd(manager, edge), m_overlay(overlay) {}
 
-    std::vector<CDockablePane*> panes;
     CDockablePane* active = nullptr;
     bool hadFocus = false;
 
@@ -388,16 +403,7 @@ public:
         return 0;
     }
 
-protected:
-    void PostNcDestroy() override
-    {
-        m_manager->Forget(this);
-        delete this;
-    }
-
 private:
-    CDockingManager* m_manager;
-    DWORD m_edge;
     bool m_overlay;
     bool m_sizing = false;
     CPoint m_sizeStart{0, 0};
@@ -406,7 +412,7 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(DockSite, CWnd)
+BEGIN_MESSAGE_MAP(DockSite, EdgeWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
@@ -417,10 +423,9 @@ BEGIN_MESSAGE_MAP(DockSite, CWnd)
 END_MESSAGE_MAP()
 
 // The strip along an edge with a button for each auto-hidden pane.
-class AutoHideBar : public CWnd {
+class AutoHideBar : public EdgeWnd {
 public:
-    AutoHideBar(CDockingManager* manager, DWORD edge) : m_manager(manager), m_edge(edge) {}
-    std::vector<CDockablePane*> panes;
+    AutoHideBar(CDockingManager* manager, DWORD edge) : EdgeWnd(manager, edge) {}
 
     std::vector<CRect> ButtonRects() const
     {
@@ -465,20 +470,11 @@ public:
         }
     }
 
-protected:
-    void PostNcDestroy() override
-    {
-        m_manager->Forget(this);
-        delete this;
-    }
-
 private:
-    CDockingManager* m_manager;
-    DWORD m_edge;
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(AutoHideBar, CWnd)
+BEGIN_MESSAGE_MAP(AutoHideBar, EdgeWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()

@@ -16,17 +16,6 @@ namespace {
 
 CMFCPopupMenu* g_active = nullptr;
 
-CString ItemText(HMENU menu, int index)
-{
-    int length = GetMenuStringW(menu, static_cast<UINT>(index), nullptr, 0, MF_BYPOSITION);
-    if (length <= 0)
-        return CString();
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    GetMenuStringW(menu, static_cast<UINT>(index), buffer.data(), length + 1, MF_BYPOSITION);
-    buffer.resize(static_cast<std::size_t>(length));
-    return CString(buffer.c_str());
-}
-
 // The frame whose OnShowPopupMenu sees every popup: the top-level frame of the window
 // that gets the command, else the main frame.
 CFrameWnd* TopFrame(CWnd* wnd)
@@ -60,7 +49,7 @@ BOOL CMFCPopupMenuBar::ImportFromMenu(HMENU hMenu)
             continue;
         }
         UINT id = sub ? static_cast<UINT>(-1) : GetMenuItemID(hMenu, i);
-        CMFCToolBarMenuButton item(id, sub, -1, ItemText(hMenu, i));
+        CMFCToolBarMenuButton item(id, sub, -1, dyvex::ui::MenuItemText(hMenu, i));
         if (state & (MF_GRAYED | MF_DISABLED))
             item.m_nStyle |= TBBS_DISABLED;
         if (!sub && (state & MF_CHECKED))
@@ -156,7 +145,8 @@ bool SameItems(HMENU a, HMENU b)
     for (int i = 0; i < count; ++i) {
         const UINT pos = static_cast<UINT>(i);
         if (GetMenuItemID(a, i) != GetMenuItemID(b, i) ||
-            GetMenuState(a, pos, MF_BYPOSITION) != GetMenuState(b, pos, MF_BYPOSITION) || ItemText(a, i) != ItemText(b, i))
+            GetMenuState(a, pos, MF_BYPOSITION) != GetMenuState(b, pos, MF_BYPOSITION) ||
+            dyvex::ui::MenuItemText(a, i) != dyvex::ui::MenuItemText(b, i))
             return false;
     }
     return true;

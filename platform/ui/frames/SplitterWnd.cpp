@@ -89,6 +89,27 @@ std::vector<int> CurSizes(const std::vector<Info>& info)
     return sizes;
 }
 
+// A row's (column's) current and minimum size; both zero outside the grid.
+template <class Info>
+void GetAxisInfo(const std::vector<Info>& info, int index, int& cur, int& min)
+{
+    if (index < 0 || index >= static_cast<int>(info.size())) {
+        cur = min = 0;
+        return;
+    }
+    cur = info[static_cast<size_t>(index)].nCurSize;
+    min = info[static_cast<size_t>(index)].nMinSize;
+}
+
+template <class Info>
+void SetAxisInfo(std::vector<Info>& info, int index, int ideal, int min)
+{
+    if (index < 0 || index >= static_cast<int>(info.size()))
+        return;
+    info[static_cast<size_t>(index)].nIdealSize = ideal;
+    info[static_cast<size_t>(index)].nMinSize = std::max(0, min);
+}
+
 }  // namespace
 
 namespace dyvex::ui {
@@ -233,38 +254,22 @@ BOOL CSplitterWnd::IsChildPane(CWnd* pWnd, int* pRow, int* pCol)
 
 void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const
 {
-    if (row < 0 || row >= static_cast<int>(m_rowInfo.size())) {
-        cyCur = cyMin = 0;
-        return;
-    }
-    cyCur = m_rowInfo[static_cast<size_t>(row)].nCurSize;
-    cyMin = m_rowInfo[static_cast<size_t>(row)].nMinSize;
+    GetAxisInfo(m_rowInfo, row, cyCur, cyMin);
 }
 
 void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin)
 {
-    if (row < 0 || row >= static_cast<int>(m_rowInfo.size()))
-        return;
-    m_rowInfo[static_cast<size_t>(row)].nIdealSize = cyIdeal;
-    m_rowInfo[static_cast<size_t>(row)].nMinSize = std::max(0, cyMin);
+    SetAxisInfo(m_rowInfo, row, cyIdeal, cyMin);
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
 {
-    if (col < 0 || col >= static_cast<int>(m_colInfo.size())) {
-        cxCur = cxMin = 0;
-        return;
-    }
-    cxCur = m_colInfo[static_cast<size_t>(col)].nCurSize;
-    cxMin = m_colInfo[static_cast<size_t>(col)].nMinSize;
+    GetAxisInfo(m_colInfo, col, cxCur, cxMin);
 }
 
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin)
 {
-    if (col < 0 || col >= static_cast<int>(m_colInfo.size()))
-        return;
-    m_colInfo[static_cast<size_t>(col)].nIdealSize = cxIdeal;
-    m_colInfo[static_cast<size_t>(col)].nMinSize = std::max(0, cxMin);
+    SetAxisInfo(m_colInfo, col, cxIdeal, cxMin);
 }
 
 DWORD CSplitterWnd::GetScrollStyle() const
@@ -360,11 +365,21 @@ void CSplitterWnd::LayoutAxis(std::vector<CRowColInfo>& info, int length, int ga
     }
 }
 
+std::vector<int> CSplitterWnd::ColumnStarts(const CRect& inside) const
+{
+    return CellStarts(CurSizes(m_colInfo), inside.left, m_cxSplitterGap, m_cxBorder);
+}
+
+std::vector<int> CSplitterWnd::RowStarts(const CRect& inside) const
+{
+    return CellStarts(CurSizes(m_rowInfo), inside.top, m_cySplitterGap, m_cyBorder);
+}
+
 CRect CSplitterWnd::PaneRect(int row, int col) const
 {
     const CRect inside = InsideRect();
-    const std::vector<int> xs = CellStarts(CurSizes(m_colInfo), inside.left, m_cxSplitterGap, m_cxBorder);
-    const std::vector<int> ys = CellStarts(CurSizes(m_rowInfo), inside.top, m_cySplitterGap, m_cyBorder);
+    const std::vector<int> xs = ColumnStarts(inside);
+    const std::vector<int> ys = RowStarts(inside);
     const int x = xs[static_cast<size_t>(col)];
     const int y = ys[static_cast<size_t>(row)];
     return CRect(x, y, x + m_colInfo[static_cast<size_t>(col)].nCurSize,
@@ -633,8 +648,8 @@ void CSplitterWnd::DrawAllSplitBars(CDC* pDC)
         if (!corner.IsRectEmpty())
             OnDrawSplitter(pDC, splitIntersection, corner);
     }
-    const std::vector<int> xs = CellStarts(CurSizes(m_colInfo), inside.left, m_cxSplitterGap, m_cxBorder);
-    const std::vector<int> ys = CellStarts(CurSizes(m_rowInfo), inside.top, m_cySplitterGap, m_cyBorder);
+    const std::vector<int> xs = ColumnStarts(inside);
+    const std::vector<int> ys = RowStarts(inside);
     for (int col = 0; col + 1 < m_nCols; ++col) {
         const int left = xs[static_cast<size_t>(col)] + m_colInfo[static_cast<size_t>(col)].nCurSize + m_cxBorder;
         const int right = xs[static_cast<size_t>(col) + 1] - m_cxBorder;
@@ -666,11 +681,16 @@ void CSplitterWnd::OnPaint()
 
 void CSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 {
+    DrawSplitterWith(g_defaultPainter, pDC, nType, rect);
+}
+
+void CSplitterWnd::DrawSplitterWith(dyvex::ui::ISplitterPainter& painter, CDC* pDC, ESplitType nType,
+                                    const CRect& rect)
+{
     if (pDC == nullptr) {
         RedrawWindow(&rect, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
         return;
     }
-    dyvex::ui::ISplitterPainter& painter = g_defaultPainter;
     switch (nType) {
     case splitBorder:
         painter.DrawSplitterBorder(pDC, this, rect);
@@ -701,8 +721,8 @@ int CSplitterWnd::HitTest(CPoint pt) const
     const CRect inside = InsideRect();
     if (!inside.PtInRect(pt))
         return 0;
-    const std::vector<int> xs = CellStarts(CurSizes(m_colInfo), inside.left, m_cxSplitterGap, m_cxBorder);
-    const std::vector<int> ys = CellStarts(CurSizes(m_rowInfo), inside.top, m_cySplitterGap, m_cyBorder);
+    const std::vector<int> xs = ColumnStarts(inside);
+    const std::vector<int> ys = RowStarts(inside);
     int colBar = -1;
     for (int col = 0; col + 1 < m_nCols; ++col) {
         const int end = xs[static_cast<size_t>(col)] + m_colInfo[static_cast<size_t>(col)].nCurSize;
@@ -743,8 +763,8 @@ void CSplitterWnd::StartTracking(int ht)
     if (ht == 0)
         return;
     const CRect inside = InsideRect();
-    const std::vector<int> xs = CellStarts(CurSizes(m_colInfo), inside.left, m_cxSplitterGap, m_cxBorder);
-    const std::vector<int> ys = CellStarts(CurSizes(m_rowInfo), inside.top, m_cySplitterGap, m_cyBorder);
+    const std::vector<int> xs = ColumnStarts(inside);
+    const std::vector<int> ys = RowStarts(inside);
     const CPoint pt = m_ptTrackStart;
     m_bTracking = true;
     m_rectTracker2.SetRectEmpty();
@@ -914,26 +934,7 @@ CSplitterWndEx::CSplitterWndEx() = default;
 
 void CSplitterWndEx::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 {
-    if (pDC == nullptr) {
-        RedrawWindow(&rect, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
-        return;
-    }
-    dyvex::ui::ISplitterPainter& painter = dyvex::ui::GetSplitterPainter();
-    switch (nType) {
-    case splitBorder:
-        painter.DrawSplitterBorder(pDC, this, rect);
-        break;
-    case splitBox: {
-        CRect rc = rect;
-        painter.DrawSplitterBox(pDC, this, rc);
-        painter.FillSplitterBackground(pDC, this, rc);
-        break;
-    }
-    case splitBar:
-    case splitIntersection:
-        painter.FillSplitterBackground(pDC, this, rect);
-        break;
-    }
+    DrawSplitterWith(dyvex::ui::GetSplitterPainter(), pDC, nType, rect);
 }
 
 // ---- Views in splitters ---------------------------------------------------------------------

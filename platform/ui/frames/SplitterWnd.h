@@ -25,6 +25,10 @@ class CDocument;
 class CScrollBar;
 class CView;
 
+namespace dyvex::ui {
+class ISplitterPainter;
+}
+
 // A dynamic splitter (Create) adds panes by splitting.
 #define SPLS_DYNAMIC_SPLIT 0x0001L
 
@@ -110,6 +114,9 @@ protected:
     BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
     // The panes' cells: the pane rectangle before its border is taken off.
     CRect PaneRect(int row, int col) const;
+    // Where each column (row) starts inside the given area.
+    std::vector<int> ColumnStarts(const CRect& inside) const;
+    std::vector<int> RowStarts(const CRect& inside) const;
     // The client area left once the shared scroll bars are placed.
     CRect InsideRect() const;
     void SyncScrollBars();
@@ -120,6 +127,8 @@ protected:
     void StopTracking(BOOL bAccept);
     CRect TrackerRect(CPoint pt) const;
     void DrawAllSplitBars(CDC* pDC);
+    // OnDrawSplitter's work with a given painter; a null DC only invalidates.
+    void DrawSplitterWith(dyvex::ui::ISplitterPainter& painter, CDC* pDC, ESplitType nType, const CRect& rect);
 
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();

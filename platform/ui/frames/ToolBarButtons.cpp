@@ -9,6 +9,7 @@
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/PopupMenu.h"
 
 IMPLEMENT_SERIAL(CMFCToolBarButton, CObject, 1)
 IMPLEMENT_SERIAL(CMFCToolBarComboBoxButton, CMFCToolBarButton, 1)
@@ -22,15 +23,33 @@ constexpr int kMaxMenuDepth = 16;
 // A combo box's window is as high as its list; the box itself is one line.
 constexpr int kComboListHeight = 200;
 
-CString MenuItemText(HMENU menu, int index)
+// The control a combo or edit button holds while it is placed on a bar.
+bool IsPlaced(const CWnd* control)
 {
-    int length = GetMenuStringW(menu, static_cast<UINT>(index), nullptr, 0, MF_BYPOSITION);
-    if (length <= 0)
-        return CString();
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    GetMenuStringW(menu, static_cast<UINT>(index), buffer.data(), length + 1, MF_BYPOSITION);
-    buffer.resize(static_cast<std::size_t>(length));
-    return CString(buffer.c_str());
+    return control != nullptr && ::IsWindow(control->m_hWnd);
+}
+
+template <class Control>
+void DropControl(Control*& control)
+{
+    if (control) {
+        if (::IsWindow(control->m_hWnd))
+            control->DestroyWindow();
+        delete control;
+        control = nullptr;
+    }
+}
+
+void ShowControl(CWnd* control, BOOL bShow)
+{
+    if (IsPlaced(control))
+        control->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void EnableControl(CWnd* control, BOOL bEnable)
+{
+    if (IsPlaced(control) && control->IsWindowEnabled() != bEnable)
+        control->EnableWindow(bEnable);
 }
 
 constexpr UINT kKeptItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR;
@@ -40,7 +59,7 @@ void CopyItems(HMENU from, HMENU to, int depth)
     for (int i = 0; i < GetMenuItemCount(from); ++i) {
         UINT state = GetMenuState(from, static_cast<UINT>(i), MF_BYPOSITION);
         HMENU sub = GetSubMenu(from, i);
-        CString text = MenuItemText(from, i);
+        CString text = dyvex::ui::MenuItemText(from, i);
         if (sub != nullptr) {
             HMENU copy = CreatePopupMenu();
             if (depth < kMaxMenuDepth)
@@ -63,7 +82,7 @@ void StoreMenu(CArchive& ar, HMENU menu, int depth)
         UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & kKeptItemFlags;
         ar << static_cast<UINT>(sub ? MF_POPUP | (state & (MF_GRAYED | MF_DISABLED)) : state);
         ar << static_cast<UINT>(sub ? 0 : GetMenuItemID(menu, i));
-        ar << MenuItemText(menu, i);
+        ar << dyvex::ui::MenuItemText(menu, i);
         if (sub)
             StoreMenu(ar, depth < kMaxMenuDepth ? sub : nullptr, depth + 1);
     }
@@ -262,12 +281,7 @@ void CMFCToolBarComboBoxButton::Serialize(CArchive& ar)
 
 void CMFCToolBarComboBoxButton::OnChangeParentWnd(CWnd* pWndParent)
 {
-    if (m_pWndCombo) {
-        if (::IsWindow(m_pWndCombo->m_hWnd))
-            m_pWndCombo->DestroyWindow();
-        delete m_pWndCombo;
-        m_pWndCombo = nullptr;
-    }
+    DropControl(m_pWndCombo);
     CMFCToolBarButton::OnChangeParentWnd(pWndParent);
     if (pWndParent == nullptr || !::IsWindow(pWndParent->m_hWnd))
         return;
@@ -303,8 +317,7 @@ void CMFCToolBarComboBoxButton::OnMove()
 
 void CMFCToolBarComboBoxButton::OnShow(BOOL bShow)
 {
-    if (m_pWndCombo && ::IsWindow(m_pWndCombo->m_hWnd))
-        m_pWndCombo->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    ShowControl(m_pWndCombo, bShow);
 }
 
 int CMFCToolBarComboBoxButton::OnCalculateWidth(int) const
@@ -343,8 +356,7 @@ void CMFCToolBarComboBoxButton::EnableWindow(BOOL bEnable)
 {
     CMFCToolBarButton::EnableWindow(bEnable);
     m_bEnabled = bEnable;
-    if (m_pWndCombo && ::IsWindow(m_pWndCombo->m_hWnd) && m_pWndCombo->IsWindowEnabled() != bEnable)
-        m_pWndCombo->EnableWindow(bEnable);
+    EnableControl(m_pWndCombo, bEnable);
 }
 
 BOOL CMFCToolBarComboBoxButton::HasFocus() const
@@ -473,12 +485,7 @@ void CMFCToolBarEditBoxButton::Serialize(CArchive& ar)
 
 void CMFCToolBarEditBoxButton::OnChangeParentWnd(CWnd* pWndParent)
 {
-    if (m_pWndEdit) {
-        if (::IsWindow(m_pWndEdit->m_hWnd))
-            m_pWndEdit->DestroyWindow();
-        delete m_pWndEdit;
-        m_pWndEdit = nullptr;
-    }
+    DropControl(m_pWndEdit);
     CMFCToolBarButton::OnChangeParentWnd(pWndParent);
     if (pWndParent == nullptr || !::IsWindow(pWndParent->m_hWnd))
         return;
@@ -501,8 +508,7 @@ void CMFCToolBarEditBoxButton::OnMove()
 
 void CMFCToolBarEditBoxButton::OnShow(BOOL bShow)
 {
-    if (m_pWndEdit && ::IsWindow(m_pWndEdit->m_hWnd))
-        m_pWndEdit->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    ShowControl(m_pWndEdit, bShow);
 }
 
 int CMFCToolBarEditBoxButton::OnCalculateWidth(int) const
@@ -531,8 +537,7 @@ void CMFCToolBarEditBoxButton::EnableWindow(BOOL bEnable)
 {
     CMFCToolBarButton::EnableWindow(bEnable);
     m_bEnabled = bEnable;
-    if (m_pWndEdit && ::IsWindow(m_pWndEdit->m_hWnd) && m_pWndEdit->IsWindowEnabled() != bEnable)
-        m_pWndEdit->EnableWindow(bEnable);
+    EnableControl(m_pWndEdit, bEnable);
 }
 
 BOOL CMFCToolBarEditBoxButton::HasFocus() const

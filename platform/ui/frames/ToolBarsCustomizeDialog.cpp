@@ -45,24 +45,9 @@ CString BarName(CMFCToolBar* bar)
 dyvex::DialogTemplate Template(UINT flags, BOOL userToolbars)
 {
     using namespace dyvex;
-    DialogTemplate t;
-    t.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = 220;
-    t.cy = 130;
-    t.caption = L"Customize";
-    t.fontName = L"MS Shell Dlg";
-    t.fontSize = 8;
+    DialogTemplate t = ui::ModalDialogTemplate(L"Customize", 220, 130);
     auto add = [&t](LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy) {
-        DialogItem item;
-        item.className = cls;
-        item.id = id;
-        item.text = text;
-        item.style = style | WS_CHILD | WS_VISIBLE;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        t.items.push_back(item);
+        t.items.push_back(MakeDialogItem(cls, id, text, style | WS_CHILD | WS_VISIBLE, x, y, cx, cy));
     };
     add(DialogClass::kStatic, -1, L"Tool&bars:", 0, 7, 7, 120, 8);
     add(DialogClass::kListBox, CMFCToolBarsCustomizeDialog::kToolbarList, L"", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP,

@@ -22,24 +22,9 @@ namespace {
 dyvex::DialogTemplate Template()
 {
     using namespace dyvex;
-    DialogTemplate t;
-    t.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = 260;
-    t.cy = 140;
-    t.caption = L"Windows";
-    t.fontName = L"MS Shell Dlg";
-    t.fontSize = 8;
+    DialogTemplate t = ui::ModalDialogTemplate(L"Windows", 260, 140);
     auto add = [&t](LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy) {
-        DialogItem item;
-        item.className = cls;
-        item.id = id;
-        item.text = text;
-        item.style = style | WS_CHILD | WS_VISIBLE;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        t.items.push_back(item);
+        t.items.push_back(MakeDialogItem(cls, id, text, style | WS_CHILD | WS_VISIBLE, x, y, cx, cy));
     };
     add(DialogClass::kStatic, -1, L"&Select window:", 0, 7, 7, 180, 8);
     add(DialogClass::kListBox, CMFCWindowsManagerDialog::kWindowList, L"",

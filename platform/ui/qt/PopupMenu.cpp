@@ -3,6 +3,7 @@
 // otherwise a QMenu is built from the model and run. The choice goes to the owner as
 // WM_COMMAND, unless TPM_RETURNCMD asks for it as the result.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -21,13 +22,8 @@ constexpr int kMaxDepth = 16;
 
 QString MenuText(HMENU menu, int index)
 {
-    int length = GetMenuStringW(menu, static_cast<UINT>(index), nullptr, 0, MF_BYPOSITION);
-    if (length <= 0)
-        return QString();
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    GetMenuStringW(menu, static_cast<UINT>(index), buffer.data(), length + 1, MF_BYPOSITION);
-    buffer.resize(static_cast<std::size_t>(length));
-    return QString::fromWCharArray(buffer.c_str(), static_cast<qsizetype>(buffer.size()));
+    const CString text = dyvex::ui::MenuItemText(menu, index);
+    return QString::fromWCharArray(text.GetString(), static_cast<qsizetype>(text.GetLength()));
 }
 
 void Fill(QMenu* qmenu, HMENU menu, HWND owner, int depth)
@@ -133,4 +129,15 @@ int dyvex::ui::RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner)
     Fill(&qmenu, menu, nullptr, 0);
     QAction* action = qmenu.exec(QPoint(point.x, point.y));
     return action ? static_cast<int>(action->data().toUInt()) : 0;
+}
+
+CString dyvex::ui::MenuItemText(HMENU menu, int index)
+{
+    int length = GetMenuStringW(menu, static_cast<UINT>(index), nullptr, 0, MF_BYPOSITION);
+    if (length <= 0)
+        return CString();
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    GetMenuStringW(menu, static_cast<UINT>(index), buffer.data(), length + 1, MF_BYPOSITION);
+    buffer.resize(static_cast<std::size_t>(length));
+    return CString(buffer.c_str());
 }

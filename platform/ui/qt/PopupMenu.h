@@ -2,6 +2,7 @@
 // drop-downs) that run their update pass themselves.
 #pragma once
 
+#include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
 class CWnd;
@@ -11,5 +12,8 @@ namespace dyvex::ui {
 // Offers the menu to the modal responders (owner is what they are told), else shows it
 // and waits for a choice. Sends nothing: returns the command chosen, 0 for none.
 int RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner);
+
+// The text of a menu item by position; empty for none.
+CString MenuItemText(HMENU menu, int index);
 
 }  // namespace dyvex::ui

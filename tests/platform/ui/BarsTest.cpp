@@ -16,6 +16,8 @@
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 
@@ -37,17 +39,8 @@ const dyvex::StringTableRegistration kStrings{
 };
 const dyvex::ToolbarRegistration kToolbar(IDR_SINGLE, dyvex::ToolbarResource{16, 15, {ID_TB_ON, 0, ID_TB_NONE, ID_TB_CHECKED}});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 class NoteFrame : public CFrameWnd {
     DECLARE_DYNCREATE(NoteFrame)
@@ -105,12 +98,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_SINGLE, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(NoteFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        m_doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(m_doc, nullptr);
-        POSITION pos = m_doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(m_doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<NoteFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<NoteFrame>(m_tmpl, &m_doc);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         m_frame->MoveWindow(0, 0, 500, 300);
@@ -118,10 +106,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     // A posted message restarts idle processing, which runs the bars' update passes.

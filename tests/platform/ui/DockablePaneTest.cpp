@@ -18,6 +18,7 @@
 #include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "tests/platform/ui/BitmapFixture.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 
@@ -79,49 +80,9 @@ BEGIN_MESSAGE_MAP(DockMain, CMDIFrameWndEx)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-class DockablePaneTest : public ::testing::Test {
+class DockablePaneTest : public dyvex::test::MainFrameTest<DockMain> {
 protected:
-    void SetUp() override
-    {
-        dyvex::test::UiTestHarness::Get();
-        m_app.SetRegistryKey(L"Dock Test Company");
-        m_app.CleanState();
-        m_main = OpenFrame();
-    }
-    void TearDown() override
-    {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
-    }
-    DockMain* OpenFrame()
-    {
-        auto* main = new DockMain;
-        EXPECT_TRUE(main->LoadFrame(IDR_DOCKMAIN));
-        m_app.m_pMainWnd = main;
-        main->MoveWindow(0, 0, 800, 600);
-        main->ShowWindow(SW_SHOW);
-        Pump();
-        return main;
-    }
-    // Closes the frame as the user does, which saves the workspace, and opens another.
-    void Reopen()
-    {
-        ::SendMessageW(m_main->m_hWnd, WM_CLOSE, 0, 0);
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
-        ASSERT_EQ(m_app.m_pMainWnd, nullptr);
-        m_main = OpenFrame();
-    }
-    void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
-    CRect RectInMain(CWnd* wnd)
-    {
-        CRect rc;
-        wnd->GetWindowRect(&rc);
-        m_main->ScreenToClient(&rc);
-        return rc;
-    }
+    DockablePaneTest() : MainFrameTest(L"DockTest", L"Dock Test Company", IDR_DOCKMAIN) {}
     CRect ClientArea() { return RectInMain(m_main->GetMDIClient()); }
     int MainHeight()
     {
@@ -129,10 +90,6 @@ protected:
         m_main->GetClientRect(&rc);
         return rc.Height();
     }
-
-    CWinAppEx m_app{FALSE, L"DockTest"};
-    DockMain* m_main = nullptr;
-    dyvex::StrictResponder m_strict;
 };
 
 TEST_F(DockablePaneTest, PanesWithRegularTabsShareTheirEdge)

@@ -15,6 +15,7 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 
@@ -143,48 +144,9 @@ private:
     dyvex::ScopedResponder m_scope;
 };
 
-class DockedBarsTest : public ::testing::Test {
+class DockedBarsTest : public dyvex::test::MainFrameTest<BarMain> {
 protected:
-    void SetUp() override
-    {
-        dyvex::test::UiTestHarness::Get();
-        m_app.SetRegistryKey(L"Bar Test Company");
-        m_app.CleanState();
-        m_main = OpenFrame();
-    }
-    void TearDown() override
-    {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
-    }
-    BarMain* OpenFrame()
-    {
-        auto* main = new BarMain;
-        EXPECT_TRUE(main->LoadFrame(IDR_BARMAIN));
-        m_app.m_pMainWnd = main;
-        main->MoveWindow(0, 0, 800, 600);
-        main->ShowWindow(SW_SHOW);
-        Pump();
-        return main;
-    }
-    void Reopen()
-    {
-        ::SendMessageW(m_main->m_hWnd, WM_CLOSE, 0, 0);
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
-        ASSERT_EQ(m_app.m_pMainWnd, nullptr);
-        m_main = OpenFrame();
-    }
-    void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
-    CRect RectInMain(CWnd* wnd)
-    {
-        CRect rc;
-        wnd->GetWindowRect(&rc);
-        m_main->ScreenToClient(&rc);
-        return rc;
-    }
+    DockedBarsTest() : MainFrameTest(L"DockedBarsTest", L"Bar Test Company", IDR_BARMAIN) {}
     void RightClick(CWnd* wnd, CPoint pt) { dyvex::test::UiTestHarness::Get().Click(wnd->m_hWnd, pt, MK_RBUTTON); }
     static const MenuEntry* Find(const std::vector<MenuEntry>& items, const wchar_t* text)
     {
@@ -193,10 +155,6 @@ protected:
                 return &item;
         return nullptr;
     }
-
-    CWinAppEx m_app{FALSE, L"DockedBarsTest"};
-    BarMain* m_main = nullptr;
-    dyvex::StrictResponder m_strict;
 };
 
 TEST_F(DockedBarsTest, ToolbarsDockedLeftOfEachOtherShareOneRowBelowTheMenuBar)

@@ -17,6 +17,7 @@
 #include "platform/ui/frames/MFCTabCtrl.h"
 #include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 
@@ -169,10 +170,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     TestDoc* Open()

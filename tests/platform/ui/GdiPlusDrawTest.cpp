@@ -8,6 +8,7 @@
 
 #include "platform/ui/gdi/GdiPlus.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/GdiPlusTestSupport.h"
 
 using namespace Gdiplus;
 
@@ -17,22 +18,8 @@ constexpr ARGB kWhite = 0xFFFFFFFFu;
 constexpr ARGB kRed = 0xFFFF0000u;
 constexpr ARGB kBlue = 0xFF0000FFu;
 
-class GdiPlusDrawTest : public ::testing::Test {
+class GdiPlusDrawTest : public dyvex::test::GdiPlusFixture {
 protected:
-    void SetUp() override
-    {
-        dyvex::test::UiTestHarness::Get();
-        GdiplusStartupInput input;
-        ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Ok);
-    }
-    void TearDown() override { GdiplusShutdown(token); }
-
-    static ARGB At(Bitmap& b, int x, int y)
-    {
-        Color c;
-        EXPECT_EQ(b.GetPixel(x, y, &c), Ok);
-        return c.GetValue();
-    }
     static void Clear(Bitmap& b)
     {
         Graphics g(&b);
@@ -52,8 +39,6 @@ protected:
                 }
         return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
     }
-
-    ULONG_PTR token = 0;
 };
 
 TEST_F(GdiPlusDrawTest, CurvesAreCardinalSplinesWithTheEndPointsDoubled)

@@ -10,27 +10,14 @@
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/GdiPlus.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/GdiPlusTestSupport.h"
 
 using namespace Gdiplus;
 
 namespace {
 
-class GdiPlusTest : public ::testing::Test {
+class GdiPlusTest : public dyvex::test::GdiPlusFixture {
 protected:
-    void SetUp() override
-    {
-        dyvex::test::UiTestHarness::Get();
-        GdiplusStartupInput input;
-        ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Ok);
-    }
-    void TearDown() override { GdiplusShutdown(token); }
-
-    static ARGB At(Bitmap& b, int x, int y)
-    {
-        Color c;
-        EXPECT_EQ(b.GetPixel(x, y, &c), Ok);
-        return c.GetValue();
-    }
     static bool EncoderClsid(const wchar_t* description, CLSID* clsid)
     {
         UINT count = 0, size = 0;
@@ -48,8 +35,6 @@ protected:
         }
         return false;
     }
-
-    ULONG_PTR token = 0;
 };
 
 TEST_F(GdiPlusTest, ShapesLandOnTheirPixels)

@@ -17,6 +17,8 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 
@@ -30,17 +32,8 @@ const dyvex::StringTableRegistration kStrings{
 };
 const dyvex::ToolbarRegistration kToolbar(IDR_LOOKS, dyvex::ToolbarResource{16, 15, {ID_LOOK_RUN}});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 class LooksFrame : public CFrameWnd {
     DECLARE_DYNCREATE(LooksFrame)
@@ -74,12 +67,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_LOOKS, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(LooksFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        CDocument* doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(doc, nullptr);
-        POSITION pos = doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<LooksFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<LooksFrame>(m_tmpl);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         m_frame->MoveWindow(0, 0, 400, 200);
@@ -89,10 +77,7 @@ protected:
     {
         CMFCVisualManagerOffice2007::SetStyle(CMFCVisualManagerOffice2007::Office2007_LunaBlue);
         CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     // A pixel of the bar's background: right of a toolbar's buttons, inside the

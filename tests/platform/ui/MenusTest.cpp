@@ -21,6 +21,8 @@
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 namespace {
 
@@ -48,17 +50,8 @@ const dyvex::MenuRegistration kContext(IDR_CTX, {
 });
 const dyvex::MenuRegistration kFlat(IDR_NOPOPUP, {dyvex::MenuCommand(L"&A", ID_CTX_A)});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 // A child window outside the frame's route that owns a context menu.
 class OwnerWnd : public CWnd {
@@ -151,12 +144,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_MENUFRAME, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(MenuFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        CDocument* doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(doc, nullptr);
-        POSITION pos = doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<MenuFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<MenuFrame>(m_tmpl);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         Pump();
@@ -165,10 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     CContextMenuManager* Manager() { return m_app.GetContextMenuManager(); }
@@ -353,10 +338,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     // Runs the dialog through its command; fn drives it while it is open.

@@ -29,19 +29,8 @@ enum : int {
     kInGroup = 1013,
 };
 
-DialogItem Item(LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy)
-{
-    DialogItem item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
+// A short name keeps the item tables below one row an item.
+constexpr auto Item = &MakeDialogItem;
 
 DialogTemplate MnemonicTemplate()
 {

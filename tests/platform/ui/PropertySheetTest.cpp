@@ -23,19 +23,8 @@ enum : int {
     kPush = 1003,
 };
 
-DialogItem Item(LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy)
-{
-    DialogItem item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
+// A short name keeps the item tables below one row an item.
+constexpr auto Item = &MakeDialogItem;
 
 DialogTemplate MakePageTemplate(LPCWSTR caption, int cx, int cy)
 {

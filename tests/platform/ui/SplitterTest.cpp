@@ -84,6 +84,17 @@ protected:
         Pump();
         return splitter;
     }
+    // An extended splitter of two panes side by side, 400 × 300, the first pane 150 wide.
+    void MakeTwoPaneEx(std::unique_ptr<CSplitterWndEx>& splitter)
+    {
+        splitter = std::make_unique<CSplitterWndEx>();
+        ASSERT_TRUE(splitter->CreateStatic(m_frame, 1, 2, WS_CHILD | WS_VISIBLE, 113));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE(splitter->CreateView(0, c, RUNTIME_CLASS(PaneView), CSize(-1, -1), nullptr));
+        splitter->MoveWindow(0, 0, 400, 300);
+        splitter->SetColumnInfo(0, 150, 0);
+        splitter->RecalcLayout();
+    }
     CRect RectIn(CWnd* wnd, CWnd* parent)
     {
         CRect rc;
@@ -412,13 +423,8 @@ TEST_F(SplitterTest, ExtendedSplitterDrawsThroughTheLook)
 {
     CountingPainter painter;
     dyvex::ui::SetSplitterPainter(&painter);
-    auto splitter = std::make_unique<CSplitterWndEx>();
-    ASSERT_TRUE(splitter->CreateStatic(m_frame, 1, 2, WS_CHILD | WS_VISIBLE, 113));
-    for (int c = 0; c < 2; ++c)
-        ASSERT_TRUE(splitter->CreateView(0, c, RUNTIME_CLASS(PaneView), CSize(-1, -1), nullptr));
-    splitter->MoveWindow(0, 0, 400, 300);
-    splitter->SetColumnInfo(0, 150, 0);
-    splitter->RecalcLayout();
+    std::unique_ptr<CSplitterWndEx> splitter;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoPaneEx(splitter));
     Pump();
     EXPECT_EQ(painter.borders, 2);  // one border around each pane
     EXPECT_GE(painter.fills, 1);    // the bar between them
@@ -436,13 +442,8 @@ TEST_F(SplitterTest, ExtendedSplitterDrawsThroughTheLook)
 
 TEST_F(SplitterTest, WithoutAPainterTheExtendedSplitterTakesTheLooksColours)
 {
-    auto splitter = std::make_unique<CSplitterWndEx>();
-    ASSERT_TRUE(splitter->CreateStatic(m_frame, 1, 2, WS_CHILD | WS_VISIBLE, 113));
-    for (int c = 0; c < 2; ++c)
-        ASSERT_TRUE(splitter->CreateView(0, c, RUNTIME_CLASS(PaneView), CSize(-1, -1), nullptr));
-    splitter->MoveWindow(0, 0, 400, 300);
-    splitter->SetColumnInfo(0, 150, 0);
-    splitter->RecalcLayout();
+    std::unique_ptr<CSplitterWndEx> splitter;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoPaneEx(splitter));
     auto& h = dyvex::test::UiTestHarness::Get();
     for (CRuntimeClass* look : {RUNTIME_CLASS(CMFCVisualManagerOffice2003), RUNTIME_CLASS(CMFCVisualManagerVS2005),
                                 RUNTIME_CLASS(CMFCVisualManager)}) {

@@ -25,6 +25,8 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/DocViewTestSupport.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 
 #include <QtCore/qnamespace.h>
 
@@ -56,17 +58,8 @@ constexpr UINT ID_IMAGE_ONLY = 33240;
 const dyvex::ToolbarRegistration kImages(IDR_IMAGES, dyvex::ToolbarResource{16, 15, {ID_IMAGE_ONLY, 0, ID_RUN}});
 const dyvex::ToolbarRegistration kPaneBar(IDR_PANEBAR, dyvex::ToolbarResource{16, 15, {ID_PANE_CMD, ID_FRAME_ONLY}});
 
-class NoteDoc : public CDocument {
-    DECLARE_DYNCREATE(NoteDoc)
-};
-IMPLEMENT_DYNCREATE(NoteDoc, CDocument)
-
-class NoteView : public CView {
-    DECLARE_DYNCREATE(NoteView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(NoteView, CView)
+using dyvex::test::NoteDoc;
+using dyvex::test::NoteView;
 
 // A pane of the frame's own: a child window, outside the frame's command route, with a
 // bar that sends it its commands.
@@ -254,12 +247,7 @@ protected:
         m_tmpl = new CMultiDocTemplate(IDR_BUTTONS, RUNTIME_CLASS(NoteDoc), RUNTIME_CLASS(ButtonsFrame),
                                        RUNTIME_CLASS(NoteView));
         m_app.AddDocTemplate(m_tmpl);
-        m_doc = m_tmpl->OpenDocumentFile(nullptr);
-        ASSERT_NE(m_doc, nullptr);
-        POSITION pos = m_doc->GetFirstViewPosition();
-        auto* view = dynamic_cast<CView*>(m_doc->GetNextView(pos));
-        ASSERT_NE(view, nullptr);
-        m_frame = dynamic_cast<ButtonsFrame*>(view->GetParentFrame());
+        m_frame = dyvex::test::OpenDocumentFrame<ButtonsFrame>(m_tmpl, &m_doc);
         ASSERT_NE(m_frame, nullptr);
         m_app.m_pMainWnd = m_frame;
         m_frame->MoveWindow(0, 0, 700, 300);
@@ -270,10 +258,7 @@ protected:
     void TearDown() override
     {
         CMFCToolBar::SetCustomizeMode(FALSE);
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     void Idle()

@@ -14,6 +14,7 @@
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/FrameTestSupport.h"
 #include "tests/platform/ui/BitmapFixture.h"
 
 namespace {
@@ -103,10 +104,7 @@ protected:
     void TearDown() override
     {
         m_bars.clear();
-        if (m_app.m_pMainWnd)
-            m_app.m_pMainWnd->DestroyWindow();
-        Pump();
-        dyvex::test::UiTestHarness::Get().TakeQuit();
+        dyvex::test::CloseMainWindow(m_app);
     }
     void Pump() { dyvex::test::UiTestHarness::Get().Pump(); }
     CMFCToolBar* AddBar(UINT resource)
