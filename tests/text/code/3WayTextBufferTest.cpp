@@ -282,6 +282,10 @@ std::vector<TMergedEdit> MergedEdits()
         {"typing into a line taken from mine", {1, 4}, {}, L"!", {L"a", L"d", L"e!2", L"g"}, 2, 4},
         {"typing into a conflict gap row", {0, 1}, {}, L"Z", {L"a", L"Z", L"d", L"e2", L"g"}, 1, 1},
         // The new line takes the first conflict row below it.
+        // The root of the tree stands for the whole file; it never becomes the
+        // function typed into it.
+        {"a function typed into plain lines of the root", {0, 0}, {}, L"void f() {} ",
+         {L"void f() {} a", L"d", L"e2", L"g"}, 2, 0},
         {"a line break typed in a plain row", {1, 0}, {}, L"\n", {L"a", L"", L"d", L"e2", L"g"}, 1, 1},
         {"lines typed into the second conflict row", {0, 2}, {}, L"P\nQ\n", {L"a", L"P", L"Q", L"d", L"e2", L"g"}, 1,
          2},
@@ -401,6 +405,7 @@ TEST_F(ThreeWayEditTest, TypingAndDeletingInTheMergedPaneResolvesRowsAndUndoRedo
         ExpectConsistent(doc, "opened");
         const auto linesBefore = Lines(merged);
         const std::string treeBefore = Tree(merged.GetRootObject());
+        const CCodeObject* root = merged.GetRootObject();
 
         merged.BeginUndoGroup(e.text ? 4 : 9, false);
         CPoint end;
@@ -410,6 +415,9 @@ TEST_F(ThreeWayEditTest, TypingAndDeletingInTheMergedPaneResolvesRowsAndUndoRedo
         merged.FlushUndoGroup();
         EXPECT_EQ(Lines(merged), e.lines);
         ExpectConsistent(doc, "edited");
+        EXPECT_EQ(merged.GetRootObject(), root);
+        EXPECT_EQ(doc.root->GetObject(SIDE_MERGED), root);
+        EXPECT_EQ(root->GetKind(), COK_LINE_RANGE);
         int open = 0;
         for (const auto& item : doc.root->GetItems())
             open += item->mergeState == MERGE_STATE_CONFLICT ? 1 : 0;
@@ -466,3 +474,4 @@ TEST_F(ThreeWayEditTest, DISABLED_UndoAndRedoBringBackTheRowsOfAnEdit)
         EXPECT_EQ(Rows(*doc.root), rowsAfter);
     }
 }
+
