@@ -120,7 +120,8 @@ public:
     // section is refused with a message: the tree stays as it was and objects is empty.
     void ParseInsertedSection(const std::vector<int>& path, int firstLine, int lastLine, TCodeObjectVector& objects);
     // A line range or unnamed section whose lines now parse as a named section is
-    // replaced by it, in the tree and in the pair; object then names the new one.
+    // replaced by it, in the tree and in the pair; object then names the new one. The
+    // tree's root is never replaced.
     void ReparseObject(CCodeObject*& object, CObjectPair* pair);
     // The new object takes the old one's place among its parent's children and in the
     // pair (the owner of the old object's first line when none is given).

@@ -110,7 +110,9 @@ void CBaseTextBufferEx::ParseInsertedSection(const std::vector<int>& path, int f
 
 void CBaseTextBufferEx::ReparseObject(CCodeObject*& object, CObjectPair* pair)
 {
-    if (!object)
+    // The root stands for the whole file: a section typed into lines it holds directly
+    // must not take its place, or the tree would become that one section.
+    if (!object || object == m_pRoot || !object->GetParent())
         return;
     TCodeObjectVector objects;
     ParseLineRange(object->GetOuterStart(true).y, object->GetOuterEnd(true).y, objects, m_pLanguage);

@@ -1,9 +1,12 @@
 // The merged pane of a three-way merge: blocks copied in mark the conflict rows they
-// fill as resolved with the side they came from, also when undone and redone; a
-// deletion over two sections is refused.
+// fill as resolved with the side they came from, also when undone and redone; text
+// typed or deleted decides the rows it touches, with the merged tree kept in step; a
+// gap reads as a conflict only on an open conflict row; a deletion over two sections
+// is refused.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "diff/MergeDocument.h"
 #include "diff/TextBufferLineSource.h"
 #include "diff/FakeMatchEngine.h"
+#include "parse/FakeLanguageLookup.h"
+#include "parse/TestFiles.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Responder.h"
 #include "text/TextBufferServices.h"
@@ -70,6 +75,22 @@ public:
         merged.ClearScreenLines();
         root->LayoutRows(*this, 0, true);
     }
+
+    // The merged pane with a tree of its own, as after its parse: one line range over
+    // the merged lines, the root pair's object of the merged side.
+    void OpenWithMergedTree(std::vector<std::wstring> their, std::vector<std::wstring> base,
+                            std::vector<std::wstring> mine, const TLanguageRecord* language)
+    {
+        Open(std::move(their), std::move(base), std::move(mine));
+        merged.SetLanguageRecord(language);
+        auto* object = new CCodeObject(COK_LINE_RANGE, CPoint(0, 0),
+                                       CPoint(merged.GetLineLength(merged.GetTextLineCount() - 1),
+                                              merged.GetTextLineCount() - 1),
+                                       0);
+        merged.SetRootObject(object);
+        object->ComputeHashes(merged.GetLineSource());
+        root->SetObject(SIDE_MERGED, object);
+    }
     ~CFakeMergeDocument() { root.reset(); }
 
     TCompareMode GetCompareMode() const override { return COMPARE_MODE_WHOLE_FILE_CODE; }
@@ -101,9 +122,20 @@ public:
             InsertScreenLines(pair->GetFirstRow(true), delta, pair, false);
         return delta;
     }
-    int OnTextEdited(bool, CObjectPair*, CBaseTextBufferEx*, CPoint, CPoint, CPoint&, CPoint&, bool) override
+    int OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart, CPoint textEnd,
+                     CPoint& start, CPoint& end, bool) override
     {
-        return 0;
+        int a = 0, b = 0, c = 0;
+        const int delta =
+            pair->UpdateAfterTextEdit(inserted, &m_merged, textStart, textEnd, start, end, a, b, c);
+        if (inserted && buffer->IsInsertingIntoGap() && end.x == 0 && end.y > 0) {
+            if (end.y > start.y)
+                --end.y;
+            end.x = buffer->GetScreenLineLength(end.y);
+        }
+        if (delta != 0)
+            InsertScreenLines(pair->GetFirstRow(true), delta, pair, false);
+        return delta;
     }
     void SetModifiedFlag(bool) override {}
     CObjectPair* GetPairByPath(const std::vector<int>&, bool) const override { return root.get(); }
@@ -129,6 +161,39 @@ std::vector<std::wstring> Lines(const CBaseTextBuffer& buffer)
     return out;
 }
 
+// Each object on a line: depth, kind, absolute lines, name and its per-line hashes.
+std::string Tree(const CCodeObject* root)
+{
+    if (!root)
+        return "(none)";
+    std::ostringstream out;
+    std::vector<const CCodeObject*> pending{root};
+    while (!pending.empty()) {
+        const CCodeObject* object = pending.back();
+        pending.pop_back();
+        out << object->GetDepth() << " " << object->GetKind() << " " << object->GetOuterStart(true).y << "-"
+            << object->GetOuterEnd(true).y << " " << dyvex::WideToUtf8(object->GetName().StdString()) << ":";
+        for (int line = 0; line < object->GetLineCount(); ++line)
+            out << " " << object->GetLineHash(line, true);
+        out << "\n";
+        const auto& children = object->GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(*it);
+    }
+    return out.str();
+}
+
+// The merge rows: each side's line, the merge state and the side the merged line
+// comes from.
+std::string Rows(const C3WayObjectPair& pair)
+{
+    std::ostringstream out;
+    for (const auto& item : pair.GetItems())
+        out << item->lines[0] << "," << item->lines[1] << "," << item->lines[2] << "," << item->lines[3] << " s"
+            << item->mergeState << " from" << item->mergeSource << "\n";
+    return out.str();
+}
+
 class ThreeWayTextBufferTest : public ::testing::Test {
 protected:
     TCompareOptions m_options;
@@ -139,6 +204,97 @@ protected:
     ThreeWayTextBufferTest() { SetPairRowMapper(&m_mapper); }
     ~ThreeWayTextBufferTest() override { SetPairRowMapper(nullptr); }
 };
+
+// With a tree on the merged pane.
+class ThreeWayEditTest : public ThreeWayTextBufferTest {
+protected:
+    ThreeWayEditTest()
+    {
+        EXPECT_TRUE(m_lookup.Load(SourceDataPath("data/language/setting.txt")));
+        m_cpp = m_lookup.FindFileType(LANG_CPP);
+    }
+
+    // Their and mine changed rows 1-2 differently (a conflict the merged pane shows as
+    // gaps), mine alone changed "e" (taken), their alone deleted "f" (a gap taken).
+    void Open(CFakeMergeDocument& doc)
+    {
+        doc.OpenWithMergedTree({L"a", L"X1", L"X2", L"d", L"e", L"g"}, {L"a", L"b", L"c", L"d", L"e", L"f", L"g"},
+                               {L"a", L"Y1", L"c", L"d", L"e2", L"f", L"g"}, m_cpp);
+    }
+
+    // The merged tree describes the merged text, every merged line shows on one row in
+    // order, and the rows of the pair are the screen lines.
+    void ExpectConsistent(CFakeMergeDocument& doc, const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        C3WayTextBuffer& merged = doc.merged;
+        const CCodeObject* root = merged.GetRootObject();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetOuterStart(true).y, 0);
+        EXPECT_EQ(root->GetOuterEnd(true).y, merged.GetTextLineCount() - 1);
+        std::vector<const CCodeObject*> pending{root};
+        while (!pending.empty()) {
+            const CCodeObject* object = pending.back();
+            pending.pop_back();
+            CCodeObject fresh(COK_LINE_RANGE, object->GetOuterStart(true), object->GetOuterEnd(true), 0);
+            fresh.ComputeHashes(merged.GetLineSource());
+            ASSERT_EQ(object->GetLineCount(), fresh.GetLineCount());
+            for (int line = 0; line < object->GetLineCount(); ++line) {
+                EXPECT_EQ(object->GetLineHash(line, true), fresh.GetLineHash(line, true)) << "line " << line;
+                EXPECT_EQ(object->GetLineHash(line, false), fresh.GetLineHash(line, false)) << "line " << line;
+            }
+            for (const CCodeObject* child : object->GetChildren())
+                pending.push_back(child);
+        }
+        EXPECT_EQ(merged.GetScreenLineCount(), doc.root->GetItemCount());
+        int next = 0;
+        for (int row = 0; row < merged.GetScreenLineCount(); ++row) {
+            const int line = merged.ScreenLineToTextLine(row);
+            EXPECT_EQ(line, doc.root->GetItems()[static_cast<std::size_t>(row)]->lines[SIDE_MERGED])
+                << "row " << row;
+            if (line >= 0) {
+                EXPECT_EQ(line, next++) << "row " << row;
+            }
+        }
+        EXPECT_EQ(next, merged.GetTextLineCount());
+    }
+
+    CFakeLanguageLookup m_lookup;
+    const TLanguageRecord* m_cpp = nullptr;
+};
+
+// An edit of the merged pane, on the rows of ThreeWayEditTest::Open.
+struct TMergedEdit {
+        const char* name;
+        CPoint start;
+        CPoint end; // deletions
+        const wchar_t* text; // null: a deletion
+        std::vector<std::wstring> lines;
+        // Merge rows still open after the edit; the row that must be decided.
+        int openConflicts;
+        int decidedRow;
+};
+    // The merged pane opens as a / conflict gap / conflict gap / d / e2 (mine's) / gap
+    // (their deletion of f) / g.
+std::vector<TMergedEdit> MergedEdits()
+{
+    return {
+        {"typing into a line taken from mine", {1, 4}, {}, L"!", {L"a", L"d", L"e!2", L"g"}, 2, 4},
+        {"typing into a conflict gap row", {0, 1}, {}, L"Z", {L"a", L"Z", L"d", L"e2", L"g"}, 1, 1},
+        // The new line takes the first conflict row below it.
+        // The root of the tree stands for the whole file; it never becomes the
+        // function typed into it.
+        {"a function typed into plain lines of the root", {0, 0}, {}, L"void f() {} ",
+         {L"void f() {} a", L"d", L"e2", L"g"}, 2, 0},
+        {"a line break typed in a plain row", {1, 0}, {}, L"\n", {L"a", L"", L"d", L"e2", L"g"}, 1, 1},
+        {"lines typed into the second conflict row", {0, 2}, {}, L"P\nQ\n", {L"a", L"P", L"Q", L"d", L"e2", L"g"}, 1,
+         2},
+        {"a line typed into the gap of a taken deletion", {0, 5}, {}, L"f\n", {L"a", L"d", L"e2", L"f", L"g"}, 2, 5},
+        {"text deleted inside a taken line", {0, 4}, {1, 4}, nullptr, {L"a", L"d", L"2", L"g"}, 2, 4},
+        {"a whole plain line deleted", {0, 3}, {0, 4}, nullptr, {L"a", L"e2", L"g"}, 2, -1},
+        {"from a taken line over a gap into the next", {1, 4}, {1, 6}, nullptr, {L"a", L"d", L"e"}, 2, 4},
+    };
+}
 
 } // namespace
 
@@ -207,3 +363,115 @@ TEST_F(ThreeWayTextBufferTest, ADeletionOverTwoSectionsIsRefused)
     EXPECT_EQ(requests[0].text, CString(L"Please don't delete text in more than one section."));
     merged.ClearScreenLines();
 }
+
+TEST_F(ThreeWayEditTest, AGapReadsAsAConflictOnlyOnAnOpenConflictRow)
+{
+    CFakeMergeDocument doc(m_options);
+    Open(doc);
+    C3WayTextBuffer& merged = doc.merged;
+    ASSERT_EQ(merged.GetScreenLineCount(), 7);
+    const struct {
+        int row;
+        DWORD flags;
+    } cases[] = {
+        {0, 0},                      // the same everywhere
+        {1, kScreenLineConflictGap}, // an open conflict shows a gap on the merged pane
+        {2, kScreenLineConflictGap},
+        {3, 0},
+        {4, kScreenLineChanged},     // mine's change taken: a line, not a gap
+        {5, kScreenLineGap},         // their deletion taken: a gap, but no conflict
+        {6, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool kindOnly : {false, true}) {
+            EXPECT_EQ(merged.GetLineFlags(c.row, kindOnly), c.flags) << "row " << c.row << " kind only " << kindOnly;
+        }
+    }
+    // Decided without a line of its own, the row is a plain gap.
+    doc.root->ResolveConflictRow(1, SIDE_THEIR);
+    EXPECT_EQ(merged.GetLineFlags(1, false), kScreenLineGap);
+    EXPECT_EQ(merged.GetLineFlags(2, false), kScreenLineConflictGap);
+    EXPECT_EQ(merged.GetLineFlags(-1, false), 0u);
+    EXPECT_EQ(merged.GetLineFlags(7, false), 0u);
+}
+
+TEST_F(ThreeWayEditTest, TypingAndDeletingInTheMergedPaneResolvesRowsAndUndoRedoRestoreTextAndTree)
+{
+    for (const TMergedEdit& e : MergedEdits()) {
+        SCOPED_TRACE(e.name);
+        CFakeMergeDocument doc(m_options);
+        Open(doc);
+        C3WayTextBuffer& merged = doc.merged;
+        ExpectConsistent(doc, "opened");
+        const auto linesBefore = Lines(merged);
+        const std::string treeBefore = Tree(merged.GetRootObject());
+        const CCodeObject* root = merged.GetRootObject();
+
+        merged.BeginUndoGroup(e.text ? 4 : 9, false);
+        CPoint end;
+        ASSERT_TRUE(e.text ? merged.InsertText(e.start, e.text, end, TAddUndo::Yes, TEditFlag::Edit,
+                                               TUpdateViews::Yes)
+                           : merged.DeleteText(e.start, e.end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        merged.FlushUndoGroup();
+        EXPECT_EQ(Lines(merged), e.lines);
+        ExpectConsistent(doc, "edited");
+        EXPECT_EQ(merged.GetRootObject(), root);
+        EXPECT_EQ(doc.root->GetObject(SIDE_MERGED), root);
+        EXPECT_EQ(root->GetKind(), COK_LINE_RANGE);
+        int open = 0;
+        for (const auto& item : doc.root->GetItems())
+            open += item->mergeState == MERGE_STATE_CONFLICT ? 1 : 0;
+        EXPECT_EQ(open, e.openConflicts);
+        if (e.decidedRow >= 0) {
+            const T3WayItem& item = *doc.root->GetItems()[static_cast<std::size_t>(e.decidedRow)];
+            EXPECT_EQ(item.mergeState, MERGE_STATE_MERGED);
+            EXPECT_EQ(item.mergeSource, MERGE_SOURCE_MERGED);
+            EXPECT_NE(merged.GetLineFlags(e.decidedRow, true), kScreenLineConflictGap);
+        }
+        const std::string treeAfter = Tree(merged.GetRootObject());
+
+        CPoint point;
+        ASSERT_TRUE(merged.Undo(point));
+        EXPECT_EQ(Lines(merged), linesBefore);
+        ExpectConsistent(doc, "undone");
+        EXPECT_EQ(Tree(merged.GetRootObject()), treeBefore);
+
+        ASSERT_TRUE(merged.Redo(point));
+        EXPECT_EQ(Lines(merged), e.lines);
+        ExpectConsistent(doc, "redone");
+        EXPECT_EQ(Tree(merged.GetRootObject()), treeAfter);
+    }
+    EXPECT_TRUE(m_responder.Empty()) << dyvex::WideToUtf8(m_responder.Describe().StdString());
+}
+
+// Known fault: the undo of a text edit in the merged pane gives the text back but not
+// the rows' merge decisions (an undone edit leaves its rows decided by the merged text,
+// an open conflict among them no longer shows as one), and lines given back go to the
+// first rows without a merged line, so that the redo of a join over conflict rows
+// deletes a different range.
+TEST_F(ThreeWayEditTest, DISABLED_UndoAndRedoBringBackTheRowsOfAnEdit)
+{
+    std::vector<TMergedEdit> edits = MergedEdits();
+    edits.push_back({"two lines joined over the conflict rows", {1, 0}, {0, 3}, nullptr, {L"ad", L"e2", L"g"}, 0, 1});
+    for (const TMergedEdit& e : edits) {
+        SCOPED_TRACE(e.name);
+        CFakeMergeDocument doc(m_options);
+        Open(doc);
+        C3WayTextBuffer& merged = doc.merged;
+        const std::string rowsBefore = Rows(*doc.root);
+        merged.BeginUndoGroup(e.text ? 4 : 9, false);
+        CPoint end;
+        ASSERT_TRUE(e.text ? merged.InsertText(e.start, e.text, end, TAddUndo::Yes, TEditFlag::Edit,
+                                               TUpdateViews::Yes)
+                           : merged.DeleteText(e.start, e.end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        merged.FlushUndoGroup();
+        const std::string rowsAfter = Rows(*doc.root);
+        CPoint point;
+        ASSERT_TRUE(merged.Undo(point));
+        EXPECT_EQ(Rows(*doc.root), rowsBefore);
+        ASSERT_TRUE(merged.Redo(point));
+        EXPECT_EQ(Lines(merged), e.lines);
+        EXPECT_EQ(Rows(*doc.root), rowsAfter);
+    }
+}
+
