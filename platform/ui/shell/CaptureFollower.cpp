@@ -160,11 +160,18 @@ private:
             if (m_escape == 0)
                 m_escape = EscapeKeycode(c);
             m_escapeDown = GetKeyState(VK_ESCAPE) < 0;
+            // Qt sends a press's moves and release to the window pressed on, which has
+            // hidden: until every button is up it gives them to none of our windows.
+            m_pressHeld = m_buttons != 0;
             m_following = true;
         }
+        // The release that ends the press is still the hidden window's.
+        const bool pressHeld = m_pressHeld;
+        if (buttons == 0)
+            m_pressHeld = false;
         const std::set<xcb_window_t> own = OwnWindowIds();
-        const bool overOurs =
-            pointer->child != XCB_WINDOW_NONE && (own.count(pointer->child) || own.count(ClientOf(c, pointer->child)));
+        const bool overOurs = !pressHeld && pointer->child != XCB_WINDOW_NONE &&
+                              (own.count(pointer->child) || own.count(ClientOf(c, pointer->child)));
         const bool escapeDown = KeyDown(c, m_escape);
         if (overOurs) {
             // Qt's events serve here; only the state is kept up to date.
@@ -201,6 +208,7 @@ private:
     bool m_following = false;
     QPoint m_last;
     uint16_t m_buttons = 0;
+    bool m_pressHeld = false;
     xcb_keycode_t m_escape = 0;
     bool m_escapeDown = false;
 };

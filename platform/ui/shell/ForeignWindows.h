@@ -61,7 +61,9 @@ unsigned long ForeignOverlayId(HWND hWnd);
 // the capture with its top-level window hidden, the pointer is followed (X11): its
 // moves and button releases, and Escape, reach hWnd (keys: the focus window) as if
 // the capture held. Where the pointer is over one of our windows Qt's own input
-// serves. Called by SetCapture; ends with the capture.
+// serves, except while the press that hid the window is held: Qt keeps that press's
+// moves and release for the hidden window, so they are followed there too. Called by
+// SetCapture; ends with the capture.
 void FollowCapture(HWND hWnd);
 
 } // namespace dyvex::ui

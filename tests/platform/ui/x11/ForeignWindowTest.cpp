@@ -735,6 +735,55 @@ TEST_F(RealPickTest, PressHoldMoveAndReleaseOverAnotherProgramPicksIt)
     EXPECT_EQ(picker.Count(WM_LBUTTONUP), 1u);
 }
 
+TEST_F(RealPickTest, OurOwnWindowsArePickedWithTheCaptureHeld)
+{
+    // Another window of this program, still on the screen while the picker hides: the
+    // pointer over it is ours again, yet the moves and the release belong to the
+    // capture, not to the window under the pointer.
+    struct Case {
+        const char* what;
+        POINT releaseAt;
+        bool releaseOverOurs;
+    };
+    const Case cases[] = {
+        {"released over our window", {200, 500}, true},
+        {"back over theirs, released there", {250, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickingWnd ours;
+        ASSERT_TRUE(ours.CreateEx(0, nullptr, L"ours", WS_POPUP | WS_VISIBLE, CRect(100, 450, 300, 600), nullptr, 0));
+        ASSERT_TRUE(Eventually([&] { return HandleAt(200, 520) == ours.m_hWnd; }));
+        picker.log.clear();
+        picker.released = false;
+        picker.picked = nullptr;
+        picker.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(Eventually([&] { return other.Viewable(mine); }));
+
+        PressOnPicker();
+        MoveTo(POINT{250, 200});
+        EXPECT_TRUE(IsForeignWindow(picker.picked));
+        MoveTo(POINT{150, 480});
+        EXPECT_EQ(picker.picked, ours.m_hWnd);
+        MoveTo(c.releaseAt);
+        input->Button(false);
+        ASSERT_TRUE(Eventually([&] { return picker.released; }));
+        EXPECT_EQ(picker.log.back().message, static_cast<UINT>(WM_LBUTTONUP));
+        EXPECT_EQ(picker.log.back().client, Client(c.releaseAt));
+        EXPECT_EQ(picker.releasedAt, CPoint(c.releaseAt));
+        if (c.releaseOverOurs)
+            EXPECT_EQ(picker.picked, ours.m_hWnd);
+        else
+            EXPECT_TRUE(IsForeignWindow(picker.picked));
+        EXPECT_EQ(picker.Count(WM_LBUTTONUP), 1u);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        // Our other window saw none of it.
+        EXPECT_EQ(ours.Count(WM_LBUTTONDOWN) + ours.Count(WM_LBUTTONUP), 0u);
+        EXPECT_EQ(ours.Count(WM_MOUSEMOVE), 0u);
+        ours.DestroyWindow();
+    }
+}
+
 TEST_F(RealPickTest, EscapeWhileHiddenReachesThePickerAndEndsThePick)
 {
     const xcb_keycode_t escape = other.KeycodeOf(0xFF1B);
