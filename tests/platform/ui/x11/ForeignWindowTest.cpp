@@ -646,6 +646,15 @@ protected:
             other.Destroy(theirs);
     }
 
+    // Shows the picker again after a pick, with nothing noted yet.
+    void ShowPickerAgain()
+    {
+        picker.log.clear();
+        picker.released = picker.cancelled = false;
+        picker.picked = nullptr;
+        picker.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(Eventually([&] { return other.Viewable(mine); }));
+    }
     // Presses on the picker and waits until it holds the capture and has gone from
     // the screen.
     void PressOnPicker()
@@ -735,6 +744,50 @@ TEST_F(RealPickTest, PressHoldMoveAndReleaseOverAnotherProgramPicksIt)
     EXPECT_EQ(picker.Count(WM_LBUTTONUP), 1u);
 }
 
+TEST_F(RealPickTest, AfterAPickEndedElsewhereTheNextClickOnOurWindowArrives)
+{
+    // The press's release went to the other program (or was let go after Escape):
+    // the next click on one of our windows must still reach it whole.
+    struct Case {
+        const char* what;
+        bool escape;
+    };
+    const Case cases[] = {{"released over theirs", false}, {"Escape, then let go over theirs", true}};
+    for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowPickerAgain();
+    PressOnPicker();
+    MoveTo(POINT{250, 200});
+    if (c.escape) {
+        const xcb_keycode_t escape = other.KeycodeOf(0xFF1B);
+        input->Key(escape, true);
+        ASSERT_TRUE(Eventually([&] { return picker.Count(WM_KEYDOWN) > 0; }));
+        input->Key(escape, false);
+        ASSERT_TRUE(Eventually([&] { return picker.cancelled; }));
+    }
+    input->Button(false);
+    ASSERT_TRUE(Eventually([&] { return c.escape || picker.released; }));
+    ASSERT_TRUE(Eventually([] { return GetKeyState(VK_LBUTTON) >= 0; }));
+
+    // The picker itself, shown again, first: Qt saw the press that hid it, but not
+    // its release.
+    ShowPickerAgain();
+    PressOnPicker();
+    input->Button(false);
+    ASSERT_TRUE(Eventually([&] { return picker.released; }));
+
+    PickingWnd ours;
+    ASSERT_TRUE(ours.CreateEx(0, nullptr, L"ours", WS_POPUP | WS_VISIBLE, CRect(100, 450, 300, 600), nullptr, 0));
+    ASSERT_TRUE(Eventually([&] { return HandleAt(200, 520) == ours.m_hWnd; }));
+    input->Move(POINT{200, 520});
+    input->Button(true);
+    EXPECT_TRUE(Eventually([&] { return ours.Count(WM_LBUTTONDOWN) == 1; }));
+    input->Button(false);
+    EXPECT_TRUE(Eventually([&] { return ours.released; }));
+    ours.DestroyWindow();
+    }
+}
+
 TEST_F(RealPickTest, OurOwnWindowsArePickedWithTheCaptureHeld)
 {
     // Another window of this program, still on the screen while the picker hides: the
@@ -754,11 +807,7 @@ TEST_F(RealPickTest, OurOwnWindowsArePickedWithTheCaptureHeld)
         PickingWnd ours;
         ASSERT_TRUE(ours.CreateEx(0, nullptr, L"ours", WS_POPUP | WS_VISIBLE, CRect(100, 450, 300, 600), nullptr, 0));
         ASSERT_TRUE(Eventually([&] { return HandleAt(200, 520) == ours.m_hWnd; }));
-        picker.log.clear();
-        picker.released = false;
-        picker.picked = nullptr;
-        picker.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(Eventually([&] { return other.Viewable(mine); }));
+        ShowPickerAgain();
 
         PressOnPicker();
         MoveTo(POINT{250, 200});
@@ -791,6 +840,8 @@ TEST_F(RealPickTest, EscapeWhileHiddenReachesThePickerAndEndsThePick)
     PressOnPicker();
     MoveTo(POINT{250, 200});
     ASSERT_TRUE(IsForeignWindow(picker.picked));
+    // Hiding took the focus away: the capture takes the keys.
+    EXPECT_EQ(::GetFocus(), nullptr);
 
     input->Key(escape, true);
     ASSERT_TRUE(Eventually([&] { return picker.Count(WM_KEYDOWN) > 0; }));
@@ -809,8 +860,10 @@ TEST_F(RealPickTest, EscapeWhileHiddenReachesThePickerAndEndsThePick)
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(picker.Count(WM_KEYDOWN), 1u);
 
-    // The pick is over: letting the button go later picks nothing.
+    // The pick is over: letting the button go later picks nothing, though the layer
+    // learns that the button is up.
     input->Button(false);
+    EXPECT_TRUE(Eventually([] { return GetKeyState(VK_LBUTTON) >= 0; }));
     const size_t before = picker.log.size();
     for (int i = 0; i < 10; ++i) {
         UiTestHarness::Get().Pump();
