@@ -61,7 +61,12 @@ unsigned long ForeignOverlayId(HWND hWnd);
 // the capture with its top-level window hidden, the pointer is followed (X11): its
 // moves and button releases, and Escape, reach hWnd (keys: the focus window) as if
 // the capture held. Where the pointer is over one of our windows Qt's own input
-// serves. Called by SetCapture; ends with the capture.
+// serves, except while the press that hid the window is held: Qt keeps that press's
+// moves and release for the hidden window, so they are followed there too; a release
+// Qt never saw (let go over another program, even after the capture ended) is handed
+// to Qt, which would otherwise miss the next press on that window. Escape is followed
+// where the server's focus gives the keys to no window of ours. Called by SetCapture;
+// ends with the capture (or with that press).
 void FollowCapture(HWND hWnd);
 
 } // namespace dyvex::ui

@@ -9,6 +9,7 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <unistd.h>
 
@@ -151,8 +152,47 @@ public:
         auto r = Own(xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, Root()), nullptr));
         return r ? r->child : xcb_window_t(XCB_WINDOW_NONE);
     }
+    bool Viewable(xcb_window_t w)
+    {
+        auto a = Own(xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr));
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // Input as the user's devices give it, through the X test extension: the server
+    // handles it as real input (implicit grabs, focus, the pointer's window).
+    bool HasFakeInput()
+    {
+        auto r = Own(xcb_test_get_version_reply(m_c, xcb_test_get_version(m_c, 2, 1), nullptr));
+        return r != nullptr;
+    }
+    void FakeMove(int x, int y) { Fake(XCB_MOTION_NOTIFY, 0, x, y); }
+    void FakeButton(bool down) { Fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0); }
+    void FakeKey(xcb_keycode_t key, bool down) { Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key, 0, 0); }
+    xcb_keycode_t KeycodeOf(xcb_keysym_t sym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        auto map = Own(xcb_get_keyboard_mapping_reply(
+            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
+        if (!map || map->keysyms_per_keycode == 0)
+            return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        const int n = xcb_get_keyboard_mapping_keysyms_length(map.get());
+        for (int i = 0; i < n; ++i) {
+            if (syms[i] == sym)
+                return static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+        }
+        return 0;
+    }
 
 private:
+    void Fake(uint8_t type, uint8_t detail, int x, int y)
+    {
+        xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, Root(), static_cast<int16_t>(x),
+                            static_cast<int16_t>(y), 0);
+        Sync();
+    }
+
     xcb_connection_t* m_c = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
@@ -459,22 +499,45 @@ TEST_F(ForeignWindowTest, ALayeredWindowsAlphaReachesTheWindowSystem)
 
 // A window that picks as the snapshot dialog does: a press captures the mouse and
 // hides the window; the release ends the pick where the pointer then is.
+// Escape ends the pick without picking, at its release.
 class PickingWnd : public CWnd {
 public:
+    struct Input {
+        UINT message;
+        WPARAM wParam;
+        CPoint client;       // mouse messages: client coordinates as they came
+        bool topLevelShown;  // whether the window showed when it came
+    };
+    std::vector<Input> log;     // every mouse and key message that reached it
     std::vector<CPoint> moves;  // screen coordinates
     bool released = false;
+    bool cancelled = false;
     CPoint releasedAt;
     HWND picked = nullptr;
+
+    size_t Count(UINT message) const
+    {
+        return static_cast<size_t>(
+            std::count_if(log.begin(), log.end(), [&](const Input& i) { return i.message == message; }));
+    }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         const CPoint client(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         CPoint screen = client;
+        if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_KEYDOWN || message == WM_KEYUP)
+            log.push_back({message, wParam, client, ::IsWindowVisible(m_hWnd) != FALSE});
         switch (message) {
         case WM_LBUTTONDOWN:
             SetCapture();
             ShowWindow(SW_HIDE);
+            return 0;
+        case WM_KEYUP:
+            if (wParam == VK_ESCAPE && GetCapture() == this) {
+                cancelled = true;
+                ::ReleaseCapture();
+            }
             return 0;
         case WM_MOUSEMOVE:
             if (GetCapture() == this) {
@@ -484,6 +547,8 @@ protected:
             }
             return 0;
         case WM_LBUTTONUP:
+            if (GetCapture() != this)
+                return 0;
             ClientToScreen(&screen);
             released = true;
             releasedAt = screen;
@@ -519,6 +584,293 @@ TEST_F(ForeignWindowTest, AHiddenCapturingWindowStillGetsThePointerOverOtherWind
     EXPECT_EQ(CPoint(cursor), CPoint(250, 200));
     picker.DestroyWindow();
     other.Destroy(w);
+}
+
+// The user's button and keys, pressed through the server; whatever is still down when
+// a test ends is let go, so the next test starts with them up.
+class RealInput {
+public:
+    explicit RealInput(OtherClient& other) : m_other(other) {}
+    ~RealInput()
+    {
+        if (m_key != 0)
+            m_other.FakeKey(m_key, false);
+        if (m_button)
+            m_other.FakeButton(false);
+    }
+    void Move(POINT pt) { m_other.FakeMove(pt.x, pt.y); }
+    void Button(bool down)
+    {
+        m_other.FakeButton(down);
+        m_button = down;
+    }
+    void Key(xcb_keycode_t key, bool down)
+    {
+        m_other.FakeKey(key, down);
+        m_key = down ? key : 0;
+    }
+
+private:
+    OtherClient& m_other;
+    bool m_button = false;
+    xcb_keycode_t m_key = 0;
+};
+
+// A picker as the snapshot dialog shows it, pressed on for real: once it has the
+// capture and is hidden, everything it gets comes from following the pointer.
+class RealPickTest : public ForeignWindowTest {
+protected:
+    void SetUp() override
+    {
+        ForeignWindowTest::SetUp();
+        ASSERT_TRUE(other.HasFakeInput()) << "the X server has no test-input extension";
+        theirs = other.Window(0, place, kBlue);
+        ASSERT_TRUE(picker.CreateEx(0, nullptr, L"picker", WS_POPUP | WS_VISIBLE, CRect(600, 500, 700, 550), nullptr,
+                                    0));
+        ASSERT_TRUE(Eventually([&] { return HandleAt(650, 520) == picker.m_hWnd; }));
+        mine = other.InputWindowAt(650, 520);
+        ASSERT_NE(mine, xcb_window_t(XCB_WINDOW_NONE));
+        ASSERT_NE(mine, theirs);
+        picker.ClientToScreen(&origin);
+    }
+    void TearDown() override
+    {
+        input.reset();
+        other.Sync();
+        UiTestHarness::Get().Pump();
+        if (::GetCapture() != nullptr)
+            ::ReleaseCapture();
+        if (picker.m_hWnd != nullptr)
+            picker.DestroyWindow();
+        if (theirs != 0)
+            other.Destroy(theirs);
+    }
+
+    // Shows the picker again after a pick, with nothing noted yet.
+    void ShowPickerAgain()
+    {
+        picker.log.clear();
+        picker.released = picker.cancelled = false;
+        picker.picked = nullptr;
+        picker.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(Eventually([&] { return other.Viewable(mine); }));
+    }
+    // Presses on the picker and waits until it holds the capture and has gone from
+    // the screen.
+    void PressOnPicker()
+    {
+        input->Move(POINT{650, 520});
+        input->Button(true);
+        ASSERT_TRUE(Eventually([&] { return ::GetCapture() == picker.m_hWnd; }));
+        // The pointer's arrival on the picker may come first, as moves.
+        const auto press = std::find_if(picker.log.begin(), picker.log.end(),
+                                        [](const PickingWnd::Input& i) { return i.message != WM_MOUSEMOVE; });
+        ASSERT_NE(press, picker.log.end());
+        EXPECT_EQ(press->message, static_cast<UINT>(WM_LBUTTONDOWN));
+        EXPECT_EQ(press->client, CPoint(50, 20));
+        EXPECT_TRUE(press->topLevelShown);
+        EXPECT_FALSE(::IsWindowVisible(picker.m_hWnd));
+        EXPECT_TRUE(Eventually([&] { return !other.Viewable(mine); }));
+    }
+    // Moves the pointer and waits for the move to reach the picker, in its client
+    // coordinates.
+    void MoveTo(POINT pt)
+    {
+        const size_t before = picker.log.size();
+        const CPoint expected = Client(pt);
+        input->Move(pt);
+        ASSERT_TRUE(Eventually([&] {
+            for (size_t i = before; i < picker.log.size(); ++i) {
+                if (picker.log[i].message == WM_MOUSEMOVE && picker.log[i].client == expected)
+                    return true;
+            }
+            return false;
+        })) << "no move to " << pt.x << "," << pt.y;
+        const PickingWnd::Input& last = picker.log.back();
+        EXPECT_EQ(last.message, static_cast<UINT>(WM_MOUSEMOVE));
+        EXPECT_EQ(last.client, expected);
+        EXPECT_TRUE((last.wParam & MK_LBUTTON) != 0);
+        EXPECT_FALSE(last.topLevelShown);
+    }
+
+    CPoint Client(POINT screen) const { return CPoint(screen.x - origin.x, screen.y - origin.y); }
+
+    xcb_window_t theirs = 0;
+    xcb_window_t mine = 0;
+    PickingWnd picker;
+    CPoint origin{0, 0};  // the picker's client origin on the screen
+    std::optional<RealInput> input{std::in_place, other};
+};
+
+TEST_F(RealPickTest, PressHoldMoveAndReleaseOverAnotherProgramPicksIt)
+{
+    PressOnPicker();
+    // Over the other program's window, onto the bare desktop and back: each move
+    // reaches the hidden picker, which looks up the window under it.
+    struct Step {
+        POINT at;
+        bool overTheirs;
+    };
+    const Step steps[] = {
+        {{150, 150}, true},
+        {{place.right - 1, place.bottom - 1}, true},
+        {{450, 350}, false},
+        {{250, 200}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.at.x << "," << step.at.y);
+        MoveTo(step.at);
+        if (step.overTheirs) {
+            EXPECT_TRUE(IsForeignWindow(picker.picked));
+            EXPECT_EQ(picker.picked, HandleAt(250, 200));
+        } else {
+            EXPECT_EQ(picker.picked, nullptr);
+        }
+    }
+    EXPECT_EQ(::GetCapture(), picker.m_hWnd);
+
+    input->Button(false);
+    ASSERT_TRUE(Eventually([&] { return picker.released; }));
+    const PickingWnd::Input& up = picker.log.back();
+    EXPECT_EQ(up.message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(up.client, Client(POINT{250, 200}));
+    EXPECT_EQ(up.wParam & MK_LBUTTON, 0u);
+    EXPECT_FALSE(up.topLevelShown);
+    EXPECT_EQ(picker.releasedAt, CPoint(250, 200));
+    EXPECT_TRUE(IsForeignWindow(picker.picked));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(picker.Count(WM_LBUTTONDOWN), 1u);
+    EXPECT_EQ(picker.Count(WM_LBUTTONUP), 1u);
+}
+
+TEST_F(RealPickTest, AfterAPickEndedElsewhereTheNextClickOnOurWindowArrives)
+{
+    // The press's release went to the other program (or was let go after Escape):
+    // the next click on one of our windows must still reach it whole.
+    struct Case {
+        const char* what;
+        bool escape;
+    };
+    const Case cases[] = {{"released over theirs", false}, {"Escape, then let go over theirs", true}};
+    for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowPickerAgain();
+    PressOnPicker();
+    MoveTo(POINT{250, 200});
+    if (c.escape) {
+        const xcb_keycode_t escape = other.KeycodeOf(0xFF1B);
+        input->Key(escape, true);
+        ASSERT_TRUE(Eventually([&] { return picker.Count(WM_KEYDOWN) > 0; }));
+        input->Key(escape, false);
+        ASSERT_TRUE(Eventually([&] { return picker.cancelled; }));
+    }
+    input->Button(false);
+    ASSERT_TRUE(Eventually([&] { return c.escape || picker.released; }));
+    ASSERT_TRUE(Eventually([] { return GetKeyState(VK_LBUTTON) >= 0; }));
+
+    // The picker itself, shown again, first: Qt saw the press that hid it, but not
+    // its release.
+    ShowPickerAgain();
+    PressOnPicker();
+    input->Button(false);
+    ASSERT_TRUE(Eventually([&] { return picker.released; }));
+
+    PickingWnd ours;
+    ASSERT_TRUE(ours.CreateEx(0, nullptr, L"ours", WS_POPUP | WS_VISIBLE, CRect(100, 450, 300, 600), nullptr, 0));
+    ASSERT_TRUE(Eventually([&] { return HandleAt(200, 520) == ours.m_hWnd; }));
+    input->Move(POINT{200, 520});
+    input->Button(true);
+    EXPECT_TRUE(Eventually([&] { return ours.Count(WM_LBUTTONDOWN) == 1; }));
+    input->Button(false);
+    EXPECT_TRUE(Eventually([&] { return ours.released; }));
+    ours.DestroyWindow();
+    }
+}
+
+TEST_F(RealPickTest, OurOwnWindowsArePickedWithTheCaptureHeld)
+{
+    // Another window of this program, still on the screen while the picker hides: the
+    // pointer over it is ours again, yet the moves and the release belong to the
+    // capture, not to the window under the pointer.
+    struct Case {
+        const char* what;
+        POINT releaseAt;
+        bool releaseOverOurs;
+    };
+    const Case cases[] = {
+        {"released over our window", {200, 500}, true},
+        {"back over theirs, released there", {250, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickingWnd ours;
+        ASSERT_TRUE(ours.CreateEx(0, nullptr, L"ours", WS_POPUP | WS_VISIBLE, CRect(100, 450, 300, 600), nullptr, 0));
+        ASSERT_TRUE(Eventually([&] { return HandleAt(200, 520) == ours.m_hWnd; }));
+        ShowPickerAgain();
+
+        PressOnPicker();
+        MoveTo(POINT{250, 200});
+        EXPECT_TRUE(IsForeignWindow(picker.picked));
+        MoveTo(POINT{150, 480});
+        EXPECT_EQ(picker.picked, ours.m_hWnd);
+        MoveTo(c.releaseAt);
+        input->Button(false);
+        ASSERT_TRUE(Eventually([&] { return picker.released; }));
+        EXPECT_EQ(picker.log.back().message, static_cast<UINT>(WM_LBUTTONUP));
+        EXPECT_EQ(picker.log.back().client, Client(c.releaseAt));
+        EXPECT_EQ(picker.releasedAt, CPoint(c.releaseAt));
+        if (c.releaseOverOurs)
+            EXPECT_EQ(picker.picked, ours.m_hWnd);
+        else
+            EXPECT_TRUE(IsForeignWindow(picker.picked));
+        EXPECT_EQ(picker.Count(WM_LBUTTONUP), 1u);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        // Our other window saw none of it.
+        EXPECT_EQ(ours.Count(WM_LBUTTONDOWN) + ours.Count(WM_LBUTTONUP), 0u);
+        EXPECT_EQ(ours.Count(WM_MOUSEMOVE), 0u);
+        ours.DestroyWindow();
+    }
+}
+
+TEST_F(RealPickTest, EscapeWhileHiddenReachesThePickerAndEndsThePick)
+{
+    const xcb_keycode_t escape = other.KeycodeOf(0xFF1B);
+    ASSERT_NE(escape, 0);
+    PressOnPicker();
+    MoveTo(POINT{250, 200});
+    ASSERT_TRUE(IsForeignWindow(picker.picked));
+    // Hiding took the focus away: the capture takes the keys.
+    EXPECT_EQ(::GetFocus(), nullptr);
+
+    input->Key(escape, true);
+    ASSERT_TRUE(Eventually([&] { return picker.Count(WM_KEYDOWN) > 0; }));
+    const PickingWnd::Input down = picker.log.back();
+    EXPECT_EQ(down.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(down.wParam, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_FALSE(down.topLevelShown);
+    EXPECT_LT(GetKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(::GetCapture(), picker.m_hWnd);
+
+    input->Key(escape, false);
+    ASSERT_TRUE(Eventually([&] { return picker.cancelled; }));
+    EXPECT_EQ(picker.log.back().message, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(picker.log.back().wParam, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_GE(GetKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(picker.Count(WM_KEYDOWN), 1u);
+
+    // The pick is over: letting the button go later picks nothing, though the layer
+    // learns that the button is up.
+    input->Button(false);
+    EXPECT_TRUE(Eventually([] { return GetKeyState(VK_LBUTTON) >= 0; }));
+    const size_t before = picker.log.size();
+    for (int i = 0; i < 10; ++i) {
+        UiTestHarness::Get().Pump();
+        usleep(5000);
+    }
+    EXPECT_EQ(picker.log.size(), before);
+    EXPECT_FALSE(picker.released);
 }
 
 TEST_F(ForeignWindowTest, AWindowThatRepaintsLateIsCapturedWithoutTheHighlight)
