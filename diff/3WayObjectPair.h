@@ -77,6 +77,17 @@ struct T3WayLineRange {
     bool operator==(const T3WayLineRange&) const = default;
 };
 
+// The merge decision of a row without its intra-line runs, kept to put the row back.
+struct T3WayRowState {
+    int lines[4] = {-1, -1, -1, -1};
+    int theirKind = DIFF_IDENTICAL;
+    int mineKind = DIFF_IDENTICAL;
+    int mergeSource = MERGE_SOURCE_THEIR;
+    int mergeState = MERGE_STATE_NONE;
+
+    bool operator==(const T3WayRowState&) const = default;
+};
+
 class C3WayObjectPair : public CObjectPair {
 public:
     // A child copies the side buffers of its parent.
@@ -125,6 +136,12 @@ public:
     int UpdateAfterTextDelete(ILineSource* pBuffer, CPoint start, CPoint end, CPoint& startRow, CPoint& endRow,
                               int& firstChanged, int& oldLastChanged, int& newLastChanged) override;
     static bool IsConflictState(int state) { return state == MERGE_STATE_CONFLICT; }
+    // The rows as they stand, and the rows put back as they were when saved: an undone
+    // edit of the merged pane gives back the decisions it took, not only its text. A row
+    // whose state is unchanged keeps its runs; the others compute theirs again. Refused
+    // (false) when the saved rows do not show the merged lines the pair holds now.
+    std::vector<T3WayRowState> SaveRows() const;
+    bool RestoreRows(const std::vector<T3WayRowState>& rows, int& delta);
 
     void Run(bool bFlag) override;
     void BuildBlocks(bool bLineMode) override;

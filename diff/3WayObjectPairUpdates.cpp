@@ -134,3 +134,66 @@ int C3WayObjectPair::UpdateAfterTextDelete(ILineSource* pBuffer, CPoint start, C
     Relayout();
     return GetItemCount() - before;
 }
+
+std::vector<T3WayRowState> C3WayObjectPair::SaveRows() const
+{
+    std::vector<T3WayRowState> rows;
+    rows.reserve(m_Items.size());
+    for (const auto& item : m_Items) {
+        T3WayRowState& row = rows.emplace_back();
+        std::copy(std::begin(item->lines), std::end(item->lines), std::begin(row.lines));
+        row.theirKind = item->theirKind;
+        row.mineKind = item->mineKind;
+        row.mergeSource = item->mergeSource;
+        row.mergeState = item->mergeState;
+    }
+    return rows;
+}
+
+bool C3WayObjectPair::RestoreRows(const std::vector<T3WayRowState>& rows, int& delta)
+{
+    delta = 0;
+    // The merged lines must be those the pair shows now, in order: rows saved over other
+    // text would point at the wrong lines.
+    auto mergedLines = [](auto first, auto last, auto line) {
+        std::vector<int> out;
+        for (; first != last; ++first)
+            if (line(*first) >= 0)
+                out.push_back(line(*first));
+        return out;
+    };
+    const auto saved =
+        mergedLines(rows.begin(), rows.end(), [](const T3WayRowState& r) { return r.lines[SIDE_MERGED]; });
+    const auto current = mergedLines(m_Items.begin(), m_Items.end(),
+                                     [](const std::unique_ptr<T3WayItem>& i) { return i->lines[SIDE_MERGED]; });
+    if (saved != current)
+        return false;
+    const int before = GetItemCount();
+    std::vector<std::unique_ptr<T3WayItem>> items;
+    items.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const T3WayRowState& row = rows[i];
+        std::unique_ptr<T3WayItem> item;
+        if (i < m_Items.size()) {
+            const T3WayItem& old = *m_Items[i];
+            const bool same = std::equal(std::begin(row.lines), std::end(row.lines), std::begin(old.lines)) &&
+                              row.theirKind == old.theirKind && row.mineKind == old.mineKind &&
+                              row.mergeSource == old.mergeSource && row.mergeState == old.mergeState;
+            if (same)
+                item = std::move(m_Items[i]);
+        }
+        if (!item) {
+            item = std::make_unique<T3WayItem>();
+            std::copy(std::begin(row.lines), std::end(row.lines), std::begin(item->lines));
+            item->theirKind = row.theirKind;
+            item->mineKind = row.mineKind;
+            item->mergeSource = row.mergeSource;
+            item->mergeState = row.mergeState;
+        }
+        items.push_back(std::move(item));
+    }
+    m_Items = std::move(items);
+    Relayout();
+    delta = GetItemCount() - before;
+    return true;
+}

@@ -2,6 +2,7 @@
 // plays them backwards as the opposite buffer calls, redoing plays them forwards.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ public:
     int GetId() const { return m_nId; }
     int GetAction() const { return m_nAction; }
     void Add(std::unique_ptr<CUndoObject> record) { m_records.push_back(std::move(record)); }
+    // Before the record at the index (at the count: appended).
+    void Insert(int index, std::unique_ptr<CUndoObject> record)
+    {
+        m_records.insert(m_records.begin() + std::clamp(index, 0, GetRecordCount()), std::move(record));
+    }
     CUndoObject* GetLastRecord() const { return m_records.empty() ? nullptr : m_records.back().get(); }
     int GetRecordCount() const { return static_cast<int>(m_records.size()); }
 

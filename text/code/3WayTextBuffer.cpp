@@ -1,8 +1,106 @@
 #include "text/code/3WayTextBuffer.h"
 
 #include "diff/3WayObjectPair.h"
+#include "diff/MergeDocument.h"
+
+namespace {
+// The merge rows of the pair an edit started in, as they stood before the edit (put
+// back when it is undone) or after it (put back when it is redone). Replaying the text
+// alone would let the rows decide afresh where the lines go: an open conflict would
+// stay decided and lines given back could land on other rows.
+class CUndo3WayRows : public CUndoObject {
+public:
+    CUndo3WayRows(std::vector<T3WayRowState> rows, bool before) : m_rows(std::move(rows)), m_bBefore(before) {}
+    int GetType() const override { return 4; }
+    bool Undo(CBaseTextBuffer* buffer, CPoint&) override
+    {
+        if (m_bBefore)
+            Restore(buffer);
+        return true;
+    }
+    bool Redo(CBaseTextBuffer* buffer, CPoint&) override
+    {
+        if (!m_bBefore)
+            Restore(buffer);
+        return true;
+    }
+    bool ApplyAsDelete(CBaseTextBuffer*, CPoint&, TEditFlag) override { return true; }
+    bool ApplyAsInsert(CBaseTextBuffer*, CPoint&, TEditFlag) override { return true; }
+
+private:
+    void Restore(CBaseTextBuffer* buffer) const
+    {
+        if (auto* merged = dynamic_cast<C3WayTextBuffer*>(buffer))
+            merged->RestoreMergeRows(m_ptStart.y, m_rows);
+    }
+
+    std::vector<T3WayRowState> m_rows;
+    bool m_bBefore;
+};
+} // namespace
 
 C3WayTextBuffer::C3WayTextBuffer(IBufferDocument* document) : CCodeTextBuffer(document) {}
+
+template <typename Edit>
+bool C3WayTextBuffer::EditKeepingRows(CPoint start, TAddUndo addUndo, Edit edit)
+{
+    CUndoGroup* group = addUndo == TAddUndo::Yes ? GetOpenUndoGroup() : nullptr;
+    auto* pair = group ? dynamic_cast<C3WayObjectPair*>(GetPairOfLine(start.y, false, false, false)) : nullptr;
+    if (!pair)
+        return edit();
+    const int first = group->GetRecordCount();
+    std::vector<T3WayRowState> before = pair->SaveRows();
+    if (!edit())
+        return false;
+    if (group->GetRecordCount() == first)
+        return true;
+    // The rows records carry the edit's points: the typing that joins this group later
+    // looks at the end of its last record.
+    const CUndoObject* editRecord = group->GetLastRecord();
+    auto make = [&](std::vector<T3WayRowState> rows, bool isBefore) {
+        auto record = std::make_unique<CUndo3WayRows>(std::move(rows), isBefore);
+        record->m_nKind = editRecord->m_nKind;
+        record->m_ptStart = start;
+        record->m_ptEnd = editRecord->m_ptEnd;
+        return record;
+    };
+    group->Insert(first, make(std::move(before), true));
+    group->Add(make(pair->SaveRows(), false));
+    return true;
+}
+
+bool C3WayTextBuffer::InsertText(CPoint start, LPCWSTR text, CPoint& end, TAddUndo addUndo, TEditFlag edit,
+                                 TUpdateViews update)
+{
+    return EditKeepingRows(start, addUndo,
+                           [&] { return CCodeTextBuffer::InsertText(start, text, end, addUndo, edit, update); });
+}
+
+bool C3WayTextBuffer::DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
+{
+    return EditKeepingRows(start, addUndo,
+                           [&] { return CCodeTextBuffer::DeleteText(start, end, addUndo, edit, update); });
+}
+
+bool C3WayTextBuffer::RestoreMergeRows(int screenLine, const std::vector<T3WayRowState>& rows)
+{
+    auto* pair = dynamic_cast<C3WayObjectPair*>(GetPairOfLine(screenLine, false, false, false));
+    int delta = 0;
+    if (!pair || !pair->RestoreRows(rows, delta))
+        return false;
+    if (delta == 0)
+        return true;
+    const int firstRow = pair->GetFirstRow(true);
+    if (auto* document = dynamic_cast<IMergeDocument*>(m_pDocument)) {
+        document->InsertScreenLines(delta > 0 ? pair->GetLastRow(true) - delta + 1 : firstRow, delta, pair, true);
+        return true;
+    }
+    for (int i = 0; i < delta; ++i)
+        InsertScreenLine(pair, 0, firstRow);
+    for (int i = 0; i < -delta; ++i)
+        RemoveScreenLine(firstRow, false);
+    return true;
+}
 
 CObjectPair* C3WayTextBuffer::GetPairOfLine(int index, bool asTextLine, bool deepest, bool) const
 {

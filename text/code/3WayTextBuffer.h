@@ -5,8 +5,12 @@
 // side the lines came from.
 #pragma once
 
+#include <vector>
+
 #include "text/Undo.h"
 #include "text/code/CodeTextBuffer.h"
+
+struct T3WayRowState;
 
 class C3WayTextBuffer : public CCodeTextBuffer, public IResolutionSideTarget {
 public:
@@ -16,6 +20,14 @@ public:
     void SetSide(int side) { m_nResolutionSide = side; }
     int GetResolutionSide() const { return m_nResolutionSide; }
     void SetResolutionSide(int side) override { SetSide(side); }
+
+    // A text edit also keeps the merge rows it changes, for its undo and redo.
+    bool InsertText(CPoint start, LPCWSTR text, CPoint& end, TAddUndo addUndo, TEditFlag edit,
+                    TUpdateViews update) override;
+    bool DeleteText(CPoint start, CPoint end, TAddUndo addUndo, TEditFlag edit, TUpdateViews update) override;
+    // Puts the rows of the pair that owns the screen line back as saved; false when they
+    // no longer fit the text.
+    bool RestoreMergeRows(int screenLine, const std::vector<T3WayRowState>& rows);
 
     bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
                          const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit,
@@ -36,6 +48,9 @@ protected:
     int GetOtherSideIndex() const override { return m_nSide == 0 ? 1 : 0; }
 
 private:
+    template <typename Edit>
+    bool EditKeepingRows(CPoint start, TAddUndo addUndo, Edit edit);
+
     int m_nResolutionSide = 3;
 };
 

@@ -444,12 +444,11 @@ TEST_F(ThreeWayEditTest, TypingAndDeletingInTheMergedPaneResolvesRowsAndUndoRedo
     EXPECT_TRUE(m_responder.Empty()) << dyvex::WideToUtf8(m_responder.Describe().StdString());
 }
 
-// Known fault: the undo of a text edit in the merged pane gives the text back but not
-// the rows' merge decisions (an undone edit leaves its rows decided by the merged text,
-// an open conflict among them no longer shows as one), and lines given back go to the
-// first rows without a merged line, so that the redo of a join over conflict rows
-// deletes a different range.
-TEST_F(ThreeWayEditTest, DISABLED_UndoAndRedoBringBackTheRowsOfAnEdit)
+// The undo of a text edit in the merged pane gives back the rows' merge decisions with
+// the text: an open conflict among them shows as one again, and lines given back go to
+// the rows they came from, so that the redo of a join over conflict rows deletes the
+// same range again.
+TEST_F(ThreeWayEditTest, UndoAndRedoBringBackTheRowsOfAnEdit)
 {
     std::vector<TMergedEdit> edits = MergedEdits();
     edits.push_back({"two lines joined over the conflict rows", {1, 0}, {0, 3}, nullptr, {L"ad", L"e2", L"g"}, 0, 1});
@@ -469,9 +468,44 @@ TEST_F(ThreeWayEditTest, DISABLED_UndoAndRedoBringBackTheRowsOfAnEdit)
         CPoint point;
         ASSERT_TRUE(merged.Undo(point));
         EXPECT_EQ(Rows(*doc.root), rowsBefore);
+        ExpectConsistent(doc, "undone");
         ASSERT_TRUE(merged.Redo(point));
         EXPECT_EQ(Lines(merged), e.lines);
         EXPECT_EQ(Rows(*doc.root), rowsAfter);
+        ExpectConsistent(doc, "redone");
+        // A second round starts from the rows the first one gave back.
+        ASSERT_TRUE(merged.Undo(point));
+        EXPECT_EQ(Rows(*doc.root), rowsBefore);
     }
 }
 
+TEST_F(ThreeWayEditTest, OneUndoGivesBackTheRowsOfSeveralEditsOfAGroup)
+{
+    CFakeMergeDocument doc(m_options);
+    Open(doc);
+    C3WayTextBuffer& merged = doc.merged;
+    const std::string rowsBefore = Rows(*doc.root);
+    const auto linesBefore = Lines(merged);
+    // Both conflict gap rows typed into within one command.
+    merged.BeginUndoGroup(4, false);
+    CPoint end;
+    ASSERT_TRUE(merged.InsertText({0, 1}, L"Z", end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    ASSERT_TRUE(merged.InsertText({0, 2}, L"W", end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    merged.FlushUndoGroup();
+    ASSERT_EQ(Lines(merged), (std::vector<std::wstring>{L"a", L"Z", L"W", L"d", L"e2", L"g"}));
+    const std::string rowsAfter = Rows(*doc.root);
+    ASSERT_NE(rowsAfter, rowsBefore);
+
+    CPoint point;
+    ASSERT_TRUE(merged.Undo(point));
+    EXPECT_EQ(Lines(merged), linesBefore);
+    EXPECT_EQ(Rows(*doc.root), rowsBefore);
+    ExpectConsistent(doc, "undone");
+    EXPECT_EQ(merged.GetLineFlags(1, false), kScreenLineConflictGap);
+    EXPECT_EQ(merged.GetLineFlags(2, false), kScreenLineConflictGap);
+    ASSERT_TRUE(merged.Redo(point));
+    EXPECT_EQ(Lines(merged), (std::vector<std::wstring>{L"a", L"Z", L"W", L"d", L"e2", L"g"}));
+    EXPECT_EQ(Rows(*doc.root), rowsAfter);
+    ExpectConsistent(doc, "redone");
+    EXPECT_TRUE(m_responder.Empty()) << dyvex::WideToUtf8(m_responder.Describe().StdString());
+}
