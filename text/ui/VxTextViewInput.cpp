@@ -15,6 +15,18 @@ bool IsWordClass(wchar_t ch) { return IsDigitChar(ch) || IsWordChar(ch) || ch ==
 bool IsBlank(wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; }
 bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
+// Whole words from the anchor to the point, whichever way the point lies.
+void WordSpan(CVxTextView& view, CPoint anchor, CPoint point, CPoint& start, CPoint& end)
+{
+    if (Before(point, anchor)) {
+        start = view.GetWordStart(point);
+        end = view.GetWordEnd(anchor);
+    } else {
+        start = view.GetWordStart(anchor);
+        end = view.GetWordEnd(point);
+    }
+}
+
 // The movement commands, plain then extending.
 struct MoveCommand {
     UINT plain;
@@ -422,15 +434,8 @@ void CVxTextView::OnLButtonDown(UINT flags, CPoint point)
         if (!shift)
             m_ptAnchor = m_ptCursor;
         CPoint start = m_ptAnchor, end = m_ptCursor;
-        if (ctrl) {
-            if (Before(m_ptCursor, m_ptAnchor)) {
-                start = GetWordStart(m_ptCursor);
-                end = GetWordEnd(m_ptAnchor);
-            } else {
-                start = GetWordStart(m_ptAnchor);
-                end = GetWordEnd(m_ptCursor);
-            }
-        }
+        if (ctrl)
+            WordSpan(*this, m_ptAnchor, m_ptCursor, start, end);
         m_ptCursor = end;
         EnsurePointVisible(m_ptCursor, false);
         SetSelection(start, end);
@@ -473,15 +478,8 @@ void CVxTextView::OnMouseMove(UINT flags, CPoint point)
         }
         if (!handled) {
             CPoint start = m_ptAnchor, end = p;
-            if (m_bWordSelection) {
-                if (Before(p, m_ptAnchor)) {
-                    start = GetWordStart(p);
-                    end = GetWordEnd(m_ptAnchor);
-                } else {
-                    start = GetWordStart(m_ptAnchor);
-                    end = GetWordEnd(p);
-                }
-            }
+            if (m_bWordSelection)
+                WordSpan(*this, m_ptAnchor, p, start, end);
             m_ptCursor = end;
             RefreshCaret();
             SetSelection(start, end);
@@ -519,13 +517,7 @@ void CVxTextView::OnLButtonUp(UINT, CPoint point)
             SetSelection(start, end);
         } else if (m_bWordSelection) {
             CPoint start, end;
-            if (Before(p, m_ptAnchor)) {
-                start = GetWordStart(p);
-                end = GetWordEnd(m_ptAnchor);
-            } else {
-                start = GetWordStart(m_ptAnchor);
-                end = GetWordEnd(p);
-            }
+            WordSpan(*this, m_ptAnchor, p, start, end);
             m_ptCursor = end;
             EnsurePointVisible(m_ptCursor, false);
             SetSelection(start, end);
