@@ -95,29 +95,14 @@ bool CVxTextView::FindTextInBlock(const CString& pattern, CPoint start, CPoint b
     // each line, nearest line first. A hit never passes the end of the range.
     const bool up = (flags & kFindUp) != 0;
     auto pass = [&](CPoint from, CPoint to) -> bool {
-        if (!up) {
-            for (int line = from.y; line <= to.y; ++line) {
-                const int len = GetLineLength(line);
-                const int first = line == from.y ? from.x : 0;
-                const int limit = line == to.y ? to.x : len;
-                int hitLength = 0;
-                const int hit = matcher.FindFirst(GetLineChars(line), len, first, limit, hitLength);
-                if (matcher.Failed())
-                    return false;
-                if (hit >= 0) {
-                    found = CPoint(hit, line);
-                    length = hitLength;
-                    return true;
-                }
-            }
-            return false;
-        }
-        for (int line = to.y; line >= from.y; --line) {
+        const int step = up ? -1 : 1;
+        for (int line = up ? to.y : from.y; up ? line >= from.y : line <= to.y; line += step) {
             const int len = GetLineLength(line);
             const int first = line == from.y ? from.x : 0;
             const int limit = line == to.y ? to.x : len;
             int hitLength = 0;
-            const int hit = matcher.FindLast(GetLineChars(line), len, first, limit, hitLength);
+            const int hit = up ? matcher.FindLast(GetLineChars(line), len, first, limit, hitLength)
+                               : matcher.FindFirst(GetLineChars(line), len, first, limit, hitLength);
             if (matcher.Failed())
                 return false;
             if (hit >= 0) {
