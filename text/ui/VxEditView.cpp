@@ -199,14 +199,21 @@ void CVxEditView::OnEditDelete()
             return;
     }
     MoveCaret(p);
-    b->BeginUndoGroup(kUndoDelete, false);
-    if (!Delete(p, end)) {
+    DeleteInGroup(kUndoDelete, p, end);
+}
+
+bool CVxEditView::DeleteInGroup(int action, CPoint start, CPoint end)
+{
+    CBaseTextBuffer* b = GetBuffer();
+    b->BeginUndoGroup(action, false);
+    if (!Delete(start, end)) {
         b->DiscardUndoGroup();
-        return;
+        return false;
     }
     b->FlushUndoGroup();
-    MoveCaret(p);
+    MoveCaret(start);
     SyncFrameHorzScroll();
+    return true;
 }
 
 void CVxEditView::DeleteSelection()
@@ -225,15 +232,7 @@ void CVxEditView::DeleteSelection()
         else
             return;
     }
-    CBaseTextBuffer* b = GetBuffer();
-    b->BeginUndoGroup(kUndoDelete, false);
-    if (!Delete(start, end)) {
-        b->DiscardUndoGroup();
-        return;
-    }
-    b->FlushUndoGroup();
-    MoveCaret(start);
-    SyncFrameHorzScroll();
+    DeleteInGroup(kUndoDelete, start, end);
 }
 
 void CVxEditView::OnEditBackspace()
@@ -254,17 +253,9 @@ void CVxEditView::OnEditBackspace()
         return;
     else
         start = CPoint(GetLineLength(p.y - 1), p.y - 1);
-    CBaseTextBuffer* b = GetBuffer();
     MoveCaret(start);
-    b->BeginUndoGroup(kUndoBackspace, false);
-    if (!Delete(start, p)) {
-        b->DiscardUndoGroup();
+    if (!DeleteInGroup(kUndoBackspace, start, p))
         MoveCaret(p);
-        return;
-    }
-    b->FlushUndoGroup();
-    MoveCaret(start);
-    SyncFrameHorzScroll();
 }
 
 // ---- Tab and Shift+Tab ----------------------------------------------------------------

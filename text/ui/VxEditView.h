@@ -70,6 +70,9 @@ private:
     CPoint ClampedCaret();
     bool Insert(CPoint at, LPCWSTR text, CPoint& end);
     bool Delete(CPoint start, CPoint end);
+    // Deletes the range as one undo step and leaves the caret at its start; false
+    // (group discarded, caret untouched) when the buffer refuses.
+    bool DeleteInGroup(int action, CPoint start, CPoint end);
     // Opens the group, deletes a selection and inserts the text at the caret; false
     // (group discarded) when the buffer refuses.
     bool InsertAtCaret(int action, bool merge, LPCWSTR text, CPoint& end);
