@@ -271,33 +271,22 @@ void CObjectPair::ScanRowLines(int& leftMin, int& leftMax, int& rightMin, int& r
     if (startRow == -1)
         return;
     const int count = GetItemCount();
-    auto take = [&](int item) {
-        const TDiffItem& row = m_Rows[static_cast<size_t>(item)];
-        if (row.left >= 0) {
-            leftMin = leftMin < 0 ? row.left : std::min(leftMin, row.left);
-            leftMax = std::max(leftMax, row.left);
-        }
-        if (row.right >= 0) {
-            rightMin = rightMin < 0 ? row.right : std::min(rightMin, row.right);
-            rightMax = std::max(rightMax, row.right);
-        }
-    };
+    // The rows to take: the run of one-sided rows before or after the stretch, or the
+    // stretch itself.
+    int first = std::max(bInclusive ? startRow : startRow + 1, 0);
+    int last = std::min(bInclusive ? endRow : endRow - 1, count - 1);
     if (mode < 0) {
-        int item = std::min(bInclusive ? endRow : endRow - 1, count - 1);
-        for (; item >= 0 && m_Rows[static_cast<size_t>(item)].kind == DIFF_ONE_SIDE; --item)
-            take(item);
-        startRow = item + 1;
-    } else if (mode == 0) {
-        const int first = std::max(bInclusive ? startRow : startRow + 1, 0);
-        const int last = std::min(bInclusive ? endRow : endRow - 1, count - 1);
-        for (int item = first; item <= last; ++item)
-            take(item);
-    } else {
-        int item = std::max(bInclusive ? startRow : startRow + 1, 0);
-        for (; item < count && m_Rows[static_cast<size_t>(item)].kind == DIFF_ONE_SIDE; ++item)
-            take(item);
-        endRow = item - 1;
+        first = last;
+        while (first >= 0 && m_Rows[static_cast<size_t>(first)].kind == DIFF_ONE_SIDE)
+            --first;
+        startRow = ++first;
+    } else if (mode > 0) {
+        last = first;
+        while (last < count && m_Rows[static_cast<size_t>(last)].kind == DIFF_ONE_SIDE)
+            ++last;
+        endRow = --last;
     }
+    GetLineBoundsOfRows(first, last, leftMin, leftMax, rightMin, rightMax);
 }
 
 void CObjectPair::ReplaceRows(int firstItem, int lastItem, TDiffItemVector& newRows)
