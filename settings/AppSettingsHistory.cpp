@@ -25,6 +25,19 @@ CString TimeStampNow()
     return text;
 }
 
+// A comparison made again takes the new time and kind and moves to the head.
+template <class List>
+void RenewAtHead(List& list, POSITION match, const CString& now, int kind)
+{
+    auto* item = list.GetAt(match);
+    item->time = now;
+    item->kind = kind;
+    if (match != list.GetHeadPosition()) {
+        list.RemoveAt(match);
+        list.AddHead(item);
+    }
+}
+
 template <class List>
 void TrimToLimit(List& list, DWORD limit)
 {
@@ -44,13 +57,7 @@ int CAppSettings::AddHistory2Way(LPCWSTR left, LPCWSTR right, int kind)
                SamePath(right, item->secondPath);
     });
     if (match) {
-        THistoryItem* item = m_HistoryList.GetAt(match);
-        item->time = now;
-        item->kind = kind;
-        if (match != m_HistoryList.GetHeadPosition()) {
-            m_HistoryList.RemoveAt(match);
-            m_HistoryList.AddHead(item);
-        }
+        RenewAtHead(m_HistoryList, match, now, kind);
     } else {
         bool leftExists = PathExists(left), rightExists = PathExists(right);
         if (!leftExists && !rightExists)
@@ -76,13 +83,7 @@ int CAppSettings::AddHistory3Way(LPCWSTR their, LPCWSTR base, LPCWSTR mine)
                SamePath(base, item->secondPath) && SamePath(mine, item->thirdPath);
     });
     if (match) {
-        THistoryItem* item = m_HistoryList.GetAt(match);
-        item->time = now;
-        item->kind = THistoryItem::ThreeWay;
-        if (match != m_HistoryList.GetHeadPosition()) {
-            m_HistoryList.RemoveAt(match);
-            m_HistoryList.AddHead(item);
-        }
+        RenewAtHead(m_HistoryList, match, now, THistoryItem::ThreeWay);
     } else {
         bool t = PathExists(their), b = PathExists(base), m = PathExists(mine);
         if (!t && !b && !m)
