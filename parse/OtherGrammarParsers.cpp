@@ -304,18 +304,7 @@ void CJsGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scope
         scope = ScopeOrGlobal(prefix);
     }
     std::size_t start = dot == std::wstring::npos ? 0 : dot + 1;
-    while (start < text.size() && IsBlankChar(text[start]))
-        ++start;
-    std::wstring part = start < text.size() ? text.substr(start) : std::wstring();
-    if (!withParameters) {
-        std::size_t cut = part.rfind(L'(');
-        if (cut != std::wstring::npos) {
-            while (cut > 0 && IsBlankChar(part[cut - 1]))
-                --cut;
-            part.resize(cut);
-        }
-    }
-    name = CString(std::move(part));
+    name = NameFrom(text, start, withParameters, true);
 }
 
 // CSS
