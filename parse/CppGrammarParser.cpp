@@ -483,16 +483,5 @@ void CCppGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scop
     } else {
         scope = prefix.IsEmpty() ? CString(GLOBAL_SCOPE_NAME) : prefix;
     }
-    while (start < text.size() && IsBlankChar(text[start]))
-        ++start;
-    std::wstring part = start < text.size() ? text.substr(start) : std::wstring();
-    if (!withParameters) {
-        std::size_t cut = part.find(L'(');
-        if (cut != std::wstring::npos) {
-            while (cut > 0 && IsBlankChar(part[cut - 1]))
-                --cut;
-            part.resize(cut);
-        }
-    }
-    name = CString(std::move(part));
+    name = NameFrom(text, start, withParameters, false);
 }

@@ -30,6 +30,9 @@ protected:
     virtual bool IsTypeHead(int keywordIndex, bool allowDeclspec);
     virtual bool IsFunction();
     virtual bool IsNamespace();
+    // The namespace form of C# and Java: a "namespace" keyword, then only words, "::"
+    // and member dots; the name runs from the keyword to the end.
+    bool IsDottedNamespaceDeclaration();
     virtual bool IsArrayDefinition();
     virtual bool IsControlStatement(bool resultDomain, bool resultMain1, bool resultMain2);
     virtual bool IsFunctionName();

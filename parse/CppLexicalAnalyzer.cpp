@@ -63,16 +63,7 @@ void CCppLexicalAnalyzer::ScanToken(int& pos, TToken& token)
     default:
         break;
     }
-    if (IsBlankChar(ch))
-        ScanBlanks(pos, token);
-    else if (IsWordChar(ch))
-        ScanWord(pos, token);
-    else if (IsDigitChar(ch))
-        ScanNumber(pos, token);
-    else if (IsOperatorChar(ch))
-        ScanOperators(pos, token, true);
-    else
-        ScanOtherChar(pos, token);
+    ScanByCharClass(pos, token, true);
 }
 
 void CCppLexicalAnalyzer::ScanTokenWithMemberDot(int& pos, TToken& token)
@@ -112,10 +103,7 @@ void CCppLexicalAnalyzer::PostProcessToken(std::wstring_view chars, TToken& toke
     }
     if (m_bAfterInclude)
         return;
-    if (token.type == TT_OPEN_BRACKET && chars == L"{")
-        token.type = TT_OPEN_BRACE;
-    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
-        token.type = TT_CLOSE_BRACE;
+    MarkCurlyBrace(chars, token);
 }
 
 bool CCppLexicalAnalyzer::IsControlKeywordToken(const TToken& token)

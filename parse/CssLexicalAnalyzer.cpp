@@ -48,16 +48,7 @@ void CCssLexicalAnalyzer::ScanToken(int& pos, TToken& token)
     default:
         break;
     }
-    if (IsBlankChar(ch))
-        ScanBlanks(pos, token);
-    else if (IsWordChar(ch))
-        ScanWord(pos, token);
-    else if (IsDigitChar(ch))
-        ScanNumber(pos, token);
-    else if (IsOperatorChar(ch))
-        ScanOperators(pos, token, true);
-    else
-        ScanOtherChar(pos, token);
+    ScanByCharClass(pos, token, true);
 }
 
 // Property names and values keep their hyphens; "!" and "~" end a word.
@@ -75,10 +66,7 @@ void CCssLexicalAnalyzer::ScanWord(int& pos, TToken& token)
 
 void CCssLexicalAnalyzer::PostProcessToken(std::wstring_view chars, TToken& token)
 {
-    if (token.type == TT_OPEN_BRACKET && chars == L"{")
-        token.type = TT_OPEN_BRACE;
-    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
-        token.type = TT_CLOSE_BRACE;
+    MarkCurlyBrace(chars, token);
 }
 
 TLineClass CCssLexicalAnalyzer::ClassifyLine(bool)

@@ -5,6 +5,7 @@
 #include "parse/CssGrammarParser.h"
 #include "parse/JavaGrammarParser.h"
 #include "parse/JsGrammarParser.h"
+#include "parse/LexChars.h"
 
 CGrammarParser::CGrammarParser(const TTokenList* tokens)
     : m_pTokens(tokens), m_endToken(tokens ? static_cast<int>(tokens->size()) : 0)
@@ -93,4 +94,20 @@ std::unique_ptr<CGrammarParser> CreateGrammarParser(TLanguageId languageId, cons
 TLanguageId GetGrammarParserLanguage(const CGrammarParser* parser)
 {
     return parser ? parser->GetLanguageId() : LANG_NONE;
+}
+
+CString CGrammarParser::NameFrom(const std::wstring& text, std::size_t start, bool withParameters, bool lastParen)
+{
+    while (start < text.size() && IsBlankChar(text[start]))
+        ++start;
+    std::wstring part = start < text.size() ? text.substr(start) : std::wstring();
+    if (!withParameters) {
+        std::size_t cut = lastParen ? part.rfind(L'(') : part.find(L'(');
+        if (cut != std::wstring::npos) {
+            while (cut > 0 && IsBlankChar(part[cut - 1]))
+                --cut;
+            part.resize(cut);
+        }
+    }
+    return CString(std::move(part));
 }

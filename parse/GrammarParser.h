@@ -52,6 +52,10 @@ protected:
     bool IsInList(int index) const { return index >= 0 && index < TokenCount(); }
     // Whether token index has the type and text (any type for type -1).
     bool IsToken(int index, TTokenType type, LPCWSTR text) const;
+    // The name part of a stored function name: the text from start on, its leading
+    // blanks left out and, unless the parameters are wanted, cut before the first (or
+    // with lastParen the last) "(" and the blanks before it.
+    static CString NameFrom(const std::wstring& text, std::size_t start, bool withParameters, bool lastParen);
 
     TSyntaxKind m_syntaxKind = SK_NONE;
     CString m_strName;

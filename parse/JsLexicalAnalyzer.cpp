@@ -34,24 +34,12 @@ void CJsLexicalAnalyzer::ScanToken(int& pos, TToken& token)
     default:
         break;
     }
-    if (IsBlankChar(ch))
-        ScanBlanks(pos, token);
-    else if (IsWordChar(ch))
-        ScanWord(pos, token);
-    else if (IsDigitChar(ch))
-        ScanNumber(pos, token);
-    else if (IsOperatorChar(ch))
-        ScanOperators(pos, token, true);
-    else
-        ScanOtherChar(pos, token);
+    ScanByCharClass(pos, token, true);
 }
 
 void CJsLexicalAnalyzer::PostProcessToken(std::wstring_view chars, TToken& token)
 {
-    if (token.type == TT_OPEN_BRACKET && chars == L"{")
-        token.type = TT_OPEN_BRACE;
-    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
-        token.type = TT_CLOSE_BRACE;
+    MarkCurlyBrace(chars, token);
 }
 
 TLineClass CJsLexicalAnalyzer::ClassifyLine(bool checkControlKeyword)

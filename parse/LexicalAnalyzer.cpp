@@ -97,16 +97,31 @@ void CLexicalAnalyzer::ScanToken(int& pos, TToken& token)
         ScanSemicolons(pos, token);
     else if (ch == L'~')
         ScanWord(pos, token);
-    else if (IsBlankChar(ch))
+    else
+        ScanByCharClass(pos, token, false);
+}
+
+void CLexicalAnalyzer::ScanByCharClass(int& pos, TToken& token, bool stopBeforeCommentMarks)
+{
+    const wchar_t ch = CharAt(pos);
+    if (IsBlankChar(ch))
         ScanBlanks(pos, token);
     else if (IsWordChar(ch))
         ScanWord(pos, token);
     else if (IsDigitChar(ch))
         ScanNumber(pos, token);
     else if (IsOperatorChar(ch))
-        ScanOperators(pos, token, false);
+        ScanOperators(pos, token, stopBeforeCommentMarks);
     else
         ScanOtherChar(pos, token);
+}
+
+void CLexicalAnalyzer::MarkCurlyBrace(std::wstring_view chars, TToken& token)
+{
+    if (token.type == TT_OPEN_BRACKET && chars == L"{")
+        token.type = TT_OPEN_BRACE;
+    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
+        token.type = TT_CLOSE_BRACE;
 }
 
 void CLexicalAnalyzer::PostProcessToken(std::wstring_view, TToken&)

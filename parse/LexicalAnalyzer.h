@@ -75,6 +75,11 @@ protected:
     void ScanPlainWord(int& pos, TToken& token);
     // The single-character fall-back: comma 22, opening bracket 17, closing 18, else 0.
     void ScanOtherChar(int& pos, TToken& token);
+    // The scanner chosen by the character's class, once the language's own marks are
+    // handled: blanks, a word, a number, operators, or the single-character fall-back.
+    void ScanByCharClass(int& pos, TToken& token, bool stopBeforeCommentMarks);
+    // A "{" or "}" bracket token becomes an opening or closing brace.
+    static void MarkCurlyBrace(std::wstring_view chars, TToken& token);
 
     // The token loop: clears the list and the control keyword, then scans the line.
     void RunTokenLoop();

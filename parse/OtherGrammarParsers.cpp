@@ -41,6 +41,16 @@ bool IsDottedNamespace(const TTokenList& tokens, int keyword, int end)
     return true;
 }
 
+bool CCppGrammarParser::IsDottedNamespaceDeclaration()
+{
+    const int keyword = FindKeyword({L"namespace"}, true);
+    if (keyword >= m_endToken || !IsDottedNamespace(*m_pTokens, keyword, m_endToken))
+        return false;
+    m_nameStart = keyword;
+    m_nameEnd = m_endToken;
+    return true;
+}
+
 // C#
 
 void CCSharpGrammarParser::MakeOtherKind(TSyntaxKind kind)
@@ -85,12 +95,7 @@ bool CCSharpGrammarParser::IsTypeDefinition()
 
 bool CCSharpGrammarParser::IsNamespace()
 {
-    const int keyword = FindKeyword({L"namespace"}, true);
-    if (keyword >= m_endToken || !IsDottedNamespace(*m_pTokens, keyword, m_endToken))
-        return false;
-    m_nameStart = keyword;
-    m_nameEnd = m_endToken;
-    return true;
+    return IsDottedNamespaceDeclaration();
 }
 
 bool CCSharpGrammarParser::FindScopedName(int index, int bracketStart)
@@ -171,12 +176,7 @@ bool CJavaGrammarParser::IsTypeDefinition()
 
 bool CJavaGrammarParser::IsNamespace()
 {
-    const int keyword = FindKeyword({L"namespace"}, true);
-    if (keyword >= m_endToken || !IsDottedNamespace(*m_pTokens, keyword, m_endToken))
-        return false;
-    m_nameStart = keyword;
-    m_nameEnd = m_endToken;
-    return true;
+    return IsDottedNamespaceDeclaration();
 }
 
 // JavaScript
@@ -304,18 +304,7 @@ void CJsGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scope
         scope = ScopeOrGlobal(prefix);
     }
     std::size_t start = dot == std::wstring::npos ? 0 : dot + 1;
-    while (start < text.size() && IsBlankChar(text[start]))
-        ++start;
-    std::wstring part = start < text.size() ? text.substr(start) : std::wstring();
-    if (!withParameters) {
-        std::size_t cut = part.rfind(L'(');
-        if (cut != std::wstring::npos) {
-            while (cut > 0 && IsBlankChar(part[cut - 1]))
-                --cut;
-            part.resize(cut);
-        }
-    }
-    name = CString(std::move(part));
+    name = NameFrom(text, start, withParameters, true);
 }
 
 // CSS

@@ -19,12 +19,7 @@ protected:
 
 TEST_F(CppLexerTest, SingleLines)
 {
-    const struct {
-        const wchar_t* line;
-        const char* tokens;
-        TLexLineState state;
-        TLineClass lineClass;
-    } cases[] = {
+    ExpectEachLine(LANG_CPP, {
         {L"int x = 1; // c", "3'int' 1' ' 2'x' 1' ' 11'=' 1' ' 10'1' 15';' 1' ' 5'// c'", 0, LC_STATEMENT_END},
         {L"a*b/c", "2'a' 0'*' 2'b' 0'/' 2'c'", 0, LC_CODE},
         {L"x+/*c*/-y", "2'x' 11'+' 6'/*c*/' 11'-' 2'y'", 0, LC_CODE},
@@ -51,14 +46,7 @@ TEST_F(CppLexerTest, SingleLines)
         {L"", "", 0, LC_BLANK},
         {L"'\\\\' \"\\\"\"", "19''\\\\'' 1' ' 19'\"\\\"\"'", 0, LC_CODE},
         {L"~CFoo() {}", "2'~CFoo' 17'(' 18')' 1' ' 23'{' 24'}'", 0, LC_CODE},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(dyvex::WideToUtf8(c.line));
-        const TLexResult r = Lex(LANG_CPP, c.line);
-        EXPECT_EQ(r.tokens, c.tokens);
-        EXPECT_EQ(r.state, c.state);
-        EXPECT_EQ(r.lineClass, c.lineClass);
-    }
+    });
 }
 
 TEST_F(CppLexerTest, BlockCommentOverLines)

@@ -26,12 +26,7 @@ TLineClass ClassOfFiltered(const std::wstring& line)
 
 TEST_F(CssLexerTest, SingleLines)
 {
-    const struct {
-        const wchar_t* line;
-        const char* tokens;
-        TLexLineState state;
-        TLineClass lineClass;
-    } cases[] = {
+    ExpectEachLine(LANG_CSS, {
         {L"a,b{", "2'a' 22',' 2'b' 23'{'", 0, LC_CODE},
         {L"a, b {", "2'a' 22',' 1' ' 2'b' 1' ' 23'{'", 0, LC_STATEMENT_END}, // blanks count until filtered
         {L"background-color: #fff;", "3'background-color' 13':' 1' ' 26'#' 2'fff' 15';'", 0, LC_STATEMENT_END},
@@ -48,14 +43,7 @@ TEST_F(CssLexerTest, SingleLines)
         {L"a { /* c */", "2'a' 1' ' 23'{' 1' ' 6'/* c */'", 0, LC_STATEMENT_END},
         {L"url(\"a\\", "2'url' 17'(' 20'\"a' 25'\\'", LS_STRING, LC_STATEMENT_END},
         {L"", "", 0, LC_BLANK},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(dyvex::WideToUtf8(c.line));
-        const TLexResult r = Lex(LANG_CSS, c.line);
-        EXPECT_EQ(r.tokens, c.tokens);
-        EXPECT_EQ(r.state, c.state);
-        EXPECT_EQ(r.lineClass, c.lineClass);
-    }
+    });
     EXPECT_EQ(ClassOfFiltered(L"a, b {"), LC_CODE);
     EXPECT_EQ(ClassOfFiltered(L"  .x .y {  "), LC_CODE);
     EXPECT_EQ(ClassOfFiltered(L"color: red;"), LC_STATEMENT_END);

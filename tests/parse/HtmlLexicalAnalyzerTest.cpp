@@ -19,12 +19,7 @@ protected:
 
 TEST_F(HtmlLexerTest, SingleLines)
 {
-    const struct {
-        const wchar_t* line;
-        const char* tokens;
-        TLexLineState state;
-        TLineClass lineClass;
-    } cases[] = {
+    ExpectEachLine(LANG_HTML, {
         // Words are keywords only inside a tag.
         {L"<div class=\"x\">div</div>", "17'<' 3'div' 1' ' 2'class' 11'=' 19'\"x\"' 18'>' 2'div' 17'<' 11'/' 3'div' 18'>'", 0,
          LC_CODE},
@@ -39,14 +34,7 @@ TEST_F(HtmlLexerTest, SingleLines)
         {L"a - b", "2'a' 1' ' 0'-' 1' ' 2'b'", 0, LC_CODE},
         {L"   ", "1'   '", 0, LC_BLANK},
         {L"", "", 0, LC_BLANK},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(dyvex::WideToUtf8(c.line));
-        const TLexResult r = Lex(LANG_HTML, c.line);
-        EXPECT_EQ(r.tokens, c.tokens);
-        EXPECT_EQ(r.state, c.state);
-        EXPECT_EQ(r.lineClass, c.lineClass);
-    }
+    });
 }
 
 TEST_F(HtmlLexerTest, TagLeftOpenOverLines)

@@ -20,12 +20,7 @@ protected:
 
 TEST_F(JsLexerTest, SingleLines)
 {
-    const struct {
-        const wchar_t* line;
-        const char* tokens;
-        TLexLineState state;
-        TLineClass lineClass;
-    } cases[] = {
+    ExpectEachLine(LANG_JAVASCRIPT, {
         {L"obj.m = function (x) {", "2'obj' 27'.' 2'm' 1' ' 28'=' 1' ' 3'function' 1' ' 17'(' 2'x' 18')' 1' ' 23'{'", 0,
          LC_CONTROL_KEYWORD},
         {L"a === b", "2'a' 1' ' 28'=' 28'=' 28'=' 1' ' 2'b'", 0, LC_CODE},
@@ -37,14 +32,7 @@ TEST_F(JsLexerTest, SingleLines)
         {L"x(); // c", "2'x' 17'(' 18')' 15';' 1' ' 5'// c'", 0, LC_STATEMENT_END},
         {L"/* c */", "6'/* c */'", 0, LC_COMMENT},
         {L"// c \\", "5'// c ' 25'\\'", LS_LINE_COMMENT, LC_COMMENT},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(dyvex::WideToUtf8(c.line));
-        const TLexResult r = Lex(LANG_JAVASCRIPT, c.line);
-        EXPECT_EQ(r.tokens, c.tokens);
-        EXPECT_EQ(r.state, c.state);
-        EXPECT_EQ(r.lineClass, c.lineClass);
-    }
+    });
 }
 
 TEST_F(JsLexerTest, CommentOverLines)

@@ -93,3 +93,15 @@ inline void ExpectLines(TLanguageId language, const std::vector<TLexRow>& rows, 
         state = r.state;
     }
 }
+
+// Lexes each row on its own from state 0; the row's state is the one it leaves.
+inline void ExpectEachLine(TLanguageId language, const std::vector<TLexRow>& rows)
+{
+    for (const TLexRow& row : rows) {
+        SCOPED_TRACE(dyvex::WideToUtf8(row.line));
+        const TLexResult r = Lex(language, row.line);
+        EXPECT_EQ(r.tokens, row.tokens);
+        EXPECT_EQ(r.state, row.stateAfter);
+        EXPECT_EQ(r.lineClass, row.lineClass);
+    }
+}
