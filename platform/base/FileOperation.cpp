@@ -498,15 +498,23 @@ private:
         return 0;
     }
 
+    // The source must exist, and a folder may not go into its own subtree.
+    int CheckSource(const std::string& source, const std::string& target, const wchar_t* what)
+    {
+        struct stat srcSt;
+        if (KindOf(source, &srcSt) == Kind::Missing)
+            return FailErrno(errno, source, what);
+        if (S_ISDIR(srcSt.st_mode) && IsWithin(target, source))
+            return Fail(DE_DESTSUBTREE, source, what);
+        return 0;
+    }
+
     // Copies src to dst; folders onto existing folders merge, item by item, from a
     // work list rather than by recursion.
     int CopyItem(const std::string& source, const std::string& target)
     {
-        struct stat srcSt;
-        if (KindOf(source, &srcSt) == Kind::Missing)
-            return FailErrno(errno, source, L"Copying");
-        if (S_ISDIR(srcSt.st_mode) && IsWithin(target, source))
-            return Fail(DE_DESTSUBTREE, source, L"Copying");
+        if (int r = CheckSource(source, target, L"Copying"))
+            return r;
         std::vector<std::pair<std::string, std::string>> work{{source, target}};
         while (!work.empty()) {
             auto [src, dst] = work.back();
@@ -560,11 +568,8 @@ private:
 
     int MoveItem(const std::string& source, const std::string& target)
     {
-        struct stat srcSt;
-        if (KindOf(source, &srcSt) == Kind::Missing)
-            return FailErrno(errno, source, L"Moving");
-        if (S_ISDIR(srcSt.st_mode) && IsWithin(target, source))
-            return Fail(DE_DESTSUBTREE, source, L"Moving");
+        if (int r = CheckSource(source, target, L"Moving"))
+            return r;
         std::vector<std::pair<std::string, std::string>> work{{source, target}};
         std::vector<std::string> emptied; // merged folders, removed at the end when empty
         while (!work.empty()) {

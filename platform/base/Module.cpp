@@ -125,6 +125,16 @@ ModuleRecord* FindRecord(ModuleTable& t, HMODULE h)
     return it->second.get();
 }
 
+// Called with the table locked. The record registered under a built-in name, if any.
+ModuleRecord* FindBuiltin(ModuleTable& t, LPCWSTR name)
+{
+    std::wstring key = BuiltinKey(name);
+    for (auto& [serial, record] : t.records)
+        if (record->builtinName == key)
+            return record.get();
+    return nullptr;
+}
+
 void EraseRecord(ModuleTable& t, ModuleRecord* record)
 {
     if (record->image)
@@ -163,16 +173,13 @@ void RegisterBuiltinModule(LPCWSTR name, std::vector<BuiltinProc> procs)
         return;
     ModuleTable& t = Table();
     std::lock_guard<std::recursive_mutex> guard(t.lock);
-    std::wstring key = BuiltinKey(name);
-    for (auto& [serial, record] : t.records) {
-        if (record->builtinName == key) {
-            record->procs = std::move(procs);
-            return;
-        }
+    if (ModuleRecord* known = FindBuiltin(t, name)) {
+        known->procs = std::move(procs);
+        return;
     }
     ModuleRecord& record = NewRecord(t);
-    record.builtinName = key;
-    record.path = key;
+    record.builtinName = BuiltinKey(name);
+    record.path = record.builtinName;
     record.procs = std::move(procs);
 }
 
@@ -182,13 +189,8 @@ void UnregisterBuiltinModule(LPCWSTR name)
         return;
     ModuleTable& t = Table();
     std::lock_guard<std::recursive_mutex> guard(t.lock);
-    std::wstring key = BuiltinKey(name);
-    for (auto& [serial, record] : t.records) {
-        if (record->builtinName == key) {
-            EraseRecord(t, record.get());
-            return;
-        }
-    }
+    if (ModuleRecord* known = FindBuiltin(t, name))
+        EraseRecord(t, known);
 }
 
 HMODULE ModuleFromAddress(const void* address)
@@ -272,13 +274,11 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
     ModuleTable& t = Table();
     {
         std::lock_guard<std::recursive_mutex> guard(t.lock);
-        std::wstring key = BuiltinKey(lpLibFileName);
-        for (auto& [serial, record] : t.records) {
-            if (!record->builtinName.empty() && record->builtinName == key) {
-                ++record->loadCount;
-                SetLastError(ERROR_SUCCESS);
-                return record->handle;
-            }
+        // Built-in keys are never empty, so a loaded library (no built-in name) never matches.
+        if (ModuleRecord* known = FindBuiltin(t, lpLibFileName)) {
+            ++known->loadCount;
+            SetLastError(ERROR_SUCCESS);
+            return known->handle;
         }
     }
 

@@ -25,6 +25,19 @@ std::vector<dyvex::IModalResponder*> Snapshot()
     return s.responders;
 }
 
+// Innermost responder first; the first answer that is not kNotHandled wins.
+template <typename Method, typename... Args>
+int AskEach(Method method, Args&... args)
+{
+    auto responders = Snapshot();
+    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
+        int answer = ((*it)->*method)(args...);
+        if (answer != dyvex::IModalResponder::kNotHandled)
+            return answer;
+    }
+    return dyvex::IModalResponder::kNotHandled;
+}
+
 } // namespace
 
 namespace dyvex {
@@ -47,82 +60,42 @@ ScopedResponder::~ScopedResponder()
 
 int AskRespondersMessageBox(const CString& text, const CString& caption, UINT type)
 {
-    auto responders = Snapshot();
-    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
-        int answer = (*it)->OnMessageBox(text, caption, type);
-        if (answer != IModalResponder::kNotHandled)
-            return answer;
-    }
-    return IModalResponder::kNotHandled;
+    return AskEach(&IModalResponder::OnMessageBox, text, caption, type);
 }
 
 int AskRespondersPrompt(PromptRequest& request)
 {
-    auto responders = Snapshot();
-    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
-        int answer = (*it)->OnPrompt(request);
-        if (answer != IModalResponder::kNotHandled)
-            return answer;
-    }
-    return IModalResponder::kNotHandled;
+    return AskEach(&IModalResponder::OnPrompt, request);
 }
 
 int AskRespondersPopupMenu(const PopupMenuRequest& request)
 {
-    auto responders = Snapshot();
-    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
-        int answer = (*it)->OnPopupMenu(request);
-        if (answer != IModalResponder::kNotHandled)
-            return answer;
-    }
-    return IModalResponder::kNotHandled;
+    return AskEach(&IModalResponder::OnPopupMenu, request);
 }
 
 int AskRespondersDialog(DialogRequest& request)
 {
-    auto responders = Snapshot();
-    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
-        int answer = (*it)->OnDialog(request);
-        if (answer != IModalResponder::kNotHandled)
-            return answer;
-    }
-    return IModalResponder::kNotHandled;
+    return AskEach(&IModalResponder::OnDialog, request);
 }
-
-namespace {
-
-template <typename Request, typename Method>
-int AskEach(Request& request, Method method)
-{
-    auto responders = Snapshot();
-    for (auto it = responders.rbegin(); it != responders.rend(); ++it) {
-        int answer = ((*it)->*method)(request);
-        if (answer != IModalResponder::kNotHandled)
-            return answer;
-    }
-    return IModalResponder::kNotHandled;
-}
-
-} // namespace
 
 int AskRespondersFileDialog(FileDialogRequest& request)
 {
-    return AskEach(request, &IModalResponder::OnFileDialog);
+    return AskEach(&IModalResponder::OnFileDialog, request);
 }
 
 int AskRespondersFolderPicker(FolderPickerRequest& request)
 {
-    return AskEach(request, &IModalResponder::OnFolderPicker);
+    return AskEach(&IModalResponder::OnFolderPicker, request);
 }
 
 int AskRespondersColorDialog(ColorDialogRequest& request)
 {
-    return AskEach(request, &IModalResponder::OnColorDialog);
+    return AskEach(&IModalResponder::OnColorDialog, request);
 }
 
 int AskRespondersFontDialog(FontDialogRequest& request)
 {
-    return AskEach(request, &IModalResponder::OnFontDialog);
+    return AskEach(&IModalResponder::OnFontDialog, request);
 }
 
 int StrictResponder::OnFileDialog(FileDialogRequest& request)

@@ -56,12 +56,12 @@ struct Message {
     std::vector<std::wstring> files;
 };
 
-std::wstring FromAnsi(LPCSTR text)
+std::wstring Widen(LPCSTR text)
 {
     return text ? dyvex::AnsiToWide(text, static_cast<int>(std::strlen(text))) : std::wstring();
 }
 
-std::wstring FromWide(PCWSTR text)
+std::wstring Widen(PCWSTR text)
 {
     return text ? std::wstring(text) : std::wstring();
 }
@@ -132,44 +132,38 @@ ULONG Send(const Message& message)
     return ended && exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 
+// The narrow and wide message layouts differ only in their character type.
+template <class MapiMessageT>
+ULONG SendMapiMessage(const MapiMessageT* lpMessage)
+{
+    if (!lpMessage)
+        return MAPI_E_FAILURE;
+    Message m;
+    m.subject = Widen(lpMessage->lpszSubject);
+    m.body = Widen(lpMessage->lpszNoteText);
+    for (ULONG i = 0; lpMessage->lpRecips && i < lpMessage->nRecipCount; ++i) {
+        const auto& r = lpMessage->lpRecips[i];
+        m.recipients.push_back({r.ulRecipClass, Widen(r.lpszName), Widen(r.lpszAddress)});
+    }
+    if (lpMessage->nFileCount && !lpMessage->lpFiles)
+        return MAPI_E_FAILURE;
+    for (ULONG i = 0; i < lpMessage->nFileCount; ++i)
+        m.files.push_back(Widen(lpMessage->lpFiles[i].lpszPathName));
+    return Send(m);
+}
+
 const bool g_registeredAtLoad = dyvex::RefreshMailModule();
 
 } // namespace
 
 ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage, FLAGS, ULONG)
 {
-    if (!lpMessage)
-        return MAPI_E_FAILURE;
-    Message m;
-    m.subject = FromAnsi(lpMessage->lpszSubject);
-    m.body = FromAnsi(lpMessage->lpszNoteText);
-    for (ULONG i = 0; lpMessage->lpRecips && i < lpMessage->nRecipCount; ++i) {
-        const MapiRecipDesc& r = lpMessage->lpRecips[i];
-        m.recipients.push_back({r.ulRecipClass, FromAnsi(r.lpszName), FromAnsi(r.lpszAddress)});
-    }
-    if (lpMessage->nFileCount && !lpMessage->lpFiles)
-        return MAPI_E_FAILURE;
-    for (ULONG i = 0; i < lpMessage->nFileCount; ++i)
-        m.files.push_back(FromAnsi(lpMessage->lpFiles[i].lpszPathName));
-    return Send(m);
+    return SendMapiMessage(lpMessage);
 }
 
 ULONG WINAPI MAPISendMailW(LHANDLE, ULONG_PTR, lpMapiMessageW lpMessage, FLAGS, ULONG)
 {
-    if (!lpMessage)
-        return MAPI_E_FAILURE;
-    Message m;
-    m.subject = FromWide(lpMessage->lpszSubject);
-    m.body = FromWide(lpMessage->lpszNoteText);
-    for (ULONG i = 0; lpMessage->lpRecips && i < lpMessage->nRecipCount; ++i) {
-        const MapiRecipDescW& r = lpMessage->lpRecips[i];
-        m.recipients.push_back({r.ulRecipClass, FromWide(r.lpszName), FromWide(r.lpszAddress)});
-    }
-    if (lpMessage->nFileCount && !lpMessage->lpFiles)
-        return MAPI_E_FAILURE;
-    for (ULONG i = 0; i < lpMessage->nFileCount; ++i)
-        m.files.push_back(FromWide(lpMessage->lpFiles[i].lpszPathName));
-    return Send(m);
+    return SendMapiMessage(lpMessage);
 }
 
 namespace dyvex {

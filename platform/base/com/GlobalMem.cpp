@@ -37,6 +37,15 @@ std::uintptr_t NewMovableKey(Table& t)
     return (static_cast<std::uintptr_t>(1) << (sizeof(std::uintptr_t) * 8 - 1)) | t.nextMovable | 1;
 }
 
+// The block behind a handle; an unknown handle is reported as ERROR_INVALID_HANDLE.
+std::unordered_map<std::uintptr_t, Block>::iterator FindBlock(Table& t, HGLOBAL hMem)
+{
+    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(hMem));
+    if (it == t.blocks.end())
+        SetLastError(ERROR_INVALID_HANDLE);
+    return it;
+}
+
 char* AllocateData(SIZE_T bytes, bool zero)
 {
     // One byte at least, so even an empty block has an address of its own.
@@ -64,11 +73,9 @@ LPVOID GlobalLock(HGLOBAL hMem)
 {
     Table& t = GetTable();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(hMem));
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto it = FindBlock(t, hMem);
+    if (it == t.blocks.end())
         return nullptr;
-    }
     if (it->second.movable && it->second.locks < GMEM_LOCKCOUNT)
         ++it->second.locks;
     return it->second.data;
@@ -78,11 +85,9 @@ BOOL GlobalUnlock(HGLOBAL hMem)
 {
     Table& t = GetTable();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(hMem));
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto it = FindBlock(t, hMem);
+    if (it == t.blocks.end())
         return FALSE;
-    }
     if (it->second.locks == 0) {
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
@@ -98,11 +103,9 @@ SIZE_T GlobalSize(HGLOBAL hMem)
 {
     Table& t = GetTable();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(hMem));
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto it = FindBlock(t, hMem);
+    if (it == t.blocks.end())
         return 0;
-    }
     return it->second.size;
 }
 
@@ -124,11 +127,9 @@ HGLOBAL GlobalFree(HGLOBAL hMem)
     {
         Table& t = GetTable();
         std::lock_guard<std::mutex> guard(t.lock);
-        auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(hMem));
-        if (it == t.blocks.end()) {
-            SetLastError(ERROR_INVALID_HANDLE);
+        auto it = FindBlock(t, hMem);
+        if (it == t.blocks.end())
             return hMem;
-        }
         data = it->second.data;
         t.blocks.erase(it);
     }
@@ -140,11 +141,9 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
 {
     Table& t = GetTable();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(hMem));
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto it = FindBlock(t, hMem);
+    if (it == t.blocks.end())
         return nullptr;
-    }
     Block& b = it->second;
     if (uFlags & GMEM_MODIFY)
         return hMem; // no attributes worth changing here

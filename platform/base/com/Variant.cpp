@@ -194,6 +194,18 @@ HRESULT VariantClear(VARIANTARG* pvarg)
     return S_OK;
 }
 
+namespace {
+
+// Frees what dest held, then takes value's bits as they are; value's owner must not
+// free them again.
+void ReplaceBits(VARIANT* dest, const VARIANT* value)
+{
+    VariantClear(dest);
+    std::memcpy(static_cast<void*>(dest), value, sizeof(VARIANT));
+}
+
+} // namespace
+
 HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc)
 {
     if (!pvargDest || !pvargSrc)
@@ -222,8 +234,7 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc)
                 copy.punkVal->AddRef();
         }
     }
-    VariantClear(pvargDest);
-    std::memcpy(static_cast<void*>(pvargDest), &copy, sizeof(VARIANT));
+    ReplaceBits(pvargDest, &copy);
     return S_OK;
 }
 
@@ -334,8 +345,7 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
             return DISP_E_TYPEMISMATCH;
         }
     }
-    VariantClear(pvargDest);
-    std::memcpy(static_cast<void*>(pvargDest), &result, sizeof(VARIANT));
+    ReplaceBits(pvargDest, &result);
     return S_OK;
 }
 
@@ -345,8 +355,7 @@ HRESULT CComVariant::Attach(VARIANT* src)
         return E_INVALIDARG;
     if (src == this)
         return S_OK;
-    VariantClear(this);
-    std::memcpy(static_cast<void*>(static_cast<VARIANT*>(this)), src, sizeof(VARIANT));
+    ReplaceBits(this, src);
     VariantInit(src);
     return S_OK;
 }
@@ -357,8 +366,7 @@ HRESULT CComVariant::Detach(VARIANT* dest)
         return E_POINTER;
     if (dest == this)
         return S_OK;
-    VariantClear(dest);
-    std::memcpy(static_cast<void*>(dest), static_cast<VARIANT*>(this), sizeof(VARIANT));
+    ReplaceBits(dest, this);
     VariantInit(this);
     return S_OK;
 }
