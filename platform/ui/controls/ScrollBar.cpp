@@ -59,16 +59,7 @@ void Connect(HWND hwnd, QScrollBar* sb)
             Notify(hwnd, SB_THUMBTRACK, s->info.nTrackPos);
             return;
         }
-        int code = -1;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        default: break;
-        }
+        const int code = ScrollCodeForAction(action);
         ++s->syncing;
         sb->setSliderPosition(s->info.nPos);
         --s->syncing;

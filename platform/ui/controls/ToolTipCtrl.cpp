@@ -69,6 +69,20 @@ size_t FindTool(const ToolTipState& s, const TOOLINFOW* ti)
     return ti ? FindTool(s, ti->hwnd, ti->uId) : 0;
 }
 
+// The text is asked for when shown, a string resource, or a string of its own.
+void SetToolText(Tool& tool, LPCWSTR text)
+{
+    tool.callback = text == LPSTR_TEXTCALLBACKW;
+    tool.textId = 0;
+    tool.text.Empty();
+    if (tool.callback)
+        return;
+    if (text && IS_INTRESOURCE(text))
+        tool.textId = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text));
+    else if (text)
+        tool.text = text;
+}
+
 void StoreTool(Tool& tool, const TOOLINFOW& ti)
 {
     tool.flags = ti.uFlags;
@@ -77,28 +91,7 @@ void StoreTool(Tool& tool, const TOOLINFOW& ti)
     tool.rect = ti.rect;
     tool.hinst = ti.hinst;
     tool.lParam = ti.lParam;
-    tool.callback = ti.lpszText == LPSTR_TEXTCALLBACKW;
-    tool.textId = 0;
-    tool.text.Empty();
-    if (tool.callback)
-        return;
-    if (ti.lpszText && IS_INTRESOURCE(ti.lpszText))
-        tool.textId = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(ti.lpszText));
-    else if (ti.lpszText)
-        tool.text = ti.lpszText;
-}
-
-void SetToolText(Tool& tool, LPCWSTR text)
-{
-    TOOLINFOW ti{};
-    ti.uFlags = tool.flags;
-    ti.hwnd = tool.hwnd;
-    ti.uId = tool.id;
-    ti.rect = tool.rect;
-    ti.hinst = tool.hinst;
-    ti.lParam = tool.lParam;
-    ti.lpszText = const_cast<LPWSTR>(text);
-    StoreTool(tool, ti);
+    SetToolText(tool, ti.lpszText);
 }
 
 CString StringResource(UINT id)

@@ -64,6 +64,10 @@ public:
     void SetPaneStyle(DWORD dwNewStyle) { m_dwStyle = dwNewStyle; }
 
 protected:
+    // Creates the bar's window as a child of pParentWnd, shown if dwStyle has
+    // WS_VISIBLE, and has its frame lay the bars out again to make room for it.
+    BOOL CreateBarWindow(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
+
     DWORD m_dwStyle = CBRS_TOP;
     CFrameWnd* m_pOwnerFrame = nullptr;
     DWORD m_dwDockStyle = 0;

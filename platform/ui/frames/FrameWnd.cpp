@@ -171,6 +171,15 @@ CFrameWnd* CControlBar::GetDockingFrame() const
     return m_pOwnerFrame ? m_pOwnerFrame : GetParentFrame();
 }
 
+BOOL CControlBar::CreateBarWindow(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    if (!CWnd::CreateEx(0, nullptr, L"", WS_CHILD | (dwStyle & WS_VISIBLE), CRect(0, 0, 0, 0), pParentWnd, nID))
+        return FALSE;
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
+    return TRUE;
+}
+
 void CControlBar::ShowPane(BOOL bShow, BOOL, BOOL)
 {
     if (!::IsWindow(m_hWnd))

@@ -16,6 +16,16 @@ namespace {
 
 CMFCPopupMenu* g_active = nullptr;
 
+// The menu being run is the active one until its run ends; a nested run gives the
+// outer menu back.
+struct ActiveScope {
+    CMFCPopupMenu* previous;
+    explicit ActiveScope(CMFCPopupMenu* menu) : previous(g_active) { g_active = menu; }
+    ~ActiveScope() { g_active = previous; }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+};
+
 // The frame whose OnShowPopupMenu sees every popup: the top-level frame of the window
 // that gets the command, else the main frame.
 CFrameWnd* TopFrame(CWnd* wnd)
@@ -102,13 +112,7 @@ UINT CMFCPopupMenu::Run(HMENU hMenu, int x, int y, CWnd* pMessageWnd, CMFCToolBa
     m_pParentButton = pParentButton;
     m_pMessageWnd = pMessageWnd;
     m_point = CPoint(x, y);
-
-    struct ActiveScope {
-        CMFCPopupMenu* self;
-        CMFCPopupMenu* previous;
-        explicit ActiveScope(CMFCPopupMenu* menu) : self(menu), previous(g_active) { g_active = menu; }
-        ~ActiveScope() { g_active = previous; }
-    } scope(this);
+    ActiveScope scope(this);
 
     const bool live = pMessageWnd && ::IsWindow(pMessageWnd->m_hWnd);
     if (live) {
@@ -161,11 +165,7 @@ UINT CMFCPopupMenu::RunFrameMenu(HMENU hMenu, int x, int y, CFrameWnd* pFrame)
     m_pParentButton = nullptr;
     m_pMessageWnd = pFrame;
     m_point = CPoint(x, y);
-    struct ActiveScope {
-        CMFCPopupMenu* previous;
-        explicit ActiveScope(CMFCPopupMenu* menu) : previous(g_active) { g_active = menu; }
-        ~ActiveScope() { g_active = previous; }
-    } scope(this);
+    ActiveScope scope(this);
 
     pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(0, FALSE));
     if (!IsMenu(hMenu) || !::IsWindow(pFrame->m_hWnd))

@@ -63,12 +63,7 @@ BOOL CMFCStatusBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, UINT nID)
     m_dwStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY);
     if (!(m_dwStyle & CBRS_ALIGN_ANY))
         m_dwStyle |= CBRS_ALIGN_BOTTOM;
-    if (!CControlBar::CreateEx(0, nullptr, L"", WS_CHILD | (dwStyle & WS_VISIBLE), CRect(0, 0, 0, 0), pParentWnd,
-                               nID))
-        return FALSE;
-    if (CFrameWnd* frame = GetParentFrame())
-        frame->RecalcLayout();
-    return TRUE;
+    return CreateBarWindow(pParentWnd, dwStyle, nID);
 }
 
 int CMFCStatusBar::TextWidth(const CString& text) const

@@ -167,12 +167,7 @@ BOOL CMFCToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     if (!(m_dwStyle & CBRS_ALIGN_ANY))
         m_dwStyle |= CBRS_ALIGN_TOP;
     m_pOwnerFrame = dynamic_cast<CFrameWnd*>(pParentWnd);
-    if (!CControlBar::CreateEx(0, nullptr, L"", WS_CHILD | (dwStyle & WS_VISIBLE), CRect(0, 0, 0, 0), pParentWnd,
-                               nID))
-        return FALSE;
-    if (CFrameWnd* frame = GetParentFrame())
-        frame->RecalcLayout();
-    return TRUE;
+    return CreateBarWindow(pParentWnd, dwStyle, nID);
 }
 
 int CMFCToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct)

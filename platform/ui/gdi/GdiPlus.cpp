@@ -360,6 +360,28 @@ Status WriteFileAtomically(const WCHAR* filename, const QByteArray& bytes)
     return writer.Commit() ? Ok : Win32Error;
 }
 
+RectF ToRectF(const Rect& r)
+{
+    return RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height));
+}
+
+// An outline is drawn with no fill; aliased, it runs through the pixel centres, so an
+// outline at x covers the pixel column x … x+w inclusive.
+void BeginOutline(QPainter& p, const Pen* pen, bool smooth)
+{
+    p.setPen(ToQPen(pen));
+    p.setBrush(Qt::NoBrush);
+    if (!smooth)
+        p.translate(0.5, 0.5);
+}
+
+// A filled shape has no outline.
+void BeginFill(QPainter& p, const Brush* brush)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(BrushAccess::Make(brush, p.transform()));
+}
+
 } // namespace
 
 // ---- start-up --------------------------------------------------------------------
@@ -500,7 +522,7 @@ Status GraphicsPath::AddRectangle(const RectF& rect)
 
 Status GraphicsPath::AddRectangle(const Rect& rect)
 {
-    return AddRectangle(RectF(rect.X, rect.Y, rect.Width, rect.Height));
+    return AddRectangle(ToRectF(rect));
 }
 
 Status GraphicsPath::AddEllipse(const RectF& rect)
@@ -891,11 +913,9 @@ Status Graphics::DrawRectangle(const Pen* pen, const RectF& rect)
     if (!pen)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool smooth) {
-        p.setPen(ToQPen(pen));
-        p.setBrush(Qt::NoBrush);
         // The outline is centred on the edges: x … x+w inclusive, w+1 pixels.
-        qreal c = smooth ? 0.0 : 0.5;
-        p.drawRect(QRectF(rect.X + c, rect.Y + c, rect.Width, rect.Height));
+        BeginOutline(p, pen, smooth);
+        p.drawRect(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
     });
 }
 
@@ -906,7 +926,7 @@ Status Graphics::DrawRectangle(const Pen* pen, INT x, INT y, INT width, INT heig
 
 Status Graphics::DrawRectangle(const Pen* pen, const Rect& rect)
 {
-    return DrawRectangle(pen, RectF(rect.X, rect.Y, rect.Width, rect.Height));
+    return DrawRectangle(pen, ToRectF(rect));
 }
 
 Status Graphics::FillRectangle(const Brush* brush, const RectF& rect)
@@ -923,7 +943,7 @@ Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT width, INT 
 
 Status Graphics::FillRectangle(const Brush* brush, const Rect& rect)
 {
-    return FillRectangle(brush, RectF(rect.X, rect.Y, rect.Width, rect.Height));
+    return FillRectangle(brush, ToRectF(rect));
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, const RectF& rect)
@@ -931,10 +951,8 @@ Status Graphics::DrawEllipse(const Pen* pen, const RectF& rect)
     if (!pen)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool smooth) {
-        p.setPen(ToQPen(pen));
-        p.setBrush(Qt::NoBrush);
-        qreal c = smooth ? 0.0 : 0.5;
-        p.drawEllipse(QRectF(rect.X + c, rect.Y + c, rect.Width, rect.Height));
+        BeginOutline(p, pen, smooth);
+        p.drawEllipse(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
     });
 }
 
@@ -948,8 +966,7 @@ Status Graphics::FillEllipse(const Brush* brush, const RectF& rect)
     if (!brush)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(BrushAccess::Make(brush, p.transform()));
+        BeginFill(p, brush);
         p.drawEllipse(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
     });
 }
@@ -964,10 +981,7 @@ Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count)
     if (!pen || !points || count < 2)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool smooth) {
-        p.setPen(ToQPen(pen));
-        p.setBrush(Qt::NoBrush);
-        if (!smooth)
-            p.translate(0.5, 0.5);
+        BeginOutline(p, pen, smooth);
         p.drawPolygon(ToPolygon(points, count));
     });
 }
@@ -977,8 +991,7 @@ Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count)
     if (!brush || !points || count < 3)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(BrushAccess::Make(brush, p.transform()));
+        BeginFill(p, brush);
         p.drawPolygon(ToPolygon(points, count));
     });
 }
@@ -988,10 +1001,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
     if (!pen || !path)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool smooth) {
-        p.setPen(ToQPen(pen));
-        p.setBrush(Qt::NoBrush);
-        if (!smooth)
-            p.translate(0.5, 0.5);
+        BeginOutline(p, pen, smooth);
         p.drawPath(path->m_data->path);
     });
 }
@@ -1117,10 +1127,6 @@ QPainterPath RectPath(const RectF& r)
     if (r.Width > 0 && r.Height > 0)
         p.addRect(r.X, r.Y, r.Width, r.Height);
     return p;
-}
-RectF ToRectF(const Rect& r)
-{
-    return RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height));
 }
 } // namespace
 
@@ -1303,10 +1309,7 @@ Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, REAL
     QPainterPath path;
     AddBeziers(path, false, CardinalBeziers(ToQPoints(points, count), tension));
     return Paint([&](QPainter& p, bool smooth) {
-        p.setPen(ToQPen(pen));
-        p.setBrush(Qt::NoBrush);
-        if (!smooth)
-            p.translate(0.5, 0.5);
+        BeginOutline(p, pen, smooth);
         p.drawPath(path);
     });
 }

@@ -80,6 +80,10 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 inline constexpr LPCWSTR kHeaderClass = L"SysHeader32";
 
+// The SB_ code a scroll bar widget's step or jump (a QAbstractSlider::SliderAction)
+// stands for; -1 for any other action.
+int ScrollCodeForAction(int action);
+
 // Combo boxes: whether the list is down; whether an edit is a combo box's own.
 bool ComboDropped(HWND combo);
 bool ComboOwnerDrawn(HWND combo);

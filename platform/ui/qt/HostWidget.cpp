@@ -258,16 +258,7 @@ void ConnectScrollBar(HWND hwnd, int bar, QScrollBar* sb)
             SendMessageW(hwnd, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(s.info.nTrackPos)), 0);
             return;
         }
-        int code = -1;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        default: break;
-        }
+        const int code = ScrollCodeForAction(action);
         // The bar never moves by itself: the window decides through SetScrollPos.
         sb->setSliderPosition(s.info.nPos);
         if (code >= 0)

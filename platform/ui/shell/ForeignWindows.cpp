@@ -24,6 +24,13 @@ constexpr std::uint32_t kMaxTitleLongs = 4096;
 std::mutex g_wrapperLock;
 auto& g_wrappers = *new std::map<HWND, CWnd*>;
 
+// A window's attributes; null once the window is gone.
+Reply<xcb_get_window_attributes_reply_t> AttributesOf(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_generic_error_t* e = nullptr;
+    return Take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), &e), &e);
+}
+
 } // namespace
 
 bool ForeignWindowsAvailable()
@@ -83,8 +90,7 @@ BOOL ForeignIsWindow(HWND hWnd)
     xcb_connection_t* c = Connection();
     if (c == nullptr || !IsForeignWindow(hWnd))
         return FALSE;
-    xcb_generic_error_t* e = nullptr;
-    auto a = Take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XidOf(hWnd)), &e), &e);
+    auto a = AttributesOf(c, XidOf(hWnd));
     return a ? TRUE : FALSE;
 }
 
@@ -93,8 +99,7 @@ BOOL ForeignIsWindowVisible(HWND hWnd)
     xcb_connection_t* c = Connection();
     if (c == nullptr || !IsForeignWindow(hWnd))
         return FALSE;
-    xcb_generic_error_t* e = nullptr;
-    auto a = Take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XidOf(hWnd)), &e), &e);
+    auto a = AttributesOf(c, XidOf(hWnd));
     return a && a->map_state == XCB_MAP_STATE_VIEWABLE ? TRUE : FALSE;
 }
 
@@ -131,11 +136,8 @@ std::wstring Title(HWND hWnd, bool* ok)
         return Take(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, kMaxTitleLongs), &e), &e);
     };
     // The window must exist for its title to be asked.
-    {
-        xcb_generic_error_t* e = nullptr;
-        if (!Take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), &e), &e))
-            return {};
-    }
+    if (!AttributesOf(c, w))
+        return {};
     *ok = true;
     auto text = [](const xcb_get_property_reply_t* r) {
         const char* data = static_cast<const char*>(xcb_get_property_value(r));
