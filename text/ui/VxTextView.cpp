@@ -71,6 +71,9 @@ void CVxTextView::AttachBuffer(CBaseTextBuffer* buffer)
     }
     RecalcVertScrollBar(false);
     RecalcHorzScrollBar(false);
+    // What was shown belongs to the previous buffer (or to none).
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CVxTextView::DetachBuffer()
@@ -81,6 +84,8 @@ void CVxTextView::DetachBuffer()
             m_pBuffer->SetView(nullptr);
         m_pBuffer = nullptr;
         ResetDisplayState(false, true);
+        if (m_hWnd)
+            Invalidate(FALSE);
     }
 }
 

@@ -33,6 +33,9 @@ enum : int {
     kColorText = 2,
     kColorSelectionMargin = 3,
     kColorSelection = 4,
+    // The text colour of selected characters; CLR_NONE keeps each token's own colour
+    // (right for a light selection colour, where syntax colours stay readable).
+    kColorSelectionText = 14,
 };
 
 // Timers of the view.

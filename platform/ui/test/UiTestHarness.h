@@ -71,6 +71,11 @@ public:
     // The client area as shown (the caret included), and the surface alone.
     Pixels Grab(HWND hwnd);
     Pixels Surface(HWND hwnd);
+    // The whole window with its child windows, as the screen would show it (controls
+    // drawn over their parents, in their stacking order).
+    Pixels Composite(HWND hwnd);
+    // Writes pixels as a PNG file, for looking at a window while a test is written.
+    static bool SavePng(const Pixels& pixels, const char* path);
 
     // Whether a WM_QUIT arrived outside any running loop, and its code.
     bool TakeQuit(int* exitCode = nullptr);
