@@ -5,7 +5,7 @@
 #include <map>
 
 #include "controls/LayoutGroupTable.h"
-#include "controls/RectPrinter.h"
+#include "controls/Printers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "controls/LayoutGroup.h"
-#include "controls/RectPrinter.h"
+#include "controls/Printers.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/test/UiTestHarness.h"
 
