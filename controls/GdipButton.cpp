@@ -8,6 +8,7 @@
 #include "platform/base/com/GlobalMem.h"
 #include "platform/base/com/Stream.h"
 #include "platform/ui/core/WindowExtras.h"
+#include "platform/ui/gdi/Icons.h"
 
 // ---- CGdiPlusBitmap ---------------------------------------------------------------------
 
@@ -102,6 +103,8 @@ ON_WM_MOUSEACTIVATE()
 ON_WM_MOUSEMOVE()
 ON_MESSAGE(WM_MOUSEHOVER, &CGdipButton::OnMouseHover)
 ON_MESSAGE(WM_MOUSELEAVE, &CGdipButton::OnMouseLeave)
+ON_MESSAGE(BM_SETIMAGE, &CGdipButton::OnSetImage)
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CGdipButton::Surface::~Surface()
@@ -132,7 +135,70 @@ void CGdipButton::PreSubclassWindow()
 bool CGdipButton::LoadStdImage(UINT id, LPCWSTR type)
 {
     m_stdImage = std::make_unique<CGdiPlusBitmapResource>();
+    ForgetLooks();
     return m_stdImage->Load(id, type);
+}
+
+bool CGdipButton::LoadAltImage(UINT id, LPCWSTR type)
+{
+    m_altImage = std::make_unique<CGdiPlusBitmapResource>();
+    if (m_useAltImage)
+        ForgetLooks();
+    return m_altImage->Load(id, type);
+}
+
+void CGdipButton::UseAlternateImage(BOOL use)
+{
+    if (m_useAltImage == (use != FALSE))
+        return;
+    m_useAltImage = use != FALSE;
+    ForgetLooks();
+}
+
+void CGdipButton::SetDrawDisabled(BOOL drawDisabled)
+{
+    if ((m_drawDisabled != FALSE) == (drawDisabled != FALSE))
+        return;
+    m_drawDisabled = drawDisabled ? TRUE : FALSE;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+CGdiPlusBitmapResource* CGdipButton::ShownImage() const
+{
+    if (m_useAltImage && m_altImage && m_altImage->IsLoaded())
+        return m_altImage.get();
+    return m_stdImage.get();
+}
+
+void CGdipButton::ForgetLooks()
+{
+    m_normal.reset();
+    m_pressed.reset();
+    m_hot.reset();
+    m_disabled.reset();
+    m_current = nullptr;
+    m_prepared = false;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+LRESULT CGdipButton::OnSetImage(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == IMAGE_CURSOR) {
+        m_hoverCursor = reinterpret_cast<HCURSOR>(lParam);
+        return 0;
+    }
+    return Default();
+}
+
+BOOL CGdipButton::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (m_hoverCursor != nullptr) {
+        ::SetCursor(m_hoverCursor);
+        return TRUE;
+    }
+    return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }
 
 Gdiplus::ColorMatrix CGdipButton::HotColorMatrix()
@@ -143,6 +209,18 @@ Gdiplus::ColorMatrix CGdipButton::HotColorMatrix()
         m.m[4][i] = 0.15f;
     }
     m.m[3][3] = 1.0f;
+    m.m[4][4] = 1.0f;
+    return m;
+}
+
+Gdiplus::ColorMatrix CGdipButton::DisabledColorMatrix()
+{
+    Gdiplus::ColorMatrix m{};
+    const float weights[3] = {0.299f, 0.587f, 0.114f};
+    for (int in = 0; in < 3; ++in)
+        for (int out = 0; out < 3; ++out)
+            m.m[in][out] = weights[in];
+    m.m[3][3] = 0.5f;
     m.m[4][4] = 1.0f;
     return m;
 }
@@ -161,7 +239,7 @@ std::unique_ptr<CGdipButton::Surface> CGdipButton::RenderLook(CDC* like, CSize s
 {
     auto s = MakeSurface(like, size);
     s->dc.BitBlt(0, 0, size.cx, size.cy, &m_background->dc, 0, 0, SRCCOPY);
-    Gdiplus::Bitmap* image = m_stdImage->GetBitmap();
+    Gdiplus::Bitmap* image = ShownImage()->GetBitmap();
     Gdiplus::Graphics graphics(s->dc.m_hDC);
     if (attributes == nullptr) {
         graphics.DrawImage(image, offset, offset);
@@ -175,7 +253,7 @@ std::unique_ptr<CGdipButton::Surface> CGdipButton::RenderLook(CDC* like, CSize s
 
 void CGdipButton::PrepareImages(CDC* pDC)
 {
-    if (m_prepared || !m_stdImage || !m_stdImage->IsLoaded())
+    if (m_prepared || ShownImage() == nullptr || !ShownImage()->IsLoaded())
         return;
     CRect client;
     GetClientRect(&client);
@@ -201,6 +279,12 @@ void CGdipButton::PrepareImages(CDC* pDC)
             attributes.SetColorMatrix(&matrix, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap);
             m_hot = RenderLook(pDC, size, 0, &attributes);
         }
+        if (!m_disabled) {
+            Gdiplus::ImageAttributes attributes;
+            const Gdiplus::ColorMatrix matrix = DisabledColorMatrix();
+            attributes.SetColorMatrix(&matrix, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap);
+            m_disabled = RenderLook(pDC, size, 0, &attributes);
+        }
     }
     if (m_current == nullptr)
         m_current = m_normal.get();
@@ -217,7 +301,10 @@ void CGdipButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
     if (!m_prepared)
         return;
-    if (lpDrawItemStruct->itemState & ODS_SELECTED) {
+    if (m_drawDisabled) {
+        m_current = m_disabled.get();
+        m_shown = Look::Disabled;
+    } else if (lpDrawItemStruct->itemState & ODS_SELECTED) {
         m_current = m_pressed.get();
         m_shown = Look::Pressed;
     } else if (m_hover) {

@@ -83,11 +83,19 @@ public:
     // Owner-drawn whatever the style's kind.
     BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     bool LoadStdImage(UINT id, LPCWSTR type = L"PNG");
+    // A second image the button can show instead (the views load none and keep it off).
+    bool LoadAltImage(UINT id, LPCWSTR type = L"PNG");
+    void UseAlternateImage(BOOL use);
+    // Shows the disabled look (the image in washed-out greys) whatever the state.
+    void SetDrawDisabled(BOOL drawDisabled);
+    BOOL IsDrawDisabled() const { return m_drawDisabled; }
+    // The cursor over the button, set with BM_SETIMAGE(IMAGE_CURSOR); null: the class's.
+    HCURSOR GetHoverCursor() const { return m_hoverCursor; }
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    enum class Look { None, Normal, Pressed, Hot };
+    enum class Look { None, Normal, Pressed, Hot, Disabled };
     // The look the last paint showed.
     Look GetShownLook() const { return m_shown; }
     bool IsHovering() const { return m_hover; }
@@ -95,6 +103,8 @@ public:
 
     // The hot look's transform: ×1.05 and +0.15 (of full scale) on red, green and blue.
     static Gdiplus::ColorMatrix HotColorMatrix();
+    // The disabled look's transform: grey by luminance, at half the opacity.
+    static Gdiplus::ColorMatrix DisabledColorMatrix();
 
 protected:
     void PreSubclassWindow() override;
@@ -104,6 +114,8 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     LRESULT OnMouseHover(WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetImage(WPARAM wParam, LPARAM lParam);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
 private:
     // One look of the button: a context with its own bitmap of the client size.
@@ -114,6 +126,9 @@ private:
         ~Surface();
     };
     void PrepareImages(CDC* pDC);
+    // Drops the rendered looks (not the background), so the next paint renders them again.
+    void ForgetLooks();
+    CGdiPlusBitmapResource* ShownImage() const;
     std::unique_ptr<Surface> MakeSurface(CDC* like, CSize size);
     std::unique_ptr<Surface> RenderLook(CDC* like, CSize size, int offset, const Gdiplus::ImageAttributes* attributes);
 
@@ -123,10 +138,15 @@ private:
     bool m_notifyOwner = true;
     int m_notifyMode = kModeCopy;
     std::unique_ptr<CGdiPlusBitmapResource> m_stdImage;
+    std::unique_ptr<CGdiPlusBitmapResource> m_altImage;
+    bool m_useAltImage = false;
+    BOOL m_drawDisabled = FALSE;
+    HCURSOR m_hoverCursor = nullptr;
     std::unique_ptr<Surface> m_background;
     std::unique_ptr<Surface> m_normal;
     std::unique_ptr<Surface> m_pressed;
     std::unique_ptr<Surface> m_hot;
+    std::unique_ptr<Surface> m_disabled;
     Surface* m_current = nullptr;
     CWnd* m_owner = nullptr;
     Look m_shown = Look::None;

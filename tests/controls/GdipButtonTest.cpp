@@ -10,6 +10,7 @@
 #include "platform/base/Messages.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 using dyvex::test::UiTestHarness;
@@ -19,6 +20,8 @@ namespace {
 // Embedded in this executable by tests/controls/CMakeLists.txt.
 constexpr UINT kFacePng = 9101;  // 20 × 16: violet inside a transparent 2-pixel border
 constexpr UINT kBrokenPng = 9102;
+constexpr UINT kAltPng = 9103;  // 20 × 16 opaque orange
+constexpr COLORREF kAlt = RGB(250, 150, 0);
 constexpr COLORREF kFace = RGB(100, 50, 200);
 constexpr COLORREF kBack = RGB(30, 120, 60);
 
@@ -248,4 +251,34 @@ TEST_F(GdipButtonTest, WithoutAnImageNothingIsPrepared)
     ui->Pump();
     EXPECT_FALSE(button.AreImagesPrepared());
     EXPECT_EQ(button.GetShownLook(), CGdipButton::Look::None);
+}
+
+TEST_F(GdipButtonTest, AlternateImageDisabledLookAndHoverCursor)
+{
+    CGdipButton button(&owner, CGdipButton::kModeCopy, true);
+    MakeButton(button);
+    ASSERT_TRUE(button.LoadAltImage(kAltPng));
+    EXPECT_EQ(ui->Grab(button.m_hWnd).At(5, 5), kFace) << "off until asked for";
+    button.UseAlternateImage(TRUE);
+    dyvex::test::Pixels px = ui->Grab(button.m_hWnd);
+    EXPECT_EQ(px.At(0, 0), kAlt);
+    EXPECT_EQ(px.At(5, 5), kAlt);
+    button.UseAlternateImage(FALSE);
+    EXPECT_EQ(ui->Grab(button.m_hWnd).At(5, 5), kFace);
+
+    // Drawn disabled: grey by luminance at half the opacity over the background.
+    button.SetDrawDisabled(TRUE);
+    px = ui->Grab(button.m_hWnd);
+    EXPECT_EQ(button.GetShownLook(), CGdipButton::Look::Disabled);
+    EXPECT_TRUE(Near(px.At(5, 5), RGB(56, 101, 71), 2)) << std::hex << px.At(5, 5);
+    EXPECT_EQ(px.At(0, 0), kBack);
+    button.SetDrawDisabled(FALSE);
+    EXPECT_EQ(ui->Grab(button.m_hWnd).At(5, 5), kFace);
+
+    // The hover cursor.
+    HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
+    button.SendMessage(BM_SETIMAGE, IMAGE_CURSOR, reinterpret_cast<LPARAM>(hand));
+    EXPECT_EQ(button.GetHoverCursor(), hand);
+    EXPECT_TRUE(button.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), hand);
 }
