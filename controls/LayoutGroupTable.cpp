@@ -16,6 +16,18 @@ int Low(const CRect& r, int axis) { return axis == kX ? r.left : r.top; }
 int High(const CRect& r, int axis) { return axis == kX ? r.right : r.bottom; }
 int Extent(const CRect& r, int axis) { return axis == kX ? r.Width() : r.Height(); }
 
+// A placed rectangle that starts at the free area's low edge moves that edge past it;
+// else one that ends at the high edge moves that edge back to its start.
+void GiveUpStrip(CRect& free, const CRect& placed, int axis)
+{
+    LONG& low = axis == kX ? free.left : free.top;
+    LONG& high = axis == kX ? free.right : free.bottom;
+    if (low == Low(placed, axis))
+        low = High(placed, axis);
+    else if (high == High(placed, axis))
+        high = Low(placed, axis);
+}
+
 // A percentage -p of a length, truncated toward zero.
 int Percent(int start, int length, int negativePercent)
 {
@@ -160,19 +172,10 @@ std::vector<TLayoutPlacement> LayoutPass::Run(const CRect& client)
             else if (r.Height() == m_group.free.Height())
                 remainingW -= r.Width();
 
-            CRect& free = m_group.free;
-            if (row.kind == kLayoutControl || row.kind == kLayoutVerticalBox) {
-                if (free.left == r.left)
-                    free.left = r.right;
-                else if (free.right == r.right)
-                    free.right = r.left;
-            }
-            if (row.kind == kLayoutControl || row.kind == kLayoutHorizontalBox) {
-                if (free.top == r.top)
-                    free.top = r.bottom;
-                else if (free.bottom == r.bottom)
-                    free.bottom = r.top;
-            }
+            if (row.kind == kLayoutControl || row.kind == kLayoutVerticalBox)
+                GiveUpStrip(m_group.free, r, kX);
+            if (row.kind == kLayoutControl || row.kind == kLayoutHorizontalBox)
+                GiveUpStrip(m_group.free, r, kY);
             --left;
         }
     }
@@ -339,18 +342,7 @@ void LayoutPass::LayoutChildren(TLayoutItem& box, int limitW, int limitH)
             if (horizontal || vertical) {
                 const int axis = horizontal ? kX : kY;
                 for (const auto& placed : box.children) {
-                    const CRect& r = placed->rect;
-                    if (axis == kX) {
-                        if (box.free.left == r.left)
-                            box.free.left = r.right;
-                        else if (box.free.right == r.right)
-                            box.free.right = r.left;
-                    } else {
-                        if (box.free.top == r.top)
-                            box.free.top = r.bottom;
-                        else if (box.free.bottom == r.bottom)
-                            box.free.bottom = r.top;
-                    }
+                    GiveUpStrip(box.free, placed->rect, axis);
                     if (placed.get() == child)
                         break;
                 }

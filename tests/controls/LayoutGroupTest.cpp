@@ -74,12 +74,13 @@ protected:
         return r;
     }
     void Resize(int w, int h) { container.SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER); }
-    int Init(CLayoutGroup& layout)
+    int Init(CLayoutGroup& layout, const TLayoutRow* rows = kTable, int rowCount = std::size(kTable),
+             int topLevel = 3)
     {
         CWnd* containers[] = {&container};
         TLayoutGroupHeader header;
-        header.rowCount = 3;
-        return layout.Init(containers, &header, 1, kTable);
+        header.rowCount = topLevel;
+        return layout.Init(containers, &header, 1, rows, rowCount);
     }
 
     UiTestHarness* ui = &UiTestHarness::Get();
@@ -145,10 +146,7 @@ TEST_F(LayoutGroupTest, FindItemAndAChangedWidth)
     TLayoutRow rows[std::size(kTable)];
     std::copy(std::begin(kTable), std::end(kTable), rows);
     rows[0].itemId = 100;
-    CWnd* containers[] = {&container};
-    TLayoutGroupHeader header;
-    header.rowCount = 3;
-    layout.Init(containers, &header, 1, rows);
+    Init(layout, rows, std::size(rows));
     TLayoutItem* bar = layout.FindItem(100);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(layout.FindItem(101), nullptr);
@@ -163,10 +161,7 @@ TEST_F(LayoutGroupTest, ASecondInitReplacesTheLayout)
     CLayoutGroup layout;
     Init(layout);
     const TLayoutRow single[] = {Row(121, kLayoutControl, 0, 0, 0, 40, 40)};
-    CWnd* containers[] = {&container};
-    TLayoutGroupHeader header;
-    header.rowCount = 1;
-    EXPECT_EQ(layout.Init(containers, &header, 1, single), 1);
+    EXPECT_EQ(Init(layout, single, 1, 1), 1);
     ASSERT_EQ(layout.GetGroups().size(), 1u);
     EXPECT_EQ(layout.GetGroups()[0]->items.size(), 1u);
     layout.RecalcLayout();
