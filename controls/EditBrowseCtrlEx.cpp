@@ -19,10 +19,6 @@ FileOrFolderPicker& Picker()
     return picker;
 }
 
-// Both are registered while the program starts, before any window can send them.
-const UINT g_afterSelected = GetComboBoxAfterSelectedMessage();
-const UINT g_labelKillFocus = GetLabelKillFocusMessage();
-
 // A folder and a name joined at the root come back with the separator doubled.
 CString WithoutDoubledSeparators(CString path)
 {
@@ -66,6 +62,10 @@ UINT GetLabelKillFocusMessage()
     static const UINT message = RegisterWindowMessageW(L"Label Kill Focus");
     return message;
 }
+
+// Both are registered while the program starts, before any window can send them.
+const UINT ID_MSG_COMBOBOXEX_AFTER_SELECTED = GetComboBoxAfterSelectedMessage();
+const UINT ID_MSG_LABEL_KILL_FOCUS = GetLabelKillFocusMessage();
 
 void SetFileOrFolderPicker(FileOrFolderPicker picker) { Picker() = std::move(picker); }
 
@@ -234,7 +234,7 @@ void CMFCEditBrowseCtrlEx::OnBrowse()
     CStringArray picked;
     for (const CString& path : paths)
         picked.Add(path);
-    frame->SendMessage(g_afterSelected, reinterpret_cast<WPARAM>(&picked), reinterpret_cast<LPARAM>(this));
+    frame->SendMessage(ID_MSG_COMBOBOXEX_AFTER_SELECTED, reinterpret_cast<WPARAM>(&picked), reinterpret_cast<LPARAM>(this));
 }
 
 // ---- CBrowserEdit -----------------------------------------------------------------------
@@ -258,7 +258,7 @@ void CBrowserEdit::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
         if (CWnd* parent = GetParent())
-            parent->PostMessage(g_labelKillFocus, nChar == VK_ESCAPE ? 1 : 0, 0);
+            parent->PostMessage(ID_MSG_LABEL_KILL_FOCUS, nChar == VK_ESCAPE ? 1 : 0, 0);
     }
     Default();
 }
@@ -269,7 +269,7 @@ void CBrowserEdit::OnKillFocus(CWnd*)
     if (m_browsing)
         return;
     if (CWnd* parent = GetParent(); parent && IsWindowVisible())
-        parent->PostMessage(g_labelKillFocus, 0, 0);
+        parent->PostMessage(ID_MSG_LABEL_KILL_FOCUS, 0, 0);
 }
 
 void CBrowserEdit::OnBrowse()

@@ -22,6 +22,9 @@ class CComboBoxCustom;
 // The registered messages, registered at start-up.
 UINT GetComboBoxAfterSelectedMessage();  // "ID_MSG_COMBOBOXEX_AFTER_SELECTED"
 UINT GetLabelKillFocusMessage();         // "Label Kill Focus"
+// The same ids as variables, for ON_REGISTERED_MESSAGE in the receivers' maps.
+extern const UINT ID_MSG_COMBOBOXEX_AFTER_SELECTED;
+extern const UINT ID_MSG_LABEL_KILL_FOCUS;
 
 // The program's own file-or-folder picker that the start page's boxes (compare kind 0)
 // open: it gets the start text and the parent and gives back the picked paths in

@@ -28,24 +28,30 @@ public:
     int enters = 0;
 
 protected:
+    LRESULT OnAfterSelected(WPARAM wParam, LPARAM lParam)
+    {
+        const auto* paths = reinterpret_cast<const CStringArray*>(wParam);
+        std::vector<CString> got;
+        for (INT_PTR i = 0; i < paths->GetSize(); ++i)
+            got.push_back(paths->GetAt(i));
+        picks.push_back(got);
+        senders.push_back(lParam);
+        return 0;
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == GetComboBoxAfterSelectedMessage()) {
-            const auto* paths = reinterpret_cast<const CStringArray*>(wParam);
-            std::vector<CString> got;
-            for (INT_PTR i = 0; i < paths->GetSize(); ++i)
-                got.push_back(paths->GetAt(i));
-            picks.push_back(got);
-            senders.push_back(lParam);
-            return 0;
-        }
         if (message == WM_KEYDOWN && wParam == VK_RETURN) {
             ++enters;
             return 0;
         }
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(PickFrame, CFrameWnd)
+ON_REGISTERED_MESSAGE(ID_MSG_COMBOBOXEX_AFTER_SELECTED, &PickFrame::OnAfterSelected)
+END_MESSAGE_MAP()
 
 // Answers the file dialogs and folder pickers with what the test queued, keeping the
 // requests, and keeps the message boxes (answered OK).
@@ -144,6 +150,10 @@ TEST_F(PathComboBoxTest, TheBoxTakesItsEditAndFrame)
     EXPECT_EQ(right.GetFirstPartner(), &left) << "linked back";
     EXPECT_EQ(right.GetSecondPartner(), nullptr);
     EXPECT_EQ(left.GetCompareKind(), CComboBoxCustom::kCompareStartPage);
+    // Other windows of the program and its plug-ins reach them by these names.
+    EXPECT_EQ(ID_MSG_COMBOBOXEX_AFTER_SELECTED, RegisterWindowMessageW(L"ID_MSG_COMBOBOXEX_AFTER_SELECTED"));
+    EXPECT_EQ(ID_MSG_LABEL_KILL_FOCUS, RegisterWindowMessageW(L"Label Kill Focus"));
+    EXPECT_GE(ID_MSG_LABEL_KILL_FOCUS, 0xC000u);
 }
 
 TEST_F(PathComboBoxTest, AddUniqueString)
@@ -407,7 +417,7 @@ TEST(BrowserEditTest, TheEndOfEditingIsPostedToTheList)
         std::vector<WPARAM> ends;
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
         {
-            if (message == GetLabelKillFocusMessage()) {
+            if (message == ID_MSG_LABEL_KILL_FOCUS) {
                 ends.push_back(wParam);
                 return 0;
             }
