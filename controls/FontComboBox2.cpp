@@ -31,7 +31,34 @@ void DrawTypeMark(CDC& dc, int type, int left, int top)
 
 IMPLEMENT_DYNAMIC(CMFCFontComboBox2, CMFCFontComboBox)
 
-CMFCFontComboBox2::CMFCFontComboBox2() = default;
+BEGIN_MESSAGE_MAP(CMFCFontComboBox2, CMFCFontComboBox)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CMFCFontComboBox2::CMFCFontComboBox2(int fontTypes, BOOL drawUsingFont, BOOL showTypeMarks)
+    : m_fontTypes(fontTypes), m_drawUsingFont(drawUsingFont), m_showTypeMarks(showTypeMarks)
+{
+}
+
+void CMFCFontComboBox2::PreSubclassWindow()
+{
+    CMFCFontComboBox::PreSubclassWindow();
+    FillOnce();
+}
+
+int CMFCFontComboBox2::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CMFCFontComboBox::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    FillOnce();
+    return 0;
+}
+
+void CMFCFontComboBox2::FillOnce()
+{
+    if (m_hWnd != nullptr && GetCount() == 0)
+        Setup(m_fontTypes);
+}
 
 void CMFCFontComboBox2::SetTextColor(COLORREF color)
 {
@@ -58,11 +85,11 @@ void CMFCFontComboBox2::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     const int item = static_cast<int>(lpDrawItemStruct->itemID);
     auto* info = item >= 0 ? reinterpret_cast<CMFCFontInfo*>(lpDrawItemStruct->itemData) : nullptr;
     if (info != nullptr) {
-        if (info->m_nType & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE))
+        if (m_showTypeMarks && (info->m_nType & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE)))
             DrawTypeMark(*dc, info->m_nType, rc.left, rc.top + (rc.Height() - kMarkSize) / 2);
         CFont font;
         CFont* old = nullptr;
-        if (info->m_nCharSet != SYMBOL_CHARSET) {
+        if (m_drawUsingFont && info->m_nCharSet != SYMBOL_CHARSET) {
             LOGFONTW lf{};
             GetObjectW(dyvex::GetDefaultGuiFont(), sizeof(lf), &lf);
             wcsncpy(lf.lfFaceName, info->m_strName.GetString(), LF_FACESIZE - 1);

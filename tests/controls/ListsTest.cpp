@@ -143,7 +143,7 @@ TEST(FontComboBox2Test, EntriesAreDrawnInTheOwnersColour)
     CMFCFontComboBox2 fonts;
     ASSERT_TRUE(fonts.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                              CRect(10, 10, 260, 200), &parent, 60));
-    ASSERT_TRUE(fonts.Setup());
+    ASSERT_GT(fonts.GetCount(), 0) << "listed once the window exists";
     fonts.SetCurSel(0);
     EXPECT_EQ(fonts.GetTextColor(), RGB(0, 0, 0));
 
@@ -202,6 +202,14 @@ TEST(FontComboBox2Test, EntriesAreDrawnInTheOwnersColour)
     for (COLORREF c : field.data)
         red += reddish(c) ? 1 : 0;
     EXPECT_GT(red, 10);
+
+    // Only the types asked for.
+    CMFCFontComboBox2 raster(RASTER_FONTTYPE);
+    ASSERT_TRUE(raster.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(0, 0, 100, 100),
+                              &parent, 61));
+    for (int i = 0; i < raster.GetCount(); ++i)
+        EXPECT_EQ(reinterpret_cast<CMFCFontInfo*>(raster.GetItemData(i))->m_nType, RASTER_FONTTYPE);
+    EXPECT_LT(raster.GetCount(), fonts.GetCount());
     parent.DestroyWindow();
     ui.Pump();
 }
