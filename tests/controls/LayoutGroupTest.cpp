@@ -182,3 +182,32 @@ TEST_F(LayoutGroupTest, ImmediatePositioningAndADeadContainer)
     layout.DeleteGroups();
     EXPECT_TRUE(layout.GetGroups().empty());
 }
+
+TEST_F(LayoutGroupTest, ASecondGroupPlacesItsControlsOverTheFirstGroupsWindows)
+{
+    // The start page's way: group 1 lays out a panel (the left half), group 2 puts a
+    // control over it by referring to the panel's window, which group 2 does not hold.
+    CWnd panel, content;
+    ASSERT_TRUE(panel.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &container, 300));
+    ASSERT_TRUE(content.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &container, 301));
+    TLayoutRow half = Row(300, kLayoutControl, 0, 0, 2, -50, 0);
+    TLayoutRow over = Row(301, kLayoutControl, 0, 300, 0, 0, 24);
+    over.positionRef[0] = over.positionRef[1] = 300;  // the panel's left and top edges
+    over.positionMode[0] = over.positionMode[1] = 0;
+    over.position[0] = over.position[1] = 1;
+    over.inset = 4;
+    const TLayoutRow rows[] = {half, over};
+    CWnd* containers[] = {&container, &container};
+    TLayoutGroupHeader headers[2];
+    headers[0].rowCount = 1;
+    headers[1].rowCount = 1;
+    CLayoutGroup layout;
+    ASSERT_EQ(layout.Init(containers, headers, 2, rows), 2);
+    layout.RecalcLayout();
+    EXPECT_EQ(Placed(300), CRect(0, 0, 200, 300));
+    EXPECT_EQ(Placed(301), CRect(4, 4, 196, 20));
+    Resize(100, 80);
+    layout.RecalcLayout();
+    EXPECT_EQ(Placed(300), CRect(0, 0, 50, 80));
+    EXPECT_EQ(Placed(301), CRect(4, 4, 46, 20));
+}
