@@ -55,9 +55,10 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_ENTITY_ACTIVATE || message == WM_KEYDOWN || message == WM_LBUTTONDOWN)
+        if (message == WM_ENTITY_ACTIVATE || message == WM_KEYDOWN || message == WM_LBUTTONDOWN ||
+            message == WM_CONTEXTMENU)
             messages.push_back(message);
-        if (message == WM_ENTITY_ACTIVATE)
+        if (message == WM_ENTITY_ACTIVATE || message == WM_CONTEXTMENU)
             return 0;
         if (message == WM_NOTIFY) {
             const LRESULT reflected = CWnd::WindowProc(message, wParam, lParam);
