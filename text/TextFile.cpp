@@ -1,9 +1,11 @@
 #include "text/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
+#include "platform/base/WinError.h"
 #include "settings/FileHelpers.h"
 
 namespace {
@@ -153,16 +155,21 @@ bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
     m_fileSize = reading ? GetFileLength(path) : 0;
     m_written = 0;
     m_writeError = false;
+    m_error = 0;
     m_output.clear();
     if (mode == kTextFileWrite) {
         auto writer = std::make_unique<dyvex::AtomicFileWriter>();
-        if (!writer->Open(path))
+        if (!writer->Open(path)) {
+            m_error = GetLastError();
             return false;
+        }
         m_writer = std::move(writer);
     } else {
         m_stream = _wfopen(path, reading ? L"rb" : L"ab+");
-        if (!m_stream)
+        if (!m_stream) {
+            m_error = ErrorFromErrno(errno);
             return false;
+        }
     }
     m_path = path;
     m_mode = mode;
@@ -181,17 +188,23 @@ bool CTextFile::Close()
     bool ok = true;
     if (m_writer) {
         ok = FlushOutput() && !m_writeError;
-        if (ok)
+        if (ok) {
             ok = m_writer->Commit() != FALSE;
-        else
+            if (!ok)
+                m_error = GetLastError();
+        } else {
             m_writer->Abort();
+        }
         m_writer.reset();
     }
     if (m_stream) {
         if (m_mode == kTextFileAppend)
             ok = FlushOutput() && !m_writeError;
-        if (std::fclose(m_stream) != 0 && m_mode == kTextFileAppend)
+        if (std::fclose(m_stream) != 0 && m_mode == kTextFileAppend) {
+            if (ok)
+                m_error = ErrorFromErrno(errno);
             ok = false;
+        }
         m_stream = nullptr;
     }
     m_output.clear();
@@ -449,11 +462,17 @@ bool CTextFile::FlushOutput()
     if (m_output.empty())
         return !m_writeError;
     if (m_writer) {
-        if (!m_writer->Write(m_output.data(), m_output.size()))
+        if (!m_writer->Write(m_output.data(), m_output.size()) && !m_writeError) {
             m_writeError = true;
+            m_error = GetLastError();
+        }
     } else if (m_stream) {
-        if (std::fwrite(m_output.data(), 1, m_output.size(), m_stream) != m_output.size() || std::fflush(m_stream) != 0)
+        if ((std::fwrite(m_output.data(), 1, m_output.size(), m_stream) != m_output.size() ||
+             std::fflush(m_stream) != 0) &&
+            !m_writeError) {
             m_writeError = true;
+            m_error = ErrorFromErrno(errno);
+        }
     }
     m_written += m_output.size();
     m_output.clear();
