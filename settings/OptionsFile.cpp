@@ -545,4 +545,8 @@ void CAppSettings::ImportStyles(CStyleList* list)
     if (!ReadTextFile(m_strStylesImportPath, text))
         return;
     ParseText(text, TRUE);
+    // The file may give the built-in style another display name; the option names the
+    // current style by that name, or the next load would not find it.
+    if (m_pCurrentStyle)
+        GeneralDefaultStyle = m_pCurrentStyle->m_strName;
 }

@@ -112,6 +112,7 @@ private:
     std::uint64_t m_written = 0;
     bool m_writeError = false;
     DWORD m_error = 0;
+    int m_pendingOddByte = -1; // the odd last byte of a UTF-16 file, written at Close
     std::string m_output; // converted text not yet handed to the system
 
     // Reading. Positions count characters of converted text from the start.
