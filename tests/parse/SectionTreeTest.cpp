@@ -1,0 +1,144 @@
+// Section trees of ordinary code in each language: every function, class, namespace
+// and type with a body is a section, whatever wraps it or however its head is
+// written. Each table holds small files and the tree written out; every tree is also
+// checked for its shape: siblings in order on lines of their own, children inside
+// their parent's body.
+#include <gtest/gtest.h>
+
+#include "parse/CodeParseTestSupport.h"
+
+namespace {
+
+struct TTreeCase {
+    const char* name;
+    std::wstring text;
+    std::string tree;
+};
+
+class SectionTreeTest : public CCodeParseFixture {
+protected:
+    // Parses every case and compares its tree; the fixture checks its shape.
+    void Check(TLanguageId language, const std::vector<TTreeCase>& cases)
+    {
+        for (const TTreeCase& c : cases)
+            EXPECT_EQ(Parse(language, c.text), c.tree) << c.name;
+    }
+};
+
+} // namespace
+
+TEST_F(SectionTreeTest, CAndCpp)
+{
+    Check(LANG_CPP, {
+        // A one-token parameter list is a function; a declspec's argument is not a
+        // parameter list, and the class after it stays a class.
+        {"one-token parameter lists",
+         L"int a(void) { return 0; }\n"
+         L"int f(int) { return 0; }\n"
+         L"A operator++(int) { return *this; }\n"
+         L"class __declspec(dllexport) CFoo {\n"
+         L"};\n"
+         L"__declspec(noinline) int g(int n) {\n"
+         L"}\n",
+         "0/3 0-0 a( void )  \n"
+         "0/3 1-1 f( int )  \n"
+         "0/3 2-2 operator ++( int )  \n"
+         "0/2 3-4 class __declspec ( dllexport ) CFoo \n"
+         "0/3 5-6 g( int n )  \n"},
+        // The functions inside an unnamed block take its place.
+        {"extern \"C\" block",
+         L"#ifdef __cplusplus\n"
+         L"extern \"C\" {\n"
+         L"#endif\n"
+         L"int g(int a) {\n"
+         L"    return a;\n"
+         L"}\n"
+         L"struct s {\n"
+         L"    int x;\n"
+         L"};\n"
+         L"#ifdef __cplusplus\n"
+         L"}\n"
+         L"#endif\n",
+         "0/3 3-5 g( int a )  \n"
+         "0/2 6-8 struct s \n"},
+        {"operators",
+         L"struct A {\n"
+         L"    operator bool() const { return true; }\n"
+         L"    bool operator!=(A a) const { return false; }\n"
+         L"    bool operator==(A a) const { return false; }\n"
+         L"    explicit operator const char*() const { return 0; }\n"
+         L"    int operator()(int a) const { return a; }\n"
+         L"};\n",
+         "0/2 0-6 struct A \n"
+         "  0/3 1-1 operator bool( )  \n"
+         "  0/3 2-2 operator!=( A a )  \n"
+         "  0/3 3-3 operator ==( A a )  \n"
+         "  0/3 4-4 operator const char *( )  \n"
+         "  0/3 5-5 operator ( )( int a )  \n"},
+        {"specialisation ending in >>",
+         L"template <typename T> struct X<T, enable_if_t<has<T>::value>> { int f(int a) { return a; } };\n"
+         L"template <typename T>\n"
+         L"struct Y<T, enable_if_t<has<T>::value>>\n"
+         L"{\n"
+         L"    int f(int a) { return a; }\n"
+         L"};\n",
+         "0/2 0-0 struct X < T , enable_if_t < has < T > :: value >> \n"
+         "  0/3 0-0 f( int a )  \n"
+         "0/2 1-5 struct Y < T , enable_if_t < has < T > :: value >> \n"
+         "  0/3 4-4 f( int a )  \n"},
+        // The braces of a member initialiser are not the body.
+        {"braced member initialisers",
+         L"class A {\n"
+         L"    A(int a) : x_{a}, y_(a, 0) { run(); }\n"
+         L"    A(int a, int b)\n"
+         L"        : x_{a},\n"
+         L"          y_{b}\n"
+         L"    {\n"
+         L"        run();\n"
+         L"    }\n"
+         L"    A() : A(0) {\n"
+         L"    }\n"
+         L"    void run() override {\n"
+         L"    }\n"
+         L"};\n",
+         "0/2 0-12 class A \n"
+         "  0/3 1-1 A( int a )  \n"
+         "  0/3 2-7 A( int a , int b )  \n"
+         "  0/3 8-9 A( )  \n"
+         "  0/3 10-11 run( )  \n"},
+        {"scoped enumerations",
+         L"enum class color { red, green };\n"
+         L"enum struct size : int {\n"
+         L"    small,\n"
+         L"};\n"
+         L"enum plain { one };\n",
+         "0/2 0-0 enum class color \n"
+         "0/2 1-3 enum struct size \n"
+         "0/2 4-4 enum plain \n"},
+        // A table declared with its type: one section for the whole declaration,
+        // rows and all, and the function after it.
+        {"} items[] = {",
+         L"int before;\n"
+         L"\n"
+         L"struct item {\n"
+         L"    const char *name;\n"
+         L"    int flag;\n"
+         L"} items[] = {\n"
+         L"    {\"a\", 1},\n"
+         L"    {\"b\", 2},\n"
+         L"    {NULL, 0}\n"
+         L"};\n"
+         L"\n"
+         L"int after(void) {\n"
+         L"    return 0;\n"
+         L"}\n",
+         "0/2 1-9 +1 struct item \n"
+         "0/3 10-13 +1 after( void )  \n"},
+        {"namespaces on one line",
+         L"namespace a { namespace b { class C { void f(int n) { } }; } }\n",
+         "0/4 0-0 namespace a \n"
+         "  0/4 0-0 namespace b \n"
+         "    0/2 0-0 class C \n"
+         "      0/3 0-0 f( int n )  \n"},
+    });
+}
