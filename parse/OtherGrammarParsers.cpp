@@ -1,4 +1,6 @@
 // The C#, Java, JavaScript and CSS grammars.
+#include <algorithm>
+
 #include "parse/CSharpGrammarParser.h"
 #include "parse/CssGrammarParser.h"
 #include "parse/JavaGrammarParser.h"
@@ -151,18 +153,18 @@ bool CJavaGrammarParser::IsTypeDefinition()
     const int keyword = FindKeyword({L"class", L"struct", L"enum", L"union", L"interface"}, true);
     if (keyword >= m_endToken)
         return false;
-    bool inAngle = false;
+    int angleDepth = 0;
     int i = keyword + 1;
     for (; i < m_endToken; ++i) {
         const TToken& token = TokenAt(i);
-        if (inAngle) {
-            if (IsTypeOf(token, TT_OPERATOR, L">"))
-                inAngle = false;
-        } else if (token.type == TT_WORD || token.type == TT_COMMA ||
+        if (angleDepth > 0) {
+            angleDepth = std::max(angleDepth + AngleBracketStep(token), 0);
+        } else if (token.type == TT_WORD || token.type == TT_COMMA || token.type == TT_MEMBER_DOT ||
                    IsTypeOf(token, TT_KEYWORD, L"extends") || IsTypeOf(token, TT_KEYWORD, L"implements") ||
-                   IsTypeOf(token, TT_OPERATOR, L">")) {
-        } else if (IsTypeOf(token, TT_OPERATOR, L"<")) {
-            inAngle = true;
+                   AngleBracketStep(token) < 0) {
+            // A supertype may be qualified: "implements B.C", "extends b.C".
+        } else if (AngleBracketStep(token) > 0) {
+            angleDepth = AngleBracketStep(token);
         } else {
             break;
         }
@@ -177,6 +179,43 @@ bool CJavaGrammarParser::IsTypeDefinition()
 bool CJavaGrammarParser::IsNamespace()
 {
     return IsDottedNamespaceDeclaration();
+}
+
+bool CJavaGrammarParser::FindParameterList()
+{
+    // The arguments of an annotation ("@SuppressWarnings("x")", "@Ann(value = 1)")
+    // are no parameter list: the list is the next group.
+    int depth = 0;
+    int from = m_firstToken;
+    while (FindParenGroup(*m_pTokens, from, m_endToken, m_bracketStart, m_bracketEnd, depth)) {
+        if (!FollowsAnnotationName(m_bracketStart))
+            return true;
+        from = m_bracketEnd;
+    }
+    m_bracketStart = -1;
+    m_bracketEnd = -1;
+    return false;
+}
+
+bool CJavaGrammarParser::FollowsAnnotationName(int index) const
+{
+    int i = index - 1;
+    if (i < m_firstToken || TokenAt(i).type != TT_WORD)
+        return false;
+    while (i - 2 >= m_firstToken && TokenAt(i - 1).type == TT_MEMBER_DOT && TokenAt(i - 2).type == TT_WORD)
+        i -= 2;
+    return i - 1 >= m_firstToken && IsTypeOf(TokenAt(i - 1), TT_OTHER, L"@");
+}
+
+bool CJavaGrammarParser::FindScopedName(int index, int bracketStart)
+{
+    // An array return type: "Type[] f(int a)".
+    if (index - 1 >= m_firstToken && IsTypeOf(TokenAt(index - 1), TT_CLOSE_BRACKET, L"]")) {
+        m_nameStart = index;
+        m_nameEnd = bracketStart;
+        return true;
+    }
+    return CCppGrammarParser::FindScopedName(index, bracketStart);
 }
 
 // JavaScript

@@ -142,3 +142,82 @@ TEST_F(SectionTreeTest, CAndCpp)
          "      0/3 0-0 f( int n )  \n"},
     });
 }
+
+TEST_F(SectionTreeTest, Java)
+{
+    Check(LANG_JAVA, {
+        // An annotation's arguments are no parameter list, with one argument or
+        // several; the annotation joins the header of what it annotates.
+        {"annotations with arguments",
+         L"class A {\n"
+         L"    @Override\n"
+         L"    public String toString() {\n"
+         L"        return \"\";\n"
+         L"    }\n"
+         L"    @SuppressWarnings(\"x\")\n"
+         L"    void m(int a) {\n"
+         L"    }\n"
+         L"    @Ann(value = 1, b = 2)\n"
+         L"    static class B {\n"
+         L"        void n(int a) {\n"
+         L"        }\n"
+         L"    }\n"
+         L"    @javax.annotation.Generated(\"tool\") int g(int a) {\n"
+         L"        return a;\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-16 class A \n"
+         "  0/3 1-4 toString( )  \n"
+         "  0/3 5-7 m( int a )  \n"
+         "  0/2 8-12 class B \n"
+         "    0/3 10-11 n( int a )  \n"
+         "  0/3 13-15 g( int a )  \n"},
+        {"array and generic return types",
+         L"class A {\n"
+         L"    Type[] f(int a) {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"    int[][] grid(int n) {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"    Map<String, List<T>> g(int a) {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"    public <T> List<List<T>> h(T a) {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-13 class A \n"
+         "  0/3 1-3 f( int a )  \n"
+         "  0/3 4-6 grid( int n )  \n"
+         "  0/3 7-9 g( int a )  \n"
+         "  0/3 10-12 h( T a )  \n"},
+        {"qualified supertypes",
+         L"class A implements B.C {\n"
+         L"    void m(int a) {\n"
+         L"    }\n"
+         L"}\n"
+         L"class D extends b.C implements java.io.Serializable {\n"
+         L"}\n"
+         L"class E<T extends Comparable<T>> {\n"
+         L"}\n",
+         "0/2 0-3 class A implements B . C \n"
+         "  0/3 1-2 m( int a )  \n"
+         "0/2 4-5 class D extends b . C implements java . io . Serializable \n"
+         "0/2 6-7 class E < T extends Comparable < T >> \n"},
+        // An else block opened on the closing line stays inside the method.
+        {"blocks of a method",
+         L"class A {\n"
+         L"    void m(int a) {\n"
+         L"        if (a > 0) {\n"
+         L"        } else {\n"
+         L"        }\n"
+         L"        try {\n"
+         L"        } catch (Exception e) {\n"
+         L"        }\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-9 class A \n"
+         "  0/3 1-8 m( int a )  \n"},
+    });
+}
