@@ -173,8 +173,15 @@ bool CCppGrammarParser::EndsWithSemicolon()
 bool CCppGrammarParser::IsControlStatement(bool resultDomain, bool resultMain1, bool resultMain2)
 {
     const TLanguageId language = GetLanguageId();
+    // A keyword inside brackets is part of an argument, not a statement: the
+    // "default" of "F(CancellationToken t = default)".
+    int depth = 0;
     for (const TToken& token : *m_pTokens) {
-        if (token.type != TT_KEYWORD)
+        if (token.type == TT_OPEN_BRACKET && token.text == L"(")
+            ++depth;
+        else if (token.type == TT_CLOSE_BRACKET && token.text == L")" && depth > 0)
+            --depth;
+        if (token.type != TT_KEYWORD || depth > 0)
             continue;
         switch (GetKeywordClassOfLanguage(language, token.text.StdString())) {
         case KC_DOMAIN:

@@ -28,6 +28,11 @@ bool IsDeclarationKind(TSyntaxKind kind)
     }
 }
 
+bool ContinuesHeadAbove(const TTokenList& declaration)
+{
+    return !declaration.empty() && (declaration.front().type == TT_COMMA || declaration.front().type == TT_COLON);
+}
+
 // Whether the line leaves a statement open at its end (a selector list goes on).
 bool LeavesStatementOpen(CLexicalAnalyzer* lexer)
 {
@@ -260,7 +265,10 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
                 if (grammar)
                     grammar->Parse();
-                declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind());
+                // A line that starts with "," or ":" goes on with the head above it
+                // ("    , C" of a base list split by "#if"), so it completes none.
+                declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind()) &&
+                                   !ContinuesHeadAbove(declaration);
             }
             add = true;
             break;

@@ -45,7 +45,9 @@ public:
     using CCppParser::CCppParser;
 
 protected:
-    THeaderWalkRules GetHeaderWalkRules() const override { return {true, true, true, false}; }
+    // A brace alone on its line is no blank line above the head here either: a
+    // "#pragma" or "#endif" line between a head and its brace is part of the header.
+    THeaderWalkRules GetHeaderWalkRules() const override { return {true, true, false, false}; }
 };
 
 class CJavaParser : public CCppParser {

@@ -124,13 +124,21 @@ bool CCSharpGrammarParser::FindScopedName(int index, int bracketStart)
             --i;
             break;
         case TT_DOUBLE_COLON:
+        case TT_MEMBER_DOT:
+            // An explicit interface member: "IEnumerable.GetEnumerator".
             afterNamePart = false;
             --i;
             break;
         case TT_OPERATOR:
-            if (token.text == L">") {
+            if (AngleBracketStep(token) < 0) {
+                // The type arguments of an interface before the dot belong to it.
+                const int open = !afterNamePart ? MatchingAngleOpen(i) : -1;
+                if (open > m_firstToken && TokenAt(open - 1).type == TT_WORD) {
+                    i = open - 1;
+                    break;
+                }
                 for (int j = i - 1; j >= m_firstToken; --j)
-                    if (IsTypeOf(TokenAt(j), TT_OPERATOR, L"<"))
+                    if (AngleBracketStep(TokenAt(j)) > 0)
                         return found(i + 1);
             }
             return false;
@@ -144,6 +152,29 @@ bool CCSharpGrammarParser::FindScopedName(int index, int bracketStart)
             return false;
         }
     }
+}
+
+int CCSharpGrammarParser::MatchingAngleOpen(int close) const
+{
+    int depth = 0;
+    for (int j = close; j >= m_firstToken; --j) {
+        depth -= AngleBracketStep(TokenAt(j));
+        if (depth <= 0)
+            return depth == 0 && AngleBracketStep(TokenAt(j)) > 0 ? j : -1;
+    }
+    return -1;
+}
+
+bool CCSharpGrammarParser::IsFunctionName()
+{
+    // A generic method: "T F<T>(int a)"; its name runs to the ">".
+    const int p = m_bracketStart - 1;
+    if (p > m_firstToken && AngleBracketStep(TokenAt(p)) < 0) {
+        const int open = MatchingAngleOpen(p);
+        if (open > m_firstToken && TokenAt(open - 1).type == TT_WORD)
+            return FindScopedName(open - 1, m_bracketStart);
+    }
+    return CCppGrammarParser::IsFunctionName();
 }
 
 // Java

@@ -221,3 +221,85 @@ TEST_F(SectionTreeTest, Java)
          "  0/3 1-8 m( int a )  \n"},
     });
 }
+
+TEST_F(SectionTreeTest, CSharp)
+{
+    Check(LANG_CSHARP, {
+        {"generic methods and return types",
+         L"class A {\n"
+         L"    T F<T>(int a) {\n"
+         L"        return default;\n"
+         L"    }\n"
+         L"    List<List<T>> G<T>(T a) where T : class {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"    Dictionary<string, List<int>> H(int a) {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-10 class A \n"
+         "  0/3 1-3 F < T >( int a )  \n"
+         "  0/3 4-6 G < T >( T a )  \n"
+         "  0/3 7-9 H( int a )  \n"},
+        // A keyword inside the parameter list is an argument; a control statement
+        // is still one.
+        {"statement keyword in a default argument",
+         L"class A {\n"
+         L"    Task F(CancellationToken t = default) {\n"
+         L"        switch (t) {\n"
+         L"        default:\n"
+         L"            break;\n"
+         L"        }\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-7 class A \n"
+         "  0/3 1-6 F( CancellationToken t = default )  \n"},
+        {"explicit interface members",
+         L"class A : IEnumerable<int> {\n"
+         L"    IEnumerator IEnumerable.GetEnumerator() {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"    IEnumerator<int> IEnumerable<int>.GetEnumerator() {\n"
+         L"        return null;\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-7 class A \n"
+         "  0/3 1-3 IEnumerable . GetEnumerator( )  \n"
+         "  0/3 4-6 IEnumerable < int > . GetEnumerator( )  \n"},
+        // Conditional and pragma lines between a head and its brace belong to the
+        // head; a class head split by #if keeps its class and all in it.
+        {"preprocessor lines in heads",
+         L"namespace N {\n"
+         L"    class A : B\n"
+         L"#if X\n"
+         L"        , C\n"
+         L"#endif\n"
+         L"    {\n"
+         L"        void m(int a)\n"
+         L"#pragma warning disable 1\n"
+         L"        {\n"
+         L"        }\n"
+         L"#if Y\n"
+         L"        public class Inner : D\n"
+         L"#else\n"
+         L"        public class Inner : E\n"
+         L"#endif\n"
+         L"        {\n"
+         L"        }\n"
+         L"    }\n"
+         L"}\n",
+         "0/4 0-18 namespace N \n"
+         "  0/2 1-17 class A \n"
+         "    0/3 6-9 m( int a )  \n"
+         "    0/2 13-16 class Inner \n"},
+        {"attributes stay in the header",
+         L"class A {\n"
+         L"    [Test]\n"
+         L"    [TestCase(1)]\n"
+         L"    public void Run(int times) {\n"
+         L"    }\n"
+         L"}\n",
+         "0/2 0-5 class A \n"
+         "  0/3 1-4 +2 Run( int times )  \n"},
+    });
+}
