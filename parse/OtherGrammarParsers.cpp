@@ -279,7 +279,12 @@ bool CJsGrammarParser::IsFunctionName()
         m_nameEnd = m_bracketStart;
         return true;
     }
-    if (m_bracketStart == keyword + 1) {
+    // A function expression given to a member or a variable, anonymous or named
+    // ("key: function name(a)", "app.all = function all(path)"): the member or the
+    // variable names it, as for the anonymous one.
+    const bool anonymous = m_bracketStart == keyword + 1;
+    const bool named = m_bracketStart == keyword + 2 && TokenAt(keyword + 1).type == TT_WORD;
+    if (anonymous || named) {
         const TTokenType before = TokenAt(keyword - 1).type;
         if (before == TT_COLON || before == TT_EQUALS) {
             m_nameStart = 0;
@@ -314,11 +319,21 @@ bool CJsGrammarParser::IsVarObject()
         return false;
     if (e + 1 < m_endToken && TokenAt(e + 1).type != TT_OPEN_BRACE)
         return false;
-    // Without "var" the span would start past the "="; such a header names nothing.
-    const int v = FindToken(L"var", false);
-    if (v >= e)
-        return false;
-    m_nameStart = v + 1;
+    // The variable after "var" (or "let" or "const") names the object. Without one,
+    // an object path given the literal ("module.exports = {") names it; anything
+    // else before the "=" names nothing.
+    const int v = FindKeyword({L"var", L"let", L"const"}, false);
+    if (v < e) {
+        m_nameStart = v + 1;
+        m_nameEnd = e;
+        return m_nameStart < m_nameEnd;
+    }
+    for (int i = m_firstToken; i < e; ++i) {
+        const TTokenType type = TokenAt(i).type;
+        if (type != TT_WORD && type != TT_DOT && type != TT_KEYWORD)
+            return false;
+    }
+    m_nameStart = m_firstToken;
     m_nameEnd = e;
     return true;
 }

@@ -105,7 +105,13 @@ TEST_F(GrammarParserTest, DeclarationsAreClassifiedAndNamed)
         {LANG_JAVASCRIPT, L"obj.m: function ()", SK_FUNCTION, "obj . m", "( )", ""},
         {LANG_JAVASCRIPT, L"Foo.prototype =", SK_TYPE, "Foo", "", ""},
         {LANG_JAVASCRIPT, L"var cfg =", SK_TYPE, "cfg", "", ""},
-        {LANG_JAVASCRIPT, L"module.exports =", SK_NONE, "", "", ""},
+        // An object path given an object literal names it; "var" is not needed, and
+        // "let" and "const" do what it does. A call before the "=" names nothing.
+        {LANG_JAVASCRIPT, L"module.exports =", SK_TYPE, "module . exports", "", ""},
+        {LANG_JAVASCRIPT, L"const cfg =", SK_TYPE, "cfg", "", ""},
+        {LANG_JAVASCRIPT, L"f(x).y =", SK_NONE, "", "", ""},
+        {LANG_JAVASCRIPT, L"key: function name(a)", SK_FUNCTION, "key", "( a )", ""},
+        {LANG_JAVASCRIPT, L"app.all = function all(path)", SK_FUNCTION, "app . all", "( path )", ""},
         {LANG_JAVASCRIPT, L"name:", SK_TYPE, "name", "", ""},
         {LANG_JAVASCRIPT, L"items.forEach(function (x)", SK_NONE, "", "", ""},
         {LANG_CSS, L"#header", SK_CSS_ID_RULE, "#header", "", ""},

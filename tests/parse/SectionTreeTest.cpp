@@ -303,3 +303,74 @@ TEST_F(SectionTreeTest, CSharp)
          "  0/3 1-4 +2 Run( int times )  \n"},
     });
 }
+
+TEST_F(SectionTreeTest, JavaScript)
+{
+    Check(LANG_JAVASCRIPT, {
+        // Named function expressions are named by what they are given to, as the
+        // anonymous ones are; an object literal given to a path is named by it.
+        {"named function expressions",
+         L"module.exports = {\n"
+         L"    key: function name(a) {\n"
+         L"        return a;\n"
+         L"    },\n"
+         L"    other: function (b) {\n"
+         L"    }\n"
+         L"};\n"
+         L"app.all = function all(path) {\n"
+         L"};\n"
+         L"const config = {\n"
+         L"    size: 3\n"
+         L"};\n",
+         "0/2 0-6 module . exports \n"
+         "  0/3 1-3 key( a )  \n"
+         "  0/3 4-5 other( b )  \n"
+         "0/3 7-8 app . all( path )  \n"
+         "0/2 9-11 config \n"},
+        // Functions inside a wrapping function expression, a callback or a control
+        // block take the place of the block that is no section.
+        {"wrapped and callback functions",
+         L"(function (root) {\n"
+         L"    function helper(a) {\n"
+         L"        return a;\n"
+         L"    }\n"
+         L"    root.Lib = function (b) {\n"
+         L"    };\n"
+         L"})(this);\n"
+         L"describe(\"x\", function () {\n"
+         L"    function helper(a) { return a; }\n"
+         L"    it(\"works\", function () {\n"
+         L"    });\n"
+         L"});\n"
+         L"if (typeof window !== \"undefined\") {\n"
+         L"    function browser(a) {\n"
+         L"    }\n"
+         L"}\n",
+         "0/3 1-3 helper( a )  \n"
+         "0/3 4-5 root . Lib( b )  \n"
+         "0/3 8-8 helper( a )  \n"
+         "0/3 13-14 browser( a )  \n"},
+        // A block opened on the closing line of the one before: its functions stay.
+        {"chained callbacks",
+         L"fetch(url).then(function (r) {\n"
+         L"    function parse(a) {\n"
+         L"    }\n"
+         L"}).then(function (d) {\n"
+         L"    function show(b) {\n"
+         L"    }\n"
+         L"});\n",
+         "0/3 1-2 parse( a )  \n"
+         "0/3 4-5 show( b )  \n"},
+        // Classes are newer than what the grammar knows (its functions need the
+        // keyword "function"): no section, nothing lost but their own.
+        {"classes",
+         L"class A {\n"
+         L"    m(a) {\n"
+         L"        return a;\n"
+         L"    }\n"
+         L"}\n"
+         L"function after(a) {\n"
+         L"}\n",
+         "0/3 5-6 after( a )  \n"},
+    });
+}
