@@ -1,0 +1,190 @@
+// The unified diff of real compares, read back by the patch tools: applied to the left
+// file by GNU patch and by git apply, it must give the right file byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeReportSource.h"
+#include "ReportTestSupport.h"
+#include "compare/FileReport.h"
+
+namespace {
+
+std::string Utf16Le(const std::string& utf8)
+{
+    const std::wstring wide = dyvex::Utf8ToWide(utf8);
+    std::string out("\xFF\xFE");
+    for (wchar_t c : wide) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return out;
+}
+
+struct TPairCase {
+    const char* name;
+    std::string left, right;
+    bool utf16 = false; // both files UTF-16LE; the diff then holds their text as UTF-8
+};
+
+std::vector<TPairCase> PairCases()
+{
+    std::string many, manyChanged;
+    for (int i = 1; i <= 30; ++i) {
+        many += "line " + std::to_string(i) + "\n";
+        manyChanged += (i == 5 || i == 9 || i == 25 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    return {
+        {"one empty side, left", "", "a\nb\n"},
+        {"one empty side, right", "a\nb\n", ""},
+        {"no final line end on the left", "a\nb\nc", "a\nb\nc\n"},
+        {"no final line end on the right", "a\nb\nc\n", "a\nb\nc"},
+        {"no final line end on either side, last line changed", "a\nb\nc", "a\nb\nd"},
+        {"no final line end, a line added after", "a\nb", "a\nb\nc"},
+        {"first line changed", "x\nb\nc\nd\n", "y\nb\nc\nd\n"},
+        {"last line changed", "a\nb\nc\nx\n", "a\nb\nc\ny\n"},
+        {"lines inserted at the top", "c\nd\ne\n", "a\nb\nc\nd\ne\n"},
+        {"lines deleted at the end", "a\nb\nc\nd\n", "a\nb\n"},
+        {"second line changed", "a\nb\nc\n", "a\nB\nc\n"},
+        {"blocks close together and far apart", many, manyChanged},
+        {"blank lines inserted", "a\nb\nc\n", "a\n\n\nb\nc\n"},
+        {"CR LF", "one\r\ntwo\r\nthree\r\nfour\r\n", "one\r\n2\r\nthree\r\nfour\r\nfive\r\n"},
+        {"CR LF without a final line end", "one\r\ntwo", "one\r\ntwo\r\nthree"},
+        {"UTF-16", "caf\xC3\xA9\nb\nc\n", "caf\xC3\xA9\nB\nc\n\xE2\x82\xAC\n", true},
+        {"UTF-8 text", "\xC3\xA9t\xC3\xA9\nb\n", "\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\n"},
+    };
+}
+
+class FileReportUnifiedTest : public ::testing::Test {
+protected:
+    // Both files as a/<name> and b/<name> of a new folder, compared text-oriented; the
+    // diff written beside them.
+    void Compare(const std::string& folderName, const TPairCase& c, int contextRows)
+    {
+        folder = MakeTestFolder(folderName);
+        std::filesystem::create_directories(folder + "/a");
+        std::filesystem::create_directories(folder + "/b");
+        leftPath = folder + "/a/file.txt";
+        rightPath = folder + "/b/file.txt";
+        ASSERT_TRUE(WriteBytes(leftPath, c.utf16 ? Utf16Le(c.left) : c.left));
+        ASSERT_TRUE(WriteBytes(rightPath, c.utf16 ? Utf16Le(c.right) : c.right));
+        ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), nullptr));
+        diffPath = folder + "/report.diff";
+        CFileReport report(source);
+        ASSERT_TRUE(report.WriteUnifiedTextReport(WidePath(diffPath), contextRows, true, CString(), true));
+        diff = ReadBytes(diffPath);
+    }
+
+    // The number of leading path parts that leave "file.txt".
+    int StripCount() const
+    {
+        const std::string dir = folder + "/a/";
+        return static_cast<int>(std::count(dir.begin(), dir.end(), '/'));
+    }
+
+    std::string folder, leftPath, rightPath, diffPath, diff;
+    CFakeReportSource source;
+};
+
+TEST_F(FileReportUnifiedTest, PatchToolsRebuildTheRightFile)
+{
+    for (const TPairCase& c : PairCases()) {
+        for (int contextRows : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", context " + std::to_string(contextRows));
+            Compare("pair", c, contextRows);
+            ASSERT_FALSE(diff.empty());
+            // No byte-order mark: the tools would take it for text of the first line.
+            EXPECT_NE(diff.substr(0, 2), "\xFF\xFE");
+            EXPECT_NE(diff.substr(0, 3), "\xEF\xBB\xBF");
+            const std::string expected = c.right;
+            const std::string original = c.left;
+
+            // GNU patch on a copy of the left file.
+            const std::string copy = folder + "/patched.txt";
+            ASSERT_TRUE(WriteBytes(copy, original));
+            const std::string log = folder + "/tool.log";
+            const int patchStatus =
+                RunProgram({"patch", "--batch", "--silent", copy, "-i", diffPath}, "", log);
+            EXPECT_EQ(patchStatus, 0) << ReadBytes(log) << "\n" << diff;
+            EXPECT_EQ(ReadBytes(copy), expected) << diff;
+
+            // git apply, checked and then applied, in a folder holding the left file.
+            const std::string work = folder + "/git";
+            std::filesystem::create_directories(work);
+            ASSERT_TRUE(WriteBytes(work + "/file.txt", original));
+            const std::string strip = "-p" + std::to_string(StripCount());
+            // Without context git apply wants to be told that the hunks have none.
+            const std::string zero = contextRows == 0 ? "--unidiff-zero" : "--verbose";
+            EXPECT_EQ(RunProgram({"git", "apply", "--check", zero, strip, diffPath}, work, log), 0)
+                << ReadBytes(log) << "\n" << diff;
+            EXPECT_EQ(RunProgram({"git", "apply", zero, strip, diffPath}, work, log), 0) << ReadBytes(log);
+            EXPECT_EQ(ReadBytes(work + "/file.txt"), expected) << diff;
+        }
+    }
+}
+
+TEST_F(FileReportUnifiedTest, HunkHeadersAndBodies)
+{
+    struct TCase {
+        const char* name;
+        std::string left, right;
+        int context;
+        std::string hunks; // everything from the first "@@"
+    };
+    const TCase cases[] = {
+        {"pure insertion without context", "a\nb\n", "a\nx\nb\n", 0, "@@ -1,0 +2 @@\n+x\n"},
+        {"pure deletion without context", "a\nx\nb\n", "a\nb\n", 0, "@@ -2 +1,0 @@\n-x\n"},
+        {"insertion at the top with context", "b\nc\n", "a\nb\nc\n", 2, "@@ -1,2 +1,3 @@\n+a\n b\n c\n"},
+        {"second line changed, context 1", "a\nb\nc\nd\n", "a\nB\nc\nd\n", 1, "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n"},
+        {"into an empty file", "", "a\nb\n", 3, "@@ -0,0 +1,2 @@\n+a\n+b\n"},
+        {"no line end on the left", "a\nb", "a\nb\n", 0, "@@ -2 +2 @@\n-b\n\\ No newline at end of file\n+b\n"},
+        {"no line end on either side", "a\nb", "a\nc", 1,
+         "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of file\n"},
+        // The rows between two near blocks are written once, after the first block.
+        {"two near blocks", "1\n2\n3\n4\n5\n", "1\nX\n3\nY\n5\n", 1,
+         "@@ -1,3 +1,3 @@\n 1\n-2\n+X\n 3\n@@ -4,2 +4,2 @@\n-4\n+Y\n 5\n"},
+        {"CR LF lines keep their line ends", "a\r\nb\r\n", "a\r\nc\r\n", 0, "@@ -2 +2 @@\n-b\r\n+c\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compare("headers", {c.name, c.left, c.right}, c.context);
+        const std::size_t at = diff.find("@@");
+        ASSERT_NE(at, std::string::npos) << diff;
+        EXPECT_EQ(diff.substr(at), c.hunks);
+    }
+}
+
+TEST_F(FileReportUnifiedTest, FileLinesComeRightBeforeTheHunks)
+{
+    Compare("layout", {"changed", "a\nb\n", "a\nc\n"}, 1);
+    const std::string left = "--- " + leftPath + "\t";
+    const std::string right = "+++ " + rightPath + "\t";
+    const std::size_t leftAt = diff.find(left);
+    ASSERT_NE(leftAt, std::string::npos) << diff;
+    const std::size_t rightAt = diff.find('\n', leftAt) + 1;
+    EXPECT_EQ(diff.compare(rightAt, right.size(), right), 0) << diff;
+    EXPECT_EQ(diff.compare(diff.find('\n', rightAt) + 1, 4, "@@ -"), 0) << diff;
+    // The summary and the separator come first, each line ended with LF alone.
+    EXPECT_EQ(diff.substr(0, 130), "\n" + std::string(128, '=') + "\n");
+    EXPECT_NE(diff.find("Total Differences: 1\n"), std::string::npos) << diff;
+    EXPECT_EQ(diff.find('\r'), std::string::npos);
+}
+
+TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
+{
+    Compare("identical", {"identical", "a\nb\n", "a\nb\n"}, 3);
+    EXPECT_EQ(diff.find("@@"), std::string::npos);
+    EXPECT_NE(diff.find("Total Differences: 0\n"), std::string::npos) << diff;
+    EXPECT_NE(diff.find("The two files are identical.\n"), std::string::npos) << diff;
+    const std::string log = folder + "/tool.log";
+    const std::string work = folder + "/git";
+    std::filesystem::create_directories(work);
+    ASSERT_TRUE(WriteBytes(work + "/file.txt", "a\nb\n"));
+    EXPECT_EQ(RunProgram({"git", "apply", "--allow-empty", "-p" + std::to_string(StripCount()), diffPath}, work, log),
+              0)
+        << ReadBytes(log);
+    EXPECT_EQ(ReadBytes(work + "/file.txt"), "a\nb\n");
+}
+
+} // namespace
