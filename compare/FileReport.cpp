@@ -293,8 +293,13 @@ bool CFileReport::ComputeHunkRanges(int contextRows, int pairIndex, int blockInd
         range.rightLastLine = range.rightFirstLine + (rightMax - rightMin);
     }
 
+    // In section mode a function's hunks reach from its first to its last row. They
+    // still get the context asked for beyond it: a function added or removed whole is
+    // its own block, and a hunk without context is one the patch tools cannot place.
     const bool sectionMode = m_options.listSectionBody && m_document.IsCodeOriented() && pair->IsSectionPair();
-    range.contextStartRow = sectionMode && blockIndex == 0 ? pairFirst : range.firstRow - contextRows;
+    range.contextStartRow = range.firstRow - contextRows;
+    if (sectionMode && blockIndex == 0)
+        range.contextStartRow = std::min(range.contextStartRow, pairFirst);
     range.contextStartRow = std::max(range.contextStartRow, 0);
     if (range.contextStartRow <= lastWrittenRow)
         range.contextStartRow = lastWrittenRow + 1;
@@ -303,15 +308,13 @@ bool CFileReport::ComputeHunkRanges(int contextRows, int pairIndex, int blockInd
     int nextFirst, nextLast;
     const bool hasNext = m_document.NextUnresolvedBlock(pairIndex, blockIndex, nextPair, nextBlock) &&
                          m_document.GetBlockRowRange(nextPair, nextBlock, nextFirst, nextLast);
-    if (hasNext && (!sectionMode || nextPair == pairIndex)) {
-        range.contextEndRow = std::min(range.lastRow + contextRows, nextFirst - 1);
-    } else if (sectionMode) {
-        range.contextEndRow = pairLast;
-    } else {
-        range.contextEndRow = range.lastRow + contextRows;
-        if (const CObjectPair* root = m_document.GetRootPair())
-            range.contextEndRow = std::min(range.contextEndRow, root->GetLastRow(true));
-    }
+    range.contextEndRow = range.lastRow + contextRows;
+    if (sectionMode && !(hasNext && nextPair == pairIndex))
+        range.contextEndRow = std::max(range.contextEndRow, pairLast);
+    if (hasNext)
+        range.contextEndRow = std::min(range.contextEndRow, nextFirst - 1);
+    if (const CObjectPair* root = m_document.GetRootPair())
+        range.contextEndRow = std::min(range.contextEndRow, root->GetLastRow(true));
     range.contextEndRow = std::max(range.contextEndRow, range.lastRow);
     lastWrittenRow = range.contextEndRow;
     return true;
@@ -381,6 +384,7 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
                 WriteHtmlSideBySideHunk(file, contextRows, p, k, lastWrittenRow);
         }
     }
+    FlushUnifiedHunk(file);
     if (html)
         WriteText(file, L"</div>");
 }

@@ -135,7 +135,10 @@ public:
     // The lines of each side that the hunk's rows hold.
     TUnifiedRange ComputeUnifiedRange(const THunkRange& range) const;
 
+    // In the unified diff a hunk whose rows touch the last one's joins it; the joined
+    // hunk is written once the next one does not touch it, or by FlushUnifiedHunk.
     void WriteUnifiedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow);
+    void FlushUnifiedHunk(CTextFile& file);
     void WriteTextSideBySideHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
                                  int& lastWrittenRow);
     void WriteHtmlCombinedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
@@ -174,6 +177,7 @@ private:
     CCodeTextBuffer* m_pRight;
     TReportOptions m_options;
     LPCWSTR m_lineEnd = L"\r\n";
+    THunkRange m_pendingHunk;
 };
 
 // What the compare frame's report operations do with its document: the dispatch by

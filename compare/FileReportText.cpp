@@ -119,7 +119,23 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
         ++range.contextEndRow;
         lastWrittenRow = range.contextEndRow;
     }
+    // Hunks whose rows touch are one hunk in this format: the tools place a hunk by its
+    // context, and the first of two touching hunks has none after it.
+    if (m_pendingHunk.contextStartRow >= 0 && range.contextStartRow == m_pendingHunk.contextEndRow + 1) {
+        m_pendingHunk.contextEndRow = range.contextEndRow;
+        m_pendingHunk.lastRow = range.lastRow;
+        return;
+    }
+    FlushUnifiedHunk(file);
+    m_pendingHunk = range;
+}
 
+void CFileReport::FlushUnifiedHunk(CTextFile& file)
+{
+    const THunkRange range = m_pendingHunk;
+    m_pendingHunk = THunkRange();
+    if (range.contextStartRow < 0)
+        return;
     const TUnifiedRange lines = ComputeUnifiedRange(range);
     if (lines.leftCount == 0 && lines.rightCount == 0)
         return;

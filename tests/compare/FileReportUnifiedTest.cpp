@@ -8,6 +8,7 @@
 #include "FakeReportSource.h"
 #include "ReportTestSupport.h"
 #include "compare/FileReport.h"
+#include "parse/FakeLanguageLookup.h"
 
 namespace {
 
@@ -58,9 +59,10 @@ std::vector<TPairCase> PairCases()
 
 class FileReportUnifiedTest : public ::testing::Test {
 protected:
-    // Both files as a/<name> and b/<name> of a new folder, compared text-oriented; the
-    // diff written beside them.
-    void Compare(const std::string& folderName, const TPairCase& c, int contextRows)
+    // Both files as a/file.txt and b/file.txt of a new folder, compared text-oriented, or
+    // code-oriented with a language; the diff written beside them.
+    void Compare(const std::string& folderName, const TPairCase& c, int contextRows,
+                 const TLanguageRecord* language = nullptr)
     {
         folder = MakeTestFolder(folderName);
         std::filesystem::create_directories(folder + "/a");
@@ -69,11 +71,39 @@ protected:
         rightPath = folder + "/b/file.txt";
         ASSERT_TRUE(WriteBytes(leftPath, c.utf16 ? Utf16Le(c.left) : c.left));
         ASSERT_TRUE(WriteBytes(rightPath, c.utf16 ? Utf16Le(c.right) : c.right));
-        ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), nullptr));
+        ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), language));
         diffPath = folder + "/report.diff";
         CFileReport report(source);
         ASSERT_TRUE(report.WriteUnifiedTextReport(WidePath(diffPath), contextRows, true, CString(), true));
         diff = ReadBytes(diffPath);
+    }
+
+    // GNU patch and git apply, each on a copy of the left file, give the right file.
+    void ExpectToolsRebuildRight(const TPairCase& c, int contextRows)
+    {
+        const std::string expected = c.right;
+        const std::string original = c.left;
+
+        // GNU patch on a copy of the left file.
+        const std::string copy = folder + "/patched.txt";
+        ASSERT_TRUE(WriteBytes(copy, original));
+        const std::string log = folder + "/tool.log";
+        const int patchStatus =
+            RunProgram({"patch", "--batch", "--silent", copy, "-i", diffPath}, "", log);
+        EXPECT_EQ(patchStatus, 0) << ReadBytes(log) << "\n" << diff;
+        EXPECT_EQ(ReadBytes(copy), expected) << diff;
+
+        // git apply, checked and then applied, in a folder holding the left file.
+        const std::string work = folder + "/git";
+        std::filesystem::create_directories(work);
+        ASSERT_TRUE(WriteBytes(work + "/file.txt", original));
+        const std::string strip = "-p" + std::to_string(StripCount());
+        // Without context git apply wants to be told that the hunks have none.
+        const std::string zero = contextRows == 0 ? "--unidiff-zero" : "--verbose";
+        EXPECT_EQ(RunProgram({"git", "apply", "--check", zero, strip, diffPath}, work, log), 0)
+            << ReadBytes(log) << "\n" << diff;
+        EXPECT_EQ(RunProgram({"git", "apply", zero, strip, diffPath}, work, log), 0) << ReadBytes(log);
+        EXPECT_EQ(ReadBytes(work + "/file.txt"), expected) << diff;
     }
 
     // The number of leading path parts that leave "file.txt".
@@ -97,29 +127,7 @@ TEST_F(FileReportUnifiedTest, PatchToolsRebuildTheRightFile)
             // No byte-order mark: the tools would take it for text of the first line.
             EXPECT_NE(diff.substr(0, 2), "\xFF\xFE");
             EXPECT_NE(diff.substr(0, 3), "\xEF\xBB\xBF");
-            const std::string expected = c.right;
-            const std::string original = c.left;
-
-            // GNU patch on a copy of the left file.
-            const std::string copy = folder + "/patched.txt";
-            ASSERT_TRUE(WriteBytes(copy, original));
-            const std::string log = folder + "/tool.log";
-            const int patchStatus =
-                RunProgram({"patch", "--batch", "--silent", copy, "-i", diffPath}, "", log);
-            EXPECT_EQ(patchStatus, 0) << ReadBytes(log) << "\n" << diff;
-            EXPECT_EQ(ReadBytes(copy), expected) << diff;
-
-            // git apply, checked and then applied, in a folder holding the left file.
-            const std::string work = folder + "/git";
-            std::filesystem::create_directories(work);
-            ASSERT_TRUE(WriteBytes(work + "/file.txt", original));
-            const std::string strip = "-p" + std::to_string(StripCount());
-            // Without context git apply wants to be told that the hunks have none.
-            const std::string zero = contextRows == 0 ? "--unidiff-zero" : "--verbose";
-            EXPECT_EQ(RunProgram({"git", "apply", "--check", zero, strip, diffPath}, work, log), 0)
-                << ReadBytes(log) << "\n" << diff;
-            EXPECT_EQ(RunProgram({"git", "apply", zero, strip, diffPath}, work, log), 0) << ReadBytes(log);
-            EXPECT_EQ(ReadBytes(work + "/file.txt"), expected) << diff;
+            ExpectToolsRebuildRight(c, contextRows);
         }
     }
 }
@@ -141,9 +149,11 @@ TEST_F(FileReportUnifiedTest, HunkHeadersAndBodies)
         {"no line end on the left", "a\nb", "a\nb\n", 0, "@@ -2 +2 @@\n-b\n\\ No newline at end of file\n+b\n"},
         {"no line end on either side", "a\nb", "a\nc", 1,
          "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of file\n"},
-        // The rows between two near blocks are written once, after the first block.
+        // Blocks whose context rows touch make one hunk; farther apart, two.
         {"two near blocks", "1\n2\n3\n4\n5\n", "1\nX\n3\nY\n5\n", 1,
-         "@@ -1,3 +1,3 @@\n 1\n-2\n+X\n 3\n@@ -4,2 +4,2 @@\n-4\n+Y\n 5\n"},
+         "@@ -1,5 +1,5 @@\n 1\n-2\n+X\n 3\n-4\n+Y\n 5\n"},
+        {"two blocks 2C + 1 rows apart", "1\n2\n3\n4\n5\n6\n7\n", "X\n2\n3\n4\n5\n6\nY\n", 2,
+         "@@ -1,3 +1,3 @@\n-1\n+X\n 2\n 3\n@@ -5,3 +5,3 @@\n 5\n 6\n-7\n+Y\n"},
         {"CR LF lines keep their line ends", "a\r\nb\r\n", "a\r\nc\r\n", 0, "@@ -2 +2 @@\n-b\r\n+c\r\n"},
     };
     for (const TCase& c : cases) {
@@ -171,6 +181,34 @@ TEST_F(FileReportUnifiedTest, FileLinesComeRightBeforeTheHunks)
     EXPECT_EQ(diff.find('\r'), std::string::npos);
 }
 
+TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
+{
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    const TLanguageRecord* cpp = lookup.FindFileType(LANG_CPP);
+    ASSERT_NE(cpp, nullptr);
+    const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
+    const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
+    const std::string three = "int Three()\n{\n    return 3;\n}\n";
+    const TPairCase cases[] = {
+        {"function changed", one + two + three, one + "int Two(int b)\n{\n    return b;\n}\n\n" + three},
+        {"function removed", one + two + three, one + three},
+        {"function added", one + three, one + two + three},
+        // Sections paired out of file order: the hunks must still follow the files.
+        {"functions swapped", one + two + three, two + one + three},
+        {"no final line end", one + three.substr(0, three.size() - 1), one + two + three},
+        // A function moved whole is shown as the same section; the file still changed.
+        {"function moved", one + two + three + "\n", one + three + "\n" + two},
+    };
+    for (const TPairCase& c : cases) {
+        for (int contextRows : {0, 2, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", context " + std::to_string(contextRows));
+            Compare("code", c, contextRows, cpp);
+            ExpectToolsRebuildRight(c, contextRows);
+        }
+    }
+}
+
 TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
 {
     Compare("identical", {"identical", "a\nb\n", "a\nb\n"}, 3);
@@ -185,6 +223,10 @@ TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
               0)
         << ReadBytes(log);
     EXPECT_EQ(ReadBytes(work + "/file.txt"), "a\nb\n");
+
+    Compare("empty", {"two empty files", "", ""}, 3);
+    EXPECT_EQ(diff.find("@@"), std::string::npos);
+    EXPECT_NE(diff.find("The two files are identical.\n"), std::string::npos) << diff;
 }
 
 } // namespace
