@@ -2,6 +2,7 @@
 // file by GNU patch and by git apply, it must give the right file byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ protected:
     // Both files as a/file.txt and b/file.txt of a new folder, compared text-oriented, or
     // code-oriented with a language; the diff written beside them.
     void Compare(const std::string& folderName, const TPairCase& c, int contextRows,
-                 const TLanguageRecord* language = nullptr)
+                 const TLanguageRecord* language = nullptr, const std::function<void()>& beforeWrite = {})
     {
         folder = MakeTestFolder(folderName);
         std::filesystem::create_directories(folder + "/a");
@@ -73,6 +74,8 @@ protected:
         ASSERT_TRUE(WriteBytes(rightPath, c.utf16 ? Utf16Le(c.right) : c.right));
         ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), language));
         diffPath = folder + "/report.diff";
+        if (beforeWrite)
+            beforeWrite();
         CFileReport report(source);
         ASSERT_TRUE(report.WriteUnifiedTextReport(WidePath(diffPath), contextRows, true, CString(), true));
         diff = ReadBytes(diffPath);
@@ -207,6 +210,27 @@ TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
             ExpectToolsRebuildRight(c, contextRows);
         }
     }
+}
+
+// Differences the report leaves out (a resolved block, one the ignore options hide)
+// still change the file: inside another hunk's context they are written as the lines
+// they are, never as context that is not in the file.
+TEST_F(FileReportUnifiedTest, HiddenDifferencesInsideContextStayExact)
+{
+    const TPairCase resolved{"resolved insertion beside a change", "a\nb\nc\nd\n", "a\nnew\nb\nc\nD\n"};
+    Compare("hidden", resolved, 3, nullptr, [&] {
+        ASSERT_EQ(source.GetDiffPairCount(), 1);
+        ASSERT_EQ(source.GetDiffPair(0)->GetBlockCount(), 2);
+        source.ResolveBlock(0, 0);
+    });
+    EXPECT_NE(diff.find("@@ -2,3 +2,4 @@\n+new\n b\n c\n-d\n+D\n"), std::string::npos) << diff;
+    ExpectToolsRebuildRight(resolved, 3);
+
+    source.options.GIO = IGNORE_WHITE_SPACE;
+    const TPairCase ignored{"blanks changed beside a change", "a\nb  c\nd\ne\n", "a\nb c\nd\nE\n"};
+    Compare("ignored", ignored, 2);
+    EXPECT_NE(diff.find("@@ -2,3 +2,3 @@\n-b  c\n+b c\n d\n-e\n+E\n"), std::string::npos) << diff;
+    ExpectToolsRebuildRight(ignored, 2);
 }
 
 TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
