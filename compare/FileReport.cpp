@@ -92,37 +92,57 @@ void CFileReport::WriteSeparator(CTextFile& file)
     file.Write(separator.data(), static_cast<int>(separator.size()));
 }
 
-int CFileReport::FileLineCount(int side) const
+void CFileReport::WriteSeparatorLine(CTextFile& file) const
+{
+    WriteText(file, m_lineEnd);
+    WriteSeparator(file);
+    WriteText(file, m_lineEnd);
+}
+
+bool CFileReport::ContinuesOnNextLine(int side, int line) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    return buffer && line >= 0 && line < buffer->GetTextLineCount() &&
+           (buffer->GetTextLineFlags(line) & kLineNoLineEnd) != 0;
+}
+
+bool CFileReport::IsPartOfCutLine(int side, int line) const
+{
+    return ContinuesOnNextLine(side, line) || ContinuesOnNextLine(side, line - 1);
+}
+
+int CFileReport::TextLineCountOfFile(int side) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
     if (!buffer)
         return 0;
     const int count = buffer->GetTextLineCount();
     // The buffer keeps an empty line after a final line end; the file has no such line.
-    if (count > 0 && buffer->GetLineLength(count - 1) == 0)
+    // An empty line after a cut one is the cut line's end, which has no line end.
+    if (count > 0 && buffer->GetLineLength(count - 1) == 0 && !ContinuesOnNextLine(side, count - 2))
         return count - 1;
     return count;
 }
 
-int CFileReport::FileLineOfRow(int side, int row) const
+int CFileReport::TextLineOfRow(int side, int row) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
     if (!buffer)
         return -1;
     const int line = buffer->ScreenLineToTextLine(row);
-    return line >= 0 && line < FileLineCount(side) ? line : -1;
+    return line >= 0 && line < TextLineCountOfFile(side) ? line : -1;
 }
 
 bool CFileReport::IsLastLineWithoutEnd(int side, int line) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
-    return buffer && line >= 0 && line == buffer->GetTextLineCount() - 1 && buffer->GetLineLength(line) > 0;
+    return buffer && line >= 0 && line == buffer->GetTextLineCount() - 1 && line < TextLineCountOfFile(side);
 }
 
 bool CFileReport::DiffersOnlyInFinalLineEnd(int row) const
 {
-    const int left = FileLineOfRow(0, row);
-    const int right = FileLineOfRow(1, row);
+    const int left = TextLineOfRow(0, row);
+    const int right = TextLineOfRow(1, row);
     if (left < 0 || right < 0 || IsLastLineWithoutEnd(0, left) == IsLastLineWithoutEnd(1, right))
         return false;
     return m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
@@ -160,9 +180,7 @@ bool CFileReport::ListsFunctions(bool listFunctions) const
 void CFileReport::WriteTextHeader(CTextFile& file, bool listFunctions, const CString& log)
 {
     if (!log.IsEmpty()) {
-        WriteText(file, m_lineEnd);
-        WriteSeparator(file);
-        WriteText(file, m_lineEnd);
+        WriteSeparatorLine(file);
         CString line(L"Log: ");
         line += log;
         line += m_lineEnd;
@@ -173,9 +191,7 @@ void CFileReport::WriteTextHeader(CTextFile& file, bool listFunctions, const CSt
 
 void CFileReport::WriteTextSummary(CTextFile& file, bool listFunctions)
 {
-    WriteText(file, m_lineEnd);
-    WriteSeparator(file);
-    WriteText(file, m_lineEnd);
+    WriteSeparatorLine(file);
     CString line;
     if (m_options.outDiffSummary) {
         line.Format(L"Total Differences: %d", m_document.GetStatusValue(STATUS_PANE_TOTAL_DIFF_BLOCKS));
@@ -205,11 +221,8 @@ void CFileReport::WriteTextSummary(CTextFile& file, bool listFunctions)
     if (changed.empty() && leftOnly.empty() && rightOnly.empty() && identical.empty())
         return;
 
-    if (m_options.outDiffSummary) {
-        WriteText(file, m_lineEnd);
-        WriteSeparator(file);
-        WriteText(file, m_lineEnd);
-    }
+    if (m_options.outDiffSummary)
+        WriteSeparatorLine(file);
     auto names = [&](LPCWSTR prefix, const std::vector<const CObjectPair*>& list, int side) {
         if (list.empty())
             return;
@@ -320,31 +333,46 @@ bool CFileReport::ComputeHunkRanges(int contextRows, int pairIndex, int blockInd
     return true;
 }
 
+bool CFileReport::BeginHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,
+                            THunkRange& range, LPCWSTR open, LPCWSTR close)
+{
+    if (!ComputeHunkRanges(contextRows, pairIndex, blockIndex, lastWrittenRow, range))
+        return false;
+    CString line(open);
+    line += FormatUnifiedHunkHeader(ComputeUnifiedRange(range));
+    line += close;
+    WriteText(file, line);
+    return true;
+}
+
 TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
 {
+    // Counted in lines of the files: a long line the buffer cut into pieces is one line,
+    // its last piece the one that is not continued.
     TUnifiedRange out;
     int* start[2] = {&out.leftStart, &out.rightStart};
     int* count[2] = {&out.leftCount, &out.rightCount};
     for (int side = 0; side < 2; ++side) {
         int first = -1;
         for (int row = range.contextStartRow; row <= range.contextEndRow; ++row) {
-            const int line = FileLineOfRow(side, row);
+            const int line = TextLineOfRow(side, row);
             if (line < 0)
                 continue;
             if (first < 0)
                 first = line;
-            ++*count[side];
+            if (!ContinuesOnNextLine(side, line))
+                ++*count[side];
         }
         if (first >= 0) {
-            *start[side] = first;
+            *start[side] = Buffer(side)->TextLineToFileLine(first);
             continue;
         }
         // No line of this side in the hunk: it goes after the last line above it. Gap
         // rows of a side run only as long as the other side's lines beside them.
         for (int row = range.contextStartRow - 1; row >= 0; --row) {
-            const int line = FileLineOfRow(side, row);
+            const int line = TextLineOfRow(side, row);
             if (line >= 0) {
-                *start[side] = line + 1;
+                *start[side] = Buffer(side)->TextLineToFileLine(line + 1);
                 break;
             }
         }
@@ -389,7 +417,7 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
         WriteText(file, L"</div>");
 }
 
-int CFileReport::WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
+bool CFileReport::WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
                                    bool useColour, bool newFile)
 {
     m_lineEnd = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED ? L"\n" : L"\r\n";

@@ -147,27 +147,45 @@ public:
                                  int& lastWrittenRow);
 
     static void WriteSeparator(CTextFile& file);
+    // A line end, the separator and a line end, in the writer's own line end.
+    void WriteSeparatorLine(CTextFile& file) const;
 
 private:
     CCodeTextBuffer* Buffer(int side) const { return side == 0 ? m_pLeft : m_pRight; }
-    // The text line of a side on a row, -1 for a gap or the empty line after a final line
-    // end, which is no line of the file.
-    int FileLineOfRow(int side, int row) const;
-    int FileLineCount(int side) const;
-    // The last line of a file that does not end with a line end.
+    // Long lines are cut into pieces in the buffer: a piece that the next text line
+    // continues, and a piece of such a line.
+    bool ContinuesOnNextLine(int side, int line) const;
+    bool IsPartOfCutLine(int side, int line) const;
+    // The text lines that hold the file's text: all but the empty line the buffer keeps
+    // after a final line end.
+    int TextLineCountOfFile(int side) const;
+    // The text line of a side on a row, -1 for a gap or that empty last line.
+    int TextLineOfRow(int side, int row) const;
+    // The last text line of a file that does not end with a line end.
     bool IsLastLineWithoutEnd(int side, int line) const;
     // A row whose two lines have the same text but only one of them ends with a line
     // end: the files differ there although the compare shows no difference.
     bool DiffersOnlyInFinalLineEnd(int row) const;
     void WriteFileHeaderLine(CTextFile& file, bool left, LPCWSTR lineEnd) const;
     CString PathWithTime(bool left) const;
-    // A compared line into the unified diff in its side's own encoding and line end.
-    void WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const;
+    // The start of every hunk but the unified one: its rows, then the "@@" line between
+    // the layout's opening and closing text. False when the block has no rows.
+    bool BeginHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,
+                   THunkRange& range, LPCWSTR open, LPCWSTR close);
+    // A line of a file into the unified diff, from the text line on to the end of a cut
+    // line, in its side's own encoding and line end; the text line after it.
+    int WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const;
+    // A row the unified diff writes as context: the same whole line of the file on both
+    // sides, with or without a line end on both.
+    bool IsContextRow(int row) const;
+    // Widens the rows until each side's first and last line in them start and end lines
+    // of the file.
+    void WidenToWholeLines(THunkRange& range) const;
     bool ListsFunctions(bool listFunctions) const;
     // The qualified name of the side's section, parents and parameters included.
     static CString SectionName(const CObjectPair* pair, int side);
     // Opens the output for the kind and chooses the line end of the writer's own lines.
-    int WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
+    bool WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
                           bool useColour, bool newFile);
     // The HTML tail of a new file, then the close, whose result is the report's.
     bool FinishReport(CTextFile& file, TReportFormat format, bool newFile);

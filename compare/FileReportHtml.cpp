@@ -228,12 +228,10 @@ void CFileReport::WriteHtmlCombinedHunk(CTextFile& file, int contextRows, int pa
                                         int& lastWrittenRow)
 {
     THunkRange range;
-    if (!ComputeHunkRanges(contextRows, pairIndex, blockIndex, lastWrittenRow, range))
+    if (!BeginHunk(file, contextRows, pairIndex, blockIndex, lastWrittenRow, range,
+                   L"<p class=\"fp\"><span class=\"p1\">", L"\r\n</span></p>"))
         return;
-    CString line(L"<p class=\"fp\"><span class=\"p1\">");
-    line += FormatUnifiedHunkHeader(ComputeUnifiedRange(range));
-    line += L"\r\n</span></p>";
-    WriteText(file, line);
+    CString line;
 
     auto contextRow = [&](int row) {
         const int leftLength = m_pLeft->GetScreenLineLength(row);
@@ -274,12 +272,11 @@ void CFileReport::WriteHtmlSideBySideHunk(CTextFile& file, int contextRows, int 
                                           int& lastWrittenRow)
 {
     THunkRange range;
-    if (!ComputeHunkRanges(contextRows, pairIndex, blockIndex, lastWrittenRow, range))
+    if (!BeginHunk(file, contextRows, pairIndex, blockIndex, lastWrittenRow, range,
+                   L"<tr><th colspan=\"2\" style=\"background-color:#ddd;text-align:left; font-weight:normal; \">",
+                   L"\r\n</th></tr>"))
         return;
-    CString line(L"<tr><th colspan=\"2\" style=\"background-color:#ddd;text-align:left; font-weight:normal; \">");
-    line += FormatUnifiedHunkHeader(ComputeUnifiedRange(range));
-    line += L"\r\n</th></tr>";
-    WriteText(file, line);
+    CString line;
 
     auto contextRow = [&](int row) {
         line = L"<tr><td> ";
@@ -293,28 +290,24 @@ void CFileReport::WriteHtmlSideBySideHunk(CTextFile& file, int contextRows, int 
     };
     for (int r = range.contextStartRow; r < range.firstRow; ++r)
         contextRow(r);
-    const int leftCount = range.leftFirstLine < 0 ? -1 : range.leftLastLine - range.leftFirstLine + 1;
-    const int rightCount = range.rightFirstLine < 0 ? -1 : range.rightLastLine - range.rightFirstLine + 1;
+    const int leftCount = BlockLineCount(range.leftFirstLine, range.leftLastLine);
+    const int rightCount = BlockLineCount(range.rightFirstLine, range.rightLastLine);
+    // A side past its lines shows the empty cell opposite the other side's line.
+    auto cell = [&](const CCodeTextBuffer* buffer, int firstLine, int count, int k, LPCWSTR open) {
+        if (k >= count) {
+            line += L"<td class=\"p4\">&nbsp;</td>";
+            return;
+        }
+        line += open;
+        AppendHtmlEscaped(line, buffer->GetLineText(firstLine + k), buffer->GetLineLength(firstLine + k), true,
+                          m_options.tabSize);
+        line += L"\r\n</span></td>";
+    };
     for (int k = 0; k < std::max(leftCount, rightCount); ++k) {
         line = L"<tr>";
-        if (k < leftCount) {
-            const int l = range.leftFirstLine + k;
-            line += L"<td class=\"p2\"><span>-";
-            AppendHtmlEscaped(line, m_pLeft->GetLineText(l), m_pLeft->GetLineLength(l), true, m_options.tabSize);
-            line += L"\r\n</span>";
-        } else {
-            line += L"<td class=\"p4\">&nbsp;";
-        }
-        line += L"</td>";
-        if (k < rightCount) {
-            const int l = range.rightFirstLine + k;
-            line += L"<td class=\"p3\"><span>+";
-            AppendHtmlEscaped(line, m_pRight->GetLineText(l), m_pRight->GetLineLength(l), true, m_options.tabSize);
-            line += L"\r\n</span>";
-        } else {
-            line += L"<td class=\"p4\">&nbsp;";
-        }
-        line += L"</td></tr>";
+        cell(m_pLeft, range.leftFirstLine, leftCount, k, L"<td class=\"p2\"><span>-");
+        cell(m_pRight, range.rightFirstLine, rightCount, k, L"<td class=\"p3\"><span >+");
+        line += L"</tr>";
         WriteText(file, line);
     }
     for (int r = range.lastRow + 1; r <= range.contextEndRow; ++r)

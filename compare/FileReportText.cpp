@@ -52,9 +52,7 @@ bool CFileReport::WriteUnifiedTextReport(LPCWSTR path, int contextRows, bool lis
     CTextFile file;
     if (!WriteOpenedReport(file, path, REPORT_FORMAT_TEXT, REPORT_LAYOUT_COMBINED, false, newFile))
         return false;
-    WriteText(file, m_lineEnd);
-    WriteSeparator(file);
-    WriteText(file, m_lineEnd);
+    WriteSeparatorLine(file);
     // The patch tools look for "--- ", "+++ " and "@@" on three lines in a row, so the
     // log and the summary come before the two file lines.
     WriteTextHeader(file, listFunctions, log);
@@ -70,9 +68,7 @@ bool CFileReport::WriteSideBySideTextReport(LPCWSTR path, int contextRows, bool 
     CTextFile file;
     if (!WriteOpenedReport(file, path, REPORT_FORMAT_TEXT, REPORT_LAYOUT_SIDE_BY_SIDE, false, newFile))
         return false;
-    WriteText(file, m_lineEnd);
-    WriteSeparator(file);
-    WriteText(file, m_lineEnd);
+    WriteSeparatorLine(file);
     CString line(L"--- ");
     line += PathWithTime(true);
     line += L" <-> +++ ";
@@ -84,14 +80,18 @@ bool CFileReport::WriteSideBySideTextReport(LPCWSTR path, int contextRows, bool 
     return FinishReport(file, REPORT_FORMAT_TEXT, newFile);
 }
 
-void CFileReport::WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const
+int CFileReport::WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
     file.SetFileEncoding(kEncodingUtf8NoBom);
     file.Write(&marker, 1);
     file.SetFileEncoding(UnifiedLineEncoding(buffer));
-    file.Write(buffer->GetLineText(line), buffer->GetLineLength(line));
-    if (IsLastLineWithoutEnd(side, line)) {
+    int last = line;
+    while (ContinuesOnNextLine(side, last) && last + 1 < buffer->GetTextLineCount())
+        ++last;
+    for (int piece = line; piece <= last; ++piece)
+        file.Write(buffer->GetLineText(piece), buffer->GetLineLength(piece));
+    if (IsLastLineWithoutEnd(side, last)) {
         file.SetFileEncoding(kEncodingUtf8NoBom);
         WriteText(file, L"\n");
         WriteText(file, kNoNewline);
@@ -99,6 +99,51 @@ void CFileReport::WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, in
         WriteText(file, buffer->GetLineEndString());
     }
     file.SetFileEncoding(kEncodingUtf8NoBom);
+    return last + 1;
+}
+
+bool CFileReport::IsContextRow(int row) const
+{
+    const int left = TextLineOfRow(0, row);
+    const int right = TextLineOfRow(1, row);
+    return left >= 0 && right >= 0 && !IsPartOfCutLine(0, left) && !IsPartOfCutLine(1, right) &&
+           m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
+           std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
+                        static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0 &&
+           IsLastLineWithoutEnd(0, left) == IsLastLineWithoutEnd(1, right);
+}
+
+void CFileReport::WidenToWholeLines(THunkRange& range) const
+{
+    const int rowCount = m_pLeft->GetScreenLineCount();
+    for (bool widened = true; widened;) {
+        widened = false;
+        for (int side = 0; side < 2; ++side) {
+            const CCodeTextBuffer* buffer = Buffer(side);
+            int first = -1, last = -1;
+            for (int row = range.contextStartRow; row <= range.contextEndRow; ++row) {
+                const int line = TextLineOfRow(side, row);
+                if (line >= 0) {
+                    first = first < 0 ? line : first;
+                    last = line;
+                }
+            }
+            if (first > 0 && ContinuesOnNextLine(side, first - 1)) {
+                const int row = buffer->TextLineToScreenLine(first - 1);
+                if (row >= 0 && row < range.contextStartRow) {
+                    range.contextStartRow = row;
+                    widened = true;
+                }
+            }
+            if (last >= 0 && ContinuesOnNextLine(side, last)) {
+                const int row = buffer->TextLineToScreenLine(last + 1);
+                if (row > range.contextEndRow && row < rowCount) {
+                    range.contextEndRow = row;
+                    widened = true;
+                }
+            }
+        }
+    }
 }
 
 void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
@@ -113,17 +158,39 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
     // file's ending.
     if (range.contextStartRow - 1 > previousRow && DiffersOnlyInFinalLineEnd(range.contextStartRow - 1))
         --range.contextStartRow;
-    int nextPair, nextBlock;
-    if (!m_document.NextUnresolvedBlock(pairIndex, blockIndex, nextPair, nextBlock) &&
-        DiffersOnlyInFinalLineEnd(range.contextEndRow + 1)) {
+    int nextPair, nextBlock, nextFirst = -1, nextLast = -1;
+    const bool hasNext = m_document.NextUnresolvedBlock(pairIndex, blockIndex, nextPair, nextBlock) &&
+                         m_document.GetBlockRowRange(nextPair, nextBlock, nextFirst, nextLast);
+    if (!hasNext && DiffersOnlyInFinalLineEnd(range.contextEndRow + 1))
         ++range.contextEndRow;
-        lastWrittenRow = range.contextEndRow;
+    // Pieces of cut lines and hidden differences are no context, yet the tools place a
+    // hunk by the context lines around its changes: the rows grow until they hold as
+    // many as asked for, or meet the previous hunk, the next block or an end.
+    const int lastRow = hasNext ? nextFirst - 1 : m_pLeft->GetScreenLineCount() - 1;
+    for (bool grown = true; grown;) {
+        WidenToWholeLines(range);
+        grown = false;
+        int leading = 0, trailing = 0;
+        while (range.contextStartRow + leading <= range.contextEndRow && IsContextRow(range.contextStartRow + leading))
+            ++leading;
+        while (range.contextEndRow - trailing >= range.contextStartRow && IsContextRow(range.contextEndRow - trailing))
+            ++trailing;
+        if (leading < contextRows && range.contextStartRow - 1 > previousRow) {
+            --range.contextStartRow;
+            grown = true;
+        }
+        if (trailing < contextRows && range.contextEndRow + 1 <= lastRow) {
+            ++range.contextEndRow;
+            grown = true;
+        }
     }
+    lastWrittenRow = range.contextEndRow;
     // Hunks whose rows touch are one hunk in this format: the tools place a hunk by its
     // context, and the first of two touching hunks has none after it.
-    if (m_pendingHunk.contextStartRow >= 0 && range.contextStartRow == m_pendingHunk.contextEndRow + 1) {
-        m_pendingHunk.contextEndRow = range.contextEndRow;
+    if (m_pendingHunk.contextStartRow >= 0 && range.contextStartRow <= m_pendingHunk.contextEndRow + 1) {
+        m_pendingHunk.contextEndRow = std::max(m_pendingHunk.contextEndRow, range.contextEndRow);
         m_pendingHunk.lastRow = range.lastRow;
+        lastWrittenRow = m_pendingHunk.contextEndRow;
         return;
     }
     FlushUnifiedHunk(file);
@@ -146,24 +213,27 @@ void CFileReport::FlushUnifiedHunk(CTextFile& file)
     // Rows are written as what they hold, so that applying the hunk gives the right
     // side's lines: a row whose two lines are the same is context; any other row's left
     // line is removed and its right line added, the removed lines of a run first. A gap
-    // row adds nothing to the side it has no line on.
+    // row adds nothing to the side it has no line on. The pieces of a cut line are never
+    // context: they go out joined, as the one line of the file they are.
     std::vector<int> removed, added;
     auto flush = [&]() {
-        for (int line : removed)
-            WriteUnifiedLine(file, L'-', 0, line);
-        for (int line : added)
-            WriteUnifiedLine(file, L'+', 1, line);
+        for (std::size_t i = 0; i < removed.size();) {
+            const int next = WriteUnifiedLine(file, L'-', 0, removed[i]);
+            while (i < removed.size() && removed[i] < next)
+                ++i;
+        }
+        for (std::size_t i = 0; i < added.size();) {
+            const int next = WriteUnifiedLine(file, L'+', 1, added[i]);
+            while (i < added.size() && added[i] < next)
+                ++i;
+        }
         removed.clear();
         added.clear();
     };
     for (int row = range.contextStartRow; row <= range.contextEndRow; ++row) {
-        const int left = FileLineOfRow(0, row);
-        const int right = FileLineOfRow(1, row);
-        const bool same = left >= 0 && right >= 0 && m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
-                          std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
-                                       static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0 &&
-                          IsLastLineWithoutEnd(0, left) == IsLastLineWithoutEnd(1, right);
-        if (same) {
+        const int left = TextLineOfRow(0, row);
+        const int right = TextLineOfRow(1, row);
+        if (IsContextRow(row)) {
             flush();
             WriteUnifiedLine(file, L' ', 0, left);
             continue;
@@ -180,11 +250,8 @@ void CFileReport::WriteTextSideBySideHunk(CTextFile& file, int contextRows, int 
                                           int& lastWrittenRow)
 {
     THunkRange range;
-    if (!ComputeHunkRanges(contextRows, pairIndex, blockIndex, lastWrittenRow, range))
+    if (!BeginHunk(file, contextRows, pairIndex, blockIndex, lastWrittenRow, range, L"", m_lineEnd))
         return;
-    CString header = FormatUnifiedHunkHeader(ComputeUnifiedRange(range));
-    header += m_lineEnd;
-    WriteText(file, header);
 
     const int leftWidth = std::max(m_document.GetMaxLineLength(0), 0);
     const int rightWidth = std::max(m_document.GetMaxLineLength(1), 0);
@@ -212,8 +279,8 @@ void CFileReport::WriteTextSideBySideHunk(CTextFile& file, int contextRows, int 
 
     for (int r = range.contextStartRow; r < range.firstRow; ++r)
         contextRow(r);
-    const int leftCount = range.leftFirstLine < 0 ? -1 : range.leftLastLine - range.leftFirstLine + 1;
-    const int rightCount = range.rightFirstLine < 0 ? -1 : range.rightLastLine - range.rightFirstLine + 1;
+    const int leftCount = BlockLineCount(range.leftFirstLine, range.leftLastLine);
+    const int rightCount = BlockLineCount(range.rightFirstLine, range.rightLastLine);
     for (int k = 0; k < std::max(leftCount, rightCount); ++k) {
         row = blank;
         if (k < leftCount) {

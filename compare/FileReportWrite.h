@@ -24,3 +24,9 @@ inline void WriteText(CTextFile& file, const std::wstring& text)
     if (!text.empty())
         file.Write(text.data(), static_cast<int>(text.size()));
 }
+
+// The lines of a side in a block, -1 when it has none.
+inline int BlockLineCount(int firstLine, int lastLine)
+{
+    return firstLine < 0 ? -1 : lastLine - firstLine + 1;
+}

@@ -11,7 +11,6 @@
 #include "FakeReportSource.h"
 #include "ReportTestSupport.h"
 #include "compare/FileReport.h"
-#include "parse/FakeLanguageLookup.h"
 
 namespace {
 
@@ -72,12 +71,8 @@ protected:
     {
         ASSERT_TRUE(WriteBytes(leftPath, left));
         ASSERT_TRUE(WriteBytes(rightPath, right));
-        const TLanguageRecord* language = nullptr;
-        if (codeOriented) {
-            ASSERT_TRUE(m_lookup.Load(SourceDataPath("data/language/setting.txt")));
-            language = m_lookup.FindFileType(LANG_CPP);
-            ASSERT_NE(language, nullptr);
-        }
+        const TLanguageRecord* language = codeOriented ? LoadCppLanguage(m_lookup) : nullptr;
+        ASSERT_EQ(language == nullptr, !codeOriented);
         ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), language));
     }
 

@@ -12,7 +12,6 @@
 #include "FakeReportSource.h"
 #include "ReportTestSupport.h"
 #include "compare/FileReport.h"
-#include "parse/FakeLanguageLookup.h"
 #include "platform/base/Responder.h"
 #include "text/TextFile.h"
 
@@ -67,12 +66,8 @@ protected:
         rightPath = folder + "/right.cpp";
         ASSERT_TRUE(WriteBytes(leftPath, left));
         ASSERT_TRUE(WriteBytes(rightPath, right));
-        const TLanguageRecord* language = nullptr;
-        if (codeOriented) {
-            ASSERT_TRUE(m_lookup.Load(SourceDataPath("data/language/setting.txt")));
-            language = m_lookup.FindFileType(LANG_CPP);
-            ASSERT_NE(language, nullptr);
-        }
+        const TLanguageRecord* language = codeOriented ? LoadCppLanguage(m_lookup) : nullptr;
+        ASSERT_EQ(language == nullptr, !codeOriented);
         ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), language));
         reportPath = folder + "/report";
     }

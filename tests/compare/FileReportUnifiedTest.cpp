@@ -9,7 +9,7 @@
 #include "FakeReportSource.h"
 #include "ReportTestSupport.h"
 #include "compare/FileReport.h"
-#include "parse/FakeLanguageLookup.h"
+#include "settings/AppSettings.h"
 
 namespace {
 
@@ -187,8 +187,7 @@ TEST_F(FileReportUnifiedTest, FileLinesComeRightBeforeTheHunks)
 TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
 {
     CFakeLanguageLookup lookup;
-    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
-    const TLanguageRecord* cpp = lookup.FindFileType(LANG_CPP);
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
     ASSERT_NE(cpp, nullptr);
     const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
     const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
@@ -223,14 +222,43 @@ TEST_F(FileReportUnifiedTest, HiddenDifferencesInsideContextStayExact)
         ASSERT_EQ(source.GetDiffPair(0)->GetBlockCount(), 2);
         source.ResolveBlock(0, 0);
     });
-    EXPECT_NE(diff.find("@@ -2,3 +2,4 @@\n+new\n b\n c\n-d\n+D\n"), std::string::npos) << diff;
+    // They do not count as context: the hunk takes one more row for that.
+    EXPECT_NE(diff.find("@@ -1,4 +1,5 @@\n a\n+new\n b\n c\n-d\n+D\n"), std::string::npos) << diff;
     ExpectToolsRebuildRight(resolved, 3);
 
     source.options.GIO = IGNORE_WHITE_SPACE;
     const TPairCase ignored{"blanks changed beside a change", "a\nb  c\nd\ne\n", "a\nb c\nd\nE\n"};
     Compare("ignored", ignored, 2);
-    EXPECT_NE(diff.find("@@ -2,3 +2,3 @@\n-b  c\n+b c\n d\n-e\n+E\n"), std::string::npos) << diff;
+    EXPECT_NE(diff.find("@@ -1,4 +1,4 @@\n a\n-b  c\n+b c\n d\n-e\n+E\n"), std::string::npos) << diff;
     ExpectToolsRebuildRight(ignored, 2);
+}
+
+// Lines longer than the buffer's line length are held cut into pieces; the diff still
+// has each as the one line of the file it is.
+TEST_F(FileReportUnifiedTest, CutLongLinesStayWhole)
+{
+    CAppSettings settings(nullptr);
+    settings.MaxLineLength = 8;
+    SetAppSettings(&settings);
+    const TPairCase cases[] = {
+        {"long line changed at its end", "short\nabcdefghijklmnopqrstuvwxyz\nend\n",
+         "short\nabcdefghijklmnopqrstuvwxyZ\nend\n"},
+        {"long line changed at its start", "abcdefghijklmnopqrstuvwxyz\nend\n", "Abcdefghijklmnopqrstuvwxyz\nend\n"},
+        {"long lines as context", "0123456789012345678901\nx\n0123456789012345678901\n",
+         "0123456789012345678901\ny\n0123456789012345678901\n"},
+        {"a line of exactly the length", "12345678\nx\n", "12345678\ny\n"},
+        {"long last line without a line end", "a\n0123456789abcdef0123", "a\n0123456789abcdef0124"},
+        {"long line added", "a\nb\n", "a\n0123456789abcdefghij\nb\n"},
+    };
+    for (const TPairCase& c : cases) {
+        for (int contextRows : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", context " + std::to_string(contextRows));
+            Compare("cut", c, contextRows);
+            ASSERT_TRUE(source.left.HasCutLines() || source.right.HasCutLines());
+            ExpectToolsRebuildRight(c, contextRows);
+        }
+    }
+    SetAppSettings(nullptr);
 }
 
 TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)

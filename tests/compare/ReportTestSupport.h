@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "parse/FakeLanguageLookup.h"
 #include "parse/TestFiles.h"
 #include "platform/base/CodePage.h"
 
@@ -75,4 +76,13 @@ inline int RunProgram(std::vector<std::string> argv, const std::string& folder, 
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// The C/C++ record of the bundled language settings, read into the lookup; null when
+// they do not read.
+inline const TLanguageRecord* LoadCppLanguage(CFakeLanguageLookup& lookup)
+{
+    if (!lookup.Load(SourceDataPath("data/language/setting.txt")))
+        return nullptr;
+    return lookup.FindFileType(LANG_CPP);
 }
