@@ -15,6 +15,17 @@ namespace {
 const int COPY_UNDO_ACTION = 13;
 const int WAIT_CURSOR_ROWS = 128;
 
+// A group that holds an edit goes onto the undo stack, even when a later step failed,
+// so that what went through can be undone; one that holds nothing is dropped, so that
+// Undo never meets an empty step.
+void CloseUndoGroup(CBaseTextBuffer* buffer, bool edited)
+{
+    if (edited)
+        buffer->FlushUndoGroup();
+    else
+        buffer->DiscardUndoGroup();
+}
+
 // The rows a view's selection covers; an end at column 0 of a later line stops before it.
 void SelectedRows(const IMergeView* view, int& first, int& last)
 {
@@ -181,8 +192,24 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
     std::vector<TPiece> pieces;
     const int last = first + count - 1;
     for (CObjectPair* pair : pairs) {
-        const int a = std::max(first, pair->GetFirstRow(true));
-        const int b = std::min(last, pair->GetLastRow(true));
+        int a = std::max(first, pair->GetFirstRow(true));
+        int b = std::min(last, pair->GetLastRow(true));
+        // Only the rows of the blocks inside the piece are copied: identical rows around
+        // them stay as they are, with their own undo history and flags.
+        int blockFirst = b + 1, blockLast = a - 1;
+        for (int k = 0; k < pair->GetBlockCount(); ++k) {
+            int leftRow = 0, leftCount = 0, rightRow = 0, rightCount = 0;
+            pair->GetBlockRows(k, leftRow, leftCount, rightRow, rightCount);
+            const int end = leftRow + std::max(leftCount, rightCount) - 1;
+            if (end < a || leftRow > b)
+                continue;
+            blockFirst = std::min(blockFirst, std::max(leftRow, a));
+            blockLast = std::max(blockLast, std::min(end, b));
+        }
+        if (row < 0 && rangeMode != COPY_RANGE_CARET_BLOCK && rangeMode != COPY_RANGE_BUTTON_BLOCK) {
+            a = blockFirst;
+            b = blockLast;
+        }
         if (b >= a)
             pieces.push_back({pair, a, b - a + 1});
     }
@@ -274,10 +301,8 @@ bool CCodeMergeDoc::InsertRows(bool toRight, int firstRow, int lastRow, bool ins
     int endLine = firstRow;
     const bool ok = target->InsertLineBlock(firstRow, endLine, lines, exact.get(), normalised.get(), TAddUndo::Yes,
                                             TEditFlag::Edit, TUpdateViews::Yes);
-    // The group is closed whatever happened, so that whatever part of the edit went
-    // through can be undone.
     if (!insideGroup)
-        target->FlushUndoGroup();
+        CloseUndoGroup(target, ok);
     return ok;
 }
 
@@ -288,7 +313,7 @@ bool CCodeMergeDoc::DeleteRows(bool toRight, int firstRow, int lastRow, bool ins
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     const bool ok = target->DeleteLineBlock(firstRow, lastRow, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes);
     if (!insideGroup)
-        target->FlushUndoGroup();
+        CloseUndoGroup(target, ok);
     return ok;
 }
 
@@ -316,8 +341,9 @@ bool CCodeMergeDoc::CopyRowsOfPair(bool toRight, CObjectPair* pair, int firstRow
         // Delete and insert are one undo step.
         if (!insideGroup)
             target->BeginUndoGroup(COPY_UNDO_ACTION, false);
-        ok = DeleteRows(toRight, firstRow, lastRow, true);
-        if (ok) {
+        const bool deleted = DeleteRows(toRight, firstRow, lastRow, true);
+        ok = deleted;
+        if (deleted) {
             int first = -1, last = -1;
             target->FindTextLinesInScreenRange(firstRow, -1, first, last, false);
             if (first >= 0)
@@ -327,7 +353,7 @@ bool CCodeMergeDoc::CopyRowsOfPair(bool toRight, CObjectPair* pair, int firstRow
             ok = rowA >= 0 && InsertRows(toRight, rowA, rowB, true);
         }
         if (!insideGroup)
-            target->FlushUndoGroup();
+            CloseUndoGroup(target, deleted);
     }
     if (IMergeView* view = GetSourceView(toRight)) {
         int row = firstRow;
@@ -381,7 +407,7 @@ bool CCodeMergeDoc::CopyLeafPair(bool toRight, CObjectPair* pair, bool allBlocks
             break;
     }
     if (!insideGroup) {
-        target->FlushUndoGroup();
+        CloseUndoGroup(target, copied);
         if (stillListed())
             InvalidatePairRows(pair);
     }
@@ -417,7 +443,7 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
         DeleteDetachedPairs(owned);
     }
     if (!insideGroup) {
-        target->FlushUndoGroup();
+        CloseUndoGroup(target, copied);
         InvalidateVisibleLinesInViews();
     }
     return copied;
@@ -451,6 +477,7 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     // Each diffmark leaves the map before its copy, whether or not the copy changes
     // anything: the loop ends after as many rounds as there are diffmarks.
+    bool copied = false;
     while (!m_diffmarks.empty()) {
         const TDiffmark diffmark = *m_diffmarks.begin()->second;
         ClearDiffmarkMarks(diffmark);
@@ -459,14 +486,14 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
         case DIFFMARK_BLOCK: {
             int first = 0, last = 0;
             if (GetBlockRowRange(diffmark.pairIndex, diffmark.blockIndex, first, last))
-                CopyRowsOfPair(toRight, GetDiffPair(diffmark.pairIndex), first, last - first + 1, true);
+                copied |= CopyRowsOfPair(toRight, GetDiffPair(diffmark.pairIndex), first, last - first + 1, true);
             break;
         }
         case DIFFMARK_LISTED_SECTION:
-            CopyPair(toRight, GetDiffPair(diffmark.pairIndex), true, true);
+            copied |= CopyPair(toRight, GetDiffPair(diffmark.pairIndex), true, true);
             break;
         case DIFFMARK_SECTION:
-            CopyPair(toRight, diffmark.pPair, true, true);
+            copied |= CopyPair(toRight, diffmark.pPair, true, true);
             break;
         default:
             break;
@@ -474,7 +501,7 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
     }
     m_nNextDiffmark = 0;
     if (!insideGroup) {
-        target->FlushUndoGroup();
+        CloseUndoGroup(target, copied);
         FinishAllCopy(toRight, oldTop);
     }
     if (m_pFrame)
@@ -494,6 +521,7 @@ void CCodeMergeDoc::CopyAllExceptDiffmarks(bool toRight, bool allBlocks, bool in
     // A pair whose only blocks left carry diffmarks stays listed after its copy: each
     // pair is tried once.
     std::set<const CObjectPair*> tried;
+    bool copied = false;
     for (;;) {
         CObjectPair* next = nullptr;
         for (CObjectPair* pair : m_diffPairs) {
@@ -505,10 +533,10 @@ void CCodeMergeDoc::CopyAllExceptDiffmarks(bool toRight, bool allBlocks, bool in
         if (!next)
             break;
         tried.insert(next);
-        CopyPair(toRight, next, allBlocks, true);
+        copied |= CopyPair(toRight, next, allBlocks, true);
     }
     if (!insideGroup) {
-        target->FlushUndoGroup();
+        CloseUndoGroup(target, copied);
         FinishAllCopy(toRight, oldTop);
     }
 }
