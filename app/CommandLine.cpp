@@ -307,23 +307,18 @@ TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TComm
     return parse;
 }
 
-bool ArgumentsAskForAutomation(int argc, char** argv)
+bool ArgumentsAskForAutomation(const std::vector<CString>& args)
 {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        while (*arg == ' ' || *arg == '\t')
-            ++arg;
-        if ((*arg != '-' && *arg != '/'))
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        CString arg = args[i];
+        arg.Trim();
+        if (!IsOptionStart(arg))
             continue;
-        std::string name(arg + 1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-            name.pop_back();
-        for (char& c : name)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (name == "automation")
+        CString name = arg.Mid(1);
+        if (name.CompareNoCase(L"automation") == 0)
             return true;
         // The parse ends at the clipboard option; so does this look.
-        if (name == "c" || name == "compare_to_clipboard")
+        if (name.CompareNoCase(L"c") == 0 || name.CompareNoCase(L"compare_to_clipboard") == 0)
             return false;
     }
     return false;

@@ -90,4 +90,4 @@ CString FormatPathTooLong(const CString& path);
 
 // Whether the arguments ask for an automation run, by the same option names the parse
 // reads; the start-up needs to know before anything else is made.
-bool ArgumentsAskForAutomation(int argc, char** argv);
+bool ArgumentsAskForAutomation(const std::vector<CString>& args);

@@ -324,20 +324,20 @@ TEST(CommandLineRecord, AHandOverNeverCarriesAnAutomationRun)
 TEST(CommandLine, AutomationIsSeenBeforeAnythingIsMade)
 {
     struct Case {
-        std::vector<const char*> argv;
+        std::vector<const wchar_t*> args;
         bool automation;
     } cases[] = {
-        {{"Dyvex", "-automation", "-output_unified_diff", "a", "b"}, true},
-        {{"Dyvex", "/AUTOMATION"}, true},
-        {{"Dyvex", "a", "b"}, false},
-        {{"Dyvex", "-c", "-automation"}, false},
-        {{"Dyvex", "automation"}, false},
+        {{L"-automation", L"-output_unified_diff", L"a", L"b"}, true},
+        {{L" /AUTOMATION "}, true},
+        {{L"a", L"b"}, false},
+        {{L"-c", L"-automation"}, false},
+        {{L"automation"}, false},
     };
     for (const Case& c : cases) {
-        std::vector<char*> argv;
-        for (const char* a : c.argv)
-            argv.push_back(const_cast<char*>(a));
-        EXPECT_EQ(ArgumentsAskForAutomation(static_cast<int>(argv.size()), argv.data()), c.automation) << c.argv[1];
+        std::vector<CString> args{L"Dyvex"};
+        for (const wchar_t* a : c.args)
+            args.emplace_back(a);
+        EXPECT_EQ(ArgumentsAskForAutomation(args), c.automation) << dyvex::ToUtf8(c.args[0]);
     }
 }
 
