@@ -131,6 +131,8 @@ public:
     // A file compare opened with the unified-diff flag has written its report (or
     // failed to). The run ends with it; an automation run closes the program.
     void UnifiedDiffWritten(bool succeeded);
+    // Ends an automation run: the program closes with the exit status.
+    void EndAutomationRun(int exitStatus);
     // The exit status of the process, once an automation run decided it.
     int GetRunExitStatus() const { return m_nRunExitStatus; }
 
@@ -192,7 +194,8 @@ protected:
     BOOL CreateDockingWindows();
     // Says that a window of this kind cannot be opened yet; false.
     bool ReportMissingWindow(TChildKind kind);
-    CVxMDIChildWndEx* FindReusableOrOpen(const CString& title, TCompareKind kind, bool& activated);
+    CVxMDIChildWndEx* FindReusableOrOpen(const CString& title, const CString& left, const CString& right,
+                                         TCompareKind kind, bool& activated);
 
     DECLARE_MESSAGE_MAP()
 

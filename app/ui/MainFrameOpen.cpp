@@ -3,12 +3,15 @@
 // history entries an opening adds.
 #include "app/ui/MainFrame.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "app/ui/VxCodeApp.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/MessageQueue.h"
+#include "platform/base/Paths.h"
 #include "platform/base/com/DataObject.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -53,6 +56,16 @@ private:
     int* m_option;
     int m_saved;
 };
+
+// Whether two paths name the same file or folder (the same entry on the same device).
+bool SameEntry(const CString& a, const CString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(dyvex::PathToNative(a).c_str(), &sa) != 0 || ::stat(dyvex::PathToNative(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 CString DropPath(HDROP drop, UINT index)
 {
@@ -139,10 +152,8 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
         if (!opened) {
             if (m_Run.IsOutputMode())
                 dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
-            if (m_Run.CloseWhenDone) {
-                m_nRunExitStatus = 1;
-                PostMessage(WM_CLOSE);
-            }
+            if (m_Run.CloseWhenDone)
+                EndAutomationRun(1);
             m_Run.End();
         }
         return;
@@ -173,14 +184,22 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
         OnFileStart();
 }
 
-CVxMDIChildWndEx* CMainFrame::FindReusableOrOpen(const CString& title, TCompareKind kind, bool& activated)
+CVxMDIChildWndEx* CMainFrame::FindReusableOrOpen(const CString& title, const CString& left, const CString& right,
+                                                  TCompareKind kind, bool& activated)
 {
     activated = false;
     CVxMDIChildWndEx* reusable = nullptr;
     if (title.IsEmpty())
         return nullptr;
-    auto sameTitle = [&title](CVxMDIChildWndEx* frame) {
-        return frame->GetDocumentName(nullptr).CompareNoCase(title) == 0;
+    // A title that differs only in case shows the same pair only where the file system
+    // ignores case (or a link leads there): here two names that differ in case are
+    // two files, and the tab of the one must not stand for the other.
+    auto sameTitle = [&](CVxMDIChildWndEx* frame) {
+        CString name = frame->GetDocumentName(nullptr);
+        if (name == title)
+            return true;
+        return name.CompareNoCase(title) == 0 && SameEntry(frame->GetSidePath(0), left) &&
+               SameEntry(frame->GetSidePath(1), right);
     };
     if (kind != kCompareFolders) {
         // The client lists the most recently active first; the last reusable one in
@@ -240,7 +259,7 @@ BOOL CMainFrame::OpenTwoWayCompare(LPCWSTR leftPath, LPCWSTR rightPath, TCompare
     CVxMDIChildWndEx* reusable = nullptr;
     if (BuildFullTabTitle(left, right, title, target, FALSE, FALSE)) {
         bool activated = false;
-        reusable = FindReusableOrOpen(title, kind, activated);
+        reusable = FindReusableOrOpen(title, left, right, kind, activated);
         if (activated)
             return TRUE;
     }
@@ -390,10 +409,16 @@ void CMainFrame::UnifiedDiffWritten(bool succeeded)
     // The run ends with its request: later questions of an interactive session are
     // shown again, and an automation run ends the program instead of waiting unseen.
     m_Run.End();
-    if (close) {
-        m_nRunExitStatus = succeeded ? 0 : 1;
-        PostMessage(WM_CLOSE);
-    }
+    if (close)
+        EndAutomationRun(succeeded ? 0 : 1);
+}
+
+void CMainFrame::EndAutomationRun(int exitStatus)
+{
+    m_nRunExitStatus = exitStatus;
+    if (CVxCodeApp* app = GetCodeApp(); app && exitStatus != 0)
+        app->SetExitStatus(exitStatus);
+    PostMessage(WM_CLOSE);
 }
 
 // ---- Commands that open tabs ---------------------------------------------------------

@@ -368,7 +368,7 @@ BOOL CVxCodeApp::InitInstance()
         return FALSE;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    if (ArgumentsAskForAutomation(m_args) || !CanShowWindows()) {
+    if (ArgumentsAskForAutomation(m_args) || !(m_bWindowsSeen || CanShowWindows())) {
         m_pUnattended = std::make_unique<CUnattendedResponder>();
         m_pUnattendedScope = std::make_unique<dyvex::ScopedResponder>(*m_pUnattended);
     }
@@ -432,8 +432,6 @@ int CVxCodeApp::ExitInstance()
         CloseHandle(AppMutex);
         AppMutex = nullptr;
     }
-    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetRunExitStatus() != 0)
-        m_nExitStatus = frame->GetRunExitStatus();
     m_pUnattendedScope.reset();
     int code = CWinAppEx::ExitInstance();
     return m_nExitStatus != 0 ? m_nExitStatus : code;

@@ -51,6 +51,9 @@ public:
 
     CArray<dyvex::TemplateInfo> GetTemplates() override;
 
+    // Tests drive every box themselves: windows are taken as seen even offscreen.
+    void SetWindowsAreSeen(bool seen) { m_bWindowsSeen = seen; }
+
     // The exit status: 0, or non-zero once a refusal or a failed unattended run set it.
     void SetExitStatus(int status) { m_nExitStatus = status; }
     int GetExitStatus() const { return m_nExitStatus; }
@@ -88,6 +91,7 @@ private:
     std::vector<CString> m_args;
     HANDLE m_hMainFrameMutex = nullptr;
     bool m_bHandOver = false;
+    bool m_bWindowsSeen = false;
     int m_nExitStatus = 0;
 };
 
