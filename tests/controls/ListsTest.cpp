@@ -2,7 +2,6 @@
 // fixed first column, no sorting) and the font combo drawn in its owner's colour.
 #include <gtest/gtest.h>
 
-#include <QtCore/qnamespace.h>
 
 #include "controls/EditableListCtrl.h"
 #include "controls/FontComboBox2.h"
@@ -91,12 +90,12 @@ TEST_F(EditListTest, DoubleClickEditsACellInPlace)
     ui->DoubleClick(list.m_hWnd, CellPoint(0, 2));
     ASSERT_TRUE(list.IsEditing());
     ui->Type(L"!");
-    ui->Key(Qt::Key_Return, 0, L"\r");
+    ui->Key(dyvex::test::Key::Return, 0, L"\r");
     EXPECT_FALSE(list.IsEditing());
     EXPECT_EQ(list.GetItemText(0, 2), L"build!");
     ui->DoubleClick(list.m_hWnd, CellPoint(2, 2));
     ui->Type(L"?");
-    ui->Key(Qt::Key_Escape);
+    ui->Key(dyvex::test::Key::Escape);
     EXPECT_FALSE(list.IsEditing());
     EXPECT_EQ(list.GetItemText(2, 2), L"vcs");
 

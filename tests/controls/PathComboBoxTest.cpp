@@ -4,7 +4,6 @@
 // the list's tooltip, and the cue label and highlight read back from the pixels.
 #include <gtest/gtest.h>
 
-#include <QtCore/qnamespace.h>
 
 #include <functional>
 
@@ -311,7 +310,7 @@ TEST_F(PathComboBoxTest, WithoutAFrameNothingIsPicked)
 TEST_F(PathComboBoxTest, EnterGoesToTheFrame)
 {
     left.GetBrowseControl()->SetFocus();
-    ui->Key(Qt::Key_Return, 0, L"\r");
+    ui->Key(dyvex::test::Key::Return, 0, L"\r");
     EXPECT_EQ(frame->enters, 1);
 }
 
@@ -321,9 +320,9 @@ TEST_F(PathComboBoxTest, EmptyingTheTextDropsTheList)
     left.GetBrowseControl()->SetFocus();
     ui->Type(L"ab");
     EXPECT_FALSE(left.GetDroppedState());
-    ui->Key(Qt::Key_Backspace, 0, L"\b");
+    ui->Key(dyvex::test::Key::Backspace, 0, L"\b");
     EXPECT_FALSE(left.GetDroppedState());
-    ui->Key(Qt::Key_Backspace, 0, L"\b");
+    ui->Key(dyvex::test::Key::Backspace, 0, L"\b");
     EXPECT_TRUE(left.GetDroppedState()) << "the last character went";
     left.ShowDropDown(FALSE);
 
@@ -331,7 +330,7 @@ TEST_F(PathComboBoxTest, EmptyingTheTextDropsTheList)
     ui->Type(L"xyz");
     left.SetEditSel(0, -1);
     EXPECT_EQ(HIWORD(left.GetEditSel()), 3);
-    ui->Key(Qt::Key_Backspace, 0, L"\b");
+    ui->Key(dyvex::test::Key::Backspace, 0, L"\b");
     EXPECT_EQ(Text(left), L"");
     EXPECT_TRUE(left.GetDroppedState());
     left.ShowDropDown(FALSE);
@@ -433,11 +432,11 @@ TEST(BrowserEditTest, TheEndOfEditingIsPostedToTheList)
         EXPECT_EQ(edit.GetDlgCtrlID(), 1111);
         edit.MoveWindow(10, 10, 200, 22);
         edit.SetFocus();
-        ui.KeyDown(Qt::Key_Escape);
-        ui.KeyUp(Qt::Key_Escape);
+        ui.KeyDown(dyvex::test::Key::Escape);
+        ui.KeyUp(dyvex::test::Key::Escape);
         ui.Pump();
-        ui.KeyDown(Qt::Key_Return);
-        ui.KeyUp(Qt::Key_Return);
+        ui.KeyDown(dyvex::test::Key::Return);
+        ui.KeyUp(dyvex::test::Key::Return);
         ui.Pump();
         other.SetFocus();
         ui.Pump();
@@ -496,8 +495,8 @@ TEST(ChildEditTest, EnterGoesToTheParent)
     CChildEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 200, 27), &parent, 7));
     edit.SetFocus();
-    ui.Key(Qt::Key_Return, 0, L"\r");
-    ui.Key(Qt::Key_A, 0, L"a");
+    ui.Key(dyvex::test::Key::Return, 0, L"\r");
+    ui.Key(dyvex::test::Key::A, 0, L"a");
     EXPECT_EQ(parent.enters, 1);
     CString text;
     edit.GetWindowText(text);
