@@ -103,7 +103,11 @@ void CVxTextView::RefreshCaret()
         CAppSettings* s = GetAppSettings();
         const int width = s ? std::clamp(s->CompareViewCaretWidth, 1, 5) : 2;
         CreateSolidCaret(width, GetLineHeight());
-        SetCaretPos(TextPointToClient(m_ptCursor));
+        // The bar straddles the boundary between two characters, leaning left, so it
+        // does not cover the start of the glyph after it; never into the margin.
+        CPoint at = TextPointToClient(m_ptCursor);
+        at.x = std::max(at.x - width / 2, GetMarginWidth() + GetMarginGap());
+        SetCaretPos(at);
         ShowCaret();
     } else {
         HideCaret();

@@ -48,6 +48,15 @@ struct Colours {
     COLORREF bk, fg, line, sign, highlight, highlightText, face, faceText;
 };
 
+// The selection of a tree without the focus: the highlight colour washed towards the
+// window colour, still plainly a selection (the face colour nearly vanishes on white).
+COLORREF InactiveSelection(COLORREF highlight, COLORREF window)
+{
+    auto mix = [](int a, int b) { return static_cast<BYTE>((a * 3 + b * 7) / 10); };
+    return RGB(mix(GetRValue(highlight), GetRValue(window)), mix(GetGValue(highlight), GetGValue(window)),
+               mix(GetBValue(highlight), GetBValue(window)));
+}
+
 void DrawLinesAndButton(CDC& dc, DWORD style, TreeViewState& s, Node* n, const CRect& row, const Colours& colours)
 {
     COLORREF lineColour = colours.line;
@@ -202,7 +211,8 @@ void Paint(HWND hwnd, TreeViewState& s, HDC given)
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     const Colours colours{Or(s.bk, COLOR_WINDOW),      Or(s.text, COLOR_WINDOWTEXT),    Or(s.line, COLOR_GRAYTEXT),
                           GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
-                          GetSysColor(COLOR_BTNFACE),   GetSysColor(COLOR_BTNTEXT)};
+                          InactiveSelection(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW)),
+                          GetSysColor(COLOR_WINDOWTEXT)};
     COLORREF bk = colours.bk;
     COLORREF fg = colours.fg;
     dc->FillSolidRect(&ps.rcPaint, bk);

@@ -249,6 +249,30 @@ public:
         Invalidate();
     }
 
+    // A push pin: standing (the pane is docked) or lying on its side (the pane slides
+    // out and hides again).
+    static void DrawPin(CDC& dc, const CRect& box, COLORREF colour, bool lying)
+    {
+        const CPoint c = box.CenterPoint();
+        if (!lying) {
+            const CRect head(c.x - 2, box.top + 3, c.x + 3, c.y + 1);
+            dc.FillSolidRect(head.left, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
+            dc.FillSolidRect(head.right - 2, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(c.x - 4, c.y + 1, 9, 1, colour);
+            dc.FillSolidRect(c.x, c.y + 2, 1, box.bottom - 3 - (c.y + 2), colour);
+        } else {
+            const CRect head(c.x - 1, c.y - 2, box.right - 3, c.y + 3);
+            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
+            dc.FillSolidRect(head.left, head.bottom - 1, head.Width(), 1, colour);
+            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(head.left, head.top + head.Height() - 2, head.Width(), 1, colour);
+            dc.FillSolidRect(c.x - 1, c.y - 4, 1, 9, colour);
+            dc.FillSolidRect(box.left + 3, c.y, c.x - 1 - (box.left + 3), 1, colour);
+        }
+    }
+
     void OnPaint()
     {
         CPaintDC dc(this);
@@ -269,13 +293,10 @@ public:
         label.right = PinButtonRect().left;
         DrawLabel(dc, TitleOf(pane), label, text);
         // The pin (auto-hide) and the close button.
-        CRect pin = PinButtonRect();
-        dc.Draw3dRect(&pin, text, text);
-        if (m_overlay)
-            dc.FillSolidRect(pin.left + 4, pin.top + 4, pin.Width() - 8, pin.Height() - 8, text);
         CRect close = CloseButtonRect();
         CPen pen(PS_SOLID, 1, text);
         CPen* old = dc.SelectObject(&pen);
+        DrawPin(dc, PinButtonRect(), text, m_overlay);
         dc.MoveTo(close.left + 4, close.top + 4);
         dc.LineTo(close.right - 4, close.bottom - 4);
         dc.MoveTo(close.right - 5, close.top + 4);
@@ -443,6 +464,30 @@ public:
         }
         return rects;
     }
+    // A push pin: standing (the pane is docked) or lying on its side (the pane slides
+    // out and hides again).
+    static void DrawPin(CDC& dc, const CRect& box, COLORREF colour, bool lying)
+    {
+        const CPoint c = box.CenterPoint();
+        if (!lying) {
+            const CRect head(c.x - 2, box.top + 3, c.x + 3, c.y + 1);
+            dc.FillSolidRect(head.left, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
+            dc.FillSolidRect(head.right - 2, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(c.x - 4, c.y + 1, 9, 1, colour);
+            dc.FillSolidRect(c.x, c.y + 2, 1, box.bottom - 3 - (c.y + 2), colour);
+        } else {
+            const CRect head(c.x - 1, c.y - 2, box.right - 3, c.y + 3);
+            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
+            dc.FillSolidRect(head.left, head.bottom - 1, head.Width(), 1, colour);
+            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
+            dc.FillSolidRect(head.left, head.top + head.Height() - 2, head.Width(), 1, colour);
+            dc.FillSolidRect(c.x - 1, c.y - 4, 1, 9, colour);
+            dc.FillSolidRect(box.left + 3, c.y, c.x - 1 - (box.left + 3), 1, colour);
+        }
+    }
+
     void OnPaint()
     {
         CPaintDC dc(this);

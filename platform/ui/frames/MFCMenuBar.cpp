@@ -155,9 +155,18 @@ void CMFCMenuBar::OpenItem(int nIndex)
     }
     CRect rc = m_items[static_cast<std::size_t>(nIndex)];
     ClientToScreen(&rc);
+    // The title stays highlighted while its menu is open, so the user sees which menu
+    // this is.
+    m_nOpenItem = nIndex;
+    Invalidate(FALSE);
+    UpdateWindow();
     // As every popup: the frame may change or refuse it first.
     CMFCPopupMenu popup;
     popup.RunFrameMenu(sub, rc.left, rc.bottom, frame);
+    if (!::IsWindow(m_hWnd))
+        return;
+    m_nOpenItem = -1;
+    Invalidate(FALSE);
 }
 
 void CMFCMenuBar::OnLButtonDown(UINT, CPoint point)
@@ -176,6 +185,8 @@ void CMFCMenuBar::OnPaint()
     dc.SetTextColor(CMFCVisualManager::GetInstance()->GetBarTextColor());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CRect item = m_items[i];
+        if (static_cast<int>(i) == m_nOpenItem)
+            CMFCVisualManager::GetInstance()->OnDrawButton(&dc, item, false, true);
         CString text = ItemText(m_hMenu, static_cast<int>(i));
         dc.DrawText(text, &item, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }

@@ -39,6 +39,8 @@ protected:
 
     HMENU m_hMenu = nullptr;
     std::vector<CRect> m_items;
+    // The item whose menu is open (drawn pressed while it is), -1 for none.
+    int m_nOpenItem = -1;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -212,17 +212,14 @@ void CMFCToolBarButton::OnDraw(CDC* pDC, const CRect& rect, BOOL bHighlight)
     }
     const bool disabled = (m_nStyle & TBBS_DISABLED) != 0;
     look->OnDrawButton(pDC, rect, (m_nStyle & TBBS_CHECKED) != 0, bHighlight && !disabled);
-    // The command's image from the toolbar bitmaps, centred; a stand-in without one.
+    // The command's image from the toolbar bitmaps, centred. A command without one is
+    // an empty button: a filled square would read as an image.
     CMFCToolBarImages& images = CMFCToolBar::GetImages();
     if (images.HasImage(m_iImage)) {
         const CSize size = images.GetImageSize(m_iImage);
         images.Draw(pDC, rect.left + (rect.Width() - size.cx) / 2, rect.top + (rect.Height() - size.cy) / 2, m_iImage,
                     bHighlight, disabled);
-        return;
     }
-    CRect face = rect;
-    face.DeflateRect(4, 4);
-    pDC->FillSolidRect(&face, look->GetButtonImageColor(disabled));
 }
 
 // ---- CMFCToolBarComboBoxButton -----------------------------------------------------------

@@ -40,7 +40,10 @@ CMFCVisualManager::Palette Make(COLORREF face, COLORREF border, COLORREF text, C
     p.buttonImage = text;
     p.buttonImageDisabled = border;
     p.captionActive = caption;
-    p.captionInactive = face;
+    // An inactive caption is still a band of its own, between the face and the border,
+    // or it reads as part of the bar around it.
+    p.captionInactive = RGB((GetRValue(face) + GetRValue(border)) / 2, (GetGValue(face) + GetGValue(border)) / 2,
+                            (GetBValue(face) + GetBValue(border)) / 2);
     p.captionText = captionText;
     p.tabActive = RGB(255, 255, 255);
     p.tabInactive = face;

@@ -13,6 +13,8 @@
 #include "platform/base/Menu.h"
 #include "platform/base/Responder.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/frames/VisualManager.h"
+#include "platform/ui/qt/GdiRecords.h"
 #include "platform/ui/qt/PopupMenu.h"
 
 namespace {
@@ -29,6 +31,7 @@ QString MenuText(HMENU menu, int index)
 void Fill(QMenu* qmenu, HMENU menu, HWND owner, int depth)
 {
     qmenu->clear();
+    dyvex::ui::ApplyMenuLook(qmenu);
     if (owner)
         SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
@@ -129,6 +132,27 @@ int dyvex::ui::RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner)
     Fill(&qmenu, menu, nullptr, 0);
     QAction* action = qmenu.exec(QPoint(point.x, point.y));
     return action ? static_cast<int>(action->data().toUInt()) : 0;
+}
+
+void dyvex::ui::ApplyMenuLook(QMenu* qmenu)
+{
+    // Menus are bars of the frame: they take the current look's colours, the item under
+    // the pointer its hot-button colour.
+    const CMFCVisualManager::Palette& look = CMFCVisualManager::GetInstance()->GetPalette();
+    QPalette pal = qmenu->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Window, ToQColor(look.barFace));
+        pal.setColor(g, QPalette::Base, ToQColor(look.barFace));
+        pal.setColor(g, QPalette::Button, ToQColor(look.barFace));
+        pal.setColor(g, QPalette::WindowText, ToQColor(look.barText));
+        pal.setColor(g, QPalette::Text, ToQColor(look.barText));
+        pal.setColor(g, QPalette::ButtonText, ToQColor(look.barText));
+        pal.setColor(g, QPalette::Highlight, ToQColor(look.buttonHot));
+        pal.setColor(g, QPalette::HighlightedText, ToQColor(look.barText));
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Window, ToQColor(look.barFace));
+    pal.setColor(QPalette::Disabled, QPalette::Base, ToQColor(look.barFace));
+    qmenu->setPalette(pal);
 }
 
 CString dyvex::ui::MenuItemText(HMENU menu, int index)

@@ -360,6 +360,7 @@ TEST_F(DockablePaneTest, CaptionsTabsAndSideBarsDrawInTheLook)
         // title), and the two tabs along the bottom: the first pane's, shown, and the
         // second's with its icon at the left.
         EXPECT_EQ(pixels.At(pixels.width - 50, 8), palette.captionInactive);
+        EXPECT_NE(palette.captionInactive, palette.barFace) << "the caption does not read as one";
         EXPECT_EQ(pixels.At(110, pixels.height - 11), palette.tabActive);
         EXPECT_EQ(pixels.At(230, pixels.height - 11), palette.tabInactive);
         EXPECT_EQ(pixels.At(120 + 3 + 8, pixels.height - 11), kIconColour);

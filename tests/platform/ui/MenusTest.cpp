@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QMenu>
+
 #include "platform/base/MessageMap.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/docview/DocTemplates.h"
@@ -19,7 +21,9 @@
 #include "platform/ui/frames/MFCPopupMenu.h"
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WindowsManagerDialog.h"
+#include "platform/ui/qt/PopupMenu.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
 #include "tests/platform/ui/FrameTestSupport.h"
@@ -422,6 +426,64 @@ TEST_F(WindowsDialogTest, MenuBarPopupsPassThroughTheFrame)
     m_main->m_refuse = true;
     ui.Click(bar->m_hWnd, item.CenterPoint());
     EXPECT_EQ(popups.shown.size(), 2u);
+}
+
+// While a title's menu is open the title is drawn as the look's hot button.
+class GrabWhileOpen : public dyvex::IModalResponder {
+public:
+    explicit GrabWhileOpen(HWND bar) : m_bar(bar), m_scope(*this) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest&) override
+    {
+        open = dyvex::test::UiTestHarness::Get().Grab(m_bar);
+        return kMenuDismissed;
+    }
+    dyvex::test::Pixels open;
+
+private:
+    HWND m_bar;
+    dyvex::ScopedResponder m_scope;
+};
+
+TEST_F(WindowsDialogTest, AnOpenMenusTitleIsHighlightedInTheLook)
+{
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2003));
+    CMFCMenuBar* bar = m_main->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    CRect item;
+    ASSERT_TRUE(bar->GetItemRect(0, &item));
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    const COLORREF hot = CMFCVisualManager::GetInstance()->GetPalette().buttonHot;
+    const CPoint inside(item.left + 2, item.top + 2);
+    EXPECT_NE(ui.Grab(bar->m_hWnd).At(inside.x, inside.y), hot);
+    {
+        GrabWhileOpen grab(bar->m_hWnd);
+        ui.Click(bar->m_hWnd, item.CenterPoint());
+        ASSERT_GT(grab.open.width, 0);
+        EXPECT_EQ(grab.open.At(inside.x, inside.y), hot);
+    }
+    // Closed again, the title is plain.
+    EXPECT_NE(ui.Grab(bar->m_hWnd).At(inside.x, inside.y), hot);
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+}
+
+TEST(PopupMenuLookTest, MenusTakeTheColoursOfTheLook)
+{
+    dyvex::test::UiTestHarness::Get();
+    for (CRuntimeClass* look : {RUNTIME_CLASS(CMFCVisualManager), RUNTIME_CLASS(CMFCVisualManagerOffice2003),
+                                RUNTIME_CLASS(CMFCVisualManagerVS2005)}) {
+        SCOPED_TRACE(look->m_lpszClassName);
+        CMFCVisualManager::SetDefaultManager(look);
+        const CMFCVisualManager::Palette& p = CMFCVisualManager::GetInstance()->GetPalette();
+        QMenu menu;
+        dyvex::ui::ApplyMenuLook(&menu);
+        const QPalette& pal = menu.palette();
+        EXPECT_EQ(pal.color(QPalette::Active, QPalette::Window), QColor(GetRValue(p.barFace), GetGValue(p.barFace), GetBValue(p.barFace)));
+        EXPECT_EQ(pal.color(QPalette::Active, QPalette::Highlight),
+                  QColor(GetRValue(p.buttonHot), GetGValue(p.buttonHot), GetBValue(p.buttonHot)));
+        EXPECT_EQ(pal.color(QPalette::Active, QPalette::WindowText),
+                  QColor(GetRValue(p.barText), GetGValue(p.barText), GetBValue(p.barText)));
+    }
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
 }
 
 TEST_F(WindowsDialogTest, UserToolbarsByIndex)

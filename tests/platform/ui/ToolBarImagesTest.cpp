@@ -1,7 +1,7 @@
 // Toolbar button images: a toolbar's bitmap strip cut into one image per button, drawn
 // on the buttons with the strip's grey left transparent and washed out to grey while
 // the command is unavailable; images registered without a bar reaching a button of the
-// command on another bar; and the stand-in kept where a bitmap has no image.
+// command on another bar; and an empty button where a bitmap has no image.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,7 +129,7 @@ protected:
         dyvex::test::Pixels pixels = dyvex::test::UiTestHarness::Get().Grab(bar->m_hWnd);
         return pixels.At(rect.left + (rect.Width() - 16) / 2 + x, rect.top + (rect.Height() - 15) / 2 + y);
     }
-    COLORREF StandIn(bool disabled) { return CMFCVisualManager::GetInstance()->GetButtonImageColor(disabled); }
+    COLORREF Face() { return CMFCVisualManager::GetInstance()->GetPalette().barFace; }
 
     CWinAppEx m_app{FALSE, L"ToolBarImagesTest"};
     ImagesMain* m_main = nullptr;
@@ -171,7 +171,7 @@ TEST_F(ToolBarImagesTest, AnUnavailableCommandsImageIsWashedOutToGrey)
     EXPECT_NE(CMFCToolBarImages::DisabledColour(RGB(0, 0, 0)), CMFCToolBarImages::DisabledColour(RGB(255, 255, 255)));
 }
 
-TEST_F(ToolBarImagesTest, ButtonsBeyondTheImagesOfTheirBitmapKeepTheStandIn)
+TEST_F(ToolBarImagesTest, ButtonsBeyondTheImagesOfTheirBitmapAreEmpty)
 {
     // The short strip holds one image for two buttons; the next resource has no bitmap
     // at all; the one after that still finds its own image.
@@ -184,8 +184,8 @@ TEST_F(ToolBarImagesTest, ButtonsBeyondTheImagesOfTheirBitmapKeepTheStandIn)
         COLORREF expected;
     } cases[] = {
         {shortBar, 0, kGreen},
-        {shortBar, 1, StandIn(false)},
-        {missing, 0, StandIn(false)},
+        {shortBar, 1, Face()},
+        {missing, 0, Face()},
         {after, 0, kBlue},
     };
     for (size_t i = 0; i < std::size(cases); ++i)

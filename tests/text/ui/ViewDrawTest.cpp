@@ -210,6 +210,27 @@ TEST_F(DrawFixture, AttachingABufferRepaintsTheView)
     EXPECT_FALSE(CellsHold(ui->Surface(view), x0, 0, 3 * view.GetCharWidth(), view.GetLineHeight(), kText));
 }
 
+TEST_F(DrawFixture, TheCaretLeavesTheNextGlyphUncovered)
+{
+    // The caret between "a" and "b" is drawn over the boundary, leaning left: the
+    // columns of "b" past its first keep their pixels.
+    Open({L"ab"});
+    view.MoveCursorTo(CPoint(1, 0), true, true, false, false);
+    Paint();
+    const Pixels plain = ui->Surface(view);
+    const Pixels shown = ui->Grab(view);
+    int first = -1, last = -1;
+    for (int x = 0; x < plain.width; ++x)
+        for (int y = 0; y < h; ++y)
+            if (plain.At(x, y) != shown.At(x, y)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "no caret drawn";
+    EXPECT_LT(first, CellX(1)) << "the caret starts at or after the boundary";
+    EXPECT_LE(last, CellX(1)) << "the caret covers the glyph after it";
+}
+
 TEST_F(DrawFixture, ATabReachesTheNextTabStop)
 {
     Open({L"\tX", L"ab\tX"});
