@@ -478,6 +478,8 @@ void CMultiSelTree::TrackMouseSelection(BOOL leftButton, UINT keyFlags, CPoint p
     m_track = Track{};
     Track& t = m_track;
     t.left = leftButton != FALSE;
+    t.keyFlags = keyFlags;
+    t.press = point;
     t.ctrl = (keyFlags & MK_CONTROL) != 0;
     t.shift = (keyFlags & MK_SHIFT) != 0;
     t.hit = HitTest(point);
@@ -649,6 +651,24 @@ void CMultiSelTree::EndTrack(bool dispatchLast)
     KillTimer(kBandTimer);
     if (GetCapture() == this)
         ReleaseCapture();
+    const bool notify = FinishSelection();
+    if (!::IsWindow(m_hWnd))
+        return;
+    if (notify) {
+        NMHDR hdr{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(t.left ? NM_CLICK : NM_RCLICK)};
+        SendNotify(&hdr);
+        // The release of the right button goes on to the control, so that the context
+        // menu follows.
+        if (!t.left && dispatchLast && ::IsWindow(m_hWnd))
+            Default();
+    }
+    if (::IsWindow(m_hWnd))
+        OnMouseSelectionDone(t.left, t.keyFlags, t.press);
+}
+
+bool CMultiSelTree::FinishSelection()
+{
+    Track& t = m_track;
     const bool modified = t.shift || t.ctrl;
     const bool band = t.bandShown;
     if (band) {
@@ -664,31 +684,27 @@ void CMultiSelTree::EndTrack(bool dispatchLast)
     }
     if (pickMode) {
         SelectAllExcept(FALSE, t.hit);
-    } else if (!band && modified) {
-        if (t.left) {
-            if (!t.hit)
-                return;
-            if (!anchor)
-                anchor = GetRootItem();
-            if (t.shift) {
-                SelectAllExcept(FALSE, anchor);
-                SelectRange(anchor, t.hit, !t.ctrl);
-            } else {
-                anchor = t.hit;
-            }
-        } else if (t.hit && !t.hitWasSelected) {
-            SelectAllExcept(FALSE, t.hit);
+        return true;
+    }
+    if (band || !modified)
+        return true;
+    if (t.left) {
+        // Shift or Ctrl on empty space: nothing at all, not even the click.
+        if (!t.hit)
+            return false;
+        if (!anchor)
+            anchor = GetRootItem();
+        if (t.shift) {
+            SelectAllExcept(FALSE, anchor);
+            SelectRange(anchor, t.hit, !t.ctrl);
+        } else {
             anchor = t.hit;
         }
+    } else if (t.hit && !t.hitWasSelected) {
+        SelectAllExcept(FALSE, t.hit);
+        anchor = t.hit;
     }
-    if (!::IsWindow(m_hWnd))
-        return;
-    NMHDR hdr{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(t.left ? NM_CLICK : NM_RCLICK)};
-    SendNotify(&hdr);
-    // The release of the right button goes on to the control, so that the context menu
-    // follows.
-    if (!t.left && dispatchLast && ::IsWindow(m_hWnd))
-        Default();
+    return true;
 }
 
 void CMultiSelTree::OnLButtonUp(UINT nFlags, CPoint point)
