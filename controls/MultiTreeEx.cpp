@@ -120,12 +120,7 @@ void CMultiTreeEx::OnSelChangedRepaintPartner(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     if (isUpdating || !partner || !::IsWindow(partner->m_hWnd) || !GetRootItem() || !partner->GetRootItem())
         return;
-    auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
-    for (const TVITEM* changed : {&nm->itemNew, &nm->itemOld}) {
-        const auto* item = (changed->mask & TVIF_PARAM) ? reinterpret_cast<const CEntityItem*>(changed->lParam) : nullptr;
-        if (item && item->counterpart && item->counterpart->treeItem)
-            partner->InvalidateItem(item->counterpart->treeItem, TRUE);
-    }
+    RepaintCounterparts(pNMHDR, TRUE);
 }
 
 void CMultiTreeEx::OnDblClk(NMHDR* pNMHDR, LRESULT* pResult)
