@@ -369,6 +369,35 @@ TEST_F(MultiSelTreeTest, QueriesSkipCollapsedBranchesAndForgetDeletedRows)
     EXPECT_EQ(left.GetFirstSelectedItem(), nullptr);
 }
 
+TEST_F(MultiSelTreeTest, ALargeSelectionKeepsTheVisibleOrder)
+{
+    // More rows than are placed one by one: the order comes from a walk of the rows.
+    std::vector<Entry> entries{{L"d/"}};
+    for (int i = 0; i < 70; ++i)
+        entries.push_back({L"d/k" + std::to_wstring(100 + i)});
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({L"e" + std::to_wstring(i)});
+    Show(entries, entries);
+    HTREEITEM d = RowOf(0, L"d");
+    left.Expand(d, TVE_EXPAND);
+    left.SelectAll(TRUE);
+    EXPECT_EQ(left.GetSelectedCount(), 81u);
+    std::vector<HTREEITEM> rows;
+    left.GetSelectedItems(rows);
+    std::vector<HTREEITEM> shown;
+    for (HTREEITEM r = left.GetRootItem(); r; r = left.GetNextVisibleItem(r))
+        shown.push_back(r);
+    EXPECT_EQ(rows, shown);
+    EXPECT_EQ(left.GetNextSelectedItem(RowOf(0, L"d/k169")), RowOf(0, L"e0"));
+    left.Expand(d, TVE_COLLAPSE);
+    EXPECT_EQ(left.GetSelectedCount(), 11u);
+    EXPECT_EQ(left.GetNextSelectedItem(d), RowOf(0, L"e0"));
+    left.SelectAll(FALSE);
+    EXPECT_FALSE(left.HasSelection());
+    left.Expand(d, TVE_EXPAND);
+    EXPECT_EQ(left.GetSelectedCount(), 70u);
+}
+
 TEST_F(MultiSelTreeTest, DeactivationClearsTheSelectionUnlessPicking)
 {
     ShowFiles(4);
