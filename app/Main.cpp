@@ -1,21 +1,18 @@
-// Dyvex start-up. The compare windows are not built yet: for now the program checks the
-// paths it was given and says plainly what it cannot do.
-#include <cstdio>
-#include <sys/stat.h>
+// Dyvex: the application object over the window layer's start.
+#include <cstdlib>
+
+#include "app/CommandLine.h"
+#include "app/ui/VxCodeApp.h"
+#include "platform/ui/docview/WinMain.h"
 
 int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "Dyvex: the compare windows are not built yet (the engine, buffers, editor view and window layer below them are).\n");
-    int missing = 0;
-    for (int i = 1; i < argc; ++i) {
-        struct stat st {};
-        if (stat(argv[i], &st) != 0) {
-            std::fprintf(stderr, "Dyvex: %s does not exist.\n", argv[i]);
-            ++missing;
-        } else {
-            std::fprintf(stderr, "Dyvex: would compare %s (%s, %lld bytes).\n", argv[i],
-                         S_ISDIR(st.st_mode) ? "folder" : "file", static_cast<long long>(st.st_size));
-        }
-    }
-    return missing ? 1 : 0;
+    // An unattended run shows no window, so it needs no display: the toolkit is told
+    // before it starts, also when a display is named but cannot be reached.
+    std::vector<CString> args = ArgumentsFromArgv(argc, argv);
+    if (ArgumentsAskForAutomation(args))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    CVxCodeApp app;
+    app.SetArguments(std::move(args));
+    return AfxWinMain(argc, argv);
 }

@@ -184,6 +184,13 @@ private:
     LPCWSTR GetSideLineText(int side, int relativeLine) const;
     void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);
     void AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint);
+    // A row of a source pair as the combination walks it.
+    struct TSourceRow {
+        int left, right, kind;
+    };
+    static std::vector<TSourceRow> OrderedRows(const TDiffItemVector& rows, bool bBaseLeft);
+    bool SameLines(int sideA, const std::vector<int>& linesA, int sideB, const std::vector<int>& linesB) const;
+    void MergeSameChanges(const std::vector<TSourceRow>& mineRows, const std::vector<int>& mineRowOfItem);
 
     CCodeObject* m_pSideObjects[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<CCodeObject> m_pOwnedMerged; // until it joins the merged buffer's tree

@@ -232,40 +232,172 @@ void C3WayObjectPair::BuildItems()
         close();
         return;
     }
-    while (ti < t.size() && mi < m.size()) {
-        if (t[ti].right >= 0 && m[mi].left < 0) {
+    // Both changed: the walk meets deletions and insertions of one place in the same
+    // order on both sides, and remembers which mine row each item took.
+    const std::vector<TSourceRow> tr = OrderedRows(t, false);
+    const std::vector<TSourceRow> mr = OrderedRows(m, true);
+    std::vector<int> mineRowOfItem;
+    auto add = [&](int their, int base, int mine, int theirKind, int mineKind, int hint, int mineRow) {
+        AddItem(their, base, mine, theirKind, mineKind, hint);
+        mineRowOfItem.push_back(mineRow);
+    };
+    while (ti < tr.size() && mi < mr.size()) {
+        if (tr[ti].right >= 0 && mr[mi].left < 0) {
             // Lines only mine inserted, before the base line their row stands on.
-            for (; mi < m.size() && m[mi].left < t[ti].right; ++mi) {
-                AddItem(-1, m[mi].left, m[mi].right, 0, m[mi].kind, m[mi].kind);
+            for (; mi < mr.size() && mr[mi].left < tr[ti].right; ++mi) {
+                add(-1, mr[mi].left, mr[mi].right, 0, mr[mi].kind, mr[mi].kind, static_cast<int>(mi));
                 extend();
             }
-        } else if (t[ti].left >= 0 && t[ti].right < 0 && m[mi].left >= 0) {
+        } else if (tr[ti].left >= 0 && tr[ti].right < 0 && mr[mi].left >= 0) {
             // Lines only their inserted, before the base line mine's row stands on.
-            for (; ti < t.size() && t[ti].right < m[mi].left; ++ti) {
-                AddItem(t[ti].left, t[ti].right, -1, t[ti].kind, 0, t[ti].kind);
+            for (; ti < tr.size() && tr[ti].right < mr[mi].left; ++ti) {
+                add(tr[ti].left, tr[ti].right, -1, tr[ti].kind, 0, tr[ti].kind, -1);
                 extend();
             }
         }
-        if (ti >= t.size() || mi >= m.size())
+        if (ti >= tr.size() || mi >= mr.size())
             break;
-        const TDiffItem& tr = t[ti++];
-        const TDiffItem& mr = m[mi++];
-        const bool bSame = tr.kind == DIFF_IDENTICAL && mr.kind == DIFF_IDENTICAL;
+        const TSourceRow& theirRow = tr[ti++];
+        const TSourceRow& mineRow = mr[mi];
+        const bool bSame = theirRow.kind == DIFF_IDENTICAL && mineRow.kind == DIFF_IDENTICAL;
         if (bSame)
             close();
-        AddItem(tr.left, tr.right, mr.right, tr.kind, mr.kind, ConflictHint(tr.left, mr.right));
+        add(theirRow.left, theirRow.right, mineRow.right, theirRow.kind, mineRow.kind,
+            ConflictHint(theirRow.left, mineRow.right), static_cast<int>(mi++));
         if (!bSame)
             extend();
     }
-    for (; ti < t.size(); ++ti) {
-        AddItem(t[ti].left, t[ti].right, -1, t[ti].kind, 0, t[ti].kind);
+    for (; ti < tr.size(); ++ti) {
+        add(tr[ti].left, tr[ti].right, -1, tr[ti].kind, 0, tr[ti].kind, -1);
         extend();
     }
-    for (; mi < m.size(); ++mi) {
-        AddItem(-1, m[mi].left, m[mi].right, 0, m[mi].kind, m[mi].kind);
+    for (; mi < mr.size(); ++mi) {
+        add(-1, mr[mi].left, mr[mi].right, 0, mr[mi].kind, mr[mi].kind, static_cast<int>(mi));
         extend();
     }
     close();
+    MergeSameChanges(mr, mineRowOfItem);
+}
+
+std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDiffItemVector& rows, bool bBaseLeft)
+{
+    // Within a stretch of one-sided rows the deleted base lines come first and the
+    // inserted lines after them: the two sides then agree on where an insertion stands
+    // against the base lines both deleted, whatever order their own pairing chose.
+    std::vector<TSourceRow> ordered;
+    ordered.reserve(rows.size());
+    for (size_t k = 0; k < rows.size();) {
+        if (rows[k].left >= 0 && rows[k].right >= 0) {
+            ordered.push_back({rows[k].left, rows[k].right, rows[k].kind});
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < rows.size() && (rows[end].left < 0 || rows[end].right < 0))
+            ++end;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool bBaseOnly = pass == 0;
+            for (size_t j = k; j < end; ++j) {
+                const bool bHasBase = (bBaseLeft ? rows[j].left : rows[j].right) >= 0;
+                if (bHasBase == bBaseOnly)
+                    ordered.push_back({rows[j].left, rows[j].right, rows[j].kind});
+            }
+        }
+        k = end;
+    }
+    return ordered;
+}
+
+bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int sideB,
+                                const std::vector<int>& linesB) const
+{
+    if (linesA.size() != linesB.size())
+        return false;
+    for (size_t k = 0; k < linesA.size(); ++k) {
+        if (std::wstring_view(GetSideLineText(sideA, linesA[k])) != GetSideLineText(sideB, linesB[k]))
+            return false;
+    }
+    return true;
+}
+
+void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, const std::vector<int>& mineRowOfItem)
+{
+    // A block where both sides changed the base into the same text is one change, made
+    // by both: its items are laid out again from mine's rows alone, each their line on
+    // the row of the equal mine line, and the merged result takes mine. Two pairings of
+    // the same edit can differ (the similarity pairing is not symmetric), and without
+    // this the walk would offer the lines twice or see a conflict of equal texts.
+    std::vector<std::unique_ptr<T3WayItem>> items;
+    std::vector<T3WayLineRange> blocks;
+    auto addBlock = [&](int start, int count) {
+        T3WayLineRange block;
+        for (int side = 0; side < 3; ++side) {
+            block.start[side] = start;
+            block.count[side] = count;
+        }
+        blocks.push_back(block);
+    };
+    size_t next = 0;
+    for (const T3WayLineRange& block : m_3WayBlocks) {
+        const size_t first = static_cast<size_t>(block.start[0]);
+        const size_t end = first + static_cast<size_t>(block.count[0]);
+        for (; next < first; ++next)
+            items.push_back(std::move(m_Items[next]));
+        std::vector<int> their, mine, baseOfItems, baseOfRows;
+        bool bTheirChanged = false, bMineChanged = false;
+        int lowRow = -1, highRow = -1;
+        for (size_t k = first; k < end; ++k) {
+            const T3WayItem& item = *m_Items[k];
+            if (item.lines[SIDE_THEIR] >= 0)
+                their.push_back(item.lines[SIDE_THEIR]);
+            if (item.lines[SIDE_MINE] >= 0)
+                mine.push_back(item.lines[SIDE_MINE]);
+            if (item.lines[SIDE_BASE] >= 0)
+                baseOfItems.push_back(item.lines[SIDE_BASE]);
+            bTheirChanged |= item.theirKind != DIFF_IDENTICAL;
+            bMineChanged |= item.mineKind != DIFF_IDENTICAL;
+            if (mineRowOfItem[k] >= 0) {
+                lowRow = lowRow < 0 ? mineRowOfItem[k] : std::min(lowRow, mineRowOfItem[k]);
+                highRow = std::max(highRow, mineRowOfItem[k]);
+            }
+        }
+        for (int r = lowRow; r >= 0 && r <= highRow; ++r)
+            if (mineRows[r].left >= 0)
+                baseOfRows.push_back(mineRows[r].left);
+        std::sort(baseOfItems.begin(), baseOfItems.end());
+        const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
+        const bool bSame = bTheirChanged && bMineChanged && lowRow >= 0 && bMineInOrder &&
+                           baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine);
+        if (!bSame) {
+            addBlock(static_cast<int>(items.size()), block.count[0]);
+            for (; next < end; ++next)
+                items.push_back(std::move(m_Items[next]));
+            continue;
+        }
+        // Mine's rows in order; an unchanged row of mine (and so of their) parts blocks.
+        int open = -1;
+        for (int r = lowRow; r <= highRow; ++r) {
+            const TSourceRow& row = mineRows[r];
+            const int theirLine = row.right >= 0 ? their[static_cast<size_t>(row.right - mine.front())] : -1;
+            auto item = std::make_unique<T3WayItem>();
+            item->Init(theirLine, row.left, row.right, row.kind, row.kind, 0);
+            items.push_back(std::move(item));
+            if (row.kind == DIFF_IDENTICAL) {
+                if (open >= 0)
+                    addBlock(open, static_cast<int>(items.size()) - 1 - open);
+                open = -1;
+            } else if (open < 0) {
+                open = static_cast<int>(items.size()) - 1;
+            }
+        }
+        if (open >= 0)
+            addBlock(open, static_cast<int>(items.size()) - open);
+        next = end;
+    }
+    for (; next < m_Items.size(); ++next)
+        items.push_back(std::move(m_Items[next]));
+    m_Items = std::move(items);
+    m_3WayBlocks = std::move(blocks);
 }
 
 void C3WayObjectPair::FinishLeaf()

@@ -17,6 +17,10 @@ protected:
     bool IsTypeDefinition() override;
     bool IsNamespace() override;
     bool FindScopedName(int index, int bracketStart) override;
+    bool IsFunctionName() override;
+    // The "<" that the angle bracket run at close (">" or ">>") closes, walking back
+    // from it; -1 when there is none.
+    int MatchingAngleOpen(int close) const;
     virtual bool IsMember();
     virtual void MakeMember();
     void MakeOtherKind(TSyntaxKind kind) override;

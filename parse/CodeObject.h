@@ -260,6 +260,11 @@ typedef std::multimap<CString, CCodeObject*> TCodeObjectNameMap;
 // named section).
 CString AddQualifiedName(CCodeObject* object, const CString& prefix, TCodeObjectNameMap& map);
 
+// While the parser says the sibling at next continues the finished section, the
+// section takes its end and the sibling is destroyed (its entry set to null).
+void AbsorbContinuations(IHeaderLineCollector* parser, CCodeObject& section, TCodeObjectVector& siblings,
+                         std::size_t& next);
+
 inline bool IsNull(const void* pointer)
 {
     return pointer == nullptr;

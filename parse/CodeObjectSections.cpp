@@ -63,6 +63,19 @@ void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& 
 
 } // namespace
 
+void AbsorbContinuations(IHeaderLineCollector* parser, CCodeObject& section, TCodeObjectVector& siblings,
+                         std::size_t& next)
+{
+    while (parser && next < siblings.size() && siblings[next] && parser->ContinuesInto(section, *siblings[next])) {
+        CCodeObject* body = siblings[next];
+        const CPoint end = body->GetEndPosition(true);
+        section.SetEndPosition(end, true);
+        section.SetEndPosition(end, false);
+        delete body;
+        siblings[next++] = nullptr;
+    }
+}
+
 void CCodeObject::ComputeHeader(IHeaderLineCollector* parser, CPoint previousEnd)
 {
     if (ComputeOwnHeader(parser, previousEnd) && HasChildren())
@@ -74,38 +87,71 @@ void CCodeObject::FilterChildren(IHeaderLineCollector* parser)
     // Each object's children are finished and chosen before their own children are:
     // what a child keeps below it changes nothing of its own range or kind, and the
     // nesting depth must not become the depth of the call stack.
+    //
+    // A block the compare does not show (an extern "C" block, a script's wrapping
+    // function expression, a callback, a control block) hands the sections inside it
+    // to its parent in its place, so ordinary code inside it keeps its sections.
+    struct TRun {
+        TCodeObjectVector objects;
+        std::size_t next = 0;
+        CPoint previousEnd;
+        CPoint endAfter; // the previous end for what follows the handing-over block
+    };
     std::vector<CCodeObject*> pending{this};
     while (!pending.empty()) {
         CCodeObject* object = pending.back();
         pending.pop_back();
-        CPoint previousEnd = object->GetStartPosition(false);
-        TCodeObjectVector& children = object->m_children;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            CCodeObject* child = children[i];
-            if (!child)
-                continue;
-            const bool finishChildren = child->ComputeOwnHeader(parser, previousEnd);
-            previousEnd = child->GetEndPosition(true);
-            if (!IsShownSection(*child)) {
-                delete child;
+        TCodeObjectVector kept;
+        std::vector<TRun> runs;
+        runs.push_back(TRun{std::move(object->m_children), 0, object->GetStartPosition(false), CPoint()});
+        object->m_children.clear();
+        while (!runs.empty()) {
+            if (runs.back().next == runs.back().objects.size()) {
+                const CPoint endAfter = runs.back().endAfter;
+                runs.pop_back();
+                if (!runs.empty())
+                    runs.back().previousEnd = endAfter;
                 continue;
             }
-            children[kept++] = child;
-            if (finishChildren && child->HasChildren())
-                pending.push_back(child);
+            TRun& run = runs.back();
+            CCodeObject* child = run.objects[run.next++];
+            if (!child)
+                continue;
+            const bool finishChildren = child->ComputeOwnHeader(parser, run.previousEnd);
+            run.previousEnd = child->GetEndPosition(true);
+            if (IsShownSection(*child)) {
+                AbsorbContinuations(parser, *child, run.objects, run.next);
+                run.previousEnd = child->GetEndPosition(true);
+                child->m_pParent = object;
+                child->m_nDepth = object->m_nDepth + 1;
+                kept.push_back(child);
+                if (finishChildren && child->HasChildren())
+                    pending.push_back(child);
+                continue;
+            }
+            if (child->HasChildren()) {
+                TRun inner{std::move(child->m_children), 0, child->GetStartPosition(false), child->GetEndPosition(true)};
+                child->m_children.clear();
+                child->m_childKeys.Free();
+                runs.push_back(std::move(inner));
+            }
+            delete child;
         }
-        children.resize(kept);
+        object->m_children = std::move(kept);
         // Keys follow the children once computed; a filtered list has none yet.
-        if (object->m_childKeys.GetCount() > static_cast<int>(kept))
-            object->m_childKeys.Change(static_cast<int>(kept), static_cast<int>(kept) - object->m_childKeys.GetCount());
+        const int count = static_cast<int>(object->m_children.size());
+        if (object->m_childKeys.GetCount() > count)
+            object->m_childKeys.Change(count, count - object->m_childKeys.GetCount());
     }
 }
 
 bool CCodeDomain::ComputeOwnHeader(IHeaderLineCollector* parser, CPoint previousEnd)
 {
     ExtendOverHeaderLines(parser, previousEnd);
-    if (!CanHaveChildren())
+    // A block that is no named section keeps its children for its parent to take;
+    // not in a style sheet, where the rules of a media block would pair by name with
+    // the rules outside it.
+    if (!CanHaveChildren() && (m_kind == COK_NAMED_SECTION || m_language == LANG_CSS))
         ClearChildren(true);
     return true;
 }

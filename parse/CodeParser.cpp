@@ -16,6 +16,11 @@ bool OpensBlock(const TConditionalRecord* record)
     return record && (record->kind == CK_IFDEF || record->kind == CK_IF || record->kind == CK_IFNDEF);
 }
 
+bool IsBefore(CPoint position, CPoint limit)
+{
+    return position.y < limit.y || (position.y == limit.y && position.x < limit.x);
+}
+
 } // namespace
 
 TCodeParseOptions TCodeParseOptions::FromSettings()
@@ -243,15 +248,29 @@ bool CCodeParser::NestSections()
     const int count = static_cast<int>(m_sections.size());
     std::vector<CCodeObject*> lastAtDepth(static_cast<std::size_t>(count), nullptr);
     std::deque<CCodeObject*> topLevel;
+    // Blocks inside a block that was taken into the one before it, which go with it.
+    CPoint droppedUntil(-1, -1);
     for (CCodeObject* section : m_sections) {
         const int depth = section->GetDepth();
-        if (depth < 0 || depth >= count) {
+        if (depth < 0 || depth >= count || IsBefore(section->GetStartPosition(true), droppedUntil)) {
             delete section;
             continue;
         }
         CCodeObject* last = lastAtDepth[static_cast<std::size_t>(depth)];
         if (last && last->GetEndPosition(true).y == section->GetStartPosition(true).y) {
-            // An else-block opened on the line that closes the block before it.
+            // A block opened on the line that closes the block before it: an else or
+            // catch block, the table of "} items[] = {", a constructor body after a
+            // braced member initialiser. One line cannot start a second section, so
+            // the first takes the second's lines: a line belongs to one section only.
+            const CPoint end = section->GetEndPosition(true);
+            last->SetEndPosition(end, true);
+            last->SetEndPosition(end, false);
+            // What the second block holds would come after the first block's own
+            // children, inside it: the rows of a table, the statements of an else
+            // branch, nothing a compare pairs, so they go; script functions stay, as
+            // a callback's nested functions do.
+            if (GetLanguageId() != LANG_JAVASCRIPT)
+                droppedUntil = end;
             delete section;
             continue;
         }
@@ -283,14 +302,32 @@ bool CCodeParser::DropBrokenSections()
         return line >= 0 && line < lineCount - 1 && (m_lines[static_cast<std::size_t>(line)].m_dwFlags & kLineNoLineEnd);
     };
     std::deque<CCodeObject*> kept;
-    for (CCodeObject* section : m_sections) {
+    // An unnamed block goes, and the sections it holds take its place (the functions
+    // of an extern "C" block or of a script's wrapping function).
+    std::deque<CCodeObject*> pending;
+    pending.swap(m_sections);
+    while (!pending.empty()) {
+        CCodeObject* section = pending.front();
+        pending.pop_front();
         const int startLine = section->GetStartPosition(true).y;
         const bool broken = startLine >= 0 && startLine < lineCount &&
                             (isCut(startLine) || isCut(section->GetEndPosition(true).y));
-        if (broken || (section->GetKind() == COK_UNNAMED_SECTION && section->GetName().IsEmpty()))
+        if (broken) {
             delete section;
-        else
-            kept.push_back(section);
+            continue;
+        }
+        if (section->GetKind() == COK_UNNAMED_SECTION && section->GetName().IsEmpty()) {
+            const TCodeObjectVector inner = section->GetChildren();
+            section->ClearChildren(false);
+            for (auto child = inner.rbegin(); child != inner.rend(); ++child) {
+                (*child)->SetParent(nullptr);
+                (*child)->SetDepth(0);
+                pending.push_front(*child);
+            }
+            delete section;
+            continue;
+        }
+        kept.push_back(section);
     }
     m_sections.swap(kept);
     return true;

@@ -1,5 +1,7 @@
 #include "parse/CppGrammarParser.h"
 
+#include <algorithm>
+
 #include "parse/LanguageLookup.h"
 #include "parse/LexChars.h"
 
@@ -8,6 +10,45 @@ namespace {
 bool IsOperatorText(const TToken& token, LPCWSTR text)
 {
     return token.type == TT_OPERATOR && token.text == text;
+}
+
+bool IsKeywordText(const TToken& token, LPCWSTR text)
+{
+    return token.type == TT_KEYWORD && token.text == text;
+}
+
+// A word the lexer ran on into an operator's first character: "operator!" of
+// "operator!=", since "!" continues a word.
+bool IsOperatorWord(const TToken& token)
+{
+    const std::wstring& text = token.text.StdString();
+    return token.type == TT_WORD && text.size() > 8 && text.compare(0, 8, L"operator") == 0 &&
+           !IsWordChar(text[8]) && !IsDigitChar(text[8]);
+}
+
+} // namespace
+
+int AngleBracketStep(const TToken& token)
+{
+    // Nested template arguments close with one operator run: ">>" ends two groups.
+    if (token.type != TT_OPERATOR || token.text.IsEmpty())
+        return 0;
+    const std::wstring& text = token.text.StdString();
+    const wchar_t ch = text[0];
+    if (ch != L'<' && ch != L'>')
+        return 0;
+    for (wchar_t c : text)
+        if (c != ch)
+            return 0;
+    const int count = static_cast<int>(text.size());
+    return ch == L'<' ? count : -count;
+}
+
+namespace {
+
+bool ClosesAngle(const TToken& token)
+{
+    return AngleBracketStep(token) < 0;
 }
 
 } // namespace
@@ -96,12 +137,13 @@ void CCppGrammarParser::PrepareTokens(bool withTemplate, bool withColonCut)
                 m_strTemplate = token.text;
                 continue;
             }
-            if (IsOperatorText(token, L"<"))
-                ++level;
+            const int step = AngleBracketStep(token);
+            if (step > 0)
+                level += step;
             m_strTemplate += L' ';
             m_strTemplate += token.text;
-            if (IsOperatorText(token, L">") && level > 0)
-                --level;
+            if (step < 0)
+                level = std::max(level + step, 0);
             if (level == 0)
                 break;
         }
@@ -131,8 +173,15 @@ bool CCppGrammarParser::EndsWithSemicolon()
 bool CCppGrammarParser::IsControlStatement(bool resultDomain, bool resultMain1, bool resultMain2)
 {
     const TLanguageId language = GetLanguageId();
+    // A keyword inside brackets is part of an argument, not a statement: the
+    // "default" of "F(CancellationToken t = default)".
+    int depth = 0;
     for (const TToken& token : *m_pTokens) {
-        if (token.type != TT_KEYWORD)
+        if (token.type == TT_OPEN_BRACKET && token.text == L"(")
+            ++depth;
+        else if (token.type == TT_CLOSE_BRACKET && token.text == L")" && depth > 0)
+            --depth;
+        if (token.type != TT_KEYWORD || depth > 0)
             continue;
         switch (GetKeywordClassOfLanguage(language, token.text.StdString())) {
         case KC_DOMAIN:
@@ -187,8 +236,18 @@ bool CCppGrammarParser::IsFunction()
 bool CCppGrammarParser::FindParameterList()
 {
     int depth = 0;
-    if (FindParenGroup(*m_pTokens, m_firstToken, m_endToken, m_bracketStart, m_bracketEnd, depth))
-        return true;
+    int from = m_firstToken;
+    while (FindParenGroup(*m_pTokens, from, m_endToken, m_bracketStart, m_bracketEnd, depth)) {
+        // The argument of a "__declspec" and the "()" that names the call operator
+        // are no parameter list: the list is the next group.
+        const int before = m_bracketStart - 1;
+        const bool declspec = before >= m_firstToken && TokenAt(before).text == L"__declspec";
+        const bool callOperator = before >= m_firstToken && IsKeywordText(TokenAt(before), L"operator") &&
+                                  m_bracketEnd - m_bracketStart == 2;
+        if (!declspec && !callOperator)
+            return true;
+        from = m_bracketEnd;
+    }
     m_bracketStart = -1;
     m_bracketEnd = -1;
     return false;
@@ -198,12 +257,13 @@ bool CCppGrammarParser::IsFunctionName()
 {
     const int open = m_bracketStart;
     const int p = open - 1;
-    // A single token in brackets (void alone, or a declspec argument) makes no
-    // parameter list.
-    if (m_bracketEnd - m_bracketStart == 3)
-        return false;
+    // A single token in brackets is a parameter list like any other ("(void)",
+    // "(int)" of a postfix operator): the argument of a declspec, which the rule
+    // once kept out, is passed over when the list is looked for.
     if (p < m_firstToken || !IsInList(p))
         return false;
+    if (FindConversionOperator(p, open))
+        return true;
     switch (TokenAt(p).type) {
     case TT_WORD:
         return FindScopedName(p, open);
@@ -254,9 +314,9 @@ bool CCppGrammarParser::FindScopedName(int index, int bracketStart)
             if (!afterNamePart && IsInList(i + 1) && TokenAt(i + 1).type == TT_DOUBLE_COLON &&
                 !m_strTemplate.IsEmpty()) {
                 --i;
-            } else if (token.text == L">") {
+            } else if (ClosesAngle(token)) {
                 for (int j = i - 1; j >= m_firstToken; --j)
-                    if (IsOperatorText(TokenAt(j), L"<")) {
+                    if (AngleBracketStep(TokenAt(j)) > 0) {
                         m_nameStart = i + 1;
                         m_nameEnd = bracketStart;
                         return true;
@@ -285,7 +345,7 @@ bool CCppGrammarParser::FindOperatorName(int index, int bracketStart)
                 --i;
             } else if (token.type == TT_KEYWORD && (token.text == L"new" || token.text == L"delete")) {
                 --i;
-            } else if (token.type == TT_KEYWORD && token.text == L"operator") {
+            } else if ((token.type == TT_KEYWORD && token.text == L"operator") || IsOperatorWord(token)) {
                 afterOperator = true;
                 --i;
             } else {
@@ -293,7 +353,7 @@ bool CCppGrammarParser::FindOperatorName(int index, int bracketStart)
             }
             continue;
         }
-        if (token.type == TT_WORD || token.type == TT_DOUBLE_COLON) {
+        if (token.type == TT_DOUBLE_COLON || (token.type == TT_WORD && IsScopeWord(i))) {
             --i;
         } else if (IsOperatorText(token, L">")) {
             int open = 0;
@@ -321,6 +381,42 @@ bool CCppGrammarParser::FindOperatorName(int index, int bracketStart)
     return true;
 }
 
+bool CCppGrammarParser::FindConversionOperator(int index, int bracketStart)
+{
+    // "operator bool", "operator const char*", "A::operator T&": the type between the
+    // keyword and the "(" is the operator's name.
+    int i = index;
+    for (; i >= m_firstToken; --i) {
+        const TToken& token = TokenAt(i);
+        if (IsKeywordText(token, L"operator"))
+            break;
+        const bool typeWord = token.type == TT_WORD || (token.type == TT_KEYWORD && token.text != L"new" &&
+                                                         token.text != L"delete");
+        const bool typeMark = token.type == TT_DOUBLE_COLON || AngleBracketStep(token) != 0 ||
+                              token.text == L"*" || token.text == L"&" || token.text == L"&&" ||
+                              token.type == TT_COMMA;
+        if (!typeWord && !typeMark)
+            return false;
+    }
+    // Nothing between the keyword and the "(" is an operator symbol, not a type.
+    if (i < m_firstToken || i == index || TokenAt(i + 1).type == TT_OPERATOR || TokenAt(i + 1).type == TT_OTHER)
+        return false;
+    for (--i; i >= m_firstToken; --i)
+        if (TokenAt(i).type != TT_DOUBLE_COLON && !(TokenAt(i).type == TT_WORD && IsScopeWord(i)))
+            break;
+    m_nameStart = i + 1;
+    m_nameEnd = bracketStart;
+    return true;
+}
+
+bool CCppGrammarParser::IsScopeWord(int index) const
+{
+    // A word before an operator's keyword belongs to its name only as a class name
+    // ("CFoo ::", "CFoo < T > ::"); otherwise it is the return type.
+    return IsInList(index + 1) &&
+           (TokenAt(index + 1).type == TT_DOUBLE_COLON || AngleBracketStep(TokenAt(index + 1)) > 0);
+}
+
 bool CCppGrammarParser::FindNewDeleteOperator(int index, int bracketStart)
 {
     const TToken& token = TokenAt(index);
@@ -330,7 +426,7 @@ bool CCppGrammarParser::FindNewDeleteOperator(int index, int bracketStart)
     if (i < m_firstToken || TokenAt(i).type != TT_KEYWORD || TokenAt(i).text != L"operator")
         return false;
     for (--i; i >= m_firstToken; --i)
-        if (TokenAt(i).type != TT_WORD && TokenAt(i).type != TT_DOUBLE_COLON)
+        if (TokenAt(i).type != TT_DOUBLE_COLON && !(TokenAt(i).type == TT_WORD && IsScopeWord(i)))
             break;
     m_nameStart = i + 1;
     m_nameEnd = bracketStart;
@@ -347,20 +443,23 @@ bool CCppGrammarParser::IsTypeDefinition()
 
 bool CCppGrammarParser::IsTypeHead(int keywordIndex, bool allowDeclspec)
 {
-    bool inAngle = false;
+    int angleDepth = 0;
     bool inDeclspec = false;
     int i = keywordIndex + 1;
+    // "enum class" and "enum struct" name a scoped enumeration.
+    if (IsKeywordText(TokenAt(keywordIndex), L"enum") && i < m_endToken &&
+        (IsKeywordText(TokenAt(i), L"class") || IsKeywordText(TokenAt(i), L"struct")))
+        ++i;
     for (; i < m_endToken; ++i) {
         const TToken& token = TokenAt(i);
-        if (inAngle) {
-            if (IsOperatorText(token, L">"))
-                inAngle = false;
+        if (angleDepth > 0) {
+            angleDepth = std::max(angleDepth + AngleBracketStep(token), 0);
         } else if (inDeclspec) {
             if (token.text == L")")
                 inDeclspec = false;
         } else if (token.type == TT_WORD || token.type == TT_DOUBLE_COLON || token.type == TT_COMMA) {
-        } else if (IsOperatorText(token, L"<")) {
-            inAngle = true;
+        } else if (AngleBracketStep(token) > 0) {
+            angleDepth = AngleBracketStep(token);
         } else if (allowDeclspec && token.type == TT_KEYWORD && token.text == L"__declspec") {
             inDeclspec = true;
         } else {
@@ -434,7 +533,8 @@ CString CCppGrammarParser::JoinTokens(int start, int end) const
         return text;
     end = std::min(end, TokenCount());
     for (int i = start; i < end; ++i) {
-        if (i > start)
+        // "operator!" and "=" of "operator!=" are one name.
+        if (i > start && !IsOperatorWord(TokenAt(i - 1)))
             text += L' ';
         text += TokenAt(i).text;
     }

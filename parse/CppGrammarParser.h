@@ -8,6 +8,10 @@
 
 #include "parse/GrammarParser.h"
 
+// How far a token moves the nesting of template argument brackets: +n for a run of
+// n "<", -n for a run of n ">" (">>" closes two groups), 0 for anything else.
+int AngleBracketStep(const TToken& token);
+
 class CCppGrammarParser : public CGrammarParser {
 public:
     using CGrammarParser::CGrammarParser;
@@ -39,6 +43,10 @@ protected:
     virtual bool FindScopedName(int index, int bracketStart);
     virtual bool FindOperatorName(int index, int bracketStart);
     virtual bool FindNewDeleteOperator(int index, int bracketStart);
+    // A conversion operator: the keyword "operator", then only type tokens up to the
+    // "(" at bracketStart; the name runs from the scope before the keyword.
+    bool FindConversionOperator(int index, int bracketStart);
+    bool IsScopeWord(int index) const;
     virtual void MakeStatement();
     virtual void MakeTypeDefinition();
     virtual void MakeFunction();

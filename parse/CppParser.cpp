@@ -5,6 +5,7 @@
 #include "parse/CppLexicalAnalyzer.h"
 #include "parse/CssLexicalAnalyzer.h"
 #include "parse/GrammarParser.h"
+#include "parse/LexChars.h"
 #include "parse/LexerFactory.h"
 
 namespace {
@@ -25,6 +26,11 @@ bool IsDeclarationKind(TSyntaxKind kind)
     default:
         return false;
     }
+}
+
+bool ContinuesHeadAbove(const TTokenList& declaration)
+{
+    return !declaration.empty() && (declaration.front().type == TT_COMMA || declaration.front().type == TT_COLON);
 }
 
 // Whether the line leaves a statement open at its end (a selector list goes on).
@@ -139,11 +145,83 @@ bool CCppParser::FinishSections()
     if (m_sections.empty())
         return false;
     CPoint previousEnd(0, m_firstLine - 1);
-    for (CCodeObject* section : m_sections) {
+    TCodeObjectVector sections(m_sections.begin(), m_sections.end());
+    std::size_t next = 0;
+    while (next < sections.size()) {
+        CCodeObject* section = sections[next++];
+        if (!section)
+            continue;
         section->ComputeHeader(this, previousEnd);
+        AbsorbContinuations(this, *section, sections, next);
         previousEnd = section->GetEndPosition(true);
     }
+    m_sections.clear();
+    for (CCodeObject* section : sections)
+        if (section)
+            m_sections.push_back(section);
     return true;
+}
+
+bool CCppParser::ContinuesInto(const CCodeObject& section, const CCodeObject& next)
+{
+    if (GetLanguageId() != LANG_CPP || section.GetSyntaxKind() != SK_FUNCTION)
+        return false;
+    // The section's brace must follow a member's name ("x_{a}", "base<T>{a}")...
+    const CPoint brace = section.GetStartPosition(false);
+    if (!IsLineInBuffer(brace.y))
+        return false;
+    LPCWSTR braceLine = LineText(brace.y);
+    int before = std::min(brace.x, LineLength(brace.y)) - 1;
+    while (before >= 0 && IsBlankChar(braceLine[before]))
+        --before;
+    if (before < 0 || !(IsWordChar(braceLine[before]) || IsDigitChar(braceLine[before]) || braceLine[before] == L'>'))
+        return false;
+    // ...after the colon that follows the parameter list...
+    if (!HasColonAfterParameters(section.GetStartPosition(true), brace))
+        return false;
+    // ...and only more initialisers, starting with a comma, may come before the
+    // body's brace.
+    const CPoint from = section.GetEndPosition(true);
+    const CPoint to = next.GetStartPosition(false);
+    bool first = true;
+    for (int line = from.y; line <= to.y && IsLineInBuffer(line); ++line) {
+        LPCWSTR text = LineText(line);
+        const int begin = line == from.y ? from.x : 0;
+        const int end = line == to.y ? std::min(to.x, LineLength(line)) : LineLength(line);
+        for (int i = begin; i < end; ++i) {
+            const wchar_t ch = text[i];
+            if (IsBlankChar(ch))
+                continue;
+            if ((first && ch != L',') || ch == L';')
+                return false;
+            first = false;
+        }
+    }
+    return true;
+}
+
+bool CCppParser::HasColonAfterParameters(CPoint from, CPoint to) const
+{
+    int depth = 0;
+    bool afterParameters = false;
+    for (int line = std::max(from.y, 0); line <= to.y && IsLineInBuffer(line); ++line) {
+        LPCWSTR text = LineText(line);
+        const int end = line == to.y ? std::min(to.x, LineLength(line)) : LineLength(line);
+        for (int i = line == from.y ? from.x : 0; i < end; ++i) {
+            const wchar_t ch = text[i];
+            if (ch == L'(') {
+                ++depth;
+            } else if (ch == L')') {
+                depth = std::max(depth - 1, 0);
+                afterParameters = afterParameters || depth == 0;
+            } else if (ch == L':' && depth == 0 && afterParameters) {
+                const bool doubled = (i + 1 < end && text[i + 1] == L':') || (i > 0 && text[i - 1] == L':');
+                if (!doubled)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts)
@@ -156,11 +234,18 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     TLexLineState state = LS_NORMAL;
     TTokenList declaration;
     int added = 0;
-    for (int line = startLine; line > stopLine && IsLineInBuffer(line); --line) {
-        LPCWSTR text = LineText(line);
+    // The start line counts only from where the section before it ended (or its
+    // parent's brace) to the section's own brace: several sections on one line each
+    // read their own part of it, and the line is not read once per section.
+    const CString startText = StartLineSegment(range, bodyStart);
+    const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
+    for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
+        const bool onStartLine = line == startLine;
+        LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
+        const int length = onStartLine ? startText.GetLength() : LineLength(line);
         TTokenList tokens;
         auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, true,
-                                           std::max(LineLength(line) + 1, MIN_LEX_BUFFER), false);
+                                           std::max(length + 1, MIN_LEX_BUFFER), false);
         if (!lexer)
             break;
         lexer->Tokenize();
@@ -180,7 +265,10 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
                 if (grammar)
                     grammar->Parse();
-                declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind());
+                // A line that starts with "," or ":" goes on with the head above it
+                // ("    , C" of a base list split by "#if"), so it completes none.
+                declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind()) &&
+                                   !ContinuesHeadAbove(declaration);
             }
             add = true;
             break;
@@ -211,10 +299,29 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         ++added;
     }
     if (added == 0 && rules.addStartLineAlone && IsLineInBuffer(startLine)) {
-        texts.push_back(CString(LineText(startLine)));
+        texts.push_back(startText);
         added = 1;
     }
     range = CPoint(0, startLine - std::max(added, 1) + 1);
+}
+
+CString CCppParser::StartLineSegment(CPoint previousEnd, CPoint bodyStart) const
+{
+    if (!IsLineInBuffer(bodyStart.y))
+        return CString();
+    const std::wstring_view line(LineText(bodyStart.y), static_cast<std::size_t>(LineLength(bodyStart.y)));
+    std::size_t from = 0;
+    if (previousEnd.y == bodyStart.y && previousEnd.x > 0) {
+        from = static_cast<std::size_t>(previousEnd.x);
+        // From the parent's body start, its own brace is not part of the child.
+        if (from < line.size() && line[from] == L'{' && static_cast<int>(from) < bodyStart.x)
+            ++from;
+    }
+    // Up to and with the section's own brace: what follows it is the body.
+    const std::size_t to = std::min(line.size(), static_cast<std::size_t>(std::max(bodyStart.x, 0)) + 1);
+    if (from >= to)
+        return CString();
+    return CString(std::wstring(line.substr(from, to - from)));
 }
 
 bool CCssParser::MayHoldStructure(TLexLineState state, LPCWSTR text)

@@ -22,6 +22,10 @@ protected:
         bool addStartLineAlone = true; // with no line taken, the start line is the header
     };
     virtual THeaderWalkRules GetHeaderWalkRules() const { return {}; }
+    // The part of a section's brace line its header may take: from the end of what
+    // came before it on that line (a previous section, the parent's brace) up to
+    // and with its own brace.
+    CString StartLineSegment(CPoint previousEnd, CPoint bodyStart) const;
 
     bool MayHoldStructure(TLexLineState state, LPCWSTR text) override;
     void TokenizeLine(TLexLineState& state, LPCWSTR text, int line, TTokenList& tokens, TTokenList* rawTokens,
@@ -31,6 +35,9 @@ protected:
     bool ReadConditional(TLexLineState state, int line, const TTokenList& tokens,
                          std::unique_ptr<TConditionalRecord>& record) override;
     bool FinishSections() override;
+    bool ContinuesInto(const CCodeObject& section, const CCodeObject& next) override;
+    // Whether a single ":" follows a closed "(" ... ")" group between the positions.
+    bool HasColonAfterParameters(CPoint from, CPoint to) const;
 };
 
 class CCSharpParser : public CCppParser {
@@ -38,7 +45,9 @@ public:
     using CCppParser::CCppParser;
 
 protected:
-    THeaderWalkRules GetHeaderWalkRules() const override { return {true, true, true, false}; }
+    // A brace alone on its line is no blank line above the head here either: a
+    // "#pragma" or "#endif" line between a head and its brace is part of the header.
+    THeaderWalkRules GetHeaderWalkRules() const override { return {true, true, false, false}; }
 };
 
 class CJavaParser : public CCppParser {

@@ -8,6 +8,8 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
 
+class CCodeObject;
+
 class IHeaderLineCollector {
 public:
     virtual ~IHeaderLineCollector() = default;
@@ -15,4 +17,8 @@ public:
     // the section's new outer start on return. The texts come bottom-up: entry 0 is
     // the body start line, the last entry the new outer start line.
     virtual void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts) = 0;
+    // Whether the block of the next sibling belongs to the finished section, with
+    // nothing but more of its declaration between them: the body of a constructor
+    // whose member initialiser list holds a braced initialiser.
+    virtual bool ContinuesInto(const CCodeObject& section, const CCodeObject& next) { return false; }
 };

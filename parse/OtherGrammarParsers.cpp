@@ -1,4 +1,6 @@
 // The C#, Java, JavaScript and CSS grammars.
+#include <algorithm>
+
 #include "parse/CSharpGrammarParser.h"
 #include "parse/CssGrammarParser.h"
 #include "parse/JavaGrammarParser.h"
@@ -122,13 +124,21 @@ bool CCSharpGrammarParser::FindScopedName(int index, int bracketStart)
             --i;
             break;
         case TT_DOUBLE_COLON:
+        case TT_MEMBER_DOT:
+            // An explicit interface member: "IEnumerable.GetEnumerator".
             afterNamePart = false;
             --i;
             break;
         case TT_OPERATOR:
-            if (token.text == L">") {
+            if (AngleBracketStep(token) < 0) {
+                // The type arguments of an interface before the dot belong to it.
+                const int open = !afterNamePart ? MatchingAngleOpen(i) : -1;
+                if (open > m_firstToken && TokenAt(open - 1).type == TT_WORD) {
+                    i = open - 1;
+                    break;
+                }
                 for (int j = i - 1; j >= m_firstToken; --j)
-                    if (IsTypeOf(TokenAt(j), TT_OPERATOR, L"<"))
+                    if (AngleBracketStep(TokenAt(j)) > 0)
                         return found(i + 1);
             }
             return false;
@@ -144,6 +154,29 @@ bool CCSharpGrammarParser::FindScopedName(int index, int bracketStart)
     }
 }
 
+int CCSharpGrammarParser::MatchingAngleOpen(int close) const
+{
+    int depth = 0;
+    for (int j = close; j >= m_firstToken; --j) {
+        depth -= AngleBracketStep(TokenAt(j));
+        if (depth <= 0)
+            return depth == 0 && AngleBracketStep(TokenAt(j)) > 0 ? j : -1;
+    }
+    return -1;
+}
+
+bool CCSharpGrammarParser::IsFunctionName()
+{
+    // A generic method: "T F<T>(int a)"; its name runs to the ">".
+    const int p = m_bracketStart - 1;
+    if (p > m_firstToken && AngleBracketStep(TokenAt(p)) < 0) {
+        const int open = MatchingAngleOpen(p);
+        if (open > m_firstToken && TokenAt(open - 1).type == TT_WORD)
+            return FindScopedName(open - 1, m_bracketStart);
+    }
+    return CCppGrammarParser::IsFunctionName();
+}
+
 // Java
 
 bool CJavaGrammarParser::IsTypeDefinition()
@@ -151,18 +184,18 @@ bool CJavaGrammarParser::IsTypeDefinition()
     const int keyword = FindKeyword({L"class", L"struct", L"enum", L"union", L"interface"}, true);
     if (keyword >= m_endToken)
         return false;
-    bool inAngle = false;
+    int angleDepth = 0;
     int i = keyword + 1;
     for (; i < m_endToken; ++i) {
         const TToken& token = TokenAt(i);
-        if (inAngle) {
-            if (IsTypeOf(token, TT_OPERATOR, L">"))
-                inAngle = false;
-        } else if (token.type == TT_WORD || token.type == TT_COMMA ||
+        if (angleDepth > 0) {
+            angleDepth = std::max(angleDepth + AngleBracketStep(token), 0);
+        } else if (token.type == TT_WORD || token.type == TT_COMMA || token.type == TT_MEMBER_DOT ||
                    IsTypeOf(token, TT_KEYWORD, L"extends") || IsTypeOf(token, TT_KEYWORD, L"implements") ||
-                   IsTypeOf(token, TT_OPERATOR, L">")) {
-        } else if (IsTypeOf(token, TT_OPERATOR, L"<")) {
-            inAngle = true;
+                   AngleBracketStep(token) < 0) {
+            // A supertype may be qualified: "implements B.C", "extends b.C".
+        } else if (AngleBracketStep(token) > 0) {
+            angleDepth = AngleBracketStep(token);
         } else {
             break;
         }
@@ -177,6 +210,43 @@ bool CJavaGrammarParser::IsTypeDefinition()
 bool CJavaGrammarParser::IsNamespace()
 {
     return IsDottedNamespaceDeclaration();
+}
+
+bool CJavaGrammarParser::FindParameterList()
+{
+    // The arguments of an annotation ("@SuppressWarnings("x")", "@Ann(value = 1)")
+    // are no parameter list: the list is the next group.
+    int depth = 0;
+    int from = m_firstToken;
+    while (FindParenGroup(*m_pTokens, from, m_endToken, m_bracketStart, m_bracketEnd, depth)) {
+        if (!FollowsAnnotationName(m_bracketStart))
+            return true;
+        from = m_bracketEnd;
+    }
+    m_bracketStart = -1;
+    m_bracketEnd = -1;
+    return false;
+}
+
+bool CJavaGrammarParser::FollowsAnnotationName(int index) const
+{
+    int i = index - 1;
+    if (i < m_firstToken || TokenAt(i).type != TT_WORD)
+        return false;
+    while (i - 2 >= m_firstToken && TokenAt(i - 1).type == TT_MEMBER_DOT && TokenAt(i - 2).type == TT_WORD)
+        i -= 2;
+    return i - 1 >= m_firstToken && IsTypeOf(TokenAt(i - 1), TT_OTHER, L"@");
+}
+
+bool CJavaGrammarParser::FindScopedName(int index, int bracketStart)
+{
+    // An array return type: "Type[] f(int a)".
+    if (index - 1 >= m_firstToken && IsTypeOf(TokenAt(index - 1), TT_CLOSE_BRACKET, L"]")) {
+        m_nameStart = index;
+        m_nameEnd = bracketStart;
+        return true;
+    }
+    return CCppGrammarParser::FindScopedName(index, bracketStart);
 }
 
 // JavaScript
@@ -209,7 +279,12 @@ bool CJsGrammarParser::IsFunctionName()
         m_nameEnd = m_bracketStart;
         return true;
     }
-    if (m_bracketStart == keyword + 1) {
+    // A function expression given to a member or a variable, anonymous or named
+    // ("key: function name(a)", "app.all = function all(path)"): the member or the
+    // variable names it, as for the anonymous one.
+    const bool anonymous = m_bracketStart == keyword + 1;
+    const bool named = m_bracketStart == keyword + 2 && TokenAt(keyword + 1).type == TT_WORD;
+    if (anonymous || named) {
         const TTokenType before = TokenAt(keyword - 1).type;
         if (before == TT_COLON || before == TT_EQUALS) {
             m_nameStart = 0;
@@ -244,11 +319,21 @@ bool CJsGrammarParser::IsVarObject()
         return false;
     if (e + 1 < m_endToken && TokenAt(e + 1).type != TT_OPEN_BRACE)
         return false;
-    // Without "var" the span would start past the "="; such a header names nothing.
-    const int v = FindToken(L"var", false);
-    if (v >= e)
-        return false;
-    m_nameStart = v + 1;
+    // The variable after "var" (or "let" or "const") names the object. Without one,
+    // an object path given the literal ("module.exports = {") names it; anything
+    // else before the "=" names nothing.
+    const int v = FindKeyword({L"var", L"let", L"const"}, false);
+    if (v < e) {
+        m_nameStart = v + 1;
+        m_nameEnd = e;
+        return m_nameStart < m_nameEnd;
+    }
+    for (int i = m_firstToken; i < e; ++i) {
+        const TTokenType type = TokenAt(i).type;
+        if (type != TT_WORD && type != TT_DOT && type != TT_KEYWORD)
+            return false;
+    }
+    m_nameStart = m_firstToken;
     m_nameEnd = e;
     return true;
 }

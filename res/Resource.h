@@ -300,6 +300,8 @@
 
 // ---- Commands: view --------------------------------------------------------------------
 #define ID_VIEW_FUNCTION_VIEW 32791
+#define ID_VIEW_FUNCTION_VIEW_PANE 140
+#define ID_VIEW_DIFFMARK_VIEW_PANE 33064
 #define ID_VIEW_TOOLBAR_STANDARD 32841
 #define ID_VIEW_TOOLBAR_COMPARE 32842
 #define ID_VIEW_TOOLBAR_FOLDER_COMPARE 32870
@@ -316,12 +318,18 @@
 #define ID_VIEW_EXPAND_ALL 126
 #define ID_VIEW_COLLAPSE_ALL 127
 #define ID_VIEW_APPLOOK_FIRST 210
+#define ID_VIEW_APPLOOK_WIN_2000 210
+#define ID_VIEW_APPLOOK_OFF_XP 211
+#define ID_VIEW_APPLOOK_WIN_XP 212
+#define ID_VIEW_APPLOOK_OFF_2003 213
+#define ID_VIEW_APPLOOK_VS_2005 214
 #define ID_VIEW_APPLOOK_BLUE 215
 #define ID_VIEW_APPLOOK_BLACK 216
 #define ID_VIEW_APPLOOK_SILVER 217
 #define ID_VIEW_APPLOOK_AQUA 218
 #define ID_VIEW_APPLOOK_LAST 218
 #define ID_TOOLBAR_CUSTOMIZE 130
+#define ID_WINDOW_MANAGER 137
 
 // ---- Commands: merge and diffmarks -----------------------------------------------------
 #define ID_MERGE_PLAY 33055
@@ -405,6 +413,7 @@
 
 // ---- Status-bar panes ------------------------------------------------------------------
 #define ID_INDICATOR_VALUE 311
+#define ID_INDICATOR_PROGRESS 312
 #define ID_INDICATOR_FIRST_TEXT 313
 #define ID_INDICATOR_TEXT 314
 #define ID_INDICATOR_SECOND_TEXT 315

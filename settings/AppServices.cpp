@@ -16,7 +16,7 @@ namespace {
 
 std::atomic<IMainFrameServices*> g_mainFrame{nullptr};
 std::atomic<IAppServices*> g_appServices{nullptr};
-std::atomic<ICrlfWarningDialog*> g_crlfDialog{nullptr};
+std::atomic<bool> g_outputMode{false};
 
 std::mutex g_logMutex;
 CString g_unifiedDiffLog;
@@ -73,24 +73,16 @@ CString GetUnifiedDiffLog()
 int AppMessageBox(LPCWSTR text, UINT type, UINT helpId)
 {
     CString log = GetUnifiedDiffLog();
-    if (log.IsEmpty())
+    if (log.IsEmpty() && !g_outputMode.load())
         return AfxMessageBox(text ? text : L"", type, helpId);
-    {
+    if (!log.IsEmpty()) {
         std::lock_guard<std::mutex> lock(g_logMutex);
         AppendToLog(log, text);
     }
     return (type & MB_OKCANCEL) ? IDCANCEL : IDNO;
 }
 
-void SetCrlfWarningDialog(ICrlfWarningDialog* dialog) { g_crlfDialog.store(dialog); }
-
-int RunCrlfWarningDialog(const CString& fileName, int line, int lineEndStyle, HWND parent, int& choice)
-{
-    choice = lineEndStyle;
-    ICrlfWarningDialog* dialog = g_crlfDialog.load();
-    if (!dialog || !GetUnifiedDiffLog().IsEmpty())
-        return 2;
-    return dialog->Run(fileName, line, lineEndStyle, parent, choice);
-}
+void SetUnifiedDiffOutputMode(bool on) { g_outputMode.store(on); }
+bool IsUnifiedDiffOutputModeOn() { return g_outputMode.load(); }
 
 } // namespace dyvex

@@ -1,7 +1,8 @@
 // What the settings, text and parse code needs of the application shell, which sits
-// above them: the main frame's services, the message box every user message goes
-// through and the mixed-line-endings dialog. (The list of temporary files is kept by the
-// file helpers, which create them.)
+// above them: the main frame's services and the message box every user message goes
+// through. (The mixed-line-endings question is the text buffers' own, in
+// text/TextBufferServices.h; the list of temporary files is kept by the file helpers,
+// which create them.)
 // The application installs the implementations at start; tests install fakes. Until
 // something is installed every call has a harmless answer, so nothing here ever waits
 // for a person.
@@ -75,26 +76,18 @@ IAppServices* GetAppServices();
 void SetAppServices(IAppServices* services);
 
 // Every message to the user goes through here. Normally it is the framework's message
-// box. While a unified-diff run is on (SetUnifiedDiffLog with a path) nothing is shown:
-// the text and CR LF are appended to the log (UTF-16LE, the byte-order mark only when
-// the file is created) and the answer is IDCANCEL when the box has the OK/Cancel
-// button pair, IDNO otherwise, also when the log cannot be written.
+// box. While a unified-diff run is on (SetUnifiedDiffOutputMode, or a log path set with
+// SetUnifiedDiffLog) nothing is shown: the text and CR LF are appended to the log when
+// one is set (UTF-16LE, the byte-order mark only when the file is created), and the
+// answer is IDCANCEL when the box has the OK/Cancel button pair, IDNO otherwise, also
+// when there is no log or it cannot be written.
 int AppMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
 
 // An empty path ends the unified-diff run's logging.
 void SetUnifiedDiffLog(const CString& logPath);
 CString GetUnifiedDiffLog();
-
-// The dialog "Inconsistent Line Endings" as the buffer loader asks it. Returns 1 (Yes,
-// normalise) or 2 (No) and the chosen TLineEndStyle. Unset, or in an unattended run,
-// the answer is 2 with the style unchanged.
-class ICrlfWarningDialog {
-public:
-    virtual ~ICrlfWarningDialog() = default;
-    virtual int Run(const CString& fileName, int line, int lineEndStyle, HWND parent, int& choice) = 0;
-};
-
-void SetCrlfWarningDialog(ICrlfWarningDialog* dialog);
-int RunCrlfWarningDialog(const CString& fileName, int line, int lineEndStyle, HWND parent, int& choice);
+// The run itself: on, no box is shown even before a log is open.
+void SetUnifiedDiffOutputMode(bool on);
+bool IsUnifiedDiffOutputModeOn();
 
 } // namespace dyvex

@@ -1,6 +1,7 @@
 #include "settings/AppSettings.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/base/UiHooks.h"
@@ -41,7 +42,40 @@ enum : int {
     ID_FOLDER_FILTER = 140,
 };
 
+// The numbers a user can give these options in the option pages. Each bound is a
+// signed reading of the stored 32 bits.
+struct TOptionRange {
+    int id;
+    std::int32_t low;
+    std::int32_t high;
+};
+constexpr TOptionRange kOptionRanges[] = {
+    {4, 0, 256},      // GeneralAmountHistory: 0 keeps none
+    {5, 0, 16},       // GeneralAmountSameLines
+    {30, 0, 100},     // GeneralMinLineCoef
+    {31, 0, 100},     // GeneralMinObjCoef
+    {32, 100, 10000}, // GeneralMaxMatchingCoef
+    {33, 1, 10000},   // GeneralMaxLinesForOpt
+    {34, 1, 10000},   // GeneralMinKeywordMatchCoef, at most the largest coefficient
+    {52, 0, 2000},    // LineDlgDelay
+    {53, 20, 100},    // LineDlgTransparent
+    {76, 20, 100},    // GeneralTransparentPercent, the same member
+    {107, 1, 5},      // GFVFM
+    {123, 1, 16},     // GenTabSize
+    {128, 1, 8192},   // MaxLineLength
+    {129, 0, 100},    // GeneralMinWordCoef
+};
+
 } // namespace
+
+std::int32_t LimitOptionValue(int id, std::int32_t number)
+{
+    for (const TOptionRange& range : kOptionRanges) {
+        if (range.id == id)
+            return number < range.low ? range.low : (number > range.high ? range.high : number);
+    }
+    return number;
+}
 
 const TOptionRecord* GetOptionTable(int& count)
 {
@@ -130,36 +164,8 @@ int CAppSettings::SetOption(int kind, int id, const void* value)
     if (!member)
         return 0;
 
-    if (kind == OPTION_STRING) {
-        LPCWSTR text = static_cast<LPCWSTR>(value);
-        CString& target = *static_cast<CString*>(member);
-        switch (id) {
-        case ID_DEFAULT_STYLE:
-            target = L"Default";
-            target = text;
-            break;
-        case ID_FIND_TEXT:
-            target = text;
-            SetHistoryFromText(m_FindHistory, text);
-            break;
-        case ID_REPLACE_TEXT:
-            target = text;
-            SetHistoryFromText(m_ReplaceHistory, text);
-            break;
-        case ID_TIME_CHECK:
-            target = text;
-            SetUpdateCheckTime(text);
-            break;
-        case ID_FOLDER_FILTER:
-            target = text;
-            ParseFolderFilterList();
-            break;
-        default:
-            target = text;
-            break;
-        }
-        return 1;
-    }
+    if (kind == OPTION_STRING)
+        return SetStringOption(id, CString(static_cast<LPCWSTR>(value)));
 
     std::int32_t number;
     std::memcpy(&number, value, sizeof number);
@@ -174,6 +180,50 @@ int CAppSettings::SetOption(int kind, int id, const void* value)
             hook(GeneralExtendedTip != 0);
     }
     return 1;
+}
+
+// The whole text is kept, characters 0 included, so that a value is written back as
+// it was read.
+int CAppSettings::SetStringOption(int id, const CString& text)
+{
+    const TOptionRecord* row = FindOptionRecord(id);
+    void* member = MemberOf(id);
+    if (!row || row->kind != OPTION_STRING || !member)
+        return 0;
+    CString& target = *static_cast<CString*>(member);
+    switch (id) {
+    case ID_DEFAULT_STYLE:
+        target = L"Default";
+        target = text;
+        break;
+    case ID_FIND_TEXT:
+        target = text;
+        SetHistoryFromText(m_FindHistory, text);
+        break;
+    case ID_REPLACE_TEXT:
+        target = text;
+        SetHistoryFromText(m_ReplaceHistory, text);
+        break;
+    case ID_TIME_CHECK:
+        target = text;
+        SetUpdateCheckTime(text);
+        break;
+    case ID_FOLDER_FILTER:
+        target = text;
+        ParseFolderFilterList();
+        break;
+    default:
+        target = text;
+        break;
+    }
+    return 1;
+}
+
+int CAppSettings::SetOptionFromText(int kind, int id, const CString& text)
+{
+    if (kind == OPTION_STRING)
+        return SetStringOption(id, text);
+    return SetOptionFromText(kind, id, text.GetString());
 }
 
 int CAppSettings::SetOptionFromText(int kind, int id, LPCWSTR text)

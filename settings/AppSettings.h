@@ -53,6 +53,8 @@ public:
     // Access by kind and id, for the table-driven code.
     int SetOption(int kind, int id, const void* value);
     int SetOptionFromText(int kind, int id, LPCWSTR text);
+    // The same with the whole text of a string option, characters 0 included.
+    int SetOptionFromText(int kind, int id, const CString& text);
     int GetOption(int kind, int id, void* value);
     CString GetOptionText(int kind, int id);
 
@@ -138,6 +140,7 @@ private:
     CString HistoryText(const CStringArray& history) const;
     void SetUpdateCheckTime(LPCWSTR text);
     void ChooseCurrentStyle();
+    int SetStringOption(int id, const CString& text);
     void ParseHistoryLine(const CString& line);
     bool ReadTextFile(const CString& path, CString& text) const;
     static int PromoteText(CStringArray& history, LPCWSTR text);

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <list>
 #include <memory>
-#include <regex>
 #include <utility>
 
 #include "settings/AppServices.h"
+#include "settings/RegularExpression.h"
 
 void FormatTimeStamp(const CTime& time, CString& out)
 {
@@ -16,43 +16,52 @@ void FormatTimeStamp(const CTime& time, CString& out)
 namespace {
 
 std::atomic<bool> g_regexErrorShown{false};
+// Moves on each time the latch is cleared: the ignore list was saved anew, so an
+// expression that gave up before gets another chance.
+std::atomic<unsigned> g_regexGeneration{0};
 
 // Compiling a pattern costs far more than matching a word against it, and the ignore
 // test runs per token of every compared line, so each thread keeps the patterns it
-// compiled last. A pattern that failed to compile is remembered as such.
+// compiled last. A pattern that failed to compile is remembered as such, and so is one
+// that reached a match limit: running it again on every token could cost minutes.
 struct CompiledPattern {
     std::wstring pattern;
-    std::unique_ptr<std::wregex> regex; // null: does not compile
+    bool whole = false;
+    CRegularExpression regex; // not valid: does not compile
+    unsigned generation = 0;
+    bool gaveUp = false;
 };
 
-const CompiledPattern& Compile(const std::wstring& pattern)
+CompiledPattern& Compile(const std::wstring& pattern, bool whole)
 {
     constexpr std::size_t kCacheSize = 32;
     thread_local std::list<CompiledPattern> cache;
+    const unsigned generation = g_regexGeneration.load();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->pattern == pattern) {
+        if (it->pattern == pattern && it->whole == whole) {
             cache.splice(cache.begin(), cache, it);
+            if (it->generation != generation) {
+                it->generation = generation;
+                it->gaveUp = false;
+            }
             return cache.front();
         }
     }
-    CompiledPattern entry{pattern, nullptr};
-    try {
-        entry.regex = std::make_unique<std::wregex>(pattern, std::regex_constants::ECMAScript);
-    } catch (const std::regex_error&) {
-        entry.regex.reset();
-    }
+    CompiledPattern entry;
+    entry.pattern = pattern;
+    entry.whole = whole;
+    entry.generation = generation;
+    entry.regex.Compile(pattern, whole ? unsigned{kRegexWhole} : 0u);
     cache.push_front(std::move(entry));
     if (cache.size() > kCacheSize)
         cache.pop_back();
     return cache.front();
 }
 
-void ReportIllegalRegex(const std::wstring& pattern)
+void ReportRegexOnce(const CString& message)
 {
     if (g_regexErrorShown.exchange(true))
         return;
-    CString message;
-    message.Format(L"Illegal regular expression: %s", pattern.c_str());
     dyvex::AppMessageBox(message, MB_OK);
 }
 
@@ -60,19 +69,24 @@ void ReportIllegalRegex(const std::wstring& pattern)
 
 bool RegexMatch(const std::wstring& text, const std::wstring& pattern, bool whole)
 {
-    const CompiledPattern& compiled = Compile(pattern);
-    if (!compiled.regex) {
-        ReportIllegalRegex(pattern);
+    CompiledPattern& compiled = Compile(pattern, whole);
+    if (!compiled.regex.IsValid()) {
+        ReportRegexOnce(IllegalRegexMessage(CString(pattern.data(), static_cast<int>(pattern.size()))));
         return false;
     }
-    try {
-        return whole ? std::regex_match(text, *compiled.regex) : std::regex_search(text, *compiled.regex);
-    } catch (const std::regex_error&) {
-        // The library gives up on matches that grow too complex (error_complexity,
-        // error_stack); that is a failure of the expression, reported the same way.
-        ReportIllegalRegex(pattern);
+    if (compiled.gaveUp)
         return false;
+    switch (compiled.regex.Test(text.data(), text.size())) {
+    case TRegexResult::Match:
+        return true;
+    case TRegexResult::NoMatch:
+        return false;
+    case TRegexResult::TooComplex:
+        break;
     }
+    compiled.gaveUp = true;
+    ReportRegexOnce(RegexTooComplexMessage(CString(pattern.data(), static_cast<int>(pattern.size()))));
+    return false;
 }
 
 bool RegexMatchWide(LPCWSTR text, LPCWSTR pattern, bool whole)
@@ -87,6 +101,7 @@ bool IsRegexErrorLatched()
 
 void ClearRegexErrorLatch()
 {
+    g_regexGeneration.fetch_add(1);
     g_regexErrorShown.store(false);
 }
 

@@ -14,10 +14,11 @@
 void FormatTimeStamp(const CTime& time, CString& out);
 
 // ECMAScript, case-sensitive. With whole set the entire text must match, otherwise a
-// match anywhere is enough. A pattern that does not compile (or a match the library
-// gives up on) is false; the first such failure shows "Illegal regular expression: %s"
-// and sets the error latch, so a bad expression in the ignore list is reported once
-// and not once per compared line.
+// match anywhere is enough. A pattern that does not compile is false; the first such
+// failure shows "Illegal regular expression: %s" and sets the error latch, so a bad
+// expression in the ignore list is reported once and not once per compared line. An
+// expression that reaches a match limit (it would backtrack without end) is false too,
+// is reported the same way as too complex, and stays false until the latch is cleared.
 bool RegexMatch(const std::wstring& text, const std::wstring& pattern, bool whole);
 bool RegexMatchWide(LPCWSTR text, LPCWSTR pattern, bool whole);
 

@@ -1,6 +1,8 @@
 // The option table: each option's id, key (its name in the options file), kind and
 // default. The table ends with a sentinel row that is no option.
 #pragma once
+#include <cstdint>
+
 #include "platform/base/WinTypes.h"
 
 enum TOptionKind {
@@ -23,5 +25,10 @@ constexpr int OPTION_ID_SENTINEL = 161;
 
 // The rows in table order, the sentinel last; count includes the sentinel.
 const TOptionRecord* GetOptionTable(int& count);
+// A number for the option, held to the range its option page allows (the history
+// length to 0 to 256, the tab size to 1 to 16, …); options without a range take any
+// number. A value read from a hand-edited or damaged options file goes through this,
+// so -7 history entries does not become four thousand million.
+std::int32_t LimitOptionValue(int id, std::int32_t number);
 // The row of an option id; null for an id that names no option (the sentinel included).
 const TOptionRecord* FindOptionRecord(int id);

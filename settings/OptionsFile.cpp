@@ -8,6 +8,7 @@
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
 #include "platform/base/WideCrt.h"
+#include "platform/base/WinError.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
@@ -253,13 +254,18 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                 section = SECTION_HISTORY;
             else if (name.CompareNoCase(L"Styles") == 0)
                 section = SECTION_STYLES;
-            else if (name.CompareNoCase(L"Short Cut") == 0) {
+            else if (name.CompareNoCase(L"Short Cut") == 0)
                 section = SECTION_SHORTCUT;
-                m_ShortcutManager.m_bLoadedFromFile = 1;
-            } else if (name.CompareNoCase(L"RegEx") == 0)
+            else if (name.CompareNoCase(L"RegEx") == 0)
                 section = SECTION_REGEX;
             else
                 section = SECTION_SKIPPED;
+            // An import brings styles and nothing else: the options, keys and
+            // expressions of the file beside the program must not replace the user's.
+            if (importing && section != SECTION_STYLES)
+                section = SECTION_SKIPPED;
+            if (section == SECTION_SHORTCUT)
+                m_ShortcutManager.m_bLoadedFromFile = 1;
             continue;
         }
 
@@ -272,15 +278,20 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
         case SECTION_GENERAL:
             SplitKeyValue(line, key, value);
             for (int i = 0; i < count && table[i].id != OPTION_ID_SENTINEL; ++i) {
-                if (key.CompareNoCase(table[i].key) == 0) {
+                if (key.CompareNoCase(table[i].key) != 0)
+                    continue;
+                if (table[i].kind == OPTION_STRING) {
                     SetOptionFromText(table[i].kind, table[i].id, value);
-                    break;
+                } else {
+                    const std::int32_t number = LimitOptionValue(table[i].id, _wtoi(value));
+                    SetOption(table[i].kind, table[i].id, &number);
                 }
+                break;
             }
             break;
 
         case SECTION_HISTORY:
-            if (importing || static_cast<DWORD>(m_HistoryList.GetCount()) >= GeneralAmountHistory)
+            if (static_cast<DWORD>(m_HistoryList.GetCount()) >= GeneralAmountHistory)
                 break;
             ParseHistoryLine(line);
             break;
@@ -420,7 +431,8 @@ BOOL CAppSettings::Save()
     }
 
     if (!m_HistoryList.IsEmpty()) {
-        line(L"[History File]");
+        // The header comes with the first line that can be written: items whose paths
+        // cannot be stored leave no empty section behind.
         DWORD written = 0;
         for (POSITION pos = m_HistoryList.GetHeadPosition(); pos && written < GeneralAmountHistory;) {
             const THistoryItem* item = m_HistoryList.GetNext(pos);
@@ -434,6 +446,8 @@ BOOL CAppSettings::Save()
             if (item->kind == THistoryItem::ThreeWay)
                 text += QuoteHistoryPath(item->thirdPath) + L",";
             text += OneLine(item->time);
+            if (written == 0)
+                line(L"[History File]");
             line(text);
             ++written;
         }
@@ -444,6 +458,10 @@ BOOL CAppSettings::Save()
         for (POSITION pos = m_StyleList.GetHeadPosition(); pos;) {
             const CVxStyleItem* style = m_StyleList.GetNext(pos);
             keyText(L"StyleName", OneLine(style->m_strInternalName));
+            // The display name names the current style in "GeneralDefaultStyle", so it
+            // must come back when it differs from the key.
+            if (!style->m_strName.IsEmpty() && style->m_strName != style->m_strInternalName)
+                keyText(L"Name", OneLine(style->m_strName));
             for (POSITION g = style->m_ColorGroups.GetHeadPosition(); g;) {
                 const CVxColorItem* group = style->m_ColorGroups.GetNext(g);
                 keyText(L"ColorItemName", OneLine(group->m_strInternalName));
@@ -499,8 +517,12 @@ BOOL CAppSettings::Save()
         return TRUE;
     if (!m_bSaveFailureReported) {
         m_bSaveFailureReported = true;
+        const CString reason = dyvex::DescribeSaveError(GetLastError());
         CString message;
-        message.Format(L"Cannot write the options file %s.", m_strSettingsFile.GetString());
+        if (reason.IsEmpty())
+            message.Format(L"Cannot write the options file %s.", m_strSettingsFile.GetString());
+        else
+            message.Format(L"Cannot write the options file %s: %s.", m_strSettingsFile.GetString(), reason.GetString());
         dyvex::AppMessageBox(message, MB_OK | MB_ICONWARNING);
     }
     return FALSE;
@@ -523,4 +545,8 @@ void CAppSettings::ImportStyles(CStyleList* list)
     if (!ReadTextFile(m_strStylesImportPath, text))
         return;
     ParseText(text, TRUE);
+    // The file may give the built-in style another display name; the option names the
+    // current style by that name, or the next load would not find it.
+    if (m_pCurrentStyle)
+        GeneralDefaultStyle = m_pCurrentStyle->m_strName;
 }

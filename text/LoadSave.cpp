@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/base/FileApi.h"
+#include "platform/base/TempFiles.h"
+#include "platform/base/WinError.h"
 #include "settings/AppServices.h"
 #include "settings/FileHelpers.h"
 #include "text/BaseTextBuffer.h"
@@ -14,6 +16,23 @@ namespace {
 constexpr UINT kLoadBlockBytes = 0x100000;
 const wchar_t kBinaryPlaceholder[] =
     L"Error: Currently, Dyvex doesn't support the file type, you can filter it in Folder View.";
+
+// The message of a save that the system refused. The usual texts stay where they say
+// what happened (the folder refused us, or another program holds the file); for every
+// other error the user is told what the system said, such as a full disk or a missing
+// folder.
+CString SaveFailureMessage(DWORD error, bool opening)
+{
+    if (opening && error == ERROR_ACCESS_DENIED)
+        return L"Cannot save file to the target folder, please check user permission.";
+    const CString reason = dyvex::DescribeSaveError(error);
+    if (reason.IsEmpty()) {
+        return opening ? CString(L"Cannot save file to the target folder, please check user permission.")
+                       : CString(L"Cannot save the file 3, please check if the file is used by other application or not.");
+    }
+    return (opening ? CString(L"Cannot save file to the target folder: ") : CString(L"Cannot save the file: ")) +
+           reason + L".";
+}
 
 } // namespace
 
@@ -66,9 +85,18 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
 
     const TTextBufferOptions options = GetTextBufferOptions();
     const int maxLineLength = std::max(options.maxLineLength, 1);
-    DetectLineEnds(block, static_cast<UINT>(blockChars), style);
-    const std::wstring_view lineEnd(GetLineEndString(m_nLineEndStyle));
     m_lines.reserve(static_cast<std::size_t>(file.GetFileSize() / 40 + 16));
+
+    // The style comes from the first line end of the file, wherever it lies: a sample
+    // of the first block would miss it when the first line is longer than the block,
+    // and saving an unedited file must give back the bytes it was read from. Until it
+    // is found nothing but ordinary characters have been read, so deciding late
+    // changes no line already made.
+    bool decided = style != kLineEndAuto;
+    bool pendingCr = false; // an undecided CR whose successor is not read yet
+    if (decided)
+        DetectLineEnds(nullptr, 0, style);
+    std::wstring_view lineEnd(GetLineEndString(m_nLineEndStyle));
 
     std::wstring line;
     line.reserve(256);
@@ -78,37 +106,63 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
         line.clear();
         matched = 0;
     };
+    auto take = [&](wchar_t c) {
+        if (c == lineEnd[matched]) {
+            line += c;
+            if (++matched == lineEnd.size())
+                endLine(line.size() - matched, false);
+        } else if (matched > 0 || c == L'\r' || c == L'\n') {
+            // A line end of another style. The matched part ends the line; a CR or
+            // LF is consumed as part of that line end, and any other character
+            // starts the next line.
+            endLine(line.size() - matched, false);
+            if (m_bLineEndsConsistent) {
+                m_nFirstInconsistentLine = GetTextLineCount();
+                m_bLineEndsConsistent = false;
+            }
+            if (c != L'\r' && c != L'\n')
+                line += c;
+        } else {
+            line += c;
+        }
+        // Cut a long line, but never between the characters of a line end: a CR
+        // cut off from its LF would come back as CR CR LF.
+        if (matched == 0 && static_cast<int>(line.size()) >= maxLineLength) {
+            endLine(line.size(), true);
+            m_bHasCutLines = true;
+        }
+    };
+    auto decide = [&](TLineEndStyle found) {
+        DetectLineEnds(nullptr, 0, found);
+        lineEnd = GetLineEndString(m_nLineEndStyle);
+        decided = true;
+    };
     while (blockChars > 0) {
         // The characters the block holds, 0 characters of the file included: they are
         // text like any other.
         for (int n = 0; n < blockChars; ++n) {
             const wchar_t c = block[n];
-            if (c == lineEnd[matched]) {
-                line += c;
-                if (++matched == lineEnd.size())
-                    endLine(line.size() - matched, false);
-            } else if (matched > 0 || c == L'\r' || c == L'\n') {
-                // A line end of another style. The matched part ends the line; a CR or
-                // LF is consumed as part of that line end, and any other character
-                // starts the next line.
-                endLine(line.size() - matched, false);
-                if (m_bLineEndsConsistent) {
-                    m_nFirstInconsistentLine = GetTextLineCount();
-                    m_bLineEndsConsistent = false;
+            if (!decided) {
+                if (pendingCr) {
+                    decide(c == L'\n' ? kLineEndDos : kLineEndMac);
+                    take(L'\r');
+                } else if (c == L'\r') {
+                    pendingCr = true;
+                    continue;
+                } else if (c == L'\n') {
+                    decide(kLineEndUnix);
                 }
-                if (c != L'\r' && c != L'\n')
-                    line += c;
-            } else {
-                line += c;
             }
-            // Cut a long line, but never between the characters of a line end: a CR
-            // cut off from its LF would come back as CR CR LF.
-            if (matched == 0 && static_cast<int>(line.size()) >= maxLineLength) {
-                endLine(line.size(), true);
-                m_bHasCutLines = true;
-            }
+            take(c);
         }
         blockChars = file.ReadBlock(&block, blockBytes);
+    }
+    if (!decided) {
+        // A CR as the very last character is a line end of its own; a file without
+        // any line end takes the default style.
+        decide(pendingCr ? kLineEndMac : kLineEndAuto);
+        if (pendingCr)
+            take(L'\r');
     }
     endLine(line.size(), false);
 
@@ -155,7 +209,7 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
     // complete on disk, keeping the target's permissions (read-only stays read-only).
     CTextFile file;
     if (!file.Open(path, kTextFileWrite)) {
-        dyvex::AppMessageBox(L"Cannot save file to the target folder, please check user permission.", MB_OK);
+        dyvex::AppMessageBox(SaveFailureMessage(file.GetError(), true), MB_OK);
         return false;
     }
     file.WriteBom(m_nEncoding);
@@ -170,7 +224,7 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
             file.Write(lineEnd.data(), static_cast<int>(lineEnd.size()));
     }
     if (!file.Close()) {
-        dyvex::AppMessageBox(L"Cannot save the file 3, please check if the file is used by other application or not.", MB_OK);
+        dyvex::AppMessageBox(SaveFailureMessage(file.GetError(), false), MB_OK);
         return false;
     }
 

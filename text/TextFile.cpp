@@ -1,9 +1,11 @@
 #include "text/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
+#include "platform/base/WinError.h"
 #include "settings/FileHelpers.h"
 
 namespace {
@@ -17,6 +19,15 @@ constexpr wchar_t kRawByteBase = 0xDC00;
 bool IsRawByte(wchar_t ch)
 {
     return ch >= kRawByteBase + 0x80 && ch <= kRawByteBase + 0xFF;
+}
+
+// The odd last byte of a UTF-16 file is carried as a value past the last code point,
+// which no decoded text holds, so that an unedited file is written back byte for byte.
+constexpr wchar_t kOddByteBase = 0x110000;
+
+bool IsOddByte(wchar_t ch)
+{
+    return ch >= kOddByteBase && ch <= kOddByteBase + 0xFF;
 }
 
 // The length of the well-formed sequence a lead byte starts, and the range of its
@@ -153,16 +164,22 @@ bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
     m_fileSize = reading ? GetFileLength(path) : 0;
     m_written = 0;
     m_writeError = false;
+    m_error = 0;
+    m_pendingOddByte = -1;
     m_output.clear();
     if (mode == kTextFileWrite) {
         auto writer = std::make_unique<dyvex::AtomicFileWriter>();
-        if (!writer->Open(path))
+        if (!writer->Open(path)) {
+            m_error = GetLastError();
             return false;
+        }
         m_writer = std::move(writer);
     } else {
         m_stream = _wfopen(path, reading ? L"rb" : L"ab+");
-        if (!m_stream)
+        if (!m_stream) {
+            m_error = ErrorFromErrno(errno);
             return false;
+        }
     }
     m_path = path;
     m_mode = mode;
@@ -179,19 +196,29 @@ bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
 bool CTextFile::Close()
 {
     bool ok = true;
+    if (m_pendingOddByte >= 0) {
+        m_output += static_cast<char>(m_pendingOddByte);
+        m_pendingOddByte = -1;
+    }
     if (m_writer) {
         ok = FlushOutput() && !m_writeError;
-        if (ok)
+        if (ok) {
             ok = m_writer->Commit() != FALSE;
-        else
+            if (!ok)
+                m_error = GetLastError();
+        } else {
             m_writer->Abort();
+        }
         m_writer.reset();
     }
     if (m_stream) {
         if (m_mode == kTextFileAppend)
             ok = FlushOutput() && !m_writeError;
-        if (std::fclose(m_stream) != 0 && m_mode == kTextFileAppend)
+        if (std::fclose(m_stream) != 0 && m_mode == kTextFileAppend) {
+            if (ok)
+                m_error = ErrorFromErrno(errno);
             ok = false;
+        }
         m_stream = nullptr;
     }
     m_output.clear();
@@ -204,6 +231,7 @@ void CTextFile::Abort()
         m_writer->Abort();
         m_writer.reset();
         m_output.clear();
+        m_pendingOddByte = -1;
         return;
     }
     Close();
@@ -310,7 +338,7 @@ void CTextFile::DecodeBlock(const BYTE* bytes, std::size_t count, bool final)
             ++u;
         }
         if (final && count % 2 != 0) {
-            out[produced++] = 0xFFFD; // an odd last byte is no character
+            out[produced++] = static_cast<wchar_t>(kOddByteBase + bytes[count - 1]);
             used = count;
         }
         break;
@@ -427,12 +455,22 @@ bool CTextFile::Write(const wchar_t* text, int count)
     case kEncodingUtf8NoBom:
         AppendUtf8(m_output, text, count);
         break;
-    case kEncodingUtf16BE:
-        AppendUtf16(m_output, text, count, true);
+    default: {
+        const bool big = m_outputEncoding == kEncodingUtf16BE;
+        // An odd byte read at the end of a file goes back as that byte only if nothing
+        // follows it; anywhere else a lone byte would shift every character after it.
+        if (m_pendingOddByte >= 0) {
+            AppendUnit(m_output, 0xFFFD, big);
+            m_pendingOddByte = -1;
+        }
+        if (IsOddByte(text[count - 1])) {
+            AppendUtf16(m_output, text, count - 1, big);
+            m_pendingOddByte = static_cast<int>(text[count - 1] - kOddByteBase);
+        } else {
+            AppendUtf16(m_output, text, count, big);
+        }
         break;
-    default:
-        AppendUtf16(m_output, text, count, false);
-        break;
+    }
     }
     if (m_output.size() >= kOutputFlushBytes)
         FlushOutput();
@@ -449,11 +487,17 @@ bool CTextFile::FlushOutput()
     if (m_output.empty())
         return !m_writeError;
     if (m_writer) {
-        if (!m_writer->Write(m_output.data(), m_output.size()))
+        if (!m_writer->Write(m_output.data(), m_output.size()) && !m_writeError) {
             m_writeError = true;
+            m_error = GetLastError();
+        }
     } else if (m_stream) {
-        if (std::fwrite(m_output.data(), 1, m_output.size(), m_stream) != m_output.size() || std::fflush(m_stream) != 0)
+        if ((std::fwrite(m_output.data(), 1, m_output.size(), m_stream) != m_output.size() ||
+             std::fflush(m_stream) != 0) &&
+            !m_writeError) {
             m_writeError = true;
+            m_error = ErrorFromErrno(errno);
+        }
     }
     m_written += m_output.size();
     m_output.clear();

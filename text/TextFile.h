@@ -84,6 +84,9 @@ public:
     bool WriteString(LPCWSTR text);
     // Whether any write failed since the file was opened.
     bool HasWriteError() const { return m_writeError; }
+    // The system's error of the first failure of the last Open, Write or Close (0 when
+    // none failed), so a caller can say why a save failed.
+    DWORD GetError() const { return m_error; }
 
     // The byte position of the stream (0 when no file is open); in mode 4 the bytes
     // written so far.
@@ -108,6 +111,8 @@ private:
     std::unique_ptr<dyvex::AtomicFileWriter> m_writer;
     std::uint64_t m_written = 0;
     bool m_writeError = false;
+    DWORD m_error = 0;
+    int m_pendingOddByte = -1; // the odd last byte of a UTF-16 file, written at Close
     std::string m_output; // converted text not yet handed to the system
 
     // Reading. Positions count characters of converted text from the start.

@@ -213,7 +213,8 @@ private:
 // temporary file beside target, and gives the temporary file's path.
 bool CopyIntoTemporary(int src, const struct stat& srcStat, const std::string& target, std::string& tempPath)
 {
-    int out = dyvex::CreateUniqueFileNative(NativeParent(target), ".dvx", ".tmp", &tempPath);
+    // Locked while the copy runs, so that a save in the same folder leaves it alone.
+    int out = dyvex::CreateSaveTemporary(NativeParent(target), &tempPath);
     if (out < 0) {
         dyvex::SetLastErrorForPath(errno, target);
         return false;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fstream>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -160,6 +162,69 @@ bool CheckPrivate(const std::string& path)
     return true;
 }
 
+// The temporary files of a save beside its target: ".dvx", 16 random hex digits,
+// ".tmp". A writer holds an exclusive lock on its file for as long as the file is in
+// use, so a file of this name that nobody locks was left by a save that never ended.
+constexpr char kSavePrefix[] = ".dvx";
+constexpr char kSaveExtension[] = ".tmp";
+constexpr std::size_t kSaveRandomDigits = 16;
+
+bool IsSaveTemporaryName(const char* name)
+{
+    const std::size_t prefix = sizeof kSavePrefix - 1, extension = sizeof kSaveExtension - 1;
+    const std::size_t length = std::strlen(name);
+    if (length != prefix + kSaveRandomDigits + extension)
+        return false;
+    if (std::memcmp(name, kSavePrefix, prefix) != 0 ||
+        std::memcmp(name + prefix + kSaveRandomDigits, kSaveExtension, extension) != 0)
+        return false;
+    for (std::size_t i = prefix; i < prefix + kSaveRandomDigits; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool IsBefore(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes, from the folder, the temporary files that earlier saves of ours left behind
+// when they were killed: the exact name, a regular file owned by us, last written before
+// this save began, and locked by nobody. Anything else is left alone, whoever made it.
+void RemoveStaleSaveTemporaries(const std::string& folder, const struct timespec& saveStart)
+{
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const struct dirent* entry = readdir(dir)) {
+        if (IsSaveTemporaryName(entry->d_name))
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale) {
+        int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        struct stat now;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && IsBefore(st.st_mtim, saveStart) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
+            unlinkat(dirFd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
 } // namespace
 
 DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer)
@@ -239,6 +304,41 @@ int CreateUniqueFileNative(const std::string& folder, const std::string& prefix,
     }
     errno = EEXIST;
     return -1;
+}
+
+int CreateSaveTemporary(const std::string& folder, std::string* outPath)
+{
+    int fd = CreateUniqueFileNative(folder, kSavePrefix, kSaveExtension, outPath);
+    // Nobody else knows the new name yet, so the lock cannot be taken; on a file system
+    // without locks the save still goes ahead, only its leftovers are never swept.
+    if (fd >= 0)
+        (void)flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+CString DescribeSaveError(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return L"there is not enough space on the disk";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return L"permission denied";
+    case ERROR_PATH_NOT_FOUND:
+        return L"the folder does not exist";
+    case ERROR_FILE_NOT_FOUND:
+        return L"the file or its folder does not exist";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return L"the file name is too long";
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return L"too many files are open";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return L"there is not enough memory";
+    default:
+        return CString();
+    }
 }
 
 int CreateUniqueFile(const CString& folder, const CString& prefix, const CString& extension, CString* outPath)
@@ -323,12 +423,15 @@ BOOL AtomicFileWriter::Open(const CString& targetPath)
             std::free(resolved);
         }
     }
+    struct timespec start {};
+    clock_gettime(CLOCK_REALTIME, &start);
     std::string temp;
-    int fd = CreateUniqueFileNative(FolderOf(target), ".dvx", ".tmp", &temp);
+    int fd = CreateSaveTemporary(FolderOf(target), &temp);
     if (fd < 0) {
         SetLastErrorForPath(errno, target);
         return FALSE;
     }
+    RemoveStaleSaveTemporaries(FolderOf(target), start);
     m_fd = fd;
     m_target = std::move(target);
     m_temp = std::move(temp);
@@ -393,13 +496,14 @@ BOOL AtomicFileWriter::Commit()
     }
     if (fsync(m_fd) != 0)
         return Fail(ErrorFromErrno(errno));
-    int fd = m_fd;
-    m_fd = -1;
-    if (close(fd) != 0)
-        return Fail(ErrorFromErrno(errno));
+    // The file stays open, and so locked, until it has its final name: an unlocked
+    // temporary file may be swept away by another save in this folder.
     if (rename(m_temp.c_str(), m_target.c_str()) != 0)
         return Fail(ErrorFromErrno(errno));
     m_temp.clear();
+    // The contents reached the disk with fsync, so closing can lose nothing.
+    close(m_fd);
+    m_fd = -1;
     int dirFd = open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);

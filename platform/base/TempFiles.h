@@ -32,6 +32,16 @@ int CreateUniqueFile(const CString& folder, const CString& prefix, const CString
 int CreateUniqueFileNative(const std::string& folder, const std::string& prefix, const std::string& extension,
                            std::string* outPath);
 
+// Creates the temporary file of a save in the target's folder (".dvx<16 hex>.tmp",
+// exclusively, 0600) and locks it for as long as the descriptor stays open; that lock
+// tells a later save that the file is still in use. errno on failure.
+int CreateSaveTemporary(const std::string& folder, std::string* outPath);
+
+// What a failed save was told by the system, in a few words for a message ("there is
+// not enough space on the disk", "permission denied", "the folder does not exist"); empty
+// for an error these words do not cover.
+CString DescribeSaveError(DWORD error);
+
 // Creates the folder (one level, 0700) when it is missing, then checks that it is a
 // real folder (not a symbolic link), owned by us, with no access for group or others.
 // FALSE with ERROR_ACCESS_DENIED when the check fails.
@@ -46,7 +56,9 @@ CString GetPrivateTempFolder();
 // giving it the target's permission bits (0666 less the umask for a new file),
 // renaming it over the target and flushing the folder. Whatever fails, the original
 // stays as it was and the temporary file is removed; the writer is also removed when
-// it is destroyed without Commit. A symbolic link as target stays a link: the file it
+// it is destroyed without Commit. Open also removes what killed saves left in that
+// folder: unlocked temporary files of the writer's own name pattern, owned by us and
+// older than this save. A symbolic link as target stays a link: the file it
 // points to is replaced.
 //
 //     dyvex::AtomicFileWriter out;

@@ -289,7 +289,7 @@ TEST_F(EntityTreeTest, EnterActivatesOnceAndKeepsTheFocus)
     Show({{L"a"}}, {{L"a"}});
     left.SetFocus();
     h->Pump();
-    h->Key(entity_test::kKeyReturn, 0, L"\r");
+    h->Key(dyvex::test::Key::Return, 0, L"\r");
     EXPECT_EQ(pane.Count(WM_ENTITY_ACTIVATE), 1);
     EXPECT_EQ(CWnd::GetFocus(), &left);
 }

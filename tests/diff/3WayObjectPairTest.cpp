@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -562,3 +571,258 @@ TEST_F(C3WayObjectPairTest, DeletedMergedLinesRemoveEveryLinelessRow)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::wstring> Numbered(const wchar_t* prefix, int first, int count)
+{
+    std::vector<std::wstring> lines;
+    for (int k = first; k < first + count; ++k)
+        lines.push_back(prefix + std::to_wstring(k));
+    return lines;
+}
+
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> parts)
+{
+    std::vector<std::wstring> lines;
+    for (const auto& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+} // namespace
+
+// The same edit made on both sides is one change: its lines reach the merged text once
+// and it is no conflict, however the two-way rows of each side happen to order it.
+TEST_F(C3WayObjectPairTest, TheSameEditOnBothSidesIsOneChange)
+{
+    const std::vector<std::wstring> base3{L"line 0 of the base text;", L"line 1 of the base text;",
+                                          L"line 2 of the base text;"};
+    const std::vector<std::wstring> changed3{L"line 0 of the base text;", L"changed A;", L"line 2 of the base text;"};
+    struct TCase {
+        std::string name;
+        std::vector<std::wstring> base, edited;
+    };
+    std::vector<TCase> cases = {
+        {"an unrelated line replaced", base3, changed3},
+        {"two lines replaced by two", {L"a", L"old one", L"old two", L"z"}, {L"a", L"new 1", L"new 2", L"z"}},
+        {"a line deleted", {L"a", L"b", L"c"}, {L"a", L"c"}},
+        {"lines inserted at the end", {L"a"}, {L"a", L"n1", L"n2"}},
+    };
+    // b9 and b10 replaced by c0, c1 and n further lines.
+    for (int n = 0; n <= 12; ++n)
+        cases.push_back({"b9 b10 replaced by " + std::to_string(n + 2) + " lines", Numbered(L"b", 0, 19),
+                         Joined({Numbered(L"b", 0, 9), {L"c0", L"c1"}, Numbered(L"i", 0, n), Numbered(L"b", 11, 8)})});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.edited, c.base, c.edited);
+        EXPECT_EQ(merge.merged.lines, c.edited);
+        for (const auto& item : merge.root->GetItems())
+            EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
+}
+
+// Both sides inserted the same lines in one place, and one of them changed more around
+// them: the common lines are merged once.
+TEST_F(C3WayObjectPairTest, SameInsertionWithAnEditBesideIt)
+{
+    TMerge merge(options, {L"a", L"X", L"Y", L"b", L"c"}, {L"a", L"b", L"c"}, {L"a", L"X", L"Y", L"b", L"C"});
+    EXPECT_EQ(merge.merged.lines, (std::vector<std::wstring>{L"a", L"X", L"Y", L"b", L"C"}));
+}
+
+// The rows of a replacement both sides made: the base line deleted once, the new line
+// on one row for their and mine.
+TEST_F(C3WayObjectPairTest, RowsOfTheSameReplacement)
+{
+    const std::vector<std::wstring> edited{L"line 0 of the base text;", L"changed A;", L"line 2 of the base text;"};
+    TMerge merge(options, edited,
+                 {L"line 0 of the base text;", L"line 1 of the base text;", L"line 2 of the base text;"}, edited);
+    EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:0/0", "-1,1,-1,-1:2,2:2/5", "1,-1,1,1:2,2:2/5",
+                                                       "2,2,2,2:0,0:0/0"}));
+    EXPECT_EQ(merge.root->GetBlockCount(), 1);
+}
+
+namespace {
+
+// A private folder for the files handed to git, removed with its files.
+class CScratchFolder {
+public:
+    CScratchFolder()
+    {
+        std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : "/tmp") + "/dvx3wayXXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_Path = pattern;
+    }
+    ~CScratchFolder()
+    {
+        for (const std::string& file : m_Files)
+            std::remove(file.c_str());
+        if (!m_Path.empty())
+            rmdir(m_Path.c_str());
+    }
+    const std::string& Path() const { return m_Path; }
+    std::string Write(const std::string& name, const std::vector<std::string>& lines)
+    {
+        const std::string file = m_Path + "/" + name;
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        if (std::find(m_Files.begin(), m_Files.end(), file) == m_Files.end())
+            m_Files.push_back(file);
+        return file;
+    }
+
+private:
+    std::string m_Path;
+    std::vector<std::string> m_Files;
+};
+
+// Runs a program with an argument vector (no shell) and gives its standard output and
+// exit code; -1 when it could not be run.
+int RunProgram(const std::vector<std::string>& args, std::string& output)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    output.clear();
+    if (spawned == 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Random edits of a base text: replacements, insertions, long and short deletions.
+class CEditMaker {
+public:
+    explicit CEditMaker(unsigned seed) : m_Random(seed) {}
+    int Below(int n) { return static_cast<int>(m_Random() % static_cast<unsigned>(n)); }
+
+    struct TEdit {
+        int at, deleted;
+        std::vector<std::string> inserted;
+    };
+
+    // Edits in ascending order that neither overlap nor touch.
+    std::vector<TEdit> MakeEdits(int baseLines, const char* tag)
+    {
+        std::vector<TEdit> edits;
+        for (int at = Below(6); at < baseLines; at += 2 + Below(14)) {
+            TEdit edit{at, 0, {}};
+            const int roll = Below(10);
+            if (roll < 2)
+                edit.deleted = 20 + Below(40); // a long deletion
+            else if (roll < 8)
+                edit.deleted = Below(4);
+            edit.deleted = std::min(edit.deleted, baseLines - at);
+            if (roll >= 2) {
+                const int inserted = roll < 4 ? 0 : 1 + Below(4);
+                for (int k = 0; k < inserted; ++k)
+                    edit.inserted.push_back(std::string(tag) + " " + std::to_string(m_Serial++) + ";");
+            }
+            if (edit.deleted == 0 && edit.inserted.empty())
+                continue;
+            edits.push_back(edit);
+            at += edit.deleted;
+        }
+        return edits;
+    }
+
+    static std::vector<std::string> Apply(const std::vector<std::string>& base, const std::vector<TEdit>& edits)
+    {
+        std::vector<std::string> out;
+        int next = 0;
+        for (const TEdit& edit : edits) {
+            out.insert(out.end(), base.begin() + next, base.begin() + edit.at);
+            out.insert(out.end(), edit.inserted.begin(), edit.inserted.end());
+            next = edit.at + edit.deleted;
+        }
+        out.insert(out.end(), base.begin() + next, base.end());
+        return out;
+    }
+
+private:
+    std::mt19937 m_Random;
+    int m_Serial = 0;
+};
+
+std::vector<std::wstring> Widened(const std::vector<std::string>& lines)
+{
+    std::vector<std::wstring> wide;
+    for (const std::string& line : lines)
+        wide.emplace_back(line.begin(), line.end());
+    return wide;
+}
+
+} // namespace
+
+// Random three versions, their and mine each made of random edits of the base and some
+// of the edits made on both sides alike: wherever git merges them without a conflict,
+// the merged text is git's.
+TEST_F(C3WayObjectPairTest, RandomMergesAgreeWithGit)
+{
+    CScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::string probe;
+    if (RunProgram({"git", "--version"}, probe) != 0)
+        GTEST_SKIP() << "git is not available";
+    CEditMaker maker(20261227);
+    int compared = 0;
+    const int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> base;
+        const int baseLines = 20 + maker.Below(200);
+        for (int k = 0; k < baseLines; ++k)
+            base.push_back("base line " + std::to_string(k) + (maker.Below(5) == 0 ? " {" : ";"));
+        std::vector<CEditMaker::TEdit> theirEdits, mineEdits;
+        // Each edit of either list goes to their, to mine or to both.
+        for (const CEditMaker::TEdit& edit : maker.MakeEdits(baseLines, "edit")) {
+            const int roll = maker.Below(3);
+            if (roll != 1)
+                theirEdits.push_back(edit);
+            if (roll != 0)
+                mineEdits.push_back(edit);
+        }
+        const std::vector<std::string> their = CEditMaker::Apply(base, theirEdits);
+        const std::vector<std::string> mine = CEditMaker::Apply(base, mineEdits);
+        const std::string theirFile = folder.Write("their", their);
+        const std::string baseFile = folder.Write("base", base);
+        const std::string mineFile = folder.Write("mine", mine);
+        std::string gitMerged;
+        const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, gitMerged);
+        ASSERT_GE(conflicts, 0);
+        if (conflicts != 0)
+            continue;
+        ++compared;
+        TMerge merge(options, Widened(their), Widened(base), Widened(mine));
+        std::string ours;
+        for (const std::wstring& line : merge.merged.lines)
+            ours += std::string(line.begin(), line.end()) + "\n";
+        EXPECT_EQ(ours, gitMerged);
+        for (const auto& item : merge.root->GetItems())
+            EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
+    // Most rounds must be clean for the comparison to mean anything.
+    EXPECT_GE(compared, rounds / 2);
+}

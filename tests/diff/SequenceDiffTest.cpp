@@ -328,8 +328,7 @@ std::vector<std::uint32_t> Hashes(const std::vector<std::wstring>& lines)
 // under the options the line compare uses, and their lines as characters.
 TEST(SequenceDiffTest, MatchesReferenceOnRealFiles)
 {
-    std::string base = __FILE__;
-    base = base.substr(0, base.rfind('/')) + "/../../platform/base/";
+    const std::string base = std::string(DYVEX_SOURCE_DIR) + "/platform/base/";
     const char* pairs[][2] = {{"String.cpp", "StringFormat.cpp"}, {"FileApi.cpp", "File.cpp"},
                               {"Registry.cpp", "RegistryStore.cpp"}, {"CodePage.cpp", "Utf16.cpp"}};
     for (auto& pair : pairs) {

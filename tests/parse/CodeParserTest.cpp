@@ -3,95 +3,12 @@
 // the lines; and input that must give some tree without failing.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sstream>
-
-#include "parse/CodeDomain.h"
-#include "parse/CodeParser.h"
-#include "parse/FakeLanguageLookup.h"
-#include "parse/LexerTestSupport.h"
-#include "parse/TestFiles.h"
+#include "parse/CodeParseTestSupport.h"
 
 namespace {
 
-// The lines of a buffer; the last has no line end unless finalLineEnd.
-std::vector<CLineInfo> MakeLines(const std::vector<std::wstring>& texts, bool finalLineEnd = true)
-{
-    std::vector<CLineInfo> lines(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        lines[i].SetText(texts[i].c_str(), static_cast<int>(texts[i].size()));
-    if (!finalLineEnd && !lines.empty())
-        lines.back().m_dwFlags |= kLineNoLineEnd;
-    return lines;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text)
-{
-    std::vector<std::wstring> out;
-    std::wstring line;
-    for (wchar_t ch : text) {
-        if (ch == L'\n') {
-            out.push_back(line);
-            line.clear();
-        } else {
-            line += ch;
-        }
-    }
-    if (!line.empty())
-        out.push_back(line);
-    return out;
-}
-
-// One line per object, indented by depth: "kind/syntax first-last name", with the
-// comment header's lines as "+n".
-std::string Describe(const TCodeObjectVector& objects)
-{
-    std::ostringstream out;
-    std::function<void(const CCodeObject*, int)> walk = [&](const CCodeObject* object, int level) {
-        out << std::string(static_cast<std::size_t>(level) * 2, ' ') << object->GetKind() << "/"
-            << object->GetSyntaxKind() << " " << object->GetStartPosition(true).y << "-"
-            << object->GetEndPosition(true).y;
-        if (const auto* section = dynamic_cast<const CCodeDomain*>(object); section && section->GetHeader())
-            out << " +" << section->GetHeaderLineCount();
-        out << " " << dyvex::WideToUtf8(object->GetName().StdString()) << "\n";
-        for (const CCodeObject* child : object->GetChildren())
-            walk(child, level + 1);
-    };
-    for (const CCodeObject* object : objects)
-        walk(object, 0);
-    return out.str();
-}
-
-class CodeParserTest : public ::testing::Test {
-protected:
-    CodeParserTest() { EXPECT_TRUE(m_lookup.Load(SourceDataPath("data/language/setting.txt"))); }
-    ~CodeParserTest() override { Clear(); }
-
-    void Clear()
-    {
-        for (CCodeObject* object : m_tree)
-            delete object;
-        m_tree.clear();
-    }
-
-    std::string Parse(TLanguageId language, const std::wstring& text, TCodeParseOptions options = {},
-                      bool finalLineEnd = true)
-    {
-        m_lines = MakeLines(SplitLines(text), finalLineEnd);
-        return ParseLines(language, options);
-    }
-    std::string ParseLines(TLanguageId language, TCodeParseOptions options = {})
-    {
-        Clear();
-        auto parser = CreateCodeParser(m_lookup.FindFileType(language), m_lines, 0,
-                                       static_cast<int>(m_lines.size()) - 1, options);
-        EXPECT_TRUE(parser->Parse(m_tree, LS_NORMAL));
-        return Describe(m_tree);
-    }
-
-    CFakeLanguageLookup m_lookup;
-    std::vector<CLineInfo> m_lines;
-    TCodeObjectVector m_tree;
+// The parses of this file read the shipped language settings.
+class CodeParserTest : public CCodeParseFixture {
 };
 
 } // namespace
@@ -175,8 +92,9 @@ TEST_F(CodeParserTest, DriverEdgeCases)
         {L"#if 0 / #endif around a function",
          L"#if 0\nvoid old(int n)\n{\n}\n#endif\nvoid g(int n)\n{\n}\n",
          "0/3 1-3 old( int n )  \n0/3 5-7 g( int n )  \n"},
-        // Only the if-block is nested; the else-block on its closing line goes.
-        {L"else on the closing line", L"class A {\nvoid f(int n) {\n}\n} else {\n}\n", "0/2 0-3 class A \n  0/3 1-2 f( int n )  \n"},
+        // Only the if-block is nested; the else-block on its closing line is no
+        // section of its own: the block before it takes its lines.
+        {L"else on the closing line", L"class A {\nvoid f(int n) {\n}\n} else {\n}\n", "0/2 0-4 class A \n  0/3 1-2 f( int n )  \n"},
         // K&R style: the parameter declarations lie between the list and the brace,
         // so the statement above the brace ends the walk and the block is unnamed;
         // the function after it is found as usual.

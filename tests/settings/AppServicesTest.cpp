@@ -7,6 +7,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
+#include "platform/base/Utf16.h"
 #include "settings/AppServices.h"
 
 namespace {
@@ -39,24 +40,22 @@ TEST(AppServices, UnattendedMessagesGoToTheLog)
     dyvex::SetUnifiedDiffLog(CString());
 }
 
-struct FakeCrlf : dyvex::ICrlfWarningDialog {
-    int Run(const CString&, int line, int, HWND, int& choice) override
-    {
-        choice = 1;
-        return line > 0 ? 1 : 2;
-    }
-};
-
-TEST(AppServices, CrlfDialogAndMainFrameDefaults)
+// Output mode refuses every question even before a log is open, and writes nothing.
+TEST(AppServices, OutputModeWithoutALogRefusesWithoutShowing)
 {
-    int choice = -5;
-    EXPECT_EQ(dyvex::RunCrlfWarningDialog(L"a.c", 3, 0, nullptr, choice), 2);
-    EXPECT_EQ(choice, 0);
-    FakeCrlf fake;
-    dyvex::SetCrlfWarningDialog(&fake);
-    EXPECT_EQ(dyvex::RunCrlfWarningDialog(L"a.c", 3, 0, nullptr, choice), 1);
-    EXPECT_EQ(choice, 1);
-    dyvex::SetCrlfWarningDialog(nullptr);
+    dyvex::StrictResponder strict;
+    dyvex::SetUnifiedDiffOutputMode(true);
+    EXPECT_EQ(dyvex::AppMessageBox(L"a question", MB_YESNO), IDNO);
+    EXPECT_EQ(dyvex::AppMessageBox(L"retry?", MB_RETRYCANCEL), IDCANCEL);
+    dyvex::SetUnifiedDiffOutputMode(false);
+    EXPECT_TRUE(strict.Empty()) << dyvex::ToUtf8(strict.Describe().GetString());
+    // Once the run is over the box is shown again.
+    dyvex::AppMessageBox(L"shown", MB_OK);
+    EXPECT_EQ(strict.Requests().size(), 1u);
+}
+
+TEST(AppServices, MainFrameAndAppServicesDefaults)
+{
     EXPECT_EQ(dyvex::GetMainFrame(), nullptr);
     EXPECT_EQ(dyvex::GetAppServices(), nullptr);
 }

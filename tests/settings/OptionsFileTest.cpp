@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
 #include "settings/AppSettings.h"
@@ -101,7 +105,10 @@ TEST_F(OptionsFile, RoundTripIsByteIdentical)
         s->SetOption(OPTION_STRING, 117, L"2031, 7, 4, 12, 30, 15");
         auto* dark = new CVxStyleItem;
         dark->Copy(*s->m_StyleList.GetHead());
-        dark->m_strName = dark->m_strInternalName = L"Dark";
+        // Display and internal names differ: the current style is chosen by the
+        // display name, so it must be stored too.
+        dark->m_strName = L"Dark Night";
+        dark->m_strInternalName = L"Dark";
         dark->FindGroup(2)->FindColor(3)->m_clrColor = RGB(30, 30, 30);
         CVxFontItem* font = dark->FindFont(2);
         font->m_bUseDefault = 0;
@@ -109,7 +116,7 @@ TEST_F(OptionsFile, RoundTripIsByteIdentical)
         font->m_nStyle = 5;
         font->m_nSize = 18;
         s->m_StyleList.AddTail(dark);
-        s->GeneralDefaultStyle = L"dark";
+        s->GeneralDefaultStyle = L"dark night";
         s->m_ShortcutManager.AddCommand(0, L"File -> Start", 32774);
         s->m_ShortcutManager.AddCommand(0, L"Edit -> Editable", 33016);
         s->m_ShortcutManager.AddCommand(0, L"Compare -> Plus", 40000);
@@ -136,6 +143,9 @@ TEST_F(OptionsFile, RoundTripIsByteIdentical)
     EXPECT_EQ(s->m_UpdateCheckTime.GetYear(), 2031);
     ASSERT_EQ(s->m_StyleList.GetCount(), 2);
     EXPECT_EQ(s->m_pCurrentStyle, s->m_StyleList.GetTail());
+    EXPECT_EQ(s->m_pCurrentStyle->m_strName, CString(L"Dark Night"));
+    EXPECT_EQ(s->m_pCurrentStyle->m_strInternalName, CString(L"Dark"));
+    EXPECT_EQ(s->GeneralDefaultStyle, CString(L"dark night"));
     EXPECT_EQ(s->GetStyleColor(2, 3), RGB(30, 30, 30));
     EXPECT_EQ(s->GetFontItem(2)->m_strFaceName, CString(L"Mono"));
     ASSERT_EQ(s->m_RegExList.GetCount(), 1);
@@ -223,6 +233,82 @@ TEST_F(OptionsFile, MalformedFilesLoadWhatTheyCan)
     }
 }
 
+// Values that once changed on their way through the file.
+TEST_F(OptionsFile, WhatIsWrittenIsWhatWasRead)
+{
+    // Only paths with line breaks: nothing of the history can be stored, so no header.
+    {
+        auto s = Load("");
+        for (auto [first, second] : {std::pair{L"/a\nb", L"/c"}, std::pair{L"/d", L"/e\r"}}) {
+            auto* item = new THistoryItem;
+            item->kind = 1;
+            item->firstPath = first;
+            item->secondPath = second;
+            s->m_HistoryList.AddTail(item);
+        }
+        ASSERT_EQ(s->m_HistoryList.GetCount(), 2);
+        ASSERT_TRUE(s->Save());
+        const std::string bytes = ReadAll(file);
+        EXPECT_EQ(dyvex::FromUtf16LE(bytes.data(), bytes.size()).find(L"[History File]"), std::wstring::npos);
+    }
+    // A character 0 inside a value is part of it.
+    {
+        const std::wstring value{L'a', L'\0', L'b'};
+        auto s = Load(Utf16(L"[General]\r\nSavingFileName = " + value + L"\r\n"));
+        EXPECT_EQ(s->SavingFileName.StdString(), value);
+        ASSERT_TRUE(s->Save());
+        const std::string bytes = ReadAll(file);
+        EXPECT_NE(dyvex::FromUtf16LE(bytes.data(), bytes.size()).find(L"\r\nSavingFileName = " + value + L"\r\n"),
+                  std::wstring::npos);
+    }
+}
+
+// Numbers are held to the range the option pages allow.
+TEST_F(OptionsFile, NumbersAreClampedToTheirRange)
+{
+    struct Case {
+        const wchar_t* line;
+        DWORD CAppSettings::*unsignedMember;
+        int CAppSettings::*signedMember;
+        long long expected;
+    } cases[] = {
+        {L"GeneralAmountHistory = -7", &CAppSettings::GeneralAmountHistory, nullptr, 0},
+        {L"GeneralAmountHistory = 100000", &CAppSettings::GeneralAmountHistory, nullptr, 256},
+        {L"GeneralAmountHistory = 12", &CAppSettings::GeneralAmountHistory, nullptr, 12},
+        {L"GeneralAmountSameLines = 17", &CAppSettings::GeneralAmountSameLines, nullptr, 16},
+        {L"MaxLineLength = 0", nullptr, &CAppSettings::MaxLineLength, 1},
+        {L"MaxLineLength = 2000000000", nullptr, &CAppSettings::MaxLineLength, 8192},
+        {L"GenTabSize = -3", nullptr, &CAppSettings::GenTabSize, 1},
+        {L"GeneralTransparentPercent = 5", &CAppSettings::LineDlgTransparent, nullptr, 20},
+        {L"GeneralMinLineCoef = 150", nullptr, &CAppSettings::GeneralMinLineCoef, 100},
+        {L"CompareViewCaretWidth = 9", nullptr, &CAppSettings::CompareViewCaretWidth, 1},
+        // Colours and bit sets use all 32 bits: no range.
+        {L"GFFO = -1", &CAppSettings::GFFO, nullptr, 0xFFFFFFFFll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << dyvex::WideToUtf8(c.line));
+        auto s = Load(Utf16(std::wstring(L"[General]\r\n") + c.line + L"\r\n"));
+        const long long value = c.unsignedMember ? static_cast<long long>((*s).*c.unsignedMember)
+                                                 : static_cast<long long>((*s).*c.signedMember);
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+// Styles.ini brings styles; its other sections are not the user's settings.
+TEST_F(OptionsFile, StylesIniBringsOnlyStyles)
+{
+    WriteAll(styles, Utf16(L"[General]\r\nGIO = 9\r\nGeneralDefaultStyle = Night\r\n[Short Cut]\r\n32774 = Ctrl + Q\r\n"
+                           L"[RegEx]\r\n1,1,tmp.*\r\n[Styles]\r\nStyleName = Night\r\n"));
+    auto s = Load(Utf16(L"[General]\r\nGIO = 4\r\n"));
+    s->ImportStyles(nullptr);
+    EXPECT_EQ(s->m_StyleList.GetCount(), 2);
+    EXPECT_EQ(s->GIO, 4u);
+    EXPECT_EQ(s->GeneralDefaultStyle, CString(L"Default"));
+    EXPECT_EQ(s->m_ShortcutManager.m_bLoadedFromFile, 0);
+    EXPECT_TRUE(s->m_ShortcutManager.m_PendingList.IsEmpty());
+    EXPECT_TRUE(s->m_RegExList.IsEmpty());
+}
+
 TEST_F(OptionsFile, StylesIniReplacesTheStyles)
 {
     WriteAll(styles, Utf16(L"[History File]\r\n1,a,b,t\r\n[Styles]\r\nStyleName = Default\r\nColorItemName = file compare view\r\n"
@@ -256,10 +342,31 @@ TEST_F(OptionsFile, StylesIniReplacesTheStyles)
     EXPECT_EQ(s->m_StyleList.GetCount(), 1);
 }
 
+// A write that fails keeps the old file and says why, once. The file size limit stands
+// in for a full disk and binds root too; the read-only folder only binds other users.
 TEST_F(OptionsFile, AFailedWriteKeepsTheOldFile)
 {
     auto s = Load(Utf16(L"[General]\r\nGIO = 4\r\n"));
     std::string before = ReadAll(file);
+    {
+        dyvex::StrictResponder boxes;
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const BOOL first = s->Save();
+        const BOOL second = s->Save();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(second);
+        EXPECT_EQ(ReadAll(file), before);
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text,
+                  L"Cannot write the options file " + file + L": there is not enough space on the disk.");
+    }
     ::chmod(dyvex::PathToNative(folder).c_str(), 0500);
     bool writable = ::access(dyvex::PathToNative(folder).c_str(), W_OK) == 0; // root may still write
     if (!writable) {

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +132,41 @@ TEST_F(LoadSaveTest, MixedLineEndsAskOnceAndTheChoiceAppliesOnSave)
     EXPECT_EQ(warning.asked.size(), 1u);
 }
 
+// The style comes from the first line end of the file, however far into it that is,
+// so an unedited file saves byte for byte: a first line longer than the loader's 1 MiB
+// block, and a CR LF split between two blocks.
+TEST_F(LoadSaveTest, LineEndStyleComesFromTheFirstLineEndWherever)
+{
+    const std::size_t block = 0x100000;
+    const std::string longer(block + 100, 'x');
+    const std::string upToBlockEnd(block - 1, 'x'); // the CR is the block's last byte
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TLineEndStyle style;
+    } cases[] = {
+        {"lf after a long line", longer + "\nb\nc\n", kLineEndUnix},
+        {"cr lf after a long line", longer + "\r\nb\r\n", kLineEndDos},
+        {"cr after a long line", longer + "\rb\r", kLineEndMac},
+        {"cr lf across blocks", upToBlockEnd + "\r\nb\r\n", kLineEndDos},
+        {"cr at the block end", upToBlockEnd + "\rb\r", kLineEndMac},
+        {"only a final cr", "abc\r", kLineEndMac},
+        {"no line end at all", "abc", kLineEndAuto}, // the default
+    };
+    // Under every default, so that no case passes by falling back on it.
+    for (TLineEndStyle fallback : {kLineEndDos, kLineEndUnix, kLineEndMac}) {
+        options.options.defaultLineEndStyle = fallback;
+        for (const Case& c : cases) {
+            Load(c.bytes);
+            EXPECT_EQ(buffer.GetLineEndStyle(), c.style == kLineEndAuto ? fallback : c.style) << c.name;
+            EXPECT_TRUE(buffer.AreLineEndsConsistent()) << c.name;
+            ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true)) << c.name;
+            EXPECT_TRUE(tree.Read("in.txt") == c.bytes) << c.name << " under default " << fallback;
+        }
+    }
+    EXPECT_TRUE(warning.asked.empty());
+}
+
 TEST_F(LoadSaveTest, LongLinesAreCutAndRestored)
 {
     const std::string longLine(1300, 'x');
@@ -194,32 +237,121 @@ TEST_F(LoadSaveTest, SaveMarksLinesAndTheUndoPosition)
     EXPECT_FALSE(buffer.IsModified());
 }
 
+// Each failure is made in a way that holds for root too: a file where a folder should
+// be, a missing folder, and a file size limit in place of a full disk. The message says
+// what the system reported.
 TEST_F(LoadSaveTest, FailedSavesLeaveTheOriginalAndTheBufferModified)
 {
-    dyvex::StrictResponder boxes;
-    tree.Folder("locked");
-    tree.File("locked/file.txt", "original\n");
-    PlainTextBuffer file;
-    ASSERT_TRUE(file.LoadFromFile(tree.WPath("locked/file.txt"), -1));
-    file.Type(CPoint(0, 0), L"changed ");
-    ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0500), 0);
-    if (geteuid() != 0) {
-        EXPECT_FALSE(file.SaveToFile(tree.WPath("locked/file.txt"), -1, true));
+    tree.Folder("folder");
+    tree.File("folder/file.txt", "original\n");
+    tree.File("plain", "not a folder\n");
+    struct Case {
+        const char* name;
+        const char* target;
+        bool sizeLimit;
+        const wchar_t* message;
+    } cases[] = {
+        {"a file used as a folder", "plain/file.txt", false,
+         L"Cannot save file to the target folder: the folder does not exist."},
+        {"a missing folder", "gone/file.txt", false, L"Cannot save file to the target folder: the folder does not exist."},
+        {"no space left", "folder/file.txt", true, L"Cannot save the file: there is not enough space on the disk."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dyvex::StrictResponder boxes;
+        PlainTextBuffer file;
+        ASSERT_TRUE(file.LoadFromFile(tree.WPath("folder/file.txt"), -1));
+        file.Type(CPoint(0, 0), std::wstring(100000, L'x').c_str());
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.sizeLimit) {
+            struct rlimit small = old;
+            small.rlim_cur = 4096;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const bool saved = file.SaveToFile(tree.WPath(c.target), -1, true);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved);
         EXPECT_TRUE(file.IsModified());
-        EXPECT_EQ(tree.Read("locked/file.txt"), "original\n");
+        EXPECT_EQ(tree.Read("folder/file.txt"), "original\n");
+        EXPECT_EQ(tree.Read("plain"), "not a folder\n");
+        EXPECT_EQ(tree.List(), (std::vector<std::string>{"folder", "plain"}));
+        EXPECT_EQ(tree.List("folder"), std::vector<std::string>{"file.txt"}); // no temporary file left
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text, c.message);
+    }
+
+    // A folder that refuses us: only where permissions bind (root passes them).
+    ASSERT_EQ(chmod(tree.Path("folder").c_str(), 0500), 0);
+    if (access(tree.Path("folder").c_str(), W_OK) != 0) {
+        dyvex::StrictResponder boxes;
+        PlainTextBuffer file;
+        ASSERT_TRUE(file.LoadFromFile(tree.WPath("folder/file.txt"), -1));
+        file.Type(CPoint(0, 0), L"changed ");
+        EXPECT_FALSE(file.SaveToFile(tree.WPath("folder/file.txt"), -1, true));
+        EXPECT_TRUE(file.IsModified());
+        EXPECT_EQ(tree.Read("folder/file.txt"), "original\n");
         ASSERT_EQ(boxes.Requests().size(), 1u);
         EXPECT_EQ(boxes.Requests()[0].text, L"Cannot save file to the target folder, please check user permission.");
     }
-    chmod(tree.Path("locked").c_str(), 0700);
+    chmod(tree.Path("folder").c_str(), 0700);
+}
+
+// A killed save leaves its temporary file beside the target; the next save of a file
+// in that folder removes it, and nothing else: not another name, not a file in use by
+// a save still running (it is locked), not one newer than the save, not a link.
+TEST_F(LoadSaveTest, AKilledSavesTemporaryFileGoesAtTheNextSave)
+{
+    tree.File("file.txt", "text\n");
+    const std::string stale = ".dvx0123456789abcdef.tmp";
+    const std::string stale2 = ".dvxfedcba9876543210.tmp";
+    const std::string inUse = ".dvx00000000000000aa.tmp";
+    const std::string newer = ".dvx00000000000000bb.tmp";
+    const std::string notOurs[] = {".dvx0123456789ABCDEF.tmp", ".dvx0123.tmp", "dvx0123456789abcdef.tmp",
+                                   ".dvx0123456789abcdef.tmp~", ".dvx0123456789abcdeg.tmp"};
+    for (const std::string& name : {stale, stale2, inUse, newer})
+        tree.File(name, "partial");
+    for (const std::string& name : notOurs)
+        tree.File(name, "someone else's");
+    tree.Link("file.txt", ".dvx00000000000000cc.tmp");
+    const auto age = [&](const std::string& name, long seconds) {
+        struct timespec when[2];
+        clock_gettime(CLOCK_REALTIME, &when[0]);
+        when[0].tv_sec += seconds;
+        when[1] = when[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, tree.Path(name).c_str(), when, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    age(stale, -3600);
+    age(stale2, -60);
+    age(inUse, -3600);
+    age(newer, 3600);
+    age(".dvx00000000000000cc.tmp", -3600);
+    const int held = open(tree.Path(inUse).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    Load(tree.Read("file.txt"));
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("file.txt"), -1, true));
+    close(held);
+
+    EXPECT_FALSE(tree.Exists(stale));
+    EXPECT_FALSE(tree.Exists(stale2));
+    EXPECT_TRUE(tree.Exists(inUse));
+    EXPECT_TRUE(tree.Exists(newer));
+    EXPECT_TRUE(tree.Exists(".dvx00000000000000cc.tmp"));
+    for (const std::string& name : notOurs)
+        EXPECT_TRUE(tree.Exists(name)) << name;
+    EXPECT_EQ(tree.Read("file.txt"), "text\n");
 }
 
 TEST_F(LoadSaveTest, ReadOnlyFileAsksAndStaysReadOnly)
 {
+    // Without any write bit the file is read-only for root too.
     tree.File("ro.txt", "text\n", 0444);
     PlainTextBuffer file;
     ASSERT_TRUE(file.LoadFromFile(tree.WPath("ro.txt"), -1));
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anything";
     EXPECT_TRUE(file.IsReadOnly());
     {
         dyvex::StrictResponder no; // nobody there: No

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -242,10 +244,43 @@ TEST(TextFile, ZeroCharactersStayInTheBlock)
     const wchar_t* block = nullptr;
     ASSERT_EQ(file.ReadBlock(&block, 100), 3);
     EXPECT_EQ(std::wstring(block, 3), (std::wstring{L'a', 0, L'b'}));
-    // An odd last byte of a UTF-16 file is no character.
-    tree.File("odd", std::string("\xFF\xFE" "a\0b", 5));
+}
+
+// An odd last byte of a UTF-16 file is no character: it is carried as a value past the
+// last code point and written back as that byte when nothing follows it, so the file
+// saves unchanged; followed by more text it becomes U+FFFD, which shifts nothing.
+TEST(TextFile, AnOddLastByteOfUtf16ComesBackOnlyAtTheEnd)
+{
+    TempTree tree;
+    const std::string odd("\xFF\xFE" "a\0b", 5);
+    tree.File("odd", odd);
+    CTextFile file;
     ASSERT_TRUE(file.Open(tree.WPath("odd"), kTextFileRead));
-    EXPECT_EQ(ReadAll(file, 100), L"a\uFFFD");
+    const std::wstring text = ReadAll(file, 100);
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0], L'a');
+    EXPECT_GT(static_cast<std::uint32_t>(text[1]), 0x10FFFFu);
+    file.Close();
+
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> writes;
+        std::string bytes;
+    } cases[] = {
+        {"at the end", {text}, odd},
+        {"in pieces, last", {L"a", text.substr(1)}, odd},
+        {"followed by text", {text, L"c"}, std::string("\xFF\xFE" "a\0\xFD\xFF" "c\0", 8)},
+        {"in the middle of one write", {text + L"c"}, std::string("\xFF\xFE" "a\0\xFD\xFF" "c\0", 8)},
+    };
+    for (const Case& c : cases) {
+        CTextFile out;
+        ASSERT_TRUE(out.Open(tree.WPath("out"), kTextFileWrite)) << c.name;
+        out.WriteBom(kEncodingUtf16LE);
+        for (const std::wstring& piece : c.writes)
+            out.Write(piece.data(), static_cast<int>(piece.size()));
+        ASSERT_TRUE(out.Close()) << c.name;
+        EXPECT_EQ(tree.Read("out"), c.bytes) << c.name;
+    }
 }
 
 TEST(TextFile, PositionAndSeek)

@@ -30,14 +30,9 @@ CLineMatcher::CLineMatcher(const CString& pattern, int flags)
     if (m_bRegex) {
         // Ignoring case goes to the engine: lower-casing the pattern would turn \W
         // into \w and \S into \s.
-        auto syntax = std::regex_constants::ECMAScript;
-        if (!m_bMatchCase)
-            syntax |= std::regex_constants::icase;
-        try {
-            m_regex.assign(m_pattern, syntax);
-        } catch (const std::regex_error& e) {
+        if (!m_regex.Compile(m_pattern, m_bMatchCase ? 0u : unsigned{kRegexIgnoreCase})) {
             m_bValid = false;
-            m_error = CString(e.what());
+            m_error = m_regex.Error();
         }
     } else if (!m_bMatchCase) {
         for (wchar_t& ch : m_pattern)
@@ -73,22 +68,21 @@ int CLineMatcher::FindAt(const wchar_t* chars, int length, int from, int limit, 
         int hit = -1;
         int hitLength = 0;
         if (m_bRegex) {
-            std::wcmatch match;
-            auto flags = std::regex_constants::match_not_null;
-            if (from > 0)
-                flags |= std::regex_constants::match_prev_avail;
-            try {
-                // The end of the line is the end of the subject, so "$" and "\b" see the
-                // line's own end, not the limit.
-                if (!std::regex_search(text + from, text + length, match, m_regex, flags))
-                    return -1;
-            } catch (const std::regex_error& e) {
+            // The end of the line is the end of the subject, so "$" and "\b" see the
+            // line's own end, not the limit; the characters before from are context.
+            std::size_t at = 0;
+            std::size_t count = 0;
+            const TRegexResult result =
+                m_regex.Search(text, static_cast<std::size_t>(length), static_cast<std::size_t>(from), at, count, true);
+            if (result == TRegexResult::NoMatch)
+                return -1;
+            if (result == TRegexResult::TooComplex) {
                 m_bFailed = true;
-                m_error = CString(e.what());
+                m_error = L"too complex";
                 return -1;
             }
-            hit = from + static_cast<int>(match.position(0));
-            hitLength = static_cast<int>(match.length(0));
+            hit = static_cast<int>(at);
+            hitLength = static_cast<int>(count);
         } else {
             const size_t at = view.find(m_pattern, static_cast<size_t>(from));
             if (at == std::wstring_view::npos)

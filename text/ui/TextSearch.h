@@ -3,11 +3,10 @@
 // search rules can be checked without a view.
 #pragma once
 
-#include <memory>
-#include <regex>
 #include <string>
 
 #include "platform/base/String.h"
+#include "settings/RegularExpression.h"
 
 // The bits of a search.
 enum TFindFlags : int {
@@ -23,8 +22,8 @@ public:
     CLineMatcher(const CString& pattern, int flags);
     // False when the pattern is an expression that cannot be built; Error() says why.
     bool IsValid() const { return m_bValid; }
-    // Set once an expression could not be run on some line (too complex); the search
-    // stops there and reports it like a bad expression.
+    // Set once an expression reached a match limit on some line (too complex); the
+    // search stops there and reports it.
     bool Failed() const { return m_bFailed; }
     const CString& Error() const { return m_error; }
     // The first hit in chars[from, limit) that ends at or before limit: its index in
@@ -45,7 +44,7 @@ private:
     bool m_bValid = true;
     bool m_bFailed = false;
     CString m_error;
-    std::wregex m_regex;
+    CRegularExpression m_regex;
     std::wstring m_scratch; // the lower-cased line of a plain search
 };
 

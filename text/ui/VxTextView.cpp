@@ -9,7 +9,7 @@
 #include "platform/base/MessageMap.h"
 #include "settings/AppSettings.h"
 
-IMPLEMENT_DYNCREATE(CVxTextView, CWnd)
+IMPLEMENT_DYNCREATE(CVxTextView, CView)
 
 namespace {
 CVxTextView::ActiveViewHook g_activeViewHook = nullptr;
@@ -28,6 +28,9 @@ CVxTextView* CVxTextView::GetActiveView() { return g_activeViewHook ? g_activeVi
 
 CVxTextView::CVxTextView()
 {
+    // Views of this class also live as members and on the stack; a frame that makes one
+    // from its run-time class sets the flag again.
+    m_bAutoDelete = FALSE;
     if (CAppSettings* s = GetAppSettings()) {
         m_opt.showWhiteSpace = s->GeneralIsViewTab;
         m_opt.selectionMargin = s->GeneralIsViewMargin;
@@ -71,6 +74,9 @@ void CVxTextView::AttachBuffer(CBaseTextBuffer* buffer)
     }
     RecalcVertScrollBar(false);
     RecalcHorzScrollBar(false);
+    // What was shown belongs to the previous buffer (or to none).
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CVxTextView::DetachBuffer()
@@ -81,6 +87,8 @@ void CVxTextView::DetachBuffer()
             m_pBuffer->SetView(nullptr);
         m_pBuffer = nullptr;
         ResetDisplayState(false, true);
+        if (m_hWnd)
+            Invalidate(FALSE);
     }
 }
 
@@ -205,12 +213,12 @@ BOOL CVxTextView::PreCreateWindow(CREATESTRUCT& cs)
     if (!IsLinked())
         cs.style |= WS_HSCROLL | WS_VSCROLL;
     cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, nullptr, nullptr);
-    return CWnd::PreCreateWindow(cs);
+    return CView::PreCreateWindow(cs);
 }
 
 int CVxTextView::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CWnd::OnCreate(cs) == -1)
+    if (CView::OnCreate(cs) == -1)
         return -1;
     return 0;
 }
@@ -227,7 +235,7 @@ void CVxTextView::OnDestroy()
         // its lines, so that a document with another view keeps its text.
         DetachBuffer();
     }
-    CWnd::OnDestroy();
+    CView::OnDestroy();
     m_pBitmap.reset();
 }
 

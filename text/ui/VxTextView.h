@@ -20,6 +20,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/base/String.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/docview/View.h"
 #include "platform/ui/gdi/DC.h"
 #include "text/BaseTextBuffer.h"
 #include "text/ui/TextBlock.h"
@@ -33,6 +34,9 @@ enum : int {
     kColorText = 2,
     kColorSelectionMargin = 3,
     kColorSelection = 4,
+    // The text colour of selected characters; CLR_NONE keeps each token's own colour
+    // (right for a light selection colour, where syntax colours stay readable).
+    kColorSelectionText = 14,
 };
 
 // Timers of the view.
@@ -53,7 +57,7 @@ struct TViewOptions {
     int syntaxColouring = 1;    // "GeneralIsViewHighlight"
 };
 
-class CVxTextView : public CWnd, public ITextBufferView {
+class CVxTextView : public CView, public ITextBufferView {
     DECLARE_DYNCREATE(CVxTextView)
 public:
     CVxTextView();
@@ -207,12 +211,11 @@ public:
     bool HasIgnoreOptions() const;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    virtual void OnInitialUpdate();
-    virtual void OnDraw(CDC* dc);
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* dc) override;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    void PostNcDestroy() override {}
 
     // Message handlers.
     int OnCreate(LPCREATESTRUCT cs);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/UiHooks.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "settings/AppSettings.h"
 #include "text/ui/VxTextView.h"
 
@@ -22,6 +23,7 @@ COLORREF CVxTextView::GetColorByIndex(int index)
     case kColorText: return GetSysColor(COLOR_WINDOWTEXT);
     case kColorSelectionMargin: return s ? s->GetColorByIndex(40) : GetSysColor(COLOR_SCROLLBAR);
     case kColorSelection: return GetSysColor(COLOR_HIGHLIGHT);
+    case kColorSelectionText: return GetSysColor(COLOR_HIGHLIGHTTEXT);
     case 6: return s ? s->GetColorByIndex(43) : GetSysColor(COLOR_WINDOWTEXT);
     case 11: return s ? s->GetColorByIndex(42) : RGB(0, 0, 0);
     case 13: return s ? s->GetStyleColor(2, 101) : GetSysColor(COLOR_WINDOWTEXT);
@@ -377,7 +379,11 @@ void CVxTextView::DrawTextPiece(CDC* dc, CPoint& origin, const CRect& clip, cons
     DrawExpandedText(dc, origin, clip, chars, first, a);
     if (a < b) {
         const COLORREF old = dc->SetBkColor(GetColorByIndex(kColorSelection));
+        const COLORREF selText = GetColorByIndex(kColorSelectionText);
+        const COLORREF oldText = selText == CLR_NONE ? CLR_NONE : dc->SetTextColor(selText);
         DrawExpandedText(dc, origin, clip, chars, first + a, b - a);
+        if (oldText != CLR_NONE)
+            dc->SetTextColor(oldText);
         dc->SetBkColor(old);
     }
     if (b < count)

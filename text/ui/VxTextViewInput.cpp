@@ -48,7 +48,7 @@ enum : UINT {
     kCmdCut = 57635,
 };
 
-BEGIN_MESSAGE_MAP(CVxTextView, CWnd)
+BEGIN_MESSAGE_MAP(CVxTextView, CView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()

@@ -120,7 +120,7 @@ bool CVxTextView::FindTextInBlock(const CString& pattern, CPoint start, CPoint b
     if (!hit && wrap && !matcher.Failed())
         hit = pass(blockStart, blockEnd);
     if (matcher.Failed()) {
-        ReportBadExpression(pattern);
+        dyvex::AppMessageBox(RegexTooComplexMessage(pattern), MB_OK | MB_ICONWARNING);
         return false;
     }
     return hit;

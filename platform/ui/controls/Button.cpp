@@ -1,11 +1,15 @@
 // The Button class: push buttons, check boxes, radio buttons, group boxes and
 // owner-drawn buttons. The state is ours; a Qt button only paints it.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QPixmap>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QRadioButton>
 
 #include "platform/ui/controls/Button.h"
@@ -32,6 +36,44 @@ struct ButtonState : ControlState {
     QGroupBox* group = nullptr;
     // BM_SETIMAGE: the handles given, by image type (IMAGE_BITMAP, IMAGE_ICON, IMAGE_CURSOR).
     HANDLE images[3] = {nullptr, nullptr, nullptr};
+};
+
+// A group box as dialogs expect it: an etched frame broken by its caption, nothing
+// filled, so the page under it and the controls placed inside it show through. (The
+// toolkit's own group box tints its inside in some styles.)
+class FrameOnlyGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        QString shown = title();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const int textHeight = fm.height();
+        const int top = shown.isEmpty() ? 0 : textHeight / 2;
+        const QRect frame = rect().adjusted(0, top, -2, -2);
+        const int gapLeft = frame.left() + 6;
+        const int gapRight = shown.isEmpty() ? gapLeft : gapLeft + fm.horizontalAdvance(shown) + 4;
+        const QColor shadow = ToQColor(GetSysColor(COLOR_BTNSHADOW));
+        const QColor light = ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT));
+        for (int pass = 0; pass < 2; ++pass) {
+            const QRect f = frame.translated(pass, pass);
+            p.setPen(pass == 0 ? shadow : light);
+            p.drawLine(f.left(), f.top(), std::min(gapLeft, f.right()), f.top());
+            if (gapRight < f.right())
+                p.drawLine(gapRight, f.top(), f.right(), f.top());
+            p.drawLine(f.left(), f.top(), f.left(), f.bottom());
+            p.drawLine(f.right(), f.top(), f.right(), f.bottom());
+            p.drawLine(f.left(), f.bottom(), f.right(), f.bottom());
+        }
+        if (!shown.isEmpty())
+            style()->drawItemText(&p, QRect(gapLeft + 2, 0, width() - gapLeft - 2, textHeight),
+                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
+                                  QPalette::WindowText);
+    }
 };
 
 // The picture a Qt button shows for BM_SETIMAGE: the icon, else the bitmap.
@@ -170,8 +212,9 @@ void CreateWidget(WindowRecord& r)
     if (kind == BS_OWNERDRAW)
         return;
     if (kind == BS_GROUPBOX) {
-        s->group = new QGroupBox(GroupTitle(r.text));
+        s->group = new FrameOnlyGroupBox(GroupTitle(r.text));
         r.mouseTransparent = true;
+        SetSeeThrough(r);
         AttachControlWidget(r, s->group, false);
         return;
     }
@@ -257,7 +300,8 @@ void PaintWithColours(HWND hwnd)
     const bool push = (r->style & BS_PUSHLIKE) || !(IsCheckKind(kind) || IsRadioKind(kind) || kind == BS_GROUPBOX);
     const ControlColours colours = AskControlColours(hwnd, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, hdc);
     if (!push && (r = Record(hwnd)) != nullptr) {
-        FillControlBackground(*r, colours);
+        if (!r->seeThrough)
+            FillControlBackground(*r, colours);
         ApplyColoursToWidget(r->control, colours, false);
     }
     EndPaint(hwnd, &ps);

@@ -363,6 +363,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     if (message == WM_NCCREATE) {
         r->controlState = std::make_unique<ComboState>();
+        // WS_VSCROLL and WS_HSCROLL belong to the drop-down list; the box itself shows
+        // no window scroll bar beside its field.
+        r->ownScrollBars = true;
+        LayoutWidget(*r);
         return TRUE;
     }
     ComboState* s = dynamic_cast<ComboState*>(r->controlState.get());

@@ -48,7 +48,7 @@ ControlColours AskControlColours(HWND hwnd, UINT message, HDC hdc, HWND target)
     }
     if (target == nullptr && message != WM_CTLCOLORDLG)
         target = r && r->IsChild() ? r->parent : nullptr;
-    if (message == WM_CTLCOLORDLG)
+    if (message == WM_CTLCOLORDLG && target == nullptr)
         target = hwnd;  // a dialog asks itself
     if (target != nullptr && IsWindow(target)) {
         auto answer = reinterpret_cast<HBRUSH>(

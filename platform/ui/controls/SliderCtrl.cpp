@@ -9,6 +9,8 @@
 
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/SliderCtrl.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
@@ -143,6 +145,19 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ENABLE:
         s->slider->setEnabled(wParam != 0);
         return 0;
+    case WM_PAINT: {
+        // A trackbar asks for its background as a static does, so it lies on the
+        // colour its dialog gives the labels beside it.
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORSTATIC, hdc);
+        if ((r = Record(hwnd)) != nullptr)
+            FillControlBackground(*r, colours);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/CommonCtrlSupport.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/ImageList.h"
+#include "platform/ui/qt/ControlColours.h"
 #include "platform/ui/qt/ControlHost.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -116,7 +117,14 @@ void PaintState(HWND hwnd, const PAINTSTRUCT&, HDC hdc, CDC* dc, TabState* s, CR
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    dc->FillSolidRect(&client, face);
+    // The display area and the strip beside the tabs are the background of the window
+    // the control sits on (a dialog's own colour answer), so the labels and check boxes
+    // placed over the pages, which ask the same window, lie on the same colour.
+    HWND parent = GetParent(hwnd);
+    const ControlColours body = AskControlColours(hwnd, WM_CTLCOLORDLG, hdc, parent ? parent : hwnd);
+    if ((s = StateFor(hwnd)) == nullptr)
+        return;
+    FillRect(hdc, &client, body.hollow ? GetSysColorBrush(COLOR_BTNFACE) : body.brush);
     const std::vector<CRect> rects = TabRects(hwnd, *s);
     const bool bottom = AtBottom(hwnd);
     const int h = RowHeight(hwnd, *s);
@@ -140,7 +148,10 @@ void PaintState(HWND hwnd, const PAINTSTRUCT&, HDC hdc, CDC* dc, TabState* s, CR
             else
                 tab.top -= 2, tab.bottom += 1;
         }
-        dc->FillSolidRect(&tab, face);
+        if (selected)
+            FillRect(hdc, &tab, body.hollow ? GetSysColorBrush(COLOR_BTNFACE) : body.brush);
+        else
+            dc->FillSolidRect(&tab, face);
         dc->FillSolidRect(tab.left, tab.top, 1, tab.Height(), light);
         dc->FillSolidRect(tab.right - 1, tab.top, 1, tab.Height(), shadow);
         if (bottom)

@@ -58,7 +58,8 @@ void CView::PostNcDestroy()
 {
     // Views are made by their frame through their run-time class and die with their
     // window.
-    delete this;
+    if (m_bAutoDelete)
+        delete this;
 }
 
 void CView::OnPaint()

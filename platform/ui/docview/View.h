@@ -70,6 +70,11 @@ public:
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
 
+    // Whether the view deletes itself with its window. A frame or splitter that makes
+    // a view from its run-time class sets it; a view that lives as a member or on the
+    // stack (a view class a program also uses outside frames) clears it.
+    BOOL m_bAutoDelete = TRUE;
+
 protected:
     void PostNcDestroy() override;
     CDocument* m_pDocument = nullptr;

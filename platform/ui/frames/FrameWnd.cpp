@@ -309,6 +309,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         delete object;
         return nullptr;
     }
+    if (auto* v = dynamic_cast<CView*>(view))
+        v->m_bAutoDelete = TRUE;
     // A view that fails to be created deletes itself (PostNcDestroy).
     if (!view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext))
         return nullptr;

@@ -211,6 +211,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
         delete object;
         return FALSE;
     }
+    if (auto* v = dynamic_cast<CView*>(wnd))
+        v->m_bAutoDelete = TRUE;
     CCreateContext context;
     if (pContext)
         context = *pContext;

@@ -291,6 +291,17 @@ HostWidget::HostWidget(WindowRecord* record, QWidget* parent, Qt::WindowFlags fl
         setAcceptDrops(true);
 }
 
+void SetSeeThrough(WindowRecord& r)
+{
+    r.seeThrough = true;
+    if (r.widget == nullptr)
+        return;
+    r.widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    r.widget->setAttribute(Qt::WA_NoSystemBackground, false);
+    r.widget->setAutoFillBackground(false);
+    r.widget->update();
+}
+
 HostWidget::~HostWidget()
 {
     if (m_record)
@@ -338,7 +349,7 @@ void HostWidget::paintEvent(QPaintEvent*)
             p.drawRect(all.adjusted(edge, edge, -1 - edge, -1 - edge));
         }
     }
-    if (r.surface.isNull())
+    if (r.surface.isNull() || r.seeThrough)
         return;
     QImage shown = r.surface;
     DrawCaretOver(r, shown);

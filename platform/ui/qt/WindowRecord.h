@@ -93,6 +93,10 @@ struct WindowRecord {
     bool ownScrollBars = false;
     // Clicks pass through to the parent (HTTRANSPARENT: plain statics, group boxes).
     bool mouseTransparent = false;
+    // The window paints no background of its own: what lies under it (its parent and
+    // the siblings stacked below it) shows through everywhere it draws nothing. A group
+    // box draws only its frame and caption, so the controls inside it stay visible.
+    bool seeThrough = false;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsTopLevel() const { return !IsChild() || parent == nullptr; }
@@ -114,6 +118,8 @@ Insets NonClientInsets(const WindowRecord& r);
 CSize ClientSize(const WindowRecord& r);
 CPoint ClientOriginOnScreen(const WindowRecord& r);
 void LayoutWidget(WindowRecord& r);
+// Makes r's window see-through (WindowRecord::seeThrough) for the toolkit too.
+void SetSeeThrough(WindowRecord& r);
 bool ScrollBarVisible(const WindowRecord& r, int bar);
 int ScrollMaxPos(const SCROLLINFO& si);
 void SyncScrollBarWidget(WindowRecord& r, int bar);

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWheelEvent>
@@ -316,6 +317,27 @@ Pixels UiTestHarness::Grab(HWND hwnd)
     ui::DrawCaretOver(*r, shown);
     CSize client = ui::ClientSize(*r);
     return ToPixels(shown, client.cx, client.cy);
+}
+
+Pixels UiTestHarness::Composite(HWND hwnd)
+{
+    Pump();
+    ui::WindowRecord* r = ui::Record(hwnd);
+    if (r == nullptr || r->widget == nullptr)
+        return {};
+    const QImage shown = r->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return ToPixels(shown, shown.width(), shown.height());
+}
+
+bool UiTestHarness::SavePng(const Pixels& pixels, const char* path)
+{
+    QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            const COLORREF c = pixels.At(x, y);
+            image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    return image.save(QString::fromUtf8(path), "PNG");
 }
 
 Pixels UiTestHarness::Surface(HWND hwnd)

@@ -22,6 +22,21 @@ enum : UINT {
     kKeypad = 8,
 };
 
+// The toolkit's codes of the keys tests type most, for Key/KeyDown/KeyUp, so a test
+// needs no toolkit header.
+namespace Key {
+constexpr int Escape = 0x01000000;
+constexpr int Tab = 0x01000001;
+constexpr int Backspace = 0x01000003;
+constexpr int Return = 0x01000004;
+constexpr int Delete = 0x01000007;
+constexpr int Left = 0x01000012;
+constexpr int Up = 0x01000013;
+constexpr int Right = 0x01000014;
+constexpr int Down = 0x01000015;
+constexpr int A = 0x41;
+} // namespace Key
+
 struct Pixels {
     int width = 0;
     int height = 0;
@@ -71,6 +86,11 @@ public:
     // The client area as shown (the caret included), and the surface alone.
     Pixels Grab(HWND hwnd);
     Pixels Surface(HWND hwnd);
+    // The whole window with its child windows, as the screen would show it (controls
+    // drawn over their parents, in their stacking order).
+    Pixels Composite(HWND hwnd);
+    // Writes pixels as a PNG file, for looking at a window while a test is written.
+    static bool SavePng(const Pixels& pixels, const char* path);
 
     // Whether a WM_QUIT arrived outside any running loop, and its code.
     bool TakeQuit(int* exitCode = nullptr);

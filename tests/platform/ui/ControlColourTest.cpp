@@ -139,7 +139,6 @@ TEST_F(ControlColourTest, EachKindSendsItsRequestAndTakesTheBrush)
         {L"Static", SS_LEFT, WM_CTLCOLORSTATIC, CTLCOLOR_STATIC, {110, 35}},
         {L"Button", BS_AUTOCHECKBOX, WM_CTLCOLORSTATIC, CTLCOLOR_STATIC, {110, 35}},
         {L"Button", BS_AUTORADIOBUTTON, WM_CTLCOLORSTATIC, CTLCOLOR_STATIC, {110, 35}},
-        {L"Button", BS_GROUPBOX, WM_CTLCOLORSTATIC, CTLCOLOR_STATIC, {60, 25}},
         {L"Edit", ES_AUTOHSCROLL, WM_CTLCOLOREDIT, CTLCOLOR_EDIT, {100, 20}},
         {L"Edit", ES_AUTOHSCROLL | ES_READONLY, WM_CTLCOLORSTATIC, CTLCOLOR_STATIC, {100, 20}},
         {L"Edit", ES_AUTOHSCROLL | WS_DISABLED, WM_CTLCOLORSTATIC, CTLCOLOR_STATIC, {100, 20}},
@@ -157,6 +156,25 @@ TEST_F(ControlColourTest, EachKindSendsItsRequestAndTakesTheBrush)
         DestroyWindow(control);
         h->Pump();
     }
+}
+
+TEST_F(ControlColourTest, AGroupBoxAsksForItsCaptionColourAndLeavesItsInsideToWhatLiesUnder)
+{
+    // A group box draws its frame and caption only: the parent's paint and a control
+    // placed inside the box stay visible, whatever the stacking order.
+    HWND group = Make(L"Button", L"Ab", BS_GROUPBOX, 200, 100, 100);
+    HWND inner = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 60, 50, 40, 20, parent.m_hWnd,
+                                 reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(101)), nullptr, nullptr);
+    ASSERT_NE(inner, nullptr);
+    const std::vector<UINT> got = MessagesFrom(group);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), static_cast<UINT>(WM_CTLCOLORSTATIC));
+    const Pixels p = h->Composite(parent.m_hWnd);
+    EXPECT_EQ(p.At(30, 80), kParentPaint) << "inside the box, clear of other controls";
+    EXPECT_EQ(p.At(80, 60), kBrush) << "the static inside the box";
+    DestroyWindow(inner);
+    DestroyWindow(group);
+    h->Pump();
 }
 
 TEST_F(ControlColourTest, StaticTextTakesTheTextColourAndBackgroundMode)

@@ -1,6 +1,8 @@
 // Copy to the clipboard, the paste test and Select Line of the read-only view.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/base/Messages.h"
 #include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -43,12 +45,18 @@ protected:
 TEST_F(ClipboardFixture, CopyPutsTheSelectionOnTheClipboard)
 {
     ASSERT_EQ(SetClipboardText(L"before"), 1);
-    view.SetSelection(CPoint(6, 0), CPoint(3, 1));
-    view.Copy();
     CString text;
-    ASSERT_EQ(GetClipboardText(text), 1);
-    CString expected = CString(L"line") + buffer.GetLineEndString(buffer.GetLineEndStyle()) + L"sec";
-    EXPECT_EQ(text, expected);
+    // The lines are joined with the buffer's own line end.
+    const std::pair<TLineEndStyle, const wchar_t*> styles[] = {
+        {kLineEndUnix, L"line\nsec"}, {kLineEndMac, L"line\rsec"}, {kLineEndDos, L"line\r\nsec"}};
+    for (auto [style, copied] : styles) {
+        buffer.SetLineEndStyle(style);
+        view.SetSelection(CPoint(6, 0), CPoint(3, 1));
+        view.Copy();
+        ASSERT_EQ(GetClipboardText(text), 1);
+        EXPECT_EQ(text, CString(copied)) << style;
+    }
+    const CString expected = L"line\r\nsec";
     EXPECT_TRUE(view.CanPaste());
 
     // Without a selection the clipboard keeps what it had.

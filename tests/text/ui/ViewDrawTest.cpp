@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parse/LanguageLookup.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "text/ui/LexBlocks.h"
 #include "text/ui/VxTextView.h"
@@ -18,6 +19,7 @@ const COLORREF kText = RGB(0, 0, 0);
 const COLORREF kMargin = RGB(200, 200, 200);
 const COLORREF kSel = RGB(0, 0, 255);
 const COLORREF kKeyword = RGB(255, 0, 0);
+const COLORREF kSelText = RGB(255, 255, 0);
 const int kKeywordIndex = 50;
 
 class CppKeywords : public ILanguageLookup {
@@ -48,6 +50,7 @@ public:
         case 2: return kText;
         case 3: return kMargin;
         case 4: return kSel;
+        case kColorSelectionText: return selectionText;
         case kKeywordIndex: return kKeyword;
         default: return kText;
         }
@@ -66,6 +69,7 @@ public:
                              },
                              nullptr);
     }
+    COLORREF selectionText = kSelText;
 };
 
 class DrawFixture : public ::testing::Test {
@@ -150,6 +154,60 @@ TEST_F(DrawFixture, ASelectedRangeHasTheSelectionBackground)
     EXPECT_EQ(p.At(CellX(1) + 1, h + 1), kEmpty);
     // The line where the selection ends is not selected from its end on.
     EXPECT_NE(p.At(CellX(0), 2 * h), kSel);
+}
+
+TEST_F(DrawFixture, SelectedTextTakesTheSelectionTextColour)
+{
+    // A keyword inside the selection is drawn in the selection's text colour, not its
+    // syntax colour, which may be unreadable on the selection.
+    Open({L"int value;"});
+    view.SetSelection(CPoint(0, 0), CPoint(3, 0));
+    const Pixels p = Paint();
+    EXPECT_TRUE(CellsHold(p, CellX(0), 0, 3 * cw, h, kSelText));
+    EXPECT_FALSE(CellsHold(p, CellX(0), 0, 3 * cw, h, kKeyword));
+    EXPECT_FALSE(CellsHold(p, CellX(4), 0, 5 * cw, h, kSelText)); // outside the selection
+    // A view whose selection colour leaves the syntax colours readable keeps them.
+    view.selectionText = CLR_NONE;
+    const Pixels kept = Paint();
+    EXPECT_TRUE(CellsHold(kept, CellX(0), 0, 3 * cw, h, kKeyword));
+    EXPECT_TRUE(CellsHold(kept, CellX(0), 0, 3 * cw, h, kSel));
+}
+
+TEST_F(DrawFixture, ThePlainViewDrawsSelectedTextInTheSystemHighlightColours)
+{
+    CBaseTextBuffer plainBuffer;
+    FillBuffer(plainBuffer, {L"abc"});
+    CVxTextView plain;
+    ASSERT_TRUE(plain.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 100), nullptr, 0));
+    plain.AttachBuffer(&plainBuffer);
+    plain.SetFocus();
+    plain.SetSelection(CPoint(0, 0), CPoint(3, 0));
+    plain.Invalidate();
+    const Pixels p = ui->Surface(plain);
+    const int x0 = plain.GetMarginWidth() + plain.GetMarginGap();
+    EXPECT_TRUE(CellsHold(p, x0, 0, 3 * plain.GetCharWidth(), plain.GetLineHeight(), GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_TRUE(CellsHold(p, x0, 0, 3 * plain.GetCharWidth(), plain.GetLineHeight(), GetSysColor(COLOR_HIGHLIGHTTEXT)));
+    EXPECT_FALSE(CellsHold(p, x0, 0, 3 * plain.GetCharWidth(), plain.GetLineHeight(), GetSysColor(COLOR_WINDOWTEXT)));
+    plain.DetachBuffer();
+    plain.DestroyWindow();
+    ui->Pump();
+}
+
+TEST_F(DrawFixture, AttachingABufferRepaintsTheView)
+{
+    // The view was painted empty before; attaching alone must bring the text.
+    ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 200), nullptr, 0));
+    ui->Pump();
+    FillBuffer(buffer, {L"abc"});
+    view.AttachBuffer(&buffer);
+    ui->Pump();
+    const Pixels p = ui->Surface(view);
+    const int x0 = view.GetMarginWidth() + view.GetMarginGap();
+    EXPECT_TRUE(CellsHold(p, x0, 0, 3 * view.GetCharWidth(), view.GetLineHeight(), kText));
+    // Detaching clears it again.
+    view.DetachBuffer();
+    ui->Pump();
+    EXPECT_FALSE(CellsHold(ui->Surface(view), x0, 0, 3 * view.GetCharWidth(), view.GetLineHeight(), kText));
 }
 
 TEST_F(DrawFixture, ATabReachesTheNextTabStop)

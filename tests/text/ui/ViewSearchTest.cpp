@@ -150,6 +150,30 @@ TEST_F(SearchFixture, ABadExpressionIsToldForEachSearchAndFindsNothing)
     EXPECT_TRUE(responder.Empty());
 }
 
+// An expression that would backtrack without end stops the search with its own
+// message instead of freezing the window; on an ordinary line it still finds.
+TEST_F(SearchFixture, AnExpressionTooComplexStopsTheSearchAndSaysSo)
+{
+    const std::wstring words = std::wstring(60, L'w') + L"!";
+    Load({L"one", words.c_str(), L"ww"});
+    CPoint found;
+    int length = 0;
+    EXPECT_FALSE(view.FindText(L"^(\\w+\\s?)*$", CPoint(0, 1), kFindRegex, true, found, length));
+    auto requests = responder.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, CString(L"The regular expression is too complex to match: ^(\\w+\\s?)*$"));
+    responder.Clear();
+    EXPECT_TRUE(view.FindText(L"^(\\w+\\s?)*$", CPoint(0, 2), kFindRegex, false, found, length));
+    EXPECT_EQ(found, CPoint(0, 2));
+    EXPECT_TRUE(responder.Empty());
+
+    CLineMatcher matcher(L"(a|b)*c", kFindRegex);
+    std::wstring line(100000, L'a');
+    int hitLength = 0;
+    EXPECT_EQ(matcher.FindFirst(line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()), hitLength),
+              -1);
+}
+
 TEST(FindStringInLine, PlainRegexAndWholeWord)
 {
     int length = 0;

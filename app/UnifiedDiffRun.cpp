@@ -1,0 +1,98 @@
+#include "app/UnifiedDiffRun.h"
+
+#include "platform/base/FileApi.h"
+#include "platform/base/Utf16.h"
+#include "settings/AppServices.h"
+#include "settings/FileHelpers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/base/Paths.h"
+
+CString UnifiedDiffLogPathFor(const CString& reportPath)
+{
+    CString name;
+    CString folder = SplitFolderAndFileName(reportPath, &name);
+    if (folder.IsEmpty())
+        return UNIFIED_DIFF_LOG_NAME;
+    if (folder == L"/")
+        return CString(L"/") + UNIFIED_DIFF_LOG_NAME;
+    return folder + L"/" + UNIFIED_DIFF_LOG_NAME;
+}
+
+bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath)
+{
+    CString first;
+    first.Format(L"Log for generating unified diff in file %s:\r\n", reportPath.GetString());
+    std::string bytes = dyvex::ToUtf16LE(std::wstring(first.GetString(), first.GetLength()), false);
+    std::string native = dyvex::PathToNative(logPath);
+    // Never follow a link someone planted where the log goes.
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+CString MakeDefaultReportName(int format)
+{
+    return MakeTempFileName(L"unified_diff", format == 0 ? L".html" : L".txt", false, 2);
+}
+
+void CUnifiedDiffRun::BeginRequest()
+{
+    UnifiedDiffOutputMode = 0;
+    CloseWhenDone = 0;
+    Publish();
+}
+
+void CUnifiedDiffRun::StartTwoWay(const TCommandLineRecord& record, int defaultFormat)
+{
+    UnifiedDiffOutputMode = record.OutputUnifiedDiff;
+    CloseWhenDone = record.Automation;
+    UnifiedDiffNameGiven = 0;
+    if (UnifiedDiffOutputMode) {
+        if (!record.UnifiedDiffPath.IsEmpty()) {
+            UnifiedDiffFileName = record.UnifiedDiffPath;
+            UnifiedDiffNameGiven = 1;
+        } else {
+            UnifiedDiffFileName = MakeDefaultReportName(defaultFormat);
+        }
+        if (!UnifiedDiffFileName.IsEmpty())
+            OpenUnifiedDiffLog(UnifiedDiffFileName);
+    }
+    Publish();
+}
+
+void CUnifiedDiffRun::OpenUnifiedDiffLog(const CString& reportPath)
+{
+    UnifiedDiffLogPath = UnifiedDiffLogPathFor(reportPath);
+    CreateUnifiedDiffLog(UnifiedDiffLogPath, reportPath);
+    Publish();
+}
+
+void CUnifiedDiffRun::End()
+{
+    UnifiedDiffOutputMode = 0;
+    CloseWhenDone = 0;
+    UnifiedDiffNameGiven = 0;
+    UnifiedDiffFileName.Empty();
+    UnifiedDiffLogPath.Empty();
+    Publish();
+}
+
+void CUnifiedDiffRun::Publish() const
+{
+    dyvex::SetUnifiedDiffLog(UnifiedDiffOutputMode ? UnifiedDiffLogPath : CString());
+    dyvex::SetUnifiedDiffOutputMode(UnifiedDiffOutputMode != 0);
+}

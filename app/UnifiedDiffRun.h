@@ -1,0 +1,52 @@
+// The state of a unified-diff run (from the command line or a report command): whether
+// messages are logged instead of shown, whether the program ends with the run, the
+// report file and its log "dvxp_unified_diff_log.txt".
+//
+// Window-free: the main frame owns one and drives it; AppMessageBox (settings/
+// AppServices.h) reads what Publish hands it.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "platform/base/String.h"
+#include "platform/base/WinTypes.h"
+
+inline constexpr const wchar_t* UNIFIED_DIFF_LOG_NAME = L"dvxp_unified_diff_log.txt";
+
+// The log's place: the report's folder and the log's name; the bare name when the
+// report path has no folder part.
+CString UnifiedDiffLogPathFor(const CString& reportPath);
+// Creates the log new (an existing one is truncated) with its first line
+// "Log for generating unified diff in file %s:", UTF-16LE without byte-order mark.
+bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath);
+// A new report name in the private temporary folder: "unified_diff", two numbers and
+// ".html" (format 0) or ".txt". Kept after the run: it is the run's result. Empty when
+// no name could be made.
+CString MakeDefaultReportName(int format);
+
+class CUnifiedDiffRun {
+public:
+    BYTE UnifiedDiffOutputMode = 0;
+    BYTE CloseWhenDone = 0;
+    BYTE UnifiedDiffNameGiven = 0;
+    BYTE UnifiedDiffWriterFlag = 0;
+    int UnifiedDiffFormat = 0;
+    CString UnifiedDiffFileName;
+    CString UnifiedDiffLogPath;
+
+    // A new opening request: the last one's output mode and close end here.
+    void BeginRequest();
+    // The two-way road of a request: takes its output and automation flags; a report
+    // name it gives becomes the file name with a log beside it. A run without a name
+    // gets the default name of the format, and its log, so that it still writes
+    // somewhere and can be followed.
+    void StartTwoWay(const TCommandLineRecord& record, int defaultFormat);
+    // Opens a new log next to the report; the path stays set when it cannot be made,
+    // and later messages try to append to it.
+    void OpenUnifiedDiffLog(const CString& reportPath);
+    // Back to idle: everything cleared and the message box shown again.
+    void End();
+
+    bool IsOutputMode() const { return UnifiedDiffOutputMode != 0; }
+    // Hands the state to AppMessageBox.
+    void Publish() const;
+};

@@ -1,0 +1,227 @@
+// The one main window: a tabbed MDI frame holding the start page, folder compares, file
+// compares and three-way merges as tabs, with the menu bar, four toolbars, the status
+// bar with its progress control, and the two panes the compare windows share. Every
+// opening request of the program enters through its WM_COPYDATA handler.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/UnifiedDiffRun.h"
+#include "app/ui/VxMDIChildWndEx.h"
+#include "platform/base/Menu.h"
+#include "platform/ui/controls/ProgressCtrl.h"
+#include "platform/ui/frames/DockablePane.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/frames/MFCMenuBar.h"
+#include "platform/ui/frames/MFCStatusBar.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "settings/AppServices.h"
+#include "settings/FileHelpers.h"
+
+class CDocument;
+class CLanguageSettings;
+struct TLanguageRecord;
+
+// The status panes that other windows fill.
+enum TStatusPane : UINT {
+    STATUS_PANE_PROGRESS = 312,
+    STATUS_PANE_TOTAL_DIFF = 311,
+    STATUS_PANE_SCREEN_LINE = 313,
+    STATUS_PANE_ENCODING = 314,
+    STATUS_PANE_TEXT_LINE = 315,
+    STATUS_PANE_COLUMN = 318,
+    STATUS_PANE_LINE_ENDING = 349,
+};
+
+// The tab titles of a compare. Both set "Unknown" and return 0 when there is no frame
+// and neither path is present. kind is the frame's kind (kChildOther: none).
+int BuildTabTitle(LPCWSTR left, LPCWSTR right, CString& title, TChildKind kind, BOOL leftModified,
+                  BOOL rightModified, bool haveFrame = true);
+int BuildFullTabTitle(LPCWSTR left, LPCWSTR right, CString& title, TChildKind kind, BOOL leftModified,
+                      BOOL rightModified, bool haveFrame = true);
+int BuildTabTitle(LPCWSTR left, LPCWSTR right, CString& title, const CVxMDIChildWndEx* frame, BOOL leftModified,
+                  BOOL rightModified);
+int BuildFullTabTitle(LPCWSTR left, LPCWSTR right, CString& title, const CVxMDIChildWndEx* frame,
+                      BOOL leftModified, BOOL rightModified);
+// The start page's name, "Start".
+extern const wchar_t* const START_PAGE_TITLE;
+
+class CMainFrame : public CMDIFrameWndEx, public dyvex::IMainFrameServices {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnShowMDITabContextMenu(CPoint point, DWORD dwAllowedItems, BOOL bTabDrop) override;
+    BOOL OnShowPopupMenu(CMFCPopupMenu* pMenuPopup) override;
+
+    // ---- Status bar and progress -----------------------------------------------------
+    void SetStatusValue(UINT pane, int value);
+    int GetStatusValue(UINT pane) const;
+    void SetStatusText(UINT pane, const CString& text);
+    // The text a status pane shows for the active child (see the pane table).
+    CString FormatStatusPane(UINT pane) const;
+    // The range is 32-bit: a folder scan may well count more than 32767 entries.
+    void ShowProgress(int lower, int upper);
+    void SetProgressPos(int pos);
+    void StepProgress();
+    void HideProgress();
+    bool IsProgressVisible() const;
+    CProgressCtrl& GetProgressCtrl() { return m_ProgressCtrl; }
+    CMFCStatusBar& GetStatusBar() { return m_StatusBar; }
+
+    // ---- Folder filter box of the Folder Compare toolbar -----------------------------
+    void EnableFilterEdit(bool enable);
+    bool ReadFilterEdit();
+    void ShowCurrentFilterInEdit();
+
+    // ---- Tabs and children -----------------------------------------------------------
+    void HideToolbarsIfNoChild();
+    void CloseIfNoTabs();
+    bool HasSeveralFileCompares() const;
+    std::vector<CVxMDIChildWndEx*> GetChildrenOfKind(TChildKind kind) const;
+    CVxMDIChildWndEx* GetActiveChild() const;
+    // The tooltip of a tab: its document name and the hint how to close it.
+    CString TabToolTip(CMDIChildWnd* child) const;
+    void UpdateChildFonts();
+
+    // ---- Panes -------------------------------------------------------------------------
+    CDockablePane* GetFunctionView() { return &m_FunctionView; }
+    CDockablePane* GetDiffmarkView() { return &m_DiffmarkView; }
+    // Reads and writes the option "GDVSM".
+    void ApplyPaneState(int bits);
+    int CollectPaneState() const;
+
+    // ---- Visual style ------------------------------------------------------------------
+    void ApplyLook(UINT lookCommand);
+    UINT GetLook() const { return m_nAppLook; }
+
+    // ---- Opening entry points --------------------------------------------------------
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    // The request of an own start or a hand-over, after its record was checked.
+    void OpenRequest(const TCommandLineRecord& record, bool ownStart);
+    BOOL OpenTwoWayCompare(LPCWSTR left, LPCWSTR right, TCompareKind kind, CVxMDIChildWndEx* target,
+                           BOOL addToHistory, BYTE unifiedDiff, BYTE reuse);
+    BOOL OpenThreeWayMerge(LPCWSTR their, LPCWSTR base, LPCWSTR mine, CVxMDIChildWndEx* target, BOOL addToHistory);
+    void CompareWithClipboard();
+    void OnDropFiles(HDROP hDropInfo);
+    void RefreshStartPage();
+    CString GetMergedOutputPath() const { return m_MergedOutputPath; }
+    // A new frame of the kind from its template; null (after saying so) when the kind's
+    // window is not part of this program, or the template could not make one.
+    CVxMDIChildWndEx* CreateChildFrame(TChildKind kind);
+
+    // ---- Unified-diff run ------------------------------------------------------------
+    CUnifiedDiffRun& GetUnifiedDiffRun() { return m_Run; }
+    bool IsUnifiedDiffOutputMode() const { return m_Run.IsOutputMode(); }
+    CString GetUnifiedDiffFileName() const { return m_Run.UnifiedDiffFileName; }
+    void SetUnifiedDiffFileName(const CString& name) { m_Run.UnifiedDiffFileName = name; }
+    CString GetUnifiedDiffLogPath() const { return m_Run.UnifiedDiffLogPath; }
+    int GetUnifiedDiffFormat() const { return m_Run.UnifiedDiffFormat; }
+    void SetUnifiedDiffFormat(int format) { m_Run.UnifiedDiffFormat = format; }
+    BYTE GetUnifiedDiffWriterFlag() const { return m_Run.UnifiedDiffWriterFlag; }
+    void SetUnifiedDiffWriterFlag(BYTE flag) { m_Run.UnifiedDiffWriterFlag = flag; }
+    void OpenUnifiedDiffLog(const CString& reportPath) { m_Run.OpenUnifiedDiffLog(reportPath); }
+    // A file compare opened with the unified-diff flag has written its report (or
+    // failed to). The run ends with it; an automation run closes the program.
+    void UnifiedDiffWritten(bool succeeded);
+    // Ends an automation run: the program closes with the exit status.
+    void EndAutomationRun(int exitStatus);
+    // The exit status of the process, once an automation run decided it.
+    int GetRunExitStatus() const { return m_nRunExitStatus; }
+
+    // ---- Language settings and input file types ---------------------------------------
+    void SetLanguageSettings(CLanguageSettings* settings) { m_pLanguageSettings = settings; }
+    bool IsLanguageSettingsLoaded() const;
+    bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& entry);
+    bool GetCommonFileType3(LPCWSTR first, LPCWSTR second, LPCWSTR third, const TLanguageRecord*& entry);
+
+    // ---- What the lower libraries ask (settings/AppServices.h) -------------------------
+    const TLanguageRecord* FindFileType(int languageId) override;
+    bool FindFileTypeByExtension(LPCWSTR path, const TLanguageRecord*& record) override;
+    bool LoadLanguageSettings() override;
+    int AddHistory2Way(LPCWSTR left, LPCWSTR right, int* kind) override;
+    int AddHistory3Way(LPCWSTR their, LPCWSTR base, LPCWSTR mine) override;
+    void RefreshFileCompareFrames() override;
+    void RefreshActiveFrame() override;
+    void RelayoutCompareFrames() override;
+    void EnableFunctionViewToolTips(bool enable) override {}
+    CFrameWnd* GetActiveChildFrame() override;
+    HMENU GetAccelOwnerMenu() override;
+    HACCEL& MainAccelTable() override { return m_hAccelTable; }
+
+    // The toolbar bytes the compare windows read on activation.
+    BYTE ShowFileCompareToolBar = 1;
+    BYTE ShowThreeWayToolBar = 1;
+    BYTE ShowFolderToolBar = 1;
+    BYTE ClosingFlag = 0;
+    CDocument* StartDocument = nullptr;
+
+    CMFCToolBar& GetStandardToolBar() { return m_StandardToolBar; }
+    CMFCToolBar& GetFileCompareToolBar() { return m_FileCompareToolBar; }
+    CMFCToolBar& GetThreeWayToolBar() { return m_ThreeWayToolBar; }
+    CMFCToolBar& GetFolderCompareToolBar() { return m_FolderCompareToolBar; }
+    CMFCMenuBar& GetMenuBarCtrl() { return m_MenuBar; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnClose();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnFontChange();
+    void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    LRESULT OnThemeChanged(WPARAM, LPARAM);
+    LRESULT OnToolbarReset(WPARAM wParam, LPARAM lParam);
+    LRESULT OnToolbarCreateNew(WPARAM wParam, LPARAM lParam);
+    void OnApplicationLook(UINT id);
+    void OnUpdateApplicationLook(CCmdUI* pCmdUI);
+    void OnUpdateStatusPane(CCmdUI* pCmdUI);
+    void OnFileStart();
+    void OnFileOpenFileCompare();
+    void OnFileOpenFolderCompare();
+    void OnFileNewThreeWayMerge();
+    void OnFileSample();
+    void OnFileCloseActiveTab();
+    void OnUnifiedDiffAllTabs();
+    void OnUnifiedDiffFolder();
+
+    BOOL CreateDockingWindows();
+    // Says that a window of this kind cannot be opened yet; false.
+    bool ReportMissingWindow(TChildKind kind);
+    CVxMDIChildWndEx* FindReusableOrOpen(const CString& title, const CString& left, const CString& right,
+                                         TCompareKind kind, bool& activated);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CMFCMenuBar m_MenuBar;
+    CMFCToolBar m_StandardToolBar;
+    CMFCToolBar m_FileCompareToolBar;
+    CMFCToolBar m_ThreeWayToolBar;
+    CMFCToolBar m_FolderCompareToolBar;
+    CMFCStatusBar m_StatusBar;
+    CProgressCtrl m_ProgressCtrl;
+    int m_nProgressLower = 0;
+    int m_nProgressUpper = 0;
+    CDockablePane m_FunctionView;
+    CDockablePane m_DiffmarkView;
+    CMenu m_FilterMenu;
+    int m_StatusValues[4] = {0, 0, 0, 0};
+    CString m_EncodingText;
+    CString m_LineEndingText;
+    CString m_MergedOutputPath;
+    UINT m_nAppLook = 217;
+    CUnifiedDiffRun m_Run;
+    int m_nRunExitStatus = 0;
+    CLanguageSettings* m_pLanguageSettings = nullptr; // owned by the application
+};
+
+// The one main frame, between the end of its constructor and the start of its
+// destructor; null otherwise.
+CMainFrame* GetMainFrameWnd();

@@ -1,0 +1,502 @@
+// The opening entry points of the main frame: every request of the command line (own
+// start or another instance's hand-over), dropped files, the clipboard compare and the
+// history entries an opening adds.
+#include "app/ui/MainFrame.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ui/VxCodeApp.h"
+#include "platform/base/CommandIds.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Paths.h"
+#include "platform/base/com/DataObject.h"
+#include "res/Resource.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+
+namespace {
+
+LPCWSTR KindName(TChildKind kind)
+{
+    switch (kind) {
+    case kChildStart:
+        return L"the start page";
+    case kChildFolderCompare:
+        return L"a folder compare";
+    case kChildFileCompare:
+        return L"a file compare";
+    case kChildThreeWayMerge:
+        return L"a three-way merge";
+    case kChildOther:
+        break;
+    }
+    return L"this window";
+}
+
+// Switches an option off for the length of one request and puts it back.
+class COptionOffScope {
+public:
+    explicit COptionOffScope(int* option) : m_option(option), m_saved(option ? *option : 0)
+    {
+        if (m_option)
+            *m_option = 0;
+    }
+    ~COptionOffScope()
+    {
+        if (m_option)
+            *m_option = m_saved;
+    }
+    COptionOffScope(const COptionOffScope&) = delete;
+    COptionOffScope& operator=(const COptionOffScope&) = delete;
+
+private:
+    int* m_option;
+    int m_saved;
+};
+
+// Whether two paths name the same file or folder (the same entry on the same device).
+bool SameEntry(const CString& a, const CString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(dyvex::PathToNative(a).c_str(), &sa) != 0 || ::stat(dyvex::PathToNative(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+CString DropPath(HDROP drop, UINT index)
+{
+    // Read in full: a path on Linux may be longer than any fixed buffer.
+    UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    DragQueryFileW(drop, index, buffer.data(), length + 1);
+    return CString(buffer.c_str(), static_cast<int>(length));
+}
+
+} // namespace
+
+bool CMainFrame::ReportMissingWindow(TChildKind kind)
+{
+    CString text;
+    text.Format(L"Dyvex cannot open %s: that window is not part of this version yet.", KindName(kind));
+    dyvex::AppMessageBox(text, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+CVxMDIChildWndEx* CMainFrame::CreateChildFrame(TChildKind kind)
+{
+    CVxCodeApp* app = GetCodeApp();
+    CMultiDocTemplate* tmpl = app ? app->TemplateOf(kind) : nullptr;
+    if (tmpl == nullptr) {
+        ReportMissingWindow(kind);
+        return nullptr;
+    }
+    if (tmpl->OpenDocumentFile(nullptr, TRUE) == nullptr)
+        return nullptr;
+    auto* frame = dynamic_cast<CVxMDIChildWndEx*>(MDIGetActive());
+    return frame && frame->GetChildKind() == kind ? frame : nullptr;
+}
+
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct)
+{
+    if (pCopyDataStruct == nullptr || pCopyDataStruct->lpData == nullptr || pCopyDataStruct->cbData == 0)
+        return FALSE;
+    const bool ownStart = pCopyDataStruct->dwData != 0;
+    TCommandLineRecord record;
+    // The sender's block lives only during the send: the record is copied out first.
+    bool wellFormed = TCommandLineRecord::FromBytes(pCopyDataStruct->lpData, pCopyDataStruct->cbData, record);
+    bool accepted = wellFormed && (ownStart || IsAcceptableHandOver(record));
+    // A sending instance is released before anything is opened.
+    ReplyMessage(accepted ? 1 : 0);
+    if (!accepted)
+        return FALSE;
+    OpenRequest(record, ownStart);
+    return TRUE;
+}
+
+void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
+{
+    m_Run.BeginRequest();
+    TCommandLineRecord record = request;
+    CString left = record.BaseOrLeftPath;
+    CString right = record.TheirOrRightPath;
+    CString mine = record.MinePath;
+    left.Trim();
+    right.Trim();
+    mine.Trim();
+    m_MergedOutputPath = record.MergedPath;
+    CAppSettings* settings = GetAppSettings();
+
+    if (!mine.IsEmpty()) {
+        OpenThreeWayMerge(right, left, mine, nullptr, record.AddToHistory);
+        return;
+    }
+    if (record.CompareToClipboard) {
+        record.CompareToClipboard = 0;
+        CompareWithClipboard();
+        return;
+    }
+    if (!left.IsEmpty() && !right.IsEmpty()) {
+        m_Run.StartTwoWay(record, settings ? settings->ReportFileFormat : 0);
+        BOOL opened = FALSE;
+        {
+            // A request from the command line is never stopped by the question about
+            // equal inputs.
+            COptionOffScope noPrompt(settings ? &settings->promptIdenticalFile : nullptr);
+            opened = OpenTwoWayCompare(left, right, kCompareNone, nullptr, record.AddToHistory,
+                                       m_Run.UnifiedDiffOutputMode, 0);
+        }
+        if (!opened) {
+            if (m_Run.IsOutputMode())
+                dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
+            if (m_Run.CloseWhenDone)
+                EndAutomationRun(1);
+            m_Run.End();
+        }
+        return;
+    }
+    if (left.IsEmpty() && right.IsEmpty()) {
+        // A hand-over without paths only brings the window forward, which the other
+        // instance has done.
+        if (ownStart && settings && settings->GeneralLaunchStart)
+            OnFileStart();
+        return;
+    }
+    const bool isLeft = !left.IsEmpty();
+    const CString& path = isLeft ? left : right;
+    CVxMDIChildWndEx* target = nullptr;
+    switch (GetPathType(path)) {
+    case 2:
+        target = CreateChildFrame(kChildFileCompare);
+        break;
+    case 1:
+        target = CreateChildFrame(kChildFolderCompare);
+        break;
+    default:
+        break;
+    }
+    if (target)
+        target->AddSidePath(isLeft ? 0 : 1, path);
+    else
+        OnFileStart();
+}
+
+CVxMDIChildWndEx* CMainFrame::FindReusableOrOpen(const CString& title, const CString& left, const CString& right,
+                                                  TCompareKind kind, bool& activated)
+{
+    activated = false;
+    CVxMDIChildWndEx* reusable = nullptr;
+    if (title.IsEmpty())
+        return nullptr;
+    // A title that differs only in case shows the same pair only where the file system
+    // ignores case (or a link leads there): here two names that differ in case are
+    // two files, and the tab of the one must not stand for the other.
+    auto sameTitle = [&](CVxMDIChildWndEx* frame) {
+        CString name = frame->GetDocumentName(nullptr);
+        if (name == title)
+            return true;
+        return name.CompareNoCase(title) == 0 && SameEntry(frame->GetSidePath(0), left) &&
+               SameEntry(frame->GetSidePath(1), right);
+    };
+    if (kind != kCompareFolders) {
+        // The client lists the most recently active first; the last reusable one in
+        // the order the tabs were opened is the one taken.
+        std::vector<CVxMDIChildWndEx*> files = GetChildrenOfKind(kChildFileCompare);
+        for (CVxMDIChildWndEx* frame : files) {
+            if (sameTitle(frame)) {
+                MDIActivate(frame);
+                activated = true;
+                return frame;
+            }
+            if (frame->GetReuseFlag() && reusable == nullptr)
+                reusable = frame;
+        }
+    }
+    if (kind == kCompareFolders || kind == kCompareNone) {
+        for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFolderCompare)) {
+            if (sameTitle(frame)) {
+                MDIActivate(frame);
+                activated = true;
+                return frame;
+            }
+        }
+    }
+    return reusable;
+}
+
+BOOL CMainFrame::OpenTwoWayCompare(LPCWSTR leftPath, LPCWSTR rightPath, TCompareKind kind, CVxMDIChildWndEx* target,
+                                   BOOL addToHistory, BYTE unifiedDiff, BYTE reuse)
+{
+    CString left = leftPath ? leftPath : L"";
+    CString right = rightPath ? rightPath : L"";
+    int leftType = 0;
+    int rightType = 0;
+    if (!ValidateComparePaths(left, right, kind, &leftType, &rightType))
+        return FALSE;
+    leftType = GetPathType(left);
+    rightType = GetPathType(right);
+    if (addToHistory)
+        AddHistory2Way(left, right, &kind);
+
+    CAppSettings* settings = GetAppSettings();
+    const BOOL useCodeMode = settings ? settings->AllowUsecodeMode : TRUE;
+    const bool oneTab = settings && settings->GeneralIsCompareInOneTab;
+    const bool anyFile = leftType == 2 || rightType == 2;
+    const bool anyFolder = leftType == 1 || rightType == 1;
+
+    if (target && target->GetChildKind() == kChildFileCompare && anyFile && !anyFolder)
+        return target->OpenFiles(left, right, useCodeMode, unifiedDiff);
+    if (target && target->GetChildKind() == kChildFolderCompare && anyFolder) {
+        if (target->CompareFolders(left, right))
+            target->CollapseBothTrees();
+        return TRUE;
+    }
+
+    CString title;
+    CVxMDIChildWndEx* reusable = nullptr;
+    if (BuildFullTabTitle(left, right, title, target, FALSE, FALSE)) {
+        bool activated = false;
+        reusable = FindReusableOrOpen(title, left, right, kind, activated);
+        if (activated)
+            return TRUE;
+    }
+
+    if (kind != kCompareFolders) {
+        if (reusable && reuse && oneTab) {
+            MDIActivate(reusable);
+            reusable->OpenFiles(left, right, useCodeMode, unifiedDiff);
+            return TRUE;
+        }
+        CVxMDIChildWndEx* frame = CreateChildFrame(kChildFileCompare);
+        if (frame == nullptr)
+            return FALSE;
+        frame->RefreshViews();
+        if (!frame->OpenFiles(left, right, useCodeMode, unifiedDiff))
+            return FALSE;
+        if (reuse && oneTab)
+            frame->SetReuseFlag(true);
+        return TRUE;
+    }
+    CVxMDIChildWndEx* frame = CreateChildFrame(kChildFolderCompare);
+    if (frame == nullptr || !frame->CompareFolders(left, right))
+        return FALSE;
+    frame->CollapseBothTrees();
+    return TRUE;
+}
+
+BOOL CMainFrame::OpenThreeWayMerge(LPCWSTR their, LPCWSTR base, LPCWSTR mine, CVxMDIChildWndEx* target,
+                                   BOOL addToHistory)
+{
+    CVxMDIChildWndEx* frame =
+        target && target->GetChildKind() == kChildThreeWayMerge ? target : CreateChildFrame(kChildThreeWayMerge);
+    if (frame == nullptr)
+        return FALSE;
+    if (addToHistory)
+        AddHistory3Way(their, base, mine);
+    frame->RefreshViews();
+    CAppSettings* settings = GetAppSettings();
+    // The merge keeps the merged path of its own request: a later request must not
+    // change where this one is saved.
+    return frame->OpenThreeWay(their, base, mine, m_MergedOutputPath, settings ? settings->AllowUsecodeMode : TRUE);
+}
+
+void CMainFrame::CompareWithClipboard()
+{
+    CVxMDIChildWndEx* frame = CreateChildFrame(kChildFileCompare);
+    if (frame == nullptr)
+        return;
+    frame->RefreshViews();
+    frame->PostMessage(WM_COMMAND, ID_EDIT_PASTE);
+}
+
+void CMainFrame::OnDropFiles(HDROP hDropInfo)
+{
+    UINT count = DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    if (count > 3) {
+        dyvex::AppMessageBox(L"Please select up to three files or folders", MB_OK);
+        DragFinish(hDropInfo);
+        return;
+    }
+    if (count == 0) {
+        DragFinish(hDropInfo);
+        return;
+    }
+    CString first = DropPath(hDropInfo, 0);
+    CString second;
+    CString third;
+    CVxMDIChildWndEx* active = GetActiveChild();
+    if (count == 1) {
+        CPoint cursor;
+        GetCursorPos(&cursor);
+        TChildKind kind = active ? active->GetChildKind() : kChildOther;
+        if (kind == kChildFileCompare || kind == kChildFolderCompare) {
+            if (active->SideAtPoint(cursor) == 1) {
+                second = first;
+                first = active->GetSidePath(0);
+            } else {
+                second = active->GetSidePath(1);
+            }
+        } else if (kind == kChildStart) {
+            int side = active->SideAtPoint(cursor);
+            active->AddSidePath(side < 0 ? 0 : side, first);
+            DragFinish(hDropInfo);
+            return;
+        }
+    } else {
+        second = DropPath(hDropInfo, 1);
+        if (count == 3)
+            third = DropPath(hDropInfo, 2);
+    }
+    DragFinish(hDropInfo);
+    if (count == 3)
+        OpenThreeWayMerge(first, second, third, active, TRUE);
+    else
+        OpenTwoWayCompare(first, second, kCompareNone, active, TRUE, 0, 0);
+}
+
+int CMainFrame::AddHistory2Way(LPCWSTR left, LPCWSTR right, int* kind)
+{
+    if (GetPathType(left) == 0 || GetPathType(right) == 0)
+        return FALSE;
+    int settled = kind ? *kind : kCompareNone;
+    if (settled == kCompareNone)
+        settled = GetPairCompareKind(left, right);
+    if (kind)
+        *kind = settled;
+    if (settled == kCompareBinaryFiles) {
+        dyvex::AppMessageBox(L"The version doesn't support binary comparison, please wait for updated version.",
+                             MB_OK);
+        return FALSE;
+    }
+    CAppSettings* settings = GetAppSettings();
+    if (settings == nullptr)
+        return FALSE;
+    settings->AddHistory2Way(left, right, settled);
+    RefreshStartPage();
+    settings->Save();
+    return TRUE;
+}
+
+int CMainFrame::AddHistory3Way(LPCWSTR their, LPCWSTR base, LPCWSTR mine)
+{
+    if (GetPathType(their) == 0 || GetPathType(base) == 0 || GetPathType(mine) == 0)
+        return FALSE;
+    CAppSettings* settings = GetAppSettings();
+    if (settings == nullptr)
+        return FALSE;
+    settings->AddHistory3Way(their, base, mine);
+    RefreshStartPage();
+    settings->Save();
+    return TRUE;
+}
+
+void CMainFrame::RefreshStartPage()
+{
+    for (CVxMDIChildWndEx* start : GetChildrenOfKind(kChildStart))
+        start->RefreshViews();
+}
+
+void CMainFrame::UnifiedDiffWritten(bool succeeded)
+{
+    if (!m_Run.IsOutputMode())
+        return;
+    if (!succeeded)
+        dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
+    const bool close = m_Run.CloseWhenDone != 0;
+    // The run ends with its request: later questions of an interactive session are
+    // shown again, and an automation run ends the program instead of waiting unseen.
+    m_Run.End();
+    if (close)
+        EndAutomationRun(succeeded ? 0 : 1);
+}
+
+void CMainFrame::EndAutomationRun(int exitStatus)
+{
+    m_nRunExitStatus = exitStatus;
+    if (CVxCodeApp* app = GetCodeApp(); app && exitStatus != 0)
+        app->SetExitStatus(exitStatus);
+    PostMessage(WM_CLOSE);
+}
+
+// ---- Commands that open tabs ---------------------------------------------------------
+
+void CMainFrame::OnFileStart()
+{
+    for (CVxMDIChildWndEx* start : GetChildrenOfKind(kChildStart)) {
+        MDIActivate(start);
+        return;
+    }
+    // Until the start page exists the main frame stays with an empty tab area.
+    if (GetCodeApp() && GetCodeApp()->TemplateOf(kChildStart))
+        CreateChildFrame(kChildStart);
+}
+
+void CMainFrame::OnFileOpenFileCompare()
+{
+    if (CVxMDIChildWndEx* frame = CreateChildFrame(kChildFileCompare))
+        frame->RefreshViews();
+}
+
+void CMainFrame::OnFileOpenFolderCompare()
+{
+    CreateChildFrame(kChildFolderCompare);
+}
+
+void CMainFrame::OnFileNewThreeWayMerge()
+{
+    if (CVxMDIChildWndEx* frame = CreateChildFrame(kChildThreeWayMerge))
+        frame->RefreshViews();
+}
+
+void CMainFrame::OnFileSample()
+{
+    CAppPaths* paths = GetAppPaths();
+    if (paths == nullptr)
+        return;
+    CString folder = CAppPaths::WithTrailingSeparator(paths->GetExeFolder());
+    OpenTwoWayCompare(folder + L"sample/file1.c", folder + L"sample/file2.c", kCompareNone, nullptr, FALSE, 0, 0);
+}
+
+void CMainFrame::OnFileCloseActiveTab()
+{
+    if (CMDIChildWnd* child = MDIGetActive())
+        child->SendMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnUnifiedDiffAllTabs()
+{
+    CAppSettings* settings = GetAppSettings();
+    const int format = settings ? settings->ReportFileFormat : 0;
+    CString report = m_Run.UnifiedDiffNameGiven ? m_Run.UnifiedDiffFileName : MakeDefaultReportName(format);
+    if (report.IsEmpty())
+        return;
+    if (!m_Run.UnifiedDiffNameGiven)
+        m_Run.OpenUnifiedDiffLog(report);
+    bool written = false;
+    bool first = true;
+    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare)) {
+        // The first report starts the file; the others append to it.
+        written = frame->WriteReportFile(report, format, first) || written;
+        first = first && !written;
+    }
+    m_Run.UnifiedDiffFileName.Empty();
+    m_Run.UnifiedDiffLogPath.Empty();
+    if (written && m_Run.CloseWhenDone)
+        PostMessage(WM_CLOSE);
+    if (!written)
+        m_Run.CloseWhenDone = 0;
+    m_Run.UnifiedDiffNameGiven = 0;
+    m_Run.Publish();
+}
+
+void CMainFrame::OnUnifiedDiffFolder()
+{
+    CVxMDIChildWndEx* active = GetActiveChild();
+    if (active == nullptr || active->GetChildKind() != kChildFolderCompare)
+        return;
+    // The folder compare writes this report itself once it is built.
+    ReportMissingWindow(kChildFolderCompare);
+}

@@ -1,0 +1,167 @@
+// The main frame's resources: its menu, accelerators, toolbars, the tab menu and the
+// strings they name.
+#include "platform/base/Accel.h"
+#include "platform/base/CommandIds.h"
+#include "platform/base/Resources.h"
+#include "platform/base/UiHooks.h"
+#include "platform/base/VirtualKeys.h"
+#include "res/Resource.h"
+
+namespace {
+
+using dyvex::MenuCommand;
+using dyvex::MenuPopup;
+using dyvex::MenuSeparator;
+
+const dyvex::StringTableRegistration kMainFrameStrings{
+    {IDR_MAINFRAME, L"Dyvex"},
+    {AFX_IDS_APP_TITLE, L"Dyvex"},
+    {IDP_OLE_INIT_FAILED, L"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {IDS_STANDARD_TOOLBAR, L"Standard"},
+    {IDS_FILE_COMPARE_TOOLBAR, L"File Compare"},
+    {IDS_THREEWAY_TOOLBAR, L"3-ways Compare"},
+    {IDS_FOLDER_COMPARE_TOOLBAR, L"Folder Compare"},
+    {IDS_TOOLBAR_CUSTOMIZE, L"Customize..."},
+    {IDS_WINDOWS_MANAGER, L"&Windows..."},
+    {IDS_FUNCTION_VIEW, L"Function View"},
+    {AFX_IDS_IDLEMESSAGE, L"Ready"},
+    {ID_INDICATOR_PROGRESS, L" "},
+    {ID_INDICATOR_TEXT, L"Encoding"},
+    {ID_INDICATOR_FOURTH_TEXT, L"Line Ending"},
+    {ID_INDICATOR_VALUE, L"Total diff blocks"},
+    {ID_INDICATOR_FIRST_TEXT, L"Scr"},
+    {ID_INDICATOR_SECOND_TEXT, L"Org"},
+    {ID_INDICATOR_THIRD_TEXT, L"Ch"},
+    {ID_INDICATOR_CAPS, L"CAP"},
+    {IDR_STARTVIEW, L"\nStart\nStart"},
+    {IDR_FOLDERCOMPARE, L"\nFolder Compare View\nFolder Compare View"},
+    {IDR_FILECOMPARE, L"\nFile Compare View\nFile Compare View\n"},
+    {ID_TAB_MOVE_TO_NEXT_GROUP, L"Moves the current view to the next tab group"},
+    {ID_TAB_MOVE_TO_PREVIOUS_GROUP, L"Moves the current view to the previous tab group"},
+    {ID_FILE_START, L"Opens the start page\nStart"},
+    {ID_FILE_OPEN_FOLDER_COMPARE, L"Opens an empty folder comparison\nFolder Comparison"},
+    {ID_FILE_OPEN_FILE_COMPARE, L"Opens an empty file comparison\nFile Comparison"},
+    {ID_FILE_NEW_THREEWAY_MERGE, L"Opens an empty three-way merge\n3-ways Merge"},
+    {ID_TOOLS_OPTIONS, L"Changes the options\nOptions"},
+    {ID_TOOLS_SNAPSHOT, L"Captures a window or an area of the screen\nSnapshot"},
+    {ID_APP_ABOUT, L"Shows the program's version\nAbout"},
+};
+
+const dyvex::MenuRegistration kMainMenu(
+    IDR_MAINFRAME,
+    {
+        MenuPopup(L"&File",
+                  {
+                      MenuCommand(L"&Start", ID_FILE_START),
+                      MenuCommand(L"Open &Folder Comparison View", ID_FILE_OPEN_FOLDER_COMPARE),
+                      MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
+                      MenuCommand(L"New 3-ways Merge", ID_FILE_NEW_THREEWAY_MERGE),
+                      MenuSeparator(),
+                      MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
+                      MenuSeparator(),
+                      MenuCommand(L"Sample", ID_FILE_SAMPLE),
+                      MenuSeparator(),
+                      MenuCommand(L"&Report Unified Diff for This Tab", ID_FILE_REPORT_UNIFIED_DIFF),
+                      MenuCommand(L"Generate Unified Diff for All File Tabs", ID_FILE_UNIFIED_DIFF_ALL_TABS),
+                      MenuCommand(L"Generate Unified Diff", ID_FILE_UNIFIED_DIFF_FOLDER),
+                      MenuSeparator(),
+                      MenuCommand(L"E&xit", ID_APP_EXIT),
+                  }),
+        MenuPopup(L"&View",
+                  {
+                      MenuPopup(L"Toolbars",
+                                {
+                                    MenuCommand(L"Standard", ID_VIEW_TOOLBAR_STANDARD),
+                                    MenuCommand(L"Compare", ID_VIEW_TOOLBAR_COMPARE),
+                                    MenuCommand(L"Folder Compare", ID_VIEW_TOOLBAR_FOLDER_COMPARE),
+                                }),
+                      MenuCommand(L"Function View", ID_VIEW_FUNCTION_VIEW),
+                      MenuCommand(L"Diffmark View", ID_VIEW_DIFFMARK_VIEW),
+                      MenuSeparator(),
+                      MenuPopup(L"&Application Look",
+                                {
+                                    MenuCommand(L"Windows &2000", ID_VIEW_APPLOOK_WIN_2000),
+                                    MenuCommand(L"Office &XP", ID_VIEW_APPLOOK_OFF_XP),
+                                    MenuCommand(L"&Windows XP", ID_VIEW_APPLOOK_WIN_XP),
+                                    MenuCommand(L"Office 200&3", ID_VIEW_APPLOOK_OFF_2003),
+                                    MenuCommand(L"Visual Studio.NET 200&5", ID_VIEW_APPLOOK_VS_2005),
+                                    MenuPopup(L"Office 200&7",
+                                              {
+                                                  MenuCommand(L"&Blue Style", ID_VIEW_APPLOOK_BLUE),
+                                                  MenuCommand(L"B&lack Style", ID_VIEW_APPLOOK_BLACK),
+                                                  MenuCommand(L"&Silver Style", ID_VIEW_APPLOOK_SILVER),
+                                                  MenuCommand(L"&Aqua Style", ID_VIEW_APPLOOK_AQUA),
+                                              }),
+                                }),
+                  }),
+        MenuPopup(L"&Tools",
+                  {
+                      MenuCommand(L"Options...", ID_TOOLS_OPTIONS),
+                      MenuCommand(L"Snapshot...", ID_TOOLS_SNAPSHOT),
+                  }),
+        MenuPopup(L"&Help",
+                  {
+                      MenuCommand(L"Local Help", ID_HELP_LOCAL),
+                      MenuCommand(L"Online &Help\tF1", ID_HELP),
+                      MenuCommand(L"Command Line", ID_HELP_COMMAND_LINE),
+                      MenuSeparator(),
+                      MenuCommand(L"Check for Updates", ID_HELP_CHECK_UPDATES),
+                      MenuCommand(L"Release Notes", ID_HELP_RELEASE_NOTES),
+                      MenuCommand(L"Feedback...", ID_HELP_FEEDBACK),
+                      MenuSeparator(),
+                      MenuCommand(L"&About Dyvex...", ID_APP_ABOUT),
+                  }),
+    });
+
+const dyvex::MenuRegistration kTabMenu(IDR_MDI_TAB_MENU,
+                                        {
+                                            MenuPopup(L"Tab",
+                                                      {
+                                                          MenuCommand(L"Save Modified Files", ID_FILE_SAVE_BOTH),
+                                                          MenuCommand(L"Close", ID_FILE_CLOSE),
+                                                          MenuCommand(L"Close All But This", ID_TAB_CLOSE_ALL_BUT_THIS),
+                                                          MenuCommand(L"Compare Containing Folder",
+                                                                      ID_COMPARE_CONTAINING_FOLDER),
+                                                          MenuSeparator(),
+                                                          MenuCommand(L"New &Horizontal Tab Group",
+                                                                      ID_TAB_NEW_HORIZONTAL_GROUP),
+                                                          MenuCommand(L"New &Vertical Tab Group",
+                                                                      ID_TAB_NEW_VERTICAL_GROUP),
+                                                      }),
+                                        });
+
+const dyvex::AcceleratorRegistration kMainAccelerators(IDR_MAINFRAME,
+                                                        {
+                                                            {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+                                                            {FVIRTKEY, VK_F1, ID_HELP},
+                                                        });
+
+const dyvex::ToolbarRegistration kStandardToolbar(
+    IDR_MAINFRAME, dyvex::ToolbarResource{16, 15,
+                                          {ID_FILE_START, ID_FILE_OPEN_FOLDER_COMPARE, ID_FILE_OPEN_FILE_COMPARE,
+                                           ID_FILE_NEW_THREEWAY_MERGE, ID_SEPARATOR, ID_TOOLS_OPTIONS,
+                                           ID_TOOLS_SNAPSHOT, ID_SEPARATOR, ID_APP_ABOUT}});
+const dyvex::ToolbarRegistration kFileCompareToolbar(
+    IDR_FILE_COMPARE_TOOLBAR,
+    dyvex::ToolbarResource{16, 15,
+                           {ID_FILE_SAVE_LEFT, ID_FILE_SAVE_RIGHT, ID_SEPARATOR, ID_GO_PREVIOUS_DIFF, ID_GO_NEXT_DIFF,
+                            ID_SEPARATOR, ID_COMPARE_COPY_TO_LEFT, ID_COMPARE_COPY_TO_RIGHT, ID_SEPARATOR,
+                            ID_COMPARE_SELECT_MODE}});
+const dyvex::ToolbarRegistration kThreeWayToolbar(
+    IDR_THREEWAY_TOOLBAR,
+    dyvex::ToolbarResource{16, 15,
+                           {ID_GO_PREVIOUS_CONFLICT, ID_GO_NEXT_CONFLICT, ID_SEPARATOR, ID_MERGE_BLOCK_FROM_THEIR,
+                            ID_MERGE_BLOCK_FROM_MINE, ID_SEPARATOR, ID_COMPARE_SELECT_MODE_THREEWAY}});
+const dyvex::ToolbarRegistration kFolderCompareToolbar(
+    IDR_FOLDER_COMPARE_TOOLBAR,
+    dyvex::ToolbarResource{16, 15,
+                           {ID_REFRESH, ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_SEPARATOR, ID_FILTER_MENU_BUTTON,
+                            ID_COMPARE_FILTER_BOX}});
+// Images only, for commands that stand on no toolbar.
+const dyvex::ToolbarRegistration kImageToolbar(IDR_TOOLBAR_IMAGES,
+                                                dyvex::ToolbarResource{16, 15, {ID_FILE_SAMPLE, ID_HELP_FEEDBACK}});
+
+} // namespace
+
+// Keeps this file's registrations in the program: the main frame calls it.
+void LinkMainFrameResources() {}

@@ -1,0 +1,133 @@
+#include "app/ui/StartupServices.h"
+
+#include "app/LanguageSettings.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/VxCodeApp.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/StatementCompare.h"
+#include "diff/TextBufferLineSource.h"
+#include "parse/LanguageFileReader.h"
+#include "parse/LanguageLookup.h"
+#include "parse/LineHasher.h"
+#include "platform/base/UiHooks.h"
+#include "platform/net/Mail.h"
+#include "platform/net/XmlDom.h"
+#include "platform/ui/core/MessageLoop.h"
+#include "platform/ui/shell/FileOperationUi.h"
+#include "settings/AppPaths.h"
+#include "settings/AppServices.h"
+#include "settings/AppSettings.h"
+#include "settings/ui/FontHelpers.h"
+#include "text/TextBufferServices.h"
+#include "text/ui/VxTextView.h"
+
+namespace {
+
+// The "Inconsistent Line Endings" question of the buffer loader. Nobody is asked while
+// a unified-diff run is on: the file is then compared as it is.
+class CLineEndQuestion : public ILineEndWarning {
+public:
+    int AskToNormalize(const CString& fileName, int lineNumber, TLineEndStyle detected, TLineEndStyle& chosen) override
+    {
+        chosen = detected;
+        if (dyvex::IsUnifiedDiffOutputModeOn() || !dyvex::GetUnifiedDiffLog().IsEmpty())
+            return 2;
+        PromptRequest request;
+        request.kind = IDD_CRLF_WARNING_KIND;
+        request.caption = L"Inconsistent Line Endings";
+        request.message.Format(L"The file %s has inconsistent line endings from line %d.\n"
+                               L"Do you want to make all line endings alike?",
+                               fileName.GetString(), lineNumber);
+        request.type = MB_YESNO;
+        return AfxPrompt(request) == IDOK ? 1 : 2;
+    }
+    static constexpr UINT IDD_CRLF_WARNING_KIND = 419;
+};
+
+void ApplyTooltips(bool extended)
+{
+    if (CVxCodeApp* app = GetCodeApp())
+        app->ExtendedTooltips = extended;
+}
+
+CVxTextView* ActiveTextView()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    CFrameWnd* child = main ? main->GetActiveChildFrame() : nullptr;
+    return child ? dynamic_cast<CVxTextView*>(child->GetActiveView()) : nullptr;
+}
+
+} // namespace
+
+TStartupServices::TStartupServices() = default;
+TStartupServices::~TStartupServices() = default;
+
+void FillCompareOptions(const CAppSettings& s, TCompareOptions& o)
+{
+    o.GeneralMaxMatchingCoef = s.GeneralMaxMatchingCoef;
+    o.GeneralMinLineCoef = s.GeneralMinLineCoef;
+    o.GeneralMinObjCoef = s.GeneralMinObjCoef;
+    o.GeneralMinWordCoef = s.GeneralMinWordCoef;
+    o.GeneralMaxLinesForOpt = s.GeneralMaxLinesForOpt;
+    o.GeneralMinKeywordMatchCoef = s.GeneralMinKeywordMatchCoef;
+    o.GeneralLineMatchUseLcs = s.GeneralLineMatchUseLcs != 0;
+    o.GeneralMatchSyntax = s.GeneralMatchSyntax != 0;
+    o.CanIgnoreLineInDiffBlock = s.CanIgnoreLineInDiffBlock != 0;
+    o.MatchMultiLine = s.MatchMultiLine != 0;
+    o.GenIsMatchGoodNameFunc = s.GenIsMatchGoodNameFunc != 0;
+    o.GenIsMatchGoodBodyFunc = s.GenIsMatchGoodBodyFunc != 0;
+    o.GenIsMatchDmnToBlk = s.GenIsMatchDmnToBlk != 0;
+    o.SELAMC = s.SELAMC != 0;
+    o.GeneralMatchingQuote = s.GeneralMatchingQuote != 0;
+    o.GeneralEnableInLineComparison = s.GeneralEnableInLineComparison != 0;
+    o.GIO = static_cast<TIgnoreFlags>(s.GIO);
+    const CAppSettings* settings = &s;
+    o.MatchIgnoreRegEx = [settings](LPCWSTR text) { return settings->MatchIgnoreRegEx(text); };
+}
+
+void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupServices& services)
+{
+    SetAppPaths(&paths);
+    SetAppSettings(&settings);
+
+    FillCompareOptions(settings, services.compareOptions);
+    services.rowMapper = std::make_unique<CPairRowMapper>();
+    SetPairRowMapper(services.rowMapper.get());
+    services.lineHasher = std::make_unique<CEngineLineHasher>(services.compareOptions);
+    SetLineHasher(services.lineHasher.get());
+    InstallStatementRangeComparer();
+
+    CString settingsFile = CAppPaths::WithTrailingSeparator(paths.GetExeFolder()) + LANGUAGE_SETTINGS_FILE;
+    services.languageSettings = std::make_unique<CLanguageSettings>(settingsFile);
+    // Read now, on this thread: the lexers of the parse workers only look records up.
+    services.languageSettings->EnsureLoaded();
+    SetLanguageLookup(services.languageSettings.get());
+
+    services.lineEndWarning = std::make_unique<CLineEndQuestion>();
+    SetLineEndWarning(services.lineEndWarning.get());
+
+    InstallRecreateFont();
+    dyvex::RegisterXmlDocumentClass();
+    dyvex::RefreshMailModule();
+    dyvex::ui::InitializeUi();
+    dyvex::ui::InstallFileOperationUi();
+    CAppSettings::SetExtendedTooltipHook(&ApplyTooltips);
+    settings.ApplyExtendedTooltips();
+    CVxTextView::SetActiveViewHook(&ActiveTextView);
+}
+
+void RemoveStartupServices(TStartupServices& services)
+{
+    CVxTextView::SetActiveViewHook(nullptr);
+    CAppSettings::SetExtendedTooltipHook(nullptr);
+    SetLineEndWarning(nullptr);
+    SetLanguageLookup(nullptr);
+    SetLineHasher(nullptr);
+    SetPairRowMapper(nullptr);
+    SetAppSettings(nullptr);
+    SetAppPaths(nullptr);
+    services.lineEndWarning.reset();
+    services.languageSettings.reset();
+    services.lineHasher.reset();
+    services.rowMapper.reset();
+}

@@ -1,0 +1,27 @@
+#include "app/ui/VxMDIChildWndEx.h"
+
+#include "app/ui/MainFrame.h"
+
+IMPLEMENT_DYNAMIC(CVxMDIChildWndEx, CMDIChildWndEx)
+
+BEGIN_MESSAGE_MAP(CVxMDIChildWndEx, CMDIChildWndEx)
+    ON_WM_CLOSE()
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CVxMDIChildWndEx::OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+void CVxMDIChildWndEx::OnClose()
+{
+    // The framework's close may ask to save and may refuse; then the tab stays and
+    // nothing else changes.
+    CMDIChildWndEx::OnClose();
+    if (CMainFrame* main = GetMainFrameWnd()) {
+        main->HideToolbarsIfNoChild();
+        main->CloseIfNoTabs();
+    }
+}
+
+LRESULT CVxMDIChildWndEx::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
+{
+    CMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);
+    return 0;
+}

@@ -1,0 +1,296 @@
+// CCodeMergeDoc: the document of a two-way file compare. It holds the two side buffers,
+// the file names, the compare tree with its layout into the screen lines of both
+// buffers, the section filter, the diffmarks, the shared word-wrap table and the manual
+// alignment anchors, and it keeps all of them current while either side is edited.
+//
+// The implementation is split by concern: opening and comparing (CodeMergeDoc.cpp),
+// copy and merge (CodeMergeDocCopy.cpp), diffmarks (CodeMergeDocDiffmarks.cpp), edit
+// upkeep (CodeMergeDocEdits.cpp), word wrap (CodeMergeDocWrap.cpp) and manual
+// alignment (CodeMergeDocAlign.cpp).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "compare/BaseMergeDoc.h"
+#include "diff/TextBufferLineSource.h"
+#include "text/code/CodeTextBuffer.h"
+
+// Which pairs a layout shows.
+typedef BYTE TSectionFilter;
+const TSectionFilter SECTION_FILTER_ALL = 0;
+const TSectionFilter SECTION_FILTER_DIFF = 1;
+const TSectionFilter SECTION_FILTER_SAME = 2;
+const TSectionFilter SECTION_FILTER_ISOLATED = 3;
+const TSectionFilter SECTION_FILTER_LEFT_ISOLATED = 4;
+const TSectionFilter SECTION_FILTER_RIGHT_ISOLATED = 5;
+const TSectionFilter SECTION_FILTER_DIFF_NO_ISOLATED = 6;
+
+// Flags of a diffmark beside its kind: new for the pane, and renamed by the document.
+const DWORD DIFFMARK_NEW = 0x10;
+const DWORD DIFFMARK_RENAMED = 0x20;
+
+// How the copy driver gathers its rows.
+const int COPY_RANGE_CARET_BLOCK = 0;
+const int COPY_RANGE_BUTTON_BLOCK = 1;
+const int COPY_RANGE_SELECTION_OR_CARET = 2;
+const int COPY_RANGE_SELECTION = 4;
+
+// The wrap of one screen line over both sides: its first wrap row from the top, the
+// wrap rows after the first (the taller side's), and each side's break positions.
+struct TWrapRecord {
+    int firstWrapRow = 0;
+    int extraRows = 0;
+    std::vector<int> leftBreaks;
+    std::vector<int> rightBreaks;
+    bool sameAsLeft = false;
+};
+
+// A number as decimal text.
+CString FormatInt(unsigned number);
+
+// The positions at which the continuation rows of a line start when it is wrapped at
+// the width; a tab counts as the full tab size.
+int ComputeWrapBreaks(LPCWSTR chars, int length, int tabSize, int width, std::vector<int>& breaks);
+
+// The change of one row, to find the rows with the same change.
+struct TChangeRecord {
+    std::vector<DWORD> leftRuns; // start << 16 | length
+    std::vector<DWORD> rightRuns;
+    CString leftText;
+    CString rightText;
+    bool hasLeftText = false;
+    bool hasRightText = false;
+    int kind = 3;
+    bool filled = false;
+
+    bool HoldsChange() const { return filled && (kind == 2 || (kind == 3 && (!leftRuns.empty() || !rightRuns.empty()))); }
+    bool operator==(const TChangeRecord& other) const;
+};
+
+class CCodeMergeDoc : public CBaseMergeDoc {
+public:
+    CCodeMergeDoc();
+    ~CCodeMergeDoc() override;
+
+    // --- Process-wide copy modes ---------------------------------------------------------
+    // A copy first copies every other row with the same change.
+    static bool IsSameChangesMode();
+    static void SetSameChangesMode(bool on);
+    // A copy is one step of the auto-merge and goes on to the next block.
+    static bool IsAutoMergeStep();
+    static void SetAutoMergeStep(bool on);
+
+    // --- Opening and comparing -----------------------------------------------------------
+    // False when the files could not be loaded: the document is then empty.
+    bool OpenDocs(LPCWSTR leftPath, LPCWSTR rightPath, const TLanguageRecord* language, bool setNames);
+    // Opens the files again after the code-oriented flag changed; unsaved edits are
+    // given up only after the user agreed. False when nothing was opened.
+    bool SwitchCodeOriented();
+    // Asks before unsaved edits of either side are given up; true when there are none
+    // or the user agreed.
+    bool ConfirmDiscardEdits();
+    bool LoadFiles(LPCWSTR leftPath, LPCWSTR rightPath);
+    void ParseBothSides(const TLanguageRecord* language);
+    void Rescan();
+    void RunCompare();
+    void CreateRootPair();
+    void CompareWholeFile();
+    void CompareSameNameSections();
+    void RunRootPairCompare();
+    void ResetCompareState();
+    void ClearCompareResult() override;
+    CObjectPair* GetRootPair() const override { return m_pRootPair.get(); }
+    bool HasCompareTree() const;
+
+    // --- Layout and views ------------------------------------------------------------------
+    void Relayout(int firstRow, int delta, CObjectPair* pair, bool shift) override;
+    void UpdateBufferViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                           int line) override;
+    bool IsPairHidden(const CObjectPair* pair) const override;
+    TSectionFilter GetSectionFilter() const { return m_nSectionFilter; }
+    void SetSectionFilter(TSectionFilter filter) { m_nSectionFilter = filter; }
+    IMergeView* GetMergeView(int side) const { return side == 0 || side == 1 ? m_pViews[side] : nullptr; }
+    IMergeView* GetActiveCodeView() const;
+    CObjectPair* GetPairAtRow(int row, bool sectionParent) const;
+    CObjectPair* GetPairByPath(const std::vector<int>& path, bool displayOrder) const override;
+    void ShowObject(const CCodeObject* object, int side);
+    void UpdateMarginButtonsInViews(const IMergeView* skip, bool all);
+    void RefreshPopupsInViews(const IMergeView* skip, bool all);
+    CString GetFileNameOfView(const IMergeView* view) const;
+    CString GetLineEndText() const;
+    CString GetEncodingText() const;
+    bool GetLineStartState(const CBaseTextBufferEx* buffer, int screenLine, int& state) const override;
+
+    // --- Files -----------------------------------------------------------------------------
+    CCodeTextBuffer* GetLeftBuffer() const { return m_pLeft; }
+    CCodeTextBuffer* GetRightBuffer() const { return m_pRight; }
+    CCodeTextBuffer* GetSideBuffer(bool bLeft) const { return bLeft ? m_pLeft : m_pRight; }
+    const CString& GetLeftFileName() const { return m_strLeftFile; }
+    const CString& GetRightFileName() const { return m_strRightFile; }
+    bool LeftExists() const { return m_bLeftExists; }
+    bool RightExists() const { return m_bRightExists; }
+    const CString& GetLeftTimeText() const { return m_strLeftTime; }
+    const CString& GetRightTimeText() const { return m_strRightTime; }
+    void SetSideFileName(bool bLeft, LPCWSTR path);
+    bool SaveSide(bool bLeft, LPCWSTR path);
+    // Asked before the document closes: false keeps it open (cancelled, or a save failed).
+    BOOL SaveModified() override;
+    void SwapSides();
+
+    // --- Navigation --------------------------------------------------------------------------
+    void GoToNextDiff() override;
+    void GoToPrevDiff() override;
+
+    // --- Copy and merge ------------------------------------------------------------------
+    int CopyToOtherSide(bool toRight, int rangeMode, int row);
+    void CopyCommand(bool toRight);
+    bool CanCopyToOtherSide();
+    bool RangeTouchesBlock(int firstRow, int lastRow);
+    bool SelectionTouchesBlock(const IMergeView* view);
+    // True when an edit happened.
+    bool CopyRowsOfPair(bool toRight, CObjectPair* pair, int firstRow, int count, bool insideGroup);
+    bool DeleteRows(bool toRight, int firstRow, int lastRow, bool insideGroup);
+    bool CopyPair(bool toRight, CObjectPair* pair, bool allBlocks, bool insideGroup);
+    bool CopyLeafPair(bool toRight, CObjectPair* pair, bool allBlocks, bool insideGroup);
+    bool CopyParentPair(bool toRight, CObjectPair* pair, bool allBlocks, bool insideGroup);
+    void CopyAllDiffmarks(bool toRight, bool insideGroup);
+    void CopyAllExceptDiffmarks(bool toRight, bool allBlocks, bool insideGroup);
+    void ApplySameChanges(bool toRight, int firstRow, int count);
+    void IgnoreSameChanges(int firstRow, int count);
+    void IgnoreAllSameChangesCommand();
+    void IgnoreRow(int row);
+    bool FillChangeRecord(int row, TChangeRecord& record) const;
+
+    // --- Diffmarks ------------------------------------------------------------------------
+    typedef std::map<int, std::unique_ptr<TDiffmark>> TDiffmarkMap;
+    const TDiffmarkMap& GetDiffmarkMap() const { return m_diffmarks; }
+    TDiffmark* FindDiffmark(int number) const;
+    int GetNextDiffmarkNumber() const { return m_nNextDiffmark; }
+    int AddBlockDiffmark();
+    int AddSectionDiffmark(CObjectPair* pair);
+    int AddSectionDiffmarkAtCaret();
+    void RemoveDiffmark(int number);
+    int RemoveDiffmarkAtCaret();
+    void RemoveAllDiffmarks();
+    void ClearDiffmarkMarks(const TDiffmark& diffmark);
+    void ClearDiffmarksInPairRange(CObjectPair* pair);
+    void FormatBlockRange(int pairIndex, int blockIndex, CString& name) const;
+    static void SectionCaption(const CObjectPair* pair, CString& text);
+    bool IsRowDiffmarked(int row);
+    bool IsRowInDiffmarkedPair(int row) const;
+    bool IsRowInDiffmarkedBlock(int row);
+    void InvalidatePairRows(const CObjectPair* pair);
+    void InvalidateBlockAtRow(int row);
+
+    // --- Keeping the compare current while editing -------------------------------------
+    int OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, int firstLine, int lastLine,
+                      int& firstRow, int& lastRow, bool notify) override;
+    int OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart, CPoint textEnd,
+                     CPoint& start, CPoint& end, bool notify) override;
+    void AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatus oldStatus,
+                       const std::vector<TDiffBlock>& oldBlocks);
+    void RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, const std::vector<TDiffBlock>& oldBlocks,
+                             const std::vector<TDiffBlock>& newBlocks);
+    void RemoveDiffPairOf(CObjectPair* pair);
+    void RemoveDiffPairAt(int index, CObjectPair* pair);
+    void InsertDiffPair(CObjectPair* pair) override;
+    enum TIndexAdjust { INDEX_REMOVED = 0, INDEX_INSERTED = 1 };
+    void AdjustDiffmarkIndexes(TIndexAdjust mode, int index, int delta);
+    void UpdateLinesGraph(int firstRow, int oldLastRow, int newLastRow);
+    void CollectEditSpans(int firstRow, int lastRow, std::vector<TOverviewMark>& marks) const;
+    void CollectModifiedLineMarks(int firstRow, int lastRow, std::vector<TOverviewMark>& marks) const;
+    void AddToDiffBlockCount(int delta);
+    void ApplyToPairPath(int side, int firstRow, int& lastRow, const std::vector<int>& path,
+                         const TCodeObjectVector& objects) override;
+    std::unique_ptr<CObjectPair> NewPair(CCodeObject* left, CCodeObject* right, bool run);
+    std::unique_ptr<CObjectPair> BuildSideOnlyPair(bool left, CCodeObject* object);
+    void BuildPairsForObjects(bool left, const TCodeObjectVector& objects,
+                              std::vector<std::unique_ptr<CObjectPair>>& pairs);
+    void NotifyFramePairs(TPairNotice notice, const std::vector<CObjectPair*>& pairs, bool refresh);
+
+    // --- Word wrap ----------------------------------------------------------------------
+    void SetSharedWrap(bool shared) override;
+    bool IsWrapTableFromOtherView(const IMergeView* view) const;
+    bool GetWordWrap() const { return m_bWordWrap; }
+    void SetWordWrap(bool on);
+    void ResetWrapTable(const IMergeView* view, int firstLine, int lastLine);
+    void FreeWrapTable();
+    int GetFirstWrapRow(int line, bool wholeLine);
+    int GetExtraWrapRowCount(int line, bool wholeLine);
+    int GetWrapRowStart(const IMergeView* view, int line, int n, bool wholeLine);
+    void BuildWholeLineBreaks(int line, const IMergeView* left, const IMergeView* right);
+    int GetBuiltWrapCount() const { return m_nLastWrap + 1; }
+
+    // The number of diff blocks of this compare, as the status bar shows it.
+    int GetDiffBlockCount() const { return m_nDiffBlockCount; }
+
+    // --- Manual alignment ------------------------------------------------------------------
+    void SetFirstAlignAnchor(IMergeView* view, int row);
+    void SetSecondAlignAnchor(IMergeView* view, int row);
+    bool IsWaitingForSecondAnchor() const;
+    void ClearAlignAnchors();
+    int AlignRows(bool repeat);
+    bool AlignSections(CObjectPair* leftPair, int leftLine, CObjectPair* rightPair, int rightLine);
+    int AlignToSameNameSection(IMergeView* view, int row);
+
+protected:
+    ILineSource* GetLineSource(int side) const { return m_pSources[side].get(); }
+    CCodeTextBuffer* GetTargetBuffer(bool toRight) const { return toRight ? m_pRight : m_pLeft; }
+    IMergeView* GetSourceView(bool toRight) const { return toRight ? m_pViews[0] : m_pViews[1]; }
+    // Copy helpers.
+    bool CollectCopyRange(bool toRight, int rangeMode, int row, int& firstRow, int& count,
+                          std::vector<CObjectPair*>& pairs);
+    void CollectLeafPairs(int firstRow, int lastRow, std::vector<CObjectPair*>& pairs) const;
+    bool InsertRows(bool toRight, int firstRow, int lastRow, bool insideGroup);
+    void FinishAllCopy(bool toRight, int oldTopLine);
+    bool IsDeleted(const CObjectPair* pair) const { return m_deletedPairs.count(pair) != 0; }
+    // The rows of unresolved blocks, last first.
+    std::vector<int> CollectUnresolvedRows() const;
+    // Wrap helpers.
+    bool IsWrapTableApplying() const;
+    int WrapWidth() const;
+    void EnsureWrapTable(int line);
+    int BuildWrapRecord(int line, int firstRow, int width);
+    // Diffmark helpers.
+    int AddDiffmark(DWORD kind, int pairIndex, int blockIndex, CObjectPair* pair, const CString& name);
+    void EraseDiffmark(int number);
+    // Every diffmark that refers to the pair or any pair below it goes: the pairs are
+    // about to be deleted.
+    void DropDiffmarksOfSubtree(const CObjectPair* pair);
+    void RenameDiffmark(TDiffmark& diffmark);
+    // The pair that owns the row in the side's buffer.
+    CObjectPair* OwnerOfRow(bool bLeft, int row) const;
+    // Deletes a pair taken out of the tree; the frame and the diffmarks let go first.
+    void DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned);
+
+    CCodeTextBuffer* m_pLeft = nullptr;  // owned by the base's buffers
+    CCodeTextBuffer* m_pRight = nullptr;
+    std::unique_ptr<CTextBufferLineSource> m_pSources[2];
+    CString m_strLeftFile;
+    CString m_strRightFile;
+    bool m_bLeftExists = false;
+    bool m_bRightExists = false;
+    CString m_strLeftTime;
+    CString m_strRightTime;
+    TSectionFilter m_nSectionFilter = SECTION_FILTER_ALL;
+    bool m_bWordWrap = false;
+    std::vector<TWrapRecord> m_wrapTable;
+    int m_nLastWrap = -1;
+    const IMergeView* m_pWrapBuiltFor = nullptr;
+    bool m_bWrapShared = false;
+    std::vector<int> m_wholeLineBreaks[2];
+    int m_nWholeLine = -1;
+    bool m_bWholeLineSameAsLeft = false;
+    int m_nNextDiffmark = 0;
+    TDiffmarkMap m_diffmarks;
+    std::unique_ptr<CObjectPair> m_pRootPair;
+    bool m_bSameChangeBusy = false;
+    // Pairs deleted by edits during the running copy, so that its loops never follow one.
+    std::set<const CObjectPair*> m_deletedPairs;
+    int m_nDiffBlockCount = 0;
+    IMergeView* m_pAnchorView[2] = {nullptr, nullptr};
+    int m_nAnchorRow[2] = {-1, -1};
+};

@@ -1,0 +1,428 @@
+// Keeping the two-way compare current while either side is edited: only the pair that
+// owns the edited rows is compared again, the screen lines of both buffers follow its
+// row count, and the list of pairs with differences, the diffmarks, the overview bar,
+// the function view and the status bar learn what changed.
+#include <algorithm>
+#include <set>
+
+#include "compare/CodeMergeDoc.h"
+#include "compare/CompareSettings.h"
+#include "settings/AppServices.h"
+
+namespace {
+
+bool Overlaps(int aStart, int aCount, int bStart, int bCount)
+{
+    return aStart < bStart + bCount && bStart < aStart + aCount;
+}
+
+} // namespace
+
+int CCodeMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, int firstLine,
+                                 int lastLine, int& firstRow, int& lastRow, bool notify)
+{
+    if (!pair || !pair->IsLeaf() || !buffer)
+        return 0;
+    const int oldCount = pair->GetBlockCount();
+    const std::vector<TDiffBlock> oldBlocks = pair->GetBlocks();
+    const TPairStatus oldStatus = pair->GetStatus();
+    const int oldItems = pair->GetItemCount();
+    int first = 0, oldLast = 0, newLast = 0;
+    ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
+    const int delta = pair->UpdateAfterLineEdit(inserted, source, firstLine, lastLine, firstRow, lastRow, first,
+                                                oldLast, newLast);
+    if (delta != 0) {
+        // Screen lines carry only their owner: where inside the pair they come or go
+        // makes no difference, as long as it is inside the pair's old rows.
+        const int pairFirst = pair->GetFirstRow(true);
+        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
+        Relayout(at, delta, pair, true);
+    }
+    if (notify && pair->GetBlockCount() != oldCount)
+        AddToDiffBlockCount(pair->GetBlockCount() - oldCount);
+    if (pair->GetItemCount() > 0) {
+        if (notify) {
+            AfterPairEdit(buffer == m_pLeft, pair, oldStatus, oldBlocks);
+            UpdateLinesGraph(first, oldLast, newLast);
+            if (m_pFrame)
+                m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
+        }
+        return delta;
+    }
+    // Nothing of the pair is left: it goes, and whatever refers to it first lets go.
+    const int pairFirst = pair->GetFirstRow(true);
+    std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
+    if (notify) {
+        RemoveDiffPairOf(pair);
+        SetCurrentBlock(-1, -1, true, true);
+        UpdateLinesGraph(pairFirst, pairFirst + oldItems - 1, -1);
+    }
+    DeleteDetachedPairs(owned);
+    return delta;
+}
+
+int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart,
+                                CPoint textEnd, CPoint& start, CPoint& end, bool notify)
+{
+    if (!pair || !buffer)
+        return 0;
+    const int oldCount = pair->GetBlockCount();
+    const std::vector<TDiffBlock> oldBlocks = pair->GetBlocks();
+    const TPairStatus oldStatus = pair->GetStatus();
+    const int oldItems = pair->GetItemCount();
+    int first = 0, oldLast = 0, newLast = 0;
+    ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
+    const int delta =
+        pair->UpdateAfterTextEdit(inserted, source, textStart, textEnd, start, end, first, oldLast, newLast);
+    if (inserted && buffer->IsInsertingIntoGap() && end.x == 0 && end.y > 0) {
+        if (end.y > start.y)
+            --end.y;
+        end.x = buffer->GetScreenLineLength(end.y);
+    }
+    if (delta != 0) {
+        const int pairFirst = pair->GetFirstRow(true);
+        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
+        Relayout(at, delta, pair, true);
+    }
+    if (notify && pair->GetBlockCount() != oldCount)
+        AddToDiffBlockCount(pair->GetBlockCount() - oldCount);
+    if (pair->GetItemCount() > 0) {
+        if (notify) {
+            AfterPairEdit(buffer == m_pLeft, pair, oldStatus, oldBlocks);
+            UpdateLinesGraph(first, oldLast, newLast);
+            if (m_pFrame)
+                m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
+        }
+        return delta;
+    }
+    const int pairFirst = pair->GetFirstRow(true);
+    std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
+    if (notify) {
+        RemoveDiffPairOf(pair);
+        SetCurrentBlock(-1, -1, true, true);
+        UpdateLinesGraph(pairFirst, pairFirst + oldItems - 1, -1);
+    }
+    DeleteDetachedPairs(owned);
+    return delta;
+}
+
+void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned)
+{
+    for (auto& pair : owned) {
+        if (!pair)
+            continue;
+        // A pair taken out of the tree may still be listed (an emptied parent never is,
+        // but its leaves may be) or be held by a diffmark or the frame's maps.
+        std::vector<CObjectPair*> subtree{pair.get()};
+        for (size_t i = 0; i < subtree.size(); ++i)
+            for (int c = 0; c < subtree[i]->GetChildCount(false); ++c)
+                subtree.push_back(subtree[i]->GetChildPair(c, false));
+        for (CObjectPair* p : subtree) {
+            RemoveDiffPairOf(p);
+            m_deletedPairs.insert(p);
+        }
+        DropDiffmarksOfSubtree(pair.get());
+        if (m_pFrame)
+            for (CObjectPair* p : subtree)
+                m_pFrame->NotifyPair(PAIR_REMOVED, p, p == subtree.back());
+    }
+    owned.clear();
+}
+
+void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatus oldStatus,
+                                  const std::vector<TDiffBlock>& oldBlocks)
+{
+    const TPairStatus status = pair->GetStatus();
+    if (status == oldStatus) {
+        if (status == PAIR_STATUS_IDENTICAL)
+            return;
+        const int index = pair->IndexInList(m_diffPairs);
+        if (index == m_nCurrentPair && m_nCurrentBlock >= pair->GetBlockCount())
+            m_nCurrentBlock = pair->GetBlockCount() - 1;
+        RemapBlockDiffmarks(leftEdited, pair, oldBlocks, pair->GetBlocks());
+        return;
+    }
+    if (status == PAIR_STATUS_IDENTICAL)
+        RemoveDiffPairOf(pair);
+    else if (oldStatus == PAIR_STATUS_IDENTICAL || pair->IndexInList(m_diffPairs) >= GetDiffPairCount())
+        InsertDiffPair(pair);
+    SetCurrentBlock(-1, -1, true, true);
+}
+
+void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, const std::vector<TDiffBlock>& oldBlocks,
+                                        const std::vector<TDiffBlock>& newBlocks)
+{
+    const int pairIndex = pair->IndexInList(m_diffPairs);
+    if (pairIndex >= GetDiffPairCount())
+        return;
+    // The blocks were built again: only the diffmarks that find their block again put
+    // their number back on it.
+    std::vector<int> marked;
+    for (auto& [number, diffmark] : m_diffmarks)
+        if (diffmark->GetKind() == DIFFMARK_BLOCK && diffmark->pairIndex == pairIndex)
+            marked.push_back(number);
+    if (marked.empty())
+        return;
+    for (int block = 0; block < pair->GetBlockCount(); ++block)
+        pair->ClearDiffmark(block);
+    // The side that was not edited keeps its rows where nothing changed.
+    auto startOf = [&](const TDiffBlock& b) { return leftEdited ? b.rightStart : b.leftStart; };
+    auto countOf = [&](const TDiffBlock& b) { return leftEdited ? b.rightCount : b.leftCount; };
+    const int n = static_cast<int>(newBlocks.size());
+    for (int number : marked) {
+        TDiffmark& diffmark = *m_diffmarks[number];
+        const int oldIndex = diffmark.blockIndex;
+        int match = -1;
+        if (n > 0 && oldIndex >= 0 && oldIndex < static_cast<int>(oldBlocks.size())) {
+            const TDiffBlock& old = oldBlocks[static_cast<size_t>(oldIndex)];
+            const int os = startOf(old), oc = countOf(old);
+            for (int j = std::min(oldIndex, n - 1); j < n && match < 0; ++j) {
+                const TDiffBlock& b = newBlocks[static_cast<size_t>(j)];
+                if (startOf(b) + countOf(b) <= os)
+                    continue;
+                if (Overlaps(os, oc, startOf(b), countOf(b)))
+                    match = j;
+                break;
+            }
+            for (int j = std::min(oldIndex, n) - 1; match < 0 && j >= 0; --j) {
+                const TDiffBlock& b = newBlocks[static_cast<size_t>(j)];
+                if (os >= startOf(b) + countOf(b))
+                    break;
+                if (Overlaps(os, oc, startOf(b), countOf(b)))
+                    match = j;
+            }
+            if (match >= 0) {
+                const TDiffBlock& b = newBlocks[static_cast<size_t>(match)];
+                if (startOf(b) != os || countOf(b) != oc)
+                    match = -1;
+            }
+        }
+        if (match < 0) {
+            EraseDiffmark(number);
+            continue;
+        }
+        diffmark.blockIndex = match;
+        RenameDiffmark(diffmark);
+        SetBlockDiffmarkId(pairIndex, match, number);
+    }
+    if (m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
+void CCodeMergeDoc::RemoveDiffPairOf(CObjectPair* pair)
+{
+    const int index = pair->IndexInList(m_diffPairs);
+    if (index < GetDiffPairCount())
+        RemoveDiffPairAt(index, pair);
+}
+
+void CCodeMergeDoc::RemoveDiffPairAt(int index, CObjectPair* pair)
+{
+    if (index < 0 || index >= GetDiffPairCount())
+        return;
+    if (m_nCurrentPair == index)
+        m_nCurrentPair = m_nCurrentBlock = -1;
+    else if (m_nCurrentPair > index)
+        --m_nCurrentPair;
+    m_diffPairs.erase(m_diffPairs.begin() + index);
+    pair->ClearDiffmark(-1);
+    AdjustDiffmarkIndexes(INDEX_REMOVED, index, 1);
+}
+
+void CCodeMergeDoc::InsertDiffPair(CObjectPair* pair)
+{
+    const size_t before = m_diffPairs.size();
+    CBaseMergeDoc::InsertDiffPair(pair);
+    if (m_diffPairs.size() == before)
+        return;
+    const int index = pair->IndexInList(m_diffPairs);
+    // The diffmarks that name a later pair by its index follow it.
+    if (index + 1 < GetDiffPairCount())
+        AdjustDiffmarkIndexes(INDEX_INSERTED, index, 1);
+}
+
+void CCodeMergeDoc::AdjustDiffmarkIndexes(TIndexAdjust mode, int index, int delta)
+{
+    bool changed = false;
+    for (auto it = m_diffmarks.begin(); it != m_diffmarks.end();) {
+        TDiffmark& diffmark = *it->second;
+        const DWORD kind = diffmark.GetKind();
+        if (kind != DIFFMARK_BLOCK && kind != DIFFMARK_LISTED_SECTION) {
+            ++it;
+            continue;
+        }
+        if (mode == INDEX_REMOVED && diffmark.pairIndex == index) {
+            it = m_diffmarks.erase(it);
+            changed = true;
+            continue;
+        }
+        const bool moves = mode == INDEX_REMOVED ? diffmark.pairIndex > index : diffmark.pairIndex >= index;
+        if (moves) {
+            diffmark.pairIndex += mode == INDEX_REMOVED ? -delta : delta;
+            RenameDiffmark(diffmark);
+            changed = true;
+        }
+        ++it;
+    }
+    if (changed && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
+void CCodeMergeDoc::UpdateLinesGraph(int firstRow, int oldLastRow, int newLastRow)
+{
+    IOverviewBar* bar = m_pFrame ? m_pFrame->GetOverviewBar() : nullptr;
+    if (!bar)
+        return;
+    if (newLastRow == -1) {
+        bar->DeleteLines(firstRow, oldLastRow);
+    } else {
+        std::vector<TOverviewMark> marks;
+        CollectEditSpans(firstRow, newLastRow, marks);
+        CollectModifiedLineMarks(firstRow, newLastRow, marks);
+        bar->ReplaceLines(firstRow, oldLastRow, newLastRow, marks);
+    }
+    bar->InvalidateMarker();
+}
+
+CObjectPair* CCodeMergeDoc::OwnerOfRow(bool bLeft, int row) const
+{
+    const CCodeTextBuffer* buffer = GetSideBuffer(bLeft);
+    if (row < 0 || row >= buffer->GetScreenLineCount())
+        return nullptr;
+    return buffer->GetScreenLineInfo(row).m_pOwner;
+}
+
+void CCodeMergeDoc::CollectEditSpans(int firstRow, int lastRow, std::vector<TOverviewMark>& marks) const
+{
+    if (lastRow < firstRow)
+        return;
+    CObjectPair* pair = OwnerOfRow(true, firstRow);
+    if (pair != OwnerOfRow(false, firstRow)) {
+        dyvex::AppMessageBox(L"The version doesn't support edit operation in mor than one section, please wait for "
+                             L"updated version.",
+                             MB_OK);
+        return;
+    }
+    if (!pair)
+        return;
+    const int base = pair->GetFirstRow(true);
+    std::vector<TMergeBlock> spans;
+    pair->CollectRowSpans(firstRow - base, lastRow - base, spans);
+    for (TMergeBlock span : spans) {
+        span.leftStart += base;
+        span.rightStart += base;
+        marks.push_back(MakeChangeMark(span, false));
+    }
+}
+
+void CCodeMergeDoc::CollectModifiedLineMarks(int firstRow, int lastRow, std::vector<TOverviewMark>& marks) const
+{
+    auto state = [](const CCodeTextBuffer* buffer, int row) {
+        const int line = buffer->ScreenLineToTextLine(row);
+        if (line < 0)
+            return 0;
+        const DWORD flags = buffer->GetTextLineFlags(line);
+        return (flags & 0x20) ? 1 : (flags & 0x40) ? 2 : 0;
+    };
+    static const int kinds[3] = {0, 5, 6};
+    int runStart = firstRow, runLeft = -1, runRight = -1;
+    auto flush = [&](int end) {
+        if (runLeft > 0 || runRight > 0)
+            marks.push_back({runStart, end, kinds[std::max(runLeft, 0)], kinds[std::max(runRight, 0)]});
+    };
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int l = state(m_pLeft, row), r = state(m_pRight, row);
+        if (l != runLeft || r != runRight) {
+            if (row > firstRow)
+                flush(row - 1);
+            runStart = row;
+            runLeft = l;
+            runRight = r;
+        }
+    }
+    if (lastRow >= firstRow)
+        flush(lastRow);
+}
+
+void CCodeMergeDoc::AddToDiffBlockCount(int delta)
+{
+    if (delta == 0)
+        return;
+    // The count is this document's own; the status bar only shows it, so a value left
+    // there by another compare never enters the sum.
+    m_nDiffBlockCount += delta;
+    if (m_pFrame)
+        m_pFrame->SetStatusValue(STATUS_PANE_TOTAL_DIFF_BLOCKS, m_nDiffBlockCount);
+}
+
+std::unique_ptr<CObjectPair> CCodeMergeDoc::NewPair(CCodeObject* left, CCodeObject* right, bool run)
+{
+    TCompareOptions& options = SharedCompareOptions();
+    const int language = m_bCodeOriented && m_pLanguage ? m_pLanguage->languageId : 0;
+    auto pair = std::make_unique<CObjectPair>(language, options.GeneralEnableInLineComparison, nullptr, 0, true, true,
+                                              options);
+    pair->SetObjectsAndSources(left, GetLineSource(0), right, GetLineSource(1));
+    if (run)
+        pair->Run(m_bCodeOriented);
+    return pair;
+}
+
+std::unique_ptr<CObjectPair> CCodeMergeDoc::BuildSideOnlyPair(bool left, CCodeObject* object)
+{
+    if (!object->HasChildren())
+        return NewPair(left ? object : nullptr, left ? nullptr : object, true);
+    auto pair = NewPair(left ? object : nullptr, left ? nullptr : object, false);
+    for (CCodeObject* child : object->GetChildren())
+        pair->AddChildPair(NewPair(left ? child : nullptr, left ? nullptr : child, false));
+    pair->Run(m_bCodeOriented);
+    return pair;
+}
+
+void CCodeMergeDoc::BuildPairsForObjects(bool left, const TCodeObjectVector& objects,
+                                         std::vector<std::unique_ptr<CObjectPair>>& pairs)
+{
+    for (CCodeObject* object : objects)
+        if (object)
+            pairs.push_back(BuildSideOnlyPair(left, object));
+}
+
+void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, const std::vector<int>& path,
+                                    const TCodeObjectVector& objects)
+{
+    const bool left = otherSide != 0;
+    std::vector<std::unique_ptr<CObjectPair>> pairs;
+    BuildPairsForObjects(left, objects, pairs);
+    if (pairs.empty())
+        return;
+    std::vector<CObjectPair*> made;
+    int row = firstRow;
+    int blocks = 0;
+    for (auto& pair : pairs) {
+        made.push_back(pair.get());
+        row = pair->LayoutRows(*this, row, true);
+        std::vector<CObjectPair*> pending{pair.get()};
+        while (!pending.empty()) {
+            CObjectPair* p = pending.back();
+            pending.pop_back();
+            if (p->IsLeaf())
+                blocks += p->GetBlockCount();
+            for (int c = 0; c < p->GetChildCount(false); ++c)
+                pending.push_back(p->GetChildPair(c, false));
+        }
+    }
+    lastRow = row - 1;
+    if (!m_pRootPair)
+        CreateRootPair();
+    m_pRootPair->InsertChildPairsAtPath(path, 1, pairs);
+    NotifyFramePairs(PAIR_ADDED, made, true);
+    UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
+    AddToDiffBlockCount(blocks);
+}
+
+void CCodeMergeDoc::NotifyFramePairs(TPairNotice notice, const std::vector<CObjectPair*>& pairs, bool refresh)
+{
+    if (!m_pFrame)
+        return;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        m_pFrame->NotifyPair(notice, pairs[i], refresh && i + 1 == pairs.size());
+}

@@ -1,0 +1,210 @@
+// The report writer: turns the result of one two-way compare into a file, in one pass
+// from the compare tree and the two buffers straight into the file. Four kinds exist,
+// chosen by a format and a layout: the unified diff (text, combined), a two-column text
+// report (text, side by side), and HTML pages in either layout.
+//
+// The unified diff is written for the patch tools: UTF-8 without a byte-order mark, LF
+// after the writer's own lines, and each compared line with its own file's line end, so
+// that applying it to the left file gives the right file byte for byte. The other three
+// kinds are UTF-16LE with CR LF line ends.
+#pragma once
+
+#include <vector>
+
+#include "compare/ReportSource.h"
+#include "platform/base/String.h"
+#include "settings/TextEncoding.h"
+
+class CCodeTextBuffer;
+class CObjectPair;
+class CTextFile;
+
+typedef int TReportFormat;
+const TReportFormat REPORT_FORMAT_HTML = 0;
+const TReportFormat REPORT_FORMAT_TEXT = 1;
+
+typedef int TReportLayout;
+const TReportLayout REPORT_LAYOUT_SIDE_BY_SIDE = 0;
+const TReportLayout REPORT_LAYOUT_COMBINED = 1;
+
+// The status pane that shows the total of difference blocks.
+const int STATUS_PANE_TOTAL_DIFF_BLOCKS = 311;
+
+// Rows and lines of one hunk; -1 means none in every field. Rows are absolute display
+// rows of the compare, lines 0-based text lines of a side's buffer.
+struct THunkRange {
+    int firstRow = -1;
+    int lastRow = -1;
+    int contextStartRow = -1;
+    int contextEndRow = -1;
+    int leftFirstLine = -1;
+    int leftLastLine = -1;
+    int rightFirstLine = -1;
+    int rightLastLine = -1;
+};
+
+// The two line ranges a hunk header names: 0-based first line and line count per side.
+// An empty range starts at the number of that side's lines before the hunk.
+struct TUnifiedRange {
+    int leftStart = 0;
+    int leftCount = 0;
+    int rightStart = 0;
+    int rightCount = 0;
+};
+
+// The options the writer reads; FromSettings takes them from the settings object (the
+// defaults when none is installed).
+struct TReportOptions {
+    TReportLayout layout = REPORT_LAYOUT_SIDE_BY_SIDE; // ReportLayoutType
+    int contextRows = 8;                               // GeneralAmountSameLines
+    bool useColour = true;                             // ReportUseColor
+    bool listFunctions = true;                         // ReportFuncList
+    bool outDiffSummary = true;                        // UdOutDiffSummary
+    bool outDetailedDiff = true;                       // UdOutDetailedDiff
+    bool listChangedSections = true;                   // UdListChangedSection
+    bool listLoneSections = true;                      // UdListLoneSection
+    bool listSameSections = false;                     // UdListSameSection
+    bool listSectionBody = true;                       // UdListSectionBody
+    int tabSize = 4;                                   // GenTabSize
+
+    static TReportOptions FromSettings();
+};
+
+// The encoding a report of this kind is written in: UTF-8 without a mark for the
+// unified diff, which the patch tools read, UTF-16LE for the others.
+TEncodingType GetReportFileEncoding(TReportFormat format, TReportLayout layout);
+// Creates the file for reports joined by the caller: the kind's byte-order mark, and the
+// HTML head for HTML. The file is put in place atomically when it is closed.
+bool BeginReportFile(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout, bool useColour);
+// Opens an existing report file to append a report of this kind to it.
+bool OpenReportFileForAppend(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout);
+
+bool WriteHtmlHead(CTextFile& file, bool useColour);
+bool WriteHtmlTail(CTextFile& file);
+// "@@ -a,b +c,d @@" with the format's short forms: a count of 1 leaves out ",1".
+CString FormatUnifiedHunkHeader(const TUnifiedRange& range);
+// Plain text made safe inside HTML: "&", "<", ">" and the double quote become entities.
+// With asLine, a line of a compared file: every blank and every tab (tabSize times)
+// becomes "&nbsp;" as well, so its indentation shows.
+void AppendHtmlEscaped(CString& out, LPCWSTR text, int length, bool asLine, int tabSize);
+
+class CFileReport {
+public:
+    explicit CFileReport(IReportSource& document);
+    ~CFileReport() = default;
+
+    void SetOptions(const TReportOptions& options) { m_options = options; }
+    const TReportOptions& GetOptions() const { return m_options; }
+
+    CString GetLeftFileName() const { return m_document.GetLeftFileName(); }
+    CString GetRightFileName() const { return m_document.GetRightFileName(); }
+
+    // Whole files. With newFile the file is created (or replaced, atomically, when it is
+    // complete) with its byte-order mark and, for HTML, the head and the closing tag;
+    // otherwise the report is appended to the existing file without either. False when
+    // the file cannot be opened or any write fails.
+    bool WriteHtmlSideBySideReport(LPCWSTR path, int contextRows, bool useColour, bool listFunctions,
+                                   const CString& log, bool newFile);
+    bool WriteHtmlCombinedReport(LPCWSTR path, int contextRows, bool useColour, bool listFunctions,
+                                 const CString& log, bool newFile);
+    bool WriteUnifiedTextReport(LPCWSTR path, int contextRows, bool listFunctions, const CString& log,
+                                bool newFile);
+    bool WriteSideBySideTextReport(LPCWSTR path, int contextRows, bool listFunctions, const CString& log,
+                                   bool newFile);
+
+    void WriteHtmlSideBySideBody(CTextFile& file, int contextRows, bool useColour, bool listFunctions,
+                                 const CString& log);
+    void WriteHtmlCombinedBody(CTextFile& file, int contextRows, bool useColour, bool listFunctions,
+                               const CString& log);
+    void WriteTextHeader(CTextFile& file, bool listFunctions, const CString& log);
+    void WriteTextSummary(CTextFile& file, bool listFunctions);
+    void WriteHtmlSummary(CTextFile& file, bool listFunctions, const CString& log);
+
+    // The section pairs below the pair sorted by status, depth first in display order.
+    static void CollectSectionLists(const CObjectPair* pair, std::vector<const CObjectPair*>& changed,
+                                    std::vector<const CObjectPair*>& leftOnly,
+                                    std::vector<const CObjectPair*>& rightOnly,
+                                    std::vector<const CObjectPair*>& identical);
+
+    // The hunks of every unresolved block, or "The two files are identical.".
+    void WriteDiffBlocks(CTextFile& file, TReportFormat format, TReportLayout layout, int contextRows);
+    // Rows and lines of one hunk; lastWrittenRow comes in as the last row an earlier
+    // hunk wrote and leaves as this hunk's last row.
+    bool ComputeHunkRanges(int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,
+                           THunkRange& range) const;
+    // The lines of each side that the hunk's rows hold.
+    TUnifiedRange ComputeUnifiedRange(const THunkRange& range) const;
+
+    // In the unified diff a hunk whose rows touch the last one's joins it; the joined
+    // hunk is written once the next one does not touch it, or by FlushUnifiedHunk.
+    void WriteUnifiedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow);
+    void FlushUnifiedHunk(CTextFile& file);
+    void WriteTextSideBySideHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
+                                 int& lastWrittenRow);
+    void WriteHtmlCombinedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
+                               int& lastWrittenRow);
+    void WriteHtmlSideBySideHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
+                                 int& lastWrittenRow);
+
+    static void WriteSeparator(CTextFile& file);
+    // A line end, the separator and a line end, in the writer's own line end.
+    void WriteSeparatorLine(CTextFile& file) const;
+
+private:
+    CCodeTextBuffer* Buffer(int side) const { return side == 0 ? m_pLeft : m_pRight; }
+    // Long lines are cut into pieces in the buffer: a piece that the next text line
+    // continues, and a piece of such a line.
+    bool ContinuesOnNextLine(int side, int line) const;
+    bool IsPartOfCutLine(int side, int line) const;
+    // The text lines that hold the file's text: all but the empty line the buffer keeps
+    // after a final line end.
+    int TextLineCountOfFile(int side) const;
+    // The text line of a side on a row, -1 for a gap or that empty last line.
+    int TextLineOfRow(int side, int row) const;
+    // The last text line of a file that does not end with a line end.
+    bool IsLastLineWithoutEnd(int side, int line) const;
+    // A row whose two lines have the same text but only one of them ends with a line
+    // end: the files differ there although the compare shows no difference.
+    bool DiffersOnlyInFinalLineEnd(int row) const;
+    void WriteFileHeaderLine(CTextFile& file, bool left, LPCWSTR lineEnd) const;
+    CString PathWithTime(bool left) const;
+    // The start of every hunk but the unified one: its rows, then the "@@" line between
+    // the layout's opening and closing text. False when the block has no rows.
+    bool BeginHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,
+                   THunkRange& range, LPCWSTR open, LPCWSTR close);
+    // A line of a file into the unified diff, from the text line on to the end of a cut
+    // line, in its side's own encoding and line end; the text line after it.
+    int WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const;
+    // A row the unified diff writes as context: the same whole line of the file on both
+    // sides, with or without a line end on both.
+    bool IsContextRow(int row) const;
+    // Widens the rows until each side's first and last line in them start and end lines
+    // of the file.
+    void WidenToWholeLines(THunkRange& range) const;
+    bool ListsFunctions(bool listFunctions) const;
+    // The qualified name of the side's section, parents and parameters included.
+    static CString SectionName(const CObjectPair* pair, int side);
+    // Opens the output for the kind and chooses the line end of the writer's own lines.
+    bool WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
+                          bool useColour, bool newFile);
+    // The HTML tail of a new file, then the close, whose result is the report's.
+    bool FinishReport(CTextFile& file, TReportFormat format, bool newFile);
+
+    IReportSource& m_document;
+    CCodeTextBuffer* m_pLeft;
+    CCodeTextBuffer* m_pRight;
+    TReportOptions m_options;
+    LPCWSTR m_lineEnd = L"\r\n";
+    THunkRange m_pendingHunk;
+};
+
+// What the compare frame's report operations do with its document: the dispatch by
+// format and layout, and the report of the unattended run and the joined reports, with
+// the layout, context, colour and function-list choices from the options. An empty path
+// shows "Error: The report file path is invalid."; no document gives false.
+bool GenerateFileReport(IReportSource* document, LPCWSTR path, TReportFormat format, TReportLayout layout,
+                        int contextRows, bool useColour, bool listFunctions, const CString& log, bool newFile);
+bool WriteReportFile(IReportSource* document, LPCWSTR path, TReportFormat format, bool newFile);
+// The report of an unattended two-file run: always a new file, always the unified diff,
+// whatever format the options hold.
+bool WriteUnifiedDiffFile(IReportSource* document, LPCWSTR path);

@@ -1,0 +1,256 @@
+// The real program as scripts and version-control tools start it: refused arguments,
+// unattended runs on a machine with no display, and a second instance handing its
+// request to the first.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Paths.h"
+#include "platform/base/TempFiles.h"
+#include "platform/base/Utf16.h"
+
+extern char** environ;
+
+namespace {
+
+// Only against a hung program; no test waits this long when things work.
+constexpr int kGuardSeconds = 60;
+
+std::string Folder()
+{
+    return dyvex::PathToNative(dyvex::GetPrivateTempFolder());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FromUtf16(const std::string& bytes)
+{
+    return dyvex::ToUtf8(dyvex::FromUtf16LE(bytes.data(), bytes.size()));
+}
+
+struct Process {
+    pid_t pid = -1;
+    std::string out;
+    std::string err;
+};
+
+// Starts a program with its output in files; environment entries "NAME=value" are set,
+// bare "NAME" entries removed.
+Process Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+{
+    static int counter = 0;
+    Process p;
+    p.out = Folder() + "out" + std::to_string(++counter) + ".txt";
+    p.err = Folder() + "err" + std::to_string(counter) + ".txt";
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& change : env)
+            replaced = replaced || change.substr(0, change.find('=')) == name;
+        if (!replaced)
+            entries.push_back(entry);
+    }
+    entries.push_back(std::string("LSAN_OPTIONS=suppressions=") + DYVEX_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+    for (const std::string& change : env) {
+        if (change.find('=') != std::string::npos)
+            entries.push_back(change);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : entries)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = args;
+    std::vector<char*> argv;
+    for (std::string& a : argCopy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        p.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return p;
+}
+
+// The exit status, or -1 when the guard ran out (the program is then killed).
+int Wait(Process& p)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
+    int status = 0;
+    while (waitpid(p.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits until the program's standard output holds the text; false at the guard.
+bool WaitForOutput(const Process& p, const std::string& text, std::size_t from = 0)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
+    while (ReadFile(p.out).find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void Stop(Process& p)
+{
+    kill(p.pid, SIGTERM);
+    Wait(p);
+}
+
+std::string MakeFile(const std::string& name, const std::string& text)
+{
+    std::string path = Folder() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// No display at all: no X server named, no Wayland, no toolkit platform chosen.
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+TEST(Program, RefusedArgumentsSayWhyOnStandardErrorAndFail)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"-automation", "/x/a", "/x/b"}, "Error: Option -automation must be used with option -output_unified_diff."},
+        {{"-unified_diff_file", "/x/d", "/x/a", "/x/b"},
+         "Error: Option -unified_diff_file <file_name> must be used with option -output_unified_diff."},
+        {{"-automation", "-output_unified_diff", "/x/a"},
+         "Error: Option -automation and -output_unified_diff are only used for 2way folder or file comparison."},
+        {{"/x/" + std::string(300, 'a'), "/x/b"}, "Error: The path is too long"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{DYVEX_PROGRAM};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Process p = Spawn(args, kNoDisplay);
+        ASSERT_GT(p.pid, 0);
+        EXPECT_EQ(Wait(p), 2) << c.message;
+        EXPECT_NE(ReadFile(p.err).find(c.message), std::string::npos) << ReadFile(p.err);
+    }
+}
+
+TEST(Program, AnUnattendedRunWithMissingFilesLogsWhyAndFails)
+{
+    std::string report = Folder() + "report.diff";
+    std::string present = MakeFile("present.c", "int a;\n");
+    const std::string first = "Log for generating unified diff in file " + report + ":\r\n";
+    const std::string failed = "Failed to write the unified diff: the inputs could not be compared.\r\n";
+    struct Case {
+        std::string left;
+        std::string right;
+        std::string why;
+    } cases[] = {
+        {Folder() + "gone1.c", Folder() + "gone2.c", "The left and right files don't exist, please check the file name.\r\n"},
+        // One file is there: the check lets the file compare report the other.
+        {present, Folder() + "gone.c", "Dyvex cannot open a file compare: that window is not part of this version yet.\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& env :
+             {kNoDisplay, std::vector<std::string>{"DISPLAY=:4711", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}}) {
+            SCOPED_TRACE(env[0] + " " + c.right);
+            Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", report,
+                               c.left, c.right},
+                              env);
+            ASSERT_GT(p.pid, 0);
+            EXPECT_EQ(Wait(p), 1) << ReadFile(p.err);
+            EXPECT_EQ(FromUtf16(ReadFile(Folder() + "dvxp_unified_diff_log.txt")), first + c.why + failed);
+        }
+    }
+}
+
+TEST(Program, AnUnattendedRunOfTwoFilesEndsAndSaysTheDiffCouldNotBeWritten)
+{
+    std::string a = MakeFile("a.c", "int a;\n");
+    std::string b = MakeFile("b.c", "int b;\n");
+    Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", a, b}, kNoDisplay);
+    ASSERT_GT(p.pid, 0);
+    // No report name: a new one in the temporary folder, with its log beside it.
+    EXPECT_EQ(Wait(p), 1);
+    EXPECT_EQ(ReadFile(p.err).find("ERROR"), std::string::npos) << ReadFile(p.err);
+}
+
+TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndEnds)
+{
+    std::string folder = Folder() + "Dir";
+    mkdir(folder.c_str(), 0700);
+    std::string link = Folder() + "DIR";
+    ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+    std::string left = folder + "/left.c";
+    std::string right = folder + "/right.c";
+    std::string third = folder + "/third.c";
+    std::ofstream(left) << "a\n";
+    std::ofstream(right) << "b\n";
+    std::ofstream(third) << "c\n";
+
+    Process first = Spawn({DYVEX_SHELL_PEER});
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(WaitForOutput(first, "ready\n")) << ReadFile(first.err);
+
+    Process second = Spawn({DYVEX_SHELL_PEER, left, right});
+    EXPECT_EQ(Wait(second), 0) << ReadFile(second.err);
+    EXPECT_EQ(ReadFile(second.out), "ended\n");
+    const std::string opened = "open-files " + left + "|" + right + "\n";
+    ASSERT_TRUE(WaitForOutput(first, opened)) << ReadFile(first.out);
+
+    // The same pair in other case, through the link: the tab is activated again.
+    Process again = Spawn({DYVEX_SHELL_PEER, link + "/left.c", link + "/right.c"});
+    EXPECT_EQ(Wait(again), 0);
+    // A further request shows that the one before it opened nothing.
+    Process other = Spawn({DYVEX_SHELL_PEER, left, third});
+    EXPECT_EQ(Wait(other), 0);
+    const std::string openedOther = "open-files " + left + "|" + third + "\n";
+    ASSERT_TRUE(WaitForOutput(first, openedOther));
+    std::string log = ReadFile(first.out);
+    EXPECT_EQ(log.find(opened), log.rfind(opened)) << log;
+    EXPECT_EQ(log.find("open-files " + link), std::string::npos) << log;
+    Stop(first);
+}
+
+TEST(Program, AnAutomationRunNeverHandsOver)
+{
+    std::string a = MakeFile("x.c", "int a;\n");
+    std::string b = MakeFile("y.c", "int b;\n");
+    Process first = Spawn({DYVEX_SHELL_PEER});
+    ASSERT_TRUE(WaitForOutput(first, "ready\n"));
+    Process run = Spawn({DYVEX_SHELL_PEER, "-automation", "-output_unified_diff", a, b});
+    // It runs on its own and ends by itself.
+    EXPECT_EQ(Wait(run), 0) << ReadFile(run.err);
+    EXPECT_NE(ReadFile(run.out).find("open-files " + a + "|" + b + " unified-diff"), std::string::npos);
+    EXPECT_EQ(ReadFile(first.out).find("open-files"), std::string::npos);
+    Stop(first);
+}
+
+} // namespace

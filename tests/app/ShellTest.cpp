@@ -1,0 +1,612 @@
+// The application object and the main frame, offscreen: the services start-up installs,
+// the frame's bars, panes and status panes, and every opening request routed through
+// WM_COPYDATA to stand-in compare windows.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "FakeFrames.h"
+#include "app/LanguageSettings.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/StartupServices.h"
+#include "app/ui/VxCodeApp.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/TextBufferLineSource.h"
+#include "parse/LanguageLookup.h"
+#include "parse/LineHasher.h"
+#include "parse/StatementParser.h"
+#include "platform/base/CommandIds.h"
+#include "platform/base/FileApi.h"
+#include "platform/base/FileOperation.h"
+#include "platform/base/com/DataObject.h"
+#include "platform/ui/shell/DragDrop.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Responder.h"
+#include "platform/base/TempFiles.h"
+#include "platform/base/UiHooks.h"
+#include "platform/base/Utf16.h"
+#include "platform/ui/core/WindowExtras.h"
+#include "platform/ui/shell/FileOperationUi.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+#include "settings/Style.h"
+#include "text/TextBufferServices.h"
+
+using dyvex::test::UiTestHarness;
+
+namespace {
+
+std::string N(const CString& s)
+{
+    return dyvex::ToUtf8(std::wstring(s.GetString(), s.GetLength()));
+}
+
+std::string ReadAll(const CString& path)
+{
+    std::ifstream in(dyvex::PathToNative(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CString MakeFile(const wchar_t* name, const char* text = "int main() {}\n")
+{
+    CString path = dyvex::GetPrivateTempFolder() + name;
+    std::ofstream(dyvex::PathToNative(path), std::ios::binary) << text;
+    return path;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        fake::Events().clear();
+        fake::SetReportSucceeds(true);
+        fake::SetSaveAnswer(true);
+    }
+
+    void TearDown() override
+    {
+        if (m_app) {
+            if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
+                main->DestroyWindow();
+            UiTestHarness::Get().Pump();
+            UiTestHarness::Get().TakeQuit();
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        ClearChildWindowClasses();
+    }
+
+    // Starts the program in this process with the arguments (after the program's name).
+    BOOL Start(std::vector<CString> args = {}, bool withFrames = true)
+    {
+        if (withFrames)
+            fake::RegisterFakeFrames();
+        else
+            ClearChildWindowClasses();
+        m_app = std::make_unique<CVxCodeApp>();
+        m_app->SetWindowsAreSeen(true);
+        args.insert(args.begin(), CString(L"Dyvex"));
+        m_app->SetArguments(args);
+        BOOL ok = m_app->InitInstance();
+        UiTestHarness::Get().Pump();
+        return ok;
+    }
+
+    CMainFrame* Main() const { return m_app ? m_app->GetMainFrame() : nullptr; }
+
+    // Hands a record to the main frame as another instance (dwData 0) or this one does.
+    LRESULT Send(const TCommandLineRecord& record, ULONG_PTR dwData = 0)
+    {
+        std::vector<BYTE> bytes = record.ToBytes();
+        return SendBytes(bytes, dwData);
+    }
+    LRESULT SendBytes(std::vector<BYTE> bytes, ULONG_PTR dwData = 0)
+    {
+        COPYDATASTRUCT block{dwData, static_cast<DWORD>(bytes.size()), bytes.data()};
+        LRESULT result = Main()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
+        UiTestHarness::Get().Pump();
+        return result;
+    }
+
+    size_t Tabs(TChildKind kind = kChildOther) const { return Main()->GetChildrenOfKind(kind).size(); }
+
+    std::unique_ptr<CVxCodeApp> m_app;
+};
+
+TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Main(), nullptr);
+    EXPECT_EQ(GetAppSettings(), m_app->GetSettings());
+    EXPECT_EQ(GetAppPaths(), m_app->GetPaths());
+    EXPECT_EQ(dyvex::GetMainFrame(), static_cast<dyvex::IMainFrameServices*>(Main()));
+    EXPECT_EQ(dyvex::GetAppServices(), static_cast<dyvex::IAppServices*>(m_app.get()));
+    EXPECT_NE(dynamic_cast<CPairRowMapper*>(GetPairRowMapper()), nullptr);
+    EXPECT_NE(dynamic_cast<const CEngineLineHasher*>(GetLineHasher()), nullptr);
+    EXPECT_NE(GetStatementRangeComparer(), nullptr);
+    EXPECT_NE(GetLineEndWarning(), nullptr);
+    EXPECT_NE(dyvex::GetUiProvider(), nullptr);
+    EXPECT_NE(dynamic_cast<dyvex::ui::CFileOperationUi*>(&dyvex::GetFileOperationUi()), nullptr);
+    // The language settings beside the program, read through the installed look-up.
+    ASSERT_NE(GetLanguageLookup(), nullptr);
+    const TLanguageRecord* cpp = FindLanguageRecord(LANG_CPP);
+    ASSERT_NE(cpp, nullptr);
+    const TLanguageRecord* entry = nullptr;
+    EXPECT_TRUE(Main()->FindFileTypeByExtension(L"/src/a.cpp", entry));
+    EXPECT_EQ(entry, cpp);
+    // The font maker answers for a font item once it is installed.
+    CVxFontItem item;
+    CFont font;
+    EXPECT_EQ(CVxStyleItem::RecreateFont(&item, &font), 1);
+    // The tooltip hook follows the option.
+    CAppSettings* settings = m_app->GetSettings();
+    settings->GeneralExtendedTip = 0;
+    settings->ApplyExtendedTooltips();
+    EXPECT_FALSE(m_app->ExtendedTooltips);
+    settings->GeneralExtendedTip = 1;
+    settings->ApplyExtendedTooltips();
+    EXPECT_TRUE(m_app->ExtendedTooltips);
+    // The compare options come from the settings.
+    const TCompareOptions& options = m_app->GetServices()->compareOptions;
+    EXPECT_EQ(options.GenIsMatchDmnToBlk, settings->GenIsMatchDmnToBlk != 0);
+    EXPECT_EQ(options.GeneralMinLineCoef, settings->GeneralMinLineCoef);
+    ASSERT_TRUE(static_cast<bool>(options.MatchIgnoreRegEx));
+    EXPECT_FALSE(options.MatchIgnoreRegEx(L"anything"));
+    // The four templates, in the framework's order, with their kinds.
+    CArray<dyvex::TemplateInfo> templates = m_app->GetTemplates();
+    ASSERT_EQ(templates.GetSize(), 4);
+    EXPECT_EQ(templates[0].kind, 1);
+    EXPECT_EQ(templates[1].kind, 2);
+    EXPECT_EQ(templates[2].kind, 3);
+    EXPECT_EQ(templates[3].kind, 0);
+    EXPECT_EQ(m_app->GetTemplateKind(m_app->ThreeWayTemplate), 0);
+    EXPECT_EQ(m_app->GetTemplateKind(nullptr), 0);
+}
+
+TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* main = Main();
+    EXPECT_EQ(GetPropW(main->m_hWnd, L"Dyvex"), reinterpret_cast<HANDLE>(1));
+    const struct {
+        CMFCToolBar* bar;
+        UINT id;
+        const wchar_t* title;
+        bool shown;
+    } bars[] = {
+        {&main->GetStandardToolBar(), AFX_IDW_TOOLBAR, L"Standard", true},
+        {&main->GetFileCompareToolBar(), 120, L"File Compare", false},
+        {&main->GetThreeWayToolBar(), 121, L"3-ways Compare", false},
+        {&main->GetFolderCompareToolBar(), 143, L"Folder Compare", false},
+    };
+    for (const auto& b : bars) {
+        ASSERT_TRUE(IsWindow(b.bar->m_hWnd));
+        EXPECT_EQ(static_cast<UINT>(b.bar->GetDlgCtrlID()), b.id);
+        CString title;
+        b.bar->GetWindowText(title);
+        EXPECT_EQ(N(title), dyvex::ToUtf8(b.title));
+        // The compare bars show only with a compare window of their kind.
+        EXPECT_EQ(b.bar->IsWindowVisible() != FALSE, b.shown) << dyvex::ToUtf8(b.title);
+    }
+    // The mode box and the filter box took their buttons' places.
+    EXPECT_NE(dynamic_cast<CMFCToolBarComboBoxButton*>(main->GetFileCompareToolBar().GetButton(
+                  main->GetFileCompareToolBar().CommandToIndex(ID_COMPARE_SELECT_MODE))),
+              nullptr);
+    EXPECT_NE(dynamic_cast<CMFCToolBarEditBoxButton*>(main->GetFolderCompareToolBar().GetButton(
+                  main->GetFolderCompareToolBar().CommandToIndex(ID_COMPARE_FILTER_BOX))),
+              nullptr);
+
+    CMFCStatusBar& status = main->GetStatusBar();
+    ASSERT_EQ(status.GetCount(), 9);
+    const UINT ids[] = {0, 312, 314, 349, 311, 313, 315, 318, ID_INDICATOR_CAPS};
+    const int widths[] = {125, 215, 135, 125, 50, 50, 50, 20};
+    for (int i = 0; i < 9; ++i) {
+        UINT id = 0, style = 0;
+        int width = 0;
+        status.GetPaneInfo(i, id, style, width);
+        EXPECT_EQ(id, ids[i]) << i;
+        if (i > 0) {
+            EXPECT_EQ(width, widths[i - 1]) << i;
+        }
+    }
+    EXPECT_FALSE(main->IsProgressVisible());
+    // The default pane state: the function view slid away, the diffmark pane hidden.
+    EXPECT_TRUE(main->GetFunctionView()->IsAutoHideMode());
+    EXPECT_FALSE(main->GetDiffmarkView()->IsVisible());
+    EXPECT_EQ(main->CollectPaneState(), 2);
+    main->ApplyPaneState(1 | 8);
+    EXPECT_FALSE(main->GetFunctionView()->IsAutoHideMode());
+    EXPECT_TRUE(main->GetFunctionView()->IsVisible());
+    EXPECT_TRUE(main->GetDiffmarkView()->IsAutoHideMode());
+    EXPECT_EQ(main->CollectPaneState(), 1 | 8);
+    // Closing keeps the pane state in the option.
+    main->SendMessage(WM_CLOSE);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(m_app->GetSettings()->GDVSM, 1 | 8);
+}
+
+TEST_F(ShellTest, StatusPanesShowTheirValues)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* main = Main();
+    struct Case {
+        UINT pane;
+        int value;
+        const char* text;
+    } numbers[] = {
+        {311, 7, "Total diff blocks 7"}, {311, -1, "Total diff blocks"}, {313, 0, "Scr 0"},
+        {315, 12, "Org 12"},             {318, -3, "Ch"},
+    };
+    for (const Case& c : numbers) {
+        main->SetStatusValue(c.pane, c.value);
+        EXPECT_EQ(main->GetStatusValue(c.pane), c.value);
+        EXPECT_EQ(N(main->FormatStatusPane(c.pane)), c.text);
+    }
+    main->SetStatusValue(999, 5);
+    EXPECT_EQ(main->GetStatusValue(999), 0);
+    EXPECT_EQ(N(main->FormatStatusPane(314)), "Encoding");
+    main->SetStatusText(314, L"UTF-8");
+    main->SetStatusText(349, L"UNIX");
+    EXPECT_EQ(N(main->FormatStatusPane(314)), "Encoding UTF-8");
+    EXPECT_EQ(N(main->FormatStatusPane(349)), "Line Ending UNIX");
+}
+
+TEST_F(ShellTest, TheProgressTakesA32BitRange)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* main = Main();
+    main->ShowProgress(5, 5);
+    EXPECT_FALSE(main->IsProgressVisible());
+    main->ShowProgress(0, 100000);
+    EXPECT_TRUE(main->IsProgressVisible());
+    int lower = -1, upper = -1;
+    main->GetProgressCtrl().GetRange(lower, upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 100000);
+    main->SetProgressPos(70000);
+    EXPECT_EQ(main->GetProgressCtrl().GetPos(), 70000);
+    main->SetProgressPos(100000);
+    EXPECT_FALSE(main->IsProgressVisible());
+    main->ShowProgress(0, 2);
+    main->StepProgress();
+    EXPECT_TRUE(main->IsProgressVisible());
+    main->StepProgress();
+    EXPECT_FALSE(main->IsProgressVisible());
+}
+
+TEST(TabTitles, ShortAndFullTitles)
+{
+    struct Case {
+        const wchar_t* left;
+        const wchar_t* right;
+        TChildKind kind;
+        bool haveFrame;
+        BOOL leftModified, rightModified;
+        const char* shortTitle;
+        const char* fullTitle;
+        int result;
+    } cases[] = {
+        {L"/a/x.c", L"/b/y.c", kChildFileCompare, true, FALSE, TRUE, "x.c<-->y.c*", "/a/x.c<-->/b/y.c*", 1},
+        {L"/a/x.c", L"/b/x.c", kChildFileCompare, true, TRUE, FALSE, "x.c*", "/a/x.c*<-->/b/x.c", 1},
+        {L"/a/x.c", L"/b/x.c", kChildFileCompare, true, FALSE, FALSE, "x.c", "/a/x.c<-->/b/x.c", 1},
+        {L"/a/dir/", L"", kChildFolderCompare, true, FALSE, FALSE, "dir<-->", "/a/dir/<-->", 1},
+        {nullptr, L"", kChildFileCompare, true, FALSE, FALSE, "New File Compare", "New File Compare", 1},
+        {nullptr, nullptr, kChildFolderCompare, true, FALSE, FALSE, "New Folder Compare", "New Folder Compare", 1},
+        {L"", L"", kChildStart, true, FALSE, FALSE, "Start", "Start", 1},
+        {L"", L"", kChildThreeWayMerge, true, FALSE, FALSE, "New 3Way Merge", "New 3Way Merge", 1},
+        {L"", L"", kChildOther, true, FALSE, FALSE, "Unknown", "Unknown", 0},
+        {nullptr, nullptr, kChildOther, false, FALSE, FALSE, "Unknown", "Unknown", 0},
+    };
+    for (const Case& c : cases) {
+        CString title;
+        EXPECT_EQ(BuildTabTitle(c.left, c.right, title, c.kind, c.leftModified, c.rightModified, c.haveFrame),
+                  c.result);
+        EXPECT_EQ(N(title), c.shortTitle);
+        EXPECT_EQ(BuildFullTabTitle(c.left, c.right, title, c.kind, c.leftModified, c.rightModified, c.haveFrame),
+                  c.result);
+        EXPECT_EQ(N(title), c.fullTitle);
+    }
+}
+
+TEST_F(ShellTest, TwoFilesOpenATabAndTheSamePairAgainActivatesIt)
+{
+    // "Dir" and the link "DIR" lead to the same files: the pair in other case is the
+    // same pair. "b.c" and "B.c" are two files: their pairs are two tabs.
+    CString folder = dyvex::GetPrivateTempFolder() + L"Dir";
+    CreateDirectoryW(folder, nullptr);
+    CString link = dyvex::GetPrivateTempFolder() + L"DIR";
+    ASSERT_EQ(symlink(dyvex::PathToNative(folder).c_str(), dyvex::PathToNative(link).c_str()), 0);
+    CString left = folder + L"/a.c";
+    CString right = folder + L"/b.c";
+    CString otherFile = folder + L"/B.c";
+    std::ofstream(dyvex::PathToNative(left)) << "a\n";
+    std::ofstream(dyvex::PathToNative(right)) << "b\n";
+    std::ofstream(dyvex::PathToNative(otherFile)) << "B\n";
+    ASSERT_TRUE(Start());
+    TCommandLineRecord record;
+    record.BaseOrLeftPath = left;
+    record.TheirOrRightPath = right;
+    EXPECT_EQ(Send(record), 1);
+    ASSERT_EQ(Tabs(kChildFileCompare), 1u);
+    ASSERT_GE(fake::Events().size(), 2u);
+    EXPECT_EQ(fake::Events()[fake::Events().size() - 2], "refresh");
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(left) + "|" + N(right));
+
+    fake::Events().clear();
+    Send(record);
+    record.BaseOrLeftPath = link + L"/a.c";
+    record.TheirOrRightPath = link + L"/b.c";
+    Send(record);
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+    EXPECT_TRUE(fake::Events().empty());
+
+    record.BaseOrLeftPath = left;
+    record.TheirOrRightPath = otherFile;
+    Send(record);
+    EXPECT_EQ(Tabs(kChildFileCompare), 2u);
+}
+
+TEST_F(ShellTest, RequestsOfEveryKindReachTheirWindows)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    CString c = MakeFile(L"c.c", "y\n");
+    CString folderA = dyvex::GetPrivateTempFolder() + L"fa";
+    CString folderB = dyvex::GetPrivateTempFolder() + L"fb";
+    CreateDirectoryW(folderA, nullptr);
+    CreateDirectoryW(folderB, nullptr);
+    ASSERT_TRUE(Start());
+    auto events = [] {
+        std::string all;
+        for (const std::string& e : fake::Events())
+            all += e + ";";
+        fake::Events().clear();
+        return all;
+    };
+    events();
+    TCommandLineRecord record;
+
+    // A mine path makes a three-way merge, whatever the clipboard flag says; it takes
+    // the merged path of its own request.
+    record.BaseOrLeftPath = a;
+    record.TheirOrRightPath = b;
+    record.MinePath = c;
+    record.MergedPath = L"/out/merged.c";
+    record.CompareToClipboard = 1;
+    Send(record);
+    EXPECT_EQ(events(), "three-way " + N(b) + "|" + N(a) + "|" + N(c) + " merged /out/merged.c;");
+    EXPECT_EQ(N(Main()->GetMergedOutputPath()), "/out/merged.c");
+
+    // The clipboard: a new file compare that pastes.
+    record.Clear();
+    record.CompareToClipboard = 1;
+    Send(record);
+    EXPECT_EQ(events(), "refresh;paste;");
+
+    // Two folders.
+    record.Clear();
+    record.BaseOrLeftPath = folderA;
+    record.TheirOrRightPath = folderB;
+    Send(record);
+    EXPECT_EQ(events(), "compare-folders " + N(folderA) + "|" + N(folderB) + ";collapse;");
+
+    // One existing path: an empty compare of its kind with that side filled.
+    record.Clear();
+    record.BaseOrLeftPath = a;
+    Send(record);
+    EXPECT_EQ(events(), "side 0 " + N(a) + ";");
+    record.Clear();
+    record.TheirOrRightPath = folderB;
+    Send(record);
+    EXPECT_EQ(events(), "folder-side 1 " + N(folderB) + ";");
+
+    // One missing path: the start page.
+    size_t starts = Tabs(kChildStart);
+    record.Clear();
+    record.BaseOrLeftPath = L"/no/such/path";
+    Send(record);
+    EXPECT_EQ(Tabs(kChildStart), std::max<size_t>(starts, 1));
+}
+
+TEST_F(ShellTest, NoPathsOpenTheStartPageOnlyOnTheProgramsOwnStart)
+{
+    ASSERT_TRUE(Start());
+    // The own start (dwData 1) opened it already, with "GeneralLaunchStart" on.
+    EXPECT_EQ(Tabs(kChildStart), 1u);
+    Main()->GetChildrenOfKind(kChildStart)[0]->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(Tabs(), 0u);
+    TCommandLineRecord empty;
+    Send(empty, 0);
+    EXPECT_EQ(Tabs(), 0u);
+    Send(empty, 1);
+    EXPECT_EQ(Tabs(kChildStart), 1u);
+}
+
+TEST_F(ShellTest, AMalformedOrForeignRecordOpensNothing)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start());
+    size_t before = Tabs();
+    TCommandLineRecord record;
+    record.BaseOrLeftPath = a;
+    record.TheirOrRightPath = b;
+    std::vector<BYTE> good = record.ToBytes();
+
+    std::vector<BYTE> shorter(good.begin(), good.end() - 1);
+    EXPECT_EQ(SendBytes(shorter), 0);
+    std::vector<BYTE> unterminated = good;
+    for (int u = 0; u < 260; ++u)
+        unterminated[2 * u] = 'a', unterminated[2 * u + 1] = 0;
+    EXPECT_EQ(SendBytes(unterminated), 0);
+    // Another instance never hands over an automation run.
+    TCommandLineRecord automation = record;
+    automation.Automation = 1;
+    automation.OutputUnifiedDiff = 1;
+    EXPECT_EQ(Send(automation, 0), 0);
+    // A block without data.
+    COPYDATASTRUCT emptyBlock{0, 0, nullptr};
+    EXPECT_EQ(Main()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&emptyBlock)), 0);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(Tabs(), before);
+    EXPECT_TRUE(fake::Events().empty() || fake::Events().back() != "open-files");
+    // The well-formed one opens.
+    EXPECT_EQ(SendBytes(good), 1);
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+}
+
+TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    for (bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        fake::SetReportSucceeds(succeeds);
+        CString report = dyvex::GetPrivateTempFolder() + L"report.diff";
+        ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", L"-unified_diff_file", report, a, b}));
+        // The run is over and the frame was asked to close.
+        EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+        EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
+        EXPECT_EQ(m_app->ExitInstance(), succeeds ? 0 : 1);
+        std::string log = ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt");
+        std::wstring first = L"Log for generating unified diff in file " + std::wstring(report.GetString()) + L":\r\n";
+        EXPECT_EQ(log.substr(0, first.size() * 2), dyvex::ToUtf16LE(first, false));
+        EXPECT_EQ(log.find(dyvex::ToUtf16LE(L"Failed to write the unified diff.", false)) != std::string::npos,
+                  !succeeds);
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, WithoutACompareWindowAnAutomationRunFailsAndSaysSo)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    CString report = dyvex::GetPrivateTempFolder() + L"out.diff";
+    ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", L"-unified_diff_file", report, a, b}, false));
+    EXPECT_EQ(m_app->ExitInstance(), 1);
+    std::wstring log = dyvex::FromUtf16LE(ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").data(),
+                                          ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").size());
+    EXPECT_NE(log.find(L"Dyvex cannot open a file compare"), std::wstring::npos);
+    EXPECT_NE(log.find(L"Failed to write the unified diff: the inputs could not be compared."), std::wstring::npos);
+}
+
+TEST_F(ShellTest, OutputModeEndsWithItsRequestInAnInteractiveSession)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start());
+    TCommandLineRecord record;
+    record.BaseOrLeftPath = a;
+    record.TheirOrRightPath = b;
+    record.OutputUnifiedDiff = 1;
+    record.UnifiedDiffPath = dyvex::GetPrivateTempFolder() + L"out.diff";
+    Send(record, 1);
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(a) + "|" + N(b) + " unified-diff");
+    // The report is written: later questions are shown again and the program stays.
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_TRUE(dyvex::GetUnifiedDiffLog().IsEmpty());
+    EXPECT_TRUE(IsWindow(Main()->m_hWnd));
+    dyvex::StrictResponder strict;
+    dyvex::AppMessageBox(L"Save the left file?", MB_YESNO);
+    EXPECT_EQ(strict.Requests().size(), 1u);
+}
+
+TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        ASSERT_TRUE(Start({a, b}));
+        m_app->GetSettings()->GeneralIsCloseAppWhen = option;
+        ASSERT_EQ(Tabs(), 1u);
+        Main()->GetFileCompareToolBar().ShowWindow(SW_SHOW);
+        Main()->GetChildrenOfKind(kChildFileCompare)[0]->SendMessage(WM_CLOSE);
+        UiTestHarness::Get().Pump();
+        if (option) {
+            EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
+        } else {
+            ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+            EXPECT_EQ(Tabs(), 0u);
+            EXPECT_FALSE(Main()->GetFileCompareToolBar().IsWindowVisible());
+        }
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, CloseAllButThisAsksToSaveFirstAndKeepsMerges)
+{
+    CString files[4] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n"), MakeFile(L"4.c", "4\n")};
+    ASSERT_TRUE(Start({files[0], files[1]}));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[2], files[3], kCompareNone, nullptr, FALSE, 0, 0));
+    ASSERT_TRUE(Main()->OpenThreeWayMerge(files[0], files[1], files[2], nullptr, FALSE));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[1], files[3], kCompareNone, nullptr, FALSE, 0, 0));
+    ASSERT_EQ(Tabs(kChildFileCompare), 3u);
+    // A cancelled save question stops the command: nothing is closed.
+    fake::SetSaveAnswer(false);
+    m_app->OnCloseAllButThis();
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(Tabs(kChildFileCompare), 3u);
+    fake::SetSaveAnswer(true);
+    m_app->OnCloseAllButThis();
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+    EXPECT_EQ(Tabs(kChildThreeWayMerge), 1u);
+    EXPECT_EQ(Tabs(kChildStart), 0u);
+}
+
+TEST_F(ShellTest, DroppedFilesOpenOrReplaceAComparison)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString c = MakeFile(L"c.c", "c\n");
+    ASSERT_TRUE(Start({a, b}));
+    dyvex::StrictResponder strict;
+    auto drop = [&](std::vector<CString> paths) {
+        Main()->OnDropFiles(dyvex::BuildHDrop(paths, CPoint(10, 10)));
+        UiTestHarness::Get().Pump();
+    };
+    fake::Events().clear();
+    drop({a, b, c, a});
+    ASSERT_EQ(strict.Requests().size(), 1u);
+    EXPECT_EQ(N(strict.Requests()[0].text), "Please select up to three files or folders");
+    EXPECT_TRUE(fake::Events().empty());
+    // Two paths dropped on a file compare replace its comparison in that tab.
+    drop({c, a});
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(c) + "|" + N(a));
+    // One file dropped on the right side replaces the right file only.
+    auto* frame = dynamic_cast<fake::FileFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    frame->dropSide = 1;
+    drop({b});
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(c) + "|" + N(b));
+    // A path longer than any fixed buffer comes through whole.
+    CString longName = dyvex::GetPrivateTempFolder() + CString(L'n', 200) + L".c";
+    CString folder = dyvex::GetPrivateTempFolder() + CString(L'd', 200);
+    CreateDirectoryW(folder, nullptr);
+    CString deep = folder + L"/" + CString(L'e', 200) + L".c";
+    std::ofstream(dyvex::PathToNative(deep)) << "x";
+    frame->dropSide = 0;
+    drop({deep});
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(deep) + "|" + N(b));
+}
+
+TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
+{
+    ASSERT_TRUE(Start());
+    m_app->IdleWorkPending = 1;
+    m_app->OnIdle(1);
+    EXPECT_EQ(m_app->IdleWorkPending, 0);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The state of an unattended unified-diff run: where its log goes, what the log holds,
+// and that the message box answers for nobody only while the run lasts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/UnifiedDiffRun.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Responder.h"
+#include "platform/base/TempFiles.h"
+#include "platform/base/Utf16.h"
+#include "settings/AppServices.h"
+
+namespace {
+
+std::string ReadAll(const CString& path)
+{
+    std::ifstream in(dyvex::PathToNative(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Utf16(const std::wstring& text)
+{
+    return dyvex::ToUtf16LE(text, false);
+}
+
+TEST(UnifiedDiffRun, TheLogLiesBesideTheReport)
+{
+    EXPECT_EQ(UnifiedDiffLogPathFor(L"/out/d/report.txt"), CString(L"/out/d/dvxp_unified_diff_log.txt"));
+    EXPECT_EQ(UnifiedDiffLogPathFor(L"report.txt"), CString(L"dvxp_unified_diff_log.txt"));
+    EXPECT_EQ(UnifiedDiffLogPathFor(L"/report.txt"), CString(L"/dvxp_unified_diff_log.txt"));
+}
+
+TEST(UnifiedDiffRun, ARequestWithANameLogsItsQuestionsAndRefusesThem)
+{
+    CString report = dyvex::GetPrivateTempFolder() + L"out.diff";
+    CString log = dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt";
+    std::ofstream(dyvex::PathToNative(log), std::ios::binary) << "stale log of an earlier run";
+    dyvex::StrictResponder strict;
+    CUnifiedDiffRun run;
+    TCommandLineRecord record;
+    record.BaseOrLeftPath = L"/l";
+    record.TheirOrRightPath = L"/r";
+    record.UnifiedDiffPath = report;
+    record.OutputUnifiedDiff = 1;
+    record.Automation = 1;
+    run.StartTwoWay(record, 0);
+    EXPECT_TRUE(run.IsOutputMode());
+    EXPECT_TRUE(run.CloseWhenDone);
+    EXPECT_TRUE(run.UnifiedDiffNameGiven);
+    EXPECT_EQ(run.UnifiedDiffFileName, report);
+    EXPECT_EQ(run.UnifiedDiffLogPath, log);
+
+    EXPECT_EQ(dyvex::AppMessageBox(L"Save changes?", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(dyvex::AppMessageBox(L"Go on?", MB_YESNO), IDNO);
+    EXPECT_EQ(dyvex::AppMessageBox(L"Note", MB_OK), IDNO);
+    EXPECT_TRUE(strict.Empty());
+    std::wstring expected = L"Log for generating unified diff in file " + std::wstring(report.GetString()) +
+                            L":\r\nSave changes?\r\nGo on?\r\nNote\r\n";
+    EXPECT_EQ(ReadAll(log), Utf16(expected)); // truncated, no byte-order mark
+
+    // The run ends with its request: later questions are shown again.
+    run.End();
+    EXPECT_FALSE(run.IsOutputMode());
+    dyvex::AppMessageBox(L"Shown", MB_OK);
+    EXPECT_EQ(strict.Requests().size(), 1u);
+    EXPECT_EQ(ReadAll(log), Utf16(expected));
+}
+
+TEST(UnifiedDiffRun, ARequestWithoutANameWritesToANewTemporaryReport)
+{
+    CUnifiedDiffRun run;
+    TCommandLineRecord record;
+    record.OutputUnifiedDiff = 1;
+    run.StartTwoWay(record, 1);
+    ASSERT_FALSE(run.UnifiedDiffFileName.IsEmpty());
+    EXPECT_FALSE(run.UnifiedDiffNameGiven);
+    EXPECT_EQ(run.UnifiedDiffFileName.Find(dyvex::GetPrivateTempFolder()), 0);
+    EXPECT_EQ(run.UnifiedDiffFileName.Right(4), CString(L".txt"));
+    EXPECT_EQ(ReadAll(run.UnifiedDiffLogPath).substr(0, 6), Utf16(L"Log"));
+    run.End();
+}
+
+TEST(UnifiedDiffRun, AnOrdinaryRequestEndsTheLastRun)
+{
+    CUnifiedDiffRun run;
+    TCommandLineRecord output;
+    output.OutputUnifiedDiff = 1;
+    output.Automation = 1;
+    run.StartTwoWay(output, 0);
+    run.BeginRequest();
+    EXPECT_FALSE(run.IsOutputMode());
+    EXPECT_FALSE(run.CloseWhenDone);
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_TRUE(dyvex::GetUnifiedDiffLog().IsEmpty());
+    TCommandLineRecord plain;
+    run.StartTwoWay(plain, 0);
+    EXPECT_FALSE(run.IsOutputMode());
+    run.End();
+}
+
+} // namespace

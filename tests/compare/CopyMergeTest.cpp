@@ -1,0 +1,143 @@
+// Copy and merge between the sides: each kind of copy, one undo step per operation, the
+// all-copies ending when nothing is left to copy, and copies of the same change.
+#include "compare/CompareDocTestSupport.h"
+
+namespace {
+
+class CopyMergeTest : public CompareDocTest {
+protected:
+    std::vector<std::string> LeftLines() const { return Lines(*doc.GetLeftBuffer()); }
+    std::vector<std::string> RightLines() const { return Lines(*doc.GetRightBuffer()); }
+    static std::vector<std::string> Lines(const CBaseTextBuffer& buffer)
+    {
+        std::vector<std::string> lines;
+        for (int line = 0; line < buffer.GetTextLineCount(); ++line)
+            lines.push_back(Utf8(CString(buffer.GetLineText(line))));
+        return lines;
+    }
+};
+
+TEST_F(CopyMergeTest, CopyingTheBlockAtTheCaretReplacesInsertsOrDeletes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> left, right;
+        int row;
+        std::vector<std::string> rightAfter;
+    };
+    const Case cases[] = {
+        {"replace", {"a", "b", "c"}, {"a", "B", "c"}, 1, {"a", "b", "c"}},
+        {"insert", {"a", "b", "c"}, {"a", "c"}, 1, {"a", "b", "c"}},
+        {"delete", {"a", "c"}, {"a", "b", "c"}, 1, {"a", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.left, c.right));
+        left.caret = CPoint(0, c.row);
+        EXPECT_EQ(doc.CopyToOtherSide(true, COPY_RANGE_CARET_BLOCK, -1), 1);
+        EXPECT_EQ(RightLines(), c.rightAfter);
+        EXPECT_FALSE(doc.HasDiffPairs());
+        EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+        // One undo brings the old text back.
+        CPoint at;
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(RightLines(), c.right);
+        EXPECT_TRUE(doc.HasDiffPairs());
+    }
+}
+
+TEST_F(CopyMergeTest, CopyingGoesOnToTheNextBlock)
+{
+    ASSERT_TRUE(Open({"a", "b", "c", "d", "e"}, {"a", "B", "c", "D", "e"}));
+    left.caret = CPoint(0, 1);
+    doc.CopyCommand(true);
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"a", "b", "c", "D", "e"}));
+    EXPECT_EQ(left.caret.y, 3);
+    // A single row, to the left this time.
+    EXPECT_EQ(doc.CopyToOtherSide(false, COPY_RANGE_CARET_BLOCK, 3), 1);
+    EXPECT_EQ(LeftLines(), (std::vector<std::string>{"a", "b", "c", "D", "e"}));
+}
+
+TEST_F(CopyMergeTest, CopyOutsideABlockSaysSo)
+{
+    ASSERT_TRUE(Open({"a", "b", "c"}, {"a", "B", "c"}));
+    left.caret = CPoint(0, 2);
+    EXPECT_EQ(doc.CopyToOtherSide(true, COPY_RANGE_CARET_BLOCK, -1), 0);
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Line 2 is not in diff block"}));
+    EXPECT_EQ(doc.CopyToOtherSide(true, COPY_RANGE_SELECTION, -1), 0);
+    EXPECT_EQ(answers.asked.back(), "No line is selected.");
+}
+
+TEST_F(CopyMergeTest, CopyAllExceptDiffmarksLeavesTheMarkedBlocks)
+{
+    ASSERT_TRUE(Open({"a", "b", "c", "d", "e", "f", "g"}, {"a", "B", "c", "D", "e", "F", "g"}));
+    left.caret = CPoint(0, 3);
+    ASSERT_GE(doc.AddBlockDiffmark(), 0);
+    doc.CopyAllExceptDiffmarks(true, false, false);
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"a", "b", "c", "D", "e", "f", "g"}));
+    EXPECT_EQ(doc.GetDiffmarkMap().size(), 1u);
+    // Again: nothing is left but the marked block, and the loop ends.
+    doc.CopyAllExceptDiffmarks(true, false, false);
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"a", "b", "c", "D", "e", "f", "g"}));
+    // One undo reverts the whole first copy.
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"a", "B", "c", "D", "e", "F", "g"}));
+}
+
+TEST_F(CopyMergeTest, CopyAllDiffmarksEmptiesTheMapEvenWhenACopyChangesNothing)
+{
+    ASSERT_TRUE(Open({"a", "b", "c", "d", "e"}, {"a", "B", "c", "D", "e"}));
+    left.caret = CPoint(0, 1);
+    ASSERT_GE(doc.AddBlockDiffmark(), 0);
+    left.caret = CPoint(0, 3);
+    ASSERT_GE(doc.AddBlockDiffmark(), 0);
+    // The second block's difference is ignored: its copy has nothing to do.
+    doc.IgnoreRow(3);
+    doc.CopyAllDiffmarks(true, false);
+    EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    EXPECT_EQ(doc.GetNextDiffmarkNumber(), 0);
+    EXPECT_EQ(RightLines()[1], "b");
+}
+
+TEST_F(CopyMergeTest, SameChangesAreCopiedTogether)
+{
+    ASSERT_TRUE(Open({"int x = old;", "a", "int y = old;", "b", "int z = other;"},
+                     {"int x = new;", "a", "int y = new;", "b", "int z = diff;"}));
+    CCodeMergeDoc::SetSameChangesMode(true);
+    left.caret = CPoint(0, 0);
+    doc.CopyToOtherSide(false, COPY_RANGE_CARET_BLOCK, -1);
+    CCodeMergeDoc::SetSameChangesMode(false);
+    EXPECT_EQ(LeftLines(), (std::vector<std::string>{"int x = new;", "a", "int y = new;", "b", "int z = other;"}));
+}
+
+TEST_F(CopyMergeTest, ChangeRecordsCompareTheChangedWords)
+{
+    ASSERT_TRUE(Open({"int x = old;", "  int y = old;", "int z = olds;", "only left", "a"},
+                     {"int x = new;", "  int y = new;", "int z = news;", "a"}));
+    TChangeRecord records[4];
+    for (int row = 0; row < 4; ++row)
+        ASSERT_TRUE(doc.FillChangeRecord(row, records[row])) << row;
+    EXPECT_TRUE(records[0] == records[1]); // same words at other columns
+    EXPECT_FALSE(records[0] == records[2]); // other word lengths
+    EXPECT_EQ(records[3].kind, 2);
+}
+
+TEST_F(CopyMergeTest, SelectionOverThreeSectionsCopiesEachPiece)
+{
+    doc.SetCompareMode(COMPARE_MODE_SAME_NAME_LEFT);
+    ASSERT_TRUE(Open({"int One()", "{", "    return 1;", "}", "int Two()", "{", "    return 2;", "}", "int Three()", "{",
+                      "    return 3;", "}"},
+                     {"int One()", "{", "    return 10;", "}", "int Two()", "{", "    return 20;", "}", "int Three()",
+                      "{", "    return 30;", "}"},
+                     cpp));
+    ASSERT_EQ(doc.GetDiffPairCount(), 3);
+    const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
+    left.SetSelection(CPoint(0, 2), CPoint(0, 11));
+    doc.CopyCommand(true);
+    EXPECT_FALSE(doc.HasDiffPairs());
+    EXPECT_EQ(doc.GetRightBuffer()->GetUndoCount() - undoBefore, 3);
+    EXPECT_EQ(RightLines()[10], "    return 3;");
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// Keeping the two-way compare current while a side is edited: the pair of the edited
+// rows is compared again, both sides keep the same screen lines, the list of pairs with
+// differences follows the pair's state, and diffmarks follow their blocks and pairs.
+#include "compare/CompareDocTestSupport.h"
+
+namespace {
+
+const std::vector<std::string> kLeft = {"int One()",  "{", "    return 1;", "}",
+                                        "int Two()",  "{", "    return 2;", "}",
+                                        "int Three()", "{", "    return 3;", "}"};
+const std::vector<std::string> kRight = {"int One()", "{", "    return 1;",  "}",
+                                         "int Two()", "{", "    return 22;", "}",
+                                         "int Four()", "{", "    return 4;",  "}"};
+
+class EditUpkeepTest : public CompareDocTest {
+protected:
+    void SetUp() override
+    {
+        doc.SetCompareMode(COMPARE_MODE_SAME_NAME_LEFT);
+        ASSERT_TRUE(Open(kLeft, kRight, cpp));
+    }
+
+    // The first screen row whose left (else right) text is the line.
+    int RowOf(const char* text) const
+    {
+        const std::vector<std::string> rows = ScreenRows(doc);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].find(text) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    void Insert(CCodeTextBuffer* buffer, CPoint at, const wchar_t* text)
+    {
+        // As a view types: one undo group per edit.
+        CPoint end;
+        buffer->BeginUndoGroup(1, false);
+        ASSERT_TRUE(buffer->InsertText(at, text, end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        buffer->FlushUndoGroup();
+    }
+
+    void Delete(CCodeTextBuffer* buffer, CPoint from, CPoint to)
+    {
+        buffer->BeginUndoGroup(1, false);
+        ASSERT_TRUE(buffer->DeleteText(from, to, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        buffer->FlushUndoGroup();
+    }
+
+    void ExpectSameScreenLines()
+    {
+        EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+    }
+
+    // The pair index each listed pair's first left (else right) line names.
+    std::vector<std::string> ListedPairs() const
+    {
+        std::vector<std::string> names;
+        for (int p = 0; p < doc.GetDiffPairCount(); ++p) {
+            const int row = doc.GetDiffPair(p)->GetFirstRow(true);
+            std::string text = ScreenRows(doc)[static_cast<size_t>(row)];
+            names.push_back(text);
+        }
+        return names;
+    }
+};
+
+TEST_F(EditUpkeepTest, TypingInAnIdenticalSectionListsItAndMovesLaterDiffmarks)
+{
+    ASSERT_EQ(doc.GetDiffPairCount(), 3); // Two changed, Three left only, Four right only
+    const int twoRow = RowOf("return 2;");
+    left.caret = CPoint(0, twoRow);
+    const int mark = doc.AddBlockDiffmark();
+    ASSERT_GE(mark, 0);
+    EXPECT_EQ(doc.FindDiffmark(mark)->pairIndex, 0);
+    const std::string name = Utf8(doc.FindDiffmark(mark)->name);
+    EXPECT_EQ(name, "7c7");
+
+    const int oneRow = RowOf("return 1;");
+    Insert(doc.GetLeftBuffer(), CPoint(11, oneRow), L"0");
+    ExpectSameScreenLines();
+    EXPECT_EQ(doc.GetDiffPairCount(), 4);
+    // The block diffmark still names the block of Two.
+    const TDiffmark* diffmark = doc.FindDiffmark(mark);
+    ASSERT_NE(diffmark, nullptr);
+    EXPECT_EQ(diffmark->pairIndex, 1);
+    int first = 0, last = 0;
+    ASSERT_TRUE(doc.GetBlockRowRange(diffmark->pairIndex, diffmark->blockIndex, first, last));
+    EXPECT_EQ(first, twoRow);
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], doc.CountChanges(true));
+    EXPECT_GT(frame.notices[PAIR_CHANGED], 0);
+}
+
+TEST_F(EditUpkeepTest, EditingAChangeAwayUnlistsThePair)
+{
+    const int twoRow = RowOf("return 2;");
+    doc.SetCurrentBlock(0, 0, false, false);
+    const int blocks = frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS];
+    Delete(doc.GetRightBuffer(), CPoint(12, twoRow), CPoint(13, twoRow));
+    ExpectSameScreenLines();
+    EXPECT_EQ(doc.GetDiffPairCount(), 2);
+    EXPECT_FALSE(doc.HasCurrentBlock());
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], blocks - 1);
+    EXPECT_EQ(ScreenRows(doc)[static_cast<size_t>(twoRow)], "=     return 2; |     return 2;");
+
+    // Undo brings the change and the listing back.
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    EXPECT_EQ(doc.GetDiffPairCount(), 3);
+    EXPECT_EQ(ScreenRows(doc)[static_cast<size_t>(twoRow)], "*     return 2; |     return 22;");
+    ExpectSameScreenLines();
+}
+
+TEST_F(EditUpkeepTest, DeletingAWholeSectionRemovesItsPair)
+{
+    const int fourRow = RowOf("int Four()");
+    ASSERT_GE(fourRow, 0);
+    left.caret = CPoint(0, RowOf("return 3;"));
+    const int marked = doc.AddSectionDiffmarkAtCaret();
+    ASSERT_GE(marked, 0);
+    const int rows = doc.GetLeftBuffer()->GetScreenLineCount();
+    // Four's lines are the last four of the right side: deleted as whole lines.
+    CCodeTextBuffer* buffer = doc.GetRightBuffer();
+    buffer->BeginUndoGroup(1, false);
+    ASSERT_TRUE(buffer->DeleteLineBlock(fourRow, fourRow + 3, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    buffer->FlushUndoGroup();
+    ExpectSameScreenLines();
+    EXPECT_LT(doc.GetLeftBuffer()->GetScreenLineCount(), rows);
+    EXPECT_EQ(RowOf("int Four()"), -1);
+    EXPECT_EQ(doc.GetDiffPairCount(), 2);
+    EXPECT_GT(frame.notices[PAIR_REMOVED], 0);
+    // The diffmark of the section before it stays, by its index.
+    const TDiffmark* diffmark = doc.FindDiffmark(marked);
+    ASSERT_NE(diffmark, nullptr);
+    EXPECT_EQ(Utf8(diffmark->name), "[Left] Three( )  ");
+
+}
+
+TEST_F(EditUpkeepTest, ModifiedLineMarksTellUnsavedFromSaved)
+{
+    const int oneRow = RowOf("return 1;");
+    Insert(doc.GetLeftBuffer(), CPoint(4, oneRow), L" ");
+    std::vector<TOverviewMark> marks;
+    doc.CollectModifiedLineMarks(oneRow, oneRow, marks);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0], (TOverviewMark{oneRow, oneRow, 5, 0}));
+    ASSERT_TRUE(doc.SaveSide(true, leftPath));
+    marks.clear();
+    doc.CollectModifiedLineMarks(oneRow, oneRow, marks);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0], (TOverviewMark{oneRow, oneRow, 6, 0}));
+}
+
+} // namespace
