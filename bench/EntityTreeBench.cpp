@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <deque>
 #include <memory>
 
+#include "EntityListing.h"
 #include "controls/EntityItem.h"
 #include "controls/MultiSelTree.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -25,9 +25,8 @@ dyvex::test::UiTestHarness& Ui()
     return dyvex::test::UiTestHarness::Get();
 }
 
-struct Model {
-    CEntityList roots;
-    std::deque<TFileItemInfo> infos;
+// 200 folders of 499 files, one in seven different.
+struct Model : entity_bench::Listing {
     Model()
     {
         CString name;
@@ -39,21 +38,6 @@ struct Model {
                 Add(folder, name, false)->state = i % 7 ? kEntityStateSame : kEntityStateDifferent;
             }
         }
-    }
-    ~Model() { roots.DeleteAll(); }
-    CEntityItem* Add(CEntityItem* parent, const CString& name, bool folder)
-    {
-        TFileItemInfo& info = infos.emplace_back();
-        info.name = name;
-        info.isDirectory = folder;
-        auto* item = new CEntityItem(name);
-        item->payload = &info;
-        item->kind = folder ? 0 : 2;
-        if (parent)
-            parent->AddChild(item);
-        else
-            roots.AddRoot(item);
-        return item;
     }
 };
 
@@ -74,10 +58,10 @@ struct Window {
         parent.DestroyWindow();
         Ui().Pump();
     }
-    void Fill(Model& model)
+    void Fill(Model& model, TEntityFilter filter = 1)
     {
         for (CEntityItem* folder : model.roots)
-            tree.InsertEntity(folder, nullptr, 1, FALSE);
+            tree.InsertEntity(folder, nullptr, filter, FALSE);
     }
 };
 
@@ -87,40 +71,24 @@ Model& TheModel()
     return model;
 }
 
+// Filter 1 shows every row; filter 2 (same rows) tests every folder against its files.
 void BM_FillFromModel(benchmark::State& state)
 {
     Ui();
     Model& model = TheModel();
+    const auto filter = static_cast<TEntityFilter>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<Window>();
         state.ResumeTiming();
-        w->Fill(model);
+        w->Fill(model, filter);
         w->tree.UpdateWindow();
         state.PauseTiming();
         w.reset();
         state.ResumeTiming();
     }
-    state.counters["rows"] = kFolders * (kFilesPerFolder + 1);
 }
-BENCHMARK(BM_FillFromModel)->Unit(benchmark::kMillisecond);
-
-void BM_FillSameRowsFilter(benchmark::State& state)
-{
-    Ui();
-    Model& model = TheModel();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto w = std::make_unique<Window>();
-        state.ResumeTiming();
-        for (CEntityItem* folder : model.roots)
-            w->tree.InsertEntity(folder, nullptr, 2, FALSE);
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_FillSameRowsFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillFromModel)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_SelectAllThenQueries(benchmark::State& state)
 {
