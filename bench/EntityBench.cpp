@@ -10,40 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "EntityListing.h"
 #include "controls/EntityItem.h"
 #include "controls/EntityList.h"
 
 namespace {
 
+using entity_bench::Listing;
+
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 500;
-
-struct Listing {
-    CEntityList roots;
-    std::deque<TFileItemInfo> infos;
-    ~Listing() { roots.DeleteAll(); }
-
-    CEntityItem* Add(CEntityItem* parent, const CString& name, bool folder, std::int64_t size, std::int64_t time)
-    {
-        TFileItemInfo& info = infos.emplace_back();
-        info.name = name;
-        info.isDirectory = folder;
-        if (!folder) {
-            info.size = size;
-            info.modifiedTime = time;
-            info.sizeText.Format(L"%ld", static_cast<long>(size));
-            info.timeText = L"2020-01-01 00:00:00";
-        }
-        auto* item = new CEntityItem(name);
-        item->payload = &info;
-        item->kind = folder ? 0 : 2;
-        if (parent)
-            parent->AddChild(item);
-        else
-            roots.AddRoot(item);
-        return item;
-    }
-};
 
 // Side 0 lacks every tenth file, side 1 every tenth file shifted by five, so each side
 // holds some files the other has not. Names are zero-padded so that the listing order is

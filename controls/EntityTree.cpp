@@ -357,16 +357,21 @@ void CEntityTree::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)
     partner->syncWithPartner = 1;
 }
 
-void CEntityTree::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
+void CEntityTree::RepaintCounterparts(const NMHDR* pNMHDR, BOOL textOnly)
 {
-    *pResult = 0;
     if (!partner || !::IsWindow(partner->m_hWnd))
         return;
-    auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+    const auto* nm = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
     // The item data travels with the notification: the old row may be gone already.
     for (const TVITEM* changed : {&nm->itemOld, &nm->itemNew}) {
         const auto* item = (changed->mask & TVIF_PARAM) ? reinterpret_cast<const CEntityItem*>(changed->lParam) : nullptr;
         if (item && item->counterpart && item->counterpart->treeItem)
-            partner->InvalidateItem(item->counterpart->treeItem, FALSE);
+            partner->InvalidateItem(item->counterpart->treeItem, textOnly);
     }
+}
+
+void CEntityTree::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    RepaintCounterparts(pNMHDR, FALSE);
 }

@@ -77,6 +77,9 @@ protected:
     CWnd* GetOwnerPane() const;
     // Gives the partner's vertical bar this tree's position and scrolls it there.
     void SyncPartnerVertical();
+    // Repaints the partner's rows of the counterparts of a selection change's old and
+    // new item (their text only, or the whole rows).
+    void RepaintCounterparts(const NMHDR* pNMHDR, BOOL textOnly);
 
     void OnPaint();
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);

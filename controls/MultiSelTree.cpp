@@ -6,7 +6,13 @@
 #include "platform/base/UiHooks.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/gdi/DC.h"
-#include "platform/ui/gdi/GdiObjects.h"
+
+namespace {
+
+// Up to this many selected rows the visible order comes from their positions.
+constexpr std::size_t kPlacedSelection = 64;
+
+} // namespace
 
 IMPLEMENT_DYNCREATE(CMultiSelTree, CEntityTree)
 
@@ -294,20 +300,29 @@ const std::vector<HTREEITEM>& CMultiSelTree::Ordered() const
 {
     if (m_orderValid)
         return m_ordered;
-    std::vector<std::pair<long long, HTREEITEM>> rows;
-    rows.reserve(m_selected.size());
-    for (HTREEITEM h : m_selected) {
-        long long top = 0;
-        if (RowTop(h, top))
-            rows.emplace_back(top, h);
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_ordered.clear();
     m_orderIndex.clear();
-    for (const auto& [top, h] : rows) {
-        m_orderIndex.emplace(h, m_ordered.size());
-        m_ordered.push_back(h);
+    if (m_selected.size() <= kPlacedSelection) {
+        // A few rows: placed by their positions, whatever the size of the tree.
+        std::vector<std::pair<long long, HTREEITEM>> rows;
+        rows.reserve(m_selected.size());
+        for (HTREEITEM h : m_selected) {
+            long long top = 0;
+            if (RowTop(h, top))
+                rows.emplace_back(top, h);
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& row : rows)
+            m_ordered.push_back(row.second);
+    } else {
+        // Many rows: one walk of the shown rows, which costs less than a position query
+        // per row.
+        for (HTREEITEM h = GetRootItem(); h; h = GetNextVisibleItem(h))
+            if (m_selected.count(h))
+                m_ordered.push_back(h);
     }
+    for (std::size_t i = 0; i < m_ordered.size(); ++i)
+        m_orderIndex.emplace(m_ordered[i], i);
     m_orderValid = true;
     return m_ordered;
 }
@@ -478,6 +493,8 @@ void CMultiSelTree::TrackMouseSelection(BOOL leftButton, UINT keyFlags, CPoint p
     m_track = Track{};
     Track& t = m_track;
     t.left = leftButton != FALSE;
+    t.keyFlags = keyFlags;
+    t.press = point;
     t.ctrl = (keyFlags & MK_CONTROL) != 0;
     t.shift = (keyFlags & MK_SHIFT) != 0;
     t.hit = HitTest(point);
@@ -613,17 +630,23 @@ void CMultiSelTree::UpdateBandSelection()
     auto inside = [&](HTREEITEM item) { ApplyInside(item); };
     auto outside = [&](HTREEITEM item) { ApplyOutside(item); };
     if (!t.applied) {
-        std::vector<HTREEITEM> others(m_selected.begin(), m_selected.end());
-        others.insert(others.end(), t.saved.begin(), t.saved.end());
-        forRows(lo, hi, inside);
-        for (HTREEITEM item : others) {
+        // The rows outside the band that may differ from their state before the drag;
+        // found before anything changes, since each change makes the next position
+        // query of the control redo its scroll bars.
+        std::vector<HTREEITEM> candidates(m_selected.begin(), m_selected.end());
+        candidates.insert(candidates.end(), t.saved.begin(), t.saved.end());
+        std::vector<HTREEITEM> outsiders;
+        for (HTREEITEM item : candidates) {
             long long top = 0;
             if (!RowTop(item, top))
                 continue;
             const long long row = (top + offset.y) / h;
             if (row < lo || row > hi)
-                ApplyOutside(item);
+                outsiders.push_back(item);
         }
+        forRows(lo, hi, inside);
+        for (HTREEITEM item : outsiders)
+            ApplyOutside(item);
         t.applied = true;
     } else if (t.lo > t.hi) {
         forRows(lo, hi, inside);
@@ -649,6 +672,24 @@ void CMultiSelTree::EndTrack(bool dispatchLast)
     KillTimer(kBandTimer);
     if (GetCapture() == this)
         ReleaseCapture();
+    const bool notify = FinishSelection();
+    if (!::IsWindow(m_hWnd))
+        return;
+    if (notify) {
+        NMHDR hdr{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(t.left ? NM_CLICK : NM_RCLICK)};
+        SendNotify(&hdr);
+        // The release of the right button goes on to the control, so that the context
+        // menu follows.
+        if (!t.left && dispatchLast && ::IsWindow(m_hWnd))
+            Default();
+    }
+    if (::IsWindow(m_hWnd))
+        OnMouseSelectionDone(t.left, t.keyFlags, t.press);
+}
+
+bool CMultiSelTree::FinishSelection()
+{
+    Track& t = m_track;
     const bool modified = t.shift || t.ctrl;
     const bool band = t.bandShown;
     if (band) {
@@ -664,31 +705,27 @@ void CMultiSelTree::EndTrack(bool dispatchLast)
     }
     if (pickMode) {
         SelectAllExcept(FALSE, t.hit);
-    } else if (!band && modified) {
-        if (t.left) {
-            if (!t.hit)
-                return;
-            if (!anchor)
-                anchor = GetRootItem();
-            if (t.shift) {
-                SelectAllExcept(FALSE, anchor);
-                SelectRange(anchor, t.hit, !t.ctrl);
-            } else {
-                anchor = t.hit;
-            }
-        } else if (t.hit && !t.hitWasSelected) {
-            SelectAllExcept(FALSE, t.hit);
+        return true;
+    }
+    if (band || !modified)
+        return true;
+    if (t.left) {
+        // Shift or Ctrl on empty space: nothing at all, not even the click.
+        if (!t.hit)
+            return false;
+        if (!anchor)
+            anchor = GetRootItem();
+        if (t.shift) {
+            SelectAllExcept(FALSE, anchor);
+            SelectRange(anchor, t.hit, !t.ctrl);
+        } else {
             anchor = t.hit;
         }
+    } else if (t.hit && !t.hitWasSelected) {
+        SelectAllExcept(FALSE, t.hit);
+        anchor = t.hit;
     }
-    if (!::IsWindow(m_hWnd))
-        return;
-    NMHDR hdr{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(t.left ? NM_CLICK : NM_RCLICK)};
-    SendNotify(&hdr);
-    // The release of the right button goes on to the control, so that the context menu
-    // follows.
-    if (!t.left && dispatchLast && ::IsWindow(m_hWnd))
-        Default();
+    return true;
 }
 
 void CMultiSelTree::OnLButtonUp(UINT nFlags, CPoint point)
@@ -824,11 +861,16 @@ void CMultiSelTree::InvalidateSelectedText()
 void CMultiSelTree::OnKillFocus(CWnd* pNewWnd)
 {
     Default();
-    InvalidateSelectedText();
+    if (multiSelect)
+        InvalidateSelectedText();
 }
 
 void CMultiSelTree::OnSetFocus(CWnd* pOldWnd)
 {
+    if (!multiSelect) {
+        Default();
+        return;
+    }
     const HTREEITEM caret = NativeCaret();
     const bool caretSelected = NativeSelected(caret);
     Default();
@@ -848,27 +890,18 @@ void CMultiSelTree::OnPaint()
 {
     UpdateSharedScrollBars();
     CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty())
+    // The window's surface is buffered already, so the rows are painted straight into
+    // it (a bitmap of the client size per paint would only add its cost), and the band's
+    // frame, inverted, over them.
+    DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    if (!m_track.bandShown)
         return;
-    // Painted off-screen and copied in one piece, the band's frame with it.
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&bitmap);
-    DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory.GetSafeHdc()), 0);
-    if (m_track.bandShown) {
-        const CRect& b = m_track.band;
-        const CRect edges[] = {{b.left, b.top, b.right, b.top + 1},
-                               {b.left, b.bottom - 1, b.right, b.bottom},
-                               {b.left, b.top + 1, b.left + 1, b.bottom - 1},
-                               {b.right - 1, b.top + 1, b.right, b.bottom - 1}};
-        for (const CRect& e : edges)
-            if (!e.IsRectEmpty())
-                memory.InvertRect(&e);
-    }
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
+    const CRect& b = m_track.band;
+    const CRect edges[] = {{b.left, b.top, b.right, b.top + 1},
+                           {b.left, b.bottom - 1, b.right, b.bottom},
+                           {b.left, b.top + 1, b.left + 1, b.bottom - 1},
+                           {b.right - 1, b.top + 1, b.right, b.bottom - 1}};
+    for (const CRect& e : edges)
+        if (!e.IsRectEmpty())
+            dc.InvertRect(&e);
 }

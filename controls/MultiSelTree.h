@@ -69,6 +69,9 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonDown(BOOL leftButton, UINT nFlags, CPoint point);
+    // The mouse selection that began with a press (its button, key flags and point) is
+    // over: released, cancelled or cut short by the loss of the capture.
+    virtual void OnMouseSelectionDone(BOOL leftButton, UINT keyFlags, CPoint point) {}
 
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnRButtonDown(UINT nFlags, CPoint point);
@@ -87,6 +90,8 @@ private:
     struct Track {
         bool active = false;
         bool left = true;
+        UINT keyFlags = 0;
+        CPoint press;
         bool ctrl = false;
         bool shift = false;
         HTREEITEM hit = nullptr;
@@ -131,6 +136,8 @@ private:
     CPoint ScrollOffset() const;
     void TrackMove(CPoint point);
     void EndTrack(bool dispatchLast);
+    // The selection at the end of a mouse selection; false when no click is to be told.
+    bool FinishSelection();
     void UpdateBandSelection();
     void ApplyInside(HTREEITEM item);
     void ApplyOutside(HTREEITEM item);

@@ -16,15 +16,6 @@ namespace entity_test {
 
 constexpr int kRow = 20;
 
-// Key codes of the harness's key injection (the toolkit's numbers).
-enum : int {
-    kKeyEscape = 0x01000000,
-    kKeyReturn = 0x01000004,
-    kKeyLeft = 0x01000012,
-    kKeyUp = 0x01000013,
-    kKeyRight = 0x01000014,
-    kKeyDown = 0x01000015,
-};
 
 class Recorder : public CWnd {
 public:

@@ -284,12 +284,39 @@ TEST_F(EntityTreeTest, WheelScrollsThePartnerToTheSameRow)
     EXPECT_EQ(right.GetScrollPos(SB_VERT), pos);
 }
 
+TEST_F(EntityTreeTest, ASelectionChangeRepaintsTheLinkedRowsOfThePartner)
+{
+    Show({{L"a"}, {L"b"}, {L"c"}}, {{L"a"}, {L"b"}, {L"c"}});
+    left.SelectItem(RowOf(0, L"a"));
+    h->Pump();
+    CRect update;
+    EXPECT_FALSE(::GetUpdateRect(right.m_hWnd, &update, FALSE));
+    left.SelectItem(RowOf(0, L"c"));
+    ASSERT_TRUE(::GetUpdateRect(right.m_hWnd, &update, FALSE));
+    CRect oldRow, newRow;
+    ASSERT_TRUE(right.GetItemRect(RowOf(1, L"a"), &oldRow, FALSE));
+    ASSERT_TRUE(right.GetItemRect(RowOf(1, L"c"), &newRow, FALSE));
+    EXPECT_LE(update.top, oldRow.top);
+    EXPECT_GE(update.bottom, newRow.bottom);
+    h->Pump();
+}
+
+TEST_F(EntityTreeTest, UpdatesLockAndUnlock)
+{
+    left.BeginUpdate();
+    EXPECT_TRUE(IsTreeUpdating(&left));
+    left.EndUpdateUnlocked();
+    EXPECT_FALSE(IsTreeUpdating(&left));
+    EXPECT_FALSE(IsTreeUpdating(nullptr));
+    EXPECT_FALSE(IsActiveTree(nullptr));
+}
+
 TEST_F(EntityTreeTest, EnterActivatesOnceAndKeepsTheFocus)
 {
     Show({{L"a"}}, {{L"a"}});
     left.SetFocus();
     h->Pump();
-    h->Key(entity_test::kKeyReturn, 0, L"\r");
+    h->Key(dyvex::test::Key::Return, 0, L"\r");
     EXPECT_EQ(pane.Count(WM_ENTITY_ACTIVATE), 1);
     EXPECT_EQ(CWnd::GetFocus(), &left);
 }

@@ -164,7 +164,7 @@ TEST_F(MultiSelTreeTest, EscapeDuringADragClearsTheWholeSelection)
     for (int y = RowPoint(1).y; y <= RowPoint(3).y; y += 6)
         h->MouseMove(left.m_hWnd, {150, y}, MK_LBUTTON, kCtrl);
     EXPECT_EQ(Selection(), L"f101 f102 f103 f104");
-    h->Key(entity_test::kKeyEscape);
+    h->Key(dyvex::test::Key::Escape);
     EXPECT_FALSE(left.IsTrackingMouse());
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_EQ(Selection(), L"");
@@ -232,13 +232,13 @@ TEST_F(MultiSelTreeTest, ArrowKeysMoveExtendOrOnlyMoveTheCaret)
         int caret;
     };
     const Step steps[] = {
-        {entity_test::kKeyDown, 0, L"f102", 2},
-        {entity_test::kKeyDown, kShift, L"f102 f103", 3},
-        {entity_test::kKeyDown, kShift, L"f102 f103 f104", 4},
-        {entity_test::kKeyUp, kShift, L"f102 f103", 3},
-        {entity_test::kKeyDown, kCtrl, L"f102 f103", 4},  // only the caret moves
-        {entity_test::kKeyUp, 0, L"f103", 3},
-        {entity_test::kKeyUp, 0, L"f102", 2},
+        {dyvex::test::Key::Down, 0, L"f102", 2},
+        {dyvex::test::Key::Down, kShift, L"f102 f103", 3},
+        {dyvex::test::Key::Down, kShift, L"f102 f103 f104", 4},
+        {dyvex::test::Key::Up, kShift, L"f102 f103", 3},
+        {dyvex::test::Key::Down, kCtrl, L"f102 f103", 4},  // only the caret moves
+        {dyvex::test::Key::Up, 0, L"f103", 3},
+        {dyvex::test::Key::Up, 0, L"f102", 2},
     };
     for (const Step& s : steps) {
         h->Key(s.key, s.mods);
@@ -256,7 +256,7 @@ TEST_F(MultiSelTreeTest, DownOnTheLastRowKeepsItSelectedAndInView)
     left.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
     left.SetFocus();
     h->Pump();
-    h->Key(entity_test::kKeyDown);
+    h->Key(dyvex::test::Key::Down);
     EXPECT_EQ(Selection(), L"f129");
     EXPECT_EQ(left.GetScrollPos(SB_VERT), 20);
     EXPECT_EQ(right.GetScrollPos(SB_VERT), 20);
@@ -266,10 +266,10 @@ TEST_F(MultiSelTreeTest, LeftAndRightCollapseAndExpandBothSides)
 {
     Show({{L"d/"}, {L"d/x"}, {L"e"}}, {{L"d/"}, {L"d/x"}, {L"e"}});
     ClickRow(0);
-    h->Key(entity_test::kKeyRight);
+    h->Key(dyvex::test::Key::Right);
     EXPECT_TRUE(left.GetItemState(RowOf(0, L"d"), TVIS_EXPANDED) & TVIS_EXPANDED);
     EXPECT_TRUE(right.GetItemState(RowOf(1, L"d"), TVIS_EXPANDED) & TVIS_EXPANDED);
-    h->Key(entity_test::kKeyLeft);
+    h->Key(dyvex::test::Key::Left);
     EXPECT_FALSE(left.GetItemState(RowOf(0, L"d"), TVIS_EXPANDED) & TVIS_EXPANDED);
     EXPECT_FALSE(right.GetItemState(RowOf(1, L"d"), TVIS_EXPANDED) & TVIS_EXPANDED);
     EXPECT_EQ(left.syncWithPartner, 1);
@@ -280,7 +280,7 @@ TEST_F(MultiSelTreeTest, ReturnGoesToThePaneAndActivates)
 {
     ShowFiles(3);
     ClickRow(1);
-    h->Key(entity_test::kKeyReturn, 0, L"\r");
+    h->Key(dyvex::test::Key::Return, 0, L"\r");
     EXPECT_EQ(pane.Count(WM_KEYDOWN), 1);
     EXPECT_EQ(pane.Count(WM_ENTITY_ACTIVATE), 1);
 }
@@ -367,6 +367,35 @@ TEST_F(MultiSelTreeTest, QueriesSkipCollapsedBranchesAndForgetDeletedRows)
     left.DeleteAllItems();
     EXPECT_EQ(left.GetSelectedCount(), 0u);
     EXPECT_EQ(left.GetFirstSelectedItem(), nullptr);
+}
+
+TEST_F(MultiSelTreeTest, ALargeSelectionKeepsTheVisibleOrder)
+{
+    // More rows than are placed one by one: the order comes from a walk of the rows.
+    std::vector<Entry> entries{{L"d/"}};
+    for (int i = 0; i < 70; ++i)
+        entries.push_back({L"d/k" + std::to_wstring(100 + i)});
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({L"e" + std::to_wstring(i)});
+    Show(entries, entries);
+    HTREEITEM d = RowOf(0, L"d");
+    left.Expand(d, TVE_EXPAND);
+    left.SelectAll(TRUE);
+    EXPECT_EQ(left.GetSelectedCount(), 81u);
+    std::vector<HTREEITEM> rows;
+    left.GetSelectedItems(rows);
+    std::vector<HTREEITEM> shown;
+    for (HTREEITEM r = left.GetRootItem(); r; r = left.GetNextVisibleItem(r))
+        shown.push_back(r);
+    EXPECT_EQ(rows, shown);
+    EXPECT_EQ(left.GetNextSelectedItem(RowOf(0, L"d/k169")), RowOf(0, L"e0"));
+    left.Expand(d, TVE_COLLAPSE);
+    EXPECT_EQ(left.GetSelectedCount(), 11u);
+    EXPECT_EQ(left.GetNextSelectedItem(d), RowOf(0, L"e0"));
+    left.SelectAll(FALSE);
+    EXPECT_FALSE(left.HasSelection());
+    left.Expand(d, TVE_EXPAND);
+    EXPECT_EQ(left.GetSelectedCount(), 70u);
 }
 
 TEST_F(MultiSelTreeTest, DeactivationClearsTheSelectionUnlessPicking)
