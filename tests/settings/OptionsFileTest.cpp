@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FileTestSupport.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
@@ -356,16 +355,12 @@ TEST_F(OptionsFile, AFailedWriteKeepsTheOldFile)
     std::string before = ReadAll(file);
     {
         dyvex::StrictResponder boxes;
-        struct rlimit old {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const BOOL first = s->Save();
-        const BOOL second = s->Save();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        BOOL first = TRUE, second = TRUE;
+        {
+            dyvex::test::ScopedFileSizeLimit limit(1024);
+            first = s->Save();
+            second = s->Save();
+        }
         EXPECT_FALSE(first);
         EXPECT_FALSE(second);
         EXPECT_EQ(ReadAll(file), before);
