@@ -215,6 +215,15 @@ TEST_F(LoadSaveTest, EmptyBinaryAndNulFiles)
     ASSERT_TRUE(buffer.SaveToFile(tree.WPath("nul"), -1, true));
     EXPECT_EQ(tree.Read("nul"), nul);
 
+    // A byte-order mark alone is an empty text in that encoding, saved back as its mark.
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+        tree.File("mark", mark);
+        ASSERT_TRUE(buffer.LoadFromFile(tree.WPath("mark"), -1));
+        EXPECT_EQ(buffer.GetTextLineCount(), 0);
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("mark"), -1, true));
+        EXPECT_EQ(tree.Read("mark"), mark);
+    }
+
     EXPECT_FALSE(buffer.LoadFromFile(tree.WPath("missing"), -1));
     EXPECT_FALSE(buffer.LoadFromFile(tree.WPath(""), -1)); // a folder
 }
