@@ -3,6 +3,8 @@
 //
 // Check: load, save, load, save gives the same bytes twice, so whatever a file held,
 // what the program writes of it reads back to the same settings.
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "FuzzFiles.h"
@@ -41,6 +43,13 @@ DYVEX_FUZZ_TARGET(options_file)
         settings.SetSettingsFilePath(second);
         FuzzCheck(settings.Save(), "the options file cannot be written again");
         secondBytes = ReadFuzzFile(second);
+    }
+    if (firstBytes != secondBytes) {
+        // For the triage of a failure: DYVEX_FUZZ_DUMP names a folder for both saves.
+        if (const char* dump = std::getenv("DYVEX_FUZZ_DUMP")) {
+            std::ofstream(std::string(dump) + "/first.ini", std::ios::binary) << firstBytes;
+            std::ofstream(std::string(dump) + "/second.ini", std::ios::binary) << secondBytes;
+        }
     }
     FuzzCheck(firstBytes == secondBytes, "load, save, load, save is not stable");
     return 0;

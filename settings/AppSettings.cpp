@@ -294,10 +294,9 @@ CString CAppSettings::GetOptionText(int kind, int id)
     return text;
 }
 
-void CAppSettings::SetHistoryFromText(CStringArray& history, LPCWSTR text)
+void CAppSettings::SetHistoryFromText(CStringArray& history, const CString& all)
 {
     history.RemoveAll();
-    CString all = text ? text : L"";
     int start = 0;
     while (start <= all.GetLength()) {
         int tab = all.Find(L'\t', start);

@@ -136,7 +136,7 @@ public:
 
 private:
     void* MemberOf(int id);
-    void SetHistoryFromText(CStringArray& history, LPCWSTR text);
+    void SetHistoryFromText(CStringArray& history, const CString& text);
     CString HistoryText(const CStringArray& history) const;
     void SetUpdateCheckTime(LPCWSTR text);
     void ChooseCurrentStyle();

@@ -111,6 +111,12 @@ bool RejoinHistoryPaths(const std::vector<CString>& fields, std::size_t pathCoun
     std::size_t middle = fields.size() - 2; // without kind and time
     if (middle <= pathCount || pathCount < 2 || pathCount > 3)
         return false;
+    // Each way of joining costs a look at the disk, and their number grows with the
+    // square of the commas: a line with more commas than real paths hold is taken
+    // field by field.
+    constexpr std::size_t kMostExtraCommas = 8;
+    if (middle - pathCount > kMostExtraCommas)
+        return false;
     for (std::size_t a = 1; a < middle; ++a) {
         if (pathCount == 2) {
             CString p1 = JoinFields(fields, 1, 1 + a), p2 = JoinFields(fields, 1 + a, 1 + middle);

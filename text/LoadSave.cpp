@@ -76,6 +76,15 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
     const wchar_t* block = nullptr;
     int blockChars = file.ReadBlock(&block, blockBytes);
+    if (blockChars == 0 && GetBomLength(file.GetEncoding()) > 0 &&
+        file.GetFileSize() == static_cast<std::uint64_t>(GetBomLength(file.GetEncoding()))) {
+        // Nothing but a byte-order mark: an empty text, which saves back as its mark.
+        m_nEncoding = file.GetEncoding();
+        UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+        m_bReadOnly = readOnly;
+        m_bModified = false;
+        return true;
+    }
     if (blockChars == 0) {
         CString message;
         message.Format(L"Cannot read file %s.", path);

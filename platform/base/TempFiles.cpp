@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <fstream>
-#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -309,8 +309,9 @@ int CreateUniqueFileNative(const std::string& folder, const std::string& prefix,
 int CreateSaveTemporary(const std::string& folder, std::string* outPath)
 {
     int fd = CreateUniqueFileNative(folder, kSavePrefix, kSaveExtension, outPath);
-    // Nobody else knows the new name yet, so the lock cannot be taken; on a file system
-    // without locks the save still goes ahead, only its leftovers are never swept.
+    // Nobody else knows the new name yet, so nothing can hold the lock before us. On a
+    // file system without locks the save still goes ahead; there no leftover is ever
+    // swept, since a file in use cannot be told from one left behind.
     if (fd >= 0)
         (void)flock(fd, LOCK_EX | LOCK_NB);
     return fd;

@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FileTestSupport.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
@@ -191,6 +190,10 @@ TEST_F(OptionsFile, MalformedFilesLoadWhatTheyCan)
         binary += static_cast<char>((i * 7919) & 0xFF);
     std::wstring longLine = L"[General]\r\nGIO = 3\r\nGeneralFindText = " + std::wstring(100000, L'x') +
                             L"\r\n" + std::wstring(100000, L'=') + L"\r\nGeneralExtendedTip = 0\r\n";
+    std::wstring manyCommas = L"[History File]\r\n2";
+    for (int i = 0; i < 3000; ++i)
+        manyCommas += L",a";
+    manyCommas += L",t\r\n";
     std::string truncated = Utf16(L"[General]\r\nGIO = 5\r\nGeneralExtendedTip = 0\r\n");
     truncated.resize(truncated.size() - 9); // ends in the middle of the "=" of the last line
     const MalformedCase cases[] = {
@@ -210,6 +213,8 @@ TEST_F(OptionsFile, MalformedFilesLoadWhatTheyCan)
          0x7FFFFFFF, 0},
         {"100 000-character lines", Utf16(longLine), 0, 3, 0},
         {"history without paths", Utf16(L"[History File]\r\n1,,\r\n\r\n7\r\n,,,,,\r\n1,/a\r\n"), 1, 0, 0},
+        // Read field by field, not by trying every way of joining the fields to paths.
+        {"a history line of 3000 commas", Utf16(manyCommas), 1, 0, 1},
         {"history limit", Utf16(L"[General]\r\nGeneralAmountHistory = 2\r\n[History File]\r\n1,a,b,t\r\n1,c,d,t\r\n1,e,f,t\r\n"),
          1, 0, 2},
         {"shortcuts and expressions that are no good",
@@ -350,16 +355,12 @@ TEST_F(OptionsFile, AFailedWriteKeepsTheOldFile)
     std::string before = ReadAll(file);
     {
         dyvex::StrictResponder boxes;
-        struct rlimit old {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const BOOL first = s->Save();
-        const BOOL second = s->Save();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        BOOL first = TRUE, second = TRUE;
+        {
+            dyvex::test::ScopedFileSizeLimit limit(1024);
+            first = s->Save();
+            second = s->Save();
+        }
         EXPECT_FALSE(first);
         EXPECT_FALSE(second);
         EXPECT_EQ(ReadAll(file), before);

@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/base/FileTestSupport.h"
@@ -216,6 +215,15 @@ TEST_F(LoadSaveTest, EmptyBinaryAndNulFiles)
     ASSERT_TRUE(buffer.SaveToFile(tree.WPath("nul"), -1, true));
     EXPECT_EQ(tree.Read("nul"), nul);
 
+    // A byte-order mark alone is an empty text in that encoding, saved back as its mark.
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+        tree.File("mark", mark);
+        ASSERT_TRUE(buffer.LoadFromFile(tree.WPath("mark"), -1));
+        EXPECT_EQ(buffer.GetTextLineCount(), 0);
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("mark"), -1, true));
+        EXPECT_EQ(tree.Read("mark"), mark);
+    }
+
     EXPECT_FALSE(buffer.LoadFromFile(tree.WPath("missing"), -1));
     EXPECT_FALSE(buffer.LoadFromFile(tree.WPath(""), -1)); // a folder
 }
@@ -262,17 +270,13 @@ TEST_F(LoadSaveTest, FailedSavesLeaveTheOriginalAndTheBufferModified)
         PlainTextBuffer file;
         ASSERT_TRUE(file.LoadFromFile(tree.WPath("folder/file.txt"), -1));
         file.Type(CPoint(0, 0), std::wstring(100000, L'x').c_str());
-        struct rlimit old {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (c.sizeLimit) {
-            struct rlimit small = old;
-            small.rlim_cur = 4096;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool saved = true;
+        {
+            std::optional<dyvex::test::ScopedFileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(4096);
+            saved = file.SaveToFile(tree.WPath(c.target), -1, true);
         }
-        const bool saved = file.SaveToFile(tree.WPath(c.target), -1, true);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(saved);
         EXPECT_TRUE(file.IsModified());
         EXPECT_EQ(tree.Read("folder/file.txt"), "original\n");

@@ -1,16 +1,13 @@
 #include "text/TextFile.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/base/FileTestSupport.h"
+#include "platform/base/WinError.h"
 
 namespace {
 
@@ -304,25 +301,21 @@ TEST(TextFile, WriteErrorsAreReportedAndTheTargetSurvives)
 {
     TempTree tree;
     tree.File("target", "original");
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool closed = true;
+    DWORD error = 0;
     {
+        dyvex::test::ScopedFileSizeLimit limit(4096);
         CTextFile file;
         if (file.Open(tree.WPath("target"), kTextFileWrite)) {
             const std::wstring big(200000, L'x');
             file.WriteBom(4);
             file.Write(big.data(), static_cast<int>(big.size()));
             closed = file.Close();
+            error = file.GetError();
         }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(closed);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DISK_FULL)); // the system's reason, for the message
     EXPECT_EQ(tree.Read("target"), "original");
     EXPECT_EQ(tree.List(), std::vector<std::string>{"target"});
 
