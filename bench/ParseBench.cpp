@@ -1,6 +1,7 @@
 // Lexing and parsing throughput on a generated C++ source of several megabytes:
 // every line through the C++ lexer with the line state carried, and the whole parse
-// into the section tree, with the keywords of the shipped language settings.
+// into the section tree, with the keywords of the shipped language settings; and the
+// parse of many heads on one line at several sizes, whose cost must grow linearly.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -156,8 +157,39 @@ void BM_ParseCpp(benchmark::State& state)
     state.counters["top_level"] = static_cast<double>(sections);
 }
 
+// Nested heads on one line ("namespace a { namespace a { ... ") and their closing
+// braces below: each head must cost the same whatever the number on the line.
+void BM_ParseHeadsOnOneLine(benchmark::State& state)
+{
+    static CBenchLookup lookup;
+    const int count = static_cast<int>(state.range(0));
+    std::wstring line;
+    for (int i = 0; i < count; ++i)
+        line += i % 2 ? L"class A { " : L"namespace a { ";
+    std::vector<std::wstring> texts{line};
+    texts.resize(static_cast<std::size_t>(count) + 1, L"}");
+    std::vector<CLineInfo> lines(texts.size());
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i].SetText(texts[i].c_str(), static_cast<int>(texts[i].size()));
+        characters += texts[i].size() + 1;
+    }
+    for (auto _ : state) {
+        auto parser = CreateCodeParser(FindLanguageRecord(LANG_CPP), lines, 0, static_cast<int>(lines.size()) - 1,
+                                       TCodeParseOptions{});
+        TCodeObjectVector tree;
+        parser->Parse(tree, LS_NORMAL);
+        benchmark::DoNotOptimize(tree.data());
+        for (CCodeObject* object : tree)
+            delete object;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * characters));
+    state.SetComplexityN(count);
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseHeadsOnOneLine)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_LexCpp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LexCppKeepText)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,8 @@
 // byte 0x01 at a line start marks that line as cut at the length limit.
 //
 // Besides the sanitizers, the tree is checked: every object lies inside the buffer,
-// starts no later than it ends, and a child starts no earlier than its parent.
+// starts no later than it ends, a child lies inside its parent's body, and siblings
+// never share a line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,20 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TCodeObjectVector tree;
     parser->Parse(tree, LS_NORMAL);
     Check(!tree.empty(), "no object");
-    std::vector<const CCodeObject*> pending(tree.begin(), tree.end());
-    while (!pending.empty()) {
-        const CCodeObject* object = pending.back();
-        pending.pop_back();
-        const CPoint start = object->GetStartPosition(true);
-        const CPoint end = object->GetEndPosition(true);
-        Check(start.y >= 0 && end.y < lineCount && start.y <= end.y, "object outside the buffer");
-        // A child starts inside its parent. It may end after it: the sections nested
-        // in an else-block that opens on the line closing the block before it go to
-        // that block.
-        if (const CCodeObject* parent = object->GetParent())
-            Check(start.y >= parent->GetStartPosition(true).y, "child before its parent");
-        for (const CCodeObject* child : object->GetChildren())
-            pending.push_back(child);
+    // Every object lies inside the buffer, and a child inside its parent's body;
+    // siblings follow each other on lines of their own.
+    std::vector<const TCodeObjectVector*> levels{&tree};
+    while (!levels.empty()) {
+        const TCodeObjectVector& siblings = *levels.back();
+        levels.pop_back();
+        int previousEnd = -1;
+        for (const CCodeObject* object : siblings) {
+            const CPoint start = object->GetStartPosition(true);
+            const CPoint end = object->GetEndPosition(true);
+            Check(start.y >= 0 && end.y < lineCount && start.y <= end.y, "object outside the buffer");
+            Check(start.y > previousEnd, "object on a line of the object before it");
+            previousEnd = end.y;
+            if (const CCodeObject* parent = object->GetParent())
+                Check(start.y >= parent->GetStartPosition(false).y && end.y <= parent->GetEndPosition(false).y,
+                      "child outside its parent");
+            levels.push_back(&object->GetChildren());
+        }
     }
     for (CCodeObject* object : tree)
         delete object;

@@ -238,13 +238,14 @@ bool CCppGrammarParser::FindParameterList()
     int depth = 0;
     int from = m_firstToken;
     while (FindParenGroup(*m_pTokens, from, m_endToken, m_bracketStart, m_bracketEnd, depth)) {
-        // The argument of a "__declspec" and the "()" that names the call operator
-        // are no parameter list: the list is the next group.
+        // The argument of a "__declspec" or "__attribute__" and the "()" that names
+        // the call operator are no parameter list: the list is the next group.
         const int before = m_bracketStart - 1;
-        const bool declspec = before >= m_firstToken && TokenAt(before).text == L"__declspec";
+        const bool attribute = before >= m_firstToken && (TokenAt(before).text == L"__declspec" ||
+                                                          TokenAt(before).text == L"__attribute__");
         const bool callOperator = before >= m_firstToken && IsKeywordText(TokenAt(before), L"operator") &&
                                   m_bracketEnd - m_bracketStart == 2;
-        if (!declspec && !callOperator)
+        if (!attribute && !callOperator)
             return true;
         from = m_bracketEnd;
     }

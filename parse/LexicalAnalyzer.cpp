@@ -55,6 +55,13 @@ void CLexicalAnalyzer::AppendToken(TToken token)
     m_pTokens->push_back(std::move(token));
 }
 
+namespace {
+
+// Per thread, so that parses on several workers neither share nor race on it.
+thread_local std::uint64_t t_tokensLexed = 0;
+
+} // namespace
+
 void CLexicalAnalyzer::Tokenize()
 {
     RunTokenLoop();
@@ -84,6 +91,12 @@ void CLexicalAnalyzer::RunTokenLoop()
         PostProcessToken(Chars(token.start, token.end), token);
         m_pTokens->push_back(std::move(token));
     }
+    t_tokensLexed += static_cast<std::uint64_t>(m_pTokens->size());
+}
+
+std::uint64_t CLexicalAnalyzer::TokensLexedOnThisThread()
+{
+    return t_tokensLexed;
 }
 
 void CLexicalAnalyzer::ScanToken(int& pos, TToken& token)

@@ -8,6 +8,7 @@
 // run on any threads at once.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -38,6 +39,10 @@ public:
     CLexicalAnalyzer& operator=(const CLexicalAnalyzer&) = delete;
 
     virtual void Tokenize();
+    // How many tokens the analyzers of the calling thread have produced so far: the
+    // work a parse did, for telling a parse that reads its input once from one that
+    // reads it again for every section.
+    static std::uint64_t TokensLexedOnThisThread();
     virtual TTokenFilter FilterTokens(TTokenFilter flags, int blankRunLimit);
     virtual TLineClass ClassifyLine(bool checkControlKeyword);
     virtual bool HasCommentEndBeforeSlash();

@@ -55,6 +55,7 @@ TEST_F(GrammarParserTest, DeclarationsAreClassifiedAndNamed)
         {LANG_CPP, L"void f(int)", SK_FUNCTION, "f", "( int )", ""},
         {LANG_CPP, L"int a(void)", SK_FUNCTION, "a", "( void )", ""},
         {LANG_CPP, L"__declspec(dllexport) int f(int n)", SK_FUNCTION, "f", "( int n )", ""},
+        {LANG_CPP, L"__attribute__((constructor)) static void init(void)", SK_FUNCTION, "init", "( void )", ""},
         {LANG_CPP, L"A operator++(int)", SK_FUNCTION, "operator ++", "( int )", ""},
         {LANG_CPP, L"bool operator()(int n) const", SK_FUNCTION, "operator ( )", "( int n )", ""},
         // Conversion operators, and "!=" whose "!" the lexer keeps in the word.

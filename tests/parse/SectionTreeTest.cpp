@@ -5,7 +5,10 @@
 // their parent's body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "parse/CodeParseTestSupport.h"
+#include "parse/LexicalAnalyzer.h"
 
 namespace {
 
@@ -373,4 +376,30 @@ TEST_F(SectionTreeTest, JavaScript)
          L"}\n",
          "0/3 5-6 after( a )  \n"},
     });
+}
+
+// Heads on one line: each section reads its own part of the line, so the work grows
+// with the input, not with the input times the sections on the line.
+TEST_F(SectionTreeTest, HeadsOnOneLineAreReadOnce)
+{
+    const auto tokensFor = [this](const std::wstring& head, int count) {
+        std::wstring line;
+        for (int i = 0; i < count; ++i)
+            line += head;
+        std::wstring text = line + L"\n";
+        for (int i = 0; i < count; ++i)
+            text += L"}\n";
+        const std::uint64_t before = CLexicalAnalyzer::TokensLexedOnThisThread();
+        const std::string tree = Parse(LANG_CPP, text);
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), count) << dyvex::WideToUtf8(head);
+        return static_cast<double>(CLexicalAnalyzer::TokensLexedOnThisThread() - before);
+    };
+    for (const wchar_t* head : {L"namespace a { ", L"class A { ", L"struct S : B<T> { "}) {
+        const double small = tokensFor(head, 500);
+        const double large = tokensFor(head, 4000);
+        // Eight times the heads: about eight times the tokens when each is read
+        // once, sixty-four times when the line is read again for every head.
+        EXPECT_GT(small, 0);
+        EXPECT_LT(large / small, 12.0) << dyvex::WideToUtf8(head);
+    }
 }
