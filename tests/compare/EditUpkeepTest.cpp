@@ -94,7 +94,9 @@ TEST_F(EditUpkeepTest, EditingAChangeAwayUnlistsThePair)
 {
     const int twoRow = RowOf("return 2;");
     doc.SetCurrentBlock(0, 0, false, false);
-    const int blocks = frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS];
+    const int blocks = doc.GetDiffBlockCount();
+    // The status bar shows another compare's count meanwhile: this one's is its own.
+    frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS] = 100;
     Delete(doc.GetRightBuffer(), CPoint(12, twoRow), CPoint(13, twoRow));
     ExpectSameScreenLines();
     EXPECT_EQ(doc.GetDiffPairCount(), 2);
