@@ -246,22 +246,29 @@ void CCodeMergeDoc::Rescan()
                 m_pFrame->ActivateDocument(this);
         }
         IOverviewBar* bar = m_pFrame && !unified ? m_pFrame->GetOverviewBar() : nullptr;
-        if (bar) {
-            bar->ClearMarks();
-            const int spans = CountChanges(false);
-            TOverviewMark mark;
-            for (int i = 0; i < spans; ++i)
-                if (GetChangeMark(i, mark))
-                    bar->AddMark(mark);
-            const int visible = m_pViews[0] ? m_pViews[0]->GetVisibleLineCount() : 0;
-            bar->SetVisibleLines(0, visible - 1);
-            bar->SetCurrentLine(0);
-        }
+        if (bar)
+            RebuildOverviewMarks(0);
         InvalidateVisibleLinesInViews();
         if (bar)
             bar->Refresh();
     }
     SetCurrentBlock(-1, -1, false, true);
+}
+
+void CCodeMergeDoc::RebuildOverviewMarks(int currentRow)
+{
+    IOverviewBar* bar = m_pFrame ? m_pFrame->GetOverviewBar() : nullptr;
+    if (!bar)
+        return;
+    bar->ClearMarks();
+    const int spans = CountChanges(false);
+    TOverviewMark mark;
+    for (int i = 0; i < spans; ++i)
+        if (GetChangeMark(i, mark))
+            bar->AddMark(mark);
+    const int visible = m_pViews[0] ? m_pViews[0]->GetVisibleLineCount() : 0;
+    bar->SetVisibleLines(0, visible - 1);
+    bar->SetCurrentLine(currentRow);
 }
 
 void CCodeMergeDoc::RunCompare()

@@ -263,6 +263,31 @@ protected:
     void RenameDiffmark(TDiffmark& diffmark);
     // The pair that owns the row in the side's buffer.
     CObjectPair* OwnerOfRow(bool bLeft, int row) const;
+    // What an edit changes of a pair, taken before the edit.
+    struct TPairEditState {
+        explicit TPairEditState(const CObjectPair& pair)
+            : blockCount(pair.GetBlockCount()), blocks(pair.GetBlocks()), status(pair.GetStatus()),
+              items(pair.GetItemCount())
+        {
+        }
+        int blockCount;
+        std::vector<TDiffBlock> blocks;
+        TPairStatus status;
+        int items;
+    };
+    // After the pair took the edit: the screen lines, the count, the list, the panes; a
+    // pair left without rows goes.
+    void FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before, int delta,
+                        int first, int oldLast, int newLast, bool notify);
+    // The pair and every pair below it, in the full child lists.
+    static std::vector<CObjectPair*> CollectSubtree(CObjectPair* pair);
+    // The overview bar's marks made again from the change spans, the visible range from
+    // the top and the current line at the row.
+    void RebuildOverviewMarks(int currentRow);
+    // Calls the action for every row, last first, that holds one of the changes of the
+    // range's rows.
+    template <class Action>
+    void ForEachRowWithSameChange(int firstRow, int count, Action action);
     // Deletes a pair taken out of the tree; the frame and the diffmarks let go first.
     void DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned);
 

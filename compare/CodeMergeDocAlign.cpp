@@ -130,17 +130,7 @@ bool CCodeMergeDoc::AlignSections(CObjectPair* leftPair, int leftLine, CObjectPa
     m_nDiffBlockCount = CountChanges(true);
     if (m_pFrame) {
         m_pFrame->SetStatusValue(STATUS_PANE_TOTAL_DIFF_BLOCKS, m_nDiffBlockCount);
-        if (IOverviewBar* bar = m_pFrame->GetOverviewBar()) {
-            bar->ClearMarks();
-            const int spans = CountChanges(false);
-            TOverviewMark mark;
-            for (int i = 0; i < spans; ++i)
-                if (GetChangeMark(i, mark))
-                    bar->AddMark(mark);
-            const int visible = m_pViews[0] ? m_pViews[0]->GetVisibleLineCount() : 0;
-            bar->SetVisibleLines(0, visible - 1);
-            bar->SetCurrentLine(firstRow);
-        }
+        RebuildOverviewMarks(firstRow);
         m_pFrame->DetachFunctionView(this);
         m_pFrame->ShowDocInFunctionView(this);
     }

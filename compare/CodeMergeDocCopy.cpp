@@ -559,11 +559,10 @@ std::vector<int> CCodeMergeDoc::CollectUnresolvedRows() const
     return rows;
 }
 
-void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
+template <class Action>
+void CCodeMergeDoc::ForEachRowWithSameChange(int firstRow, int count, Action action)
 {
-    CWaitCursor wait;
-    m_bSameChangeBusy = true;
-    // The changes to look for are taken before anything is copied, since every copy
+    // The changes to look for are taken before anything is done, since every copy
     // moves the rows after it.
     std::vector<TChangeRecord> wanted;
     for (int row = firstRow; row < firstRow + count; ++row) {
@@ -577,29 +576,24 @@ void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
         for (int row : CollectUnresolvedRows()) {
             TChangeRecord record;
             if (FillChangeRecord(row, record) && record.HoldsChange() && record == change)
-                CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, row);
+                action(row);
         }
     }
+}
+
+void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
+{
+    CWaitCursor wait;
+    m_bSameChangeBusy = true;
+    ForEachRowWithSameChange(firstRow, count,
+                             [&](int row) { CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, row); });
     m_bSameChangeBusy = false;
 }
 
 void CCodeMergeDoc::IgnoreSameChanges(int firstRow, int count)
 {
     CWaitCursor wait;
-    std::vector<TChangeRecord> wanted;
-    for (int row = firstRow; row < firstRow + count; ++row) {
-        int p = -1, k = -1;
-        TChangeRecord record;
-        if (FindBlockAtRow(row, p, k) && FillChangeRecord(row, record) && record.HoldsChange())
-            wanted.push_back(record);
-    }
-    for (const TChangeRecord& change : wanted) {
-        for (int row : CollectUnresolvedRows()) {
-            TChangeRecord record;
-            if (FillChangeRecord(row, record) && record.HoldsChange() && record == change)
-                IgnoreRow(row);
-        }
-    }
+    ForEachRowWithSameChange(firstRow, count, [&](int row) { IgnoreRow(row); });
 }
 
 void CCodeMergeDoc::IgnoreAllSameChangesCommand()

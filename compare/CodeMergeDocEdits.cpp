@@ -23,41 +23,12 @@ int CCodeMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBuff
 {
     if (!pair || !pair->IsLeaf() || !buffer)
         return 0;
-    const int oldCount = pair->GetBlockCount();
-    const std::vector<TDiffBlock> oldBlocks = pair->GetBlocks();
-    const TPairStatus oldStatus = pair->GetStatus();
-    const int oldItems = pair->GetItemCount();
+    const TPairEditState before(*pair);
     int first = 0, oldLast = 0, newLast = 0;
     ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
     const int delta = pair->UpdateAfterLineEdit(inserted, source, firstLine, lastLine, firstRow, lastRow, first,
                                                 oldLast, newLast);
-    if (delta != 0) {
-        // Screen lines carry only their owner: where inside the pair they come or go
-        // makes no difference, as long as it is inside the pair's old rows.
-        const int pairFirst = pair->GetFirstRow(true);
-        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
-        Relayout(at, delta, pair, true);
-    }
-    if (notify && pair->GetBlockCount() != oldCount)
-        AddToDiffBlockCount(pair->GetBlockCount() - oldCount);
-    if (pair->GetItemCount() > 0) {
-        if (notify) {
-            AfterPairEdit(buffer == m_pLeft, pair, oldStatus, oldBlocks);
-            UpdateLinesGraph(first, oldLast, newLast);
-            if (m_pFrame)
-                m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
-        }
-        return delta;
-    }
-    // Nothing of the pair is left: it goes, and whatever refers to it first lets go.
-    const int pairFirst = pair->GetFirstRow(true);
-    std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
-    if (notify) {
-        RemoveDiffPairOf(pair);
-        SetCurrentBlock(-1, -1, true, true);
-        UpdateLinesGraph(pairFirst, pairFirst + oldItems - 1, -1);
-    }
-    DeleteDetachedPairs(owned);
+    FinishPairEdit(pair, buffer, before, delta, first, oldLast, newLast, notify);
     return delta;
 }
 
@@ -66,10 +37,7 @@ int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBuffe
 {
     if (!pair || !buffer)
         return 0;
-    const int oldCount = pair->GetBlockCount();
-    const std::vector<TDiffBlock> oldBlocks = pair->GetBlocks();
-    const TPairStatus oldStatus = pair->GetStatus();
-    const int oldItems = pair->GetItemCount();
+    const TPairEditState before(*pair);
     int first = 0, oldLast = 0, newLast = 0;
     ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
     const int delta =
@@ -79,31 +47,40 @@ int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBuffe
             --end.y;
         end.x = buffer->GetScreenLineLength(end.y);
     }
+    FinishPairEdit(pair, buffer, before, delta, first, oldLast, newLast, notify);
+    return delta;
+}
+
+void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before,
+                                   int delta, int first, int oldLast, int newLast, bool notify)
+{
     if (delta != 0) {
+        // Screen lines carry only their owner: where inside the pair they come or go
+        // makes no difference, as long as it is inside the pair's old rows.
         const int pairFirst = pair->GetFirstRow(true);
-        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
+        const int at = std::clamp(first, pairFirst, pairFirst + std::min(before.items, pair->GetItemCount()));
         Relayout(at, delta, pair, true);
     }
-    if (notify && pair->GetBlockCount() != oldCount)
-        AddToDiffBlockCount(pair->GetBlockCount() - oldCount);
+    if (notify && pair->GetBlockCount() != before.blockCount)
+        AddToDiffBlockCount(pair->GetBlockCount() - before.blockCount);
     if (pair->GetItemCount() > 0) {
         if (notify) {
-            AfterPairEdit(buffer == m_pLeft, pair, oldStatus, oldBlocks);
+            AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks);
             UpdateLinesGraph(first, oldLast, newLast);
             if (m_pFrame)
                 m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
         }
-        return delta;
+        return;
     }
+    // Nothing of the pair is left: it goes, and whatever refers to it first lets go.
     const int pairFirst = pair->GetFirstRow(true);
     std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
     if (notify) {
         RemoveDiffPairOf(pair);
         SetCurrentBlock(-1, -1, true, true);
-        UpdateLinesGraph(pairFirst, pairFirst + oldItems - 1, -1);
+        UpdateLinesGraph(pairFirst, pairFirst + before.items - 1, -1);
     }
     DeleteDetachedPairs(owned);
-    return delta;
 }
 
 void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned)
@@ -113,10 +90,7 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
             continue;
         // A pair taken out of the tree may still be listed (an emptied parent never is,
         // but its leaves may be) or be held by a diffmark or the frame's maps.
-        std::vector<CObjectPair*> subtree{pair.get()};
-        for (size_t i = 0; i < subtree.size(); ++i)
-            for (int c = 0; c < subtree[i]->GetChildCount(false); ++c)
-                subtree.push_back(subtree[i]->GetChildPair(c, false));
+        const std::vector<CObjectPair*> subtree = CollectSubtree(pair.get());
         for (CObjectPair* p : subtree) {
             RemoveDiffPairOf(p);
             m_deletedPairs.insert(p);
@@ -400,15 +374,9 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     for (auto& pair : pairs) {
         made.push_back(pair.get());
         row = pair->LayoutRows(*this, row, true);
-        std::vector<CObjectPair*> pending{pair.get()};
-        while (!pending.empty()) {
-            CObjectPair* p = pending.back();
-            pending.pop_back();
+        for (const CObjectPair* p : CollectSubtree(pair.get()))
             if (p->IsLeaf())
                 blocks += p->GetBlockCount();
-            for (int c = 0; c < p->GetChildCount(false); ++c)
-                pending.push_back(p->GetChildPair(c, false));
-        }
     }
     lastRow = row - 1;
     if (!m_pRootPair)
