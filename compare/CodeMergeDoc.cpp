@@ -145,8 +145,11 @@ bool CCodeMergeDoc::ConfirmDiscardEdits()
 bool CCodeMergeDoc::SwitchCodeOriented()
 {
     // Both files are read again from disk: unsaved edits would be lost without a word.
-    if (!ConfirmDiscardEdits())
+    // Refused, the compare stays as it is, the flag the frame changed included.
+    if (!ConfirmDiscardEdits()) {
+        m_bCodeOriented = !m_bCodeOriented;
         return false;
+    }
     const TLanguageRecord* language = nullptr;
     if (m_bCodeOriented) {
         m_nCompareMode = m_nSavedCompareMode;

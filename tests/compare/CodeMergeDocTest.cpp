@@ -124,6 +124,8 @@ TEST_F(CompareDocTest, SwitchingModesAsksBeforeUnsavedEditsAreLost)
     frame.commonType = cpp;
     EXPECT_FALSE(doc.SwitchCodeOriented());
     EXPECT_EQ(answers.asked.back(), "Warning: Left unsaved content will be lost.\nDo you want to continue?");
+    EXPECT_FALSE(doc.IsCodeOriented());
+    doc.SetCodeOriented(true);
     EXPECT_EQ(Utf8(CString(doc.GetLeftBuffer()->GetLineText(0))), "new alpha");
 
     answers.answers[answers.asked.back()] = IDYES;
