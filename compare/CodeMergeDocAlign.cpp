@@ -58,6 +58,7 @@ int CCodeMergeDoc::AlignRows(bool repeat)
         const std::vector<TDiffBlock> oldBlockList = pair->GetBlocks();
         const TPairStatus oldStatus = pair->GetStatus();
         const int oldItems = pair->GetItemCount();
+        const std::vector<TBlockLines> oldLines = CollectBlockLines(*pair);
         int firstChanged = 0, oldLast = 0, newLast = 0;
         if (!pair->JoinRows(leftRow, rightRow, true, true, firstChanged, oldLast, newLast)) {
             ClearAlignAnchors();
@@ -71,9 +72,9 @@ int CCodeMergeDoc::AlignRows(bool repeat)
                      pair, true);
         }
         AddToDiffBlockCount(pair->GetBlockCount() - oldBlocks);
-        // Nothing was edited: a block diffmark keeps its block only where the rows of
-        // the block stayed (compared on the right side).
-        AfterPairEdit(true, pair, oldStatus, oldBlockList);
+        // Nothing was edited: a block diffmark keeps its block where the block still
+        // shows the same right lines.
+        AfterPairEdit(true, pair, oldStatus, oldBlockList, &oldLines);
         UpdateLinesGraph(firstChanged, oldLast, newLast);
         if (m_pFrame)
             m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);

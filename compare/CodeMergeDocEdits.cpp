@@ -65,7 +65,7 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         AddToDiffBlockCount(pair->GetBlockCount() - before.blockCount);
     if (pair->GetItemCount() > 0) {
         if (notify) {
-            AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks);
+            AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks, &before.lines);
             UpdateLinesGraph(first, oldLast, newLast);
             if (m_pFrame)
                 m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
@@ -103,8 +103,20 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
     owned.clear();
 }
 
+std::vector<TBlockLines> CollectBlockLines(const CObjectPair& pair)
+{
+    std::vector<TBlockLines> lines;
+    for (const TDiffBlock& block : pair.GetBlocks()) {
+        TBlockLines b;
+        pair.GetLineBoundsOfRows(block.leftStart, block.leftStart + block.leftCount - 1, b.left[0], b.left[1],
+                                 b.right[0], b.right[1]);
+        lines.push_back(b);
+    }
+    return lines;
+}
+
 void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatus oldStatus,
-                                  const std::vector<TDiffBlock>& oldBlocks)
+                                  const std::vector<TDiffBlock>& oldBlocks, const std::vector<TBlockLines>* oldLines)
 {
     const TPairStatus status = pair->GetStatus();
     if (status == oldStatus) {
@@ -113,7 +125,7 @@ void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatu
         const int index = pair->IndexInList(m_diffPairs);
         if (index == m_nCurrentPair && m_nCurrentBlock >= pair->GetBlockCount())
             m_nCurrentBlock = pair->GetBlockCount() - 1;
-        RemapBlockDiffmarks(leftEdited, pair, oldBlocks, pair->GetBlocks());
+        RemapBlockDiffmarks(leftEdited, pair, oldBlocks, pair->GetBlocks(), oldLines);
         return;
     }
     if (status == PAIR_STATUS_IDENTICAL)
@@ -124,7 +136,8 @@ void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatu
 }
 
 void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, const std::vector<TDiffBlock>& oldBlocks,
-                                        const std::vector<TDiffBlock>& newBlocks)
+                                        const std::vector<TDiffBlock>& newBlocks,
+                                        const std::vector<TBlockLines>* oldLines)
 {
     const int pairIndex = pair->IndexInList(m_diffPairs);
     if (pairIndex >= GetDiffPairCount())
@@ -143,11 +156,27 @@ void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, cons
     auto startOf = [&](const TDiffBlock& b) { return leftEdited ? b.rightStart : b.leftStart; };
     auto countOf = [&](const TDiffBlock& b) { return leftEdited ? b.rightCount : b.leftCount; };
     const int n = static_cast<int>(newBlocks.size());
+    // The lines of the side that was not edited keep their numbers: a block that still
+    // shows the same lines there is the same block, however the rows above it moved.
+    const std::vector<TBlockLines> newLines = CollectBlockLines(*pair);
+    auto uneditedLines = [&](const TBlockLines& b) { return leftEdited ? b.right : b.left; };
     for (int number : marked) {
         TDiffmark& diffmark = *m_diffmarks[number];
         const int oldIndex = diffmark.blockIndex;
         int match = -1;
-        if (n > 0 && oldIndex >= 0 && oldIndex < static_cast<int>(oldBlocks.size())) {
+        const int* oldSpan = oldLines && oldIndex >= 0 && oldIndex < static_cast<int>(oldLines->size())
+                                 ? uneditedLines((*oldLines)[static_cast<size_t>(oldIndex)])
+                                 : nullptr;
+        if (oldSpan && oldSpan[0] >= 0) {
+            for (int j = 0; j < n; ++j) {
+                const int* span = uneditedLines(newLines[static_cast<size_t>(j)]);
+                if (span[0] <= oldSpan[1] && span[1] >= oldSpan[0]) {
+                    // Overlapping lines: the same block only with the same extent.
+                    match = span[0] == oldSpan[0] && span[1] == oldSpan[1] ? j : -1;
+                    break;
+                }
+            }
+        } else if (n > 0 && oldIndex >= 0 && oldIndex < static_cast<int>(oldBlocks.size())) {
             const TDiffBlock& old = oldBlocks[static_cast<size_t>(oldIndex)];
             const int os = startOf(old), oc = countOf(old);
             for (int j = std::min(oldIndex, n - 1); j < n && match < 0; ++j) {

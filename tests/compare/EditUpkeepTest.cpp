@@ -153,3 +153,53 @@ TEST_F(EditUpkeepTest, ModifiedLineMarksTellUnsavedFromSaved)
 }
 
 } // namespace
+
+namespace {
+
+class BlockDiffmarkTest : public CompareDocTest {
+protected:
+    void Edit(CCodeTextBuffer* buffer, CPoint at, const wchar_t* text)
+    {
+        CPoint end;
+        buffer->BeginUndoGroup(1, false);
+        ASSERT_TRUE(buffer->InsertText(at, text, end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        buffer->FlushUndoGroup();
+    }
+};
+
+TEST_F(BlockDiffmarkTest, FollowsItsBlockWhenRowsAboveMove)
+{
+    ASSERT_TRUE(Open({"a", "b", "c", "d", "e", "f", "g", "h", "i"}, {"a", "B", "c", "d", "E", "f", "g", "H", "i"}));
+    left.caret = CPoint(0, 7);
+    const int mark = doc.AddBlockDiffmark();
+    ASSERT_GE(mark, 0);
+    EXPECT_EQ(Utf8(doc.FindDiffmark(mark)->name), "8c8");
+    // A new line on the left above the block: its rows move, its right lines do not.
+    Edit(doc.GetLeftBuffer(), CPoint(1, 2), L"\nnew");
+    const TDiffmark* diffmark = doc.FindDiffmark(mark);
+    ASSERT_NE(diffmark, nullptr);
+    int first = 0, last = 0;
+    ASSERT_TRUE(doc.GetBlockRowRange(diffmark->pairIndex, diffmark->blockIndex, first, last));
+    EXPECT_EQ(ScreenRows(doc)[static_cast<size_t>(first)], "* h | H");
+    EXPECT_EQ(Utf8(diffmark->name), "9c8");
+    EXPECT_NE(diffmark->flags & DIFFMARK_RENAMED, 0u);
+    EXPECT_EQ(doc.GetBlockDiffmarkId(diffmark->pairIndex, diffmark->blockIndex, false), mark);
+}
+
+TEST_F(BlockDiffmarkTest, GoesWithItsBlock)
+{
+    ASSERT_TRUE(Open({"a", "b", "c"}, {"a", "B", "c"}));
+    left.caret = CPoint(0, 1);
+    const int mark = doc.AddBlockDiffmark();
+    ASSERT_GE(mark, 0);
+    // The right line becomes the left one: the block, and its diffmark, go.
+    CCodeTextBuffer* right = doc.GetRightBuffer();
+    right->BeginUndoGroup(1, false);
+    ASSERT_TRUE(right->DeleteText(CPoint(0, 1), CPoint(1, 1), TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    right->FlushUndoGroup();
+    Edit(right, CPoint(0, 1), L"b");
+    EXPECT_FALSE(doc.HasDiffPairs());
+    EXPECT_EQ(doc.FindDiffmark(mark), nullptr);
+}
+
+} // namespace
