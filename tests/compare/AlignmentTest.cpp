@@ -46,6 +46,8 @@ TEST_F(SectionAlignmentTest, PairingTwoSectionsOfOneLevel)
     const std::string rows = Rows();
     EXPECT_NE(rows.find("* int One() | int Uno()"), std::string::npos) << rows;
     EXPECT_NE(rows.find("=     return 1; |     return 1;"), std::string::npos) << rows;
+    // No row is left over from the rows the re-pairing replaced.
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRootPair()->GetLastRow(true) + 1) << rows;
 }
 
 TEST_F(SectionAlignmentTest, DiffmarksAreGivenUpOnlyWhenTheUserAgrees)

@@ -19,6 +19,7 @@ TEST_P(SamplePairTest, EveryLineStandsOnOneRow)
     const CCodeTextBuffer* sides[2] = {doc.GetLeftBuffer(), doc.GetRightBuffer()};
     const int rows = sides[0]->GetScreenLineCount();
     EXPECT_EQ(sides[1]->GetScreenLineCount(), rows);
+    EXPECT_EQ(doc.GetRootPair()->GetLastRow(true) + 1, rows);
     for (const CCodeTextBuffer* side : sides) {
         std::vector<int> seen(static_cast<size_t>(side->GetTextLineCount()), 0);
         for (int row = 0; row < rows; ++row) {
