@@ -385,7 +385,9 @@ bool CCodeMergeDoc::CopyLeafPair(bool toRight, CObjectPair* pair, bool allBlocks
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     bool copied = false;
     // Each pass copies the first block still to copy; a copy that changes nothing ends
-    // the loop, as does the pair leaving its place in the list (it became identical).
+    // the loop, as does the pair leaving its place in the list (it became identical),
+    // and so does a block that still stands on the same rows after its copy.
+    int lastRow = -1, lastCount = -1;
     for (;;) {
         int block = -1;
         for (int k = 0; k < pair->GetBlockCount(); ++k) {
@@ -400,7 +402,12 @@ bool CCodeMergeDoc::CopyLeafPair(bool toRight, CObjectPair* pair, bool allBlocks
             break;
         int leftRow = 0, leftCount = 0, rightRow = 0, rightCount = 0;
         pair->GetBlockRows(block, leftRow, leftCount, rightRow, rightCount);
-        if (!CopyRowsOfPair(toRight, pair, leftRow, std::max(leftCount, rightCount), true))
+        const int count = std::max(leftCount, rightCount);
+        if (leftRow == lastRow && count == lastCount)
+            break;
+        lastRow = leftRow;
+        lastCount = count;
+        if (!CopyRowsOfPair(toRight, pair, leftRow, count, true))
             break;
         copied = true;
         if (!stillListed())
@@ -423,12 +430,16 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
     if (!insideGroup)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     bool copied = false;
-    // After a child copied something the list has changed: start over. A pass in which
-    // no child copies anything ends the loop.
+    // After a child copied something the list has changed: start over. Each child is
+    // copied once, so a child whose copy leaves it as it was cannot hold the loop; a
+    // pass in which no child copies anything ends it.
+    std::set<const CObjectPair*> tried;
     while (!IsDeleted(pair) && pair->GetChildCount(true) > 0) {
         const std::vector<CObjectPair*> children = pair->GetShownChildPairs();
         bool any = false;
         for (CObjectPair* child : children) {
+            if (!tried.insert(child).second)
+                continue;
             if (CopyPair(toRight, child, allBlocks, true)) {
                 any = true;
                 break;

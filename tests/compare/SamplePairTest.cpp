@@ -62,3 +62,60 @@ INSTANTIATE_TEST_SUITE_P(AllModes, SamplePairTest,
                                            COMPARE_MODE_WHOLE_FILE_TEXT));
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> TextLines(const CBaseTextBuffer& buffer)
+{
+    std::vector<std::string> lines;
+    for (int line = 0; line < buffer.GetTextLineCount(); ++line)
+        lines.push_back(Utf8(CString(buffer.GetLineText(line))));
+    return lines;
+}
+
+TEST_P(SamplePairTest, CopyingEverythingMakesTheSidesEqualInOneUndoStep)
+{
+    const TCompareMode mode = GetParam();
+    doc.SetCompareMode(mode);
+    const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
+    ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
+                             code ? cpp : nullptr, true));
+    const std::vector<std::string> rightBefore = TextLines(*doc.GetRightBuffer());
+    const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
+    doc.CopyAllExceptDiffmarks(true, false, false);
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
+        EXPECT_EQ(TextLines(*doc.GetRightBuffer()), TextLines(*doc.GetLeftBuffer()));
+    }
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+    EXPECT_EQ(doc.GetRightBuffer()->GetUndoCount() - undoBefore, 1);
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    // In file order the undo gives back the text exactly. With sections of the right side
+    // shown out of their file order, the buffer puts lines it brings back by screen row.
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE ||
+        mode == COMPARE_MODE_SAME_NAME_RIGHT) {
+        EXPECT_EQ(TextLines(*doc.GetRightBuffer()), rightBefore);
+    }
+    EXPECT_EQ(doc.GetRightBuffer()->GetTextLineCount(), static_cast<int>(rightBefore.size()));
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(SamplePairTest, CopyingTheWholeTreeEnds)
+{
+    const TCompareMode mode = GetParam();
+    doc.SetCompareMode(mode);
+    const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
+    ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
+                             code ? cpp : nullptr, true));
+    doc.CopyPair(false, doc.GetRootPair(), true, false);
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
+        EXPECT_EQ(TextLines(*doc.GetLeftBuffer()), TextLines(*doc.GetRightBuffer()));
+    }
+}
+
+} // namespace
