@@ -185,16 +185,16 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
         dyvex::AppMessageBox(L"Please specify some lines to merge.", MB_OK);
         return 0;
     }
-    struct TPiece {
+    struct TCopySpan {
         CObjectPair* pair;
         int first, count;
     };
-    std::vector<TPiece> pieces;
+    std::vector<TCopySpan> spans;
     const int last = first + count - 1;
     for (CObjectPair* pair : pairs) {
         int a = std::max(first, pair->GetFirstRow(true));
         int b = std::min(last, pair->GetLastRow(true));
-        // Only the rows of the blocks inside the piece are copied: identical rows around
+        // Only the rows of the blocks inside the span are copied: identical rows around
         // them stay as they are, with their own undo history and flags.
         int blockFirst = b + 1, blockLast = a - 1;
         for (int k = 0; k < pair->GetBlockCount(); ++k) {
@@ -211,18 +211,18 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
             b = blockLast;
         }
         if (b >= a)
-            pieces.push_back({pair, a, b - a + 1});
+            spans.push_back({pair, a, b - a + 1});
     }
-    if (pieces.empty() && !pairs.empty())
-        pieces.push_back({pairs.front(), first, count});
+    if (spans.empty() && !pairs.empty())
+        spans.push_back({pairs.front(), first, count});
     int copied = 0;
-    // A piece's copy moves the rows of every piece after it: the pieces go from the last
+    // A span's copy moves the rows of every span after it: the spans go from the last
     // to the first, each in its own undo group, so that each still names its own rows.
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         if (IsDeleted(it->pair))
             continue;
         if (IsSameChangesMode() && !m_bSameChangeBusy) {
-            // The piece's own rows carry the same change and are copied with the others.
+            // The span's own rows carry the same change and are copied with the others.
             ApplySameChanges(toRight, it->first, it->count);
             ++copied;
             continue;

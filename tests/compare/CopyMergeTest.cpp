@@ -38,11 +38,15 @@ TEST_F(CopyMergeTest, CopyingTheBlockAtTheCaretReplacesInsertsOrDeletes)
         EXPECT_EQ(RightLines(), c.rightAfter);
         EXPECT_FALSE(doc.HasDiffPairs());
         EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
-        // One undo brings the old text back.
+        // One undo brings the old text back, one redo the copy.
         CPoint at;
         ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
         EXPECT_EQ(RightLines(), c.right);
         EXPECT_TRUE(doc.HasDiffPairs());
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_EQ(RightLines(), c.rightAfter);
+        EXPECT_FALSE(doc.HasDiffPairs());
+        EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
     }
 }
 
@@ -123,7 +127,7 @@ TEST_F(CopyMergeTest, ChangeRecordsCompareTheChangedWords)
     EXPECT_EQ(records[3].kind, 2);
 }
 
-TEST_F(CopyMergeTest, SelectionOverThreeSectionsCopiesEachPiece)
+TEST_F(CopyMergeTest, SelectionOverThreeSectionsCopiesEachSectionsRows)
 {
     doc.SetCompareMode(COMPARE_MODE_SAME_NAME_LEFT);
     ASSERT_TRUE(Open({"int One()", "{", "    return 1;", "}", "int Two()", "{", "    return 2;", "}", "int Three()", "{",
