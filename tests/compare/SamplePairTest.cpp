@@ -6,16 +6,23 @@
 namespace {
 
 class SamplePairTest : public CompareDocTest,
-                       public ::testing::WithParamInterface<TCompareMode> {};
+                       public ::testing::WithParamInterface<TCompareMode> {
+protected:
+    // Opens the sample pair in the mode of the test.
+    void OpenSample()
+    {
+        const TCompareMode mode = GetParam();
+        doc.SetCompareMode(mode);
+        const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
+        ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
+                                 code ? cpp : nullptr, true));
+        ASSERT_EQ(doc.GetCompareMode(), mode);
+    }
+};
 
 TEST_P(SamplePairTest, EveryLineStandsOnOneRow)
 {
-    const TCompareMode mode = GetParam();
-    doc.SetCompareMode(mode);
-    const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
-    ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
-                             code ? cpp : nullptr, true));
-    EXPECT_EQ(doc.GetCompareMode(), mode);
+    OpenSample();
     const CCodeTextBuffer* sides[2] = {doc.GetLeftBuffer(), doc.GetRightBuffer()};
     const int rows = sides[0]->GetScreenLineCount();
     EXPECT_EQ(sides[1]->GetScreenLineCount(), rows);
@@ -76,10 +83,7 @@ std::vector<std::string> TextLines(const CBaseTextBuffer& buffer)
 TEST_P(SamplePairTest, CopyingEverythingMakesTheSidesEqualInOneUndoStep)
 {
     const TCompareMode mode = GetParam();
-    doc.SetCompareMode(mode);
-    const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
-    ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
-                             code ? cpp : nullptr, true));
+    OpenSample();
     const std::vector<std::string> rightBefore = TextLines(*doc.GetRightBuffer());
     const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
     doc.CopyAllExceptDiffmarks(true, false, false);
@@ -107,10 +111,7 @@ namespace {
 TEST_P(SamplePairTest, CopyingTheWholeTreeEnds)
 {
     const TCompareMode mode = GetParam();
-    doc.SetCompareMode(mode);
-    const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
-    ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
-                             code ? cpp : nullptr, true));
+    OpenSample();
     doc.CopyPair(false, doc.GetRootPair(), true, false);
     EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
     if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
