@@ -116,6 +116,8 @@ bool CCodeMergeDoc::OpenDocs(LPCWSTR leftPath, LPCWSTR rightPath, const TLanguag
     }
     m_pLanguage = language;
 
+    // The trees hash their lines as the compare will, from the options of now.
+    LoadCompareOptions(SharedCompareOptions());
     if (!LoadFiles(left, right)) {
         for (CCodeTextBuffer* buffer : {m_pLeft, m_pRight})
             buffer->FreeAll(true);

@@ -2,6 +2,7 @@
 // compare modes, the layout into the screen lines of both sides, the section filter,
 // navigation between blocks, saving and closing.
 #include "compare/CompareDocTestSupport.h"
+#include "compare/CompareSettings.h"
 #include "parse/CodeDomain.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
@@ -484,6 +485,25 @@ TEST_F(CompareDocTest, ShowingASectionGoesToTheFirstRowOfItsBody)
     // Found on the right side, shown in the right view.
     EXPECT_EQ(right.lastGoTo, dynamic_cast<const CCodeDomain*>(section)->GetHeaderLineCount());
     EXPECT_EQ(left.lastGoTo, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompareDocTest, TheIgnoreOptionsComeFromTheSettings)
+{
+    ASSERT_TRUE(Open({"int x;", "Same Words", "end"}, {"int x;", "same words", "end"}, cpp));
+    EXPECT_EQ(ScreenRows(doc)[1], "* Same Words | same words");
+    CAppSettings settings(nullptr);
+    SetAppSettings(&settings);
+    settings.GIO = IGNORE_CASE;
+    ASSERT_TRUE(Open({"int x;", "Same Words", "end"}, {"int x;", "same words", "end"}, cpp));
+    EXPECT_EQ(ScreenRows(doc)[1], "= Same Words | same words");
+    EXPECT_FALSE(doc.HasDiffPairs());
+    SetAppSettings(nullptr);
+    // The options the settings gave stay in force until read again: back to the defaults.
+    SharedCompareOptions() = TCompareOptions();
 }
 
 } // namespace
