@@ -301,16 +301,6 @@ bool CBaseMergeDoc::StepBack(int& pairIndex, int& blockIndex) const
     return false;
 }
 
-bool CBaseMergeDoc::NormaliseBlock(int& pairIndex, int& blockIndex) const
-{
-    const CObjectPair* pair = GetDiffPair(pairIndex);
-    if (pair && blockIndex >= 0 && blockIndex < pair->GetBlockCount())
-        return true;
-    blockIndex = pair ? pair->GetBlockCount() : 0;
-    --blockIndex;
-    return StepForward(pairIndex, blockIndex);
-}
-
 bool CBaseMergeDoc::NextUnresolvedBlock(int pairIndex, int blockIndex, int& nextPair, int& nextBlock) const
 {
     int p = pairIndex, k = blockIndex;

@@ -127,8 +127,6 @@ protected:
     // The caret the navigation starts from.
     virtual CPoint GetNavigationCaret() const;
     void ShowNavigationPrompt(bool previous, bool conflictWording);
-    // The first block at or after (p, k) in list order; false past the last block.
-    bool NormaliseBlock(int& pairIndex, int& blockIndex) const;
     // The block before (p, k) in list order; false before the first.
     bool StepBack(int& pairIndex, int& blockIndex) const;
     bool StepForward(int& pairIndex, int& blockIndex) const;

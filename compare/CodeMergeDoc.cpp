@@ -116,6 +116,8 @@ bool CCodeMergeDoc::OpenDocs(LPCWSTR leftPath, LPCWSTR rightPath, const TLanguag
     }
     m_pLanguage = language;
 
+    // The trees hash their lines as the compare will, from the options of now.
+    LoadCompareOptions(SharedCompareOptions());
     if (!LoadFiles(left, right)) {
         for (CCodeTextBuffer* buffer : {m_pLeft, m_pRight})
             buffer->FreeAll(true);
@@ -145,8 +147,11 @@ bool CCodeMergeDoc::ConfirmDiscardEdits()
 bool CCodeMergeDoc::SwitchCodeOriented()
 {
     // Both files are read again from disk: unsaved edits would be lost without a word.
-    if (!ConfirmDiscardEdits())
+    // Refused, the compare stays as it is, the flag the frame changed included.
+    if (!ConfirmDiscardEdits()) {
+        m_bCodeOriented = !m_bCodeOriented;
         return false;
+    }
     const TLanguageRecord* language = nullptr;
     if (m_bCodeOriented) {
         m_nCompareMode = m_nSavedCompareMode;
@@ -246,22 +251,29 @@ void CCodeMergeDoc::Rescan()
                 m_pFrame->ActivateDocument(this);
         }
         IOverviewBar* bar = m_pFrame && !unified ? m_pFrame->GetOverviewBar() : nullptr;
-        if (bar) {
-            bar->ClearMarks();
-            const int spans = CountChanges(false);
-            TOverviewMark mark;
-            for (int i = 0; i < spans; ++i)
-                if (GetChangeMark(i, mark))
-                    bar->AddMark(mark);
-            const int visible = m_pViews[0] ? m_pViews[0]->GetVisibleLineCount() : 0;
-            bar->SetVisibleLines(0, visible - 1);
-            bar->SetCurrentLine(0);
-        }
+        if (bar)
+            RebuildOverviewMarks(0);
         InvalidateVisibleLinesInViews();
         if (bar)
             bar->Refresh();
     }
     SetCurrentBlock(-1, -1, false, true);
+}
+
+void CCodeMergeDoc::RebuildOverviewMarks(int currentRow)
+{
+    IOverviewBar* bar = m_pFrame ? m_pFrame->GetOverviewBar() : nullptr;
+    if (!bar)
+        return;
+    bar->ClearMarks();
+    const int spans = CountChanges(false);
+    TOverviewMark mark;
+    for (int i = 0; i < spans; ++i)
+        if (GetChangeMark(i, mark))
+            bar->AddMark(mark);
+    const int visible = m_pViews[0] ? m_pViews[0]->GetVisibleLineCount() : 0;
+    bar->SetVisibleLines(0, visible - 1);
+    bar->SetCurrentLine(currentRow);
 }
 
 void CCodeMergeDoc::RunCompare()
@@ -358,10 +370,15 @@ void CCodeMergeDoc::Relayout(int firstRow, int delta, CObjectPair* pair, bool sh
         if (delta < 0) {
             for (int i = 0; i < -delta; ++i)
                 buffer->RemoveScreenLine(firstRow, false);
-        } else {
-            for (int i = 0; i < delta; ++i)
-                buffer->InsertScreenLine(pair, 0, firstRow + i);
+            continue;
         }
+        // A buffer whose rows all went keeps one empty row without owner; rows coming
+        // back take its place rather than leave it standing among them.
+        const bool placeholder = buffer->GetScreenLineCount() == 1 && !buffer->GetScreenLineInfo(0).m_pOwner;
+        for (int i = 0; i < delta; ++i)
+            buffer->InsertScreenLine(pair, 0, firstRow + i);
+        if (placeholder && pair)
+            buffer->RemoveScreenLine(firstRow <= 0 ? delta : 0, false);
     }
     if (shift && pair)
         pair->ShiftFollowingSiblings(delta);

@@ -55,6 +55,16 @@ CString FormatInt(unsigned number);
 // the width; a tab counts as the full tab size.
 int ComputeWrapBreaks(LPCWSTR chars, int length, int tabSize, int width, std::vector<int>& breaks);
 
+// The text lines each side shows in a block (relative to the pair's objects; -1, -1
+// for a side without any), by which a block is found again after the other side was
+// edited.
+struct TBlockLines {
+    int left[2] = {-1, -1};
+    int right[2] = {-1, -1};
+    bool operator==(const TBlockLines&) const = default;
+};
+std::vector<TBlockLines> CollectBlockLines(const CObjectPair& pair);
+
 // The change of one row, to find the rows with the same change.
 struct TChangeRecord {
     std::vector<DWORD> leftRuns; // start << 16 | length
@@ -190,10 +200,12 @@ public:
                       int& firstRow, int& lastRow, bool notify) override;
     int OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart, CPoint textEnd,
                      CPoint& start, CPoint& end, bool notify) override;
+    // With the lines of the old blocks, a block diffmark follows its block by the lines
+    // of the side that was not edited; without them, by its rows.
     void AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatus oldStatus,
-                       const std::vector<TDiffBlock>& oldBlocks);
+                       const std::vector<TDiffBlock>& oldBlocks, const std::vector<TBlockLines>* oldLines = nullptr);
     void RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, const std::vector<TDiffBlock>& oldBlocks,
-                             const std::vector<TDiffBlock>& newBlocks);
+                             const std::vector<TDiffBlock>& newBlocks, const std::vector<TBlockLines>* oldLines = nullptr);
     void RemoveDiffPairOf(CObjectPair* pair);
     void RemoveDiffPairAt(int index, CObjectPair* pair);
     void InsertDiffPair(CObjectPair* pair) override;
@@ -263,6 +275,32 @@ protected:
     void RenameDiffmark(TDiffmark& diffmark);
     // The pair that owns the row in the side's buffer.
     CObjectPair* OwnerOfRow(bool bLeft, int row) const;
+    // What an edit changes of a pair, taken before the edit.
+    struct TPairEditState {
+        explicit TPairEditState(const CObjectPair& pair)
+            : blockCount(pair.GetBlockCount()), blocks(pair.GetBlocks()), lines(CollectBlockLines(pair)),
+              status(pair.GetStatus()), items(pair.GetItemCount())
+        {
+        }
+        int blockCount;
+        std::vector<TDiffBlock> blocks;
+        std::vector<TBlockLines> lines;
+        TPairStatus status;
+        int items;
+    };
+    // After the pair took the edit: the screen lines, the count, the list, the panes; a
+    // pair left without rows goes.
+    void FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before, int delta,
+                        int first, int oldLast, int newLast, bool notify);
+    // The pair and every pair below it, in the full child lists.
+    static std::vector<CObjectPair*> CollectSubtree(CObjectPair* pair);
+    // The overview bar's marks made again from the change spans, the visible range from
+    // the top and the current line at the row.
+    void RebuildOverviewMarks(int currentRow);
+    // Calls the action for every row, last first, that holds one of the changes of the
+    // range's rows.
+    template <class Action>
+    void ForEachRowWithSameChange(int firstRow, int count, Action action);
     // Deletes a pair taken out of the tree; the frame and the diffmarks let go first.
     void DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned);
 

@@ -185,16 +185,16 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
         dyvex::AppMessageBox(L"Please specify some lines to merge.", MB_OK);
         return 0;
     }
-    struct TPiece {
+    struct TCopySpan {
         CObjectPair* pair;
         int first, count;
     };
-    std::vector<TPiece> pieces;
+    std::vector<TCopySpan> spans;
     const int last = first + count - 1;
     for (CObjectPair* pair : pairs) {
         int a = std::max(first, pair->GetFirstRow(true));
         int b = std::min(last, pair->GetLastRow(true));
-        // Only the rows of the blocks inside the piece are copied: identical rows around
+        // Only the rows of the blocks inside the span are copied: identical rows around
         // them stay as they are, with their own undo history and flags.
         int blockFirst = b + 1, blockLast = a - 1;
         for (int k = 0; k < pair->GetBlockCount(); ++k) {
@@ -211,18 +211,18 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
             b = blockLast;
         }
         if (b >= a)
-            pieces.push_back({pair, a, b - a + 1});
+            spans.push_back({pair, a, b - a + 1});
     }
-    if (pieces.empty() && !pairs.empty())
-        pieces.push_back({pairs.front(), first, count});
+    if (spans.empty() && !pairs.empty())
+        spans.push_back({pairs.front(), first, count});
     int copied = 0;
-    // A piece's copy moves the rows of every piece after it: the pieces go from the last
+    // A span's copy moves the rows of every span after it: the spans go from the last
     // to the first, each in its own undo group, so that each still names its own rows.
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         if (IsDeleted(it->pair))
             continue;
         if (IsSameChangesMode() && !m_bSameChangeBusy) {
-            // The piece's own rows carry the same change and are copied with the others.
+            // The span's own rows carry the same change and are copied with the others.
             ApplySameChanges(toRight, it->first, it->count);
             ++copied;
             continue;
@@ -385,7 +385,9 @@ bool CCodeMergeDoc::CopyLeafPair(bool toRight, CObjectPair* pair, bool allBlocks
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     bool copied = false;
     // Each pass copies the first block still to copy; a copy that changes nothing ends
-    // the loop, as does the pair leaving its place in the list (it became identical).
+    // the loop, as does the pair leaving its place in the list (it became identical),
+    // and so does a block that still stands on the same rows after its copy.
+    int lastRow = -1, lastCount = -1;
     for (;;) {
         int block = -1;
         for (int k = 0; k < pair->GetBlockCount(); ++k) {
@@ -400,7 +402,12 @@ bool CCodeMergeDoc::CopyLeafPair(bool toRight, CObjectPair* pair, bool allBlocks
             break;
         int leftRow = 0, leftCount = 0, rightRow = 0, rightCount = 0;
         pair->GetBlockRows(block, leftRow, leftCount, rightRow, rightCount);
-        if (!CopyRowsOfPair(toRight, pair, leftRow, std::max(leftCount, rightCount), true))
+        const int count = std::max(leftCount, rightCount);
+        if (leftRow == lastRow && count == lastCount)
+            break;
+        lastRow = leftRow;
+        lastCount = count;
+        if (!CopyRowsOfPair(toRight, pair, leftRow, count, true))
             break;
         copied = true;
         if (!stillListed())
@@ -423,12 +430,16 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
     if (!insideGroup)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     bool copied = false;
-    // After a child copied something the list has changed: start over. A pass in which
-    // no child copies anything ends the loop.
+    // After a child copied something the list has changed: start over. Each child is
+    // copied once, so a child whose copy leaves it as it was cannot hold the loop; a
+    // pass in which no child copies anything ends it.
+    std::set<const CObjectPair*> tried;
     while (!IsDeleted(pair) && pair->GetChildCount(true) > 0) {
         const std::vector<CObjectPair*> children = pair->GetShownChildPairs();
         bool any = false;
         for (CObjectPair* child : children) {
+            if (!tried.insert(child).second)
+                continue;
             if (CopyPair(toRight, child, allBlocks, true)) {
                 any = true;
                 break;
@@ -559,11 +570,10 @@ std::vector<int> CCodeMergeDoc::CollectUnresolvedRows() const
     return rows;
 }
 
-void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
+template <class Action>
+void CCodeMergeDoc::ForEachRowWithSameChange(int firstRow, int count, Action action)
 {
-    CWaitCursor wait;
-    m_bSameChangeBusy = true;
-    // The changes to look for are taken before anything is copied, since every copy
+    // The changes to look for are taken before anything is done, since every copy
     // moves the rows after it.
     std::vector<TChangeRecord> wanted;
     for (int row = firstRow; row < firstRow + count; ++row) {
@@ -577,29 +587,24 @@ void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
         for (int row : CollectUnresolvedRows()) {
             TChangeRecord record;
             if (FillChangeRecord(row, record) && record.HoldsChange() && record == change)
-                CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, row);
+                action(row);
         }
     }
+}
+
+void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
+{
+    CWaitCursor wait;
+    m_bSameChangeBusy = true;
+    ForEachRowWithSameChange(firstRow, count,
+                             [&](int row) { CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, row); });
     m_bSameChangeBusy = false;
 }
 
 void CCodeMergeDoc::IgnoreSameChanges(int firstRow, int count)
 {
     CWaitCursor wait;
-    std::vector<TChangeRecord> wanted;
-    for (int row = firstRow; row < firstRow + count; ++row) {
-        int p = -1, k = -1;
-        TChangeRecord record;
-        if (FindBlockAtRow(row, p, k) && FillChangeRecord(row, record) && record.HoldsChange())
-            wanted.push_back(record);
-    }
-    for (const TChangeRecord& change : wanted) {
-        for (int row : CollectUnresolvedRows()) {
-            TChangeRecord record;
-            if (FillChangeRecord(row, record) && record.HoldsChange() && record == change)
-                IgnoreRow(row);
-        }
-    }
+    ForEachRowWithSameChange(firstRow, count, [&](int row) { IgnoreRow(row); });
 }
 
 void CCodeMergeDoc::IgnoreAllSameChangesCommand()

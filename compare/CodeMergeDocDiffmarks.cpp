@@ -14,6 +14,17 @@ CString FormatInt(unsigned number)
     return text;
 }
 
+std::vector<CObjectPair*> CCodeMergeDoc::CollectSubtree(CObjectPair* pair)
+{
+    std::vector<CObjectPair*> subtree;
+    if (pair)
+        subtree.push_back(pair);
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (int c = 0; c < subtree[i]->GetChildCount(false); ++c)
+            subtree.push_back(subtree[i]->GetChildPair(c, false));
+    return subtree;
+}
+
 TDiffmark* CCodeMergeDoc::FindDiffmark(int number) const
 {
     const auto it = m_diffmarks.find(number);
@@ -152,15 +163,8 @@ void CCodeMergeDoc::ClearDiffmarksInPairRange(CObjectPair* pair)
     // The diffmarks inside the section go; those elsewhere stay.
     const int first = pair->GetFirstRow(true);
     const int last = pair->GetLastRow(true);
-    std::set<const CObjectPair*> subtree;
-    std::vector<const CObjectPair*> pending{pair};
-    while (!pending.empty()) {
-        const CObjectPair* p = pending.back();
-        pending.pop_back();
-        subtree.insert(p);
-        for (int c = 0; c < p->GetChildCount(false); ++c)
-            pending.push_back(p->GetChildPair(c, false));
-    }
+    const std::vector<CObjectPair*> pairs = CollectSubtree(const_cast<CObjectPair*>(pair));
+    const std::set<const CObjectPair*> subtree(pairs.begin(), pairs.end());
     for (auto it = m_diffmarks.begin(); it != m_diffmarks.end();) {
         const TDiffmark& diffmark = *it->second;
         bool inside = false;
@@ -180,15 +184,8 @@ void CCodeMergeDoc::ClearDiffmarksInPairRange(CObjectPair* pair)
 
 void CCodeMergeDoc::DropDiffmarksOfSubtree(const CObjectPair* pair)
 {
-    std::set<const CObjectPair*> subtree;
-    std::vector<const CObjectPair*> pending{pair};
-    while (!pending.empty()) {
-        const CObjectPair* p = pending.back();
-        pending.pop_back();
-        subtree.insert(p);
-        for (int c = 0; c < p->GetChildCount(false); ++c)
-            pending.push_back(p->GetChildPair(c, false));
-    }
+    const std::vector<CObjectPair*> pairs = CollectSubtree(const_cast<CObjectPair*>(pair));
+    const std::set<const CObjectPair*> subtree(pairs.begin(), pairs.end());
     bool changed = false;
     for (auto it = m_diffmarks.begin(); it != m_diffmarks.end();) {
         const TDiffmark& diffmark = *it->second;

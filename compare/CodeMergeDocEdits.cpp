@@ -23,41 +23,12 @@ int CCodeMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBuff
 {
     if (!pair || !pair->IsLeaf() || !buffer)
         return 0;
-    const int oldCount = pair->GetBlockCount();
-    const std::vector<TDiffBlock> oldBlocks = pair->GetBlocks();
-    const TPairStatus oldStatus = pair->GetStatus();
-    const int oldItems = pair->GetItemCount();
+    const TPairEditState before(*pair);
     int first = 0, oldLast = 0, newLast = 0;
     ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
     const int delta = pair->UpdateAfterLineEdit(inserted, source, firstLine, lastLine, firstRow, lastRow, first,
                                                 oldLast, newLast);
-    if (delta != 0) {
-        // Screen lines carry only their owner: where inside the pair they come or go
-        // makes no difference, as long as it is inside the pair's old rows.
-        const int pairFirst = pair->GetFirstRow(true);
-        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
-        Relayout(at, delta, pair, true);
-    }
-    if (notify && pair->GetBlockCount() != oldCount)
-        AddToDiffBlockCount(pair->GetBlockCount() - oldCount);
-    if (pair->GetItemCount() > 0) {
-        if (notify) {
-            AfterPairEdit(buffer == m_pLeft, pair, oldStatus, oldBlocks);
-            UpdateLinesGraph(first, oldLast, newLast);
-            if (m_pFrame)
-                m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
-        }
-        return delta;
-    }
-    // Nothing of the pair is left: it goes, and whatever refers to it first lets go.
-    const int pairFirst = pair->GetFirstRow(true);
-    std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
-    if (notify) {
-        RemoveDiffPairOf(pair);
-        SetCurrentBlock(-1, -1, true, true);
-        UpdateLinesGraph(pairFirst, pairFirst + oldItems - 1, -1);
-    }
-    DeleteDetachedPairs(owned);
+    FinishPairEdit(pair, buffer, before, delta, first, oldLast, newLast, notify);
     return delta;
 }
 
@@ -66,10 +37,7 @@ int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBuffe
 {
     if (!pair || !buffer)
         return 0;
-    const int oldCount = pair->GetBlockCount();
-    const std::vector<TDiffBlock> oldBlocks = pair->GetBlocks();
-    const TPairStatus oldStatus = pair->GetStatus();
-    const int oldItems = pair->GetItemCount();
+    const TPairEditState before(*pair);
     int first = 0, oldLast = 0, newLast = 0;
     ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
     const int delta =
@@ -79,31 +47,40 @@ int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBuffe
             --end.y;
         end.x = buffer->GetScreenLineLength(end.y);
     }
+    FinishPairEdit(pair, buffer, before, delta, first, oldLast, newLast, notify);
+    return delta;
+}
+
+void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before,
+                                   int delta, int first, int oldLast, int newLast, bool notify)
+{
     if (delta != 0) {
+        // Screen lines carry only their owner: where inside the pair they come or go
+        // makes no difference, as long as it is inside the pair's old rows.
         const int pairFirst = pair->GetFirstRow(true);
-        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
+        const int at = std::clamp(first, pairFirst, pairFirst + std::min(before.items, pair->GetItemCount()));
         Relayout(at, delta, pair, true);
     }
-    if (notify && pair->GetBlockCount() != oldCount)
-        AddToDiffBlockCount(pair->GetBlockCount() - oldCount);
+    if (notify && pair->GetBlockCount() != before.blockCount)
+        AddToDiffBlockCount(pair->GetBlockCount() - before.blockCount);
     if (pair->GetItemCount() > 0) {
         if (notify) {
-            AfterPairEdit(buffer == m_pLeft, pair, oldStatus, oldBlocks);
+            AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks, &before.lines);
             UpdateLinesGraph(first, oldLast, newLast);
             if (m_pFrame)
                 m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
         }
-        return delta;
+        return;
     }
+    // Nothing of the pair is left: it goes, and whatever refers to it first lets go.
     const int pairFirst = pair->GetFirstRow(true);
     std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
     if (notify) {
         RemoveDiffPairOf(pair);
         SetCurrentBlock(-1, -1, true, true);
-        UpdateLinesGraph(pairFirst, pairFirst + oldItems - 1, -1);
+        UpdateLinesGraph(pairFirst, pairFirst + before.items - 1, -1);
     }
     DeleteDetachedPairs(owned);
-    return delta;
 }
 
 void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned)
@@ -113,10 +90,7 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
             continue;
         // A pair taken out of the tree may still be listed (an emptied parent never is,
         // but its leaves may be) or be held by a diffmark or the frame's maps.
-        std::vector<CObjectPair*> subtree{pair.get()};
-        for (size_t i = 0; i < subtree.size(); ++i)
-            for (int c = 0; c < subtree[i]->GetChildCount(false); ++c)
-                subtree.push_back(subtree[i]->GetChildPair(c, false));
+        const std::vector<CObjectPair*> subtree = CollectSubtree(pair.get());
         for (CObjectPair* p : subtree) {
             RemoveDiffPairOf(p);
             m_deletedPairs.insert(p);
@@ -129,8 +103,20 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
     owned.clear();
 }
 
+std::vector<TBlockLines> CollectBlockLines(const CObjectPair& pair)
+{
+    std::vector<TBlockLines> lines;
+    for (const TDiffBlock& block : pair.GetBlocks()) {
+        TBlockLines b;
+        pair.GetLineBoundsOfRows(block.leftStart, block.leftStart + block.leftCount - 1, b.left[0], b.left[1],
+                                 b.right[0], b.right[1]);
+        lines.push_back(b);
+    }
+    return lines;
+}
+
 void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatus oldStatus,
-                                  const std::vector<TDiffBlock>& oldBlocks)
+                                  const std::vector<TDiffBlock>& oldBlocks, const std::vector<TBlockLines>* oldLines)
 {
     const TPairStatus status = pair->GetStatus();
     if (status == oldStatus) {
@@ -139,7 +125,7 @@ void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatu
         const int index = pair->IndexInList(m_diffPairs);
         if (index == m_nCurrentPair && m_nCurrentBlock >= pair->GetBlockCount())
             m_nCurrentBlock = pair->GetBlockCount() - 1;
-        RemapBlockDiffmarks(leftEdited, pair, oldBlocks, pair->GetBlocks());
+        RemapBlockDiffmarks(leftEdited, pair, oldBlocks, pair->GetBlocks(), oldLines);
         return;
     }
     if (status == PAIR_STATUS_IDENTICAL)
@@ -150,7 +136,8 @@ void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatu
 }
 
 void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, const std::vector<TDiffBlock>& oldBlocks,
-                                        const std::vector<TDiffBlock>& newBlocks)
+                                        const std::vector<TDiffBlock>& newBlocks,
+                                        const std::vector<TBlockLines>* oldLines)
 {
     const int pairIndex = pair->IndexInList(m_diffPairs);
     if (pairIndex >= GetDiffPairCount())
@@ -169,11 +156,27 @@ void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, cons
     auto startOf = [&](const TDiffBlock& b) { return leftEdited ? b.rightStart : b.leftStart; };
     auto countOf = [&](const TDiffBlock& b) { return leftEdited ? b.rightCount : b.leftCount; };
     const int n = static_cast<int>(newBlocks.size());
+    // The lines of the side that was not edited keep their numbers: a block that still
+    // shows the same lines there is the same block, however the rows above it moved.
+    const std::vector<TBlockLines> newLines = CollectBlockLines(*pair);
+    auto uneditedLines = [&](const TBlockLines& b) { return leftEdited ? b.right : b.left; };
     for (int number : marked) {
         TDiffmark& diffmark = *m_diffmarks[number];
         const int oldIndex = diffmark.blockIndex;
         int match = -1;
-        if (n > 0 && oldIndex >= 0 && oldIndex < static_cast<int>(oldBlocks.size())) {
+        const int* oldSpan = oldLines && oldIndex >= 0 && oldIndex < static_cast<int>(oldLines->size())
+                                 ? uneditedLines((*oldLines)[static_cast<size_t>(oldIndex)])
+                                 : nullptr;
+        if (oldSpan && oldSpan[0] >= 0) {
+            for (int j = 0; j < n; ++j) {
+                const int* span = uneditedLines(newLines[static_cast<size_t>(j)]);
+                if (span[0] <= oldSpan[1] && span[1] >= oldSpan[0]) {
+                    // Overlapping lines: the same block only with the same extent.
+                    match = span[0] == oldSpan[0] && span[1] == oldSpan[1] ? j : -1;
+                    break;
+                }
+            }
+        } else if (n > 0 && oldIndex >= 0 && oldIndex < static_cast<int>(oldBlocks.size())) {
             const TDiffBlock& old = oldBlocks[static_cast<size_t>(oldIndex)];
             const int os = startOf(old), oc = countOf(old);
             for (int j = std::min(oldIndex, n - 1); j < n && match < 0; ++j) {
@@ -400,15 +403,9 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     for (auto& pair : pairs) {
         made.push_back(pair.get());
         row = pair->LayoutRows(*this, row, true);
-        std::vector<CObjectPair*> pending{pair.get()};
-        while (!pending.empty()) {
-            CObjectPair* p = pending.back();
-            pending.pop_back();
+        for (const CObjectPair* p : CollectSubtree(pair.get()))
             if (p->IsLeaf())
                 blocks += p->GetBlockCount();
-            for (int c = 0; c < p->GetChildCount(false); ++c)
-                pending.push_back(p->GetChildPair(c, false));
-        }
     }
     lastRow = row - 1;
     if (!m_pRootPair)

@@ -1,5 +1,7 @@
 #include "compare/CompareSettings.h"
 
+#include <memory>
+
 #include "diff/EngineLineHasher.h"
 #include "parse/LineHasher.h"
 
@@ -41,8 +43,13 @@ void LoadCompareOptions(TCompareOptions& options)
     options.GeneralMatchingQuote = s->GeneralMatchingQuote != 0;
     options.GeneralEnableInLineComparison = s->GeneralEnableInLineComparison != 0;
     options.GIO = static_cast<TIgnoreFlags>(s->GIO);
-    options.MatchIgnoreRegEx = [](LPCWSTR word) {
-        const CAppSettings* settings = GetAppSettings();
-        return settings && settings->MatchIgnoreRegEx(word);
-    };
+    // The parse workers hash lines with these options: they get a copy of the list, not
+    // the settings object, which belongs to the user-interface thread.
+    auto list = std::make_shared<CRegExList>();
+    for (POSITION at = s->m_RegExList.GetHeadPosition(); at;) {
+        const TRegExEntry* entry = s->m_RegExList.GetNext(at);
+        if (entry && entry->enabled)
+            list->AddTail(new TRegExEntry(*entry));
+    }
+    options.MatchIgnoreRegEx = [list](LPCWSTR word) { return CAppSettings::MatchIgnoreRegEx(word, *list); };
 }

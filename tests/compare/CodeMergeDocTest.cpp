@@ -2,6 +2,10 @@
 // compare modes, the layout into the screen lines of both sides, the section filter,
 // navigation between blocks, saving and closing.
 #include "compare/CompareDocTestSupport.h"
+#include "compare/CompareSettings.h"
+#include "parse/CodeDomain.h"
+#include "settings/AppServices.h"
+#include "settings/AppSettings.h"
 
 namespace {
 
@@ -124,6 +128,8 @@ TEST_F(CompareDocTest, SwitchingModesAsksBeforeUnsavedEditsAreLost)
     frame.commonType = cpp;
     EXPECT_FALSE(doc.SwitchCodeOriented());
     EXPECT_EQ(answers.asked.back(), "Warning: Left unsaved content will be lost.\nDo you want to continue?");
+    EXPECT_FALSE(doc.IsCodeOriented());
+    doc.SetCodeOriented(true);
     EXPECT_EQ(Utf8(CString(doc.GetLeftBuffer()->GetLineText(0))), "new alpha");
 
     answers.answers[answers.asked.back()] = IDYES;
@@ -410,6 +416,94 @@ TEST_F(CompareDocTest, SwapExchangesTheSidesAndRenamesDiffmarks)
     EXPECT_NE(doc.FindDiffmark(number)->flags & DIFFMARK_RENAMED, 0u);
     EXPECT_EQ(doc.GetLeftBuffer()->GetSideIndex(), 0);
     EXPECT_EQ(left.GetSide(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompareDocTest, AnUnattendedRunLogsTheQuestionsAndOpensNothing)
+{
+    const CString log = WriteTestFile("unified_log.txt", "");
+    ::remove(Utf8(log).c_str());
+    dyvex::SetUnifiedDiffLog(log);
+    rightPath = WriteTestFile("right.txt", "one");
+    const bool opened = doc.OpenDocs(rightPath + L".missing", rightPath, nullptr, true);
+    dyvex::SetUnifiedDiffLog(CString());
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(answers.asked.empty()); // nobody was asked
+    FILE* f = std::fopen(Utf8(log).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes(4096, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    // UTF-16LE: the text's letters with a zero byte after each.
+    const std::string wanted = "Cannot read the left file";
+    std::string wide;
+    for (char ch : wanted) {
+        wide += ch;
+        wide += '\0';
+    }
+    EXPECT_NE(bytes.find(wide), std::string::npos);
+}
+
+// Answers every prompt with OK and its check box ticked.
+class CTickingResponder : public dyvex::IModalResponder {
+public:
+    CTickingResponder() : m_scope(*this) {}
+    int OnPrompt(PromptRequest& request) override
+    {
+        request.dontAskAgain = TRUE;
+        return IDOK;
+    }
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+TEST_F(CompareDocTest, DontPromptSwitchesTheReminderOff)
+{
+    CAppSettings settings(nullptr);
+    SetAppSettings(&settings);
+    settings.PromptNoUpNextDiffBlock = 1;
+    ASSERT_TRUE(Open({"a", "b"}, {"a", "B"}));
+    left.caret = CPoint(0, 1);
+    {
+        CTickingResponder ticking;
+        doc.GoToNextDiff(); // past the last block: the reminder, answered "Don't prompt"
+    }
+    EXPECT_EQ(settings.PromptNoUpNextDiffBlock, 0);
+    SetAppSettings(nullptr);
+}
+
+TEST_F(CompareDocTest, ShowingASectionGoesToTheFirstRowOfItsBody)
+{
+    doc.SetCompareMode(COMPARE_MODE_SAME_NAME_LEFT);
+    ASSERT_TRUE(Open({"int One()", "{", "    return 1;", "}"}, {"int One()", "{", "    return 2;", "}"}, cpp));
+    const CCodeObject* section = doc.GetRightBuffer()->GetRootObject()->GetChildren().front();
+    doc.ShowObject(section, 0);
+    // Found on the right side, shown in the right view.
+    EXPECT_EQ(right.lastGoTo, dynamic_cast<const CCodeDomain*>(section)->GetHeaderLineCount());
+    EXPECT_EQ(left.lastGoTo, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompareDocTest, TheIgnoreOptionsComeFromTheSettings)
+{
+    ASSERT_TRUE(Open({"int x;", "Same Words", "end"}, {"int x;", "same words", "end"}, cpp));
+    EXPECT_EQ(ScreenRows(doc)[1], "* Same Words | same words");
+    CAppSettings settings(nullptr);
+    SetAppSettings(&settings);
+    settings.GIO = IGNORE_CASE;
+    ASSERT_TRUE(Open({"int x;", "Same Words", "end"}, {"int x;", "same words", "end"}, cpp));
+    EXPECT_EQ(ScreenRows(doc)[1], "= Same Words | same words");
+    EXPECT_FALSE(doc.HasDiffPairs());
+    SetAppSettings(nullptr);
+    // The options the settings gave stay in force until read again: back to the defaults.
+    SharedCompareOptions() = TCompareOptions();
 }
 
 } // namespace

@@ -38,11 +38,15 @@ TEST_F(CopyMergeTest, CopyingTheBlockAtTheCaretReplacesInsertsOrDeletes)
         EXPECT_EQ(RightLines(), c.rightAfter);
         EXPECT_FALSE(doc.HasDiffPairs());
         EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
-        // One undo brings the old text back.
+        // One undo brings the old text back, one redo the copy.
         CPoint at;
         ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
         EXPECT_EQ(RightLines(), c.right);
         EXPECT_TRUE(doc.HasDiffPairs());
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_EQ(RightLines(), c.rightAfter);
+        EXPECT_FALSE(doc.HasDiffPairs());
+        EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
     }
 }
 
@@ -123,7 +127,7 @@ TEST_F(CopyMergeTest, ChangeRecordsCompareTheChangedWords)
     EXPECT_EQ(records[3].kind, 2);
 }
 
-TEST_F(CopyMergeTest, SelectionOverThreeSectionsCopiesEachPiece)
+TEST_F(CopyMergeTest, SelectionOverThreeSectionsCopiesEachSectionsRows)
 {
     doc.SetCompareMode(COMPARE_MODE_SAME_NAME_LEFT);
     ASSERT_TRUE(Open({"int One()", "{", "    return 1;", "}", "int Two()", "{", "    return 2;", "}", "int Three()", "{",
@@ -138,6 +142,37 @@ TEST_F(CopyMergeTest, SelectionOverThreeSectionsCopiesEachPiece)
     EXPECT_FALSE(doc.HasDiffPairs());
     EXPECT_EQ(doc.GetRightBuffer()->GetUndoCount() - undoBefore, 3);
     EXPECT_EQ(RightLines()[10], "    return 3;");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CopyMergeTest, CopyingASectionWithChildSections)
+{
+    doc.SetCompareMode(COMPARE_MODE_SAME_NAME_LEFT);
+    const std::vector<std::string> leftText = {"class A", "{", "    int f() { return 1; }", "    int g() { return 2; }",
+                                               "};"};
+    const std::vector<std::string> rightText = {"class A", "{", "    int f() { return 10; }", "    int g() { return 20; }",
+                                                "};"};
+    ASSERT_TRUE(Open(leftText, rightText, cpp));
+    CObjectPair* root = doc.GetRootPair();
+    ASSERT_NE(root, nullptr);
+    // The class pair holds the method pairs.
+    CObjectPair* section = nullptr;
+    for (int i = 0; i < root->GetChildCount(true); ++i)
+        if (!root->GetChildPair(i, true)->IsLeaf())
+            section = root->GetChildPair(i, true);
+    ASSERT_NE(section, nullptr);
+    const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
+    EXPECT_TRUE(doc.CopyPair(true, section, true, false));
+    EXPECT_EQ(RightLines(), leftText);
+    EXPECT_FALSE(doc.HasDiffPairs());
+    // One undo step for the whole section.
+    EXPECT_EQ(doc.GetRightBuffer()->GetUndoCount() - undoBefore, 1);
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    EXPECT_EQ(RightLines(), rightText);
 }
 
 } // namespace

@@ -94,7 +94,9 @@ TEST_F(EditUpkeepTest, EditingAChangeAwayUnlistsThePair)
 {
     const int twoRow = RowOf("return 2;");
     doc.SetCurrentBlock(0, 0, false, false);
-    const int blocks = frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS];
+    const int blocks = doc.GetDiffBlockCount();
+    // The status bar shows another compare's count meanwhile: this one's is its own.
+    frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS] = 100;
     Delete(doc.GetRightBuffer(), CPoint(12, twoRow), CPoint(13, twoRow));
     ExpectSameScreenLines();
     EXPECT_EQ(doc.GetDiffPairCount(), 2);
@@ -148,6 +150,56 @@ TEST_F(EditUpkeepTest, ModifiedLineMarksTellUnsavedFromSaved)
     doc.CollectModifiedLineMarks(oneRow, oneRow, marks);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0], (TOverviewMark{oneRow, oneRow, 6, 0}));
+}
+
+} // namespace
+
+namespace {
+
+class BlockDiffmarkTest : public CompareDocTest {
+protected:
+    void Edit(CCodeTextBuffer* buffer, CPoint at, const wchar_t* text)
+    {
+        CPoint end;
+        buffer->BeginUndoGroup(1, false);
+        ASSERT_TRUE(buffer->InsertText(at, text, end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        buffer->FlushUndoGroup();
+    }
+};
+
+TEST_F(BlockDiffmarkTest, FollowsItsBlockWhenRowsAboveMove)
+{
+    ASSERT_TRUE(Open({"a", "b", "c", "d", "e", "f", "g", "h", "i"}, {"a", "B", "c", "d", "E", "f", "g", "H", "i"}));
+    left.caret = CPoint(0, 7);
+    const int mark = doc.AddBlockDiffmark();
+    ASSERT_GE(mark, 0);
+    EXPECT_EQ(Utf8(doc.FindDiffmark(mark)->name), "8c8");
+    // A new line on the left above the block: its rows move, its right lines do not.
+    Edit(doc.GetLeftBuffer(), CPoint(1, 2), L"\nnew");
+    const TDiffmark* diffmark = doc.FindDiffmark(mark);
+    ASSERT_NE(diffmark, nullptr);
+    int first = 0, last = 0;
+    ASSERT_TRUE(doc.GetBlockRowRange(diffmark->pairIndex, diffmark->blockIndex, first, last));
+    EXPECT_EQ(ScreenRows(doc)[static_cast<size_t>(first)], "* h | H");
+    EXPECT_EQ(Utf8(diffmark->name), "9c8");
+    EXPECT_NE(diffmark->flags & DIFFMARK_RENAMED, 0u);
+    EXPECT_EQ(doc.GetBlockDiffmarkId(diffmark->pairIndex, diffmark->blockIndex, false), mark);
+}
+
+TEST_F(BlockDiffmarkTest, GoesWithItsBlock)
+{
+    ASSERT_TRUE(Open({"a", "b", "c"}, {"a", "B", "c"}));
+    left.caret = CPoint(0, 1);
+    const int mark = doc.AddBlockDiffmark();
+    ASSERT_GE(mark, 0);
+    // The right line becomes the left one: the block, and its diffmark, go.
+    CCodeTextBuffer* right = doc.GetRightBuffer();
+    right->BeginUndoGroup(1, false);
+    ASSERT_TRUE(right->DeleteText(CPoint(0, 1), CPoint(1, 1), TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    right->FlushUndoGroup();
+    Edit(right, CPoint(0, 1), L"b");
+    EXPECT_FALSE(doc.HasDiffPairs());
+    EXPECT_EQ(doc.FindDiffmark(mark), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,122 @@
+// The sample pair shipped with the program, compared in every mode: the layout must
+// keep every text line of both files on exactly one screen line, both sides the same
+// number of rows, and the blocks inside the rows.
+#include "compare/CompareDocTestSupport.h"
+
+namespace {
+
+class SamplePairTest : public CompareDocTest,
+                       public ::testing::WithParamInterface<TCompareMode> {
+protected:
+    // Opens the sample pair in the mode of the test.
+    void OpenSample()
+    {
+        const TCompareMode mode = GetParam();
+        doc.SetCompareMode(mode);
+        const bool code = mode != COMPARE_MODE_WHOLE_FILE_TEXT;
+        ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"),
+                                 code ? cpp : nullptr, true));
+        ASSERT_EQ(doc.GetCompareMode(), mode);
+    }
+};
+
+TEST_P(SamplePairTest, EveryLineStandsOnOneRow)
+{
+    OpenSample();
+    const CCodeTextBuffer* sides[2] = {doc.GetLeftBuffer(), doc.GetRightBuffer()};
+    const int rows = sides[0]->GetScreenLineCount();
+    EXPECT_EQ(sides[1]->GetScreenLineCount(), rows);
+    EXPECT_EQ(doc.GetRootPair()->GetLastRow(true) + 1, rows);
+    for (const CCodeTextBuffer* side : sides) {
+        std::vector<int> seen(static_cast<size_t>(side->GetTextLineCount()), 0);
+        for (int row = 0; row < rows; ++row) {
+            const int line = side->ScreenLineToTextLine(row);
+            if (line >= 0)
+                ++seen[static_cast<size_t>(line)];
+        }
+        for (size_t line = 0; line < seen.size(); ++line)
+            EXPECT_EQ(seen[line], 1) << "line " << line;
+    }
+    ASSERT_TRUE(doc.HasDiffPairs());
+    EXPECT_GT(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], 0);
+    for (int p = 0; p < doc.GetDiffPairCount(); ++p) {
+        for (int k = 0; k < doc.GetDiffPair(p)->GetBlockCount(); ++k) {
+            int first = 0, last = 0;
+            ASSERT_TRUE(doc.GetBlockRowRange(p, k, first, last));
+            EXPECT_GE(first, 0);
+            EXPECT_LT(last, rows);
+        }
+    }
+    // Walking every block forward visits them in row order and ends.
+    int previous = -1, steps = 0;
+    for (; steps < 1000; ++steps) {
+        const int before = left.caret.y;
+        doc.GoToNextDiff();
+        if (left.caret.y == before)
+            break;
+        EXPECT_GT(left.caret.y, previous);
+        previous = left.caret.y;
+    }
+    // Each block once; a caret that starts inside the first block goes on past it.
+    int p = -1, k = -1;
+    const bool startsInBlock = doc.FindBlockAtRow(0, p, k);
+    EXPECT_EQ(steps, doc.CountChanges(true) - (startsInBlock ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, SamplePairTest,
+                         ::testing::Values(COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                           COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
+                                           COMPARE_MODE_WHOLE_FILE_TEXT));
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> TextLines(const CBaseTextBuffer& buffer)
+{
+    std::vector<std::string> lines;
+    for (int line = 0; line < buffer.GetTextLineCount(); ++line)
+        lines.push_back(Utf8(CString(buffer.GetLineText(line))));
+    return lines;
+}
+
+TEST_P(SamplePairTest, CopyingEverythingMakesTheSidesEqualInOneUndoStep)
+{
+    const TCompareMode mode = GetParam();
+    OpenSample();
+    const std::vector<std::string> rightBefore = TextLines(*doc.GetRightBuffer());
+    const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
+    doc.CopyAllExceptDiffmarks(true, false, false);
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
+        EXPECT_EQ(TextLines(*doc.GetRightBuffer()), TextLines(*doc.GetLeftBuffer()));
+    }
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+    EXPECT_EQ(doc.GetRightBuffer()->GetUndoCount() - undoBefore, 1);
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    // In file order the undo gives back the text exactly. With sections of the right side
+    // shown out of their file order, the buffer puts lines it brings back by screen row.
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE ||
+        mode == COMPARE_MODE_SAME_NAME_RIGHT) {
+        EXPECT_EQ(TextLines(*doc.GetRightBuffer()), rightBefore);
+    }
+    EXPECT_EQ(doc.GetRightBuffer()->GetTextLineCount(), static_cast<int>(rightBefore.size()));
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(SamplePairTest, CopyingTheWholeTreeEnds)
+{
+    const TCompareMode mode = GetParam();
+    OpenSample();
+    doc.CopyPair(false, doc.GetRootPair(), true, false);
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
+        EXPECT_EQ(TextLines(*doc.GetLeftBuffer()), TextLines(*doc.GetRightBuffer()));
+    }
+}
+
+} // namespace
