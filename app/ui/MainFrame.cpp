@@ -414,7 +414,27 @@ BOOL CMainFrame::OnShowMDITabContextMenu(CPoint point, DWORD dwAllowedItems, BOO
 
 BOOL CMainFrame::OnShowPopupMenu(CMFCPopupMenu* pMenuPopup)
 {
-    return CMDIFrameWndEx::OnShowPopupMenu(pMenuPopup);
+    CMDIFrameWndEx::OnShowPopupMenu(pMenuPopup);
+    if (pMenuPopup == nullptr)
+        return TRUE;
+    CMFCToolBarMenuButton* parent = pMenuPopup->GetParentButton();
+    if (parent == nullptr || parent->m_nID != ID_FILTER_MENU_BUTTON)
+        return TRUE;
+    if (CMFCToolBar::IsCustomizeMode())
+        return FALSE;
+    // One entry per folder filter of the settings, at most ten.
+    CMFCPopupMenuBar* bar = pMenuPopup->GetMenuBar();
+    bar->RemoveAllButtons();
+    UINT command = ID_FILTER_FIRST;
+    if (CAppSettings* settings = GetAppSettings()) {
+        for (POSITION pos = settings->m_FolderFilters.GetHeadPosition(); pos && command <= ID_FILTER_LAST;) {
+            const TFolderFilter* filter = settings->m_FolderFilters.GetNext(pos);
+            bar->InsertButton(CMFCToolBarButton(command++, -1, filter->name));
+        }
+    }
+    if (command == ID_FILTER_FIRST)
+        bar->InsertButton(CMFCToolBarButton(ID_FILTER_EMPTY, -1, L"(Empty)"));
+    return TRUE;
 }
 
 LRESULT CMainFrame::OnToolbarReset(WPARAM wParam, LPARAM)

@@ -4,6 +4,7 @@
 // opening request of the program enters through its WM_COPYDATA handler.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "settings/AppServices.h"
 #include "settings/FileHelpers.h"
 
+class CAppSettings;
 class CDocument;
 class CLanguageSettings;
 struct TLanguageRecord;
@@ -192,6 +194,8 @@ protected:
     void OnUnifiedDiffFolder();
 
     BOOL CreateDockingWindows();
+    // Adds an entry through the settings, shows it on the start page and writes it.
+    BOOL AddToHistory(const std::function<void(CAppSettings&)>& add);
     // Says that a window of this kind cannot be opened yet; false.
     bool ReportMissingWindow(TChildKind kind);
     CVxMDIChildWndEx* FindReusableOrOpen(const CString& title, const CString& left, const CString& right,

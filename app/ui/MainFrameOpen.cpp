@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,24 +372,24 @@ int CMainFrame::AddHistory2Way(LPCWSTR left, LPCWSTR right, int* kind)
                              MB_OK);
         return FALSE;
     }
-    CAppSettings* settings = GetAppSettings();
-    if (settings == nullptr)
-        return FALSE;
-    settings->AddHistory2Way(left, right, settled);
-    RefreshStartPage();
-    settings->Save();
-    return TRUE;
+    return AddToHistory([&](CAppSettings& settings) { settings.AddHistory2Way(left, right, settled); });
 }
 
 int CMainFrame::AddHistory3Way(LPCWSTR their, LPCWSTR base, LPCWSTR mine)
 {
     if (GetPathType(their) == 0 || GetPathType(base) == 0 || GetPathType(mine) == 0)
         return FALSE;
+    return AddToHistory([&](CAppSettings& settings) { settings.AddHistory3Way(their, base, mine); });
+}
+
+BOOL CMainFrame::AddToHistory(const std::function<void(CAppSettings&)>& add)
+{
     CAppSettings* settings = GetAppSettings();
     if (settings == nullptr)
         return FALSE;
-    settings->AddHistory3Way(their, base, mine);
+    add(*settings);
     RefreshStartPage();
+    // The history is written at once, so another instance's start page sees it.
     settings->Save();
     return TRUE;
 }

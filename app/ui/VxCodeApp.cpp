@@ -8,6 +8,7 @@
 
 #include "app/IdenticalInputs.h"
 #include "app/LanguageSettings.h"
+#include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
 #include "platform/base/CommandIds.h"
@@ -478,7 +479,6 @@ void CVxCodeApp::OnCloseAllButThis()
 
 void CVxCodeApp::OnAppAbout()
 {
-    CString text;
-    text.Format(L"%s %s", L"Dyvex", L"2.21.2.0");
-    dyvex::AppMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    CAboutDlg about;
+    about.DoModal();
 }

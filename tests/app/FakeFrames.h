@@ -18,6 +18,8 @@ std::vector<std::string>& Events();
 void EchoEvents(bool on);
 // Whether a file compare opened with the unified-diff flag reports success.
 void SetReportSucceeds(bool ok);
+// While pending, the report is not written yet (the run goes on).
+void SetReportPending(bool pending);
 // What a file compare answers when asked to save its modified sides.
 void SetSaveAnswer(bool save);
 

@@ -12,6 +12,7 @@
 
 #include "FakeFrames.h"
 #include "app/LanguageSettings.h"
+#include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
 #include "app/ui/VxCodeApp.h"
@@ -26,12 +27,14 @@
 #include "platform/base/com/DataObject.h"
 #include "platform/ui/shell/DragDrop.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Registry.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/shell/FileOperationUi.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -69,6 +72,7 @@ protected:
         fake::Events().clear();
         fake::SetReportSucceeds(true);
         fake::SetSaveAnswer(true);
+        fake::SetReportPending(false);
     }
 
     void TearDown() override
@@ -599,6 +603,109 @@ TEST_F(ShellTest, DroppedFilesOpenOrReplaceAComparison)
     frame->dropSide = 0;
     drop({deep});
     EXPECT_EQ(fake::Events().back(), "open-files " + N(deep) + "|" + N(b));
+}
+
+TEST_F(ShellTest, AnAutomationRunShowsNoWindowWhileItRuns)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    fake::SetReportPending(true);
+    ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", a, b}));
+    ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+    EXPECT_FALSE(Main()->IsWindowVisible());
+    EXPECT_TRUE(Main()->GetExStyle() & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(Main()->GetExStyle() & WS_EX_APPWINDOW);
+    // Nobody is asked anything while it runs, also outside AppMessageBox.
+    EXPECT_TRUE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_EQ(AfxMessageBox(L"A question nobody sees", MB_YESNO), IDNO);
+    Main()->UnifiedDiffWritten(true);
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
+    EXPECT_EQ(m_app->ExitInstance(), 0);
+}
+
+CString ReadAppKeyValue(LPCWSTR name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Ostrel Software\\Dyvex", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return CString();
+    wchar_t buffer[260] = {};
+    DWORD size = sizeof(buffer);
+    DWORD type = 0;
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? CString(buffer) : CString();
+}
+
+TEST_F(ShellTest, TheFirstStartDropsAnOldWorkspaceAndKeepsThePlugInValues)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Ostrel Software\\Dyvex", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (auto [name, value] : {std::pair{L"App", L"/opt/dyvex/Dyvex"}, std::pair{L"Left Path of Compare", L"/l.c"}}) {
+        std::wstring v(value);
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                       static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    {
+        CWinAppEx profile(FALSE, L"Dyvex");
+        profile.SetRegistryKey(L"Ostrel Software");
+        profile.WriteInt(L"SomeBarState", 5);
+        profile.WriteProfileInt(L"Settings", L"Configuration Ver", 11);
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_app->GetProfileInt(L"Settings", L"Configuration Ver", 0), 12u);
+    EXPECT_EQ(m_app->GetInt(L"SomeBarState", -1), -1);
+    EXPECT_EQ(N(ReadAppKeyValue(L"App")), "/opt/dyvex/Dyvex");
+    EXPECT_EQ(N(ReadAppKeyValue(L"Left Path of Compare")), "/l.c");
+}
+
+TEST_F(ShellTest, TheLookCommandsChangeAndKeepTheLook)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Main()->GetLook(), static_cast<UINT>(ID_VIEW_APPLOOK_SILVER));
+    Main()->SendMessage(WM_COMMAND, ID_VIEW_APPLOOK_OFF_2003);
+    EXPECT_EQ(Main()->GetLook(), static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
+    EXPECT_EQ(m_app->AppLook, static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
+    EXPECT_EQ(m_app->GetInt(L"ApplicationLook", 0), ID_VIEW_APPLOOK_OFF_2003);
+    EXPECT_TRUE(CMFCVisualManager::GetInstance()->IsKindOf(RUNTIME_CLASS(CMFCVisualManagerOffice2003)));
+    Main()->SendMessage(WM_COMMAND, ID_VIEW_APPLOOK_SILVER);
+}
+
+TEST_F(ShellTest, AnOpeningWithTheHistoryFlagAddsTheEntry)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start({L"/H", a, b}));
+    CAppSettings* settings = m_app->GetSettings();
+    ASSERT_FALSE(settings->m_HistoryList.IsEmpty());
+    const THistoryItem* newest = settings->m_HistoryList.GetHead();
+    EXPECT_EQ(N(newest->firstPath), N(a));
+    EXPECT_EQ(N(newest->secondPath), N(b));
+}
+
+TEST_F(ShellTest, TheAboutBoxNamesTheProgramAndItsBuild)
+{
+    ASSERT_TRUE(Start());
+    struct Reader : dyvex::IModalResponder {
+        CString name;
+        CString caption;
+        int OnDialog(dyvex::DialogRequest& request) override
+        {
+            caption = request.caption;
+            wchar_t text[128] = {};
+            GetDlgItemTextW(request.hwnd, IDC_ABOUT_NAME, text, 128);
+            name = text;
+            return IDOK;
+        }
+    } reader;
+    dyvex::ScopedResponder scope(reader);
+    Main()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_EQ(N(reader.caption), "About Dyvex");
+    EXPECT_EQ(N(reader.name).rfind("Dyvex 2.21.2.0 (", 0), 0u);
+    EXPECT_EQ(N(CAboutDlg::BuildTimeText()).rfind("Build Time: ", 0), 0u);
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
