@@ -13,6 +13,7 @@
 #include "platform/base/CommandIds.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Process.h"
 #include "platform/base/com/DataObject.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -143,7 +144,17 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
     if (!left.IsEmpty() && !right.IsEmpty()) {
         m_Run.StartTwoWay(record, settings ? settings->ReportFileFormat : 0);
         BOOL opened = FALSE;
-        {
+        // The report file is made new, with its mark and head, before the file compare
+        // appends the diff to it; a stale file is never appended to.
+        bool reportReady = true;
+        if (m_Run.IsOutputMode()) {
+            m_Run.UnifiedDiffFormat = settings ? settings->ReportFileFormat : 0;
+            m_Run.UnifiedDiffWriterFlag = 0;
+            reportReady = !m_Run.UnifiedDiffFileName.IsEmpty() &&
+                          BeginReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat,
+                                          settings && settings->ReportUseColor);
+        }
+        if (reportReady) {
             // A request from the command line is never stopped by the question about
             // equal inputs.
             COptionOffScope noPrompt(settings ? &settings->promptIdenticalFile : nullptr);
@@ -404,6 +415,8 @@ void CMainFrame::UnifiedDiffWritten(bool succeeded)
 {
     if (!m_Run.IsOutputMode())
         return;
+    if (succeeded)
+        succeeded = EndReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat);
     if (!succeeded)
         dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
     const bool close = m_Run.CloseWhenDone != 0;
@@ -476,19 +489,23 @@ void CMainFrame::OnUnifiedDiffAllTabs()
         return;
     if (!m_Run.UnifiedDiffNameGiven)
         m_Run.OpenUnifiedDiffLog(report);
+    if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
+        return;
     bool written = false;
-    bool first = true;
-    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare)) {
-        // The first report starts the file; the others append to it.
-        written = frame->WriteReportFile(report, format, first) || written;
-        first = first && !written;
-    }
+    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare))
+        written = frame->WriteReportFile(report, format, FALSE) || written;
+    if (!EndReportFile(report, format))
+        return;
     m_Run.UnifiedDiffFileName.Empty();
     m_Run.UnifiedDiffLogPath.Empty();
-    if (written && m_Run.CloseWhenDone)
-        PostMessage(WM_CLOSE);
-    if (!written)
+    if (written) {
+        if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
+            ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+        if (m_Run.CloseWhenDone)
+            EndAutomationRun(0);
+    } else {
         m_Run.CloseWhenDone = 0;
+    }
     m_Run.UnifiedDiffNameGiven = 0;
     m_Run.Publish();
 }

@@ -486,6 +486,8 @@ TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)
         EXPECT_EQ(log.substr(0, first.size() * 2), dyvex::ToUtf16LE(first, false));
         EXPECT_EQ(log.find(dyvex::ToUtf16LE(L"Failed to write the unified diff.", false)) != std::string::npos,
                   !succeeds);
+        // The report was made new, with its byte-order mark, before the diff went in.
+        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
         TearDown();
     }
 }
@@ -706,6 +708,31 @@ TEST_F(ShellTest, TheAboutBoxNamesTheProgramAndItsBuild)
     EXPECT_EQ(N(reader.caption), "About Dyvex");
     EXPECT_EQ(N(reader.name).rfind("Dyvex 2.21.2.0 (", 0), 0u);
     EXPECT_EQ(N(CAboutDlg::BuildTimeText()).rfind("Build Time: ", 0), 0u);
+}
+
+TEST_F(ShellTest, TheReportOfAllFileTabsGoesIntoOneNewFile)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString c = MakeFile(L"c.c", "c\n");
+    ASSERT_TRUE(Start({a, b}));
+    m_app->GetSettings()->UdAutoOpenDiffFile = 0;
+    m_app->GetSettings()->ReportFileFormat = 1;
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(a, c, kCompareNone, nullptr, FALSE, 0, 0));
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_ALL_TABS);
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(fake::Events().size(), 2u);
+    // Both tabs append to one report in the temporary folder, started with its mark.
+    std::string first = fake::Events()[0];
+    EXPECT_EQ(first.rfind("report " + N(dyvex::GetPrivateTempFolder()) + "unified_diff", 0), 0u) << first;
+    EXPECT_EQ(first.substr(first.size() - 11), ".txt append");
+    std::string path = first.substr(7, first.size() - 7 - 7);
+    EXPECT_EQ(ReadAll(dyvex::FromUtf8(path).c_str()), "\xFF\xFE");
+    // The log beside it was opened, and the run is over.
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_TRUE(Main()->GetUnifiedDiffFileName().IsEmpty());
+    EXPECT_TRUE(IsWindow(Main()->m_hWnd));
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
