@@ -167,9 +167,13 @@ CMainFrame::~CMainFrame()
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MAXIMIZEBOX;
-    // Room for two files side by side, within the screen.
-    cs.cx = std::min(1200, GetSystemMetrics(SM_CXSCREEN));
-    cs.cy = std::min(800, GetSystemMetrics(SM_CYSCREEN));
+    // Room for two files side by side, within the screen and in its middle.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    cs.cx = std::min(1200, screenWidth * 9 / 10);
+    cs.cy = std::min(800, screenHeight * 9 / 10);
+    cs.x = (screenWidth - cs.cx) / 2;
+    cs.y = (screenHeight - cs.cy) / 2;
     return CMDIFrameWndEx::PreCreateWindow(cs);
 }
 
@@ -790,4 +794,13 @@ bool CMainFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageR
 bool CMainFrame::GetCommonFileType3(LPCWSTR first, LPCWSTR second, LPCWSTR third, const TLanguageRecord*& entry)
 {
     return m_pLanguageSettings && m_pLanguageSettings->GetCommonFileType3(first, second, third, entry);
+}
+
+const TLanguageRecord* CMainFrame::GetActiveDocFileType() const
+{
+    CVxMDIChildWndEx* child = GetActiveChild();
+    if (child == nullptr)
+        return nullptr;
+    TChildKind kind = child->GetChildKind();
+    return kind == kChildFileCompare || kind == kChildThreeWayMerge ? child->GetDocFileType() : nullptr;
 }

@@ -143,6 +143,8 @@ public:
     bool IsLanguageSettingsLoaded() const;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& entry);
     bool GetCommonFileType3(LPCWSTR first, LPCWSTR second, LPCWSTR third, const TLanguageRecord*& entry);
+    // The file type of the active compare: a file compare's, else a three-way merge's.
+    const TLanguageRecord* GetActiveDocFileType() const;
 
     // ---- What the lower libraries ask (settings/AppServices.h) -------------------------
     const TLanguageRecord* FindFileType(int languageId) override;

@@ -393,6 +393,9 @@ BOOL CVxCodeApp::InitInstance()
     }
     m_pMainWnd = frame;
     frame->DragAcceptFiles(TRUE);
+    // The keys of the options file go into the accelerator tables of the main frame and
+    // the templates, which now all exist.
+    m_pSettings->m_ShortcutManager.BuildCommandList();
 
     // Shown before its first request is opened, so that a message of that opening
     // stands in front of the program's window rather than alone on the screen.

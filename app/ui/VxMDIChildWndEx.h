@@ -8,6 +8,8 @@
 #include "platform/base/String.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
 
+struct TLanguageRecord;
+
 // Which kind of tab a child is.
 enum TChildKind : int {
     kChildOther = 0,
@@ -58,6 +60,8 @@ public:
     virtual int SideAtPoint(CPoint screenPoint) const { return -1; }
     // Pastes the clipboard into the new empty compare.
     virtual void PasteClipboard() {}
+    // The file type the compare was opened with; null in text-oriented mode.
+    virtual const TLanguageRecord* GetDocFileType() const { return nullptr; }
     // Asks to save what is modified; false when the user cancelled.
     virtual bool SaveModifiedSides() { return true; }
 

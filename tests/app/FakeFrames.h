@@ -41,7 +41,9 @@ public:
     void RefreshViews() override;
     bool WriteReportFile(LPCWSTR path, int format, BOOL newFile) override;
     bool SaveModifiedSides() override;
+    const TLanguageRecord* GetDocFileType() const override { return fileType; }
     int dropSide = 0;
+    const TLanguageRecord* fileType = nullptr;
 
 protected:
     void OnPaste();

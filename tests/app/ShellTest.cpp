@@ -34,6 +34,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/shell/FileOperationUi.h"
+#include "platform/ui/frames/MFCTabCtrl.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
@@ -173,6 +174,9 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     EXPECT_EQ(templates[3].kind, 0);
     EXPECT_EQ(m_app->GetTemplateKind(m_app->ThreeWayTemplate), 0);
     EXPECT_EQ(m_app->GetTemplateKind(nullptr), 0);
+    // The shortcut manager read the main frame's menu once the frame existed.
+    const CShortcutManager& shortcuts = settings->m_ShortcutManager;
+    EXPECT_NE(CShortcutManager::FindByCommand(shortcuts.m_CommandList, ID_FILE_START), nullptr);
 }
 
 TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
@@ -733,6 +737,48 @@ TEST_F(ShellTest, TheReportOfAllFileTabsGoesIntoOneNewFile)
     EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
     EXPECT_TRUE(Main()->GetUnifiedDiffFileName().IsEmpty());
     EXPECT_TRUE(IsWindow(Main()->m_hWnd));
+}
+
+TEST_F(ShellTest, AMiddleClickOrADoubleClickOnATabClosesIt)
+{
+    CString files[3] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n")};
+    ASSERT_TRUE(Start({files[0], files[1]}));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[1], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+    Main()->MoveWindow(0, 0, 900, 600);
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(Tabs(), 3u);
+    ASSERT_FALSE(Main()->GetMDITabGroups().empty());
+    CMFCTabCtrl* tabs = Main()->GetMDITabGroups()[0];
+    CRect rect;
+    ASSERT_TRUE(tabs->GetTabRect(0, rect));
+    UiTestHarness::Get().Click(tabs->m_hWnd, rect.CenterPoint(), MK_MBUTTON);
+    EXPECT_EQ(Tabs(), 2u);
+    ASSERT_TRUE(tabs->GetTabRect(0, rect));
+    UiTestHarness::Get().DoubleClick(tabs->m_hWnd, rect.CenterPoint());
+    EXPECT_EQ(Tabs(), 1u);
+    // Beside the tabs nothing is closed.
+    CRect client;
+    tabs->GetClientRect(client);
+    UiTestHarness::Get().Click(tabs->m_hWnd, CPoint(client.right - 5, rect.CenterPoint().y), MK_MBUTTON);
+    EXPECT_EQ(Tabs(), 1u);
+}
+
+TEST_F(ShellTest, TheActiveDocumentsFileTypeComesFromAFileCompare)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString folder = dyvex::GetPrivateTempFolder() + L"f";
+    CreateDirectoryW(folder, nullptr);
+    ASSERT_TRUE(Start({a, b}));
+    auto* frame = dynamic_cast<fake::FileFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Main()->GetActiveDocFileType(), nullptr);
+    frame->fileType = FindLanguageRecord(LANG_CPP);
+    EXPECT_EQ(Main()->GetActiveDocFileType(), FindLanguageRecord(LANG_CPP));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(folder, folder, kCompareNone, nullptr, FALSE, 0, 0));
+    EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildFolderCompare);
+    EXPECT_EQ(Main()->GetActiveDocFileType(), nullptr);
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
