@@ -624,6 +624,8 @@ TEST_F(ShellTest, AnAutomationRunShowsNoWindowWhileItRuns)
     // Nobody is asked anything while it runs, also outside AppMessageBox.
     EXPECT_TRUE(dyvex::IsUnifiedDiffOutputModeOn());
     EXPECT_EQ(AfxMessageBox(L"A question nobody sees", MB_YESNO), IDNO);
+    EXPECT_NE(ReadAll(Main()->GetUnifiedDiffLogPath()).find(dyvex::ToUtf16LE(L"A question nobody sees\r\n", false)),
+              std::string::npos);
     Main()->UnifiedDiffWritten(true);
     UiTestHarness::Get().Pump();
     EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
@@ -779,6 +781,35 @@ TEST_F(ShellTest, TheActiveDocumentsFileTypeComesFromAFileCompare)
     ASSERT_TRUE(Main()->OpenTwoWayCompare(folder, folder, kCompareNone, nullptr, FALSE, 0, 0));
     EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildFolderCompare);
     EXPECT_EQ(Main()->GetActiveDocFileType(), nullptr);
+}
+
+TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
+{
+    ASSERT_TRUE(Start());
+    ILineEndWarning* warning = GetLineEndWarning();
+    ASSERT_NE(warning, nullptr);
+    struct Yes : dyvex::IModalResponder {
+        PromptRequest seen;
+        int OnPrompt(PromptRequest& request) override
+        {
+            seen = request;
+            return IDOK;
+        }
+    } yes;
+    {
+        dyvex::ScopedResponder scope(yes);
+        TLineEndStyle chosen = kLineEndUnix;
+        EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 1);
+        EXPECT_EQ(chosen, kLineEndDos);
+        EXPECT_EQ(N(yes.seen.caption), "Inconsistent Line Endings");
+        EXPECT_NE(N(yes.seen.message).find("/src/mixed.c"), std::string::npos);
+        // In a unified-diff run nobody is asked and the file stays as it is.
+        yes.seen = PromptRequest();
+        dyvex::SetUnifiedDiffOutputMode(true);
+        EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 2);
+        dyvex::SetUnifiedDiffOutputMode(false);
+        EXPECT_TRUE(yes.seen.caption.IsEmpty());
+    }
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
