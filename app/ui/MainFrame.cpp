@@ -261,8 +261,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockPaneLeftOf(&m_StandardToolBar, &m_FileCompareToolBar);
 
     DragAcceptFiles(TRUE);
-    // A second instance finds the running one by this property.
-    SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
+    // A second instance finds the running one by this property; a hidden automation run
+    // is not one to hand a request to.
+    CVxCodeApp* app = GetCodeApp();
+    if (app == nullptr || !app->CommandLine.Automation)
+        SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
     return 0;
 }
 

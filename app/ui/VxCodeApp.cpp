@@ -306,6 +306,11 @@ BOOL CVxCodeApp::ActivateRunningInstance()
 
 BOOL CVxCodeApp::RunSingleInstance()
 {
+    // An automation run stays out of the single-instance protocol altogether: a later
+    // start must neither hand its request to a hidden run that closes by itself nor
+    // wait for one.
+    if (CommandLine.Automation)
+        return TRUE;
     m_bHandOver = true;
     AppMutex = CreateMutexW(nullptr, FALSE, L"MutexDVXP_APP");
     const bool existed = AppMutex && GetLastError() == ERROR_ALREADY_EXISTS;

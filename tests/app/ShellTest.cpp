@@ -621,6 +621,9 @@ TEST_F(ShellTest, AnAutomationRunShowsNoWindowWhileItRuns)
     EXPECT_FALSE(Main()->IsWindowVisible());
     EXPECT_TRUE(Main()->GetExStyle() & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(Main()->GetExStyle() & WS_EX_APPWINDOW);
+    // No later start hands its request to this run, or waits for it.
+    EXPECT_EQ(GetPropW(Main()->m_hWnd, L"Dyvex"), nullptr);
+    EXPECT_EQ(m_app->AppMutex, nullptr);
     // Nobody is asked anything while it runs, also outside AppMessageBox.
     EXPECT_TRUE(dyvex::IsUnifiedDiffOutputModeOn());
     EXPECT_EQ(AfxMessageBox(L"A question nobody sees", MB_YESNO), IDNO);
