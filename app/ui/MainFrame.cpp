@@ -8,6 +8,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/frames/MFCTabCtrl.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "res/Resource.h"
@@ -367,9 +368,10 @@ LRESULT CMainFrame::OnThemeChanged(WPARAM, LPARAM)
 
 void CMainFrame::UpdateChildFonts()
 {
-    // The shared GUI font of the window layer never goes away, and every child takes
-    // its fonts from the settings when it is made; a system change reaches the
-    // children through their refresh.
+    // Only when the shared GUI font went away do the children need their fonts again;
+    // otherwise (nearly always) a focus change must not repaint every tab.
+    if (GetStockObject(DEFAULT_GUI_FONT) != nullptr)
+        return;
     for (CVxMDIChildWndEx* child : GetChildrenOfKind(kChildOther))
         child->RefreshViews();
 }

@@ -28,6 +28,7 @@
 #include "platform/ui/shell/DragDrop.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/UiHooks.h"
@@ -813,6 +814,33 @@ TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
         dyvex::SetUnifiedDiffOutputMode(false);
         EXPECT_TRUE(yes.seen.caption.IsEmpty());
     }
+}
+
+TEST_F(ShellTest, WhenTheRunningInstanceCannotBeFoundTheUserIsAsked)
+{
+    // Another instance holds the program's mutex but shows no window to hand over to.
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"MutexDVXP_APP");
+    ASSERT_NE(other, nullptr);
+    const CString question = L"Time-out occurred while waiting to run in only one Dyvex instance.\n"
+                             L"Do you want to continue and run in another instance?";
+    {
+        dyvex::StrictResponder strict; // answers No
+        EXPECT_FALSE(Start());
+        ASSERT_EQ(strict.Requests().size(), 1u);
+        EXPECT_EQ(strict.Requests()[0].text, question);
+        EXPECT_EQ(Main(), nullptr);
+        EXPECT_EQ(m_app->ExitInstance(), 1);
+        m_app.reset();
+    }
+    struct Yes : dyvex::IModalResponder {
+        int OnMessageBox(const CString&, const CString&, UINT) override { return IDYES; }
+    } yes;
+    dyvex::ScopedResponder scope(yes);
+    // Yes: this start goes on as an instance of its own, without the mutex.
+    EXPECT_TRUE(Start());
+    EXPECT_NE(Main(), nullptr);
+    EXPECT_EQ(m_app->AppMutex, nullptr);
+    CloseHandle(other);
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
