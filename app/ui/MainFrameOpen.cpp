@@ -269,7 +269,9 @@ BOOL CMainFrame::OpenTwoWayCompare(LPCWSTR leftPath, LPCWSTR rightPath, TCompare
 
     CString title;
     CVxMDIChildWndEx* reusable = nullptr;
-    if (BuildFullTabTitle(left, right, title, target, FALSE, FALSE)) {
+    // A request for a unified diff is carried out by a compare that writes it: bringing
+    // an open tab forward would write nothing and leave the run waiting.
+    if (!unifiedDiff && BuildFullTabTitle(left, right, title, target, FALSE, FALSE)) {
         bool activated = false;
         reusable = FindReusableOrOpen(title, left, right, kind, activated);
         if (activated)
@@ -341,8 +343,10 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
     CString third;
     CVxMDIChildWndEx* active = GetActiveChild();
     if (count == 1) {
+        // Where the files were let go, on the screen.
         CPoint cursor;
-        GetCursorPos(&cursor);
+        DragQueryPoint(hDropInfo, &cursor);
+        ClientToScreen(&cursor);
         TChildKind kind = active ? active->GetChildKind() : kChildOther;
         if (kind == kChildFileCompare || kind == kChildFolderCompare) {
             if (active->SideAtPoint(cursor) == 1) {

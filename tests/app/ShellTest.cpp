@@ -531,6 +531,22 @@ TEST_F(ShellTest, OutputModeEndsWithItsRequestInAnInteractiveSession)
     EXPECT_EQ(strict.Requests().size(), 1u);
 }
 
+TEST_F(ShellTest, AUnifiedDiffRequestForAnOpenPairStillWritesItsReport)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start({a, b}));
+    ASSERT_EQ(Tabs(kChildFileCompare), 1u);
+    TCommandLineRecord record;
+    record.BaseOrLeftPath = a;
+    record.TheirOrRightPath = b;
+    record.OutputUnifiedDiff = 1;
+    fake::Events().clear();
+    Send(record);
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(a) + "|" + N(b) + " unified-diff");
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+}
+
 TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
 {
     CString a = MakeFile(L"a.c");
