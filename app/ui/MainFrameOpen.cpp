@@ -516,9 +516,51 @@ void CMainFrame::OnUnifiedDiffAllTabs()
 
 void CMainFrame::OnUnifiedDiffFolder()
 {
-    CVxMDIChildWndEx* active = GetActiveChild();
-    if (active == nullptr || active->GetChildKind() != kChildFolderCompare)
+    CWaitCursor wait;
+    CVxMDIChildWndEx* folder = GetActiveChild();
+    if (folder == nullptr || folder->GetChildKind() != kChildFolderCompare)
         return;
-    // The folder compare writes this report itself once it is built.
-    ReportMissingWindow(kChildFolderCompare);
+    CAppSettings* settings = GetAppSettings();
+    const int format = settings ? settings->ReportFileFormat : 0;
+    CString report = m_Run.UnifiedDiffNameGiven ? m_Run.UnifiedDiffFileName : MakeDefaultReportName(format);
+    if (report.IsEmpty())
+        return;
+    if (!m_Run.UnifiedDiffNameGiven)
+        m_Run.OpenUnifiedDiffLog(report);
+    // The report closes every file compare, before and after: edits in them are saved
+    // or kept only as their user says, and a cancel stops the report.
+    for (CVxMDIChildWndEx* child : GetChildrenOfKind(kChildFileCompare)) {
+        if (!child->SaveModifiedSides()) {
+            m_Run.End();
+            return;
+        }
+    }
+    if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
+        return;
+    m_Run.UnifiedDiffFileName = report;
+    m_Run.UnifiedDiffFormat = format;
+    m_Run.UnifiedDiffWriterFlag = 0;
+    m_Run.UnifiedDiffOutputMode = 1;
+    m_Run.Publish();
+    CVxCodeApp* app = GetCodeApp();
+    if (app)
+        app->CloseAllFileCompareDocs();
+    const bool succeeded = folder->WriteUnifiedDiffReport();
+    if (app)
+        app->CloseAllFileCompareDocs();
+    if (!EndReportFile(report, format))
+        return;
+    if (succeeded) {
+        if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
+            ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+        if (m_Run.CloseWhenDone) {
+            dyvex::AppMessageBox(L"Succeed!", MB_OK);
+            EndAutomationRun(0);
+        }
+    } else if (m_Run.CloseWhenDone) {
+        // An automation run whose report failed ends too, and says so in its status.
+        dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
+        EndAutomationRun(1);
+    }
+    m_Run.End();
 }

@@ -50,6 +50,9 @@ public:
     // ---- A folder compare --------------------------------------------------------------
     virtual bool CompareFolders(LPCWSTR left, LPCWSTR right) { return false; }
     virtual void CollapseBothTrees() {}
+    // Opens the pairs that differ as file compares that write into the main frame's
+    // unified-diff report; false when there is nothing to report from.
+    virtual bool WriteUnifiedDiffReport() { return false; }
 
     // ---- Any compare -------------------------------------------------------------------
     // Puts a path into a side's path box (0 left, 1 right, 2 third) and selects it.

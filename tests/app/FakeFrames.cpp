@@ -126,6 +126,13 @@ void FolderFrame::CollapseBothTrees()
     Note("collapse");
 }
 
+bool FolderFrame::WriteUnifiedDiffReport()
+{
+    Note("folder-report " + N(GetMainFrameWnd()->GetUnifiedDiffFileName()) +
+         (GetMainFrameWnd()->IsUnifiedDiffOutputMode() ? " output-mode" : ""));
+    return g_reportSucceeds;
+}
+
 CString FolderFrame::GetDocumentName(CObject**)
 {
     CString title;

@@ -60,6 +60,7 @@ public:
     TChildKind GetChildKind() const override { return kChildFolderCompare; }
     bool CompareFolders(LPCWSTR left, LPCWSTR right) override;
     void CollapseBothTrees() override;
+    bool WriteUnifiedDiffReport() override;
     CString GetDocumentName(CObject** pObj) override;
     void AddSidePath(int side, LPCWSTR path) override;
 

@@ -547,6 +547,64 @@ TEST_F(ShellTest, AUnifiedDiffRequestForAnOpenPairStillWritesItsReport)
     EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
 }
 
+TEST_F(ShellTest, AFolderReportOfAnAutomationRunEndsWithSucceed)
+{
+    CString left = dyvex::GetPrivateTempFolder() + L"left";
+    CString right = dyvex::GetPrivateTempFolder() + L"right";
+    CreateDirectoryW(left, nullptr);
+    CreateDirectoryW(right, nullptr);
+    CString report = dyvex::GetPrivateTempFolder() + L"folders.diff";
+    for (bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        fake::SetReportSucceeds(succeeds);
+        ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", L"-unified_diff_file", report, left, right}));
+        ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+        EXPECT_EQ(fake::Events().back(), "collapse");
+        // The folder compare asks for the report once it has compared the folders.
+        fake::Events().clear();
+        Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+        UiTestHarness::Get().Pump();
+        ASSERT_FALSE(fake::Events().empty());
+        EXPECT_EQ(fake::Events()[0], "folder-report " + N(report) + " output-mode");
+        EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
+        EXPECT_EQ(m_app->ExitInstance(), succeeds ? 0 : 1);
+        std::wstring log = dyvex::FromUtf16LE(ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").data(),
+                                              ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").size());
+        const std::wstring last = succeeds ? L"Succeed!\r\n" : L"Failed to write the unified diff.\r\n";
+        ASSERT_GE(log.size(), last.size());
+        EXPECT_EQ(log.substr(log.size() - last.size()), last);
+        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, AFolderReportFromTheMenuAsksToSaveTheFileComparesFirst)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString folder = dyvex::GetPrivateTempFolder() + L"f";
+    CreateDirectoryW(folder, nullptr);
+    ASSERT_TRUE(Start({a, b}));
+    m_app->GetSettings()->UdAutoOpenDiffFile = 0;
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(folder, folder, kCompareNone, nullptr, FALSE, 0, 0));
+    fake::SetSaveAnswer(false);
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+    UiTestHarness::Get().Pump();
+    // Cancelled: nothing closed, no report.
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+    ASSERT_EQ(fake::Events().size(), 1u);
+    EXPECT_EQ(fake::Events()[0].rfind("save-question", 0), 0u);
+    fake::SetSaveAnswer(true);
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(Tabs(kChildFileCompare), 0u);
+    EXPECT_EQ(fake::Events().back().rfind("folder-report ", 0), 0u);
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_TRUE(IsWindow(Main()->m_hWnd));
+}
+
 TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
 {
     CString a = MakeFile(L"a.c");
