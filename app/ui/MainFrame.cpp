@@ -198,6 +198,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     if (!m_MenuBar.Create(this))
         return -1;
+    // A menu opened from the bar leaves the keyboard focus where it was.
+    CMFCPopupMenu::SetForceMenuFocus(FALSE);
     const struct {
         CMFCToolBar* bar;
         UINT window;

@@ -93,6 +93,8 @@ constexpr int kConfigurationVersion = 12;
 
 } // namespace
 
+const UINT RM_LINESGRAPH_CURRENT_LINE = RegisterWindowMessageW(L"RM_LINESGRAPH_CURRENT_LINE");
+
 void RegisterChildWindowClasses(TChildKind kind, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                                 CRuntimeClass* viewClass)
 {

@@ -175,6 +175,8 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     EXPECT_EQ(templates[3].kind, 0);
     EXPECT_EQ(m_app->GetTemplateKind(m_app->ThreeWayTemplate), 0);
     EXPECT_EQ(m_app->GetTemplateKind(nullptr), 0);
+    EXPECT_EQ(RM_LINESGRAPH_CURRENT_LINE, RegisterWindowMessageW(L"RM_LINESGRAPH_CURRENT_LINE"));
+    EXPECT_GE(RM_LINESGRAPH_CURRENT_LINE, 0xC000u);
     // The shortcut manager read the main frame's menu once the frame existed.
     const CShortcutManager& shortcuts = settings->m_ShortcutManager;
     EXPECT_NE(CShortcutManager::FindByCommand(shortcuts.m_CommandList, ID_FILE_START), nullptr);
