@@ -196,6 +196,10 @@ protected:
     void OnUnifiedDiffFolder();
 
     BOOL CreateDockingWindows();
+    // The report of a report command: the one the request named, else a new one in the
+    // temporary folder with its log; empty when none could be made.
+    CString ReportPathOfCommand(int format);
+    void OpenReportForViewing(const CString& report);
     // Adds an entry through the settings, shows it on the start page and writes it.
     BOOL AddToHistory(const std::function<void(CAppSettings&)>& add);
     // Says that a window of this kind cannot be opened yet; false.

@@ -484,15 +484,31 @@ void CMainFrame::OnFileCloseActiveTab()
         child->SendMessage(WM_CLOSE);
 }
 
+CString CMainFrame::ReportPathOfCommand(int format)
+{
+    if (m_Run.UnifiedDiffNameGiven)
+        return m_Run.UnifiedDiffFileName;
+    CString report = MakeDefaultReportName(format);
+    if (!report.IsEmpty())
+        m_Run.OpenUnifiedDiffLog(report);
+    return report;
+}
+
+void CMainFrame::OpenReportForViewing(const CString& report)
+{
+    // A report named by the request is the caller's to look at.
+    CAppSettings* settings = GetAppSettings();
+    if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
+        ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
 void CMainFrame::OnUnifiedDiffAllTabs()
 {
     CAppSettings* settings = GetAppSettings();
     const int format = settings ? settings->ReportFileFormat : 0;
-    CString report = m_Run.UnifiedDiffNameGiven ? m_Run.UnifiedDiffFileName : MakeDefaultReportName(format);
+    CString report = ReportPathOfCommand(format);
     if (report.IsEmpty())
         return;
-    if (!m_Run.UnifiedDiffNameGiven)
-        m_Run.OpenUnifiedDiffLog(report);
     if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
         return;
     bool written = false;
@@ -503,8 +519,7 @@ void CMainFrame::OnUnifiedDiffAllTabs()
     m_Run.UnifiedDiffFileName.Empty();
     m_Run.UnifiedDiffLogPath.Empty();
     if (written) {
-        if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
-            ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+        OpenReportForViewing(report);
         if (m_Run.CloseWhenDone)
             EndAutomationRun(0);
     } else {
@@ -522,11 +537,9 @@ void CMainFrame::OnUnifiedDiffFolder()
         return;
     CAppSettings* settings = GetAppSettings();
     const int format = settings ? settings->ReportFileFormat : 0;
-    CString report = m_Run.UnifiedDiffNameGiven ? m_Run.UnifiedDiffFileName : MakeDefaultReportName(format);
+    CString report = ReportPathOfCommand(format);
     if (report.IsEmpty())
         return;
-    if (!m_Run.UnifiedDiffNameGiven)
-        m_Run.OpenUnifiedDiffLog(report);
     // The report closes every file compare, before and after: edits in them are saved
     // or kept only as their user says, and a cancel stops the report.
     for (CVxMDIChildWndEx* child : GetChildrenOfKind(kChildFileCompare)) {
@@ -551,8 +564,7 @@ void CMainFrame::OnUnifiedDiffFolder()
     if (!EndReportFile(report, format))
         return;
     if (succeeded) {
-        if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
-            ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+        OpenReportForViewing(report);
         if (m_Run.CloseWhenDone) {
             dyvex::AppMessageBox(L"Succeed!", MB_OK);
             EndAutomationRun(0);
