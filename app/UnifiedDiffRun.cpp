@@ -44,6 +44,71 @@ bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath)
     return ::close(fd) == 0 && ok;
 }
 
+namespace {
+
+IReportFrame* g_reportFrame = nullptr;
+
+bool CannotOpen(const CString& path)
+{
+    CString text;
+    text.Format(L"Cannot open temp file %s.", path.GetString());
+    dyvex::AppMessageBox(text, MB_OK);
+    return false;
+}
+
+bool WriteBytes(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void SetReportFrame(IReportFrame* frame)
+{
+    g_reportFrame = frame;
+}
+
+bool BeginReportFile(const CString& path, int format, bool useColor)
+{
+    std::string native = dyvex::PathToNative(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return CannotOpen(path);
+    std::wstring head;
+    if (format == 0 && g_reportFrame) {
+        CString html = g_reportFrame->HtmlHead(useColor);
+        head.assign(html.GetString(), html.GetLength());
+    }
+    bool ok = WriteBytes(fd, dyvex::ToUtf16LE(head, true));
+    ok = ::close(fd) == 0 && ok;
+    return ok ? true : CannotOpen(path);
+}
+
+bool EndReportFile(const CString& path, int format)
+{
+    if (format != 0)
+        return true;
+    std::string native = dyvex::PathToNative(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return CannotOpen(path);
+    std::wstring tail;
+    if (g_reportFrame) {
+        CString html = g_reportFrame->HtmlTail();
+        tail.assign(html.GetString(), html.GetLength());
+    }
+    bool ok = WriteBytes(fd, dyvex::ToUtf16LE(tail, false));
+    ok = ::close(fd) == 0 && ok;
+    return ok ? true : CannotOpen(path);
+}
+
 CString MakeDefaultReportName(int format)
 {
     return MakeTempFileName(L"unified_diff", format == 0 ? L".html" : L".txt", false, 2);

@@ -23,6 +23,24 @@ bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath);
 // no name could be made.
 CString MakeDefaultReportName(int format);
 
+// The head and tail of an HTML report, which the report writer provides (it installs
+// them at start); without one an HTML report has neither.
+class IReportFrame {
+public:
+    virtual ~IReportFrame() = default;
+    virtual CString HtmlHead(bool useColor) = 0;
+    virtual CString HtmlTail() = 0;
+};
+void SetReportFrame(IReportFrame* frame);
+
+// The frame of a report file around what the writers append: BeginReportFile creates
+// it new with the UTF-16LE byte-order mark and, in the HTML format (0), the head;
+// EndReportFile appends the tail (nothing in the text format). A file that cannot be
+// made or reopened says "Cannot open temp file %s." through AppMessageBox (so a run
+// logs it) and gives false.
+bool BeginReportFile(const CString& path, int format, bool useColor);
+bool EndReportFile(const CString& path, int format);
+
 class CUnifiedDiffRun {
 public:
     BYTE UnifiedDiffOutputMode = 0;

@@ -8,6 +8,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/frames/MFCTabCtrl.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "res/Resource.h"
@@ -167,9 +168,13 @@ CMainFrame::~CMainFrame()
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MAXIMIZEBOX;
-    // Room for two files side by side, within the screen.
-    cs.cx = std::min(1200, GetSystemMetrics(SM_CXSCREEN));
-    cs.cy = std::min(800, GetSystemMetrics(SM_CYSCREEN));
+    // Room for two files side by side, within the screen and in its middle.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    cs.cx = std::min(1200, screenWidth * 9 / 10);
+    cs.cy = std::min(800, screenHeight * 9 / 10);
+    cs.x = (screenWidth - cs.cx) / 2;
+    cs.y = (screenHeight - cs.cy) / 2;
     return CMDIFrameWndEx::PreCreateWindow(cs);
 }
 
@@ -193,6 +198,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     if (!m_MenuBar.Create(this))
         return -1;
+    // A menu opened from the bar leaves the keyboard focus where it was.
+    CMFCPopupMenu::SetForceMenuFocus(FALSE);
     const struct {
         CMFCToolBar* bar;
         UINT window;
@@ -257,8 +264,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockPaneLeftOf(&m_StandardToolBar, &m_FileCompareToolBar);
 
     DragAcceptFiles(TRUE);
-    // A second instance finds the running one by this property.
-    SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
+    // A second instance finds the running one by this property; a hidden automation run
+    // is not one to hand a request to.
+    CVxCodeApp* app = GetCodeApp();
+    if (app == nullptr || !app->CommandLine.Automation)
+        SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
     return 0;
 }
 
@@ -360,9 +370,10 @@ LRESULT CMainFrame::OnThemeChanged(WPARAM, LPARAM)
 
 void CMainFrame::UpdateChildFonts()
 {
-    // The shared GUI font of the window layer never goes away, and every child takes
-    // its fonts from the settings when it is made; a system change reaches the
-    // children through their refresh.
+    // Only when the shared GUI font went away do the children need their fonts again;
+    // otherwise (nearly always) a focus change must not repaint every tab.
+    if (GetStockObject(DEFAULT_GUI_FONT) != nullptr)
+        return;
     for (CVxMDIChildWndEx* child : GetChildrenOfKind(kChildOther))
         child->RefreshViews();
 }
@@ -414,7 +425,27 @@ BOOL CMainFrame::OnShowMDITabContextMenu(CPoint point, DWORD dwAllowedItems, BOO
 
 BOOL CMainFrame::OnShowPopupMenu(CMFCPopupMenu* pMenuPopup)
 {
-    return CMDIFrameWndEx::OnShowPopupMenu(pMenuPopup);
+    CMDIFrameWndEx::OnShowPopupMenu(pMenuPopup);
+    if (pMenuPopup == nullptr)
+        return TRUE;
+    CMFCToolBarMenuButton* parent = pMenuPopup->GetParentButton();
+    if (parent == nullptr || parent->m_nID != ID_FILTER_MENU_BUTTON)
+        return TRUE;
+    if (CMFCToolBar::IsCustomizeMode())
+        return FALSE;
+    // One entry per folder filter of the settings, at most ten.
+    CMFCPopupMenuBar* bar = pMenuPopup->GetMenuBar();
+    bar->RemoveAllButtons();
+    UINT command = ID_FILTER_FIRST;
+    if (CAppSettings* settings = GetAppSettings()) {
+        for (POSITION pos = settings->m_FolderFilters.GetHeadPosition(); pos && command <= ID_FILTER_LAST;) {
+            const TFolderFilter* filter = settings->m_FolderFilters.GetNext(pos);
+            bar->InsertButton(CMFCToolBarButton(command++, -1, filter->name));
+        }
+    }
+    if (command == ID_FILTER_FIRST)
+        bar->InsertButton(CMFCToolBarButton(ID_FILTER_EMPTY, -1, L"(Empty)"));
+    return TRUE;
 }
 
 LRESULT CMainFrame::OnToolbarReset(WPARAM wParam, LPARAM)
@@ -770,4 +801,13 @@ bool CMainFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageR
 bool CMainFrame::GetCommonFileType3(LPCWSTR first, LPCWSTR second, LPCWSTR third, const TLanguageRecord*& entry)
 {
     return m_pLanguageSettings && m_pLanguageSettings->GetCommonFileType3(first, second, third, entry);
+}
+
+const TLanguageRecord* CMainFrame::GetActiveDocFileType() const
+{
+    CVxMDIChildWndEx* child = GetActiveChild();
+    if (child == nullptr)
+        return nullptr;
+    TChildKind kind = child->GetChildKind();
+    return kind == kChildFileCompare || kind == kChildThreeWayMerge ? child->GetDocFileType() : nullptr;
 }

@@ -4,6 +4,7 @@
 // opening request of the program enters through its WM_COPYDATA handler.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "settings/AppServices.h"
 #include "settings/FileHelpers.h"
 
+class CAppSettings;
 class CDocument;
 class CLanguageSettings;
 struct TLanguageRecord;
@@ -141,6 +143,8 @@ public:
     bool IsLanguageSettingsLoaded() const;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& entry);
     bool GetCommonFileType3(LPCWSTR first, LPCWSTR second, LPCWSTR third, const TLanguageRecord*& entry);
+    // The file type of the active compare: a file compare's, else a three-way merge's.
+    const TLanguageRecord* GetActiveDocFileType() const;
 
     // ---- What the lower libraries ask (settings/AppServices.h) -------------------------
     const TLanguageRecord* FindFileType(int languageId) override;
@@ -192,6 +196,12 @@ protected:
     void OnUnifiedDiffFolder();
 
     BOOL CreateDockingWindows();
+    // The report of a report command: the one the request named, else a new one in the
+    // temporary folder with its log; empty when none could be made.
+    CString ReportPathOfCommand(int format);
+    void OpenReportForViewing(const CString& report);
+    // Adds an entry through the settings, shows it on the start page and writes it.
+    BOOL AddToHistory(const std::function<void(CAppSettings&)>& add);
     // Says that a window of this kind cannot be opened yet; false.
     bool ReportMissingWindow(TChildKind kind);
     CVxMDIChildWndEx* FindReusableOrOpen(const CString& title, const CString& left, const CString& right,

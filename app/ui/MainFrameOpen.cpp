@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/base/CommandIds.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Process.h"
 #include "platform/base/com/DataObject.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -142,7 +144,17 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
     if (!left.IsEmpty() && !right.IsEmpty()) {
         m_Run.StartTwoWay(record, settings ? settings->ReportFileFormat : 0);
         BOOL opened = FALSE;
-        {
+        // The report file is made new, with its mark and head, before the file compare
+        // appends the diff to it; a stale file is never appended to.
+        bool reportReady = true;
+        if (m_Run.IsOutputMode()) {
+            m_Run.UnifiedDiffFormat = settings ? settings->ReportFileFormat : 0;
+            m_Run.UnifiedDiffWriterFlag = 0;
+            reportReady = !m_Run.UnifiedDiffFileName.IsEmpty() &&
+                          BeginReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat,
+                                          settings && settings->ReportUseColor);
+        }
+        if (reportReady) {
             // A request from the command line is never stopped by the question about
             // equal inputs.
             COptionOffScope noPrompt(settings ? &settings->promptIdenticalFile : nullptr);
@@ -257,7 +269,9 @@ BOOL CMainFrame::OpenTwoWayCompare(LPCWSTR leftPath, LPCWSTR rightPath, TCompare
 
     CString title;
     CVxMDIChildWndEx* reusable = nullptr;
-    if (BuildFullTabTitle(left, right, title, target, FALSE, FALSE)) {
+    // A request for a unified diff is carried out by a compare that writes it: bringing
+    // an open tab forward would write nothing and leave the run waiting.
+    if (!unifiedDiff && BuildFullTabTitle(left, right, title, target, FALSE, FALSE)) {
         bool activated = false;
         reusable = FindReusableOrOpen(title, left, right, kind, activated);
         if (activated)
@@ -329,8 +343,10 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
     CString third;
     CVxMDIChildWndEx* active = GetActiveChild();
     if (count == 1) {
+        // Where the files were let go, on the screen.
         CPoint cursor;
-        GetCursorPos(&cursor);
+        DragQueryPoint(hDropInfo, &cursor);
+        ClientToScreen(&cursor);
         TChildKind kind = active ? active->GetChildKind() : kChildOther;
         if (kind == kChildFileCompare || kind == kChildFolderCompare) {
             if (active->SideAtPoint(cursor) == 1) {
@@ -371,24 +387,24 @@ int CMainFrame::AddHistory2Way(LPCWSTR left, LPCWSTR right, int* kind)
                              MB_OK);
         return FALSE;
     }
-    CAppSettings* settings = GetAppSettings();
-    if (settings == nullptr)
-        return FALSE;
-    settings->AddHistory2Way(left, right, settled);
-    RefreshStartPage();
-    settings->Save();
-    return TRUE;
+    return AddToHistory([&](CAppSettings& settings) { settings.AddHistory2Way(left, right, settled); });
 }
 
 int CMainFrame::AddHistory3Way(LPCWSTR their, LPCWSTR base, LPCWSTR mine)
 {
     if (GetPathType(their) == 0 || GetPathType(base) == 0 || GetPathType(mine) == 0)
         return FALSE;
+    return AddToHistory([&](CAppSettings& settings) { settings.AddHistory3Way(their, base, mine); });
+}
+
+BOOL CMainFrame::AddToHistory(const std::function<void(CAppSettings&)>& add)
+{
     CAppSettings* settings = GetAppSettings();
     if (settings == nullptr)
         return FALSE;
-    settings->AddHistory3Way(their, base, mine);
+    add(*settings);
     RefreshStartPage();
+    // The history is written at once, so another instance's start page sees it.
     settings->Save();
     return TRUE;
 }
@@ -403,6 +419,8 @@ void CMainFrame::UnifiedDiffWritten(bool succeeded)
 {
     if (!m_Run.IsOutputMode())
         return;
+    if (succeeded)
+        succeeded = EndReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat);
     if (!succeeded)
         dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
     const bool close = m_Run.CloseWhenDone != 0;
@@ -466,37 +484,95 @@ void CMainFrame::OnFileCloseActiveTab()
         child->SendMessage(WM_CLOSE);
 }
 
+CString CMainFrame::ReportPathOfCommand(int format)
+{
+    if (m_Run.UnifiedDiffNameGiven)
+        return m_Run.UnifiedDiffFileName;
+    CString report = MakeDefaultReportName(format);
+    if (!report.IsEmpty())
+        m_Run.OpenUnifiedDiffLog(report);
+    return report;
+}
+
+void CMainFrame::OpenReportForViewing(const CString& report)
+{
+    // A report named by the request is the caller's to look at.
+    CAppSettings* settings = GetAppSettings();
+    if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
+        ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
 void CMainFrame::OnUnifiedDiffAllTabs()
 {
     CAppSettings* settings = GetAppSettings();
     const int format = settings ? settings->ReportFileFormat : 0;
-    CString report = m_Run.UnifiedDiffNameGiven ? m_Run.UnifiedDiffFileName : MakeDefaultReportName(format);
+    CString report = ReportPathOfCommand(format);
     if (report.IsEmpty())
         return;
-    if (!m_Run.UnifiedDiffNameGiven)
-        m_Run.OpenUnifiedDiffLog(report);
+    if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
+        return;
     bool written = false;
-    bool first = true;
-    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare)) {
-        // The first report starts the file; the others append to it.
-        written = frame->WriteReportFile(report, format, first) || written;
-        first = first && !written;
-    }
+    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare))
+        written = frame->WriteReportFile(report, format, FALSE) || written;
+    if (!EndReportFile(report, format))
+        return;
     m_Run.UnifiedDiffFileName.Empty();
     m_Run.UnifiedDiffLogPath.Empty();
-    if (written && m_Run.CloseWhenDone)
-        PostMessage(WM_CLOSE);
-    if (!written)
+    if (written) {
+        OpenReportForViewing(report);
+        if (m_Run.CloseWhenDone)
+            EndAutomationRun(0);
+    } else {
         m_Run.CloseWhenDone = 0;
+    }
     m_Run.UnifiedDiffNameGiven = 0;
     m_Run.Publish();
 }
 
 void CMainFrame::OnUnifiedDiffFolder()
 {
-    CVxMDIChildWndEx* active = GetActiveChild();
-    if (active == nullptr || active->GetChildKind() != kChildFolderCompare)
+    CWaitCursor wait;
+    CVxMDIChildWndEx* folder = GetActiveChild();
+    if (folder == nullptr || folder->GetChildKind() != kChildFolderCompare)
         return;
-    // The folder compare writes this report itself once it is built.
-    ReportMissingWindow(kChildFolderCompare);
+    CAppSettings* settings = GetAppSettings();
+    const int format = settings ? settings->ReportFileFormat : 0;
+    CString report = ReportPathOfCommand(format);
+    if (report.IsEmpty())
+        return;
+    // The report closes every file compare, before and after: edits in them are saved
+    // or kept only as their user says, and a cancel stops the report.
+    for (CVxMDIChildWndEx* child : GetChildrenOfKind(kChildFileCompare)) {
+        if (!child->SaveModifiedSides()) {
+            m_Run.End();
+            return;
+        }
+    }
+    if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
+        return;
+    m_Run.UnifiedDiffFileName = report;
+    m_Run.UnifiedDiffFormat = format;
+    m_Run.UnifiedDiffWriterFlag = 0;
+    m_Run.UnifiedDiffOutputMode = 1;
+    m_Run.Publish();
+    CVxCodeApp* app = GetCodeApp();
+    if (app)
+        app->CloseAllFileCompareDocs();
+    const bool succeeded = folder->WriteUnifiedDiffReport();
+    if (app)
+        app->CloseAllFileCompareDocs();
+    if (!EndReportFile(report, format))
+        return;
+    if (succeeded) {
+        OpenReportForViewing(report);
+        if (m_Run.CloseWhenDone) {
+            dyvex::AppMessageBox(L"Succeed!", MB_OK);
+            EndAutomationRun(0);
+        }
+    } else if (m_Run.CloseWhenDone) {
+        // An automation run whose report failed ends too, and says so in its status.
+        dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
+        EndAutomationRun(1);
+    }
+    m_Run.End();
 }

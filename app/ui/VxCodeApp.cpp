@@ -8,6 +8,7 @@
 
 #include "app/IdenticalInputs.h"
 #include "app/LanguageSettings.h"
+#include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
 #include "platform/base/CommandIds.h"
@@ -91,6 +92,8 @@ bool CanShowWindows()
 constexpr int kConfigurationVersion = 12;
 
 } // namespace
+
+const UINT RM_LINESGRAPH_CURRENT_LINE = RegisterWindowMessageW(L"RM_LINESGRAPH_CURRENT_LINE");
 
 void RegisterChildWindowClasses(TChildKind kind, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                                 CRuntimeClass* viewClass)
@@ -305,6 +308,11 @@ BOOL CVxCodeApp::ActivateRunningInstance()
 
 BOOL CVxCodeApp::RunSingleInstance()
 {
+    // An automation run stays out of the single-instance protocol altogether: a later
+    // start must neither hand its request to a hidden run that closes by itself nor
+    // wait for one.
+    if (CommandLine.Automation)
+        return TRUE;
     m_bHandOver = true;
     AppMutex = CreateMutexW(nullptr, FALSE, L"MutexDVXP_APP");
     const bool existed = AppMutex && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -392,6 +400,9 @@ BOOL CVxCodeApp::InitInstance()
     }
     m_pMainWnd = frame;
     frame->DragAcceptFiles(TRUE);
+    // The keys of the options file go into the accelerator tables of the main frame and
+    // the templates, which now all exist.
+    m_pSettings->m_ShortcutManager.BuildCommandList();
 
     // Shown before its first request is opened, so that a message of that opening
     // stands in front of the program's window rather than alone on the screen.
@@ -478,7 +489,6 @@ void CVxCodeApp::OnCloseAllButThis()
 
 void CVxCodeApp::OnAppAbout()
 {
-    CString text;
-    text.Format(L"%s %s", L"Dyvex", L"2.21.2.0");
-    dyvex::AppMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    CAboutDlg about;
+    about.DoModal();
 }

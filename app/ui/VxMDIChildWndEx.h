@@ -8,6 +8,8 @@
 #include "platform/base/String.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
 
+struct TLanguageRecord;
+
 // Which kind of tab a child is.
 enum TChildKind : int {
     kChildOther = 0,
@@ -48,6 +50,9 @@ public:
     // ---- A folder compare --------------------------------------------------------------
     virtual bool CompareFolders(LPCWSTR left, LPCWSTR right) { return false; }
     virtual void CollapseBothTrees() {}
+    // Opens the pairs that differ as file compares that write into the main frame's
+    // unified-diff report; false when there is nothing to report from.
+    virtual bool WriteUnifiedDiffReport() { return false; }
 
     // ---- Any compare -------------------------------------------------------------------
     // Puts a path into a side's path box (0 left, 1 right, 2 third) and selects it.
@@ -58,6 +63,8 @@ public:
     virtual int SideAtPoint(CPoint screenPoint) const { return -1; }
     // Pastes the clipboard into the new empty compare.
     virtual void PasteClipboard() {}
+    // The file type the compare was opened with; null in text-oriented mode.
+    virtual const TLanguageRecord* GetDocFileType() const { return nullptr; }
     // Asks to save what is modified; false when the user cancelled.
     virtual bool SaveModifiedSides() { return true; }
 

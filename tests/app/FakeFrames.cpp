@@ -14,6 +14,7 @@ namespace {
 bool g_echo = false;
 bool g_reportSucceeds = true;
 bool g_saveAnswer = true;
+bool g_reportPending = false;
 
 std::string N(LPCWSTR text)
 {
@@ -47,6 +48,11 @@ void SetReportSucceeds(bool ok)
     g_reportSucceeds = ok;
 }
 
+void SetReportPending(bool pending)
+{
+    g_reportPending = pending;
+}
+
 void SetSaveAnswer(bool save)
 {
     g_saveAnswer = save;
@@ -67,7 +73,7 @@ BOOL FileFrame::OpenFiles(LPCWSTR left, LPCWSTR right, BOOL, BOOL unifiedDiff)
     m_left = left;
     m_right = right;
     Note("open-files " + N(left) + "|" + N(right) + (unifiedDiff ? " unified-diff" : ""));
-    if (unifiedDiff)
+    if (unifiedDiff && !g_reportPending)
         GetMainFrameWnd()->UnifiedDiffWritten(g_reportSucceeds);
     return TRUE;
 }
@@ -118,6 +124,13 @@ bool FolderFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
 void FolderFrame::CollapseBothTrees()
 {
     Note("collapse");
+}
+
+bool FolderFrame::WriteUnifiedDiffReport()
+{
+    Note("folder-report " + N(GetMainFrameWnd()->GetUnifiedDiffFileName()) +
+         (GetMainFrameWnd()->IsUnifiedDiffOutputMode() ? " output-mode" : ""));
+    return g_reportSucceeds;
 }
 
 CString FolderFrame::GetDocumentName(CObject**)

@@ -18,6 +18,8 @@ std::vector<std::string>& Events();
 void EchoEvents(bool on);
 // Whether a file compare opened with the unified-diff flag reports success.
 void SetReportSucceeds(bool ok);
+// While pending, the report is not written yet (the run goes on).
+void SetReportPending(bool pending);
 // What a file compare answers when asked to save its modified sides.
 void SetSaveAnswer(bool save);
 
@@ -39,7 +41,9 @@ public:
     void RefreshViews() override;
     bool WriteReportFile(LPCWSTR path, int format, BOOL newFile) override;
     bool SaveModifiedSides() override;
+    const TLanguageRecord* GetDocFileType() const override { return fileType; }
     int dropSide = 0;
+    const TLanguageRecord* fileType = nullptr;
 
 protected:
     void OnPaste();
@@ -56,6 +60,7 @@ public:
     TChildKind GetChildKind() const override { return kChildFolderCompare; }
     bool CompareFolders(LPCWSTR left, LPCWSTR right) override;
     void CollapseBothTrees() override;
+    bool WriteUnifiedDiffReport() override;
     CString GetDocumentName(CObject** pObj) override;
     void AddSidePath(int side, LPCWSTR path) override;
 

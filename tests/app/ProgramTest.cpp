@@ -253,4 +253,20 @@ TEST(Program, AnAutomationRunNeverHandsOver)
     Stop(first);
 }
 
+TEST(Program, AStartDuringAnAutomationRunRunsOnItsOwn)
+{
+    std::string a = MakeFile("p.c", "int a;\n");
+    std::string b = MakeFile("q.c", "int b;\n");
+    Process run = Spawn({DYVEX_SHELL_PEER, "-automation", "-output_unified_diff", a, b},
+                        {"DYVEX_PEER_REPORT_PENDING=1"});
+    ASSERT_TRUE(WaitForOutput(run, "ready\n")) << ReadFile(run.err);
+    // The hidden run is no instance to hand a request to: this start opens it itself.
+    Process start = Spawn({DYVEX_SHELL_PEER, a, b});
+    ASSERT_TRUE(WaitForOutput(start, "open-files " + a + "|" + b + "\n")) << ReadFile(start.err);
+    EXPECT_NE(ReadFile(start.out).find("ready\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(run.out).find("open-files " + a + "|" + b + "\n"), std::string::npos);
+    Stop(start);
+    Stop(run);
+}
+
 } // namespace

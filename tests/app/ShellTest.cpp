@@ -12,6 +12,7 @@
 
 #include "FakeFrames.h"
 #include "app/LanguageSettings.h"
+#include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
 #include "app/ui/VxCodeApp.h"
@@ -26,12 +27,16 @@
 #include "platform/base/com/DataObject.h"
 #include "platform/ui/shell/DragDrop.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/shell/FileOperationUi.h"
+#include "platform/ui/frames/MFCTabCtrl.h"
+#include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -69,6 +74,7 @@ protected:
         fake::Events().clear();
         fake::SetReportSucceeds(true);
         fake::SetSaveAnswer(true);
+        fake::SetReportPending(false);
     }
 
     void TearDown() override
@@ -169,6 +175,11 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     EXPECT_EQ(templates[3].kind, 0);
     EXPECT_EQ(m_app->GetTemplateKind(m_app->ThreeWayTemplate), 0);
     EXPECT_EQ(m_app->GetTemplateKind(nullptr), 0);
+    EXPECT_EQ(RM_LINESGRAPH_CURRENT_LINE, RegisterWindowMessageW(L"RM_LINESGRAPH_CURRENT_LINE"));
+    EXPECT_GE(RM_LINESGRAPH_CURRENT_LINE, 0xC000u);
+    // The shortcut manager read the main frame's menu once the frame existed.
+    const CShortcutManager& shortcuts = settings->m_ShortcutManager;
+    EXPECT_NE(CShortcutManager::FindByCommand(shortcuts.m_CommandList, ID_FILE_START), nullptr);
 }
 
 TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
@@ -482,6 +493,8 @@ TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)
         EXPECT_EQ(log.substr(0, first.size() * 2), dyvex::ToUtf16LE(first, false));
         EXPECT_EQ(log.find(dyvex::ToUtf16LE(L"Failed to write the unified diff.", false)) != std::string::npos,
                   !succeeds);
+        // The report was made new, with its byte-order mark, before the diff went in.
+        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
         TearDown();
     }
 }
@@ -518,6 +531,80 @@ TEST_F(ShellTest, OutputModeEndsWithItsRequestInAnInteractiveSession)
     dyvex::StrictResponder strict;
     dyvex::AppMessageBox(L"Save the left file?", MB_YESNO);
     EXPECT_EQ(strict.Requests().size(), 1u);
+}
+
+TEST_F(ShellTest, AUnifiedDiffRequestForAnOpenPairStillWritesItsReport)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start({a, b}));
+    ASSERT_EQ(Tabs(kChildFileCompare), 1u);
+    TCommandLineRecord record;
+    record.BaseOrLeftPath = a;
+    record.TheirOrRightPath = b;
+    record.OutputUnifiedDiff = 1;
+    fake::Events().clear();
+    Send(record);
+    EXPECT_EQ(fake::Events().back(), "open-files " + N(a) + "|" + N(b) + " unified-diff");
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+}
+
+TEST_F(ShellTest, AFolderReportOfAnAutomationRunEndsWithSucceed)
+{
+    CString left = dyvex::GetPrivateTempFolder() + L"left";
+    CString right = dyvex::GetPrivateTempFolder() + L"right";
+    CreateDirectoryW(left, nullptr);
+    CreateDirectoryW(right, nullptr);
+    CString report = dyvex::GetPrivateTempFolder() + L"folders.diff";
+    for (bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        fake::SetReportSucceeds(succeeds);
+        ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", L"-unified_diff_file", report, left, right}));
+        ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+        EXPECT_EQ(fake::Events().back(), "collapse");
+        // The folder compare asks for the report once it has compared the folders.
+        fake::Events().clear();
+        Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+        UiTestHarness::Get().Pump();
+        ASSERT_FALSE(fake::Events().empty());
+        EXPECT_EQ(fake::Events()[0], "folder-report " + N(report) + " output-mode");
+        EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
+        EXPECT_EQ(m_app->ExitInstance(), succeeds ? 0 : 1);
+        std::wstring log = dyvex::FromUtf16LE(ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").data(),
+                                              ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").size());
+        const std::wstring last = succeeds ? L"Succeed!\r\n" : L"Failed to write the unified diff.\r\n";
+        ASSERT_GE(log.size(), last.size());
+        EXPECT_EQ(log.substr(log.size() - last.size()), last);
+        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, AFolderReportFromTheMenuAsksToSaveTheFileComparesFirst)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString folder = dyvex::GetPrivateTempFolder() + L"f";
+    CreateDirectoryW(folder, nullptr);
+    ASSERT_TRUE(Start({a, b}));
+    m_app->GetSettings()->UdAutoOpenDiffFile = 0;
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(folder, folder, kCompareNone, nullptr, FALSE, 0, 0));
+    fake::SetSaveAnswer(false);
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+    UiTestHarness::Get().Pump();
+    // Cancelled: nothing closed, no report.
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+    ASSERT_EQ(fake::Events().size(), 1u);
+    EXPECT_EQ(fake::Events()[0].rfind("save-question", 0), 0u);
+    fake::SetSaveAnswer(true);
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(Tabs(kChildFileCompare), 0u);
+    EXPECT_EQ(fake::Events().back().rfind("folder-report ", 0), 0u);
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_TRUE(IsWindow(Main()->m_hWnd));
 }
 
 TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
@@ -599,6 +686,237 @@ TEST_F(ShellTest, DroppedFilesOpenOrReplaceAComparison)
     frame->dropSide = 0;
     drop({deep});
     EXPECT_EQ(fake::Events().back(), "open-files " + N(deep) + "|" + N(b));
+}
+
+TEST_F(ShellTest, AnAutomationRunShowsNoWindowWhileItRuns)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    fake::SetReportPending(true);
+    ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", a, b}));
+    ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+    EXPECT_FALSE(Main()->IsWindowVisible());
+    EXPECT_TRUE(Main()->GetExStyle() & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(Main()->GetExStyle() & WS_EX_APPWINDOW);
+    // No later start hands its request to this run, or waits for it.
+    EXPECT_EQ(GetPropW(Main()->m_hWnd, L"Dyvex"), nullptr);
+    EXPECT_EQ(m_app->AppMutex, nullptr);
+    // Nobody is asked anything while it runs, also outside AppMessageBox.
+    EXPECT_TRUE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_EQ(AfxMessageBox(L"A question nobody sees", MB_YESNO), IDNO);
+    EXPECT_NE(ReadAll(Main()->GetUnifiedDiffLogPath()).find(dyvex::ToUtf16LE(L"A question nobody sees\r\n", false)),
+              std::string::npos);
+    Main()->UnifiedDiffWritten(true);
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
+    EXPECT_EQ(m_app->ExitInstance(), 0);
+}
+
+CString ReadAppKeyValue(LPCWSTR name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Ostrel Software\\Dyvex", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return CString();
+    wchar_t buffer[260] = {};
+    DWORD size = sizeof(buffer);
+    DWORD type = 0;
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? CString(buffer) : CString();
+}
+
+TEST_F(ShellTest, TheFirstStartDropsAnOldWorkspaceAndKeepsThePlugInValues)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Ostrel Software\\Dyvex", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (auto [name, value] : {std::pair{L"App", L"/opt/dyvex/Dyvex"}, std::pair{L"Left Path of Compare", L"/l.c"}}) {
+        std::wstring v(value);
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                       static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    {
+        CWinAppEx profile(FALSE, L"Dyvex");
+        profile.SetRegistryKey(L"Ostrel Software");
+        profile.WriteInt(L"SomeBarState", 5);
+        profile.WriteProfileInt(L"Settings", L"Configuration Ver", 11);
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_app->GetProfileInt(L"Settings", L"Configuration Ver", 0), 12u);
+    EXPECT_EQ(m_app->GetInt(L"SomeBarState", -1), -1);
+    EXPECT_EQ(N(ReadAppKeyValue(L"App")), "/opt/dyvex/Dyvex");
+    EXPECT_EQ(N(ReadAppKeyValue(L"Left Path of Compare")), "/l.c");
+}
+
+TEST_F(ShellTest, TheLookCommandsChangeAndKeepTheLook)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Main()->GetLook(), static_cast<UINT>(ID_VIEW_APPLOOK_SILVER));
+    Main()->SendMessage(WM_COMMAND, ID_VIEW_APPLOOK_OFF_2003);
+    EXPECT_EQ(Main()->GetLook(), static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
+    EXPECT_EQ(m_app->AppLook, static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
+    EXPECT_EQ(m_app->GetInt(L"ApplicationLook", 0), ID_VIEW_APPLOOK_OFF_2003);
+    EXPECT_TRUE(CMFCVisualManager::GetInstance()->IsKindOf(RUNTIME_CLASS(CMFCVisualManagerOffice2003)));
+    Main()->SendMessage(WM_COMMAND, ID_VIEW_APPLOOK_SILVER);
+}
+
+TEST_F(ShellTest, AnOpeningWithTheHistoryFlagAddsTheEntry)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start({L"/H", a, b}));
+    CAppSettings* settings = m_app->GetSettings();
+    ASSERT_FALSE(settings->m_HistoryList.IsEmpty());
+    const THistoryItem* newest = settings->m_HistoryList.GetHead();
+    EXPECT_EQ(N(newest->firstPath), N(a));
+    EXPECT_EQ(N(newest->secondPath), N(b));
+}
+
+TEST_F(ShellTest, TheAboutBoxNamesTheProgramAndItsBuild)
+{
+    ASSERT_TRUE(Start());
+    struct Reader : dyvex::IModalResponder {
+        CString name;
+        CString caption;
+        int OnDialog(dyvex::DialogRequest& request) override
+        {
+            caption = request.caption;
+            wchar_t text[128] = {};
+            GetDlgItemTextW(request.hwnd, IDC_ABOUT_NAME, text, 128);
+            name = text;
+            return IDOK;
+        }
+    } reader;
+    dyvex::ScopedResponder scope(reader);
+    Main()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_EQ(N(reader.caption), "About Dyvex");
+    EXPECT_EQ(N(reader.name).rfind("Dyvex 2.21.2.0 (", 0), 0u);
+    EXPECT_EQ(N(CAboutDlg::BuildTimeText()).rfind("Build Time: ", 0), 0u);
+}
+
+TEST_F(ShellTest, TheReportOfAllFileTabsGoesIntoOneNewFile)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString c = MakeFile(L"c.c", "c\n");
+    ASSERT_TRUE(Start({a, b}));
+    m_app->GetSettings()->UdAutoOpenDiffFile = 0;
+    m_app->GetSettings()->ReportFileFormat = 1;
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(a, c, kCompareNone, nullptr, FALSE, 0, 0));
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_ALL_TABS);
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(fake::Events().size(), 2u);
+    // Both tabs append to one report in the temporary folder, started with its mark.
+    std::string first = fake::Events()[0];
+    EXPECT_EQ(first.rfind("report " + N(dyvex::GetPrivateTempFolder()) + "unified_diff", 0), 0u) << first;
+    EXPECT_EQ(first.substr(first.size() - 11), ".txt append");
+    std::string path = first.substr(7, first.size() - 7 - 7);
+    EXPECT_EQ(ReadAll(dyvex::FromUtf8(path).c_str()), "\xFF\xFE");
+    // The log beside it was opened, and the run is over.
+    EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
+    EXPECT_TRUE(Main()->GetUnifiedDiffFileName().IsEmpty());
+    EXPECT_TRUE(IsWindow(Main()->m_hWnd));
+}
+
+TEST_F(ShellTest, AMiddleClickOrADoubleClickOnATabClosesIt)
+{
+    CString files[3] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n")};
+    ASSERT_TRUE(Start({files[0], files[1]}));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[1], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+    Main()->MoveWindow(0, 0, 900, 600);
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(Tabs(), 3u);
+    ASSERT_FALSE(Main()->GetMDITabGroups().empty());
+    CMFCTabCtrl* tabs = Main()->GetMDITabGroups()[0];
+    CRect rect;
+    ASSERT_TRUE(tabs->GetTabRect(0, rect));
+    UiTestHarness::Get().Click(tabs->m_hWnd, rect.CenterPoint(), MK_MBUTTON);
+    EXPECT_EQ(Tabs(), 2u);
+    ASSERT_TRUE(tabs->GetTabRect(0, rect));
+    UiTestHarness::Get().DoubleClick(tabs->m_hWnd, rect.CenterPoint());
+    EXPECT_EQ(Tabs(), 1u);
+    // Beside the tabs nothing is closed.
+    CRect client;
+    tabs->GetClientRect(client);
+    UiTestHarness::Get().Click(tabs->m_hWnd, CPoint(client.right - 5, rect.CenterPoint().y), MK_MBUTTON);
+    EXPECT_EQ(Tabs(), 1u);
+}
+
+TEST_F(ShellTest, TheActiveDocumentsFileTypeComesFromAFileCompare)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString folder = dyvex::GetPrivateTempFolder() + L"f";
+    CreateDirectoryW(folder, nullptr);
+    ASSERT_TRUE(Start({a, b}));
+    auto* frame = dynamic_cast<fake::FileFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Main()->GetActiveDocFileType(), nullptr);
+    frame->fileType = FindLanguageRecord(LANG_CPP);
+    EXPECT_EQ(Main()->GetActiveDocFileType(), FindLanguageRecord(LANG_CPP));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(folder, folder, kCompareNone, nullptr, FALSE, 0, 0));
+    EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildFolderCompare);
+    EXPECT_EQ(Main()->GetActiveDocFileType(), nullptr);
+}
+
+TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
+{
+    ASSERT_TRUE(Start());
+    ILineEndWarning* warning = GetLineEndWarning();
+    ASSERT_NE(warning, nullptr);
+    struct Yes : dyvex::IModalResponder {
+        PromptRequest seen;
+        int OnPrompt(PromptRequest& request) override
+        {
+            seen = request;
+            return IDOK;
+        }
+    } yes;
+    {
+        dyvex::ScopedResponder scope(yes);
+        TLineEndStyle chosen = kLineEndUnix;
+        EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 1);
+        EXPECT_EQ(chosen, kLineEndDos);
+        EXPECT_EQ(N(yes.seen.caption), "Inconsistent Line Endings");
+        EXPECT_NE(N(yes.seen.message).find("/src/mixed.c"), std::string::npos);
+        // In a unified-diff run nobody is asked and the file stays as it is.
+        yes.seen = PromptRequest();
+        dyvex::SetUnifiedDiffOutputMode(true);
+        EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 2);
+        dyvex::SetUnifiedDiffOutputMode(false);
+        EXPECT_TRUE(yes.seen.caption.IsEmpty());
+    }
+}
+
+TEST_F(ShellTest, WhenTheRunningInstanceCannotBeFoundTheUserIsAsked)
+{
+    // Another instance holds the program's mutex but shows no window to hand over to.
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"MutexDVXP_APP");
+    ASSERT_NE(other, nullptr);
+    const CString question = L"Time-out occurred while waiting to run in only one Dyvex instance.\n"
+                             L"Do you want to continue and run in another instance?";
+    {
+        dyvex::StrictResponder strict; // answers No
+        EXPECT_FALSE(Start());
+        ASSERT_EQ(strict.Requests().size(), 1u);
+        EXPECT_EQ(strict.Requests()[0].text, question);
+        EXPECT_EQ(Main(), nullptr);
+        EXPECT_EQ(m_app->ExitInstance(), 1);
+        m_app.reset();
+    }
+    struct Yes : dyvex::IModalResponder {
+        int OnMessageBox(const CString&, const CString&, UINT) override { return IDYES; }
+    } yes;
+    dyvex::ScopedResponder scope(yes);
+    // Yes: this start goes on as an instance of its own, without the mutex.
+    EXPECT_TRUE(Start());
+    EXPECT_NE(Main(), nullptr);
+    EXPECT_EQ(m_app->AppMutex, nullptr);
+    CloseHandle(other);
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)

@@ -12,6 +12,7 @@
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
 #include "settings/AppServices.h"
+#include "settings/FileHelpers.h"
 
 namespace {
 
@@ -99,6 +100,43 @@ TEST(UnifiedDiffRun, AnOrdinaryRequestEndsTheLastRun)
     run.StartTwoWay(plain, 0);
     EXPECT_FALSE(run.IsOutputMode());
     run.End();
+}
+
+} // namespace
+
+namespace {
+
+struct Frame : IReportFrame {
+    CString HtmlHead(bool useColor) override { return useColor ? L"<html color>" : L"<html>"; }
+    CString HtmlTail() override { return L"</html>"; }
+};
+
+TEST(ReportFile, TheFrameOfAReportAroundWhatTheWritersAppend)
+{
+    Frame frame;
+    SetReportFrame(&frame);
+    CString path = dyvex::GetPrivateTempFolder() + L"report.html";
+    std::ofstream(dyvex::PathToNative(path), std::ios::binary) << "an old report that must go";
+    ASSERT_TRUE(BeginReportFile(path, 0, true));
+    AppendTextToFile(L"<p>diff</p>", path);
+    ASSERT_TRUE(EndReportFile(path, 0));
+    EXPECT_EQ(ReadAll(path), dyvex::ToUtf16LE(L"<html color><p>diff</p></html>", true));
+    // The text format has neither head nor tail.
+    ASSERT_TRUE(BeginReportFile(path, 1, true));
+    ASSERT_TRUE(EndReportFile(path, 1));
+    EXPECT_EQ(ReadAll(path), "\xFF\xFE");
+    SetReportFrame(nullptr);
+}
+
+TEST(ReportFile, AReportThatCannotBeMadeSaysSo)
+{
+    dyvex::StrictResponder strict;
+    CString path = L"/no/such/folder/report.html";
+    EXPECT_FALSE(BeginReportFile(path, 0, false));
+    EXPECT_FALSE(EndReportFile(path, 0));
+    EXPECT_TRUE(EndReportFile(path, 1)); // nothing to add to a text report
+    ASSERT_EQ(strict.Requests().size(), 2u);
+    EXPECT_EQ(strict.Requests()[0].text, CString(L"Cannot open temp file /no/such/folder/report.html."));
 }
 
 } // namespace
