@@ -151,7 +151,7 @@ void CollectLeafRows(const CObjectPair& pair, TDiffItemVector& rows)
         const int rightStart = right ? right->GetOuterStart(true).y : 0;
         for (const TDiffItem& row : pair.GetRows())
             rows.emplace_back(row.left >= 0 ? row.left + leftStart : -1, row.right >= 0 ? row.right + rightStart : -1,
-                              row.kind == DIFF_EQUAL_NORMALISED ? DIFF_IDENTICAL : row.kind);
+                              row.kind);
         return;
     }
     for (int k = 0; k < pair.GetChildCount(false); ++k)
@@ -234,6 +234,10 @@ int main(int argc, char** argv)
     if (mode == "seq") {
         diffbench::TFilePair pair{left, right};
         diffbench::DiffLines<TSequenceDiff<std::uint32_t>>(pair, rows);
+        // The line keys pass over blanks at the start of a line; such lines still differ.
+        for (TDiffItem& row : rows)
+            if (row.kind == DIFF_IDENTICAL && left[row.left] != right[row.right])
+                row.kind = DIFF_EQUAL_NORMALISED;
     } else if (mode == "pair" || mode == "code") {
         const bool bCode = mode == "code";
         TCodeFile leftFile(left), rightFile(right);
@@ -255,6 +259,11 @@ int main(int argc, char** argv)
         root.SetInLineCompare(false);
         root.Run(bCode);
         CollectLeafRows(root, rows);
+        // A row equal after normalising is a change unless its texts are the same (a
+        // blank line between changes is one).
+        for (TDiffItem& row : rows)
+            if (row.kind == DIFF_EQUAL_NORMALISED && left[row.left] == right[row.right])
+                row.kind = DIFF_IDENTICAL;
     } else {
         return Usage();
     }

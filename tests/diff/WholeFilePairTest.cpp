@@ -12,6 +12,7 @@
 #include "diff/ObjectMatchEngine.h"
 #include "diff/ObjectPair.h"
 #include "FakeMatchEngine.h"
+#include "RowsText.h"
 #include "parse/CodeObject.h"
 
 namespace {
@@ -143,6 +144,30 @@ TEST_F(WholeFilePairTest, LongDeletionAmongRepeatedLines)
     ASSERT_GT(changed, 5);
     const TCounts expected{cutCount + changed, changed, static_cast<int>(old.size()) - cutCount - changed};
     EXPECT_EQ(Count(Compare(old, edited)), expected);
+}
+
+// Look-alike case blocks: the lines a block shares with the other side stay equal rows.
+// The line diff groups the equal lines of each side before it pairs the sides, and the
+// lines of one side must be told equal by their own texts for that.
+TEST_F(WholeFilePairTest, EqualLinesOfLookAlikeBlocksStayEqual)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> left, right;
+        const char* rows;
+    };
+    const TCase cases[] = {
+        {"a case replaced after its twin",
+         {L"    case 1:", L"    {", L"        one();", L"    }", L"    case 2:", L"    {", L"        two();", L"    }"},
+         {L"    {", L"        two();", L"    }", L"    case 3:", L"    {", L"        three();", L"    }"},
+         "0,_:2 1,_:2 2,_:2 3,_:2 4,_:2 5,0:0 6,1:0 _,2:2 _,3:2 _,4:2 _,5:2 7,6:0"},
+        {"braces that repeat on one side", {L"case 2:", L"{", L"{", L"}"}, {L"{", L"}", L"{"},
+         "0,_:2 1,_:2 2,0:0 3,1:0 _,2:2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RowsText(Compare(c.left, c.right)), c.rows);
+    }
 }
 
 } // namespace
