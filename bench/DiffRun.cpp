@@ -8,6 +8,7 @@
 // (three lines of context) that patch can apply to LEFT to give RIGHT.
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@
 namespace {
 
 // Bytes become characters one for one, so that what is written back is what was read.
-bool ReadLines(const char* path, std::vector<std::wstring>& lines)
+// The lines go straight into the records a text buffer keeps, the only copy held.
+bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f)
@@ -32,32 +34,40 @@ bool ReadLines(const char* path, std::vector<std::wstring>& lines)
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
         data.append(buffer, n);
     std::fclose(f);
+    std::wstring line;
     size_t start = 0;
     while (start < data.size()) {
         size_t end = data.find('\n', start);
         if (end == std::string::npos)
             end = data.size();
-        std::wstring line(end - start, L'\0');
+        line.assign(end - start, L'\0');
         for (size_t k = start; k < end; ++k)
             line[k - start] = static_cast<unsigned char>(data[k]);
-        lines.push_back(std::move(line));
+        lines.emplace_back();
+        lines.back().SetText(line.c_str(), static_cast<int>(line.size()));
         start = end + 1;
     }
     return true;
 }
 
-void WriteLine(char prefix, const std::wstring& text, std::string& out)
+void WriteLine(char prefix, const ILineSource& source, int line, std::string& out)
 {
     if (prefix)
         out += prefix;
-    for (wchar_t c : text)
-        out += static_cast<char>(c);
+    const LPCWSTR text = source.GetLineText(line);
+    for (int k = 0, n = source.GetLineLength(line); k < n; ++k)
+        out += static_cast<char>(text[k]);
     out += '\n';
 }
 
+bool SameText(const ILineSource& left, int leftLine, const ILineSource& right, int rightLine)
+{
+    return std::wcscmp(left.GetLineText(leftLine), right.GetLineText(rightLine)) == 0;
+}
+
 // Hunks of rows with three rows of context around the differing ones.
-void WriteUnified(const TDiffItemVector& rows, const std::vector<std::wstring>& left,
-                  const std::vector<std::wstring>& right, const char* leftName, const char* rightName)
+void WriteUnified(const TDiffItemVector& rows, const ILineSource& left, const ILineSource& right,
+                  const char* leftName, const char* rightName)
 {
     std::string out = std::string("--- ") + leftName + "\n+++ " + rightName + "\n";
     const int count = static_cast<int>(rows.size());
@@ -107,7 +117,7 @@ void WriteUnified(const TDiffItemVector& rows, const std::vector<std::wstring>& 
                " @@\n";
         for (int k = first; k < end;) {
             if (rows[k].kind == DIFF_IDENTICAL) {
-                WriteLine(' ', left[rows[k].left], out);
+                WriteLine(' ', left, rows[k].left, out);
                 ++k;
                 continue;
             }
@@ -116,10 +126,10 @@ void WriteUnified(const TDiffItemVector& rows, const std::vector<std::wstring>& 
                 ++stop;
             for (int j = k; j < stop; ++j)
                 if (rows[j].left >= 0)
-                    WriteLine('-', left[rows[j].left], out);
+                    WriteLine('-', left, rows[j].left, out);
             for (int j = k; j < stop; ++j)
                 if (rows[j].right >= 0)
-                    WriteLine('+', right[rows[j].right], out);
+                    WriteLine('+', right, rows[j].right, out);
             k = stop;
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -179,11 +189,11 @@ int main(int argc, char** argv)
     if (mode == "merge") {
         if (argc < 5)
             return Usage();
-        std::vector<std::wstring> texts[3];
+        std::vector<CLineInfo> records[3];
         for (int k = 0; k < 3; ++k)
-            if (!ReadLines(argv[2 + k], texts[k]))
+            if (!ReadLines(argv[2 + k], records[k]))
                 return 2;
-        TCodeFile their(texts[0]), base(texts[1]), mine(texts[2]);
+        TCodeFile their(std::move(records[0])), base(std::move(records[1])), mine(std::move(records[2]));
         struct CMerged : IMergedLineSource {
             std::vector<std::wstring> lines;
             int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
@@ -221,26 +231,32 @@ int main(int argc, char** argv)
                 conflicts += item->mergeState == MERGE_STATE_CONFLICT;
         }
         std::string out;
-        for (const std::wstring& line : mergedLines.lines)
-            WriteLine('\0', line, out);
+        for (int line = 0; line < mergedLines.GetTextLineCount(true); ++line)
+            WriteLine('\0', mergedLines, line, out);
         std::fwrite(out.data(), 1, out.size(), stdout);
         return conflicts ? 1 : 0;
     }
 
-    std::vector<std::wstring> left, right;
-    if (!ReadLines(argv[2], left) || !ReadLines(argv[3], right))
+    std::vector<CLineInfo> leftRecords, rightRecords;
+    if (!ReadLines(argv[2], leftRecords) || !ReadLines(argv[3], rightRecords))
         return 2;
+    TCodeFile leftFile(std::move(leftRecords)), rightFile(std::move(rightRecords));
+    const ILineSource& left = leftFile.source;
+    const ILineSource& right = rightFile.source;
     TDiffItemVector rows;
     if (mode == "seq") {
-        diffbench::TFilePair pair{left, right};
+        diffbench::TFilePair pair;
+        for (int k = 0; k < left.GetTextLineCount(true); ++k)
+            pair.left.emplace_back(left.GetLineText(k));
+        for (int k = 0; k < right.GetTextLineCount(true); ++k)
+            pair.right.emplace_back(right.GetLineText(k));
         diffbench::DiffLines<TSequenceDiff<std::uint32_t>>(pair, rows);
         // The line keys pass over blanks at the start of a line; such lines still differ.
         for (TDiffItem& row : rows)
-            if (row.kind == DIFF_IDENTICAL && left[row.left] != right[row.right])
+            if (row.kind == DIFF_IDENTICAL && !SameText(left, row.left, right, row.right))
                 row.kind = DIFF_EQUAL_NORMALISED;
     } else if (mode == "pair" || mode == "code") {
         const bool bCode = mode == "code";
-        TCodeFile leftFile(left), rightFile(right);
         CFakeLanguageLookup lookup;
         if (bCode) {
             if (!lookup.Load(CString(DYVEX_SOURCE_DIR L"/data/language/setting.txt")))
@@ -262,7 +278,7 @@ int main(int argc, char** argv)
         // A row equal after normalising is a change unless its texts are the same (a
         // blank line between changes is one).
         for (TDiffItem& row : rows)
-            if (row.kind == DIFF_EQUAL_NORMALISED && left[row.left] == right[row.right])
+            if (row.kind == DIFF_EQUAL_NORMALISED && SameText(left, row.left, right, row.right))
                 row.kind = DIFF_IDENTICAL;
     } else {
         return Usage();
