@@ -193,7 +193,8 @@ int main(int argc, char** argv)
         for (int k = 0; k < 3; ++k)
             if (!ReadLines(argv[2 + k], records[k]))
                 return 2;
-        TCodeFile their(std::move(records[0])), base(std::move(records[1])), mine(std::move(records[2]));
+        TCodeFile their(TCodeFile::TRecords{std::move(records[0])}), base(TCodeFile::TRecords{std::move(records[1])}),
+            mine(TCodeFile::TRecords{std::move(records[2])});
         struct CMerged : IMergedLineSource {
             std::vector<std::wstring> lines;
             int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
@@ -240,7 +241,8 @@ int main(int argc, char** argv)
     std::vector<CLineInfo> leftRecords, rightRecords;
     if (!ReadLines(argv[2], leftRecords) || !ReadLines(argv[3], rightRecords))
         return 2;
-    TCodeFile leftFile(std::move(leftRecords)), rightFile(std::move(rightRecords));
+    TCodeFile leftFile(TCodeFile::TRecords{std::move(leftRecords)});
+    TCodeFile rightFile(TCodeFile::TRecords{std::move(rightRecords)});
     const ILineSource& left = leftFile.source;
     const ILineSource& right = rightFile.source;
     TDiffItemVector rows;

@@ -54,7 +54,11 @@ struct TCodeFile {
     std::unique_ptr<CCodeObject> root;
 
     explicit TCodeFile(const std::vector<std::wstring>& texts) : source(texts) { MakeRoot(); }
-    explicit TCodeFile(std::vector<CLineInfo> records) : source(std::move(records)) { MakeRoot(); }
+    // Lines already read into records, taken over as they are.
+    struct TRecords {
+        std::vector<CLineInfo> lines;
+    };
+    explicit TCodeFile(TRecords records) : source(std::move(records.lines)) { MakeRoot(); }
 
     void MakeRoot()
     {
