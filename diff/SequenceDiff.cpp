@@ -15,6 +15,17 @@ CSequenceDiffCore::CSequenceDiffCore(TSequenceDiffOptions options, bool bClosene
 {
 }
 
+int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
+{
+    const double window = windowLength;
+    const double budget = 0.03 * window * window;
+    const double density = equalPairs / (static_cast<double>(length1) * length2);
+    if (density * window * window <= budget)
+        return windowLength;
+    const int shorter = static_cast<int>(std::sqrt(budget / density));
+    return std::max({shorter, windowLength / 16, 1});
+}
+
 std::vector<TSyncPoint> LongestAscendingChain(const std::vector<TSyncPoint>& candidates)
 {
     // Patience sorting: tails[k] is the candidate ending the best chain of length k + 1
@@ -264,6 +275,10 @@ void CSequenceDiffCore::ResumeAfterWindow(int& start1, int& start2, TDiffItemVec
 template <class T>
 bool TSequenceDiff<T>::AreEqual(int index1, int index2) const
 {
+    if (m_bWholeClasses) {
+        const int c = m_Whole1[index1 - m_WholeStart1];
+        return c >= 0 && c == m_Whole2[index2 - m_WholeStart2];
+    }
     return m_pSeq1[index1] == m_pSeq2[index2] && (!m_pCheck || m_pCheck->AreElementsEqual(1, index1, 2, index2));
 }
 
@@ -279,15 +294,18 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
         return;
     }
     std::vector<TSyncPoint> sync;
-    FindSyncPoints(start1, end1, start2, end2, sync);
+    const double equalPairs = FindSyncPoints(start1, end1, start2, end2, sync);
+    m_bWholeClasses = true;
+    const int windowLength = WindowLengthForDensity(m_WindowLength, equalPairs, end1 - start1, end2 - start2);
     size_t windowFirstRow = rows.size();
     DiffWindowsBetweenSyncPoints(
-        m_WindowLength, sync, end1, start1, end2, start2,
+        windowLength, sync, end1, start1, end2, start2,
         [&](int e1, int s1, int e2, int s2) {
             windowFirstRow = rows.size();
             DiffRange(e1, s1, e2, s2, rows);
         },
         [&](int& s1, int& s2, int limit) { ResumeAfterWindow(s1, s2, rows, limit, windowFirstRow); });
+    m_bWholeClasses = false;
 }
 
 template <class T>
@@ -382,20 +400,42 @@ template <class T>
 void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun)
 {
     // The index: side-2 positions of each class, in ascending order.
-    size_t capacity = 16;
-    while (capacity < 2 * static_cast<size_t>(L2))
-        capacity *= 2;
-    m_ClassOfValueSlot.assign(capacity, -1);
-    m_Classes.clear();
+    int classCount = 0;
     m_Class2.resize(L2);
-    for (int j = 0; j < L2; ++j) {
-        const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
-        int c = FindClass(2, start2 + j, value);
-        if (c < 0)
-            c = AddClass(start2 + j, value);
-        m_Class2[j] = c;
+    m_Class1.resize(L1);
+    if (m_bWholeClasses) {
+        // A window of a long diff: its elements were told apart once for the whole
+        // range, so the classes are renumbered and no text is compared again.
+        m_LocalOfWhole.resize(static_cast<size_t>(m_WholeClassCount), -1);
+        for (int j = 0; j < L2; ++j) {
+            int& local = m_LocalOfWhole[static_cast<size_t>(m_Whole2[start2 + j - m_WholeStart2])];
+            if (local < 0)
+                local = classCount++;
+            m_Class2[j] = local;
+        }
+        for (int i = 0; i < L1; ++i) {
+            const int whole = m_Whole1[start1 + i - m_WholeStart1];
+            m_Class1[i] = whole >= 0 ? m_LocalOfWhole[static_cast<size_t>(whole)] : -1;
+        }
+        for (int j = 0; j < L2; ++j)
+            m_LocalOfWhole[static_cast<size_t>(m_Whole2[start2 + j - m_WholeStart2])] = -1;
+    } else {
+        size_t capacity = 16;
+        while (capacity < 2 * static_cast<size_t>(L2))
+            capacity *= 2;
+        m_ClassOfValueSlot.assign(capacity, -1);
+        m_Classes.clear();
+        for (int j = 0; j < L2; ++j) {
+            const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
+            int c = FindClass(2, start2 + j, value);
+            if (c < 0)
+                c = AddClass(start2 + j, value);
+            m_Class2[j] = c;
+        }
+        classCount = static_cast<int>(m_Classes.size());
+        for (int i = 0; i < L1; ++i)
+            m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
     }
-    const int classCount = static_cast<int>(m_Classes.size());
     m_ClassBegin.assign(classCount + 1, 0);
     for (int j = 0; j < L2; ++j)
         ++m_ClassBegin[m_Class2[j] + 1];
@@ -405,10 +445,6 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
     m_ColumnRun.assign(m_ClassBegin.begin(), m_ClassBegin.end() - 1); // fill cursors
     for (int j = 0; j < L2; ++j)
         m_Positions[m_ColumnRun[m_Class2[j]]++] = j;
-
-    m_Class1.resize(L1);
-    for (int i = 0; i < L1; ++i)
-        m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
 
     // The maximal runs on each diagonal, row by row. Within a row the columns are taken
     // from the right so that the previous row's marks are still there when read.
@@ -473,7 +509,7 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
 }
 
 template <class T>
-void TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync)
+double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync)
 {
     const int L1 = end1 - start1;
     const int L2 = end2 - start2;
@@ -490,14 +526,13 @@ void TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2
             c = AddClass(start2 + j, value);
         m_Class2[j] = c;
     }
-    // Per class: how often on each side (counted up to 2), and where on side 2.
+    // Per class: how often on each side, and where on side 2.
     const int classCount = static_cast<int>(m_Classes.size());
     m_ClassBegin.assign(classCount, 0);
     m_ColumnRun.assign(classCount, 0);
     m_ColumnRow.assign(classCount, -1);
     for (int j = 0; j < L2; ++j) {
-        int& n = m_ClassBegin[m_Class2[j]];
-        n = std::min(n + 1, 2);
+        ++m_ClassBegin[m_Class2[j]];
         m_ColumnRow[m_Class2[j]] = start2 + j;
     }
     m_Class1.resize(L1);
@@ -505,8 +540,13 @@ void TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2
         const int c = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
         m_Class1[i] = c;
         if (c >= 0)
-            m_ColumnRun[c] = std::min(m_ColumnRun[c] + 1, 2);
+            ++m_ColumnRun[c];
     }
+    m_Whole1 = m_Class1;
+    m_Whole2 = m_Class2;
+    m_WholeStart1 = start1;
+    m_WholeStart2 = start2;
+    m_WholeClassCount = classCount;
     std::vector<TSyncPoint> candidates;
     for (int i = 0; i < L1; ++i) {
         const int c = m_Class1[i];
@@ -514,6 +554,10 @@ void TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2
             candidates.push_back({start1 + i, m_ColumnRow[c]});
     }
     sync = LongestAscendingChain(candidates);
+    double equalPairs = 0;
+    for (int c = 0; c < classCount; ++c)
+        equalPairs += static_cast<double>(m_ClassBegin[c]) * m_ColumnRun[c];
+    return equalPairs;
 }
 
 template class TSequenceDiff<wchar_t>;

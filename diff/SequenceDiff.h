@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct TSyncPoint {
 // Of candidates in ascending order of index1, the longest chain that also ascends in
 // index2 (the first such chain met on a tie).
 std::vector<TSyncPoint> LongestAscendingChain(const std::vector<TSyncPoint>& candidates);
+
+// Windows are there for the cost, which grows with the equal pairs a window holds: a
+// long diff of few distinct elements (blank lines and lone braces) gets windows short
+// enough to hold no more equal pairs than a full window of ordinary source (about 3%
+// of its pairs equal), and never shorter than a sixteenth of the window length.
+int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2);
 
 // Diffs [start1, end1) against [start2, end2) window by window: each window ends at the
 // furthest sync point within the window length of its start on both sides, or at the
@@ -170,8 +177,9 @@ private:
     void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);
     // Fills the runs of the remainder; gives the longest (first in scan order on a tie).
     void FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun);
-    // The elements that occur once on each side and equal each other, as a chain.
-    void FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync);
+    // The elements that occur once on each side and equal each other, as a chain; the
+    // number of equal pairs of the two ranges.
+    double FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync);
     int FindClass(int side, int index, std::uint32_t value) const;
     int AddClass(int index2, std::uint32_t value);
 
@@ -195,6 +203,12 @@ private:
     std::vector<int> m_ColumnRow;
     std::vector<int> m_ColumnRun;
     std::vector<int> m_DiagonalCount;
+    // The classes of the whole range of a windowed diff, which its windows reuse.
+    bool m_bWholeClasses = false;
+    std::vector<int> m_Whole1, m_Whole2;
+    int m_WholeStart1 = 0, m_WholeStart2 = 0;
+    int m_WholeClassCount = 0;
+    std::vector<int> m_LocalOfWhole;
 };
 
 extern template class TSequenceDiff<wchar_t>;

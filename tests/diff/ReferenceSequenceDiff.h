@@ -53,8 +53,13 @@ public:
             }
         }
         int windowFirstRow = static_cast<int>(rows.size());
+        double equalPairs = 0;
+        for (int i = start1; i < end1; ++i)
+            for (int j = start2; j < end2; ++j)
+                equalPairs += Equal(i, j);
+        const int window = WindowLengthForDensity(m_Window, equalPairs, end1 - start1, end2 - start2);
         DiffWindowsBetweenSyncPoints(
-            m_Window, LongestAscendingChain(candidates), end1, start1, end2, start2,
+            window, LongestAscendingChain(candidates), end1, start1, end2, start2,
             [&](int e1, int s1, int e2, int s2) {
                 windowFirstRow = static_cast<int>(rows.size());
                 DiffRange(e1, s1, e2, s2, rows);

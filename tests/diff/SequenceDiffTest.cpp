@@ -146,6 +146,19 @@ TEST(SequenceDiffTest, SyncPointsFormTheLongestAscendingChain)
     }
 }
 
+TEST(SequenceDiffTest, DenseInputsGetShorterWindows)
+{
+    struct TCase {
+        double density;
+        int window;
+    };
+    // 3% of the pairs equal is the most a full window of 2000 holds.
+    const TCase cases[] = {{0.0, 2000}, {0.02, 2000}, {0.03, 2000}, {0.12, 1000}, {0.22, 738}, {1.0, 346},
+                           {100.0, 125}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(WindowLengthForDensity(2000, c.density * 1e5 * 1e5, 100000, 100000), c.window) << c.density;
+}
+
 // A long diff is cut at lines that occur once on each side: a change that spans what
 // would be a window's end is still found whole.
 TEST(SequenceDiffTest, WindowsEndAtSyncPoints)
