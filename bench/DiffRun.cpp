@@ -60,9 +60,13 @@ void WriteLine(char prefix, const ILineSource& source, int line, std::string& ou
     out += '\n';
 }
 
-bool SameText(const ILineSource& left, int leftLine, const ILineSource& right, int rightLine)
+// A unified diff shows a row as a change when it has one side only or its two texts
+// differ, whatever kind the compare gave it (a blank line between changes is shown as
+// changed, lines that differ in blanks the line keys pass over as equal).
+bool Differs(const TDiffItem& row, const ILineSource& left, const ILineSource& right)
 {
-    return std::wcscmp(left.GetLineText(leftLine), right.GetLineText(rightLine)) == 0;
+    return row.left < 0 || row.right < 0 ||
+           std::wcscmp(left.GetLineText(row.left), right.GetLineText(row.right)) != 0;
 }
 
 // Hunks of rows with three rows of context around the differing ones.
@@ -74,14 +78,14 @@ void WriteUnified(const TDiffItemVector& rows, const ILineSource& left, const IL
     const int context = 3;
     int r = 0;
     while (r < count) {
-        while (r < count && rows[r].kind == DIFF_IDENTICAL)
+        while (r < count && !Differs(rows[r], left, right))
             ++r;
         if (r == count)
             break;
         const int first = std::max(0, r - context);
         int last = r; // last differing row of the hunk
         for (int k = r; k < count && k <= last + 2 * context; ++k)
-            if (rows[k].kind != DIFF_IDENTICAL)
+            if (Differs(rows[k], left, right))
                 last = k;
         const int end = std::min(count, last + context + 1);
         // Start lines: the first line of each side at or after the hunk's first row.
@@ -116,13 +120,13 @@ void WriteUnified(const TDiffItemVector& rows, const ILineSource& left, const IL
                " +" + std::to_string(rightCount ? rightStart + 1 : rightStart) + "," + std::to_string(rightCount) +
                " @@\n";
         for (int k = first; k < end;) {
-            if (rows[k].kind == DIFF_IDENTICAL) {
+            if (!Differs(rows[k], left, right)) {
                 WriteLine(' ', left, rows[k].left, out);
                 ++k;
                 continue;
             }
             int stop = k;
-            while (stop < end && rows[stop].kind != DIFF_IDENTICAL)
+            while (stop < end && Differs(rows[stop], left, right))
                 ++stop;
             for (int j = k; j < stop; ++j)
                 if (rows[j].left >= 0)
@@ -139,11 +143,11 @@ void WriteUnified(const TDiffItemVector& rows, const ILineSource& left, const IL
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void PrintCounts(const TDiffItemVector& rows)
+void PrintCounts(const TDiffItemVector& rows, const ILineSource& left, const ILineSource& right)
 {
     long deleted = 0, inserted = 0;
     for (const TDiffItem& row : rows) {
-        if (row.kind == DIFF_IDENTICAL)
+        if (!Differs(row, left, right))
             continue;
         deleted += row.left >= 0;
         inserted += row.right >= 0;
@@ -166,6 +170,16 @@ void CollectLeafRows(const CObjectPair& pair, TDiffItemVector& rows)
     }
     for (int k = 0; k < pair.GetChildCount(false); ++k)
         CollectLeafRows(*pair.GetChildPair(k, false), rows);
+}
+
+int Report(const TDiffItemVector& rows, const ILineSource& left, const ILineSource& right, bool bUnified,
+           char** argv)
+{
+    if (bUnified)
+        WriteUnified(rows, left, right, argv[2], argv[3]);
+    else
+        PrintCounts(rows, left, right);
+    return 0;
 }
 
 int Usage()
@@ -253,10 +267,6 @@ int main(int argc, char** argv)
         for (int k = 0; k < right.GetTextLineCount(true); ++k)
             pair.right.emplace_back(right.GetLineText(k));
         diffbench::DiffLines<TSequenceDiff<std::uint32_t>>(pair, rows);
-        // The line keys pass over blanks at the start of a line; such lines still differ.
-        for (TDiffItem& row : rows)
-            if (row.kind == DIFF_IDENTICAL && !SameText(left, row.left, right, row.right))
-                row.kind = DIFF_EQUAL_NORMALISED;
     } else if (mode == "pair" || mode == "code") {
         const bool bCode = mode == "code";
         CFakeLanguageLookup lookup;
@@ -276,18 +286,12 @@ int main(int argc, char** argv)
         engine.Run(false);
         root.SetInLineCompare(false);
         root.Run(bCode);
+        // A compare without sections has its rows in the root itself.
+        if (root.GetChildCount(false) == 0)
+            return Report(root.GetRows(), left, right, bUnified, argv);
         CollectLeafRows(root, rows);
-        // A row equal after normalising is a change unless its texts are the same (a
-        // blank line between changes is one).
-        for (TDiffItem& row : rows)
-            if (row.kind == DIFF_EQUAL_NORMALISED && SameText(left, row.left, right, row.right))
-                row.kind = DIFF_IDENTICAL;
     } else {
         return Usage();
     }
-    if (bUnified)
-        WriteUnified(rows, left, right, argv[2], argv[3]);
-    else
-        PrintCounts(rows);
-    return 0;
+    return Report(rows, left, right, bUnified, argv);
 }
