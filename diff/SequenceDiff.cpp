@@ -526,15 +526,19 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
             c = AddClass(start2 + j, value);
         m_Class2[j] = c;
     }
-    // Per class: how often on each side, and where on side 2.
+    // Per class: how often on each side, and the side-2 positions in order.
     const int classCount = static_cast<int>(m_Classes.size());
     m_ClassBegin.assign(classCount, 0);
     m_ColumnRun.assign(classCount, 0);
-    m_ColumnRow.assign(classCount, -1);
-    for (int j = 0; j < L2; ++j) {
+    for (int j = 0; j < L2; ++j)
         ++m_ClassBegin[m_Class2[j]];
-        m_ColumnRow[m_Class2[j]] = start2 + j;
-    }
+    m_DiagonalCount.assign(classCount + 1, 0); // where each class's positions begin
+    for (int c = 0; c < classCount; ++c)
+        m_DiagonalCount[c + 1] = m_DiagonalCount[c] + m_ClassBegin[c];
+    m_Positions.resize(L2);
+    m_ColumnRow.assign(m_DiagonalCount.begin(), m_DiagonalCount.end() - 1);
+    for (int j = 0; j < L2; ++j)
+        m_Positions[m_ColumnRow[m_Class2[j]]++] = start2 + j;
     m_Class1.resize(L1);
     for (int i = 0; i < L1; ++i) {
         const int c = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
@@ -547,11 +551,18 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     m_WholeStart1 = start1;
     m_WholeStart2 = start2;
     m_WholeClassCount = classCount;
+    // An element as often on both sides, and rarely, pairs its k-th occurrence on one
+    // side with its k-th on the other: a file that holds a part twice still has its
+    // places to meet.
     std::vector<TSyncPoint> candidates;
+    m_ColumnRow.assign(classCount, 0); // occurrences met so far on side 1
     for (int i = 0; i < L1; ++i) {
         const int c = m_Class1[i];
-        if (c >= 0 && m_ClassBegin[c] == 1 && m_ColumnRun[c] == 1)
-            candidates.push_back({start1 + i, m_ColumnRow[c]});
+        if (c < 0)
+            continue;
+        const int k = m_ColumnRow[c]++;
+        if (m_ClassBegin[c] == m_ColumnRun[c] && m_ClassBegin[c] <= MaxSyncOccurrences)
+            candidates.push_back({start1 + i, m_Positions[m_DiagonalCount[c] + k]});
     }
     sync = LongestAscendingChain(candidates);
     double equalPairs = 0;

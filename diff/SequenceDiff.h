@@ -48,9 +48,11 @@ struct TCommonRun {
     bool weak;
 };
 
-// A pair of elements that each occur once in their range and equal each other: a place
-// where the two sequences surely meet, at which a long diff can be cut into windows
-// without cutting a match short.
+// A pair of equal elements, the k-th of their kind on each side of an element that
+// occurs as often, and rarely (at most MaxSyncOccurrences times), on both: a place where
+// the two sequences surely meet, at which a long diff can be cut into windows without
+// cutting a match short.
+const int MaxSyncOccurrences = 4;
 struct TSyncPoint {
     int index1;
     int index2;

@@ -33,31 +33,27 @@ public:
             DiffRange(end1, start1, end2, start2, rows);
             return;
         }
-        // Elements that occur once on each side, counted pair by pair.
+        // Elements as often on both sides, and rarely: the k-th occurrence on each side.
         std::vector<TSyncPoint> candidates;
         for (int i = start1; i < end1; ++i) {
-            int same1 = 0, same2 = 0, at = -1;
-            for (int k = start1; k < end1; ++k)
+            int same1 = 0, rank = 0;
+            for (int k = start1; k < end1; ++k) {
                 same1 += Equal1(i, k);
-            for (int j = start2; j < end2; ++j)
-                if (Equal(i, j)) {
-                    ++same2;
-                    at = j;
-                }
-            if (same1 == 1 && same2 == 1) {
-                int twins = 0;
-                for (int j = start2; j < end2; ++j)
-                    twins += Equal2(at, j);
-                if (twins == 1)
-                    candidates.push_back({i, at});
+                rank += k < i && Equal1(i, k);
             }
+            std::vector<int> at;
+            for (int j = start2; j < end2; ++j)
+                if (Equal(i, j))
+                    at.push_back(j);
+            if (!at.empty() && same1 == static_cast<int>(at.size()) && same1 <= MaxSyncOccurrences)
+                candidates.push_back({i, at[static_cast<size_t>(rank)]});
         }
-        int windowFirstRow = static_cast<int>(rows.size());
         double equalPairs = 0;
         for (int i = start1; i < end1; ++i)
             for (int j = start2; j < end2; ++j)
                 equalPairs += Equal(i, j);
         const int window = WindowLengthForDensity(m_Window, equalPairs, end1 - start1, end2 - start2);
+        int windowFirstRow = static_cast<int>(rows.size());
         DiffWindowsBetweenSyncPoints(
             window, LongestAscendingChain(candidates), end1, start1, end2, start2,
             [&](int e1, int s1, int e2, int s2) {
@@ -87,10 +83,6 @@ private:
     bool Equal1(int a, int b) const
     {
         return m_pSeq1[a] == m_pSeq1[b] && (!m_pCheck || m_pCheck->AreElementsEqual(1, a, 1, b));
-    }
-    bool Equal2(int a, int b) const
-    {
-        return m_pSeq2[a] == m_pSeq2[b] && (!m_pCheck || m_pCheck->AreElementsEqual(2, a, 2, b));
     }
     static void Add(TDiffItemVector& rows, int l, int r, int kind) { rows.emplace_back(l, r, kind); }
 
