@@ -8,21 +8,26 @@ namespace {
 
 // The word classes the lexers use too: a word character is a letter, an underscore or
 // any character from 128 up; a digit is alphanumeric but not a letter.
-bool IsBlankChar(wchar_t ch)
+inline bool IsBlankChar(wchar_t ch)
 {
-    // Hashing runs over every character of both files: ASCII answers without the
-    // classification tables.
-    static const struct TAsciiBlanks {
-        bool blank[128];
-        TAsciiBlanks()
-        {
-            for (int c = 0; c < 128; ++c)
-                blank[c] = c == L'\t' || CharClass::IsSpace(static_cast<wchar_t>(c));
-        }
-    } ascii;
-    if (static_cast<std::uint32_t>(ch) < 128)
-        return ascii.blank[ch];
+    // Hashing runs over every character of both files: ASCII answers on the spot (tab to
+    // carriage return, and the space), the rest through the classification tables.
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 128)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     return CharClass::IsSpace(ch);
+}
+
+inline void Normalise(wchar_t& ch, TIgnoreFlags flags)
+{
+    if (flags == 0)
+        return;
+    if ((flags & IGNORE_CASE) && ch >= L'a' && ch <= L'z')
+        ch = static_cast<wchar_t>(ch - L'a' + L'A');
+    if ((flags & IGNORE_WHITE_SPACE) && IsBlankChar(ch))
+        ch = 0;
+    if ((flags & IGNORE_CURLY_BRACES) && (ch == L'{' || ch == L'}'))
+        ch = 0;
 }
 
 bool IsWordOrDigitChar(wchar_t ch)
@@ -50,7 +55,7 @@ bool WalkHashedChars(LPCWSTR text, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero
     bool blankConsidered = false;
     for (int idx = 0; text[idx] != 0; ++idx) {
         wchar_t c = text[idx];
-        NormaliseChar(c, flags);
+        Normalise(c, flags);
         if (c == 0)
             continue;
         survived = true;
@@ -75,12 +80,7 @@ bool WalkHashedChars(LPCWSTR text, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero
 
 void NormaliseChar(wchar_t& ch, TIgnoreFlags flags)
 {
-    if ((flags & IGNORE_CASE) && ch >= L'a' && ch <= L'z')
-        ch = static_cast<wchar_t>(ch - L'a' + L'A');
-    if ((flags & IGNORE_WHITE_SPACE) && IsBlankChar(ch))
-        ch = 0;
-    if ((flags & IGNORE_CURLY_BRACES) && (ch == L'{' || ch == L'}'))
-        ch = 0;
+    Normalise(ch, flags);
 }
 
 DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags)
@@ -88,7 +88,7 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags)
     DWORD h = seed;
     for (; *text; ++text) {
         wchar_t c = *text;
-        NormaliseChar(c, flags);
+        Normalise(c, flags);
         if (c != 0)
             h = Step(h, c);
     }

@@ -121,8 +121,13 @@ void CObjectPair::DiffLines()
     const int k2 = m_pRightObject->GetLineCount();
     if (m_Language == 0) {
         // Text: whichever of the exact and the normalised diff keeps more lines identical.
+        // Both lists are held at once: room for a row per line of the longer side and
+        // some changes spares them the growth by doubling.
+        const size_t expected = static_cast<size_t>(std::max(k1, k2)) + static_cast<size_t>(std::min(k1, k2)) / 8;
+        m_Rows.reserve(expected);
         DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
         TDiffItemVector normalised;
+        normalised.reserve(expected);
         DiffHashRange(diff, false, 0, k1, 0, k2, normalised);
         auto identical = [](const TDiffItemVector& rows) {
             return std::count_if(rows.begin(), rows.end(),

@@ -156,10 +156,11 @@ public:
         : m_Pair(pair), m_bExact(bExact), m_Flags(flags)
     {
     }
-    bool AreElementsEqual(int side1, int index1, int, int index2) const override
+    // The diff also asks about two elements of one side when it groups equal lines.
+    bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
     {
         LPCWSTR a = m_Pair.GetObjectLineText(side1 == 1, index1);
-        LPCWSTR b = m_Pair.GetObjectLineText(side1 != 1, index2);
+        LPCWSTR b = m_Pair.GetObjectLineText(side2 == 1, index2);
         return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
     }
 

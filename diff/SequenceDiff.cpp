@@ -15,6 +15,40 @@ CSequenceDiffCore::CSequenceDiffCore(TSequenceDiffOptions options, bool bClosene
 {
 }
 
+int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
+{
+    const double window = windowLength;
+    const double budget = 0.03 * window * window;
+    const double density = equalPairs / (static_cast<double>(length1) * length2);
+    if (density * window * window <= budget)
+        return windowLength;
+    const int shorter = static_cast<int>(std::sqrt(budget / density));
+    return std::max({shorter, windowLength / 16, 1});
+}
+
+std::vector<TSyncPoint> LongestAscendingChain(const std::vector<TSyncPoint>& candidates)
+{
+    // Patience sorting: tails[k] is the candidate ending the best chain of length k + 1
+    // found so far (the one with the smallest index2).
+    std::vector<int> tails;
+    std::vector<int> previous(candidates.size(), -1);
+    for (int c = 0; c < static_cast<int>(candidates.size()); ++c) {
+        const int value = candidates[c].index2;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), value,
+                                         [&](int t, int v) { return candidates[t].index2 < v; });
+        if (at != tails.begin())
+            previous[c] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(c);
+        else
+            *at = c;
+    }
+    std::vector<TSyncPoint> chain(tails.size());
+    for (int c = tails.empty() ? -1 : tails.back(), k = static_cast<int>(tails.size()); c >= 0; c = previous[c])
+        chain[--k] = candidates[c];
+    return chain;
+}
+
 void CSequenceDiffCore::EmitUnmatchedRange(int s1, int e1, int s2, int e2, int o1, int o2,
                                            TDiffItemVector& rows) const
 {
@@ -200,13 +234,17 @@ void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, int be
     }
 }
 
-void CSequenceDiffCore::ResumeAfterWindow(int& start1, int& start2, TDiffItemVector& rows) const
+// Takes back the change region a window ends in, so that the next window diffs it again
+// with what follows: a deletion or insertion longer than a window continues there
+// instead of being cut short.
+void CSequenceDiffCore::ResumeAfterWindow(int& start1, int& start2, TDiffItemVector& rows, int limit,
+                                          size_t firstRow) const
 {
     int identical = 0;
     int differing = 0;
     int regionLeft = -1, regionRight = -1;
     int identicalLeft = -1, identicalRight = -1;
-    for (size_t idx = rows.size(); idx-- > 0;) {
+    for (size_t idx = rows.size(); idx-- > firstRow;) {
         const TDiffItem& row = rows[idx];
         if (row.kind == DIFF_IDENTICAL) {
             if (differing > 0)
@@ -220,7 +258,7 @@ void CSequenceDiffCore::ResumeAfterWindow(int& start1, int& start2, TDiffItemVec
             regionLeft = row.left;
         if (row.right >= 0)
             regionRight = row.right;
-        if (++differing == m_WindowLength + 1)
+        if (++differing == limit + 1)
             break;
     }
     if (identical >= differing)
@@ -237,6 +275,10 @@ void CSequenceDiffCore::ResumeAfterWindow(int& start1, int& start2, TDiffItemVec
 template <class T>
 bool TSequenceDiff<T>::AreEqual(int index1, int index2) const
 {
+    if (m_bWholeClasses) {
+        const int c = m_Whole1[index1 - m_WholeStart1];
+        return c >= 0 && c == m_Whole2[index2 - m_WholeStart2];
+    }
     return m_pSeq1[index1] == m_pSeq2[index2] && (!m_pCheck || m_pCheck->AreElementsEqual(1, index1, 2, index2));
 }
 
@@ -246,20 +288,24 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
 {
     m_pSeq1 = seq1;
     m_pSeq2 = seq2;
-    int current1 = start1;
-    int current2 = start2;
-    if (m_WindowLength != 0 && end1 != 0 && end2 != 0) {
-        const int n = std::min(end1 - start1, end2 - start2) / m_WindowLength;
-        for (int k = 0; k < n; ++k) {
-            const int windowEnd1 = start1 + (k + 1) * m_WindowLength;
-            const int windowEnd2 = start2 + (k + 1) * m_WindowLength;
-            DiffRange(windowEnd1, current1, windowEnd2, current2, rows);
-            current1 = windowEnd1;
-            current2 = windowEnd2;
-            ResumeAfterWindow(current1, current2, rows);
-        }
+    if (m_WindowLength == 0 || end1 == 0 || end2 == 0 || end1 - start1 <= m_WindowLength ||
+        end2 - start2 <= m_WindowLength) {
+        DiffRange(end1, start1, end2, start2, rows);
+        return;
     }
-    DiffRange(end1, current1, end2, current2, rows);
+    std::vector<TSyncPoint> sync;
+    const double equalPairs = FindSyncPoints(start1, end1, start2, end2, sync);
+    m_bWholeClasses = true;
+    const int windowLength = WindowLengthForDensity(m_WindowLength, equalPairs, end1 - start1, end2 - start2);
+    size_t windowFirstRow = rows.size();
+    DiffWindowsBetweenSyncPoints(
+        windowLength, sync, end1, start1, end2, start2,
+        [&](int e1, int s1, int e2, int s2) {
+            windowFirstRow = rows.size();
+            DiffRange(e1, s1, e2, s2, rows);
+        },
+        [&](int& s1, int& s2, int limit) { ResumeAfterWindow(s1, s2, rows, limit, windowFirstRow); });
+    m_bWholeClasses = false;
 }
 
 template <class T>
@@ -354,20 +400,42 @@ template <class T>
 void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun)
 {
     // The index: side-2 positions of each class, in ascending order.
-    size_t capacity = 16;
-    while (capacity < 2 * static_cast<size_t>(L2))
-        capacity *= 2;
-    m_ClassOfValueSlot.assign(capacity, -1);
-    m_Classes.clear();
+    int classCount = 0;
     m_Class2.resize(L2);
-    for (int j = 0; j < L2; ++j) {
-        const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
-        int c = FindClass(2, start2 + j, value);
-        if (c < 0)
-            c = AddClass(start2 + j, value);
-        m_Class2[j] = c;
+    m_Class1.resize(L1);
+    if (m_bWholeClasses) {
+        // A window of a long diff: its elements were told apart once for the whole
+        // range, so the classes are renumbered and no text is compared again.
+        m_LocalOfWhole.resize(static_cast<size_t>(m_WholeClassCount), -1);
+        for (int j = 0; j < L2; ++j) {
+            int& local = m_LocalOfWhole[static_cast<size_t>(m_Whole2[start2 + j - m_WholeStart2])];
+            if (local < 0)
+                local = classCount++;
+            m_Class2[j] = local;
+        }
+        for (int i = 0; i < L1; ++i) {
+            const int whole = m_Whole1[start1 + i - m_WholeStart1];
+            m_Class1[i] = whole >= 0 ? m_LocalOfWhole[static_cast<size_t>(whole)] : -1;
+        }
+        for (int j = 0; j < L2; ++j)
+            m_LocalOfWhole[static_cast<size_t>(m_Whole2[start2 + j - m_WholeStart2])] = -1;
+    } else {
+        size_t capacity = 16;
+        while (capacity < 2 * static_cast<size_t>(L2))
+            capacity *= 2;
+        m_ClassOfValueSlot.assign(capacity, -1);
+        m_Classes.clear();
+        for (int j = 0; j < L2; ++j) {
+            const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
+            int c = FindClass(2, start2 + j, value);
+            if (c < 0)
+                c = AddClass(start2 + j, value);
+            m_Class2[j] = c;
+        }
+        classCount = static_cast<int>(m_Classes.size());
+        for (int i = 0; i < L1; ++i)
+            m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
     }
-    const int classCount = static_cast<int>(m_Classes.size());
     m_ClassBegin.assign(classCount + 1, 0);
     for (int j = 0; j < L2; ++j)
         ++m_ClassBegin[m_Class2[j] + 1];
@@ -377,10 +445,6 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
     m_ColumnRun.assign(m_ClassBegin.begin(), m_ClassBegin.end() - 1); // fill cursors
     for (int j = 0; j < L2; ++j)
         m_Positions[m_ColumnRun[m_Class2[j]]++] = j;
-
-    m_Class1.resize(L1);
-    for (int i = 0; i < L1; ++i)
-        m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
 
     // The maximal runs on each diagonal, row by row. Within a row the columns are taken
     // from the right so that the previous row's marks are still there when read.
@@ -442,6 +506,69 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
             m_FirstRunOfDiagonal[d] = id;
         m_RunOrder[m_DiagonalCount[d]++] = id;
     }
+}
+
+template <class T>
+double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync)
+{
+    const int L1 = end1 - start1;
+    const int L2 = end2 - start2;
+    size_t capacity = 16;
+    while (capacity < 2 * static_cast<size_t>(L2))
+        capacity *= 2;
+    m_ClassOfValueSlot.assign(capacity, -1);
+    m_Classes.clear();
+    m_Class2.resize(L2);
+    for (int j = 0; j < L2; ++j) {
+        const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
+        int c = FindClass(2, start2 + j, value);
+        if (c < 0)
+            c = AddClass(start2 + j, value);
+        m_Class2[j] = c;
+    }
+    // Per class: how often on each side, and the side-2 positions in order.
+    const int classCount = static_cast<int>(m_Classes.size());
+    m_ClassBegin.assign(classCount, 0);
+    m_ColumnRun.assign(classCount, 0);
+    for (int j = 0; j < L2; ++j)
+        ++m_ClassBegin[m_Class2[j]];
+    m_DiagonalCount.assign(classCount + 1, 0); // where each class's positions begin
+    for (int c = 0; c < classCount; ++c)
+        m_DiagonalCount[c + 1] = m_DiagonalCount[c] + m_ClassBegin[c];
+    m_Positions.resize(L2);
+    m_ColumnRow.assign(m_DiagonalCount.begin(), m_DiagonalCount.end() - 1);
+    for (int j = 0; j < L2; ++j)
+        m_Positions[m_ColumnRow[m_Class2[j]]++] = start2 + j;
+    m_Class1.resize(L1);
+    for (int i = 0; i < L1; ++i) {
+        const int c = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
+        m_Class1[i] = c;
+        if (c >= 0)
+            ++m_ColumnRun[c];
+    }
+    m_Whole1 = m_Class1;
+    m_Whole2 = m_Class2;
+    m_WholeStart1 = start1;
+    m_WholeStart2 = start2;
+    m_WholeClassCount = classCount;
+    // An element as often on both sides, and rarely, pairs its k-th occurrence on one
+    // side with its k-th on the other: a file that holds a part twice still has its
+    // places to meet.
+    std::vector<TSyncPoint> candidates;
+    m_ColumnRow.assign(classCount, 0); // occurrences met so far on side 1
+    for (int i = 0; i < L1; ++i) {
+        const int c = m_Class1[i];
+        if (c < 0)
+            continue;
+        const int k = m_ColumnRow[c]++;
+        if (m_ClassBegin[c] == m_ColumnRun[c] && m_ClassBegin[c] <= MaxSyncOccurrences)
+            candidates.push_back({start1 + i, m_Positions[m_DiagonalCount[c] + k]});
+    }
+    sync = LongestAscendingChain(candidates);
+    double equalPairs = 0;
+    for (int c = 0; c < classCount; ++c)
+        equalPairs += static_cast<double>(m_ClassBegin[c]) * m_ColumnRun[c];
+    return equalPairs;
 }
 
 template class TSequenceDiff<wchar_t>;

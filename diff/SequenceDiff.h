@@ -8,6 +8,8 @@
 // of the lengths, and the recursion runs on an explicit stack over per-range run lists.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,73 @@ struct TCommonRun {
     bool weak;
 };
 
+// A pair of equal elements, the k-th of their kind on each side of an element that
+// occurs as often, and rarely (at most MaxSyncOccurrences times), on both: a place where
+// the two sequences surely meet, at which a long diff can be cut into windows without
+// cutting a match short.
+const int MaxSyncOccurrences = 4;
+struct TSyncPoint {
+    int index1;
+    int index2;
+};
+
+// Of candidates in ascending order of index1, the longest chain that also ascends in
+// index2 (the first such chain met on a tie).
+std::vector<TSyncPoint> LongestAscendingChain(const std::vector<TSyncPoint>& candidates);
+
+// Windows are there for the cost, which grows with the equal pairs a window holds: a
+// long diff of few distinct elements (blank lines and lone braces) gets windows short
+// enough to hold no more equal pairs than a full window of ordinary source (about 3%
+// of its pairs equal), and never shorter than a sixteenth of the window length.
+int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2);
+
+// Diffs [start1, end1) against [start2, end2) window by window: each window ends at the
+// furthest sync point within the window length of its start on both sides, or at the
+// next sync point when none is that near. A stretch without sync points that is longer
+// than a window on both sides goes through windows of the window length, each taking
+// back the change region it ends in (resume) so that the next one diffs it again; one
+// that moved on by less than half its size is doubled for the next try, up to 16 times
+// the window length, where it keeps all but the last window length of differing rows.
+// diffRange(end1, start1, end2, start2) appends the rows of one window;
+// resume(start1, start2, limit) takes back at most limit differing rows (-1: no limit)
+// of the window diffed last.
+template <class TDiffRangeFn, class TResumeFn>
+void DiffWindowsBetweenSyncPoints(int windowLength, const std::vector<TSyncPoint>& sync, int end1, int start1,
+                                  int end2, int start2, TDiffRangeFn diffRange, TResumeFn resume)
+{
+    const int largest = 16 * windowLength;
+    auto stretch = [&](int stop1, int stop2) {
+        int size = windowLength;
+        while (stop1 - start1 > size && stop2 - start2 > size) {
+            const int from1 = start1, from2 = start2;
+            diffRange(start1 + size, start1, start2 + size, start2);
+            start1 += size;
+            start2 += size;
+            resume(start1, start2, size >= largest ? windowLength : -1);
+            const int progress = std::max(start1 - from1, start2 - from2);
+            size = 2 * progress < size ? std::min(2 * size, largest) : windowLength;
+        }
+        diffRange(stop1, start1, stop2, start2);
+        start1 = stop1;
+        start2 = stop2;
+    };
+    size_t k = 0;
+    for (;;) {
+        while (k < sync.size() && (sync[k].index1 <= start1 || sync[k].index2 <= start2))
+            ++k;
+        if (k == sync.size())
+            break;
+        size_t cut = k;
+        for (size_t q = k; q < sync.size() && sync[q].index1 - start1 <= windowLength &&
+                           sync[q].index2 - start2 <= windowLength;
+             ++q)
+            cut = q;
+        stretch(sync[cut].index1, sync[cut].index2);
+        k = cut + 1;
+    }
+    stretch(end1, end2);
+}
+
 // The element-independent half: the split, the emission of rows and the windows.
 class CSequenceDiffCore {
 public:
@@ -61,7 +130,9 @@ protected:
     };
 
     void SplitAtLongestRun(int L1, int L2, int o1, int o2, int bestLength, int bestRun, TDiffItemVector& rows);
-    void ResumeAfterWindow(int& start1, int& start2, TDiffItemVector& rows) const;
+    // Takes back at most limit differing rows (-1: the whole region), never one before
+    // firstRow, the first row of the window.
+    void ResumeAfterWindow(int& start1, int& start2, TDiffItemVector& rows, int limit, size_t firstRow) const;
     void EmitUnmatchedRange(int s1, int e1, int s2, int e2, int o1, int o2, TDiffItemVector& rows) const;
 
     TSequenceDiffOptions m_Options;
@@ -108,6 +179,9 @@ private:
     void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);
     // Fills the runs of the remainder; gives the longest (first in scan order on a tie).
     void FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun);
+    // The elements that occur once on each side and equal each other, as a chain; the
+    // number of equal pairs of the two ranges.
+    double FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync);
     int FindClass(int side, int index, std::uint32_t value) const;
     int AddClass(int index2, std::uint32_t value);
 
@@ -131,6 +205,12 @@ private:
     std::vector<int> m_ColumnRow;
     std::vector<int> m_ColumnRun;
     std::vector<int> m_DiagonalCount;
+    // The classes of the whole range of a windowed diff, which its windows reuse.
+    bool m_bWholeClasses = false;
+    std::vector<int> m_Whole1, m_Whole2;
+    int m_WholeStart1 = 0, m_WholeStart2 = 0;
+    int m_WholeClassCount = 0;
+    std::vector<int> m_LocalOfWhole;
 };
 
 extern template class TSequenceDiff<wchar_t>;

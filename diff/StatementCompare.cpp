@@ -39,9 +39,11 @@ public:
         : m_Left(left), m_Right(right)
     {
     }
-    bool AreElementsEqual(int, int index1, int, int index2) const override
+    // The diff also asks about two elements of one side when it groups equal tokens.
+    bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
     {
-        return m_Left[static_cast<size_t>(index1)] == m_Right[static_cast<size_t>(index2)];
+        return (side1 == 1 ? m_Left : m_Right)[static_cast<size_t>(index1)] ==
+               (side2 == 1 ? m_Left : m_Right)[static_cast<size_t>(index2)];
     }
 
 private:

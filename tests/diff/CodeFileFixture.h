@@ -21,6 +21,7 @@ public:
         for (size_t i = 0; i < texts.size(); ++i)
             lines[i].SetText(texts[i].c_str(), static_cast<int>(texts[i].size()));
     }
+    explicit CLineRecordSource(std::vector<CLineInfo> records) : lines(std::move(records)) {}
     int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
     LPCWSTR GetLineText(int line) const override
     {
@@ -52,11 +53,17 @@ struct TCodeFile {
     CLineRecordSource source;
     std::unique_ptr<CCodeObject> root;
 
-    explicit TCodeFile(const std::vector<std::wstring>& texts)
-        : source(texts),
-          root(std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0),
-                                             CPoint(0, std::max(static_cast<int>(texts.size()) - 1, 0)), 0))
+    explicit TCodeFile(const std::vector<std::wstring>& texts) : source(texts) { MakeRoot(); }
+    // Lines already read into records, taken over as they are.
+    struct TRecords {
+        std::vector<CLineInfo> lines;
+    };
+    explicit TCodeFile(TRecords records) : source(std::move(records.lines)) { MakeRoot(); }
+
+    void MakeRoot()
     {
+        const int count = static_cast<int>(source.lines.size());
+        root = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, std::max(count - 1, 0)), 0);
         root->SetName(CODE_ROOT_NAME);
     }
 

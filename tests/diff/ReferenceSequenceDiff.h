@@ -29,17 +29,38 @@ public:
     {
         m_pSeq1 = seq1;
         m_pSeq2 = seq2;
-        int cur1 = start1, cur2 = start2;
-        if (m_Window != 0 && end1 != 0 && end2 != 0) {
-            const int n = std::min(end1 - start1, end2 - start2) / m_Window;
-            for (int k = 0; k < n; ++k) {
-                DiffRange(start1 + (k + 1) * m_Window, cur1, start2 + (k + 1) * m_Window, cur2, rows);
-                cur1 = start1 + (k + 1) * m_Window;
-                cur2 = start2 + (k + 1) * m_Window;
-                ResumeAfterWindow(cur1, cur2, rows);
-            }
+        if (m_Window == 0 || end1 == 0 || end2 == 0 || end1 - start1 <= m_Window || end2 - start2 <= m_Window) {
+            DiffRange(end1, start1, end2, start2, rows);
+            return;
         }
-        DiffRange(end1, cur1, end2, cur2, rows);
+        // Elements as often on both sides, and rarely: the k-th occurrence on each side.
+        std::vector<TSyncPoint> candidates;
+        for (int i = start1; i < end1; ++i) {
+            int same1 = 0, rank = 0;
+            for (int k = start1; k < end1; ++k) {
+                same1 += Equal1(i, k);
+                rank += k < i && Equal1(i, k);
+            }
+            std::vector<int> at;
+            for (int j = start2; j < end2; ++j)
+                if (Equal(i, j))
+                    at.push_back(j);
+            if (!at.empty() && same1 == static_cast<int>(at.size()) && same1 <= MaxSyncOccurrences)
+                candidates.push_back({i, at[static_cast<size_t>(rank)]});
+        }
+        double equalPairs = 0;
+        for (int i = start1; i < end1; ++i)
+            for (int j = start2; j < end2; ++j)
+                equalPairs += Equal(i, j);
+        const int window = WindowLengthForDensity(m_Window, equalPairs, end1 - start1, end2 - start2);
+        int windowFirstRow = static_cast<int>(rows.size());
+        DiffWindowsBetweenSyncPoints(
+            window, LongestAscendingChain(candidates), end1, start1, end2, start2,
+            [&](int e1, int s1, int e2, int s2) {
+                windowFirstRow = static_cast<int>(rows.size());
+                DiffRange(e1, s1, e2, s2, rows);
+            },
+            [&](int& s1, int& s2, int limit) { ResumeAfterWindow(s1, s2, rows, limit, windowFirstRow); });
     }
 
 private:
@@ -59,12 +80,17 @@ private:
     {
         return m_pSeq1[i1] == m_pSeq2[i2] && (!m_pCheck || m_pCheck->AreElementsEqual(1, i1, 2, i2));
     }
+    bool Equal1(int a, int b) const
+    {
+        return m_pSeq1[a] == m_pSeq1[b] && (!m_pCheck || m_pCheck->AreElementsEqual(1, a, 1, b));
+    }
     static void Add(TDiffItemVector& rows, int l, int r, int kind) { rows.emplace_back(l, r, kind); }
 
-    void ResumeAfterWindow(int& cur1, int& cur2, TDiffItemVector& rows)
+    // limit -1: the whole change region is taken back.
+    void ResumeAfterWindow(int& cur1, int& cur2, TDiffItemVector& rows, int limit, int firstRow)
     {
         int i = 0, j = 0, regL = -1, regR = -1, idL = -1, idR = -1;
-        for (int idx = static_cast<int>(rows.size()) - 1; idx >= 0; --idx) {
+        for (int idx = static_cast<int>(rows.size()) - 1; idx >= firstRow; --idx) {
             const TDiffItem& row = rows[idx];
             if (row.kind == 0) {
                 if (j > 0)
@@ -78,7 +104,7 @@ private:
                 if (row.right >= 0)
                     regR = row.right;
                 ++j;
-                if (j == m_Window + 1)
+                if (limit >= 0 && j == limit + 1)
                     break;
             }
         }

@@ -120,6 +120,69 @@ TEST(SequenceDiffTest, WindowEndingInAChangeIsDiffedAgain)
     EXPECT_EQ(RowsText(rows), "2,3:0 3,4:0 4,5:3 5,6:0");
 }
 
+TEST(SequenceDiffTest, SyncPointsFormTheLongestAscendingChain)
+{
+    struct TCase {
+        std::vector<std::pair<int, int>> candidates, chain;
+    };
+    const TCase cases[] = {
+        {{}, {}},
+        {{{0, 5}}, {{0, 5}}},
+        {{{0, 0}, {1, 1}, {2, 2}}, {{0, 0}, {1, 1}, {2, 2}}},
+        // A moved line (2, 0) loses against the lines that keep their order.
+        {{{0, 1}, {1, 2}, {2, 0}, {3, 3}}, {{0, 1}, {1, 2}, {3, 3}}},
+        // Of two chains of equal length the one met first.
+        {{{0, 1}, {1, 0}}, {{1, 0}}},
+        {{{0, 3}, {1, 4}, {2, 0}, {3, 1}, {4, 2}}, {{2, 0}, {3, 1}, {4, 2}}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TSyncPoint> candidates;
+        for (const auto& [a, b] : c.candidates)
+            candidates.push_back({a, b});
+        std::vector<std::pair<int, int>> chain;
+        for (const TSyncPoint& p : LongestAscendingChain(candidates))
+            chain.emplace_back(p.index1, p.index2);
+        EXPECT_EQ(chain, c.chain);
+    }
+}
+
+TEST(SequenceDiffTest, DenseInputsGetShorterWindows)
+{
+    struct TCase {
+        double density;
+        int window;
+    };
+    // 3% of the pairs equal is the most a full window of 2000 holds.
+    const TCase cases[] = {{0.0, 2000}, {0.02, 2000}, {0.03, 2000}, {0.12, 1000}, {0.22, 738}, {1.0, 346},
+                           {100.0, 125}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(WindowLengthForDensity(2000, c.density * 1e5 * 1e5, 100000, 100000), c.window) << c.density;
+}
+
+// A long diff is cut at lines that occur once on each side: a change that spans what
+// would be a window's end is still found whole.
+TEST(SequenceDiffTest, WindowsEndAtSyncPoints)
+{
+    // Three windows' worth of unique values, with 7 values deleted across the ends.
+    std::vector<std::uint32_t> a, b;
+    for (std::uint32_t v = 1000; v < 1030; ++v) {
+        a.push_back(v);
+        if (v < 1008 || v >= 1015)
+            b.push_back(v);
+    }
+    TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 5);
+    TDiffItemVector rows;
+    diff.DiffInWindows(a.data(), 30, 0, b.data(), 23, 0, rows);
+    int deleted = 0, identical = 0;
+    for (const TDiffItem& row : rows) {
+        deleted += row.kind == DIFF_ONE_SIDE && row.left >= 0;
+        identical += row.kind == DIFF_IDENTICAL;
+    }
+    EXPECT_EQ(deleted, 7);
+    EXPECT_EQ(identical, 23);
+    EXPECT_EQ(rows.size(), 30u);
+}
+
 TEST(SequenceDiffTest, LongRunsKeepTheirLength)
 {
     // Longer than a 16-bit length could hold, inside an unwindowed diff.

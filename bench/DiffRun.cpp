@@ -1,0 +1,297 @@
+// The engine on real files, as one process, to time it whole against other programs and
+// to check its results with public tools:
+//   diff_run pair LEFT RIGHT [-u]    the whole-file text compare (the compare window's path)
+//   diff_run seq LEFT RIGHT          the bare line diff over the line keys
+//   diff_run code LEFT RIGHT         the code-oriented compare with the C/C++ parser
+//   diff_run merge THEIR BASE MINE   the three-way combination; prints the merged text
+// The two-way modes print "rows, deleted, inserted" counts, or with -u a unified diff
+// (three lines of context) that patch can apply to LEFT to give RIGHT.
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DiffInputs.h"
+#include "diff/3WayObjectPair.h"
+#include "diff/CodeFileFixture.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/ObjectMatchEngine.h"
+#include "diff/ObjectPair.h"
+
+namespace {
+
+// Bytes become characters one for one, so that what is written back is what was read.
+// The lines go straight into the records a text buffer keeps, the only copy held.
+bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::string data;
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        data.append(buffer, n);
+    std::fclose(f);
+    std::wstring line;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = data.find('\n', start);
+        if (end == std::string::npos)
+            end = data.size();
+        line.assign(end - start, L'\0');
+        for (size_t k = start; k < end; ++k)
+            line[k - start] = static_cast<unsigned char>(data[k]);
+        lines.emplace_back();
+        lines.back().SetText(line.c_str(), static_cast<int>(line.size()));
+        start = end + 1;
+    }
+    return true;
+}
+
+void WriteLine(char prefix, const ILineSource& source, int line, std::string& out)
+{
+    if (prefix)
+        out += prefix;
+    const LPCWSTR text = source.GetLineText(line);
+    for (int k = 0, n = source.GetLineLength(line); k < n; ++k)
+        out += static_cast<char>(text[k]);
+    out += '\n';
+}
+
+// A unified diff shows a row as a change when it has one side only or its two texts
+// differ, whatever kind the compare gave it (a blank line between changes is shown as
+// changed, lines that differ in blanks the line keys pass over as equal).
+bool Differs(const TDiffItem& row, const ILineSource& left, const ILineSource& right)
+{
+    return row.left < 0 || row.right < 0 ||
+           std::wcscmp(left.GetLineText(row.left), right.GetLineText(row.right)) != 0;
+}
+
+// Hunks of rows with three rows of context around the differing ones.
+void WriteUnified(const TDiffItemVector& rows, const ILineSource& left, const ILineSource& right,
+                  const char* leftName, const char* rightName)
+{
+    std::string out = std::string("--- ") + leftName + "\n+++ " + rightName + "\n";
+    const int count = static_cast<int>(rows.size());
+    const int context = 3;
+    int r = 0;
+    while (r < count) {
+        while (r < count && !Differs(rows[r], left, right))
+            ++r;
+        if (r == count)
+            break;
+        const int first = std::max(0, r - context);
+        int last = r; // last differing row of the hunk
+        for (int k = r; k < count && k <= last + 2 * context; ++k)
+            if (Differs(rows[k], left, right))
+                last = k;
+        const int end = std::min(count, last + context + 1);
+        // Start lines: the first line of each side at or after the hunk's first row.
+        int leftStart = 0, rightStart = 0, leftCount = 0, rightCount = 0;
+        bool bLeftSet = false, bRightSet = false;
+        for (int k = first; k < end; ++k) {
+            if (rows[k].left >= 0) {
+                leftStart = bLeftSet ? leftStart : rows[k].left;
+                bLeftSet = true;
+                ++leftCount;
+            }
+            if (rows[k].right >= 0) {
+                rightStart = bRightSet ? rightStart : rows[k].right;
+                bRightSet = true;
+                ++rightCount;
+            }
+        }
+        // An empty side names the line before the hunk.
+        if (!bLeftSet)
+            for (int k = first; k-- > 0;)
+                if (rows[k].left >= 0) {
+                    leftStart = rows[k].left + 1;
+                    break;
+                }
+        if (!bRightSet)
+            for (int k = first; k-- > 0;)
+                if (rows[k].right >= 0) {
+                    rightStart = rows[k].right + 1;
+                    break;
+                }
+        out += "@@ -" + std::to_string(leftCount ? leftStart + 1 : leftStart) + "," + std::to_string(leftCount) +
+               " +" + std::to_string(rightCount ? rightStart + 1 : rightStart) + "," + std::to_string(rightCount) +
+               " @@\n";
+        for (int k = first; k < end;) {
+            if (!Differs(rows[k], left, right)) {
+                WriteLine(' ', left, rows[k].left, out);
+                ++k;
+                continue;
+            }
+            int stop = k;
+            while (stop < end && Differs(rows[stop], left, right))
+                ++stop;
+            for (int j = k; j < stop; ++j)
+                if (rows[j].left >= 0)
+                    WriteLine('-', left, rows[j].left, out);
+            for (int j = k; j < stop; ++j)
+                if (rows[j].right >= 0)
+                    WriteLine('+', right, rows[j].right, out);
+            k = stop;
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+        r = end;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintCounts(const TDiffItemVector& rows, const ILineSource& left, const ILineSource& right)
+{
+    long deleted = 0, inserted = 0;
+    for (const TDiffItem& row : rows) {
+        if (!Differs(row, left, right))
+            continue;
+        deleted += row.left >= 0;
+        inserted += row.right >= 0;
+    }
+    std::printf("rows %zu deleted %ld inserted %ld\n", rows.size(), deleted, inserted);
+}
+
+// The rows of every leaf in order, with lines made absolute: the whole compare as one list.
+void CollectLeafRows(const CObjectPair& pair, TDiffItemVector& rows)
+{
+    if (pair.GetChildCount(false) == 0) {
+        const CCodeObject* left = pair.GetObject(0);
+        const CCodeObject* right = pair.GetObject(1);
+        const int leftStart = left ? left->GetOuterStart(true).y : 0;
+        const int rightStart = right ? right->GetOuterStart(true).y : 0;
+        for (const TDiffItem& row : pair.GetRows())
+            rows.emplace_back(row.left >= 0 ? row.left + leftStart : -1, row.right >= 0 ? row.right + rightStart : -1,
+                              row.kind);
+        return;
+    }
+    for (int k = 0; k < pair.GetChildCount(false); ++k)
+        CollectLeafRows(*pair.GetChildPair(k, false), rows);
+}
+
+int Report(const TDiffItemVector& rows, const ILineSource& left, const ILineSource& right, bool bUnified,
+           char** argv)
+{
+    if (bUnified)
+        WriteUnified(rows, left, right, argv[2], argv[3]);
+    else
+        PrintCounts(rows, left, right);
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: diff_run pair|seq|code LEFT RIGHT [-u] | merge THEIR BASE MINE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return Usage();
+    const std::string mode = argv[1];
+    const bool bUnified = argc > 4 && std::strcmp(argv[4], "-u") == 0;
+    TCompareOptions options;
+    CEngineLineHasher hasher{options};
+    CLineHasherScope hasherScope{&hasher};
+
+    if (mode == "merge") {
+        if (argc < 5)
+            return Usage();
+        std::vector<CLineInfo> records[3];
+        for (int k = 0; k < 3; ++k)
+            if (!ReadLines(argv[2 + k], records[k]))
+                return 2;
+        TCodeFile their(TCodeFile::TRecords{std::move(records[0])}), base(TCodeFile::TRecords{std::move(records[1])}),
+            mine(TCodeFile::TRecords{std::move(records[2])});
+        struct CMerged : IMergedLineSource {
+            std::vector<std::wstring> lines;
+            int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
+            LPCWSTR GetLineText(int line) const override
+            {
+                return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].c_str() : L"";
+            }
+            int GetLineLength(int line) const override
+            {
+                return line >= 0 && line < static_cast<int>(lines.size()) ? static_cast<int>(lines[line].size()) : 0;
+            }
+            void InsertLine(int line, LPCWSTR text) override
+            {
+                lines.insert(lines.begin() + std::clamp(line, 0, static_cast<int>(lines.size())), text);
+            }
+        } mergedLines;
+        for (TCodeFile* file : {&their, &base, &mine})
+            file->Finish();
+        CObjectPair theirPair(0, true, nullptr, 0, true, true, options);
+        theirPair.SetObjectsAndSources(their.root.get(), &their.source, base.root.get(), &base.source);
+        CObjectPair minePair(0, true, nullptr, 0, true, true, options);
+        minePair.SetObjectsAndSources(base.root.get(), &base.source, mine.root.get(), &mine.source);
+        for (CObjectPair* pair : {&theirPair, &minePair}) {
+            CObjectMatchEngine engine(0, pair == &theirPair ? &their.source : &base.source,
+                                      pair == &theirPair ? &base.source : &mine.source, pair, 0, true, options);
+            engine.Run(false);
+        }
+        int conflicts = 0;
+        {
+            C3WayObjectPair root(nullptr, options);
+            root.SetSideBuffers(&their.source, &base.source, &mine.source, &mergedLines);
+            root.SetSourcePairs(&theirPair, &minePair);
+            root.Run(false);
+            for (const auto& item : root.GetItems())
+                conflicts += item->mergeState == MERGE_STATE_CONFLICT;
+        }
+        std::string out;
+        for (int line = 0; line < mergedLines.GetTextLineCount(true); ++line)
+            WriteLine('\0', mergedLines, line, out);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return conflicts ? 1 : 0;
+    }
+
+    std::vector<CLineInfo> leftRecords, rightRecords;
+    if (!ReadLines(argv[2], leftRecords) || !ReadLines(argv[3], rightRecords))
+        return 2;
+    TCodeFile leftFile(TCodeFile::TRecords{std::move(leftRecords)});
+    TCodeFile rightFile(TCodeFile::TRecords{std::move(rightRecords)});
+    const ILineSource& left = leftFile.source;
+    const ILineSource& right = rightFile.source;
+    TDiffItemVector rows;
+    if (mode == "seq") {
+        diffbench::TFilePair pair;
+        for (int k = 0; k < left.GetTextLineCount(true); ++k)
+            pair.left.emplace_back(left.GetLineText(k));
+        for (int k = 0; k < right.GetTextLineCount(true); ++k)
+            pair.right.emplace_back(right.GetLineText(k));
+        diffbench::DiffLines<TSequenceDiff<std::uint32_t>>(pair, rows);
+    } else if (mode == "pair" || mode == "code") {
+        const bool bCode = mode == "code";
+        CFakeLanguageLookup lookup;
+        if (bCode) {
+            if (!lookup.Load(CString(DYVEX_SOURCE_DIR L"/data/language/setting.txt")))
+                return 2;
+            leftFile.ParseCpp(lookup);
+            rightFile.ParseCpp(lookup);
+        } else {
+            leftFile.Finish();
+            rightFile.Finish();
+        }
+        const TLanguageId language = bCode ? LANG_CPP : 0;
+        CObjectPair root(language, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(leftFile.root.get(), &leftFile.source, rightFile.root.get(), &rightFile.source);
+        CObjectMatchEngine engine(language, &leftFile.source, &rightFile.source, &root, 0, true, options);
+        engine.Run(false);
+        root.SetInLineCompare(false);
+        root.Run(bCode);
+        // A compare without sections has its rows in the root itself.
+        if (root.GetChildCount(false) == 0)
+            return Report(root.GetRows(), left, right, bUnified, argv);
+        CollectLeafRows(root, rows);
+    } else {
+        return Usage();
+    }
+    return Report(rows, left, right, bUnified, argv);
+}

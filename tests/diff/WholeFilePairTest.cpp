@@ -1,0 +1,173 @@
+// The text compare of two whole files, the path of the compare window and of the
+// unattended unified diff, on inputs shaped like real sources: long deletions and
+// insertions, boilerplate lines that repeat everywhere, look-alike blocks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "diff/EngineLineHasher.h"
+#include "diff/ObjectMatchEngine.h"
+#include "diff/ObjectPair.h"
+#include "FakeMatchEngine.h"
+#include "RowsText.h"
+#include "parse/CodeObject.h"
+
+namespace {
+
+struct TCounts {
+    int deleted = 0;
+    int inserted = 0;
+    int identical = 0;
+    bool operator==(const TCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TCounts& c)
+{
+    return out << "deleted " << c.deleted << ", inserted " << c.inserted << ", identical " << c.identical;
+}
+
+class WholeFilePairTest : public ::testing::Test {
+protected:
+    TCompareOptions options;
+    CEngineLineHasher hasher{options};
+    CLineHasherScope hasherScope{&hasher};
+
+    // The rows of the two files compared as wholes, as the text-oriented compare runs.
+    TDiffItemVector Compare(const std::vector<std::wstring>& leftLines, const std::vector<std::wstring>& rightLines)
+    {
+        CVectorLineSource left(leftLines), right(rightLines);
+        CCodeObject leftRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, std::max<int>(leftLines.size(), 1) - 1), 0);
+        CCodeObject rightRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, std::max<int>(rightLines.size(), 1) - 1), 0);
+        CObjectPair root(0, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(&leftRoot, &left, &rightRoot, &right);
+        CObjectMatchEngine engine(0, &left, &right, &root, 0, true, options);
+        engine.Run(false);
+        root.Run(false);
+        return root.GetRows();
+    }
+
+    static TCounts Count(const TDiffItemVector& rows)
+    {
+        TCounts c;
+        for (const TDiffItem& row : rows) {
+            if (row.kind == DIFF_IDENTICAL) {
+                ++c.identical;
+                continue;
+            }
+            c.deleted += row.left >= 0;
+            c.inserted += row.right >= 0;
+        }
+        return c;
+    }
+};
+
+std::vector<std::wstring> Lines(const wchar_t* prefix, int count)
+{
+    std::vector<std::wstring> lines;
+    for (int k = 0; k < count; ++k)
+        lines.push_back(prefix + std::to_wstring(k) + L";");
+    return lines;
+}
+
+void Append(std::vector<std::wstring>& to, const std::vector<std::wstring>& lines)
+{
+    to.insert(to.end(), lines.begin(), lines.end());
+}
+
+// A deletion or insertion longer than the line diff's window of 2000 lines is found as
+// one change, and the rest of the file still lines up.
+TEST_F(WholeFilePairTest, ChangesLongerThanAWindowKeepTheirPlace)
+{
+    struct TCase {
+        const char* name;
+        int head, removed, tail;
+    };
+    const TCase cases[] = {
+        {"2100 lines deleted after 2000", 2000, 2100, 4000},
+        {"7381 lines deleted in the middle", 5000, 7381, 6000},
+        {"a deletion at the start", 0, 4500, 3000},
+        {"a deletion at the end", 3000, 4500, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::wstring> longer, shorter;
+        Append(longer, Lines(L"head ", c.head));
+        Append(longer, Lines(L"removed ", c.removed));
+        Append(longer, Lines(L"tail ", c.tail));
+        Append(shorter, Lines(L"head ", c.head));
+        Append(shorter, Lines(L"tail ", c.tail));
+        const TCounts deleted{c.removed, 0, c.head + c.tail};
+        EXPECT_EQ(Count(Compare(longer, shorter)), deleted);
+        const TCounts inserted{0, c.removed, c.head + c.tail};
+        EXPECT_EQ(Count(Compare(shorter, longer)), inserted);
+    }
+}
+
+// Many sources one after another, full of the lines every source has; one long piece
+// deleted and a few lines changed here and there: exactly those lines differ.
+TEST_F(WholeFilePairTest, LongDeletionAmongRepeatedLines)
+{
+    std::mt19937 random(4242);
+    static const wchar_t* const boilerplate[] = {L"", L"{", L"}", L"    }", L"#include <vector>", L"    return 0;",
+                                                 L"namespace {", L"} // namespace", L"#pragma once"};
+    std::vector<std::wstring> old;
+    int serial = 0;
+    while (old.size() < 24000) {
+        // One source: a head, then functions of code lines and boilerplate.
+        old.push_back(L"// source " + std::to_wstring(serial++));
+        old.push_back(L"#pragma once");
+        const int length = 300 + static_cast<int>(random() % 900);
+        for (int k = 0; k < length; ++k) {
+            if (random() % 3 == 0)
+                old.push_back(boilerplate[random() % 9]);
+            else
+                old.push_back(L"    call(" + std::to_wstring(serial) + L", " + std::to_wstring(k) + L");");
+        }
+    }
+    const int cutFrom = 9000, cutCount = 7381;
+    std::vector<std::wstring> edited;
+    int changed = 0;
+    for (int k = 0; k < static_cast<int>(old.size()); ++k) {
+        if (k >= cutFrom && k < cutFrom + cutCount)
+            continue;
+        // Every 1000th line outside the cut is rewritten.
+        if (k % 1000 == 500) {
+            edited.push_back(L"    changed(" + std::to_wstring(k) + L");");
+            ++changed;
+            continue;
+        }
+        edited.push_back(old[k]);
+    }
+    ASSERT_GT(changed, 5);
+    const TCounts expected{cutCount + changed, changed, static_cast<int>(old.size()) - cutCount - changed};
+    EXPECT_EQ(Count(Compare(old, edited)), expected);
+}
+
+// Look-alike case blocks: the lines a block shares with the other side stay equal rows.
+// The line diff groups the equal lines of each side before it pairs the sides, and the
+// lines of one side must be told equal by their own texts for that.
+TEST_F(WholeFilePairTest, EqualLinesOfLookAlikeBlocksStayEqual)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> left, right;
+        const char* rows;
+    };
+    const TCase cases[] = {
+        {"a case replaced after its twin",
+         {L"    case 1:", L"    {", L"        one();", L"    }", L"    case 2:", L"    {", L"        two();", L"    }"},
+         {L"    {", L"        two();", L"    }", L"    case 3:", L"    {", L"        three();", L"    }"},
+         "0,_:2 1,_:2 2,_:2 3,_:2 4,_:2 5,0:0 6,1:0 _,2:2 _,3:2 _,4:2 _,5:2 7,6:0"},
+        {"braces that repeat on one side", {L"case 2:", L"{", L"{", L"}"}, {L"{", L"}", L"{"},
+         "0,_:2 1,_:2 2,0:0 3,1:0 _,2:2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RowsText(Compare(c.left, c.right)), c.rows);
+    }
+}
+
+} // namespace
