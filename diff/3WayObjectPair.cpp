@@ -478,3 +478,26 @@ int C3WayObjectPair::UpdateAfterLinesDelete(int firstLine, int lastLine, int fir
     Relayout();
     return GetItemCount() - before;
 }
+
+int C3WayObjectPair::CompareRowToBlock(int absoluteRow, int blockIndex) const
+{
+    if (blockIndex < 0 || blockIndex >= GetBlockCount())
+        return 1;
+    const T3WayLineRange& block = m_3WayBlocks[static_cast<std::size_t>(blockIndex)];
+    const int start = GetFirstRow(true) + block.start[SIDE_THEIR];
+    if (absoluteRow < start)
+        return -1;
+    return absoluteRow < start + block.count[SIDE_THEIR] ? 0 : 1;
+}
+
+bool C3WayObjectPair::IsBlockResolved(int blockIndex) const
+{
+    if (blockIndex < 0 || blockIndex >= GetBlockCount())
+        return false;
+    const T3WayLineRange& block = m_3WayBlocks[static_cast<std::size_t>(blockIndex)];
+    const int last = std::min(block.start[SIDE_THEIR] + block.count[SIDE_THEIR], GetItemCount());
+    for (int item = std::max(block.start[SIDE_THEIR], 0); item < last; ++item)
+        if (m_Items[static_cast<std::size_t>(item)]->mergeState == MERGE_STATE_CONFLICT)
+            return false;
+    return true;
+}

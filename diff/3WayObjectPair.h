@@ -167,9 +167,13 @@ public:
     // The same questions as the two-way pair's, over the three-way items.
     int RowToItem(int absoluteRow) const;
     int FindRowOfLine(int side, int line, int firstItem, int lastItem) const;
-    void GetBlockRows(int blockIndex, int& theirRow, int& theirCount, int& mineRow, int& mineCount) const;
-    bool CollectBlockRowSpans(int blockIndex, std::vector<TMergeBlock>& spans) const;
-    void CollectRowSpans(int firstItem, int lastItem, std::vector<TMergeBlock>& spans) const;
+    void GetBlockRows(int blockIndex, int& theirRow, int& theirCount, int& mineRow, int& mineCount) const override;
+    bool CollectBlockRowSpans(int blockIndex, std::vector<TMergeBlock>& spans) const override;
+    void CollectRowSpans(int firstItem, int lastItem, std::vector<TMergeBlock>& spans) const override;
+    // -1 before the block, 0 inside, 1 after (or no such block).
+    int CompareRowToBlock(int absoluteRow, int blockIndex) const override;
+    // A block is resolved once none of its rows is an open conflict.
+    bool IsBlockResolved(int blockIndex) const override;
 
 private:
     void BuildChildPairs();

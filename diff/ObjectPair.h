@@ -154,11 +154,13 @@ public:
     virtual int GetRowKind(int side, int absoluteRow) const;
     void AddRowFlags(int absoluteRow, DWORD bits);
     bool GetChangedRunAt(int absoluteRow, int& firstItem, int& lastItem) const;
-    void GetBlockRows(int blockIndex, int& leftRow, int& leftCount, int& rightRow, int& rightCount) const;
-    int CompareRowToBlock(int absoluteRow, int blockIndex) const;
-    bool CollectBlockRowSpans(int blockIndex, std::vector<TMergeBlock>& spans) const;
-    void CollectRowSpans(int firstItem, int lastItem, std::vector<TMergeBlock>& spans) const;
-    bool IsBlockResolved(int blockIndex) const;
+    // The block queries the documents ask of any pair: a three-way pair answers them
+    // from its own blocks and rows.
+    virtual void GetBlockRows(int blockIndex, int& leftRow, int& leftCount, int& rightRow, int& rightCount) const;
+    virtual int CompareRowToBlock(int absoluteRow, int blockIndex) const;
+    virtual bool CollectBlockRowSpans(int blockIndex, std::vector<TMergeBlock>& spans) const;
+    virtual void CollectRowSpans(int firstItem, int lastItem, std::vector<TMergeBlock>& spans) const;
+    virtual bool IsBlockResolved(int blockIndex) const;
     // A leaf: every block resolved; an inner pair: every shown child, all the way down.
     bool AreAllBlocksResolved() const;
     // The kind a proposed line pair gets from what its lines' hashes say, the equal hashes

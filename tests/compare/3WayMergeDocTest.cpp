@@ -1,0 +1,500 @@
+// The three-way merge document driven headless: three small files merged, the merged
+// text and the conflicts written out; conflicts resolved by each command and undone in
+// one step; the messages of a bad load, a selection over two blocks and the end of the
+// conflicts; the close prompt and the saved bytes (encoding, line ends, final line
+// end); and random clean merges against git's.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CompareDocTestSupport.h"
+#include "ReportTestSupport.h"
+#include "compare/3WayMergeDoc.h"
+
+namespace {
+
+// The merged buffer's text as it would be saved with LF line ends.
+std::string MergedText(const C3WayMergeDoc& doc)
+{
+    const C3WayTextBuffer* merged = doc.GetMergedBuffer();
+    std::string text;
+    for (int line = 0; line < merged->GetTextLineCount(); ++line) {
+        if (line > 0)
+            text += "\n";
+        text += Utf8(CString(merged->GetLineText(line), merged->GetLineLength(line)));
+    }
+    return text;
+}
+
+class ThreeWayMergeDocTest : public ::testing::Test {
+protected:
+    ThreeWayMergeDocTest()
+    {
+        doc.SetFrame(&frame);
+        doc.SetViews(&views[0], &views[1], &views[2], &views[3]);
+        frame.active = &views[3];
+    }
+
+    bool Open(const std::string& their, const std::string& base, const std::string& mine)
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& ch : name)
+            if (ch == '/')
+                ch = '_';
+        paths[0] = WriteTestFile(name + "_their", their);
+        paths[1] = WriteTestFile(name + "_base", base);
+        paths[2] = WriteTestFile(name + "_mine", mine);
+        return doc.OpenDocs(paths[0], paths[1], paths[2], nullptr, true);
+    }
+
+    // The first row of the first conflict block; -1 when there is none.
+    int FirstConflictRow()
+    {
+        for (int p = 0; p < doc.GetDiffPairCount(); ++p)
+            for (int k = 0; k < doc.GetDiffPair(p)->GetBlockCount(); ++k)
+                if (doc.IsConflictBlock(p, k)) {
+                    int first = 0, last = 0;
+                    doc.GetBlockRowRange(p, k, first, last);
+                    return first;
+                }
+        return -1;
+    }
+
+    void ExpectRowsAligned()
+    {
+        const int rows = doc.GetSideBuffer(0)->GetScreenLineCount();
+        for (int side = 1; side < 4; ++side)
+            EXPECT_EQ(doc.GetSideBuffer(side)->GetScreenLineCount(), rows) << "side " << side;
+    }
+
+    dyvex::StrictResponder strict;
+    CAnswerResponder answers;
+    CFakeFrame frame;
+    CFakeMergeView views[4] = {CFakeMergeView(0), CFakeMergeView(1), CFakeMergeView(2), CFakeMergeView(3)};
+    C3WayMergeDoc doc;
+    CString paths[3];
+};
+
+struct TMergeCase {
+    const char* name;
+    const char* their;
+    const char* base;
+    const char* mine;
+    const char* merged; // open conflicts leave their rows out
+    int conflicts;
+};
+
+const TMergeCase kMergeCases[] = {
+    {"identical", "a\nb\nc\n", "a\nb\nc\n", "a\nb\nc\n", "a\nb\nc\n", 0},
+    {"their alone changed", "a\nB\nc\n", "a\nb\nc\n", "a\nb\nc\n", "a\nB\nc\n", 0},
+    {"mine alone changed", "a\nb\nc\n", "a\nb\nc\n", "a\nb\nC\n", "a\nb\nC\n", 0},
+    {"each changed other lines", "A\nb\nc\nd\ne\n", "a\nb\nc\nd\ne\n", "a\nb\nc\nd\nE\n", "A\nb\nc\nd\nE\n", 0},
+    {"both made the same change", "a\nX\nc\n", "a\nb\nc\n", "a\nX\nc\n", "a\nX\nc\n", 0},
+    {"both changed one line differently", "a\nX\nc\n", "a\nb\nc\n", "a\nY\nc\n", "a\nc\n", 1},
+    {"their deleted what mine edited", "a\nc\n", "a\nb\nc\n", "a\nB\nc\n", "a\nc\n", 1},
+    {"their inserted, mine deleted elsewhere", "a\nnew\nb\nc\nd\n", "a\nb\nc\nd\n", "a\nb\nc\n", "a\nnew\nb\nc\n", 0},
+    {"first line by their, last by mine", "A\nb\nc\nd\n", "a\nb\nc\nd\n", "a\nb\nc\nD\n", "A\nb\nc\nD\n", 0},
+    {"all empty", "", "", "", "", 0},
+    {"mine filled an empty base", "", "", "x\ny\n", "x\ny\n", 0},
+    {"no final line end", "a\nB", "a\nb", "a\nb", "a\nB", 0},
+    {"their added the final line end", "a\nb\n", "a\nb", "a\nb", "a\nb\n", 0},
+};
+
+class ThreeWayMergeCases : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TMergeCase> {};
+
+} // namespace
+
+TEST_P(ThreeWayMergeCases, MergedTextAndConflicts)
+{
+    const TMergeCase& c = GetParam();
+    ASSERT_TRUE(Open(c.their, c.base, c.mine));
+    EXPECT_EQ(MergedText(doc), c.merged);
+    EXPECT_EQ(doc.CountConflictBlocks(), c.conflicts);
+    ExpectRowsAligned();
+    EXPECT_FALSE(doc.GetMergedBuffer()->IsModified());
+    // Views show the buffers once there is a row to show.
+    const bool rows = doc.GetMergedBuffer()->GetScreenLineCount() > 0;
+    for (const CFakeMergeView& view : views)
+        EXPECT_EQ(view.buffer != nullptr, rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreeWayMergeCases, ::testing::ValuesIn(kMergeCases),
+                         [](const ::testing::TestParamInfo<TMergeCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+namespace {
+
+struct TResolveCase {
+    int kind;
+    const char* merged;
+};
+
+class ThreeWayResolve : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TResolveCase> {};
+
+} // namespace
+
+// One conflict resolved by each command: the merged text, no conflict left, the saved
+// file, and one undo giving the conflict back.
+TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
+{
+    const TResolveCase& c = GetParam();
+    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int row = FirstConflictRow();
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, c.kind));
+    EXPECT_EQ(MergedText(doc), c.merged);
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+    EXPECT_TRUE(doc.GetMergedBuffer()->IsModified());
+
+    const std::string target = NarrowPath(doc.GetMergeTarget());
+    EXPECT_EQ(target, NarrowPath(paths[2]));
+    ASSERT_TRUE(doc.SaveMerged(doc.GetMergeTarget()));
+    EXPECT_EQ(ReadBytes(target), c.merged);
+    EXPECT_TRUE(doc.WasMergedSaved());
+
+    CPoint point;
+    ASSERT_TRUE(doc.GetMergedBuffer()->Undo(point));
+    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ExpectRowsAligned();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ThreeWayResolve,
+                         ::testing::Values(TResolveCase{MERGE_LINES_FROM_THEIR, "a\nX\nd\n"},
+                                           TResolveCase{MERGE_LINES_FROM_MINE, "a\nY\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_FROM_THEIR, "a\nX\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_FROM_MINE, "a\nY\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_THEIR_THEN_MINE, "a\nX\nY\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_MINE_THEN_THEIR, "a\nY\nX\nd\n"}));
+
+TEST_F(ThreeWayMergeDocTest, UnknownCommandAndRowsOutsideBlocksChangeNothing)
+{
+    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    const int row = FirstConflictRow();
+    EXPECT_FALSE(doc.ApplyMergeCommand(row, row, 6));
+    EXPECT_FALSE(doc.ApplyMergeCommand(0, 0, MERGE_LINES_FROM_MINE));
+    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(ThreeWayMergeDocTest, ASelectionOverTwoBlocksIsRefused)
+{
+    ASSERT_TRUE(Open("a\nX\nc\nd\ne\nV\ng\n", "a\nb\nc\nd\ne\nf\ng\n", "a\nY\nc\nd\ne\nW\ng\n"));
+    ASSERT_EQ(doc.CountConflictBlocks(), 2);
+    int first = 0, last = 0, second = 0;
+    ASSERT_TRUE(doc.GetBlockRowRange(0, 0, first, last));
+    ASSERT_TRUE(doc.GetDiffPair(0)->GetBlockCount() > 1 || doc.GetDiffPairCount() > 1);
+    int p = 1, k = 0;
+    if (doc.GetDiffPair(0)->GetBlockCount() > 1) {
+        p = 0;
+        k = 1;
+    }
+    ASSERT_TRUE(doc.GetBlockRowRange(p, k, second, last));
+    EXPECT_FALSE(doc.ApplyMergeCommand(first, second, MERGE_LINES_FROM_THEIR));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Please select lines in the same block."}));
+    EXPECT_EQ(MergedText(doc), "a\nc\nd\ne\ng\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 2);
+}
+
+// Mine deleted the lines their changed: taking mine's change inserts nothing and only
+// decides the rows.
+TEST_F(ThreeWayMergeDocTest, TakingADeletionDecidesTheRows)
+{
+    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nd\n"));
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int row = FirstConflictRow();
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_BLOCK_FROM_MINE));
+    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+}
+
+// Resolved from their, then the same block from mine: mine's lines replace their's.
+TEST_F(ThreeWayMergeDocTest, AResolvedBlockCanBeTakenFromTheOtherSide)
+{
+    ASSERT_TRUE(Open("a\nX1\nX2\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    const int row = FirstConflictRow();
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_BLOCK_FROM_THEIR));
+    EXPECT_EQ(MergedText(doc), "a\nX1\nX2\nd\n");
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_BLOCK_FROM_MINE));
+    EXPECT_EQ(MergedText(doc), "a\nY\nd\n");
+    ExpectRowsAligned();
+}
+
+TEST_F(ThreeWayMergeDocTest, ConflictNavigation)
+{
+    ASSERT_TRUE(Open("a\nX\nc\nd\ne\nf\ng\nH\ni\n", "a\nb\nc\nd\ne\nf\ng\nh\ni\n", "a\nY\nc\nd\nE\nf\ng\nh\ni\n"));
+    // One conflict (row of b), mine alone changed e, their alone changed h.
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int conflictRow = FirstConflictRow();
+    views[3].caret = CPoint(0, 0);
+    EXPECT_TRUE(doc.HasNextConflict());
+    doc.GoToNextConflict();
+    int p = -1, k = -1;
+    doc.GetCurrentBlock(p, k);
+    ASSERT_GE(p, 0);
+    int first = 0, last = 0;
+    doc.GetBlockRowRange(p, k, first, last);
+    EXPECT_EQ(first, conflictRow);
+    EXPECT_TRUE(answers.asked.empty());
+
+    // From the conflict on there is none further: the reminder, nothing moves.
+    views[3].caret = CPoint(0, conflictRow);
+    EXPECT_FALSE(doc.HasNextConflict());
+    doc.GoToNextConflict();
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"No next conflict block"}));
+
+    // Below every block, the previous conflict is found scanning back.
+    views[3].caret = CPoint(0, doc.GetMergedBuffer()->GetScreenLineCount() - 1);
+    EXPECT_TRUE(doc.HasPrevConflict());
+    EXPECT_FALSE(doc.HasNextConflict());
+    answers.asked.clear();
+    doc.GoToPrevConflict();
+    doc.GetCurrentBlock(p, k);
+    doc.GetBlockRowRange(p, k, first, last);
+    EXPECT_EQ(first, conflictRow);
+
+    // Resolved, it no longer counts.
+    ASSERT_TRUE(doc.ApplyMergeCommand(conflictRow, conflictRow, MERGE_LINES_FROM_MINE));
+    views[3].caret = CPoint(0, 0);
+    EXPECT_FALSE(doc.HasNextConflict());
+    doc.GoToNextConflict();
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"No next conflict block"}));
+}
+
+TEST_F(ThreeWayMergeDocTest, DiffNavigationVisitsEveryBlock)
+{
+    ASSERT_TRUE(Open("a\nX\nc\nd\ne\nf\ng\nH\ni\n", "a\nb\nc\nd\ne\nf\ng\nh\ni\n", "a\nY\nc\nd\nE\nf\ng\nh\ni\n"));
+    std::vector<int> firsts;
+    views[3].caret = CPoint(0, 0);
+    for (int step = 0; step < 5; ++step) {
+        doc.GoToNextDiff();
+        int p = -1, k = -1, first = 0, last = 0;
+        doc.GetCurrentBlock(p, k);
+        if (!doc.GetBlockRowRange(p, k, first, last))
+            break;
+        if (!firsts.empty() && firsts.back() == first)
+            break;
+        firsts.push_back(first);
+    }
+    EXPECT_EQ(firsts.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(firsts.begin(), firsts.end()));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"No next diff block"}));
+}
+
+TEST_F(ThreeWayMergeDocTest, IdenticalFilesHaveNothingToVisit)
+{
+    ASSERT_TRUE(Open("a\nb\n", "a\nb\n", "a\nb\n"));
+    EXPECT_EQ(doc.GetDiffPairCount(), 0);
+    doc.GoToNextConflict();
+    doc.GoToNextDiff();
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"No next conflict block", "No next diff block"}));
+}
+
+TEST_F(ThreeWayMergeDocTest, AnEmptyPathStopsTheLoad)
+{
+    const CString their = WriteTestFile("empty_path_their", "a\n");
+    const CString mine = WriteTestFile("empty_path_mine", "a\n");
+    EXPECT_FALSE(doc.OpenDocs(their, L"", mine, nullptr, true));
+    EXPECT_EQ(answers.asked,
+              (std::vector<std::string>{"Cannot read the base file, please input the correct path."}));
+    EXPECT_EQ(doc.GetRootPair(), nullptr);
+    for (const CFakeMergeView& view : views)
+        EXPECT_EQ(view.buffer, nullptr);
+}
+
+// An unreadable Mine, the user going on: the merge opens with an empty Mine, never with
+// what the loader left half read.
+TEST_F(ThreeWayMergeDocTest, AnUnreadableSideGoesOnEmptyWhenConfirmed)
+{
+    const CString their = WriteTestFile("unreadable_their", "a\nb\n");
+    const CString base = WriteTestFile("unreadable_base", "a\nb\n");
+    const CString missing = CString(dyvex::Utf8ToWide(TestTempDir() + "/no_such_folder/mine").c_str());
+    answers.answers["Cannot read the local file, do you want to continue?"] = IDYES;
+    ASSERT_TRUE(doc.OpenDocs(their, base, missing, nullptr, true));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Cannot read the local file, do you want to continue?"}));
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetTextLineCount(), 1);
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetLineLength(0), 0);
+    ExpectRowsAligned();
+
+    // Refused, nothing is compared.
+    answers.asked.clear();
+    answers.answers.clear();
+    EXPECT_FALSE(doc.OpenDocs(their, base, missing, nullptr, true));
+    EXPECT_EQ(doc.GetRootPair(), nullptr);
+}
+
+TEST_F(ThreeWayMergeDocTest, ClosePromptNamesTheTargetAndAFailedSaveKeepsTheWindow)
+{
+    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    // Unmodified: closes without a word.
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_TRUE(answers.asked.empty());
+
+    ASSERT_TRUE(doc.ApplyMergeCommand(FirstConflictRow(), FirstConflictRow(), MERGE_LINES_FROM_THEIR));
+    const std::string question =
+        "Do you want to save the merged result to the following file?\n" + NarrowPath(paths[2]);
+    answers.answers[question] = IDCANCEL;
+    EXPECT_FALSE(doc.SaveModified());
+    answers.answers[question] = IDNO;
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(ReadBytes(NarrowPath(paths[2])), "a\nY\nd\n");
+
+    // The merge's own output path wins over Mine's; a save that fails keeps the window.
+    doc.GetPath(SIDE_MERGED) = WidePath(TestTempDir() + "/no_such_folder/merged");
+    answers.defaultAnswer = IDYES;
+    answers.asked.clear();
+    EXPECT_FALSE(doc.SaveModified());
+    ASSERT_FALSE(answers.asked.empty());
+    EXPECT_EQ(answers.asked.front(),
+              "Do you want to save the merged result to the following file?\n" + TestTempDir() +
+                  "/no_such_folder/merged");
+    EXPECT_TRUE(doc.GetMergedBuffer()->IsModified());
+
+    const std::string output = TestTempDir() + "/ClosePrompt_merged_output";
+    doc.GetPath(SIDE_MERGED) = WidePath(output);
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(ReadBytes(output), "a\nX\nd\n");
+    EXPECT_EQ(ReadBytes(NarrowPath(paths[2])), "a\nY\nd\n");
+    EXPECT_FALSE(doc.GetMergedBuffer()->IsModified());
+}
+
+// The merged file keeps what its sources were written in: CR LF, a byte-order mark, no
+// final line end.
+TEST_F(ThreeWayMergeDocTest, SavedBytesKeepTheSourcesFormat)
+{
+    struct TCase {
+        const char* name;
+        std::string their, base, mine, saved;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const TCase cases[] = {
+        {"crlf", "a\r\nB\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n"},
+        {"bom", "a\nB\n", "a\nb\n", bom + "a\nb\n", bom + "a\nB\n"},
+        {"no final line end", "a\r\nb\r\nC", "a\r\nb\r\nc", "A\r\nb\r\nc", "A\r\nb\r\nC"},
+        {"utf-8 text", "a\nb\xC3\xA9\n", "a\nb\n", "a\nb\n", "a\nb\xC3\xA9\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.their, c.base, c.mine));
+        const std::string output = TestTempDir() + "/SavedBytes_output";
+        ASSERT_TRUE(doc.SaveMerged(WidePath(output)));
+        EXPECT_EQ(ReadBytes(output), c.saved);
+    }
+}
+
+// A reopen of a modified merge asks first; Cancel keeps the merged edits.
+TEST_F(ThreeWayMergeDocTest, SwitchingOrientationAsksBeforeDroppingMergedEdits)
+{
+    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    ASSERT_TRUE(doc.ApplyMergeCommand(FirstConflictRow(), FirstConflictRow(), MERGE_LINES_FROM_THEIR));
+    answers.defaultAnswer = IDCANCEL;
+    EXPECT_FALSE(doc.SwitchCodeOriented());
+    EXPECT_EQ(MergedText(doc), "a\nX\nd\n");
+    answers.defaultAnswer = IDNO;
+    EXPECT_TRUE(doc.SwitchCodeOriented());
+    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+}
+
+// Typing into the merged pane keeps the four panes row for row and undoes in steps.
+TEST_F(ThreeWayMergeDocTest, EditingTheMergedPaneKeepsRowsAligned)
+{
+    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    C3WayTextBuffer* merged = doc.GetMergedBuffer();
+    const int row = FirstConflictRow();
+    CPoint end;
+    merged->BeginUndoGroup(1, false);
+    ASSERT_TRUE(merged->InsertText(CPoint(0, row), L"typed", end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    merged->FlushUndoGroup();
+    EXPECT_EQ(MergedText(doc), "a\ntyped\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+    CPoint point;
+    ASSERT_TRUE(merged->Undo(point));
+    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ExpectRowsAligned();
+}
+
+namespace {
+
+// Random edits of a base: each a run of replaced, inserted or deleted lines.
+std::vector<std::string> EditLines(const std::vector<std::string>& base, std::mt19937& random, const char* tag,
+                                   int& serial)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; at < base.size();) {
+        const unsigned roll = random() % 40;
+        if (roll == 0) {
+            at += 1 + random() % 3; // deleted
+        } else if (roll == 1) {
+            out.push_back(std::string(tag) + " inserted " + std::to_string(serial++));
+        } else if (roll == 2) {
+            out.push_back(std::string(tag) + " replaced " + std::to_string(serial++));
+            ++at;
+        } else {
+            out.push_back(base[at++]);
+        }
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+// Seeded random three versions: wherever git merges them without a conflict, the
+// merged result the document saves is git's, byte for byte.
+TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
+{
+    const std::string folder = MakeTestFolder("three_way_random");
+    const std::string probeOutput = folder + "/probe";
+    if (RunProgram({"git", "--version"}, "", probeOutput) != 0)
+        GTEST_SKIP() << "git is not available";
+    std::mt19937 random(18);
+    int compared = 0;
+    const int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> base;
+        const int lines = 10 + static_cast<int>(random() % 80);
+        for (int k = 0; k < lines; ++k)
+            base.push_back("line " + std::to_string(k));
+        int serial = 0;
+        const std::string their = Joined(EditLines(base, random, "their", serial));
+        const std::string mine = Joined(EditLines(base, random, "mine", serial));
+        const std::string theirFile = folder + "/their", baseFile = folder + "/base", mineFile = folder + "/mine";
+        ASSERT_TRUE(WriteBytes(theirFile, their));
+        ASSERT_TRUE(WriteBytes(baseFile, Joined(base)));
+        ASSERT_TRUE(WriteBytes(mineFile, mine));
+        const std::string gitOutput = folder + "/git_merged";
+        const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput);
+        ASSERT_GE(conflicts, 0);
+        if (conflicts != 0)
+            continue;
+        ++compared;
+        ASSERT_TRUE(doc.OpenDocs(WidePath(theirFile), WidePath(baseFile), WidePath(mineFile), nullptr, true));
+        EXPECT_EQ(doc.CountConflictBlocks(), 0);
+        const std::string ours = folder + "/ours";
+        ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
+        EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
+        ExpectRowsAligned();
+    }
+    EXPECT_GE(compared, rounds / 4);
+}
