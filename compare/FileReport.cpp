@@ -288,6 +288,7 @@ bool CFileReport::ComputeHunkRanges(int contextRows, int pairIndex, int blockInd
                                     THunkRange& range) const
 {
     range = THunkRange();
+    contextRows = std::max(contextRows, 0);
     const CObjectPair* pair = m_document.GetDiffPair(pairIndex);
     if (!pair || !m_document.GetBlockRowRange(pairIndex, blockIndex, range.firstRow, range.lastRow))
         return false;

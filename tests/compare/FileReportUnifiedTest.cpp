@@ -55,6 +55,8 @@ std::vector<TPairCase> PairCases()
         {"CR LF without a final line end", "one\r\ntwo", "one\r\ntwo\r\nthree"},
         {"UTF-16", "caf\xC3\xA9\nb\nc\n", "caf\xC3\xA9\nB\nc\n\xE2\x82\xAC\n", true},
         {"UTF-8 text", "\xC3\xA9t\xC3\xA9\nb\n", "\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\n"},
+        // Bytes that are no UTF-8 are a file in the code page: its lines keep their bytes.
+        {"code page bytes", "caf\xE9\nb\n\xFC\n", "caf\xE9\nB\n\xFC\n"},
     };
 }
 
