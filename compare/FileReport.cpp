@@ -3,6 +3,7 @@
 #include "compare/FileReport.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "compare/FileReportWrite.h"
 #include "diff/ObjectPair.h"
@@ -84,6 +85,9 @@ CFileReport::CFileReport(IReportSource& document)
     : m_document(document), m_pLeft(document.GetBuffer(0)), m_pRight(document.GetBuffer(1)),
       m_options(TReportOptions::FromSettings())
 {
+    // A side of one line holds no line end to differ in.
+    m_bLineEndsDiffer = m_pLeft && m_pRight && m_pLeft->GetTextLineCount() > 1 && m_pRight->GetTextLineCount() > 1 &&
+                        std::wcscmp(m_pLeft->GetLineEndString(), m_pRight->GetLineEndString()) != 0;
 }
 
 void CFileReport::WriteSeparator(CTextFile& file)
@@ -383,6 +387,17 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
 
 void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReportLayout layout, int contextRows)
 {
+    const bool unified = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED;
+    if (unified && m_bLineEndsDiffer) {
+        // The compare does not see line ends, but every line of the two files differs in
+        // them: only a hunk over all rows turns the left file into the right one.
+        if (m_options.outDetailedDiff && m_pLeft->GetScreenLineCount() > 0) {
+            m_pendingHunk.contextStartRow = 0;
+            m_pendingHunk.contextEndRow = m_pLeft->GetScreenLineCount() - 1;
+            FlushUnifiedHunk(file);
+        }
+        return;
+    }
     if (!m_document.HasDiffPairs()) {
         if (!GetLeftFileName().IsEmpty() && !GetRightFileName().IsEmpty()) {
             CString line(kIdenticalText);
@@ -403,7 +418,7 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
         for (int k = 0; pair && k < pair->GetBlockCount(); ++k) {
             if (pair->IsBlockResolved(k))
                 continue;
-            if (!html && layout == REPORT_LAYOUT_COMBINED)
+            if (unified)
                 WriteUnifiedHunk(file, contextRows, p, k, lastWrittenRow);
             else if (!html)
                 WriteTextSideBySideHunk(file, contextRows, p, k, lastWrittenRow);

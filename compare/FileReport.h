@@ -196,6 +196,8 @@ private:
     TReportOptions m_options;
     LPCWSTR m_lineEnd = L"\r\n";
     THunkRange m_pendingHunk;
+    // The two files end their lines differently (CR LF against LF, say).
+    bool m_bLineEndsDiffer = false;
 };
 
 // What the compare frame's report operations do with its document: the dispatch by

@@ -106,11 +106,15 @@ bool CFileReport::IsContextRow(int row) const
 {
     const int left = TextLineOfRow(0, row);
     const int right = TextLineOfRow(1, row);
-    return left >= 0 && right >= 0 && !IsPartOfCutLine(0, left) && !IsPartOfCutLine(1, right) &&
-           m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
+    if (left < 0 || right < 0 || IsPartOfCutLine(0, left) || IsPartOfCutLine(1, right))
+        return false;
+    const bool leftEnds = !IsLastLineWithoutEnd(0, left);
+    const bool rightEnds = !IsLastLineWithoutEnd(1, right);
+    if (leftEnds != rightEnds || (leftEnds && m_bLineEndsDiffer))
+        return false;
+    return m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
            std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
-                        static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0 &&
-           IsLastLineWithoutEnd(0, left) == IsLastLineWithoutEnd(1, right);
+                        static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0;
 }
 
 void CFileReport::WidenToWholeLines(THunkRange& range) const

@@ -53,6 +53,9 @@ std::vector<TPairCase> PairCases()
         {"blank lines inserted", "a\nb\nc\n", "a\n\n\nb\nc\n"},
         {"CR LF", "one\r\ntwo\r\nthree\r\nfour\r\n", "one\r\n2\r\nthree\r\nfour\r\nfive\r\n"},
         {"CR LF without a final line end", "one\r\ntwo", "one\r\ntwo\r\nthree"},
+        // The compare sees the same text; the bytes differ on every line.
+        {"CR LF against LF", "one\r\ntwo\r\nthree\r\n", "one\ntwo\nthree\n"},
+        {"LF against CR LF, one line changed", "one\ntwo\nthree\nfour\n", "one\r\n2\r\nthree\r\nfour\r\n"},
         {"UTF-16", "caf\xC3\xA9\nb\nc\n", "caf\xC3\xA9\nB\nc\n\xE2\x82\xAC\n", true},
         {"UTF-8 text", "\xC3\xA9t\xC3\xA9\nb\n", "\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\n"},
         // Bytes that are no UTF-8 are a file in the code page: its lines keep their bytes.
