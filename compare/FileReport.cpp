@@ -398,7 +398,7 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
         }
         return;
     }
-    if (!m_document.HasDiffPairs()) {
+    if (!m_document.HasDiffPairs() && !(unified && HasUtf8Mark(0) != HasUtf8Mark(1))) {
         if (!GetLeftFileName().IsEmpty() && !GetRightFileName().IsEmpty()) {
             CString line(kIdenticalText);
             line += m_lineEnd;
@@ -412,6 +412,20 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
     if (html)
         WriteText(file, L"<div style=\"height:auto!important; min-height:10px;\">");
     int lastWrittenRow = -1;
+    if (unified && HasUtf8Mark(0) != HasUtf8Mark(1) && m_pLeft->GetScreenLineCount() > 0) {
+        // Only one file starts with a byte-order mark, which the compare does not see:
+        // the first row goes into a hunk of its own, which a block nearby joins.
+        const int rows = m_pLeft->GetScreenLineCount();
+        m_pendingHunk.contextStartRow = 0;
+        m_pendingHunk.contextEndRow = std::min(std::max(contextRows, 0), rows - 1);
+        for (const CCodeTextBuffer* buffer : {m_pLeft, m_pRight}) {
+            if (buffer->GetTextLineCount() > 0)
+                m_pendingHunk.contextEndRow =
+                    std::max(m_pendingHunk.contextEndRow, std::min(buffer->TextLineToScreenLine(0), rows - 1));
+        }
+        WidenToWholeLines(m_pendingHunk);
+        lastWrittenRow = m_pendingHunk.contextEndRow;
+    }
     const int pairCount = m_document.GetDiffPairCount();
     for (int p = 0; p < pairCount; ++p) {
         const CObjectPair* pair = m_document.GetDiffPair(p);

@@ -175,6 +175,8 @@ private:
     // A line of a file into the unified diff, from the text line on to the end of a cut
     // line, in its side's own encoding and line end; the text line after it.
     int WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const;
+    // The file starts with the UTF-8 byte-order mark.
+    bool HasUtf8Mark(int side) const;
     // A row the unified diff writes as context: the same whole line of the file on both
     // sides, with or without a line end on both.
     bool IsContextRow(int row) const;

@@ -58,6 +58,11 @@ std::vector<TPairCase> PairCases()
         {"LF against CR LF, one line changed", "one\ntwo\nthree\nfour\n", "one\r\n2\r\nthree\r\nfour\r\n"},
         {"UTF-16", "caf\xC3\xA9\nb\nc\n", "caf\xC3\xA9\nB\nc\n\xE2\x82\xAC\n", true},
         {"UTF-8 text", "\xC3\xA9t\xC3\xA9\nb\n", "\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\n"},
+        // The mark of a UTF-8 file is bytes of its first line to the tools.
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "a\nb\nc\n", "\xEF\xBB\xBF" "a\nB\nc\n"},
+        {"mark added", "a\nb\nc\nd\ne\n", "\xEF\xBB\xBF" "a\nb\nc\nd\nE\n"},
+        {"mark removed, nothing else changed", "\xEF\xBB\xBF" "a\nb\n", "a\nb\n"},
+        {"mark added with lines inserted at the top", "c\nd\n", "\xEF\xBB\xBF" "a\nb\nc\nd\n"},
         // Bytes that are no UTF-8 are a file in the code page: its lines keep their bytes.
         {"code page bytes", "caf\xE9\nb\n\xFC\n", "caf\xE9\nB\n\xFC\n"},
     };
