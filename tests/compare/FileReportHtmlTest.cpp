@@ -196,6 +196,28 @@ TEST_F(FileReportHtmlTest, SummaryAndFunctionListsOfCodeOrientedCompares)
     EXPECT_TRUE(listed) << page.size();
 }
 
+// A context row shows the text both sides share; where they differ (a resolved block
+// beside the hunk) it shows the side that has a line, with its marker.
+TEST_F(FileReportHtmlTest, CombinedContextRowsShowWhatTheyHold)
+{
+    Open("e\n\nb\nd\n", "e\n\nnew\nb\nD\n", false);
+    ASSERT_EQ(source.GetDiffPairCount(), 1);
+    ASSERT_EQ(source.GetDiffPair(0)->GetBlockCount(), 2);
+    source.ResolveBlock(0, 0);
+    Write(REPORT_LAYOUT_COMBINED, 3);
+    std::string text;
+    for (std::size_t i = 2; i + 1 < page.size(); i += 2)
+        text += page[i + 1] == 0 ? page[i] : '?';
+    EXPECT_NE(text.find("<p class=\"fp\"><span class=\"p1\">@@ -2,3 +2,4 @@\r\n</span></p>"
+                        "<p class=\"fp\"> <br />\r\n</p>"
+                        "<p class=\"fp\">+new\r\n</p>"
+                        "<p class=\"fp\"> b\r\n</p>"
+                        "<p class=\"fp\"><span class=\"p2\">-d\r\n</span></p>"
+                        "<p class=\"fp\"><span class=\"p3\">+D\r\n</span></p>"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(FileReportHtmlTest, IdenticalFilesAndResolvedBlocks)
 {
     Open("a\nb\n", "a\nb\n", false);
