@@ -92,6 +92,15 @@ protected:
         CollectElements(document, elements);
     }
 
+    // The page's UTF-16 as ASCII, any other character as "?".
+    std::string PageText() const
+    {
+        std::string text;
+        for (std::size_t i = 2; i + 1 < page.size(); i += 2)
+            text += page[i + 1] == 0 ? page[i] : '?';
+        return text;
+    }
+
     std::string Header(bool left) const
     {
         return std::string(left ? "--- " : "+++ ") + (left ? leftPath : rightPath) + "\t";
@@ -138,9 +147,7 @@ TEST_F(FileReportHtmlTest, PathsAndLinesStayText)
         EXPECT_TRUE(Contains(removed, removedLine)) << Joined(removed);
         EXPECT_TRUE(Contains(added, addedLine)) << Joined(added);
         // A tab is as many "&nbsp;" as the tab size (4).
-        std::string text;
-        for (std::size_t i = 2; i + 1 < page.size(); i += 2)
-            text += page[i + 1] == 0 ? page[i] : '?';
+        const std::string text = PageText();
         EXPECT_NE(text.find(" &nbsp;&nbsp;&nbsp;&nbsp;keep\r\n"), std::string::npos) << text;
     }
 }
@@ -205,9 +212,7 @@ TEST_F(FileReportHtmlTest, CombinedContextRowsShowWhatTheyHold)
     ASSERT_EQ(source.GetDiffPair(0)->GetBlockCount(), 2);
     source.ResolveBlock(0, 0);
     Write(REPORT_LAYOUT_COMBINED, 3);
-    std::string text;
-    for (std::size_t i = 2; i + 1 < page.size(); i += 2)
-        text += page[i + 1] == 0 ? page[i] : '?';
+    const std::string text = PageText();
     EXPECT_NE(text.find("<p class=\"fp\"><span class=\"p1\">@@ -2,3 +2,4 @@\r\n</span></p>"
                         "<p class=\"fp\"> <br />\r\n</p>"
                         "<p class=\"fp\">+new\r\n</p>"
