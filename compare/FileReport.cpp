@@ -154,11 +154,43 @@ bool CFileReport::DiffersOnlyInFinalLineEnd(int row) const
                         static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0;
 }
 
-CString CFileReport::PathWithTime(bool left) const
+CString QuotePathForPatch(const CString& path)
 {
-    CString text = left ? GetLeftFileName() : GetRightFileName();
+    if (path.FindOneOf(L"\t\n\r") < 0 && (path.IsEmpty() || path[0] != L'"'))
+        return path;
+    // The C-style quoted form both patch tools read, for names a tab or a line end
+    // would otherwise cut short.
+    CString quoted(L'"');
+    for (int i = 0; i < path.GetLength(); ++i) {
+        switch (const wchar_t c = path[i]) {
+        case L'\t':
+            quoted += L"\\t";
+            break;
+        case L'\n':
+            quoted += L"\\n";
+            break;
+        case L'\r':
+            quoted += L"\\r";
+            break;
+        case L'"':
+        case L'\\':
+            quoted += L'\\';
+            quoted += c;
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    quoted += L'"';
+    return quoted;
+}
+
+CString CFileReport::PathWithTime(bool left, bool quoteForPatch) const
+{
+    const CString path = left ? GetLeftFileName() : GetRightFileName();
+    CString text = quoteForPatch ? QuotePathForPatch(path) : path;
     CFileStatus status;
-    if (!text.IsEmpty() && CFile::GetStatus(text, status)) {
+    if (!path.IsEmpty() && CFile::GetStatus(path, status)) {
         CString time;
         FormatTimeStamp(status.m_mtime, time);
         text += L'\t';
@@ -170,7 +202,7 @@ CString CFileReport::PathWithTime(bool left) const
 void CFileReport::WriteFileHeaderLine(CTextFile& file, bool left, LPCWSTR lineEnd) const
 {
     CString line(left ? L"--- " : L"+++ ");
-    line += PathWithTime(left);
+    line += PathWithTime(left, true);
     line += lineEnd;
     WriteText(file, line);
 }

@@ -83,6 +83,9 @@ bool WriteHtmlHead(CTextFile& file, bool useColour);
 bool WriteHtmlTail(CTextFile& file);
 // "@@ -a,b +c,d @@" with the format's short forms: a count of 1 leaves out ",1".
 CString FormatUnifiedHunkHeader(const TUnifiedRange& range);
+// A path as the "--- " and "+++ " lines of a unified diff name it: unchanged, or in
+// double quotes with C escapes when it holds a tab or a line end (or starts with a quote).
+CString QuotePathForPatch(const CString& path);
 // Plain text made safe inside HTML: "&", "<", ">" and the double quote become entities.
 // With asLine, a line of a compared file: every blank and every tab (tabSize times)
 // becomes "&nbsp;" as well, so its indentation shows.
@@ -167,7 +170,8 @@ private:
     // end: the files differ there although the compare shows no difference.
     bool DiffersOnlyInFinalLineEnd(int row) const;
     void WriteFileHeaderLine(CTextFile& file, bool left, LPCWSTR lineEnd) const;
-    CString PathWithTime(bool left) const;
+    // The path, and after a tab its file's time stamp when its status can be read.
+    CString PathWithTime(bool left, bool quoteForPatch = false) const;
     // The start of every hunk but the unified one: its rows, then the "@@" line between
     // the layout's opening and closing text. False when the block has no rows.
     bool BeginHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,

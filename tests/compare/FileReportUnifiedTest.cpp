@@ -271,6 +271,44 @@ TEST_F(FileReportUnifiedTest, CutLongLinesStayWhole)
     SetAppSettings(nullptr);
 }
 
+TEST_F(FileReportUnifiedTest, PathsThatWouldCutTheFileLinesAreQuoted)
+{
+    struct TCase {
+        const wchar_t* path;
+        const wchar_t* written;
+    };
+    const TCase cases[] = {
+        {L"/plain/path with blanks.txt", L"/plain/path with blanks.txt"},
+        {L"/a\tb", L"\"/a\\tb\""},
+        {L"/line\nend\\x\"", L"\"/line\\nend\\\\x\\\"\""},
+        {L"\"quoted", L"\"\\\"quoted\""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(QuotePathForPatch(c.path), CString(c.written)) << dyvex::WideToUtf8(c.path);
+
+    // git apply reads the quoted name back.
+    const TPairCase pair{"tab in the name", "a\nb\n", "a\nc\n"};
+    folder = MakeTestFolder("quoted");
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b");
+    leftPath = folder + "/a/fi\tle.txt";
+    rightPath = folder + "/b/fi\tle.txt";
+    ASSERT_TRUE(WriteBytes(leftPath, pair.left));
+    ASSERT_TRUE(WriteBytes(rightPath, pair.right));
+    ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), nullptr));
+    diffPath = folder + "/report.diff";
+    ASSERT_TRUE(WriteUnifiedDiffFile(&source, WidePath(diffPath)));
+    diff = ReadBytes(diffPath);
+    EXPECT_NE(diff.find("--- \"" + folder + "/a/fi\\tle.txt\"\t"), std::string::npos) << diff;
+    const std::string work = folder + "/git";
+    std::filesystem::create_directories(work);
+    ASSERT_TRUE(WriteBytes(work + "/fi\tle.txt", pair.left));
+    const std::string log = folder + "/tool.log";
+    EXPECT_EQ(RunProgram({"git", "apply", "-p" + std::to_string(StripCount()), diffPath}, work, log), 0)
+        << ReadBytes(log) << diff;
+    EXPECT_EQ(ReadBytes(work + "/fi\tle.txt"), pair.right);
+}
+
 TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
 {
     Compare("identical", {"identical", "a\nb\n", "a\nb\n"}, 3);
