@@ -480,7 +480,7 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
 }
 
 bool CFileReport::WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
-                                   bool useColour, bool newFile)
+                                    bool useColour, bool newFile)
 {
     m_lineEnd = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED ? L"\n" : L"\r\n";
     if (newFile)
@@ -502,7 +502,7 @@ bool GenerateFileReport(IReportSource* document, LPCWSTR path, TReportFormat for
         dyvex::AppMessageBox(L"Error: The report file path is invalid.", MB_OK);
         return false;
     }
-    if (!document)
+    if (!document || !document->GetBuffer(0) || !document->GetBuffer(1))
         return false;
     CFileReport report(*document);
     if (format == REPORT_FORMAT_HTML && layout == REPORT_LAYOUT_SIDE_BY_SIDE)

@@ -192,7 +192,7 @@ private:
     static CString SectionName(const CObjectPair* pair, int side);
     // Opens the output for the kind and chooses the line end of the writer's own lines.
     bool WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
-                          bool useColour, bool newFile);
+                           bool useColour, bool newFile);
     // The HTML tail of a new file, then the close, whose result is the report's.
     bool FinishReport(CTextFile& file, TReportFormat format, bool newFile);
 
