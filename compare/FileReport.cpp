@@ -115,6 +115,24 @@ bool CFileReport::IsPartOfCutLine(int side, int line) const
     return ContinuesOnNextLine(side, line) || ContinuesOnNextLine(side, line - 1);
 }
 
+int CFileReport::FileLineOfTextLine(int side, int line) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    if (!buffer->HasCutLines())
+        return line;
+    // Hunks come in file order: counting on from the last answer keeps the whole report
+    // one pass over the lines, however many hunks it has.
+    TLineCursor& cursor = m_fileLineCursor[side];
+    if (line < cursor.textLine)
+        cursor = TLineCursor();
+    const int end = std::min(line, buffer->GetTextLineCount());
+    for (; cursor.textLine < end; ++cursor.textLine) {
+        if (!ContinuesOnNextLine(side, cursor.textLine))
+            ++cursor.fileLine;
+    }
+    return cursor.fileLine;
+}
+
 int CFileReport::TextLineCountOfFile(int side) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
@@ -401,7 +419,7 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
                 ++*count[side];
         }
         if (first >= 0) {
-            *start[side] = Buffer(side)->TextLineToFileLine(first);
+            *start[side] = FileLineOfTextLine(side, first);
             continue;
         }
         // No line of this side in the hunk: it goes after the last line above it. Gap
@@ -409,7 +427,7 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
         for (int row = range.contextStartRow - 1; row >= 0; --row) {
             const int line = TextLineOfRow(side, row);
             if (line >= 0) {
-                *start[side] = Buffer(side)->TextLineToFileLine(line + 1);
+                *start[side] = FileLineOfTextLine(side, line + 1);
                 break;
             }
         }

@@ -159,6 +159,9 @@ private:
     // continues, and a piece of such a line.
     bool ContinuesOnNextLine(int side, int line) const;
     bool IsPartOfCutLine(int side, int line) const;
+    // The 0-based line of the file that the text line starts (the file's line count for
+    // the text line count).
+    int FileLineOfTextLine(int side, int line) const;
     // The text lines that hold the file's text: all but the empty line the buffer keeps
     // after a final line end.
     int TextLineCountOfFile(int side) const;
@@ -204,6 +207,11 @@ private:
     THunkRange m_pendingHunk;
     // The two files end their lines differently (CR LF against LF, say).
     bool m_bLineEndsDiffer = false;
+    struct TLineCursor {
+        int textLine = 0;
+        int fileLine = 0;
+    };
+    mutable TLineCursor m_fileLineCursor[2];
 };
 
 // What the compare frame's report operations do with its document: the dispatch by
