@@ -10,6 +10,7 @@
 #include "ReportTestSupport.h"
 #include "compare/FileReport.h"
 #include "settings/AppSettings.h"
+#include "text/TextFile.h"
 
 namespace {
 
@@ -307,6 +308,54 @@ TEST_F(FileReportUnifiedTest, PathsThatWouldCutTheFileLinesAreQuoted)
     EXPECT_EQ(RunProgram({"git", "apply", "-p" + std::to_string(StripCount()), diffPath}, work, log), 0)
         << ReadBytes(log) << diff;
     EXPECT_EQ(ReadBytes(work + "/fi\tle.txt"), pair.right);
+}
+
+// The reports of several compares joined into one file, as the main window joins the
+// reports of all its tabs: the summary of one report between the hunks of two others
+// must not keep the tools from applying every one.
+TEST_F(FileReportUnifiedTest, JoinedReportsApplyToEveryFile)
+{
+    folder = MakeTestFolder("joined");
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b");
+    diffPath = folder + "/all.diff";
+    CTextFile file;
+    ASSERT_TRUE(BeginReportFile(file, WidePath(diffPath), REPORT_FORMAT_TEXT, REPORT_LAYOUT_COMBINED, false));
+    ASSERT_TRUE(file.Close());
+    const std::vector<TPairCase> pairs = {
+        {"one.txt", "a\nb\nc\n", "a\nB\nc\n"},
+        {"two.txt", "x\ny", "x\ny\nz\n"},
+        {"three.txt", "same\n", "same\n"},
+    };
+    for (const TPairCase& pair : pairs) {
+        leftPath = folder + "/a/" + pair.name;
+        rightPath = folder + "/b/" + pair.name;
+        ASSERT_TRUE(WriteBytes(leftPath, pair.left));
+        ASSERT_TRUE(WriteBytes(rightPath, pair.right));
+        CFakeReportSource one;
+        ASSERT_TRUE(one.Open(WidePath(leftPath), WidePath(rightPath), nullptr));
+        ASSERT_TRUE(CFileReport(one).WriteUnifiedTextReport(WidePath(diffPath), 3, true, L"joined", false));
+    }
+    diff = ReadBytes(diffPath);
+    const std::string work = folder + "/git";
+    std::filesystem::create_directories(work);
+    for (const TPairCase& pair : pairs)
+        ASSERT_TRUE(WriteBytes(work + "/" + pair.name, pair.left));
+    const std::string log = folder + "/tool.log";
+    EXPECT_EQ(RunProgram({"git", "apply", "-p" + std::to_string(StripCount()), diffPath}, work, log), 0)
+        << ReadBytes(log) << diff;
+    const std::string patchWork = folder + "/patch";
+    std::filesystem::create_directories(patchWork);
+    for (const TPairCase& pair : pairs)
+        ASSERT_TRUE(WriteBytes(patchWork + "/" + pair.name, pair.left));
+    EXPECT_EQ(RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(StripCount()), "-i", diffPath},
+                         patchWork, log),
+              0)
+        << ReadBytes(log) << diff;
+    for (const TPairCase& pair : pairs) {
+        EXPECT_EQ(ReadBytes(work + "/" + pair.name), pair.right) << pair.name;
+        EXPECT_EQ(ReadBytes(patchWork + "/" + pair.name), pair.right) << pair.name;
+    }
 }
 
 TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
