@@ -3,6 +3,7 @@
 #include "compare/FileReport.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "compare/FileReportWrite.h"
 #include "diff/ObjectPair.h"
@@ -84,6 +85,9 @@ CFileReport::CFileReport(IReportSource& document)
     : m_document(document), m_pLeft(document.GetBuffer(0)), m_pRight(document.GetBuffer(1)),
       m_options(TReportOptions::FromSettings())
 {
+    // A side of one line holds no line end to differ in.
+    m_bLineEndsDiffer = m_pLeft && m_pRight && m_pLeft->GetTextLineCount() > 1 && m_pRight->GetTextLineCount() > 1 &&
+                        std::wcscmp(m_pLeft->GetLineEndString(), m_pRight->GetLineEndString()) != 0;
 }
 
 void CFileReport::WriteSeparator(CTextFile& file)
@@ -109,6 +113,24 @@ bool CFileReport::ContinuesOnNextLine(int side, int line) const
 bool CFileReport::IsPartOfCutLine(int side, int line) const
 {
     return ContinuesOnNextLine(side, line) || ContinuesOnNextLine(side, line - 1);
+}
+
+int CFileReport::FileLineOfTextLine(int side, int line) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    if (!buffer->HasCutLines())
+        return line;
+    // Hunks come in file order: counting on from the last answer keeps the whole report
+    // one pass over the lines, however many hunks it has.
+    TLineCursor& cursor = m_fileLineCursor[side];
+    if (line < cursor.textLine)
+        cursor = TLineCursor();
+    const int end = std::min(line, buffer->GetTextLineCount());
+    for (; cursor.textLine < end; ++cursor.textLine) {
+        if (!ContinuesOnNextLine(side, cursor.textLine))
+            ++cursor.fileLine;
+    }
+    return cursor.fileLine;
 }
 
 int CFileReport::TextLineCountOfFile(int side) const
@@ -150,11 +172,43 @@ bool CFileReport::DiffersOnlyInFinalLineEnd(int row) const
                         static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0;
 }
 
-CString CFileReport::PathWithTime(bool left) const
+CString QuotePathForPatch(const CString& path)
 {
-    CString text = left ? GetLeftFileName() : GetRightFileName();
+    if (path.FindOneOf(L"\t\n\r") < 0 && (path.IsEmpty() || path[0] != L'"'))
+        return path;
+    // The C-style quoted form both patch tools read, for names a tab or a line end
+    // would otherwise cut short.
+    CString quoted(L'"');
+    for (int i = 0; i < path.GetLength(); ++i) {
+        switch (const wchar_t c = path[i]) {
+        case L'\t':
+            quoted += L"\\t";
+            break;
+        case L'\n':
+            quoted += L"\\n";
+            break;
+        case L'\r':
+            quoted += L"\\r";
+            break;
+        case L'"':
+        case L'\\':
+            quoted += L'\\';
+            quoted += c;
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    quoted += L'"';
+    return quoted;
+}
+
+CString CFileReport::PathWithTime(bool left, bool quoteForPatch) const
+{
+    const CString path = left ? GetLeftFileName() : GetRightFileName();
+    CString text = quoteForPatch ? QuotePathForPatch(path) : path;
     CFileStatus status;
-    if (!text.IsEmpty() && CFile::GetStatus(text, status)) {
+    if (!path.IsEmpty() && CFile::GetStatus(path, status)) {
         CString time;
         FormatTimeStamp(status.m_mtime, time);
         text += L'\t';
@@ -166,7 +220,7 @@ CString CFileReport::PathWithTime(bool left) const
 void CFileReport::WriteFileHeaderLine(CTextFile& file, bool left, LPCWSTR lineEnd) const
 {
     CString line(left ? L"--- " : L"+++ ");
-    line += PathWithTime(left);
+    line += PathWithTime(left, true);
     line += lineEnd;
     WriteText(file, line);
 }
@@ -288,6 +342,7 @@ bool CFileReport::ComputeHunkRanges(int contextRows, int pairIndex, int blockInd
                                     THunkRange& range) const
 {
     range = THunkRange();
+    contextRows = std::max(contextRows, 0);
     const CObjectPair* pair = m_document.GetDiffPair(pairIndex);
     if (!pair || !m_document.GetBlockRowRange(pairIndex, blockIndex, range.firstRow, range.lastRow))
         return false;
@@ -364,7 +419,7 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
                 ++*count[side];
         }
         if (first >= 0) {
-            *start[side] = Buffer(side)->TextLineToFileLine(first);
+            *start[side] = FileLineOfTextLine(side, first);
             continue;
         }
         // No line of this side in the hunk: it goes after the last line above it. Gap
@@ -372,7 +427,7 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
         for (int row = range.contextStartRow - 1; row >= 0; --row) {
             const int line = TextLineOfRow(side, row);
             if (line >= 0) {
-                *start[side] = Buffer(side)->TextLineToFileLine(line + 1);
+                *start[side] = FileLineOfTextLine(side, line + 1);
                 break;
             }
         }
@@ -382,7 +437,18 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
 
 void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReportLayout layout, int contextRows)
 {
-    if (!m_document.HasDiffPairs()) {
+    const bool unified = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED;
+    if (unified && m_bLineEndsDiffer) {
+        // The compare does not see line ends, but every line of the two files differs in
+        // them: only a hunk over all rows turns the left file into the right one.
+        if (m_options.outDetailedDiff && m_pLeft->GetScreenLineCount() > 0) {
+            m_pendingHunk.contextStartRow = 0;
+            m_pendingHunk.contextEndRow = m_pLeft->GetScreenLineCount() - 1;
+            FlushUnifiedHunk(file);
+        }
+        return;
+    }
+    if (!m_document.HasDiffPairs() && !(unified && HasUtf8Mark(0) != HasUtf8Mark(1))) {
         if (!GetLeftFileName().IsEmpty() && !GetRightFileName().IsEmpty()) {
             CString line(kIdenticalText);
             line += m_lineEnd;
@@ -396,13 +462,27 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
     if (html)
         WriteText(file, L"<div style=\"height:auto!important; min-height:10px;\">");
     int lastWrittenRow = -1;
+    if (unified && HasUtf8Mark(0) != HasUtf8Mark(1) && m_pLeft->GetScreenLineCount() > 0) {
+        // Only one file starts with a byte-order mark, which the compare does not see:
+        // the first row goes into a hunk of its own, which a block nearby joins.
+        const int rows = m_pLeft->GetScreenLineCount();
+        m_pendingHunk.contextStartRow = 0;
+        m_pendingHunk.contextEndRow = std::min(std::max(contextRows, 0), rows - 1);
+        for (const CCodeTextBuffer* buffer : {m_pLeft, m_pRight}) {
+            if (buffer->GetTextLineCount() > 0)
+                m_pendingHunk.contextEndRow =
+                    std::max(m_pendingHunk.contextEndRow, std::min(buffer->TextLineToScreenLine(0), rows - 1));
+        }
+        WidenToWholeLines(m_pendingHunk);
+        lastWrittenRow = m_pendingHunk.contextEndRow;
+    }
     const int pairCount = m_document.GetDiffPairCount();
     for (int p = 0; p < pairCount; ++p) {
         const CObjectPair* pair = m_document.GetDiffPair(p);
         for (int k = 0; pair && k < pair->GetBlockCount(); ++k) {
             if (pair->IsBlockResolved(k))
                 continue;
-            if (!html && layout == REPORT_LAYOUT_COMBINED)
+            if (unified)
                 WriteUnifiedHunk(file, contextRows, p, k, lastWrittenRow);
             else if (!html)
                 WriteTextSideBySideHunk(file, contextRows, p, k, lastWrittenRow);
@@ -418,7 +498,7 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
 }
 
 bool CFileReport::WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
-                                   bool useColour, bool newFile)
+                                    bool useColour, bool newFile)
 {
     m_lineEnd = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED ? L"\n" : L"\r\n";
     if (newFile)
@@ -440,7 +520,7 @@ bool GenerateFileReport(IReportSource* document, LPCWSTR path, TReportFormat for
         dyvex::AppMessageBox(L"Error: The report file path is invalid.", MB_OK);
         return false;
     }
-    if (!document)
+    if (!document || !document->GetBuffer(0) || !document->GetBuffer(1))
         return false;
     CFileReport report(*document);
     if (format == REPORT_FORMAT_HTML && layout == REPORT_LAYOUT_SIDE_BY_SIDE)

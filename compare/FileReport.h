@@ -83,6 +83,9 @@ bool WriteHtmlHead(CTextFile& file, bool useColour);
 bool WriteHtmlTail(CTextFile& file);
 // "@@ -a,b +c,d @@" with the format's short forms: a count of 1 leaves out ",1".
 CString FormatUnifiedHunkHeader(const TUnifiedRange& range);
+// A path as the "--- " and "+++ " lines of a unified diff name it: unchanged, or in
+// double quotes with C escapes when it holds a tab or a line end (or starts with a quote).
+CString QuotePathForPatch(const CString& path);
 // Plain text made safe inside HTML: "&", "<", ">" and the double quote become entities.
 // With asLine, a line of a compared file: every blank and every tab (tabSize times)
 // becomes "&nbsp;" as well, so its indentation shows.
@@ -156,6 +159,9 @@ private:
     // continues, and a piece of such a line.
     bool ContinuesOnNextLine(int side, int line) const;
     bool IsPartOfCutLine(int side, int line) const;
+    // The 0-based line of the file that the text line starts (the file's line count for
+    // the text line count).
+    int FileLineOfTextLine(int side, int line) const;
     // The text lines that hold the file's text: all but the empty line the buffer keeps
     // after a final line end.
     int TextLineCountOfFile(int side) const;
@@ -167,7 +173,8 @@ private:
     // end: the files differ there although the compare shows no difference.
     bool DiffersOnlyInFinalLineEnd(int row) const;
     void WriteFileHeaderLine(CTextFile& file, bool left, LPCWSTR lineEnd) const;
-    CString PathWithTime(bool left) const;
+    // The path, and after a tab its file's time stamp when its status can be read.
+    CString PathWithTime(bool left, bool quoteForPatch = false) const;
     // The start of every hunk but the unified one: its rows, then the "@@" line between
     // the layout's opening and closing text. False when the block has no rows.
     bool BeginHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,
@@ -175,6 +182,8 @@ private:
     // A line of a file into the unified diff, from the text line on to the end of a cut
     // line, in its side's own encoding and line end; the text line after it.
     int WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const;
+    // The file starts with the UTF-8 byte-order mark.
+    bool HasUtf8Mark(int side) const;
     // A row the unified diff writes as context: the same whole line of the file on both
     // sides, with or without a line end on both.
     bool IsContextRow(int row) const;
@@ -186,7 +195,7 @@ private:
     static CString SectionName(const CObjectPair* pair, int side);
     // Opens the output for the kind and chooses the line end of the writer's own lines.
     bool WriteOpenedReport(CTextFile& file, LPCWSTR path, TReportFormat format, TReportLayout layout,
-                          bool useColour, bool newFile);
+                           bool useColour, bool newFile);
     // The HTML tail of a new file, then the close, whose result is the report's.
     bool FinishReport(CTextFile& file, TReportFormat format, bool newFile);
 
@@ -196,6 +205,13 @@ private:
     TReportOptions m_options;
     LPCWSTR m_lineEnd = L"\r\n";
     THunkRange m_pendingHunk;
+    // The two files end their lines differently (CR LF against LF, say).
+    bool m_bLineEndsDiffer = false;
+    struct TLineCursor {
+        int textLine = 0;
+        int fileLine = 0;
+    };
+    mutable TLineCursor m_fileLineCursor[2];
 };
 
 // What the compare frame's report operations do with its document: the dispatch by

@@ -86,6 +86,10 @@ int CFileReport::WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int
     file.SetFileEncoding(kEncodingUtf8NoBom);
     file.Write(&marker, 1);
     file.SetFileEncoding(UnifiedLineEncoding(buffer));
+    // The byte-order mark of a UTF-8 file is the first bytes of its first line to the
+    // patch tools.
+    if (line == 0 && HasUtf8Mark(side))
+        file.Write(L"\uFEFF", 1);
     int last = line;
     while (ContinuesOnNextLine(side, last) && last + 1 < buffer->GetTextLineCount())
         ++last;
@@ -102,15 +106,27 @@ int CFileReport::WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int
     return last + 1;
 }
 
+bool CFileReport::HasUtf8Mark(int side) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    return buffer && buffer->GetEncoding() == kEncodingUtf8;
+}
+
 bool CFileReport::IsContextRow(int row) const
 {
     const int left = TextLineOfRow(0, row);
     const int right = TextLineOfRow(1, row);
-    return left >= 0 && right >= 0 && !IsPartOfCutLine(0, left) && !IsPartOfCutLine(1, right) &&
-           m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
+    if (left < 0 || right < 0 || IsPartOfCutLine(0, left) || IsPartOfCutLine(1, right))
+        return false;
+    if ((left == 0 && HasUtf8Mark(0)) != (right == 0 && HasUtf8Mark(1)))
+        return false;
+    const bool leftEnds = !IsLastLineWithoutEnd(0, left);
+    const bool rightEnds = !IsLastLineWithoutEnd(1, right);
+    if (leftEnds != rightEnds || (leftEnds && m_bLineEndsDiffer))
+        return false;
+    return m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
            std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
-                        static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0 &&
-           IsLastLineWithoutEnd(0, left) == IsLastLineWithoutEnd(1, right);
+                        static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0;
 }
 
 void CFileReport::WidenToWholeLines(THunkRange& range) const

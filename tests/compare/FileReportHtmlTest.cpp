@@ -92,6 +92,15 @@ protected:
         CollectElements(document, elements);
     }
 
+    // The page's UTF-16 as ASCII, any other character as "?".
+    std::string PageText() const
+    {
+        std::string text;
+        for (std::size_t i = 2; i + 1 < page.size(); i += 2)
+            text += page[i + 1] == 0 ? page[i] : '?';
+        return text;
+    }
+
     std::string Header(bool left) const
     {
         return std::string(left ? "--- " : "+++ ") + (left ? leftPath : rightPath) + "\t";
@@ -138,9 +147,7 @@ TEST_F(FileReportHtmlTest, PathsAndLinesStayText)
         EXPECT_TRUE(Contains(removed, removedLine)) << Joined(removed);
         EXPECT_TRUE(Contains(added, addedLine)) << Joined(added);
         // A tab is as many "&nbsp;" as the tab size (4).
-        std::string text;
-        for (std::size_t i = 2; i + 1 < page.size(); i += 2)
-            text += page[i + 1] == 0 ? page[i] : '?';
+        const std::string text = PageText();
         EXPECT_NE(text.find(" &nbsp;&nbsp;&nbsp;&nbsp;keep\r\n"), std::string::npos) << text;
     }
 }
@@ -194,6 +201,26 @@ TEST_F(FileReportHtmlTest, SummaryAndFunctionListsOfCodeOrientedCompares)
         EXPECT_NE(name.find("vector < int >"), std::string::npos) << name;
     }
     EXPECT_TRUE(listed) << page.size();
+}
+
+// A context row shows the text both sides share; where they differ (a resolved block
+// beside the hunk) it shows the side that has a line, with its marker.
+TEST_F(FileReportHtmlTest, CombinedContextRowsShowWhatTheyHold)
+{
+    Open("e\n\nb\nd\n", "e\n\nnew\nb\nD\n", false);
+    ASSERT_EQ(source.GetDiffPairCount(), 1);
+    ASSERT_EQ(source.GetDiffPair(0)->GetBlockCount(), 2);
+    source.ResolveBlock(0, 0);
+    Write(REPORT_LAYOUT_COMBINED, 3);
+    const std::string text = PageText();
+    EXPECT_NE(text.find("<p class=\"fp\"><span class=\"p1\">@@ -2,3 +2,4 @@\r\n</span></p>"
+                        "<p class=\"fp\"> <br />\r\n</p>"
+                        "<p class=\"fp\">+new\r\n</p>"
+                        "<p class=\"fp\"> b\r\n</p>"
+                        "<p class=\"fp\"><span class=\"p2\">-d\r\n</span></p>"
+                        "<p class=\"fp\"><span class=\"p3\">+D\r\n</span></p>"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(FileReportHtmlTest, IdenticalFilesAndResolvedBlocks)

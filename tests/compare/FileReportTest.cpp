@@ -267,3 +267,79 @@ TEST_F(FileReportTest, SideBySideTextExpandsTabs)
 }
 
 } // namespace
+
+namespace {
+
+struct THunkExpect {
+    int contextStart, first, last, contextEnd, leftFirst, leftLast, rightFirst, rightLast;
+};
+
+// Runs the hunk ranges over every unresolved block, in order, as the report does.
+std::vector<THunkExpect> HunkRanges(CFakeReportSource& source, int context)
+{
+    CFileReport report(source);
+    std::vector<THunkExpect> out;
+    int lastWritten = -1;
+    for (int p = 0; p < source.GetDiffPairCount(); ++p) {
+        for (int k = 0; k < source.GetDiffPair(p)->GetBlockCount(); ++k) {
+            THunkRange r;
+            EXPECT_TRUE(report.ComputeHunkRanges(context, p, k, lastWritten, r));
+            out.push_back({r.contextStartRow, r.firstRow, r.lastRow, r.contextEndRow, r.leftFirstLine, r.leftLastLine,
+                           r.rightFirstLine, r.rightLastLine});
+        }
+    }
+    return out;
+}
+
+std::string Describe(const std::vector<THunkExpect>& hunks)
+{
+    std::string out;
+    for (const THunkExpect& h : hunks) {
+        for (int v : {h.contextStart, h.first, h.last, h.contextEnd, h.leftFirst, h.leftLast, h.rightFirst,
+                      h.rightLast})
+            out += std::to_string(v) + " ";
+        out += "| ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FileReportTest, HunkRangesOfEachBlock)
+{
+    struct TCase {
+        const char* name;
+        std::string left, right;
+        int context;
+        std::vector<THunkExpect> hunks; // context start, rows, context end, left lines, right lines
+    };
+    const TCase cases[] = {
+        {"second line changed", "a\nb\nc\nd\n", "a\nB\nc\nd\n", 1, {{0, 1, 1, 2, 1, 1, 1, 1}}},
+        // The rows between two near blocks belong to the first hunk only.
+        {"near blocks", "1\n2\n3\n4\n5\n6\n", "1\nX\n3\n4\nY\n6\n", 2,
+         {{0, 1, 1, 3, 1, 1, 1, 1}, {4, 4, 4, 6, 4, 4, 4, 4}}},
+        // The context stops at the compare's last row (the empty row after the final
+        // line end is one).
+        {"change at the end", "a\nb\nc\n", "a\nb\nC\n", 5, {{0, 2, 2, 3, 2, 2, 2, 2}}},
+        {"insertion", "a\nc\n", "a\nb\nc\n", 1, {{0, 1, 1, 2, -1, -1, 1, 1}}},
+        {"deletion without context", "a\nb\nc\n", "a\nc\n", 0, {{1, 1, 1, 1, 1, 1, -1, -1}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("ranges", c.left, c.right);
+        const std::vector<THunkExpect> hunks = HunkRanges(source, c.context);
+        EXPECT_EQ(Describe(hunks), Describe(c.hunks));
+    }
+}
+
+TEST_F(FileReportTest, SideBySideTextKeepsAHunkPerBlock)
+{
+    Open("sidebyside-blocks", "1\n2\n3\n4\n5\n6\n", "1\nX\n3\n4\nY\n6\n");
+    const std::string text = Report(false, 2);
+    // The header counts lines of the files; the empty row after the final line end is
+    // a row of the compare but no line.
+    EXPECT_NE(text.find("@@ -1,4 +1,4 @@\r\n 1  1\r\n-2 +X\r\n 3  3\r\n 4  4\r\n"
+                        "@@ -5,2 +5,2 @@\r\n-5 +Y\r\n 6  6\r\n     \r\n"),
+              std::string::npos)
+        << text;
+}

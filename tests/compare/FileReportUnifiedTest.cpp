@@ -10,6 +10,7 @@
 #include "ReportTestSupport.h"
 #include "compare/FileReport.h"
 #include "settings/AppSettings.h"
+#include "text/TextFile.h"
 
 namespace {
 
@@ -53,8 +54,18 @@ std::vector<TPairCase> PairCases()
         {"blank lines inserted", "a\nb\nc\n", "a\n\n\nb\nc\n"},
         {"CR LF", "one\r\ntwo\r\nthree\r\nfour\r\n", "one\r\n2\r\nthree\r\nfour\r\nfive\r\n"},
         {"CR LF without a final line end", "one\r\ntwo", "one\r\ntwo\r\nthree"},
+        // The compare sees the same text; the bytes differ on every line.
+        {"CR LF against LF", "one\r\ntwo\r\nthree\r\n", "one\ntwo\nthree\n"},
+        {"LF against CR LF, one line changed", "one\ntwo\nthree\nfour\n", "one\r\n2\r\nthree\r\nfour\r\n"},
         {"UTF-16", "caf\xC3\xA9\nb\nc\n", "caf\xC3\xA9\nB\nc\n\xE2\x82\xAC\n", true},
         {"UTF-8 text", "\xC3\xA9t\xC3\xA9\nb\n", "\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\n"},
+        // The mark of a UTF-8 file is bytes of its first line to the tools.
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "a\nb\nc\n", "\xEF\xBB\xBF" "a\nB\nc\n"},
+        {"mark added", "a\nb\nc\nd\ne\n", "\xEF\xBB\xBF" "a\nb\nc\nd\nE\n"},
+        {"mark removed, nothing else changed", "\xEF\xBB\xBF" "a\nb\n", "a\nb\n"},
+        {"mark added with lines inserted at the top", "c\nd\n", "\xEF\xBB\xBF" "a\nb\nc\nd\n"},
+        // Bytes that are no UTF-8 are a file in the code page: its lines keep their bytes.
+        {"code page bytes", "caf\xE9\nb\n\xFC\n", "caf\xE9\nB\n\xFC\n"},
     };
 }
 
@@ -259,6 +270,92 @@ TEST_F(FileReportUnifiedTest, CutLongLinesStayWhole)
         }
     }
     SetAppSettings(nullptr);
+}
+
+TEST_F(FileReportUnifiedTest, PathsThatWouldCutTheFileLinesAreQuoted)
+{
+    struct TCase {
+        const wchar_t* path;
+        const wchar_t* written;
+    };
+    const TCase cases[] = {
+        {L"/plain/path with blanks.txt", L"/plain/path with blanks.txt"},
+        {L"/a\tb", L"\"/a\\tb\""},
+        {L"/line\nend\\x\"", L"\"/line\\nend\\\\x\\\"\""},
+        {L"\"quoted", L"\"\\\"quoted\""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(QuotePathForPatch(c.path), CString(c.written)) << dyvex::WideToUtf8(c.path);
+
+    // git apply reads the quoted name back.
+    const TPairCase pair{"tab in the name", "a\nb\n", "a\nc\n"};
+    folder = MakeTestFolder("quoted");
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b");
+    leftPath = folder + "/a/fi\tle.txt";
+    rightPath = folder + "/b/fi\tle.txt";
+    ASSERT_TRUE(WriteBytes(leftPath, pair.left));
+    ASSERT_TRUE(WriteBytes(rightPath, pair.right));
+    ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), nullptr));
+    diffPath = folder + "/report.diff";
+    ASSERT_TRUE(WriteUnifiedDiffFile(&source, WidePath(diffPath)));
+    diff = ReadBytes(diffPath);
+    EXPECT_NE(diff.find("--- \"" + folder + "/a/fi\\tle.txt\"\t"), std::string::npos) << diff;
+    const std::string work = folder + "/git";
+    std::filesystem::create_directories(work);
+    ASSERT_TRUE(WriteBytes(work + "/fi\tle.txt", pair.left));
+    const std::string log = folder + "/tool.log";
+    EXPECT_EQ(RunProgram({"git", "apply", "-p" + std::to_string(StripCount()), diffPath}, work, log), 0)
+        << ReadBytes(log) << diff;
+    EXPECT_EQ(ReadBytes(work + "/fi\tle.txt"), pair.right);
+}
+
+// The reports of several compares joined into one file, as the main window joins the
+// reports of all its tabs: the summary of one report between the hunks of two others
+// must not keep the tools from applying every one.
+TEST_F(FileReportUnifiedTest, JoinedReportsApplyToEveryFile)
+{
+    folder = MakeTestFolder("joined");
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b");
+    diffPath = folder + "/all.diff";
+    CTextFile file;
+    ASSERT_TRUE(BeginReportFile(file, WidePath(diffPath), REPORT_FORMAT_TEXT, REPORT_LAYOUT_COMBINED, false));
+    ASSERT_TRUE(file.Close());
+    const std::vector<TPairCase> pairs = {
+        {"one.txt", "a\nb\nc\n", "a\nB\nc\n"},
+        {"two.txt", "x\ny", "x\ny\nz\n"},
+        {"three.txt", "same\n", "same\n"},
+    };
+    for (const TPairCase& pair : pairs) {
+        leftPath = folder + "/a/" + pair.name;
+        rightPath = folder + "/b/" + pair.name;
+        ASSERT_TRUE(WriteBytes(leftPath, pair.left));
+        ASSERT_TRUE(WriteBytes(rightPath, pair.right));
+        CFakeReportSource one;
+        ASSERT_TRUE(one.Open(WidePath(leftPath), WidePath(rightPath), nullptr));
+        ASSERT_TRUE(CFileReport(one).WriteUnifiedTextReport(WidePath(diffPath), 3, true, L"joined", false));
+    }
+    diff = ReadBytes(diffPath);
+    const std::string work = folder + "/git";
+    std::filesystem::create_directories(work);
+    for (const TPairCase& pair : pairs)
+        ASSERT_TRUE(WriteBytes(work + "/" + pair.name, pair.left));
+    const std::string log = folder + "/tool.log";
+    EXPECT_EQ(RunProgram({"git", "apply", "-p" + std::to_string(StripCount()), diffPath}, work, log), 0)
+        << ReadBytes(log) << diff;
+    const std::string patchWork = folder + "/patch";
+    std::filesystem::create_directories(patchWork);
+    for (const TPairCase& pair : pairs)
+        ASSERT_TRUE(WriteBytes(patchWork + "/" + pair.name, pair.left));
+    EXPECT_EQ(RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(StripCount()), "-i", diffPath},
+                         patchWork, log),
+              0)
+        << ReadBytes(log) << diff;
+    for (const TPairCase& pair : pairs) {
+        EXPECT_EQ(ReadBytes(work + "/" + pair.name), pair.right) << pair.name;
+        EXPECT_EQ(ReadBytes(patchWork + "/" + pair.name), pair.right) << pair.name;
+    }
 }
 
 TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
