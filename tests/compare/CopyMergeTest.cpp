@@ -179,9 +179,9 @@ TEST_F(CopyMergeTest, CopyingASectionWithChildSections)
 
 namespace {
 
-TEST_F(CopyMergeTest, SameChangesModeStillCopiesARowWithoutAChangeToLookFor)
+TEST_F(CopyMergeTest, SameChangesModeCopiesAOneSidedRow)
 {
-    // A line only on the left: no in-line change, yet a one-sided change of its own.
+    // A line only on the left is a change of its own kind, found and copied.
     ASSERT_TRUE(Open({"a", "only left", "b"}, {"a", "b"}));
     CCodeMergeDoc::SetSameChangesMode(true);
     left.caret = CPoint(0, 1);
