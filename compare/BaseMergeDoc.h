@@ -31,6 +31,8 @@ public:
     ~CBaseMergeDoc() override;
 
     // --- Frame, buffers and views ----------------------------------------------------
+    // The frame attaches itself once it exists and detaches (null) before it goes; the
+    // document never outlives a frame it still points to.
     void SetFrame(ICompareFrameServices* frame) { m_pFrame = frame; }
     ICompareFrameServices* GetFrame() const { return m_pFrame; }
     CBaseTextBufferEx* GetBuffer(int index) const override;

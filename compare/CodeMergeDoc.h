@@ -168,7 +168,8 @@ public:
     bool CopyParentPair(bool toRight, CObjectPair* pair, bool allBlocks, bool insideGroup);
     void CopyAllDiffmarks(bool toRight, bool insideGroup);
     void CopyAllExceptDiffmarks(bool toRight, bool allBlocks, bool insideGroup);
-    void ApplySameChanges(bool toRight, int firstRow, int count);
+    // The number of rows copied.
+    int ApplySameChanges(bool toRight, int firstRow, int count);
     void IgnoreSameChanges(int firstRow, int count);
     void IgnoreAllSameChangesCommand();
     void IgnoreRow(int row);
@@ -298,9 +299,9 @@ protected:
     // the top and the current line at the row.
     void RebuildOverviewMarks(int currentRow);
     // Calls the action for every row, last first, that holds one of the changes of the
-    // range's rows.
+    // range's rows; the number of such rows.
     template <class Action>
-    void ForEachRowWithSameChange(int firstRow, int count, Action action);
+    int ForEachRowWithSameChange(int firstRow, int count, Action action);
     // Deletes a pair taken out of the tree; the frame and the diffmarks let go first.
     void DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned);
 

@@ -222,10 +222,12 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
         if (IsDeleted(it->pair))
             continue;
         if (IsSameChangesMode() && !m_bSameChangeBusy) {
-            // The span's own rows carry the same change and are copied with the others.
-            ApplySameChanges(toRight, it->first, it->count);
-            ++copied;
-            continue;
+            // The span's own rows carry the same change and are copied with the others;
+            // a span whose rows hold no change that can be looked for is copied itself.
+            if (ApplySameChanges(toRight, it->first, it->count) > 0) {
+                ++copied;
+                continue;
+            }
         }
         if (CopyRowsOfPair(toRight, it->pair, it->first, it->count, false))
             ++copied;
@@ -571,8 +573,9 @@ std::vector<int> CCodeMergeDoc::CollectUnresolvedRows() const
 }
 
 template <class Action>
-void CCodeMergeDoc::ForEachRowWithSameChange(int firstRow, int count, Action action)
+int CCodeMergeDoc::ForEachRowWithSameChange(int firstRow, int count, Action action)
 {
+    int found = 0;
     // The changes to look for are taken before anything is done, since every copy
     // moves the rows after it.
     std::vector<TChangeRecord> wanted;
@@ -586,19 +589,23 @@ void CCodeMergeDoc::ForEachRowWithSameChange(int firstRow, int count, Action act
         // Last row first: a copy changes the rows after it, never those before.
         for (int row : CollectUnresolvedRows()) {
             TChangeRecord record;
-            if (FillChangeRecord(row, record) && record.HoldsChange() && record == change)
+            if (FillChangeRecord(row, record) && record.HoldsChange() && record == change) {
                 action(row);
+                ++found;
+            }
         }
     }
+    return found;
 }
 
-void CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
+int CCodeMergeDoc::ApplySameChanges(bool toRight, int firstRow, int count)
 {
     CWaitCursor wait;
     m_bSameChangeBusy = true;
-    ForEachRowWithSameChange(firstRow, count,
-                             [&](int row) { CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, row); });
+    const int copied = ForEachRowWithSameChange(
+        firstRow, count, [&](int row) { CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, row); });
     m_bSameChangeBusy = false;
+    return copied;
 }
 
 void CCodeMergeDoc::IgnoreSameChanges(int firstRow, int count)

@@ -176,3 +176,18 @@ TEST_F(CopyMergeTest, CopyingASectionWithChildSections)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CopyMergeTest, SameChangesModeCopiesAOneSidedRow)
+{
+    // A line only on the left is a change of its own kind, found and copied.
+    ASSERT_TRUE(Open({"a", "only left", "b"}, {"a", "b"}));
+    CCodeMergeDoc::SetSameChangesMode(true);
+    left.caret = CPoint(0, 1);
+    doc.CopyToOtherSide(true, COPY_RANGE_CARET_BLOCK, -1);
+    CCodeMergeDoc::SetSameChangesMode(false);
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"a", "only left", "b"}));
+}
+
+} // namespace

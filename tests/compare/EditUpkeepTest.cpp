@@ -203,3 +203,30 @@ TEST_F(BlockDiffmarkTest, GoesWithItsBlock)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompareDocTest, TypingASectionIntoAnEmptyCompareMakesItsPair)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(Utf8(doc.GetTitle()), "New Compare View");
+    doc.SetCodeOriented(true);
+    doc.SetLanguageRecord(cpp);
+    doc.GetLeftBuffer()->SetLanguageRecord(cpp);
+    doc.GetRightBuffer()->SetLanguageRecord(cpp);
+    CCodeTextBuffer* buffer = doc.GetRightBuffer();
+    CPoint end;
+    buffer->BeginUndoGroup(1, false);
+    ASSERT_TRUE(buffer->InsertText(CPoint(0, 0), L"int One()\n{\n    return 1;\n}", end, TAddUndo::Yes, TEditFlag::Edit,
+                                   TUpdateViews::Yes));
+    buffer->FlushUndoGroup();
+    ASSERT_NE(doc.GetRootPair(), nullptr);
+    EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), buffer->GetScreenLineCount());
+    EXPECT_EQ(buffer->GetTextLineCount(), 4);
+    EXPECT_GT(frame.notices[PAIR_ADDED], 0);
+    EXPECT_TRUE(doc.HasDiffPairs());
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], doc.CountChanges(true));
+    EXPECT_EQ(Rows(), "> - | int One()\n> - | {\n> - |     return 1;\n> - | }\n");
+}
+
+} // namespace

@@ -427,6 +427,20 @@ TEST_F(MultiSelTreeTest, FirstFocusKeepsTheOwnersSelection)
     EXPECT_EQ(Selection(), L"f101");
 }
 
+TEST_F(MultiSelTreeTest, WithoutMultipleSelectionTheControlSelectsOneRow)
+{
+    ShowFiles(4);
+    left.multiSelect = 0;
+    ClickRow(1);
+    EXPECT_FALSE(left.IsTrackingMouse());
+    EXPECT_EQ(left.GetSelectedItem(), File(1));
+    EXPECT_EQ(Selection(), L"f101") << "the queries follow the control's own selection";
+    ClickRow(2, kCtrl);
+    EXPECT_EQ(Selection(), L"f102");
+    h->Key(dyvex::test::Key::Down);
+    EXPECT_EQ(Selection(), L"f103");
+}
+
 TEST_F(MultiSelTreeTest, AnExpandButtonClickOnlyToggles)
 {
     Show({{L"d/"}, {L"d/x"}, {L"e"}}, {{L"d/"}, {L"d/x"}, {L"e"}});
