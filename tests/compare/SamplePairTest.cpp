@@ -120,3 +120,52 @@ TEST_P(SamplePairTest, CopyingTheWholeTreeEnds)
 }
 
 } // namespace
+
+namespace {
+
+// A table declared after a structure, "} items[] = {": the file compared with itself
+// gives each of its lines one row, in order, and the function after the table stays a
+// section of its own.
+TEST_F(CompareDocTest, ATableAfterAStructGivesEveryLineOneRow)
+{
+    const std::vector<std::string> lines = {
+        "int before;",
+        "",
+        "struct item {",
+        "    const char *name;",
+        "    int flag;",
+        "} items[] = {",
+        "    {\"a\", 1},",
+        "    {\"b\", 2},",
+        "    {NULL, 0}",
+        "};",
+        "",
+        "int after(void) {",
+        "    return 0;",
+        "}",
+    };
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    ASSERT_TRUE(Open(lines, lines, cpp));
+    const CCodeTextBuffer* side = doc.GetLeftBuffer();
+    ASSERT_EQ(side->GetScreenLineCount(), 14);
+    for (int row = 0; row < 14; ++row)
+        EXPECT_EQ(side->ScreenLineToTextLine(row), row) << "row " << row;
+    EXPECT_FALSE(doc.HasDiffPairs());
+    // The sections follow one another without sharing a row, and "after" is one of them.
+    bool found = false;
+    int previousLast = -1;
+    const CObjectPair* root = doc.GetRootPair();
+    ASSERT_NE(root, nullptr);
+    for (const CObjectPair* child : root->GetShownChildPairs()) {
+        EXPECT_GT(child->GetFirstRow(true), previousLast);
+        previousLast = child->GetLastRow(true);
+        const CCodeObject* object = child->GetObject(0);
+        if (object && object->GetName().Find(L"after") == 0) {
+            found = true;
+            EXPECT_EQ(child->GetLastRow(true), 13);
+        }
+    }
+    EXPECT_TRUE(found) << "the function after the table is no section";
+}
+
+} // namespace
