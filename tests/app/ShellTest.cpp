@@ -832,6 +832,9 @@ TEST_F(ShellTest, AMiddleClickOrADoubleClickOnATabClosesIt)
     ASSERT_EQ(Tabs(), 3u);
     ASSERT_FALSE(Main()->GetMDITabGroups().empty());
     CMFCTabCtrl* tabs = Main()->GetMDITabGroups()[0];
+    CVxMDIChildWndEx* active = Main()->GetActiveChild();
+    EXPECT_EQ(N(Main()->TabToolTip(active)),
+              N(active->GetDocumentName(nullptr)) + "\nYou can close tab by double click or middle click.");
     CRect rect;
     ASSERT_TRUE(tabs->GetTabRect(0, rect));
     UiTestHarness::Get().Click(tabs->m_hWnd, rect.CenterPoint(), MK_MBUTTON);
