@@ -182,6 +182,30 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     EXPECT_NE(CShortcutManager::FindByCommand(shortcuts.m_CommandList, ID_FILE_START), nullptr);
 }
 
+TEST(StartupServices, InstalledAndTakenBackByTheOneStartUpFunction)
+{
+    UiTestHarness::Get();
+    CAppPaths paths;
+    CAppSettings settings(&paths);
+    TStartupServices services;
+    InstallStartupServices(paths, settings, services);
+    EXPECT_EQ(GetAppPaths(), &paths);
+    EXPECT_EQ(GetAppSettings(), &settings);
+    EXPECT_EQ(GetPairRowMapper(), services.rowMapper.get());
+    EXPECT_EQ(GetLineHasher(), services.lineHasher.get());
+    EXPECT_EQ(GetLanguageLookup(), services.languageSettings.get());
+    EXPECT_EQ(GetLineEndWarning(), services.lineEndWarning.get());
+    EXPECT_NE(GetStatementRangeComparer(), nullptr);
+    EXPECT_TRUE(services.languageSettings->IsLanguageSettingsLoaded());
+    RemoveStartupServices(services);
+    EXPECT_EQ(GetAppPaths(), nullptr);
+    EXPECT_EQ(GetAppSettings(), nullptr);
+    EXPECT_EQ(GetPairRowMapper(), nullptr);
+    EXPECT_EQ(GetLineHasher(), nullptr);
+    EXPECT_EQ(GetLanguageLookup(), nullptr);
+    EXPECT_EQ(GetLineEndWarning(), nullptr);
+}
+
 TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
 {
     ASSERT_TRUE(Start());
