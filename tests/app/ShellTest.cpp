@@ -654,6 +654,38 @@ TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
     }
 }
 
+TEST_F(ShellTest, PairsOpenedForReuseShareOneTabOnlyWhenTheOptionSaysSo)
+{
+    CString files[4] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n"), MakeFile(L"4.c", "4\n")};
+    for (int option : {1, 0}) {
+        SCOPED_TRACE(option);
+        ASSERT_TRUE(Start());
+        m_app->GetSettings()->GeneralIsCompareInOneTab = option;
+        // As a folder compare opens its file pairs one after another.
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[1], kCompareNone, nullptr, FALSE, 0, 1));
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[2], files[3], kCompareNone, nullptr, FALSE, 0, 1));
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[3], kCompareNone, nullptr, FALSE, 0, 1));
+        EXPECT_EQ(Tabs(kChildFileCompare), option ? 1u : 3u);
+        // A request that does not ask for reuse always gets a tab of its own.
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[1], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+        EXPECT_EQ(Tabs(kChildFileCompare), option ? 2u : 4u);
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, ClosingOneOfTwoTabsLeavesTheRestAlone)
+{
+    CString files[3] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n")};
+    ASSERT_TRUE(Start({files[0], files[1]}));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+    Main()->GetFileCompareToolBar().ShowWindow(SW_SHOW);
+    Main()->GetChildrenOfKind(kChildFileCompare)[0]->SendMessage(WM_CLOSE);
+    UiTestHarness::Get().Pump();
+    ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+    EXPECT_EQ(Tabs(), 1u);
+    EXPECT_TRUE(Main()->GetFileCompareToolBar().IsWindowVisible());
+}
+
 TEST_F(ShellTest, CloseAllButThisAsksToSaveFirstAndKeepsMerges)
 {
     CString files[4] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n"), MakeFile(L"4.c", "4\n")};
