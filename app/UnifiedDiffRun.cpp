@@ -46,7 +46,7 @@ bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath)
 
 namespace {
 
-IReportFrame* g_reportFrame = nullptr;
+IReportFileFrame* g_reportFileFrame = nullptr;
 
 bool CannotOpen(const CString& path)
 {
@@ -70,43 +70,34 @@ bool WriteBytes(int fd, const std::string& bytes)
 
 } // namespace
 
-void SetReportFrame(IReportFrame* frame)
+void SetReportFileFrame(IReportFileFrame* frame)
 {
-    g_reportFrame = frame;
+    g_reportFileFrame = frame;
 }
 
 bool BeginReportFile(const CString& path, int format, bool useColor)
 {
+    if (g_reportFileFrame)
+        return g_reportFileFrame->Begin(path, format, useColor) ? true : CannotOpen(path);
     std::string native = dyvex::PathToNative(path);
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return CannotOpen(path);
-    std::wstring head;
-    if (format == 0 && g_reportFrame) {
-        CString html = g_reportFrame->HtmlHead(useColor);
-        head.assign(html.GetString(), html.GetLength());
-    }
-    bool ok = WriteBytes(fd, dyvex::ToUtf16LE(head, true));
+    bool ok = WriteBytes(fd, dyvex::ToUtf16LE(std::wstring(), true));
     ok = ::close(fd) == 0 && ok;
     return ok ? true : CannotOpen(path);
 }
 
 bool EndReportFile(const CString& path, int format)
 {
-    if (format != 0)
-        return true;
+    if (g_reportFileFrame)
+        return g_reportFileFrame->End(path, format) ? true : CannotOpen(path);
+    // Without a frame there is nothing to close, but the report must still be there.
     std::string native = dyvex::PathToNative(path);
     int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return CannotOpen(path);
-    std::wstring tail;
-    if (g_reportFrame) {
-        CString html = g_reportFrame->HtmlTail();
-        tail.assign(html.GetString(), html.GetLength());
-    }
-    bool ok = WriteBytes(fd, dyvex::ToUtf16LE(tail, false));
-    ok = ::close(fd) == 0 && ok;
-    return ok ? true : CannotOpen(path);
+    return ::close(fd) == 0 ? true : CannotOpen(path);
 }
 
 CString MakeDefaultReportName(int format)

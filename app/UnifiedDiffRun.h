@@ -23,21 +23,22 @@ bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath);
 // no name could be made.
 CString MakeDefaultReportName(int format);
 
-// The head and tail of an HTML report, which the report writer provides (it installs
-// them at start); without one an HTML report has neither.
-class IReportFrame {
+// The frame of a report file, as the report writer makes it (its encoding by kind, the
+// HTML head and tail); the writer installs it at start. Each answers whether it went
+// through.
+class IReportFileFrame {
 public:
-    virtual ~IReportFrame() = default;
-    virtual CString HtmlHead(bool useColor) = 0;
-    virtual CString HtmlTail() = 0;
+    virtual ~IReportFileFrame() = default;
+    virtual bool Begin(const CString& path, int format, bool useColor) = 0;
+    virtual bool End(const CString& path, int format) = 0;
 };
-void SetReportFrame(IReportFrame* frame);
+void SetReportFileFrame(IReportFileFrame* frame);
 
-// The frame of a report file around what the writers append: BeginReportFile creates
-// it new with the UTF-16LE byte-order mark and, in the HTML format (0), the head;
-// EndReportFile appends the tail (nothing in the text format). A file that cannot be
-// made or reopened says "Cannot open temp file %s." through AppMessageBox (so a run
-// logs it) and gives false.
+// The frame of a report file around what the writers append. BeginReportFile creates
+// the file new; EndReportFile closes the frame. Without an installed frame the file gets
+// the UTF-16LE byte-order mark and nothing more. A file that cannot be made or reopened
+// says "Cannot open temp file %s." through AppMessageBox (so a run logs it) and gives
+// false.
 bool BeginReportFile(const CString& path, int format, bool useColor);
 bool EndReportFile(const CString& path, int format);
 

@@ -182,6 +182,30 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     EXPECT_NE(CShortcutManager::FindByCommand(shortcuts.m_CommandList, ID_FILE_START), nullptr);
 }
 
+TEST(StartupServices, InstalledAndTakenBackByTheOneStartUpFunction)
+{
+    UiTestHarness::Get();
+    CAppPaths paths;
+    CAppSettings settings(&paths);
+    TStartupServices services;
+    InstallStartupServices(paths, settings, services);
+    EXPECT_EQ(GetAppPaths(), &paths);
+    EXPECT_EQ(GetAppSettings(), &settings);
+    EXPECT_EQ(GetPairRowMapper(), services.rowMapper.get());
+    EXPECT_EQ(GetLineHasher(), services.lineHasher.get());
+    EXPECT_EQ(GetLanguageLookup(), services.languageSettings.get());
+    EXPECT_EQ(GetLineEndWarning(), services.lineEndWarning.get());
+    EXPECT_NE(GetStatementRangeComparer(), nullptr);
+    EXPECT_TRUE(services.languageSettings->IsLanguageSettingsLoaded());
+    RemoveStartupServices(services);
+    EXPECT_EQ(GetAppPaths(), nullptr);
+    EXPECT_EQ(GetAppSettings(), nullptr);
+    EXPECT_EQ(GetPairRowMapper(), nullptr);
+    EXPECT_EQ(GetLineHasher(), nullptr);
+    EXPECT_EQ(GetLanguageLookup(), nullptr);
+    EXPECT_EQ(GetLineEndWarning(), nullptr);
+}
+
 TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
 {
     ASSERT_TRUE(Start());
@@ -630,6 +654,38 @@ TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
     }
 }
 
+TEST_F(ShellTest, PairsOpenedForReuseShareOneTabOnlyWhenTheOptionSaysSo)
+{
+    CString files[4] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n"), MakeFile(L"4.c", "4\n")};
+    for (int option : {1, 0}) {
+        SCOPED_TRACE(option);
+        ASSERT_TRUE(Start());
+        m_app->GetSettings()->GeneralIsCompareInOneTab = option;
+        // As a folder compare opens its file pairs one after another.
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[1], kCompareNone, nullptr, FALSE, 0, 1));
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[2], files[3], kCompareNone, nullptr, FALSE, 0, 1));
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[3], kCompareNone, nullptr, FALSE, 0, 1));
+        EXPECT_EQ(Tabs(kChildFileCompare), option ? 1u : 3u);
+        // A request that does not ask for reuse always gets a tab of its own.
+        ASSERT_TRUE(Main()->OpenTwoWayCompare(files[1], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+        EXPECT_EQ(Tabs(kChildFileCompare), option ? 2u : 4u);
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, ClosingOneOfTwoTabsLeavesTheRestAlone)
+{
+    CString files[3] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n")};
+    ASSERT_TRUE(Start({files[0], files[1]}));
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[2], kCompareNone, nullptr, FALSE, 0, 0));
+    Main()->GetFileCompareToolBar().ShowWindow(SW_SHOW);
+    Main()->GetChildrenOfKind(kChildFileCompare)[0]->SendMessage(WM_CLOSE);
+    UiTestHarness::Get().Pump();
+    ASSERT_TRUE(IsWindow(Main()->m_hWnd));
+    EXPECT_EQ(Tabs(), 1u);
+    EXPECT_TRUE(Main()->GetFileCompareToolBar().IsWindowVisible());
+}
+
 TEST_F(ShellTest, CloseAllButThisAsksToSaveFirstAndKeepsMerges)
 {
     CString files[4] = {MakeFile(L"1.c"), MakeFile(L"2.c", "2\n"), MakeFile(L"3.c", "3\n"), MakeFile(L"4.c", "4\n")};
@@ -832,6 +888,9 @@ TEST_F(ShellTest, AMiddleClickOrADoubleClickOnATabClosesIt)
     ASSERT_EQ(Tabs(), 3u);
     ASSERT_FALSE(Main()->GetMDITabGroups().empty());
     CMFCTabCtrl* tabs = Main()->GetMDITabGroups()[0];
+    CVxMDIChildWndEx* active = Main()->GetActiveChild();
+    EXPECT_EQ(N(Main()->TabToolTip(active)),
+              N(active->GetDocumentName(nullptr)) + "\nYou can close tab by double click or middle click.");
     CRect rect;
     ASSERT_TRUE(tabs->GetTabRect(0, rect));
     UiTestHarness::Get().Click(tabs->m_hWnd, rect.CenterPoint(), MK_MBUTTON);

@@ -106,26 +106,44 @@ TEST(UnifiedDiffRun, AnOrdinaryRequestEndsTheLastRun)
 
 namespace {
 
-struct Frame : IReportFrame {
-    CString HtmlHead(bool useColor) override { return useColor ? L"<html color>" : L"<html>"; }
-    CString HtmlTail() override { return L"</html>"; }
+// A frame as the report writer installs it: it writes the head and the tail.
+struct Frame : IReportFileFrame {
+    bool Begin(const CString& path, int format, bool useColor) override
+    {
+        std::ofstream(dyvex::PathToNative(path), std::ios::binary) << (useColor ? "<html color>" : "<html>");
+        return format == 0;
+    }
+    bool End(const CString& path, int) override
+    {
+        std::ofstream(dyvex::PathToNative(path), std::ios::binary | std::ios::app) << "</html>";
+        return true;
+    }
 };
 
-TEST(ReportFile, TheFrameOfAReportAroundWhatTheWritersAppend)
+TEST(ReportFile, WithoutAWriterTheReportStartsWithItsMark)
+{
+    CString path = dyvex::GetPrivateTempFolder() + L"report.txt";
+    std::ofstream(dyvex::PathToNative(path), std::ios::binary) << "an old report that must go";
+    ASSERT_TRUE(BeginReportFile(path, 1, true));
+    AppendTextToFile(L"diff", path);
+    ASSERT_TRUE(EndReportFile(path, 1));
+    EXPECT_EQ(ReadAll(path), dyvex::ToUtf16LE(L"diff", true));
+}
+
+TEST(ReportFile, TheWritersFrameGoesAroundTheReport)
 {
     Frame frame;
-    SetReportFrame(&frame);
+    SetReportFileFrame(&frame);
     CString path = dyvex::GetPrivateTempFolder() + L"report.html";
-    std::ofstream(dyvex::PathToNative(path), std::ios::binary) << "an old report that must go";
     ASSERT_TRUE(BeginReportFile(path, 0, true));
-    AppendTextToFile(L"<p>diff</p>", path);
+    std::ofstream(dyvex::PathToNative(path), std::ios::binary | std::ios::app) << "<p>diff</p>";
     ASSERT_TRUE(EndReportFile(path, 0));
-    EXPECT_EQ(ReadAll(path), dyvex::ToUtf16LE(L"<html color><p>diff</p></html>", true));
-    // The text format has neither head nor tail.
-    ASSERT_TRUE(BeginReportFile(path, 1, true));
-    ASSERT_TRUE(EndReportFile(path, 1));
-    EXPECT_EQ(ReadAll(path), "\xFF\xFE");
-    SetReportFrame(nullptr);
+    EXPECT_EQ(ReadAll(path), "<html color><p>diff</p></html>");
+    // A frame that fails is said like a file that cannot be made.
+    dyvex::StrictResponder strict;
+    EXPECT_FALSE(BeginReportFile(path, 1, false));
+    ASSERT_EQ(strict.Requests().size(), 1u);
+    SetReportFileFrame(nullptr);
 }
 
 TEST(ReportFile, AReportThatCannotBeMadeSaysSo)
@@ -134,7 +152,6 @@ TEST(ReportFile, AReportThatCannotBeMadeSaysSo)
     CString path = L"/no/such/folder/report.html";
     EXPECT_FALSE(BeginReportFile(path, 0, false));
     EXPECT_FALSE(EndReportFile(path, 0));
-    EXPECT_TRUE(EndReportFile(path, 1)); // nothing to add to a text report
     ASSERT_EQ(strict.Requests().size(), 2u);
     EXPECT_EQ(strict.Requests()[0].text, CString(L"Cannot open temp file /no/such/folder/report.html."));
 }
