@@ -95,9 +95,65 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags)
     return h & 0x7fffffff;
 }
 
+namespace {
+
+DWORD PowerOf131(size_t n)
+{
+    DWORD result = 1, base = 131;
+    for (; n != 0; n >>= 1) {
+        if (n & 1)
+            result *= base;
+        base *= base;
+    }
+    return result;
+}
+
+// The hashes without any ignore option, the case of nearly every compare: every
+// character counts, so the accumulator takes the same characters as the exact hash and
+// is worked out from it at the end (A·131^n + the characters' part of E), which leaves
+// two chains of multiplications in the loop instead of three.
+DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine)
+{
+    DWORD K = lineKey;
+    const DWORD startE = exactHash;
+    DWORD E = startE;
+    bool blankConsidered = false;
+    size_t idx = 0;
+    for (; text[idx] != 0; ++idx) {
+        const wchar_t c = text[idx];
+        E = Step(E, c);
+        if (!IsBlankChar(c)) {
+            K = Step(K, c);
+            continue;
+        }
+        if (blankConsidered || K == 0)
+            continue;
+        blankConsidered = true;
+        const size_t n = idx + 1;
+        const bool last = text[n] == 0;
+        const bool touchesNonWord = n > 1 && (!IsWordOrDigitChar(text[idx - 1]) || !IsWordOrDigitChar(text[n]));
+        if (!last && !touchesNonWord)
+            K = Step(K, L' ');
+    }
+    const DWORD power = PowerOf131(idx);
+    DWORD A = accumulator * power + (E - startE * power);
+    if (idx == 0 && bBlankLine) {
+        K = Step(K, L' ');
+        A = Step(A, L' ');
+    }
+    lineKey = K & 0x7fffffff;
+    exactHash = E & 0x7fffffff;
+    accumulator = A & 0x7fffffff;
+    return lineKey;
+}
+
+} // namespace
+
 DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
                         TIgnoreFlags flags)
 {
+    if (flags == 0)
+        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine);
     DWORD K = lineKey, E = exactHash, A = accumulator;
     const bool survived = WalkHashedChars(
         text, flags, [&] { return K != 0; },
