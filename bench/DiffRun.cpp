@@ -6,6 +6,7 @@
 //   diff_run merge THEIR BASE MINE   the three-way combination; prints the merged text
 // The two-way modes print "rows, deleted, inserted" counts, or with -u a unified diff
 // (three lines of context) that patch can apply to LEFT to give RIGHT.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -34,6 +35,7 @@ bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
         data.append(buffer, n);
     std::fclose(f);
+    lines.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
     std::wstring line;
     size_t start = 0;
     while (start < data.size()) {
