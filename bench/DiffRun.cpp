@@ -6,6 +6,7 @@
 //   diff_run merge THEIR BASE MINE   the three-way combination; prints the merged text
 // The two-way modes print "rows, deleted, inserted" counts, or with -u a unified diff
 // (three lines of context) that patch can apply to LEFT to give RIGHT.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -19,6 +20,7 @@
 #include "diff/EngineLineHasher.h"
 #include "diff/ObjectMatchEngine.h"
 #include "diff/ObjectPair.h"
+#include "diff/MergedLines.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
         data.append(buffer, n);
     std::fclose(f);
+    lines.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
     std::wstring line;
     size_t start = 0;
     while (start < data.size()) {
@@ -209,22 +212,7 @@ int main(int argc, char** argv)
                 return 2;
         TCodeFile their(TCodeFile::TRecords{std::move(records[0])}), base(TCodeFile::TRecords{std::move(records[1])}),
             mine(TCodeFile::TRecords{std::move(records[2])});
-        struct CMerged : IMergedLineSource {
-            std::vector<std::wstring> lines;
-            int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
-            LPCWSTR GetLineText(int line) const override
-            {
-                return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].c_str() : L"";
-            }
-            int GetLineLength(int line) const override
-            {
-                return line >= 0 && line < static_cast<int>(lines.size()) ? static_cast<int>(lines[line].size()) : 0;
-            }
-            void InsertLine(int line, LPCWSTR text) override
-            {
-                lines.insert(lines.begin() + std::clamp(line, 0, static_cast<int>(lines.size())), text);
-            }
-        } mergedLines;
+        CMergedLines mergedLines;
         for (TCodeFile* file : {&their, &base, &mine})
             file->Finish();
         CObjectPair theirPair(0, true, nullptr, 0, true, true, options);

@@ -37,6 +37,16 @@ bool IsWordOrDigitChar(wchar_t ch)
     return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
 }
 
+// The blank considered for the line key counts as a space unless it ends the text or
+// touches a character that is neither a word character nor a digit.
+bool BlankCountsInKey(LPCWSTR text, size_t idx)
+{
+    const size_t n = idx + 1; // the character after the blank
+    const bool last = text[n] == 0;
+    const bool touchesNonWord = n > 1 && (!IsWordOrDigitChar(text[idx - 1]) || !IsWordOrDigitChar(text[n]));
+    return !last && !touchesNonWord;
+}
+
 inline DWORD Step(DWORD h, wchar_t c)
 {
     return h * 131u + static_cast<DWORD>(c);
@@ -66,10 +76,7 @@ bool WalkHashedChars(LPCWSTR text, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero
         bool counts = false;
         if (!blankConsidered && keyIsNonZero()) {
             blankConsidered = true;
-            const int n = idx + 1; // the character after the blank
-            const bool last = text[n] == 0;
-            const bool touchesNonWord = n > 1 && (!IsWordOrDigitChar(text[idx - 1]) || !IsWordOrDigitChar(text[n]));
-            counts = !last && !touchesNonWord;
+            counts = BlankCountsInKey(text, static_cast<size_t>(idx));
         }
         visit(c, counts);
     }
@@ -95,9 +102,69 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags)
     return h & 0x7fffffff;
 }
 
+namespace {
+
+DWORD PowerOf131(size_t n)
+{
+    DWORD result = 1, base = 131;
+    for (; n != 0; n >>= 1) {
+        if (n & 1)
+            result *= base;
+        base *= base;
+    }
+    return result;
+}
+
+// A line left empty counts as one space in the key and the accumulator when asked.
+DWORD StoreLineHashes(DWORD K, DWORD E, DWORD A, bool bEmptyAsBlank, DWORD& lineKey, DWORD& exactHash,
+                      DWORD& accumulator)
+{
+    if (bEmptyAsBlank) {
+        K = Step(K, L' ');
+        A = Step(A, L' ');
+    }
+    lineKey = K & 0x7fffffff;
+    exactHash = E & 0x7fffffff;
+    accumulator = A & 0x7fffffff;
+    return lineKey;
+}
+
+// The hashes without any ignore option, the case of nearly every compare: every
+// character counts, so the accumulator takes the same characters as the exact hash and
+// is worked out from it at the end (A·131^n + the characters' part of E), which leaves
+// two chains of multiplications in the loop instead of three.
+DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine)
+{
+    DWORD K = lineKey;
+    const DWORD startE = exactHash;
+    DWORD E = startE;
+    bool blankConsidered = false;
+    size_t idx = 0;
+    for (; text[idx] != 0; ++idx) {
+        const wchar_t c = text[idx];
+        E = Step(E, c);
+        if (!IsBlankChar(c)) {
+            K = Step(K, c);
+            continue;
+        }
+        if (blankConsidered || K == 0)
+            continue;
+        blankConsidered = true;
+        if (BlankCountsInKey(text, idx))
+            K = Step(K, L' ');
+    }
+    const DWORD power = PowerOf131(idx);
+    return StoreLineHashes(K, E, accumulator * power + (E - startE * power), idx == 0 && bBlankLine, lineKey,
+                           exactHash, accumulator);
+}
+
+} // namespace
+
 DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
                         TIgnoreFlags flags)
 {
+    if (flags == 0)
+        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine);
     DWORD K = lineKey, E = exactHash, A = accumulator;
     const bool survived = WalkHashedChars(
         text, flags, [&] { return K != 0; },
@@ -107,14 +174,7 @@ DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& a
                 K = Step(K, IsBlankChar(c) ? L' ' : c);
             A = Step(A, c);
         });
-    if (!survived && bBlankLine) {
-        K = Step(K, L' ');
-        A = Step(A, L' ');
-    }
-    lineKey = K & 0x7fffffff;
-    exactHash = E & 0x7fffffff;
-    accumulator = A & 0x7fffffff;
-    return lineKey;
+    return StoreLineHashes(K, E, A, !survived && bBlankLine, lineKey, exactHash, accumulator);
 }
 
 void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out)

@@ -420,21 +420,7 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
         for (int j = 0; j < L2; ++j)
             m_LocalOfWhole[static_cast<size_t>(m_Whole2[start2 + j - m_WholeStart2])] = -1;
     } else {
-        size_t capacity = 16;
-        while (capacity < 2 * static_cast<size_t>(L2))
-            capacity *= 2;
-        m_ClassOfValueSlot.assign(capacity, -1);
-        m_Classes.clear();
-        for (int j = 0; j < L2; ++j) {
-            const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
-            int c = FindClass(2, start2 + j, value);
-            if (c < 0)
-                c = AddClass(start2 + j, value);
-            m_Class2[j] = c;
-        }
-        classCount = static_cast<int>(m_Classes.size());
-        for (int i = 0; i < L1; ++i)
-            m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
+        classCount = BuildClasses(start1, L1, start2, L2);
     }
     m_ClassBegin.assign(classCount + 1, 0);
     for (int j = 0; j < L2; ++j)
@@ -509,16 +495,13 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
 }
 
 template <class T>
-double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync)
+int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
 {
-    const int L1 = end1 - start1;
-    const int L2 = end2 - start2;
     size_t capacity = 16;
     while (capacity < 2 * static_cast<size_t>(L2))
         capacity *= 2;
     m_ClassOfValueSlot.assign(capacity, -1);
     m_Classes.clear();
-    m_Class2.resize(L2);
     for (int j = 0; j < L2; ++j) {
         const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
         int c = FindClass(2, start2 + j, value);
@@ -526,8 +509,20 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
             c = AddClass(start2 + j, value);
         m_Class2[j] = c;
     }
+    for (int i = 0; i < L1; ++i)
+        m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
+    return static_cast<int>(m_Classes.size());
+}
+
+template <class T>
+double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync)
+{
+    const int L1 = end1 - start1;
+    const int L2 = end2 - start2;
+    m_Class2.resize(L2);
+    m_Class1.resize(L1);
+    const int classCount = BuildClasses(start1, L1, start2, L2);
     // Per class: how often on each side, and the side-2 positions in order.
-    const int classCount = static_cast<int>(m_Classes.size());
     m_ClassBegin.assign(classCount, 0);
     m_ColumnRun.assign(classCount, 0);
     for (int j = 0; j < L2; ++j)
@@ -539,13 +534,9 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     m_ColumnRow.assign(m_DiagonalCount.begin(), m_DiagonalCount.end() - 1);
     for (int j = 0; j < L2; ++j)
         m_Positions[m_ColumnRow[m_Class2[j]]++] = start2 + j;
-    m_Class1.resize(L1);
-    for (int i = 0; i < L1; ++i) {
-        const int c = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
-        m_Class1[i] = c;
-        if (c >= 0)
-            ++m_ColumnRun[c];
-    }
+    for (int i = 0; i < L1; ++i)
+        if (m_Class1[i] >= 0)
+            ++m_ColumnRun[m_Class1[i]];
     m_Whole1 = m_Class1;
     m_Whole2 = m_Class2;
     m_WholeStart1 = start1;

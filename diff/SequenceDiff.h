@@ -182,6 +182,9 @@ private:
     // The elements that occur once on each side and equal each other, as a chain; the
     // number of equal pairs of the two ranges.
     double FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync);
+    // Fills the classes of both sides of a range (m_Class1 and m_Class2, -1 for a side-1
+    // element without a side-2 equal); the number of classes.
+    int BuildClasses(int start1, int L1, int start2, int L2);
     int FindClass(int side, int index, std::uint32_t value) const;
     int AddClass(int index2, std::uint32_t value);
 

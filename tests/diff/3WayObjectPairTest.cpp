@@ -17,29 +17,10 @@
 #include "diff/EngineLineHasher.h"
 #include "diff/MergeDocument.h"
 #include "FakeMatchEngine.h"
+#include "MergedLines.h"
 #include "parse/CodeObject.h"
 
 namespace {
-
-class CMergedLines : public IMergedLineSource {
-public:
-    int GetTextLineCount(bool) const override { return static_cast<int>(lines.size()); }
-    LPCWSTR GetLineText(int line) const override
-    {
-        return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].c_str() : L"";
-    }
-    int GetLineLength(int line) const override
-    {
-        return line >= 0 && line < static_cast<int>(lines.size()) ? static_cast<int>(lines[line].size()) : 0;
-    }
-    void InsertLine(int line, LPCWSTR text) override
-    {
-        lines.insert(lines.begin() + std::clamp(line, 0, static_cast<int>(lines.size())), text);
-    }
-    bool IsInsertingIntoGap() const override { return intoGap; }
-    std::vector<std::wstring> lines;
-    bool intoGap = false;
-};
 
 // Lines starting with '~' all hash alike, however they differ.
 class CCollidingHasher : public ILineHasher {

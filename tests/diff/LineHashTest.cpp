@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "diff/LineHash.h"
@@ -155,6 +156,34 @@ TEST(LineHashTest, InlineRunsFromTheCharacterDiff)
     ignoreCase.GIO = IGNORE_CASE;
     EXPECT_EQ(RunsOf(L"Hello world", L"hello World", true, ignoreCase), TInlineRunList{});
     EXPECT_EQ(RunsOf(L"Hello world", L"hello World", true), (TInlineRunList{{0, 1}, {6, 1}}));
+}
+
+} // namespace
+
+namespace {
+
+// Without ignore options the hashes take a shorter way; an option that changes nothing
+// in a text (no braces under "ignore curly braces") takes the general one. Both must agree.
+TEST(LineHashTest, PlainHashesAgreeWithTheGeneralWay)
+{
+    std::mt19937 random(31337);
+    const std::wstring alphabet = L"ab_Z09 \t(),;.\u00e9\u3000\u00a0";
+    for (int round = 0; round < 3000; ++round) {
+        std::wstring text;
+        const int length = static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[random() % alphabet.size()];
+        const DWORD seedKey = round % 3 == 0 ? 0 : random() & 0x7fffffff;
+        const DWORD seedExact = random() & 0x7fffffff, seedAccumulator = random() & 0x7fffffff;
+        const bool blankLine = round % 2 == 0;
+        DWORD k1 = seedKey, e1 = seedExact, a1 = seedAccumulator;
+        DWORD k2 = seedKey, e2 = seedExact, a2 = seedAccumulator;
+        ComputeLineHashes(text.c_str(), k1, e1, a1, blankLine, 0);
+        ComputeLineHashes(text.c_str(), k2, e2, a2, blankLine, IGNORE_CURLY_BRACES);
+        ASSERT_EQ(k1, k2) << round;
+        ASSERT_EQ(e1, e2) << round;
+        ASSERT_EQ(a1, a2) << round;
+    }
 }
 
 } // namespace

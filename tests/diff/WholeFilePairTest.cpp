@@ -106,6 +106,19 @@ TEST_F(WholeFilePairTest, ChangesLongerThanAWindowKeepTheirPlace)
     }
 }
 
+// A file that holds the same part twice has no line that occurs once; a long deletion
+// in its second copy is still found whole.
+TEST_F(WholeFilePairTest, LongDeletionInAPartHeldTwice)
+{
+    const std::vector<std::wstring> part = Lines(L"part ", 3000);
+    std::vector<std::wstring> twice = part, edited = part;
+    Append(twice, part);
+    edited.insert(edited.end(), part.begin(), part.begin() + 200);
+    edited.insert(edited.end(), part.begin() + 2700, part.end());
+    const TCounts expected{2500, 0, 3500};
+    EXPECT_EQ(Count(Compare(twice, edited)), expected);
+}
+
 // Many sources one after another, full of the lines every source has; one long piece
 // deleted and a few lines changed here and there: exactly those lines differ.
 TEST_F(WholeFilePairTest, LongDeletionAmongRepeatedLines)
