@@ -466,73 +466,68 @@ bool C3WayMergeDoc::FindConflictBackward(int pairIndex, int blockIndex, int& fou
     return false;
 }
 
-void C3WayMergeDoc::GoToNextConflict()
+void C3WayMergeDoc::BlockAtCaretForBackwardScan(int& pairIndex, int& blockIndex)
+{
+    FindBlockAtRow(GetNavigationCaret().y, pairIndex, blockIndex);
+    if (pairIndex < 0 || blockIndex < 0) {
+        // Below every block: the scan starts one past the last block.
+        pairIndex = GetDiffPairCount();
+        blockIndex = 0;
+    }
+}
+
+bool C3WayMergeDoc::FindNextConflictFromCaret(int& foundPair, int& foundBlock)
+{
+    int p = -1, k = -1;
+    const bool inside = FindBlockAtRow(GetNavigationCaret().y, p, k);
+    // Outside a block, the block after the caret is the first candidate.
+    return p >= 0 && k >= 0 && FindConflictForward(p, k, !inside, foundPair, foundBlock);
+}
+
+bool C3WayMergeDoc::FindPrevConflictFromCaret(int& foundPair, int& foundBlock)
+{
+    int p = -1, k = -1;
+    BlockAtCaretForBackwardScan(p, k);
+    return FindConflictBackward(p, k, foundPair, foundBlock);
+}
+
+void C3WayMergeDoc::GoToConflict(bool previous)
 {
     if (m_diffPairs.empty()) {
-        ResetNavigationState(false, true, true);
+        ResetNavigationState(previous, !previous, true);
         return;
     }
-    const CPoint caret = GetNavigationCaret();
-    int p = -1, k = -1;
-    const bool inside = FindBlockAtRow(caret.y, p, k);
     int foundPair = -1, foundBlock = -1;
-    if (p >= 0 && k >= 0 && FindConflictForward(p, k, !inside, foundPair, foundBlock)) {
+    if (previous ? FindPrevConflictFromCaret(foundPair, foundBlock) : FindNextConflictFromCaret(foundPair, foundBlock)) {
         SetCurrentBlock(foundPair, foundBlock, true, true);
         return;
     }
     // The state speaks of diff blocks; the reminder is due whether or not a block
-    // without a conflict follows.
-    UpdateNavigationState(true, true, caret, false, false, true);
-    ShowNavigationPrompt(false, true);
+    // without a conflict lies that way.
+    UpdateNavigationState(true, true, GetNavigationCaret(), false, false, true);
+    ShowNavigationPrompt(previous, true);
+}
+
+void C3WayMergeDoc::GoToNextConflict()
+{
+    GoToConflict(false);
 }
 
 void C3WayMergeDoc::GoToPrevConflict()
 {
-    if (m_diffPairs.empty()) {
-        ResetNavigationState(true, false, true);
-        return;
-    }
-    const CPoint caret = GetNavigationCaret();
-    int p = -1, k = -1;
-    FindBlockAtRow(caret.y, p, k);
-    if (p < 0 || k < 0) {
-        // Below every block: from the last block backwards, that one included.
-        p = GetDiffPairCount();
-        k = 0;
-    }
-    int foundPair = -1, foundBlock = -1;
-    if (FindConflictBackward(p, k, foundPair, foundBlock)) {
-        SetCurrentBlock(foundPair, foundBlock, true, true);
-        return;
-    }
-    UpdateNavigationState(true, true, caret, false, false, true);
-    ShowNavigationPrompt(true, true);
+    GoToConflict(true);
 }
 
 bool C3WayMergeDoc::HasNextConflict()
 {
-    if (!CanGoNext())
-        return false;
-    int p = -1, k = -1;
-    const bool inside = FindBlockAtRow(GetNavigationCaret().y, p, k);
-    if (p < 0 || k < 0)
-        return false;
     int foundPair = -1, foundBlock = -1;
-    return FindConflictForward(p, k, !inside, foundPair, foundBlock);
+    return CanGoNext() && FindNextConflictFromCaret(foundPair, foundBlock);
 }
 
 bool C3WayMergeDoc::HasPrevConflict()
 {
-    if (!CanGoPrevious())
-        return false;
-    int p = -1, k = -1;
-    FindBlockAtRow(GetNavigationCaret().y, p, k);
-    if (p < 0 || k < 0) {
-        p = GetDiffPairCount();
-        k = 0;
-    }
     int foundPair = -1, foundBlock = -1;
-    return FindConflictBackward(p, k, foundPair, foundBlock);
+    return CanGoPrevious() && FindPrevConflictFromCaret(foundPair, foundBlock);
 }
 
 void C3WayMergeDoc::GoToNextDiff()
@@ -559,12 +554,7 @@ void C3WayMergeDoc::GoToPrevDiff()
     }
     const CPoint caret = GetNavigationCaret();
     int p = -1, k = -1;
-    FindBlockAtRow(caret.y, p, k);
-    if (p < 0 || k < 0) {
-        // Below every block: the last one.
-        p = GetDiffPairCount();
-        k = 0;
-    }
+    BlockAtCaretForBackwardScan(p, k);
     if (!StepBack(p, k)) {
         UpdateNavigationState(true, true, caret, true, false, false);
         return;

@@ -164,6 +164,13 @@ private:
     bool FindConflictForward(int pairIndex, int blockIndex, bool includeFirst, int& foundPair,
                              int& foundBlock) const;
     bool FindConflictBackward(int pairIndex, int blockIndex, int& foundPair, int& foundBlock) const;
+    void BlockAtCaretForBackwardScan(int& pairIndex, int& blockIndex);
+    bool FindNextConflictFromCaret(int& foundPair, int& foundBlock);
+    bool FindPrevConflictFromCaret(int& foundPair, int& foundBlock);
+    void GoToConflict(bool previous);
+    // After a leaf pair took an edit: the screen lines follow its new row count and the
+    // overview bar its rows.
+    void FollowPairEdit(CObjectPair* pair, int oldItems, int delta, int first, int oldLast, int newLast, bool notify);
     void FillOverviewBar();
 
     C3WayTextBuffer* m_pSides[4] = {nullptr, nullptr, nullptr, nullptr}; // owned by the base's buffers

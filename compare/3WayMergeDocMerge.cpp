@@ -249,6 +249,13 @@ int C3WayMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBuff
     int first = 0, oldLast = 0, newLast = 0;
     const int delta = pair->UpdateAfterLineEdit(inserted, GetLineSource(buffer->GetSideIndex()), firstLine, lastLine,
                                                 firstRow, lastRow, first, oldLast, newLast);
+    FollowPairEdit(pair, oldItems, delta, first, oldLast, newLast, notify);
+    return delta;
+}
+
+void C3WayMergeDoc::FollowPairEdit(CObjectPair* pair, int oldItems, int delta, int first, int oldLast, int newLast,
+                                   bool notify)
+{
     if (delta != 0) {
         // Screen lines carry only their owner: where inside the pair's old rows they
         // come or go makes no difference.
@@ -258,7 +265,6 @@ int C3WayMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBuff
     }
     if (notify)
         UpdateOverviewRows(first, oldLast, newLast);
-    return delta;
 }
 
 int C3WayMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart,
@@ -275,13 +281,7 @@ int C3WayMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBuffe
             --end.y;
         end.x = buffer->GetScreenLineLength(end.y);
     }
-    if (delta != 0) {
-        const int pairFirst = pair->GetFirstRow(true);
-        const int at = std::clamp(first, pairFirst, pairFirst + std::min(oldItems, pair->GetItemCount()));
-        Relayout(at, delta, pair, true);
-    }
-    if (notify)
-        UpdateOverviewRows(first, oldLast, newLast);
+    FollowPairEdit(pair, oldItems, delta, first, oldLast, newLast, notify);
     return delta;
 }
 

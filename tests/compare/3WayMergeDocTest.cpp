@@ -498,3 +498,33 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
     }
     EXPECT_GE(compared, rounds / 4);
 }
+
+// Code-oriented: the sections of the three files are paired through the base; a change
+// in one function on each side merges, a conflict inside one function resolves.
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfFunctions)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string base = "int f()\n{\n    return 1;\n}\n\nint g()\n{\n    return 2;\n}\n";
+    const std::string their = "int f()\n{\n    return 10;\n}\n\nint g()\n{\n    return 2;\n}\n";
+    const std::string mine = "int f()\n{\n    return 1;\n}\n\nint g()\n{\n    return 20;\n}\n";
+    paths[0] = WriteTestFile("code_their.cpp", their);
+    paths[1] = WriteTestFile("code_base.cpp", base);
+    paths[2] = WriteTestFile("code_mine.cpp", mine);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    EXPECT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 10;\n}\n\nint g()\n{\n    return 20;\n}\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+
+    const std::string mine2 = "int f()\n{\n    return 11;\n}\n\nint g()\n{\n    return 2;\n}\n";
+    paths[2] = WriteTestFile("code_mine2.cpp", mine2);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int row = FirstConflictRow();
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_BLOCK_FROM_MINE));
+    EXPECT_EQ(MergedText(doc), mine2);
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+}
