@@ -56,9 +56,9 @@ void NormalisePath(CString& path)
         path = path.Left(path.GetLength() - 1);
 }
 
-// Team Foundation's shelved files lie in a temporary folder that the tool empties
-// behind the user's back; both separators count, since the path may come from either
-// kind of system.
+// A version-control tool hands over copies in a temporary folder of its own, which it
+// empties behind the user's back; both separators count, since the path may come from
+// either kind of system.
 bool IsUnderTfsTemp(const CString& path)
 {
     return path.Find(L"\\Local\\Temp\\TFSTemp\\") >= 0 || path.Find(L"/Local/Temp/TFSTemp/") >= 0;

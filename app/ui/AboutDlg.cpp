@@ -73,7 +73,7 @@ CString CAboutDlg::NameAndVersionText()
 {
     CString text;
     text.Format(L"%s %s", L"Dyvex", L"2.21.2.0");
-    // The version the program was written for was a 32-bit build; this one says what it is.
+    // The label names the word size of this very build.
     text += sizeof(void*) == 8 ? L" (64 Bit)" : L" (32 Bit)";
     return text;
 }

@@ -9,10 +9,12 @@
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Icons.h"
 #include "platform/ui/frames/MFCTabCtrl.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/IconHelpers.h"
 
 void LinkMainFrameResources(); // MainFrameResources.cpp
 
@@ -163,6 +165,10 @@ CMainFrame::~CMainFrame()
     dyvex::SetMainFrame(nullptr);
     // The run's state must not outlive the frame that owns it.
     m_Run.End();
+    for (HICON icon : m_hPaneIcons) {
+        if (icon)
+            DestroyIcon(icon);
+    }
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -281,6 +287,16 @@ BOOL CMainFrame::CreateDockingWindows()
         return FALSE;
     if (!m_DiffmarkView.Create(L"Diffmark View", this, CRect(0, 0, 200, 200), TRUE, ID_VIEW_DIFFMARK_VIEW_PANE, style))
         return FALSE;
+    // The small icons stand on the panes' buttons when they are slid away; a program
+    // without them keeps the buttons' text.
+    const int cx = GetSystemMetrics(SM_CXSMICON);
+    const int cy = GetSystemMetrics(SM_CYSMICON);
+    m_hPaneIcons[0] = LoadIconResource(IDI_FUNCTION_VIEW, cx, cy);
+    m_hPaneIcons[1] = LoadIconResource(IDI_DIFFMARK_PANE, cx, cy);
+    if (m_hPaneIcons[0])
+        m_FunctionView.SetIcon(m_hPaneIcons[0], FALSE);
+    if (m_hPaneIcons[1])
+        m_DiffmarkView.SetIcon(m_hPaneIcons[1], FALSE);
     return TRUE;
 }
 

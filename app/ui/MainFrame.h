@@ -221,6 +221,7 @@ private:
     int m_nProgressUpper = 0;
     CDockablePane m_FunctionView;
     CDockablePane m_DiffmarkView;
+    HICON m_hPaneIcons[2] = {nullptr, nullptr}; // the panes' small icons, owned
     CMenu m_FilterMenu;
     int m_StatusValues[4] = {0, 0, 0, 0};
     CString m_EncodingText;

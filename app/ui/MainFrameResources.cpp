@@ -80,12 +80,12 @@ const dyvex::MenuRegistration kMainMenu(
                       MenuSeparator(),
                       MenuPopup(L"&Application Look",
                                 {
-                                    MenuCommand(L"Windows &2000", ID_VIEW_APPLOOK_WIN_2000),
-                                    MenuCommand(L"Office &XP", ID_VIEW_APPLOOK_OFF_XP),
-                                    MenuCommand(L"&Windows XP", ID_VIEW_APPLOOK_WIN_XP),
-                                    MenuCommand(L"Office 200&3", ID_VIEW_APPLOOK_OFF_2003),
-                                    MenuCommand(L"Visual Studio.NET 200&5", ID_VIEW_APPLOOK_VS_2005),
-                                    MenuPopup(L"Office 200&7",
+                                    MenuCommand(L"&Classic", ID_VIEW_APPLOOK_WIN_2000),
+                                    MenuCommand(L"&Flat", ID_VIEW_APPLOOK_OFF_XP),
+                                    MenuCommand(L"&System Theme", ID_VIEW_APPLOOK_WIN_XP),
+                                    MenuCommand(L"&Gradient", ID_VIEW_APPLOOK_OFF_2003),
+                                    MenuCommand(L"S&tudio", ID_VIEW_APPLOOK_VS_2005),
+                                    MenuPopup(L"&Ribbon",
                                               {
                                                   MenuCommand(L"&Blue Style", ID_VIEW_APPLOOK_BLUE),
                                                   MenuCommand(L"B&lack Style", ID_VIEW_APPLOOK_BLACK),

@@ -53,8 +53,8 @@ void ApplyTooltips(bool extended)
 CVxTextView* ActiveTextView()
 {
     CMainFrame* main = GetMainFrameWnd();
-    CFrameWnd* child = main ? main->GetActiveChildFrame() : nullptr;
-    return child ? dynamic_cast<CVxTextView*>(child->GetActiveView()) : nullptr;
+    CVxMDIChildWndEx* child = main ? main->GetActiveChild() : nullptr;
+    return child ? child->GetActiveTextView() : nullptr;
 }
 
 } // namespace

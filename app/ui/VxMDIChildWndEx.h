@@ -8,6 +8,7 @@
 #include "platform/base/String.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
 
+class CVxTextView;
 struct TLanguageRecord;
 
 // Which kind of tab a child is.
@@ -63,6 +64,9 @@ public:
     virtual int SideAtPoint(CPoint screenPoint) const { return -1; }
     // Pastes the clipboard into the new empty compare.
     virtual void PasteClipboard() {}
+    // The editor view of the compare that has the user's attention (whose current line
+    // every view of the program draws); null for a tab without one.
+    virtual CVxTextView* GetActiveTextView() const { return nullptr; }
     // The file type the compare was opened with; null in text-oriented mode.
     virtual const TLanguageRecord* GetDocFileType() const { return nullptr; }
     // Asks to save what is modified; false when the user cancelled.

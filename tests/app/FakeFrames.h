@@ -42,6 +42,8 @@ public:
     bool WriteReportFile(LPCWSTR path, int format, BOOL newFile) override;
     bool SaveModifiedSides() override;
     const TLanguageRecord* GetDocFileType() const override { return fileType; }
+    CVxTextView* GetActiveTextView() const override { return textView; }
+    CVxTextView* textView = nullptr;
     int dropSide = 0;
     const TLanguageRecord* fileType = nullptr;
 

@@ -43,6 +43,7 @@
 #include "settings/AppSettings.h"
 #include "settings/Style.h"
 #include "text/TextBufferServices.h"
+#include "text/ui/VxTextView.h"
 
 using dyvex::test::UiTestHarness;
 
@@ -976,6 +977,30 @@ TEST_F(ShellTest, WhenTheRunningInstanceCannotBeFoundTheUserIsAsked)
     EXPECT_NE(Main(), nullptr);
     EXPECT_EQ(m_app->AppMutex, nullptr);
     CloseHandle(other);
+}
+
+TEST_F(ShellTest, TheActiveTextViewIsTheActiveTabsView)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "b\n");
+    CString c = MakeFile(L"c.c", "c\n");
+    ASSERT_TRUE(Start({a, b}));
+    EXPECT_EQ(CVxTextView::GetActiveView(), nullptr);
+    CVxTextView first;
+    CVxTextView second;
+    auto* frameA = dynamic_cast<fake::FileFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frameA, nullptr);
+    frameA->textView = &first;
+    EXPECT_EQ(CVxTextView::GetActiveView(), &first);
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(a, c, kCompareNone, nullptr, FALSE, 0, 0));
+    auto* frameB = dynamic_cast<fake::FileFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frameB, frameA);
+    frameB->textView = &second;
+    EXPECT_EQ(CVxTextView::GetActiveView(), &second);
+    Main()->MDIActivate(frameA);
+    EXPECT_EQ(CVxTextView::GetActiveView(), &first);
+    frameA->textView = nullptr;
+    frameB->textView = nullptr;
 }
 
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)

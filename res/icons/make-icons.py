@@ -1,0 +1,112 @@
+# Draws the program's icons: the main window, the function view and diffmark panes,
+# and the tabs of the file compare, folder compare and three-way merge, each as a
+# .ico file with a 16 x 16 and a 32 x 32 image.
+# Run: python3 make-icons.py res/icons
+import os
+import struct
+import sys
+
+N = 16
+CLEAR = None
+K = (0, 0, 0); WH = (255, 255, 255); BL = (40, 90, 200); GR = (30, 150, 60); RD = (200, 40, 40)
+YE = (230, 180, 40); OR = (230, 120, 30); PU = (130, 60, 170); DG = (90, 90, 90)
+
+
+class Img:
+    def __init__(self):
+        self.p = [[CLEAR] * N for _ in range(N)]
+
+    def px(self, x, y, c):
+        if 0 <= x < N and 0 <= y < N:
+            self.p[y][x] = c
+
+    def rect(self, x0, y0, x1, y1, fill=None, edge=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if edge and (x in (x0, x1) or y in (y0, y1)):
+                    self.px(x, y, edge)
+                elif fill:
+                    self.px(x, y, fill)
+
+    def hline(self, x0, x1, y, c):
+        for x in range(x0, x1 + 1):
+            self.px(x, y, c)
+
+
+def page(im, x0, y0, x1, y1, colours):
+    im.rect(x0, y0, x1, y1, WH, DG)
+    for i, y in enumerate(range(y0 + 2, y1 - 1, 2)):
+        im.hline(x0 + 2, x1 - 2, y, colours[i % len(colours)])
+
+
+def folder(im, x0, y0, x1, y1, c):
+    im.rect(x0, y0 + 1, x0 + 3, y0 + 1, c)
+    im.rect(x0, y0 + 2, x1, y1, c, (150, 110, 20))
+
+
+def draw(name):
+    im = Img()
+    if name in ('main', 'file'):
+        page(im, 0, 1, 7, 14, [BL])
+        page(im, 8, 1, 15, 14, [GR, RD] if name == 'file' else [RD, GR])
+    elif name == 'folder':
+        folder(im, 0, 2, 9, 10, YE)
+        folder(im, 6, 6, 15, 14, (240, 200, 80))
+    elif name == 'threeway':
+        page(im, 0, 0, 6, 7, [OR])
+        page(im, 9, 0, 15, 7, [PU])
+        page(im, 4, 8, 11, 15, [GR])
+    elif name == 'function':
+        im.rect(1, 1, 5, 4, BL, K)
+        for y in (7, 12):
+            im.hline(3, 7, y, DG)
+            im.rect(8, y - 2, 14, y + 2, WH, K)
+            im.hline(10, 12, y, GR if y == 7 else RD)
+        for y in range(5, 13):
+            im.px(3, y, DG)
+    elif name == 'diffmark':
+        for y in range(1, 15):
+            im.px(3, y, K)
+        for y in range(1, 9):
+            im.hline(4, 4 + (12 - abs(y - 4) * 2 if y < 5 else 12 - (y - 4) * 2), y, RD)
+    else:
+        raise SystemExit('unknown ' + name)
+    return im
+
+
+def dib(im, scale):
+    size = N * scale
+    pixels = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            c = im.p[y // scale][x // scale]
+            pixels += bytes((0, 0, 0, 0)) if c is None else bytes((c[2], c[1], c[0], 255))
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for y in range(size - 1, -1, -1):
+        row = bytearray(mask_row)
+        for x in range(size):
+            if im.p[y // scale][x // scale] is None:
+                row[x // 8] |= 0x80 >> (x % 8)
+        mask += row
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    return header + pixels + mask
+
+
+def write_ico(name, path):
+    im = draw(name)
+    images = [dib(im, 1), dib(im, 2)]
+    out = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for data, size in zip(images, (16, 32)):
+        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, 'wb') as f:
+        f.write(out + b''.join(images))
+
+
+folder_out = sys.argv[1]
+for name, file in (('main', 'Dyvex.ico'), ('file', 'FileCompare.ico'), ('folder', 'FolderCompare.ico'),
+                   ('threeway', 'ThreeWayMerge.ico'), ('function', 'FunctionView.ico'),
+                   ('diffmark', 'DiffmarkView.ico')):
+    write_ico(name, os.path.join(folder_out, file))
