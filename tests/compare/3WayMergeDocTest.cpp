@@ -134,6 +134,10 @@ namespace {
 struct TResolveCase {
     int kind;
     const char* merged;
+    // The conflict: their and mine against the base, and the merged text it leaves.
+    const char* their = "a\nX\nd\n";
+    const char* mine = "a\nY\nd\n";
+    const char* open = "a\nd\n";
 };
 
 class ThreeWayResolve : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TResolveCase> {};
@@ -145,8 +149,9 @@ class ThreeWayResolve : public ThreeWayMergeDocTest, public ::testing::WithParam
 TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
 {
     const TResolveCase& c = GetParam();
-    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    ASSERT_TRUE(Open(c.their, "a\nb\nd\n", c.mine));
     ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    ASSERT_EQ(MergedText(doc), c.open);
     const int row = FirstConflictRow();
     ASSERT_GE(row, 0);
     ASSERT_TRUE(doc.ApplyMergeCommand(row, row, c.kind));
@@ -163,7 +168,7 @@ TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
 
     CPoint point;
     ASSERT_TRUE(doc.GetMergedBuffer()->Undo(point));
-    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_EQ(MergedText(doc), c.open);
     EXPECT_EQ(doc.CountConflictBlocks(), 1);
     ExpectRowsAligned();
 }
@@ -175,6 +180,15 @@ INSTANTIATE_TEST_SUITE_P(Commands, ThreeWayResolve,
                                            TResolveCase{MERGE_BLOCK_FROM_MINE, "a\nY\nd\n"},
                                            TResolveCase{MERGE_BLOCK_THEIR_THEN_MINE, "a\nX\nY\nd\n"},
                                            TResolveCase{MERGE_BLOCK_MINE_THEN_THEIR, "a\nY\nX\nd\n"}));
+
+// Their deleted the line mine edited.
+INSTANTIATE_TEST_SUITE_P(DeleteAgainstEdit, ThreeWayResolve,
+                         ::testing::Values(TResolveCase{MERGE_LINES_FROM_THEIR, "a\nd\n", "a\nd\n", "a\nB\nd\n"},
+                                           TResolveCase{MERGE_LINES_FROM_MINE, "a\nB\nd\n", "a\nd\n", "a\nB\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_THEIR_THEN_MINE, "a\nB\nd\n", "a\nd\n",
+                                                        "a\nB\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_MINE_THEN_THEIR, "a\nB\nd\n", "a\nd\n",
+                                                        "a\nB\nd\n"}));
 
 TEST_F(ThreeWayMergeDocTest, UnknownCommandAndRowsOutsideBlocksChangeNothing)
 {
@@ -449,18 +463,19 @@ std::vector<std::string> EditLines(const std::vector<std::string>& base, std::mt
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
+// The lines each ended with the line end, the last one too unless told otherwise.
+std::string Joined(const std::vector<std::string>& lines, const std::string& lineEnd, bool finalLineEnd)
 {
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() || finalLineEnd ? lineEnd : "");
     return text;
 }
 
 } // namespace
 
 // Seeded random three versions: wherever git merges them without a conflict, the
-// merged result the document saves is git's, byte for byte.
+// merged result the document saves is git's, byte for byte, whatever the line ends.
 TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
 {
     const std::string folder = MakeTestFolder("three_way_random");
@@ -477,11 +492,14 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
         for (int k = 0; k < lines; ++k)
             base.push_back("line " + std::to_string(k));
         int serial = 0;
-        const std::string their = Joined(EditLines(base, random, "their", serial));
-        const std::string mine = Joined(EditLines(base, random, "mine", serial));
+        // LF and CR LF files, with and without a final line end.
+        const std::string lineEnd = round % 2 == 1 ? "\r\n" : "\n";
+        const bool finalLineEnd = round % 3 != 2;
+        const std::string their = Joined(EditLines(base, random, "their", serial), lineEnd, finalLineEnd);
+        const std::string mine = Joined(EditLines(base, random, "mine", serial), lineEnd, finalLineEnd);
         const std::string theirFile = folder + "/their", baseFile = folder + "/base", mineFile = folder + "/mine";
         ASSERT_TRUE(WriteBytes(theirFile, their));
-        ASSERT_TRUE(WriteBytes(baseFile, Joined(base)));
+        ASSERT_TRUE(WriteBytes(baseFile, Joined(base, lineEnd, finalLineEnd)));
         ASSERT_TRUE(WriteBytes(mineFile, mine));
         const std::string gitOutput = folder + "/git_merged";
         const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput);
@@ -527,4 +545,25 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfFunctions)
     EXPECT_EQ(MergedText(doc), mine2);
     EXPECT_EQ(doc.CountConflictBlocks(), 0);
     ExpectRowsAligned();
+}
+
+// The overview bar gets a mark per change span on open and follows a merge command.
+TEST_F(ThreeWayMergeDocTest, OverviewBarFollowsTheMerge)
+{
+    ASSERT_TRUE(Open("a\nX\nc\nd\ne\n", "a\nb\nc\nd\ne\n", "a\nY\nc\nd\nE\n"));
+    const int row = FirstConflictRow();
+    // The open conflict, and the change mine alone made.
+    ASSERT_EQ(frame.marks.size(), 2u);
+    EXPECT_EQ(frame.marks[0], (TOverviewMark{row, row, 1, 1}));
+    EXPECT_EQ(frame.marks[1].leftKind, 0);
+    EXPECT_EQ(frame.marks[1].rightKind, 3);
+    const int edits = frame.barEdits;
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_LINES_FROM_THEIR));
+    EXPECT_GT(frame.barEdits, edits);
+}
+
+TEST_F(ThreeWayMergeDocTest, ANewDocumentIsTheMergeView)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(Utf8(doc.GetTitle()), "Merge View");
 }
