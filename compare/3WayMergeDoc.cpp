@@ -278,6 +278,11 @@ void C3WayMergeDoc::FillOverviewBar()
 
 void C3WayMergeDoc::BuildCompareTree()
 {
+    // Nothing may keep naming a pair of the tree that goes now.
+    for (C3WayTextBuffer* buffer : m_pSides)
+        buffer->ClearScreenLines();
+    m_diffPairs.clear();
+    m_nCurrentPair = m_nCurrentBlock = -1;
     m_pRoot.reset();
     LoadCompareOptions(SharedCompareOptions());
     TCompareOptions& options = SharedCompareOptions();

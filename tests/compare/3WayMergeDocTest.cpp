@@ -145,7 +145,7 @@ class ThreeWayResolve : public ThreeWayMergeDocTest, public ::testing::WithParam
 } // namespace
 
 // One conflict resolved by each command: the merged text, no conflict left, the saved
-// file, and one undo giving the conflict back.
+// file, one undo giving the conflict back and a redo taking it again.
 TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
 {
     const TResolveCase& c = GetParam();
@@ -170,6 +170,13 @@ TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
     ASSERT_TRUE(doc.GetMergedBuffer()->Undo(point));
     EXPECT_EQ(MergedText(doc), c.open);
     EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ExpectRowsAligned();
+    EXPECT_FALSE(doc.GetMergedBuffer()->CanUndo());
+
+    // Redone, the command's text and its decision come back together.
+    ASSERT_TRUE(doc.GetMergedBuffer()->Redo(point));
+    EXPECT_EQ(MergedText(doc), c.merged);
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
     ExpectRowsAligned();
 }
 
