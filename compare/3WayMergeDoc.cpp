@@ -192,10 +192,9 @@ bool C3WayMergeDoc::LoadFiles()
         text.Format(L"Cannot read the %s file, do you want to continue?", kSideNames[side]);
         if (dyvex::AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        // A side the loader gave up on half way must not be merged: it goes on empty.
+        // A side the loader gave up on half way must not be merged: it goes on as an
+        // empty file reads, without a line.
         buffer->FreeAll(true);
-        buffer->InitNew(kLineEndAuto);
-        buffer->ClearScreenLines();
         buffer->SetEncoding(kEncodingEmpty);
     }
     // The user agreed to go on without the unreadable sides; with none read at all there

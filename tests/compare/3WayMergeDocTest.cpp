@@ -98,6 +98,8 @@ const TMergeCase kMergeCases[] = {
     {"first line by their, last by mine", "A\nb\nc\nd\n", "a\nb\nc\nd\n", "a\nb\nc\nD\n", "A\nb\nc\nD\n", 0},
     {"all empty", "", "", "", "", 0},
     {"mine filled an empty base", "", "", "x\ny\n", "x\ny\n", 0},
+    {"mine filled a blank base", "\n", "\n", "x\ny\n", "x\ny\n", 0},
+    {"their emptied the file", "", "a\nb\n", "a\nb\n", "", 0},
     {"no final line end", "a\nB", "a\nb", "a\nb", "a\nB", 0},
     {"their added the final line end", "a\nb\n", "a\nb", "a\nb", "a\nb\n", 0},
 };
@@ -323,14 +325,35 @@ TEST_F(ThreeWayMergeDocTest, IdenticalFilesHaveNothingToVisit)
 
 TEST_F(ThreeWayMergeDocTest, AnEmptyPathStopsTheLoad)
 {
-    const CString their = WriteTestFile("empty_path_their", "a\n");
-    const CString mine = WriteTestFile("empty_path_mine", "a\n");
-    EXPECT_FALSE(doc.OpenDocs(their, L"", mine, nullptr, true));
-    EXPECT_EQ(answers.asked,
-              (std::vector<std::string>{"Cannot read the base file, please input the correct path."}));
-    EXPECT_EQ(doc.GetRootPair(), nullptr);
-    for (const CFakeMergeView& view : views)
-        EXPECT_EQ(view.buffer, nullptr);
+    const char* const names[3] = {"their", "base", "local"};
+    for (int empty = 0; empty < 3; ++empty) {
+        SCOPED_TRACE(names[empty]);
+        CString files[3];
+        for (int side = 0; side < 3; ++side)
+            files[side] = side == empty ? CString(L"") : WriteTestFile(std::string("empty_path_") + names[side], "a\n");
+        answers.asked.clear();
+        EXPECT_FALSE(doc.OpenDocs(files[0], files[1], files[2], nullptr, true));
+        EXPECT_EQ(answers.asked, (std::vector<std::string>{std::string("Cannot read the ") + names[empty] +
+                                                           " file, please input the correct path."}));
+        EXPECT_EQ(doc.GetRootPair(), nullptr);
+        for (const CFakeMergeView& view : views)
+            EXPECT_EQ(view.buffer, nullptr);
+    }
+}
+
+// Their and base unreadable, the user going on both times: the merge opens on Mine
+// alone, in Mine's format.
+TEST_F(ThreeWayMergeDocTest, OnlyMineReadStillOpens)
+{
+    const CString missing = WidePath(TestTempDir() + "/no_such_folder/input");
+    const CString mine = WriteTestFile("only_mine", "a\r\nb\r\n");
+    answers.defaultAnswer = IDYES;
+    ASSERT_TRUE(doc.OpenDocs(missing, missing, mine, nullptr, true));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Cannot read the their file, do you want to continue?",
+                                                       "Cannot read the base file, do you want to continue?"}));
+    const std::string output = TestTempDir() + "/only_mine_output";
+    ASSERT_TRUE(doc.SaveMerged(WidePath(output)));
+    EXPECT_EQ(ReadBytes(output), "a\r\nb\r\n");
 }
 
 // An unreadable Mine, the user going on: the merge opens with an empty Mine, never with
@@ -343,8 +366,9 @@ TEST_F(ThreeWayMergeDocTest, AnUnreadableSideGoesOnEmptyWhenConfirmed)
     answers.answers["Cannot read the local file, do you want to continue?"] = IDYES;
     ASSERT_TRUE(doc.OpenDocs(their, base, missing, nullptr, true));
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"Cannot read the local file, do you want to continue?"}));
-    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetTextLineCount(), 1);
-    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetLineLength(0), 0);
+    // Mine reads as an empty file: against an unchanged their it empties the merge.
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetTextLineCount(), 0);
+    EXPECT_EQ(MergedText(doc), "");
     ExpectRowsAligned();
 
     // Refused, nothing is compared.
@@ -574,3 +598,4 @@ TEST_F(ThreeWayMergeDocTest, ANewDocumentIsTheMergeView)
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(Utf8(doc.GetTitle()), "Merge View");
 }
+
