@@ -97,8 +97,9 @@ bool C3WayMergeDoc::OpenDocs(LPCWSTR theirPath, LPCWSTR basePath, LPCWSTR minePa
         m_paths[SIDE_THEIR] = theirPath ? theirPath : L"";
         m_paths[SIDE_BASE] = basePath ? basePath : L"";
         m_paths[SIDE_MINE] = minePath ? minePath : L"";
-        m_pLanguage = language;
     }
+    // Kept also on a reopen: the engines of the compare take their language from it.
+    m_pLanguage = language;
     for (int side = 0; side < 4; ++side)
         if (m_pViews[side])
             m_pViews[side]->DetachBuffer();

@@ -599,3 +599,36 @@ TEST_F(ThreeWayMergeDocTest, ANewDocumentIsTheMergeView)
     EXPECT_EQ(Utf8(doc.GetTitle()), "Merge View");
 }
 
+
+// The frame flips the code-oriented flag and the merge runs again: with the language
+// the three paths share, and back to text.
+TEST_F(ThreeWayMergeDocTest, SwitchingOrientationFindsTheCommonLanguage)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string base = "int f()\n{\n    return 1;\n}\n";
+    paths[0] = WriteTestFile("switch_their.cpp", "int f()\n{\n    return 2;\n}\n");
+    paths[1] = WriteTestFile("switch_base.cpp", base);
+    paths[2] = WriteTestFile("switch_mine.cpp", base);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], nullptr, true));
+    EXPECT_FALSE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_TEXT);
+
+    frame.commonType = cpp;
+    doc.SetCodeOriented(true);
+    ASSERT_TRUE(doc.SwitchCodeOriented());
+    EXPECT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_CODE);
+    EXPECT_NE(doc.GetSideBuffer(SIDE_BASE)->GetLanguageRecord(), nullptr);
+    EXPECT_EQ(doc.GetLanguageRecord(), cpp);
+    EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 2;\n}\n");
+
+    doc.SetCodeOriented(false);
+    ASSERT_TRUE(doc.SwitchCodeOriented());
+    EXPECT_FALSE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_TEXT);
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_BASE)->GetLanguageRecord(), nullptr);
+    EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 2;\n}\n");
+    EXPECT_TRUE(answers.asked.empty());
+}
