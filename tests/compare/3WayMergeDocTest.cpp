@@ -632,3 +632,24 @@ TEST_F(ThreeWayMergeDocTest, SwitchingOrientationFindsTheCommonLanguage)
     EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 2;\n}\n");
     EXPECT_TRUE(answers.asked.empty());
 }
+
+// A conflict of two rows taken line by line: the first row from their, the second from
+// mine; the block stays a conflict until its last open row is decided.
+TEST_F(ThreeWayMergeDocTest, AConflictResolvedLineByLine)
+{
+    ASSERT_TRUE(Open("a\nX1\nX2\nd\n", "a\nb\nc\nd\n", "a\nY1\nY2\nd\n"));
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int row = FirstConflictRow();
+    ASSERT_EQ(doc.GetSideBuffer(SIDE_THEIR)->ScreenLineToTextLine(row + 1), 2);
+    ASSERT_EQ(doc.GetSideBuffer(SIDE_MINE)->ScreenLineToTextLine(row + 1), 2);
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_LINES_FROM_THEIR));
+    EXPECT_EQ(MergedText(doc), "a\nX1\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ASSERT_TRUE(doc.ApplyMergeCommand(row + 1, row + 1, MERGE_LINES_FROM_MINE));
+    EXPECT_EQ(MergedText(doc), "a\nX1\nY2\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+    // The caret ends at the end of the last row taken, in the merged view.
+    EXPECT_EQ(views[3].caret, CPoint(2, row + 1));
+    EXPECT_GT(views[3].focusCount, 0);
+}
