@@ -97,8 +97,9 @@ bool C3WayMergeDoc::OpenDocs(LPCWSTR theirPath, LPCWSTR basePath, LPCWSTR minePa
         m_paths[SIDE_THEIR] = theirPath ? theirPath : L"";
         m_paths[SIDE_BASE] = basePath ? basePath : L"";
         m_paths[SIDE_MINE] = minePath ? minePath : L"";
-        m_pLanguage = language;
     }
+    // Kept also on a reopen: the engines of the compare take their language from it.
+    m_pLanguage = language;
     for (int side = 0; side < 4; ++side)
         if (m_pViews[side])
             m_pViews[side]->DetachBuffer();
@@ -192,10 +193,9 @@ bool C3WayMergeDoc::LoadFiles()
         text.Format(L"Cannot read the %s file, do you want to continue?", kSideNames[side]);
         if (dyvex::AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        // A side the loader gave up on half way must not be merged: it goes on empty.
+        // A side the loader gave up on half way must not be merged: it goes on as an
+        // empty file reads, without a line.
         buffer->FreeAll(true);
-        buffer->InitNew(kLineEndAuto);
-        buffer->ClearScreenLines();
         buffer->SetEncoding(kEncodingEmpty);
     }
     // The user agreed to go on without the unreadable sides; with none read at all there
@@ -278,6 +278,11 @@ void C3WayMergeDoc::FillOverviewBar()
 
 void C3WayMergeDoc::BuildCompareTree()
 {
+    // Nothing may keep naming a pair of the tree that goes now.
+    for (C3WayTextBuffer* buffer : m_pSides)
+        buffer->ClearScreenLines();
+    m_diffPairs.clear();
+    m_nCurrentPair = m_nCurrentBlock = -1;
     m_pRoot.reset();
     LoadCompareOptions(SharedCompareOptions());
     TCompareOptions& options = SharedCompareOptions();

@@ -129,12 +129,9 @@ bool C3WayMergeDoc::CopySideRowsToMerged(int firstRow, int lastRow, int side)
     if (!CollectSideLines(side, firstRow, lastRow, lines, exact, normalised)) {
         // The side deleted these lines: taking its change inserts nothing and decides
         // the rows for it.
-        if (C3WayObjectPair* pair = PairAtRow(firstRow)) {
-            for (int row = firstRow; row <= lastRow; ++row)
-                pair->ResolveConflictRow(row, side);
-        }
+        if (!merged->ResolveRowsForSide(firstRow, lastRow, side))
+            return false;
         UpdateOverviewRows(firstRow, lastRow, lastRow);
-        merged->SetModified(true);
         return true;
     }
     int endLine = firstRow;

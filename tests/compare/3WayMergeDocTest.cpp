@@ -98,6 +98,8 @@ const TMergeCase kMergeCases[] = {
     {"first line by their, last by mine", "A\nb\nc\nd\n", "a\nb\nc\nd\n", "a\nb\nc\nD\n", "A\nb\nc\nD\n", 0},
     {"all empty", "", "", "", "", 0},
     {"mine filled an empty base", "", "", "x\ny\n", "x\ny\n", 0},
+    {"mine filled a blank base", "\n", "\n", "x\ny\n", "x\ny\n", 0},
+    {"their emptied the file", "", "a\nb\n", "a\nb\n", "", 0},
     {"no final line end", "a\nB", "a\nb", "a\nb", "a\nB", 0},
     {"their added the final line end", "a\nb\n", "a\nb", "a\nb", "a\nb\n", 0},
 };
@@ -134,6 +136,10 @@ namespace {
 struct TResolveCase {
     int kind;
     const char* merged;
+    // The conflict: their and mine against the base, and the merged text it leaves.
+    const char* their = "a\nX\nd\n";
+    const char* mine = "a\nY\nd\n";
+    const char* open = "a\nd\n";
 };
 
 class ThreeWayResolve : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TResolveCase> {};
@@ -141,12 +147,13 @@ class ThreeWayResolve : public ThreeWayMergeDocTest, public ::testing::WithParam
 } // namespace
 
 // One conflict resolved by each command: the merged text, no conflict left, the saved
-// file, and one undo giving the conflict back.
+// file, one undo giving the conflict back and a redo taking it again.
 TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
 {
     const TResolveCase& c = GetParam();
-    ASSERT_TRUE(Open("a\nX\nd\n", "a\nb\nd\n", "a\nY\nd\n"));
+    ASSERT_TRUE(Open(c.their, "a\nb\nd\n", c.mine));
     ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    ASSERT_EQ(MergedText(doc), c.open);
     const int row = FirstConflictRow();
     ASSERT_GE(row, 0);
     ASSERT_TRUE(doc.ApplyMergeCommand(row, row, c.kind));
@@ -163,8 +170,15 @@ TEST_P(ThreeWayResolve, EachCommandResolvesAndUndoesInOneStep)
 
     CPoint point;
     ASSERT_TRUE(doc.GetMergedBuffer()->Undo(point));
-    EXPECT_EQ(MergedText(doc), "a\nd\n");
+    EXPECT_EQ(MergedText(doc), c.open);
     EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ExpectRowsAligned();
+    EXPECT_FALSE(doc.GetMergedBuffer()->CanUndo());
+
+    // Redone, the command's text and its decision come back together.
+    ASSERT_TRUE(doc.GetMergedBuffer()->Redo(point));
+    EXPECT_EQ(MergedText(doc), c.merged);
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
     ExpectRowsAligned();
 }
 
@@ -175,6 +189,15 @@ INSTANTIATE_TEST_SUITE_P(Commands, ThreeWayResolve,
                                            TResolveCase{MERGE_BLOCK_FROM_MINE, "a\nY\nd\n"},
                                            TResolveCase{MERGE_BLOCK_THEIR_THEN_MINE, "a\nX\nY\nd\n"},
                                            TResolveCase{MERGE_BLOCK_MINE_THEN_THEIR, "a\nY\nX\nd\n"}));
+
+// Their deleted the line mine edited.
+INSTANTIATE_TEST_SUITE_P(DeleteAgainstEdit, ThreeWayResolve,
+                         ::testing::Values(TResolveCase{MERGE_LINES_FROM_THEIR, "a\nd\n", "a\nd\n", "a\nB\nd\n"},
+                                           TResolveCase{MERGE_LINES_FROM_MINE, "a\nB\nd\n", "a\nd\n", "a\nB\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_THEIR_THEN_MINE, "a\nB\nd\n", "a\nd\n",
+                                                        "a\nB\nd\n"},
+                                           TResolveCase{MERGE_BLOCK_MINE_THEN_THEIR, "a\nB\nd\n", "a\nd\n",
+                                                        "a\nB\nd\n"}));
 
 TEST_F(ThreeWayMergeDocTest, UnknownCommandAndRowsOutsideBlocksChangeNothing)
 {
@@ -302,14 +325,35 @@ TEST_F(ThreeWayMergeDocTest, IdenticalFilesHaveNothingToVisit)
 
 TEST_F(ThreeWayMergeDocTest, AnEmptyPathStopsTheLoad)
 {
-    const CString their = WriteTestFile("empty_path_their", "a\n");
-    const CString mine = WriteTestFile("empty_path_mine", "a\n");
-    EXPECT_FALSE(doc.OpenDocs(their, L"", mine, nullptr, true));
-    EXPECT_EQ(answers.asked,
-              (std::vector<std::string>{"Cannot read the base file, please input the correct path."}));
-    EXPECT_EQ(doc.GetRootPair(), nullptr);
-    for (const CFakeMergeView& view : views)
-        EXPECT_EQ(view.buffer, nullptr);
+    const char* const names[3] = {"their", "base", "local"};
+    for (int empty = 0; empty < 3; ++empty) {
+        SCOPED_TRACE(names[empty]);
+        CString files[3];
+        for (int side = 0; side < 3; ++side)
+            files[side] = side == empty ? CString(L"") : WriteTestFile(std::string("empty_path_") + names[side], "a\n");
+        answers.asked.clear();
+        EXPECT_FALSE(doc.OpenDocs(files[0], files[1], files[2], nullptr, true));
+        EXPECT_EQ(answers.asked, (std::vector<std::string>{std::string("Cannot read the ") + names[empty] +
+                                                           " file, please input the correct path."}));
+        EXPECT_EQ(doc.GetRootPair(), nullptr);
+        for (const CFakeMergeView& view : views)
+            EXPECT_EQ(view.buffer, nullptr);
+    }
+}
+
+// Their and base unreadable, the user going on both times: the merge opens on Mine
+// alone, in Mine's format.
+TEST_F(ThreeWayMergeDocTest, OnlyMineReadStillOpens)
+{
+    const CString missing = WidePath(TestTempDir() + "/no_such_folder/input");
+    const CString mine = WriteTestFile("only_mine", "a\r\nb\r\n");
+    answers.defaultAnswer = IDYES;
+    ASSERT_TRUE(doc.OpenDocs(missing, missing, mine, nullptr, true));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Cannot read the their file, do you want to continue?",
+                                                       "Cannot read the base file, do you want to continue?"}));
+    const std::string output = TestTempDir() + "/only_mine_output";
+    ASSERT_TRUE(doc.SaveMerged(WidePath(output)));
+    EXPECT_EQ(ReadBytes(output), "a\r\nb\r\n");
 }
 
 // An unreadable Mine, the user going on: the merge opens with an empty Mine, never with
@@ -322,8 +366,9 @@ TEST_F(ThreeWayMergeDocTest, AnUnreadableSideGoesOnEmptyWhenConfirmed)
     answers.answers["Cannot read the local file, do you want to continue?"] = IDYES;
     ASSERT_TRUE(doc.OpenDocs(their, base, missing, nullptr, true));
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"Cannot read the local file, do you want to continue?"}));
-    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetTextLineCount(), 1);
-    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetLineLength(0), 0);
+    // Mine reads as an empty file: against an unchanged their it empties the merge.
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_MINE)->GetTextLineCount(), 0);
+    EXPECT_EQ(MergedText(doc), "");
     ExpectRowsAligned();
 
     // Refused, nothing is compared.
@@ -449,18 +494,19 @@ std::vector<std::string> EditLines(const std::vector<std::string>& base, std::mt
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
+// The lines each ended with the line end, the last one too unless told otherwise.
+std::string Joined(const std::vector<std::string>& lines, const std::string& lineEnd, bool finalLineEnd)
 {
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() || finalLineEnd ? lineEnd : "");
     return text;
 }
 
 } // namespace
 
 // Seeded random three versions: wherever git merges them without a conflict, the
-// merged result the document saves is git's, byte for byte.
+// merged result the document saves is git's, byte for byte, whatever the line ends.
 TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
 {
     const std::string folder = MakeTestFolder("three_way_random");
@@ -477,11 +523,14 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
         for (int k = 0; k < lines; ++k)
             base.push_back("line " + std::to_string(k));
         int serial = 0;
-        const std::string their = Joined(EditLines(base, random, "their", serial));
-        const std::string mine = Joined(EditLines(base, random, "mine", serial));
+        // LF and CR LF files, with and without a final line end.
+        const std::string lineEnd = round % 2 == 1 ? "\r\n" : "\n";
+        const bool finalLineEnd = round % 3 != 2;
+        const std::string their = Joined(EditLines(base, random, "their", serial), lineEnd, finalLineEnd);
+        const std::string mine = Joined(EditLines(base, random, "mine", serial), lineEnd, finalLineEnd);
         const std::string theirFile = folder + "/their", baseFile = folder + "/base", mineFile = folder + "/mine";
         ASSERT_TRUE(WriteBytes(theirFile, their));
-        ASSERT_TRUE(WriteBytes(baseFile, Joined(base)));
+        ASSERT_TRUE(WriteBytes(baseFile, Joined(base, lineEnd, finalLineEnd)));
         ASSERT_TRUE(WriteBytes(mineFile, mine));
         const std::string gitOutput = folder + "/git_merged";
         const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput);
@@ -527,4 +576,80 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfFunctions)
     EXPECT_EQ(MergedText(doc), mine2);
     EXPECT_EQ(doc.CountConflictBlocks(), 0);
     ExpectRowsAligned();
+}
+
+// The overview bar gets a mark per change span on open and follows a merge command.
+TEST_F(ThreeWayMergeDocTest, OverviewBarFollowsTheMerge)
+{
+    ASSERT_TRUE(Open("a\nX\nc\nd\ne\n", "a\nb\nc\nd\ne\n", "a\nY\nc\nd\nE\n"));
+    const int row = FirstConflictRow();
+    // The open conflict, and the change mine alone made.
+    ASSERT_EQ(frame.marks.size(), 2u);
+    EXPECT_EQ(frame.marks[0], (TOverviewMark{row, row, 1, 1}));
+    EXPECT_EQ(frame.marks[1].leftKind, 0);
+    EXPECT_EQ(frame.marks[1].rightKind, 3);
+    const int edits = frame.barEdits;
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_LINES_FROM_THEIR));
+    EXPECT_GT(frame.barEdits, edits);
+}
+
+TEST_F(ThreeWayMergeDocTest, ANewDocumentIsTheMergeView)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(Utf8(doc.GetTitle()), "Merge View");
+}
+
+
+// The frame flips the code-oriented flag and the merge runs again: with the language
+// the three paths share, and back to text.
+TEST_F(ThreeWayMergeDocTest, SwitchingOrientationFindsTheCommonLanguage)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string base = "int f()\n{\n    return 1;\n}\n";
+    paths[0] = WriteTestFile("switch_their.cpp", "int f()\n{\n    return 2;\n}\n");
+    paths[1] = WriteTestFile("switch_base.cpp", base);
+    paths[2] = WriteTestFile("switch_mine.cpp", base);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], nullptr, true));
+    EXPECT_FALSE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_TEXT);
+
+    frame.commonType = cpp;
+    doc.SetCodeOriented(true);
+    ASSERT_TRUE(doc.SwitchCodeOriented());
+    EXPECT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_CODE);
+    EXPECT_NE(doc.GetSideBuffer(SIDE_BASE)->GetLanguageRecord(), nullptr);
+    EXPECT_EQ(doc.GetLanguageRecord(), cpp);
+    EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 2;\n}\n");
+
+    doc.SetCodeOriented(false);
+    ASSERT_TRUE(doc.SwitchCodeOriented());
+    EXPECT_FALSE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_TEXT);
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_BASE)->GetLanguageRecord(), nullptr);
+    EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 2;\n}\n");
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+// A conflict of two rows taken line by line: the first row from their, the second from
+// mine; the block stays a conflict until its last open row is decided.
+TEST_F(ThreeWayMergeDocTest, AConflictResolvedLineByLine)
+{
+    ASSERT_TRUE(Open("a\nX1\nX2\nd\n", "a\nb\nc\nd\n", "a\nY1\nY2\nd\n"));
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int row = FirstConflictRow();
+    ASSERT_EQ(doc.GetSideBuffer(SIDE_THEIR)->ScreenLineToTextLine(row + 1), 2);
+    ASSERT_EQ(doc.GetSideBuffer(SIDE_MINE)->ScreenLineToTextLine(row + 1), 2);
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_LINES_FROM_THEIR));
+    EXPECT_EQ(MergedText(doc), "a\nX1\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ASSERT_TRUE(doc.ApplyMergeCommand(row + 1, row + 1, MERGE_LINES_FROM_MINE));
+    EXPECT_EQ(MergedText(doc), "a\nX1\nY2\nd\n");
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+    // The caret ends at the end of the last row taken, in the merged view.
+    EXPECT_EQ(views[3].caret, CPoint(2, row + 1));
+    EXPECT_GT(views[3].focusCount, 0);
 }

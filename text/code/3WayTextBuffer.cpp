@@ -102,6 +102,27 @@ bool C3WayTextBuffer::RestoreMergeRows(int screenLine, const std::vector<T3WayRo
     return true;
 }
 
+bool C3WayTextBuffer::ResolveRowsForSide(int firstRow, int lastRow, int side)
+{
+    auto* pair = dynamic_cast<C3WayObjectPair*>(GetPairOfLine(firstRow, false, false, false));
+    if (!pair)
+        return false;
+    std::vector<T3WayRowState> before = pair->SaveRows();
+    for (int row = firstRow; row <= lastRow; ++row)
+        pair->ResolveConflictRow(row, side);
+    if (CUndoGroup* group = GetOpenUndoGroup()) {
+        auto make = [&](std::vector<T3WayRowState> rows, bool isBefore) {
+            auto record = std::make_unique<CUndo3WayRows>(std::move(rows), isBefore);
+            record->m_ptStart = record->m_ptEnd = CPoint(0, firstRow);
+            return record;
+        };
+        group->Add(make(std::move(before), true));
+        group->Add(make(pair->SaveRows(), false));
+    }
+    SetModified(true);
+    return true;
+}
+
 CObjectPair* C3WayTextBuffer::GetPairOfLine(int index, bool asTextLine, bool deepest, bool) const
 {
     return CCodeTextBuffer::GetPairOfLine(index, asTextLine, deepest, false);

@@ -28,6 +28,10 @@ public:
     // Puts the rows of the pair that owns the screen line back as saved; false when they
     // no longer fit the text.
     bool RestoreMergeRows(int screenLine, const std::vector<T3WayRowState>& rows);
+    // Decides the rows for the side without a change of text (the side deleted their
+    // lines), recorded in the open undo group so that undoing it opens them again.
+    // False when the rows have no three-way pair.
+    bool ResolveRowsForSide(int firstRow, int lastRow, int side);
 
     bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
                          const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit,

@@ -1,0 +1,118 @@
+// The three-way merge without a window, as one process to time whole beside
+// "git merge-file -p" on the same inputs:
+//   merge3_bench --generate <folder> [lines]   writes <folder>/base, their and mine:
+//                                               code-like lines, each side with its
+//                                               own scattered changes, none touching
+//                                               the other's
+//   merge3_bench [--phases] <their> <base> <mine> <output>
+//                                               loads and merges the three text-
+//                                               oriented, saves the merged result;
+//                                               with --phases prints the milliseconds
+//                                               of each part
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DiffInputs.h"
+#include "compare/3WayMergeDoc.h"
+#include "platform/base/CodePage.h"
+
+namespace {
+
+CString Wide(const char* text)
+{
+    return CString(dyvex::Utf8ToWide(text).c_str());
+}
+
+// One side's version of the base: an edit starts at about one line in a thousand, only
+// in the side's own half of each stretch of 1000 lines, so that the two sides' edits
+// never meet and the merge has no conflict.
+std::vector<std::wstring> EditSide(const std::vector<std::wstring>& base, diffbench::CRandom& rng, bool firstHalf)
+{
+    std::vector<std::wstring> out;
+    out.reserve(base.size() + base.size() / 500);
+    for (size_t k = 0; k < base.size(); ++k) {
+        const bool ownHalf = ((k % 1000) < 500) == firstHalf && k % 500 > 10 && k % 500 < 490;
+        if (!ownHalf || rng.Below(1000) >= 2) {
+            out.push_back(base[k]);
+            continue;
+        }
+        switch (rng.Below(4)) {
+        case 0: break; // deleted
+        case 1:        // inserted before
+            out.push_back(diffbench::CodeLine(rng));
+            out.push_back(base[k]);
+            break;
+        default: // changed
+            out.push_back(diffbench::CodeLine(rng));
+        }
+    }
+    return out;
+}
+
+int Generate(const std::string& folder, int lines)
+{
+    diffbench::CRandom rng(20261227);
+    std::vector<std::wstring> base;
+    base.reserve(static_cast<size_t>(lines));
+    for (int k = 0; k < lines; ++k)
+        base.push_back(diffbench::BaseLine(rng, diffbench::TScenario::Scattered));
+    const std::vector<std::wstring> their = EditSide(base, rng, true);
+    const std::vector<std::wstring> mine = EditSide(base, rng, false);
+    if (!diffbench::WriteLines(folder + "/base", base) || !diffbench::WriteLines(folder + "/their", their) ||
+        !diffbench::WriteLines(folder + "/mine", mine)) {
+        std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--generate")
+        return Generate(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
+    const bool phases = argc == 6 && std::string(argv[1]) == "--phases";
+    if (argc != 5 && !phases) {
+        std::fprintf(stderr, "usage: %s [--phases] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
+                     argv[0]);
+        return 2;
+    }
+    char** files = argv + (phases ? 2 : 1);
+    using TClock = std::chrono::steady_clock;
+    auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    if (phases) {
+        // Each step of the opening road on its own, before the whole road is timed.
+        C3WayMergeDoc steps;
+        for (int side = 0; side < 3; ++side)
+            steps.GetPath(side) = Wide(files[side]);
+        TClock::time_point t0 = TClock::now();
+        steps.LoadFiles();
+        TClock::time_point t1 = TClock::now();
+        steps.ParseThreeSides(nullptr);
+        TClock::time_point t2 = TClock::now();
+        steps.BuildCompareTree();
+        TClock::time_point t3 = TClock::now();
+        steps.RunRootCompare();
+        TClock::time_point t4 = TClock::now();
+        std::printf("load %.1f ms, parse %.1f ms, two source compares %.1f ms, three-way run %.1f ms\n", ms(t1 - t0),
+                    ms(t2 - t1), ms(t3 - t2), ms(t4 - t3));
+    }
+    const TClock::time_point start = TClock::now();
+    C3WayMergeDoc doc;
+    if (!doc.OpenDocs(Wide(files[0]), Wide(files[1]), Wide(files[2]), nullptr, true)) {
+        std::fprintf(stderr, "cannot read the files\n");
+        return 1;
+    }
+    const TClock::time_point merged = TClock::now();
+    const bool saved = doc.SaveMerged(Wide(files[3]));
+    const TClock::time_point end = TClock::now();
+    if (phases) {
+        std::printf("load and merge %.1f ms, save %.1f ms, %d conflict blocks\n", ms(merged - start),
+                    ms(end - merged), doc.CountConflictBlocks());
+    }
+    return saved ? 0 : 1;
+}
