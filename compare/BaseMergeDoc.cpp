@@ -239,14 +239,9 @@ int CBaseMergeDoc::CountChanges(bool blocksOnly)
     for (const CObjectPair* pair : m_diffPairs) {
         for (int block = 0; block < pair->GetBlockCount(); ++block) {
             std::vector<TMergeBlock> spans;
+            // The spans come in absolute rows already.
             pair->CollectBlockRowSpans(block, spans);
-            const int first = pair->GetFirstRow(true);
-            for (TMergeBlock& span : spans) {
-                // The pair reports rows relative to its own first row.
-                span.leftStart += first;
-                span.rightStart += first;
-                m_changeSpans.push_back(span);
-            }
+            m_changeSpans.insert(m_changeSpans.end(), spans.begin(), spans.end());
         }
     }
     m_nChangeCount = static_cast<int>(m_changeSpans.size());

@@ -169,3 +169,22 @@ TEST_F(CompareDocTest, ATableAfterAStructGivesEveryLineOneRow)
 }
 
 } // namespace
+
+namespace {
+
+// The overview bar's marks stand on the rows of their changes, also for a change inside
+// a section that starts below the first row.
+TEST_F(CompareDocTest, ChangeMarksStandOnTheRowsOfTheirChanges)
+{
+    const std::vector<std::string> left = {"int a;", "", "int f(int x) {", "    return x;", "}"};
+    const std::vector<std::string> right = {"int a;", "", "int f(int x) {", "    return x + 1;", "}"};
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    ASSERT_TRUE(Open(left, right, cpp));
+    ASSERT_EQ(doc.CountChanges(false), 1);
+    TOverviewMark mark;
+    ASSERT_TRUE(doc.GetChangeMark(0, mark));
+    EXPECT_EQ(mark.firstRow, 3);
+    EXPECT_EQ(mark.lastRow, 3);
+}
+
+} // namespace
