@@ -22,6 +22,8 @@ enum : UINT {
     kCmdViewMargin = 32930,
     kCmdViewSyntax = 32971,
     kCmdFileSave = 57603,
+    kCmdEditCopy = 57634,
+    kCmdSelectAll = 57642,
 };
 
 constexpr int kStyleGroupCompare = 2;
@@ -49,6 +51,8 @@ ON_UPDATE_COMMAND_UI(kCmdViewSyntax, &CCodeMergeView::OnUpdateViewSyntaxHighligh
 ON_COMMAND(kCmdSelectLine, &CCodeMergeView::OnSelectLine)
 ON_COMMAND(kCmdSelectDiffBlock, &CCodeMergeView::OnSelectDiffBlock)
 ON_COMMAND(kCmdFileSave, &CCodeMergeView::OnSaveSide)
+ON_COMMAND(kCmdEditCopy, &CCodeMergeView::Copy)
+ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
 END_MESSAGE_MAP()
 

@@ -7,6 +7,7 @@
 
 void RegisterCompareWindows()
 {
+    LinkCompareWindowResources();
     RegisterChildWindowClasses(kChildFileCompare, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
                                RUNTIME_CLASS(CCodeMergeView));
 }

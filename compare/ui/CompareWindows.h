@@ -3,3 +3,6 @@
 #pragma once
 
 void RegisterCompareWindows();
+// The menu and keys of a file-compare tab (resource IDR_FILECOMPARE), kept in the
+// program by this call.
+void LinkCompareWindowResources();

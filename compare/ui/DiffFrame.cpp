@@ -662,7 +662,12 @@ void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(WM_CLOSE); }
 
 // ---- Commands -----------------------------------------------------------------------------
 
-LRESULT CDiffFrame::OnViewCursorLine(WPARAM, LPARAM) { return 0; }
+LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM)
+{
+    // The overview bar will follow it; for now the frame keeps the line.
+    m_nCursorLine = static_cast<int>(wParam);
+    return 0;
+}
 
 void CDiffFrame::OnSaveLeft() { SaveSideCommand(true); }
 

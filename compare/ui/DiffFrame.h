@@ -85,6 +85,8 @@ public:
     void FillPathCombosFromHistory();
     bool CheckFilesAvailable(LPCWSTR left, LPCWSTR right);
     bool CanEdit() const { return m_nEditable != 0; }
+    // The screen line the active view last reported for its caret or top line.
+    int GetLastCursorLine() const { return m_nCursorLine; }
 
     // ---- ICompareFrameServices ------------------------------------------------------
     IMergeView* GetActiveMergeView() override;
@@ -150,4 +152,5 @@ private:
     bool m_bRefreshing = false;
     CString m_strFullTitle;
     CSize m_lastClient{-1, -1};
+    int m_nCursorLine = -1;
 };

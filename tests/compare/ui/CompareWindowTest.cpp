@@ -11,6 +11,7 @@
 
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/CodeMergeView.h"
+#include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffFrame.h"
 #include "compare/ui/FileCompareDoc.h"
 #include "parse/FakeLanguageLookup.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ColorMath.h"
 #include "tests/platform/ui/FrameTestSupport.h"
@@ -30,15 +32,13 @@ using dyvex::test::UiTestHarness;
 namespace {
 
 constexpr UINT IDR_COMPARE_MAIN = 7300;
-constexpr UINT IDR_COMPARE_DOC = 7301;
 constexpr UINT kCmdUndo = 57643;
 
 const dyvex::StringTableRegistration kStrings{
     {IDR_COMPARE_MAIN, L"Compare Test"},
-    {IDR_COMPARE_DOC, L"\nCompare\nCompare"},
+    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
 };
 const dyvex::MenuRegistration kMainMenu(IDR_COMPARE_MAIN, {dyvex::MenuPopup(L"&File", {})});
-const dyvex::MenuRegistration kDocMenu(IDR_COMPARE_DOC, {dyvex::MenuPopup(L"&Edit", {})});
 
 class CompareMain : public CMDIFrameWndEx {};
 
@@ -77,7 +77,9 @@ protected:
         UiTestHarness::Get();
         SetAppSettings(&settings);
         ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
-        tmpl = new CMultiDocTemplate(IDR_COMPARE_DOC, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
+        // The tab's own menu and keys, as the program has them.
+        LinkCompareWindowResources();
+        tmpl = new CMultiDocTemplate(IDR_FILECOMPARE, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
                                      RUNTIME_CLASS(CCodeMergeView));
         app.AddDocTemplate(tmpl);
         main = new CompareMain;
@@ -282,6 +284,58 @@ TEST_F(CompareWindowTest, EditingASideCanBeUndoneAndSaved)
     ui().Pump();
     EXPECT_EQ(ReadBytes(leftPath), std::string("Yalpha\nbeta one\ngamma\ndelta\nzeta\n"));
     EXPECT_EQ(ReadBytes(rightPath), std::string(kRight)) << "the other side is left alone";
+}
+
+TEST_F(CompareWindowTest, TheTabsKeysStepThroughBlocksAndUndo)
+{
+    Open(kLeft, kRight);
+    leftView->SetFocus();
+    ui().Pump();
+    const int first = leftView->GetCursorPos().y;
+    ui().Key(dyvex::test::Key::Down, dyvex::test::kAlt);
+    ui().Pump();
+    const int next = leftView->GetCursorPos().y;
+    EXPECT_GT(next, first) << "Alt+Down goes to the next block";
+    ui().Key(dyvex::test::Key::Up, dyvex::test::kAlt);
+    ui().Pump();
+    EXPECT_EQ(leftView->GetCursorPos().y, first) << "Alt+Up comes back";
+
+    CPoint start(0, kRowSame);
+    leftView->CBaseMergeView::SetCursorPos(start, true);
+    ui().Type(L"Q");
+    ui().Pump();
+    EXPECT_EQ(CString(doc->GetLeftBuffer()->GetLineText(0)), CString(L"Qalpha"));
+    ui().Key('Z', dyvex::test::kCtrl);
+    ui().Pump();
+    EXPECT_EQ(CString(doc->GetLeftBuffer()->GetLineText(0)), CString(L"alpha"));
+}
+
+TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
+{
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) {
+        left += "line " + std::to_string(i) + "\n";
+        right += (i == 150 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    Open(left, right);
+    // The first block is shown: both views scrolled to it alike.
+    EXPECT_GT(leftView->CVxTextView::GetTopLine(), 0);
+    EXPECT_EQ(rightView->CVxTextView::GetTopLine(), leftView->CVxTextView::GetTopLine());
+    EXPECT_EQ(frame->GetLastCursorLine(), leftView->GetCursorPos().y);
+
+    leftView->SetFocus();
+    leftView->GoToLine(10, true, true, false, false, true);
+    ui().Pump();
+    EXPECT_EQ(leftView->CVxTextView::GetTopLine(), 10);
+    EXPECT_EQ(rightView->CVxTextView::GetTopLine(), 10);
+    EXPECT_EQ(frame->GetLastCursorLine(), 10);
+
+    // A text line past the end is refused with a message, and nothing moves.
+    answers.asked.clear();
+    leftView->GoToLine(5000, false, true, false, true, true);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], CString(L"The line number is invalid."));
+    EXPECT_EQ(leftView->GetCursorPos().y, 10);
 }
 
 TEST_F(CompareWindowTest, BracketsPairWithinTheCodeAndNotInsideStrings)
