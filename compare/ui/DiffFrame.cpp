@@ -417,15 +417,16 @@ void CDiffFrame::FillPathCombosFromHistory()
     CAppSettings* s = Settings();
     if (!s)
         return;
-    int left = 0, right = 0;
-    for (POSITION pos = s->m_HistoryList.GetHeadPosition(); pos && (left < 5 || right < 5);) {
+    // Each box takes the five most recent distinct paths of its side.
+    for (POSITION pos = s->m_HistoryList.GetHeadPosition();
+         pos && (m_leftPath.GetCount() < 5 || m_rightPath.GetCount() < 5);) {
         const THistoryItem* item = s->m_HistoryList.GetNext(pos);
         if (!item || item->kind != THistoryItem::FilePair)
             continue;
-        if (left < 5 && !item->firstPath.IsEmpty() && m_leftPath.AddUniqueString(item->firstPath, FALSE) >= 0)
-            ++left;
-        if (right < 5 && !item->secondPath.IsEmpty() && m_rightPath.AddUniqueString(item->secondPath, FALSE) >= 0)
-            ++right;
+        if (m_leftPath.GetCount() < 5 && !item->firstPath.IsEmpty())
+            m_leftPath.AddUniqueString(item->firstPath, FALSE);
+        if (m_rightPath.GetCount() < 5 && !item->secondPath.IsEmpty())
+            m_rightPath.AddUniqueString(item->secondPath, FALSE);
     }
 }
 

@@ -49,9 +49,10 @@ public:
     int OnMessageBox(const CString& text, const CString&, UINT) override
     {
         asked.push_back(text);
-        return IDYES;
+        return answer;
     }
     std::vector<CString> asked;
+    int answer = IDYES;
 
 private:
     dyvex::ScopedResponder m_scope;
@@ -400,6 +401,68 @@ TEST_F(CompareWindowTest, SwitchingTheLayoutTwiceComesBack)
     EXPECT_EQ(frame->GetLayoutMode(), 0);
     EXPECT_EQ(settings.GeneralFileViewLayoutMode, option);
     EXPECT_EQ(leftView->GetParent(), &frame->GetSplitter(0));
+}
+
+TEST_F(CompareWindowTest, OpeningWithoutPathsGivesAnEmptyCompare)
+{
+    Open(kLeft, kRight);
+    EXPECT_TRUE(frame->OpenFiles(nullptr, L"", FALSE, FALSE));
+    ui().Pump();
+    EXPECT_FALSE(doc->HasDiffPairs());
+    EXPECT_EQ(doc->GetTitle(), CString(L"New File Compare"));
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(CompareWindowTest, ThePathBoxesOfferTheLatestFilesOfTheHistory)
+{
+    std::vector<CString> lefts;
+    for (int i = 0; i < 7; ++i) {
+        const std::string n = std::to_string(i);
+        lefts.push_back(WriteTestFile("history_l" + n + ".txt", "l"));
+        settings.AddHistory2Way(lefts.back(), WriteTestFile("history_r" + n + ".txt", "r"), 1);
+    }
+    // The same left file twice counts once.
+    settings.AddHistory2Way(lefts[6], WriteTestFile("history_r_again.txt", "r"), 1);
+    Open(kLeft, kRight);
+    CComboBoxCustom& box = frame->GetPathBox(true);
+    // The five most recent distinct left files, and the file just opened.
+    std::vector<CString> items;
+    for (int i = 0; i < box.GetCount(); ++i) {
+        CString text;
+        box.GetLBText(i, text);
+        items.push_back(text);
+    }
+    EXPECT_EQ(items.size(), 6u);
+    for (int i = 2; i < 7; ++i)
+        EXPECT_NE(std::find(items.begin(), items.end(), lefts[static_cast<size_t>(i)]), items.end()) << i;
+    EXPECT_EQ(std::find(items.begin(), items.end(), lefts[1]), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), leftPath), items.end());
+}
+
+TEST_F(CompareWindowTest, AFileGoneMissingIsToldByWhichSide)
+{
+    Open(kLeft, kRight);
+    answers.answer = IDNO;
+    const CString gone = leftPath + L".gone";
+    struct Case {
+        CString left, right;
+        const wchar_t* text;
+    } cases[] = {
+        {gone, gone, L"The both file are no longer available, click \"Yes\" to close diff."},
+        {leftPath, gone, L"The right file is no longer available, click \"Yes\" to close diff."},
+        {gone, rightPath, L"The left file is no longer available, click \"Yes\" to close diff."},
+    };
+    for (const Case& c : cases) {
+        answers.asked.clear();
+        EXPECT_FALSE(frame->CheckFilesAvailable(c.left, c.right));
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_EQ(answers.asked[0], CString(c.text));
+    }
+    answers.asked.clear();
+    EXPECT_TRUE(frame->CheckFilesAvailable(leftPath, rightPath));
+    EXPECT_TRUE(answers.asked.empty());
+    ui().Pump();
+    EXPECT_EQ(main->MDIGetActive(), frame) << "answered No: the tab stays";
 }
 
 TEST(DiffFrameLayoutTest, EachOverviewBarPlacementHasItsTable)
