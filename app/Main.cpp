@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ui/VxCodeApp.h"
+#include "compare/ui/CompareWindows.h"
 #include "platform/ui/docview/WinMain.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     std::vector<CString> args = ArgumentsFromArgv(argc, argv);
     if (ArgumentsAskForAutomation(args))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    RegisterCompareWindows();
     CVxCodeApp app;
     app.SetArguments(std::move(args));
     return AfxWinMain(argc, argv);

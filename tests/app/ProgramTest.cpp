@@ -175,7 +175,7 @@ TEST(Program, AnUnattendedRunWithMissingFilesLogsWhyAndFails)
     } cases[] = {
         {Folder() + "gone1.c", Folder() + "gone2.c", "The left and right files don't exist, please check the file name.\r\n"},
         // One file is there: the check lets the file compare report the other.
-        {present, Folder() + "gone.c", "Dyvex cannot open a file compare: that window is not part of this version yet.\r\n"},
+        {present, Folder() + "gone.c", "Cannot read the right file, do you want to continue?\r\n"},
     };
     for (const Case& c : cases) {
         for (const std::vector<std::string>& env :
@@ -191,14 +191,14 @@ TEST(Program, AnUnattendedRunWithMissingFilesLogsWhyAndFails)
     }
 }
 
-TEST(Program, AnUnattendedRunOfTwoFilesEndsAndSaysTheDiffCouldNotBeWritten)
+TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
 {
     std::string a = MakeFile("a.c", "int a;\n");
     std::string b = MakeFile("b.c", "int b;\n");
     Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", a, b}, kNoDisplay);
     ASSERT_GT(p.pid, 0);
     // No report name: a new one in the temporary folder, with its log beside it.
-    EXPECT_EQ(Wait(p), 1);
+    EXPECT_EQ(Wait(p), 0);
     EXPECT_EQ(ReadFile(p.err).find("ERROR"), std::string::npos) << ReadFile(p.err);
 }
 

@@ -185,9 +185,10 @@ void CVxTextView::ResetLineCaches(int firstLine)
     if (firstLine < 0)
         firstLine = 0;
     const size_t n = static_cast<size_t>(std::max(GetLineCount(), 0));
+    // A linked view keeps its partner's caches: the partner's worker must stop too, or
+    // it would write cookies computed from the old lines after the reset.
     CVxTextView* owner = ArrayOwner();
-    if (owner == this)
-        StopParseWorker();
+    owner->StopParseWorker();
     {
         std::lock_guard<std::recursive_mutex> hold(owner->m_lock);
         if (owner->m_bHaveCookies) {

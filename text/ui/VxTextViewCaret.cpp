@@ -124,6 +124,10 @@ bool CVxTextView::FindBracketAtCaret()
 
 void CVxTextView::ChangeSelection(CPoint start, CPoint end)
 {
+    // The highlight state below is read by the blocks of every line, the worker's too:
+    // the worker stops before it changes, and the cookies it would have written are
+    // dropped with the others.
+    ArrayOwner()->StopParseWorker();
     int first = m_nTopLine;
     bool changed = false;
     auto lower = [&first](CPoint p) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "parse/Token.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -153,4 +154,71 @@ TEST(LexBlocksTest, TheStateInsideAnHtmlTagIsCarried)
     const DWORD cookie = LexLineBlocks(LANG_HTML, 0, L"<a href=\"x\"", 11, blocks, count, nullptr, nullptr);
     EXPECT_EQ(cookie, static_cast<DWORD>(LS_HTML_TAG));
     EXPECT_GT(count, 0);
+}
+
+namespace {
+
+// A view whose worker waits at its first line until it is released or told to stop,
+// so that a test can reset the caches while the worker is mid-run.
+class GatedView : public CVxTextView {
+public:
+    std::atomic<bool> release{false};
+    std::thread::id uiThread = std::this_thread::get_id();
+    DWORD ParseLineBlocks(DWORD previous, int, const wchar_t*, int, TTextBlock*, int& count) override
+    {
+        count = 0;
+        while (std::this_thread::get_id() != uiThread && !release.load() && !m_bStopWorker.load())
+            std::this_thread::yield();
+        return previous + 1;
+    }
+};
+
+class LinkedView : public CVxTextView {};
+
+class StaleCookieFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FillBufferN(buffer, 6000, NumberedLine);
+        view.AttachBuffer(&buffer);
+        ASSERT_EQ(view.GetParseCookie(5000), 0u);
+        ASSERT_TRUE(view.IsParseWorkerRunning());
+    }
+    void TearDown() override
+    {
+        view.release = true;
+        view.WaitForParseWorker();
+        view.DetachBuffer();
+    }
+    // After the reset, the released worker must not bring back cookies of the old lines.
+    void ExpectNoCookieWrittenAfterRelease()
+    {
+        view.release = true;
+        view.WaitForParseWorker();
+        for (int line : {0, 1, 100, 5000})
+            EXPECT_EQ(view.PeekParseCookie(line), -1) << "line " << line;
+    }
+    UiTestHarness* ui = &UiTestHarness::Get();
+    IdentityRows rows;
+    CBaseTextBuffer buffer;
+    GatedView view;
+};
+
+} // namespace
+
+TEST_F(StaleCookieFixture, ResettingALinkedViewStopsItsPartnersWorker)
+{
+    LinkedView linked;
+    linked.SetWholeLineMode(&view);
+    linked.ResetLineCaches(0);
+    EXPECT_FALSE(view.IsParseWorkerRunning());
+    ExpectNoCookieWrittenAfterRelease();
+}
+
+TEST_F(StaleCookieFixture, ChangingTheSelectionStopsTheWorkerBeforeTheCookiesAreDropped)
+{
+    // A selection within one line highlights its text, which every line's blocks show.
+    view.ChangeSelection(CPoint(0, 1), CPoint(4, 1));
+    EXPECT_FALSE(view.IsParseWorkerRunning());
+    ExpectNoCookieWrittenAfterRelease();
 }

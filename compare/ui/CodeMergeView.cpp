@@ -1,0 +1,371 @@
+#include "compare/ui/CodeMergeView.h"
+
+#include <algorithm>
+
+#include "app/ui/MainFrame.h"
+#include "compare/CodeMergeDoc.h"
+#include "compare/ui/DiffFrame.h"
+#include "settings/AppSettings.h"
+#include "text/LineInfo.h"
+#include "text/code/BaseTextBufferEx.h"
+
+IMPLEMENT_DYNCREATE(CCodeMergeView, CVxEditView)
+
+namespace {
+
+enum : UINT {
+    kCmdNextDiffBlock = 32773,
+    kCmdPrevDiffBlock = 32775,
+    kCmdSelectLine = 32920,
+    kCmdSelectDiffBlock = 32921,
+    kCmdViewLineNumbers = 32929,
+    kCmdViewMargin = 32930,
+    kCmdViewSyntax = 32971,
+    kCmdFileSave = 57603,
+    kCmdEditCopy = 57634,
+    kCmdSelectAll = 57642,
+};
+
+constexpr int kStyleGroupCompare = 2;
+constexpr COLORREF kLineNumberText = RGB(170, 170, 170);
+
+COLORREF Style(int item)
+{
+    CAppSettings* s = GetAppSettings();
+    return s ? s->GetStyleColor(kStyleGroupCompare, item) : RGB(255, 255, 255);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CCodeMergeView, CBaseMergeView)
+ON_COMMAND(kCmdNextDiffBlock, &CCodeMergeView::OnNextDiffBlock)
+ON_COMMAND(kCmdPrevDiffBlock, &CCodeMergeView::OnPrevDiffBlock)
+ON_UPDATE_COMMAND_UI(kCmdNextDiffBlock, &CCodeMergeView::OnUpdateNextDiffBlock)
+ON_UPDATE_COMMAND_UI(kCmdPrevDiffBlock, &CCodeMergeView::OnUpdatePrevDiffBlock)
+ON_COMMAND(kCmdViewLineNumbers, &CCodeMergeView::OnViewLineNumbers)
+ON_COMMAND(kCmdViewMargin, &CCodeMergeView::OnViewMargin)
+ON_COMMAND(kCmdViewSyntax, &CCodeMergeView::OnViewSyntaxHighlight)
+ON_UPDATE_COMMAND_UI(kCmdViewLineNumbers, &CCodeMergeView::OnUpdateViewLineNumbers)
+ON_UPDATE_COMMAND_UI(kCmdViewMargin, &CCodeMergeView::OnUpdateViewMargin)
+ON_UPDATE_COMMAND_UI(kCmdViewSyntax, &CCodeMergeView::OnUpdateViewSyntaxHighlight)
+ON_COMMAND(kCmdSelectLine, &CCodeMergeView::OnSelectLine)
+ON_COMMAND(kCmdSelectDiffBlock, &CCodeMergeView::OnSelectDiffBlock)
+ON_COMMAND(kCmdFileSave, &CCodeMergeView::OnSaveSide)
+ON_COMMAND(kCmdEditCopy, &CCodeMergeView::Copy)
+ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
+ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
+END_MESSAGE_MAP()
+
+CCodeMergeView::CCodeMergeView() = default;
+
+CCodeMergeView::~CCodeMergeView() { DestroyPopups(); }
+
+CCodeMergeDoc* CCodeMergeView::GetCodeDoc() const { return dynamic_cast<CCodeMergeDoc*>(GetDocument()); }
+
+CDiffFrame* CCodeMergeView::GetDiffFrame() const { return dynamic_cast<CDiffFrame*>(GetParentFrame()); }
+
+CCodeMergeView* CCodeMergeView::OtherView() const
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    return doc ? dynamic_cast<CCodeMergeView*>(doc->GetMergeView(1 - m_nSide)) : nullptr;
+}
+
+int CCodeMergeView::GetCaretLineNumber(bool keepCutLines) const
+{
+    if (m_ptCursor.y < 0 || m_ptCursor.y >= GetLineCount())
+        return 1;
+    return ConvertLineIndex(m_ptCursor.y, true, keepCutLines) + 1;
+}
+
+bool CCodeMergeView::UsesLeftColours() const
+{
+    CAppSettings* s = GetAppSettings();
+    const int same = s ? s->GeneralColorSameAsFlag : 0;
+    if (same == 1)
+        return true;
+    if (same == 2)
+        return false;
+    return m_nSide == 0;
+}
+
+COLORREF CCodeMergeView::GetColorByIndex(int index)
+{
+    if (IsLinked() && m_pPartner)
+        return m_pPartner->GetColorByIndex(index);
+    const bool left = UsesLeftColours();
+    auto pick = [left](int leftItem, int rightItem) { return Style(left ? leftItem : rightItem); };
+    switch (index) {
+    case 0:
+    case 1: return pick(3, 4);
+    case 2: return pick(1, 2);
+    case kColorRunText: return pick(5, 6);
+    case kColorRunBack: return pick(7, 8);
+    case kColorGapText: return pick(17, 18);
+    case kColorGapBack: return pick(19, 20);
+    case kColorLoneText: return pick(13, 14);
+    case kColorLoneBack: return pick(15, 16);
+    case kColorAlmostText: return pick(9, 10);
+    case kColorAlmostBack: return pick(11, 12);
+    default: return CBaseMergeView::GetColorByIndex(index);
+    }
+}
+
+void CCodeMergeView::QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill)
+{
+    if (IsLinked() && m_pPartner) {
+        m_pPartner->QueryLineColors(line, background, text, fill);
+        return;
+    }
+    const DWORD flags = GetLineFlags(line, 0);
+    CAppSettings* s = GetAppSettings();
+    CCodeMergeDoc* doc = GetCodeDoc();
+    const bool current = s && s->GeneralSetBkClrForCurrDiff && doc && doc->CompareWithCurrentBlock(line, true, this) == 0;
+    const bool comment = (flags & kLineComment) != 0;
+    auto set = [&](int textIndex, int backIndex) {
+        text = GetColorByIndex(textIndex);
+        background = GetColorByIndex(current ? kColorCurrentBlockBack : comment ? kColorCommentRowBack : backIndex);
+        fill = true;
+    };
+    if (flags & kScreenLineChanged)
+        set(comment && !IsDiffRow(line) ? int(kColorCommentRowText) : int(kColorText), kColorChangedBack);
+    else if (flags & kScreenLineGap)
+        set(comment ? kColorCommentRowText : kColorGapText, kColorGapBack);
+    else if (flags & kScreenLineOneSide)
+        set(comment ? kColorCommentRowText : kColorLoneText, kColorLoneBack);
+    else if (flags & kScreenLineEqualNormalised)
+        set(comment ? kColorCommentRowText : kColorAlmostText, kColorAlmostBack);
+    else
+        CVxTextView::QueryLineColors(line, background, text, fill);
+}
+
+bool CCodeMergeView::IsDiffRow(int line)
+{
+    const DWORD flags = GetLineFlags(line, 0);
+    if (!(flags & (kScreenLineChanged | kScreenLineEqualNormalised | kScreenLineOneSide)))
+        return false;
+    if (!(flags & kLineComment))
+        return true;
+    CCodeMergeView* other = OtherView();
+    if (!other)
+        return true;
+    // A row that is comment on one side and blank on the other differs only in class.
+    const DWORD otherFlags = other->GetLineFlags(line, 0);
+    if ((flags & kLineComment) && (otherFlags & kLineBlank))
+        return false;
+    if ((flags & kLineBlank) && (otherFlags & kLineComment))
+        return false;
+    return true;
+}
+
+void CCodeMergeView::DrawMargin(CDC* dc, const CRect& rect, int line)
+{
+    const int selection = GetSelectionMarginWidth();
+    CRect numbers = rect, strip = rect;
+    if (m_bMarginLeft) {
+        strip.right = strip.left + selection;
+        numbers.left = strip.right;
+    } else {
+        strip.left = strip.right - selection;
+        numbers.right = strip.left;
+    }
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!numbers.IsRectEmpty()) {
+        COLORREF fillNumbers = m_opt.lineNumbers ? RGB(240, 240, 240) : GetColorByIndex(kColorBackground);
+        if (!IsLinked() && doc && line >= 0 && doc->IsRowDiffmarked(line))
+            fillNumbers = RGB(190, 239, 251);
+        dc->FillSolidRect(&numbers, fillNumbers);
+    }
+    if (m_opt.lineNumbers && line >= 0 && line < GetLineCount() && !(GetLineFlags(line, 0) & kScreenLineGap)) {
+        bool continues = false;
+        if (BufferHasCutLines() && line > 0) {
+            for (int prev = line - 1; prev >= 0; --prev) {
+                const DWORD f = GetLineFlags(prev, 0);
+                if (f & kScreenLineGap)
+                    continue;
+                continues = (f & kLineNoLineEnd) != 0;
+                break;
+            }
+        }
+        const int textLine = ConvertLineIndex(line, true, false);
+        if (!continues && textLine >= 0) {
+            CString number;
+            number.Format(L"%d", textLine + 1);
+            CFont* oldFont = m_pLineNumberFont && m_pLineNumberFont->m_hObject ? dc->SelectObject(m_pLineNumberFont.get())
+                                                                                : nullptr;
+            const COLORREF oldText = dc->SetTextColor(kLineNumberText);
+            const int oldMode = dc->SetBkMode(TRANSPARENT);
+            const int width = GetStringWidth(dc, number);
+            const int x = m_bMarginLeft ? numbers.right - width - 1 : numbers.left + 1;
+            dc->ExtTextOut(x, numbers.top, ETO_CLIPPED, &numbers, number.GetString(),
+                           static_cast<UINT>(number.GetLength()), nullptr);
+            dc->SetBkMode(oldMode);
+            dc->SetTextColor(oldText);
+            if (oldFont)
+                dc->SelectObject(oldFont);
+        }
+    }
+    if (strip.IsRectEmpty())
+        return;
+    dc->FillSolidRect(&strip, m_opt.selectionMargin ? RGB(230, 230, 230) : GetColorByIndex(kColorBackground));
+    if (line < 0 || line >= GetLineCount())
+        return;
+    const int x = m_bMarginLeft ? strip.right - 2 : strip.left + 2;
+    const int edge = m_bMarginLeft ? strip.right : strip.left;
+    auto mark = [&](CPen& pen, bool topTick, bool bottomTick) {
+        CPen* old = dc->SelectObject(&pen);
+        dc->MoveTo(x, strip.top);
+        dc->LineTo(x, strip.bottom);
+        if (topTick) {
+            dc->MoveTo(x, strip.top);
+            dc->LineTo(edge, strip.top);
+        }
+        if (bottomTick) {
+            dc->MoveTo(x, strip.bottom - 1);
+            dc->LineTo(edge, strip.bottom - 1);
+        }
+        dc->SelectObject(old);
+    };
+    if (IsLineSelection()) {
+        int first = 0, count = 0;
+        GetSelectedLineRange(first, count);
+        if (doc && line >= first && line < first + count && doc->SelectionTouchesBlock(this))
+            mark(m_penSelectionMark, line == first, line == first + count - 1);
+        return;
+    }
+    if (IsUnignoredDiffLine(line))
+        mark(m_penPlainMark, false, false);
+}
+
+bool CCodeMergeView::IsGapAfterLine(int line)
+{
+    CBaseTextBuffer* buffer = GetBuffer();
+    if (!buffer || line < 0 || line >= GetLineCount() - 1)
+        return false;
+    const int a = ConvertLineIndex(line, true, true);
+    const int b = ConvertLineIndex(line + 1, true, true);
+    if (a >= 0 && b >= 0)
+        return b != a + 1;
+    if (GetActiveView() != this)
+        return false;
+    CCodeMergeView* other = OtherView();
+    if (!other)
+        return false;
+    const int c = other->ConvertLineIndex(line, true, true);
+    const int d = other->ConvertLineIndex(line + 1, true, true);
+    return c >= 0 && d >= 0 && d != c + 1;
+}
+
+void CCodeMergeView::SelectDiffBlock(bool scroll, bool select, int pairIndex, int blockIndex)
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!doc)
+        return;
+    if (pairIndex == -1 || blockIndex == -1)
+        doc->GetCurrentBlock(pairIndex, blockIndex);
+    if (doc->CountChanges(false) <= 0 || pairIndex < 0)
+        return;
+    int first = -1, last = -1;
+    if (!doc->GetBlockRowRange(pairIndex, blockIndex, first, last))
+        return;
+    doc->InvalidateVisibleLinesInViews();
+    CCodeMergeView* views[2] = {this, OtherView()};
+    if (scroll) {
+        const int offset = GetVisibleLineCount() / 3;
+        const int row = GetFirstWrapRow(first);
+        CBaseMergeView::ScrollToWrapRow(row < offset ? 0 : row - offset, false, true);
+        SyncSplitterScroll(true);
+    }
+    for (CCodeMergeView* view : views) {
+        if (!view)
+            continue;
+        CPoint at(0, first);
+        view->CBaseMergeView::SetCursorPos(at, true);
+        view->SetAnchor(at);
+        view->CBaseMergeView::SetSelection(at, at, true);
+        if (select) {
+            const int end = std::min(last, view->GetLineCount() - 1);
+            view->CBaseMergeView::SetSelection(at, CPoint(view->CVxTextView::GetLineLength(end), end), true);
+            view->RefreshCaret();
+        }
+    }
+}
+
+void CCodeMergeView::RefreshCaret()
+{
+    CVxTextView::RefreshCaret();
+    if (IsLinked() || !m_bFocused || !GetBuffer())
+        return;
+    CDiffFrame* frame = GetDiffFrame();
+    if (!frame)
+        return;
+    const int row = m_ptCursor.y;
+    const int textLine = ConvertLineIndex(row, true, false);
+    frame->SetStatusValue(STATUS_PANE_SCREEN_LINE, row + 1);
+    frame->SetStatusValue(STATUS_PANE_TEXT_LINE, textLine >= 0 ? textLine + 1 : -1);
+    frame->SetStatusValue(STATUS_PANE_COLUMN, textLine >= 0 ? m_ptCursor.x + 1 : 1);
+    if (!frame->CanEdit())
+        HideCaret();
+}
+
+void CCodeMergeView::SyncSplitterScroll(bool vertical)
+{
+    if (IsLinked())
+        return;
+    if (CCodeMergeView* other = OtherView(); other && other->m_hWnd)
+        other->SyncScrollPosition(this, vertical);
+}
+
+bool CCodeMergeView::IsEditable()
+{
+    if (CDiffFrame* frame = GetDiffFrame(); frame && !frame->CanEdit())
+        return false;
+    return CVxEditView::IsEditable();
+}
+
+void CCodeMergeView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView)
+{
+    CVxEditView::OnActivateView(activate, activateView, deactiveView);
+    if (!activate)
+        return;
+    if (CCodeMergeView* other = OtherView(); other && other->HasSelection()) {
+        CPoint caret = other->m_ptCursor;
+        other->CVxTextView::SetSelection(caret, caret, false);
+        other->InvalidateVisibleLines();
+    }
+}
+
+void CCodeMergeView::OnSaveSide()
+{
+    if (CDiffFrame* frame = GetDiffFrame())
+        frame->SaveSideCommand(m_nSide == 0);
+}
+
+void CCodeMergeView::OnUpdateSaveSide(CCmdUI* cmdUI)
+{
+    CBaseTextBuffer* buffer = GetBuffer();
+    cmdUI->Enable(buffer && buffer->IsModified());
+}
+
+void CCodeMergeView::OnSelectLine()
+{
+    const int row = m_ptCursor.y;
+    if (row < 0 || row >= GetLineCount() || ConvertLineIndex(row, true, true) < 0)
+        return;
+    const CPoint end = row + 1 < GetLineCount() ? CPoint(0, row + 1) : CPoint(CVxTextView::GetLineLength(row), row);
+    CBaseMergeView::SetSelection(CPoint(0, row), end, true);
+}
+
+void CCodeMergeView::OnSelectDiffBlock()
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!doc || !IsUnignoredDiffLine(m_ptCursor.y))
+        return;
+    int pair = -1, block = -1;
+    if (doc->FindBlockAtRow(m_ptCursor.y, pair, block))
+        doc->SetCurrentBlock(pair, block, false, true);
+    int first = -1, last = -1;
+    if (pair >= 0 && doc->GetBlockRowRange(pair, block, first, last)) {
+        last = std::min(last, GetLineCount() - 1);
+        CBaseMergeView::SetSelection(CPoint(0, first), CPoint(CVxTextView::GetLineLength(last), last), true);
+    }
+}

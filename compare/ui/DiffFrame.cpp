@@ -1,0 +1,708 @@
+#include "compare/ui/DiffFrame.h"
+
+#include <algorithm>
+
+#include "app/IdenticalInputs.h"
+#include "app/ui/MainFrame.h"
+#include "compare/CodeMergeDoc.h"
+#include "compare/ui/CodeMergeView.h"
+#include "compare/ui/CompareReportSource.h"
+#include "compare/ui/CompareReports.h"
+#include "platform/base/UiHooks.h"
+#include "platform/ui/docview/View.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
+#include "settings/ui/IconHelpers.h"
+
+IMPLEMENT_DYNCREATE(CDiffFrame, CVxMDIChildWndEx)
+
+BEGIN_MESSAGE_MAP(CDiffFrame, CVxMDIChildWndEx)
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_VIEW_CURSOR_LINE, &CDiffFrame::OnViewCursorLine)
+ON_COMMAND(kIdSaveLeft, &CDiffFrame::OnSaveLeft)
+ON_COMMAND(kIdSaveRight, &CDiffFrame::OnSaveRight)
+ON_COMMAND(kIdSaveBoth, &CDiffFrame::OnSaveBoth)
+ON_COMMAND(kIdRefresh, &CDiffFrame::OnRefresh)
+ON_COMMAND(kIdSwitchLayout, &CDiffFrame::OnSwitchLayout)
+ON_UPDATE_COMMAND_UI(kIdSaveLeft, &CDiffFrame::OnUpdateSaveLeft)
+ON_UPDATE_COMMAND_UI(kIdSaveRight, &CDiffFrame::OnUpdateSaveRight)
+ON_UPDATE_COMMAND_UI(kIdSaveBoth, &CDiffFrame::OnUpdateSaveBoth)
+END_MESSAGE_MAP()
+
+// ---- Layout tables ------------------------------------------------------------------------
+
+namespace {
+
+struct P {
+    int a, b;
+};
+
+// A row from the values the tables name: the position reference, the position mode,
+// the alignment and the position, the size reference and the size; everything else is
+// unset or empty.
+constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P sizeRef, P size, int kind,
+                         int nested)
+{
+    TLayoutRow r{};
+    r.itemId = id;
+    r.controlId = control;
+    r.order = 0;
+    r.positionRef[0] = ref.a;
+    r.positionRef[1] = ref.b;
+    r.positionMode[0] = mode.a;
+    r.positionMode[1] = mode.b;
+    r.alignment[0] = align.a;
+    r.alignment[1] = align.b;
+    r.position[0] = pos.a;
+    r.position[1] = pos.b;
+    for (int& v : r.reserved)
+        v = kLayoutUnset;
+    r.sizeRef[0] = sizeRef.a;
+    r.sizeRef[1] = sizeRef.b;
+    r.size[0] = size.a;
+    r.size[1] = size.b;
+    r.minSize[0] = r.minSize[1] = kLayoutUnset;
+    r.maxSize[0] = r.maxSize[1] = kLayoutUnset;
+    r.inset = 0;
+    r.kind = kind;
+    r.childCount = nested;
+    return r;
+}
+
+constexpr int kBarSlot = 100;
+
+// The tool strip: the same rows in every table.
+#define DIFF_FRAME_TOOL_ROWS                                                                                           \
+    Row(0, kIdSaveBoth, {1, 1}, {1, 2}, {1, 4}, {-50, 1}, {1, 2}, {30, 0}, -1, 0),                                     \
+        Row(0, kIdSaveLeft, {kIdSaveBoth, 2}, {2, 2}, {3, 4}, {1, 1}, {1, 2}, {30, 0}, -1, 0),                         \
+        Row(0, kIdSaveRight, {1, 2}, {2, 2}, {3, 4}, {2, 1}, {1, 2}, {30, 0}, -1, 0),                                  \
+        Row(0, kIdRefresh, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {1, 2}, {30, 0}, -1, 0),                                    \
+        Row(0, kIdLeftPathBox, {kIdRefresh, 2}, {2, 2}, {1, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),                      \
+        Row(0, kIdRightPathBox, {kIdSaveBoth, 2}, {2, 2}, {1, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0)
+
+const TLayoutGroupHeader kHeaderA{0, 0, {0, 0, 0, 0}, 0, 3};
+const TLayoutGroupHeader kHeaderB{0, 0, {0, 0, 0, 0}, 0, 2};
+
+const TLayoutRow kTable1[] = {
+    Row(kBarSlot, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {1, 2}, {30, -1}, 1, 1),
+    Row(0, kIdOverviewBar, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, -1, 0),
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
+    DIFF_FRAME_TOOL_ROWS,
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 1),
+    Row(0, kIdSideBySideSplitter, {2, 2}, {2, 2}, {3, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),
+};
+
+const TLayoutRow kTable2[] = {
+    Row(kBarSlot, 0, {2, 2}, {2, 2}, {3, 4}, {2, 1}, {1, 2}, {30, -1}, 1, 1),
+    Row(0, kIdOverviewBar, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, -1, 0),
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
+    DIFF_FRAME_TOOL_ROWS,
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 1),
+    Row(0, kIdSideBySideSplitter, {2, 2}, {2, 2}, {3, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),
+};
+
+const TLayoutRow kTable3[] = {
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
+    DIFF_FRAME_TOOL_ROWS,
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 2),
+    Row(kBarSlot, kIdOverviewBar, {1, 2}, {2, 2}, {1, 4}, {1, 1}, {1, 2}, {30, -1}, -1, 0),
+    Row(0, kIdSideBySideSplitter, {kIdOverviewBar, 2}, {2, 2}, {1, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),
+};
+
+const TLayoutRow kTable4[] = {
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
+    DIFF_FRAME_TOOL_ROWS,
+    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 2),
+    Row(kBarSlot, kIdOverviewBar, {1, 2}, {2, 2}, {3, 4}, {2, 1}, {1, 2}, {30, -1}, -1, 0),
+    Row(0, kIdSideBySideSplitter, {kIdOverviewBar, 2}, {2, 2}, {3, 4}, {1, 1}, {2, 2}, {-1, -1}, -1, 0),
+};
+
+#undef DIFF_FRAME_TOOL_ROWS
+
+CAppSettings* Settings() { return GetAppSettings(); }
+
+} // namespace
+
+TDiffFrameLayout GetDiffFrameLayout(int align)
+{
+    switch (align) {
+    case 2: return {&kHeaderA, kTable2, static_cast<int>(std::size(kTable2))};
+    case 3: return {&kHeaderB, kTable3, static_cast<int>(std::size(kTable3))};
+    case 4: return {&kHeaderB, kTable4, static_cast<int>(std::size(kTable4))};
+    default: return {&kHeaderA, kTable1, static_cast<int>(std::size(kTable1))};
+    }
+}
+
+int ComputeFirstPaneSize(int layoutMode, int align, int barWidth, CSize splitter, int frameWidth)
+{
+    int size = layoutMode ? splitter.cy / 2 : splitter.cx / 2;
+    if (!layoutMode && align == 3)
+        size = frameWidth / 2 - barWidth;
+    else if (!layoutMode && align == 4)
+        size = frameWidth / 2;
+    return size - 5;
+}
+
+int ComputeSplitMiddle(int align, int barWidth, int frameWidth)
+{
+    int middle = frameWidth / 2;
+    if (align == 1)
+        middle = barWidth + (frameWidth - barWidth) / 2;
+    else if (align == 2)
+        middle = (frameWidth - barWidth) / 2;
+    return middle - 3;
+}
+
+// ---- Creation -----------------------------------------------------------------------------
+
+CDiffFrame::CDiffFrame()
+{
+    if (CAppSettings* s = Settings()) {
+        m_nLayoutMode = s->GeneralFileViewLayoutMode ? 1 : 0;
+        m_nEditable = s->GeneralIsEditable;
+    }
+}
+
+CDiffFrame::~CDiffFrame() = default;
+
+void CDiffFrame::OnDestroy()
+{
+    // The document goes with its last view, before this frame: it must not call back.
+    if (m_pDoc)
+        m_pDoc->SetFrame(nullptr);
+    m_pDoc = nullptr;
+    CVxMDIChildWndEx::OnDestroy();
+}
+
+BOOL CDiffFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MAXIMIZEBOX;
+    return CVxMDIChildWndEx::PreCreateWindow(cs);
+}
+
+int CDiffFrame::OverviewBarAlign() const
+{
+    CAppSettings* s = Settings();
+    return s ? s->GeneralOverviewBarAlign : 1;
+}
+
+int CDiffFrame::OverviewBarWidth() const
+{
+    CAppSettings* s = Settings();
+    return s ? s->GeneralOverviewBarWidth : 25;
+}
+
+bool CDiffFrame::CreateButton(CMFCButton& button, UINT id, UINT icon, UINT disabledIcon, LPCWSTR tooltip)
+{
+    if (!button.Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_ICON, CRect(), this, id))
+        return false;
+    HICON normal = LoadIconResource(icon, 16, 16);
+    HICON disabled = disabledIcon ? LoadIconResource(disabledIcon, 16, 16) : nullptr;
+    if (normal)
+        button.SetImage(normal, TRUE, nullptr, disabled);
+    button.SetTooltip(tooltip);
+    return true;
+}
+
+BOOL CDiffFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
+{
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
+    if (!m_sideBySide.CreateStatic(this, 1, 2, style, kIdSideBySideSplitter))
+        return FALSE;
+    if (!m_stacked.CreateStatic(this, 2, 1, style, kIdStackedSplitter))
+        return FALSE;
+    if (!m_sideBySide.CreateView(0, 0, RUNTIME_CLASS(CCodeMergeView), CSize(-1, 200), context) ||
+        !m_sideBySide.CreateView(0, 1, RUNTIME_CLASS(CCodeMergeView), CSize(-1, 200), context))
+        return FALSE;
+    m_stacked.ShowWindow(SW_HIDE);
+
+    m_pLeftView = dynamic_cast<CCodeMergeView*>(m_sideBySide.GetPane(0, 0));
+    m_pRightView = dynamic_cast<CCodeMergeView*>(m_sideBySide.GetPane(0, 1));
+    if (!m_pLeftView || !m_pRightView)
+        return FALSE;
+    m_pLeftView->SetSide(0);
+    m_pRightView->SetSide(1);
+    m_pLeftView->SetLayoutMode(m_nLayoutMode);
+    m_pRightView->SetLayoutMode(m_nLayoutMode);
+    // By default both margins face the middle.
+    CAppSettings* s = Settings();
+    m_pRightView->SetMarginOnLeft(true);
+    m_pLeftView->SetMarginOnLeft(!(s ? s->GeneralMarginRightForLeftCV : 1));
+
+    if (!m_overviewBar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, kIdOverviewBar))
+        return FALSE;
+
+    const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+    for (auto [box, id, cue] : {std::tuple{&m_leftPath, kIdLeftPathBox, L"Left"},
+                                std::tuple{&m_rightPath, kIdRightPathBox, L"Right"}}) {
+        if (!box->Create(boxStyle, CRect(0, 0, 100, 200), this, id))
+            return FALSE;
+        box->SetCueText(cue);
+        box->SetMinVisibleItems(10);
+        box->SetCompareKind(CComboBoxCustom::kCompareFiles);
+    }
+    m_leftPath.SetPartners(&m_rightPath, nullptr, TRUE);
+
+    if (!CreateButton(m_saveLeft, kIdSaveLeft, IDI_SAVE, 0, L"Save the left file") ||
+        !CreateButton(m_saveRight, kIdSaveRight, IDI_SAVE, 0, L"Save the right file") ||
+        !CreateButton(m_saveBoth, kIdSaveBoth, IDI_SAVE_BOTH, 0, L"Save the left and right file") ||
+        !CreateButton(m_refresh, kIdRefresh, IDI_REFRESH, 0, L"Refresh to reload the left and right file"))
+        return FALSE;
+
+    // Building the arrangement the option asks for.
+    m_nLayoutMode = m_nLayoutMode ? 0 : 1;
+    OnSwitchLayout();
+    ApplyLayout();
+
+    m_pDoc = dynamic_cast<CCodeMergeDoc*>(context ? context->m_pCurrentDoc : nullptr);
+    if (m_pDoc) {
+        m_pDoc->SetFrame(this);
+        m_pDoc->SetViews(m_pLeftView, m_pRightView, nullptr, nullptr);
+    }
+    SetActiveView(m_pLeftView, FALSE);
+    SetPathComboFonts();
+    FillPathCombosFromHistory();
+    return TRUE;
+}
+
+// ---- Layout -------------------------------------------------------------------------------
+
+void CDiffFrame::ReparentViews(CExSplitterWnd& to, bool stacked)
+{
+    m_pLeftView->SetParent(&to);
+    m_pLeftView->SetDlgCtrlID(to.IdFromRowCol(0, 0));
+    m_pRightView->SetParent(&to);
+    m_pRightView->SetDlgCtrlID(stacked ? to.IdFromRowCol(1, 0) : to.IdFromRowCol(0, 1));
+}
+
+void CDiffFrame::OnSwitchLayout()
+{
+    if (!m_pLeftView || !m_pRightView)
+        return;
+    if (m_pDoc)
+        m_pDoc->SetSharedWrap(true);
+    CAppSettings* s = Settings();
+    if (m_nLayoutMode == 1) {
+        m_nLayoutMode = 0;
+        ReparentViews(m_sideBySide, false);
+        m_layout.ReplaceControlId(kIdStackedSplitter, kIdSideBySideSplitter);
+        m_sideBySide.ShowWindow(SW_SHOW);
+        m_stacked.ShowWindow(SW_HIDE);
+    } else {
+        m_nLayoutMode = 1;
+        ReparentViews(m_stacked, true);
+        m_layout.ReplaceControlId(kIdSideBySideSplitter, kIdStackedSplitter);
+        m_stacked.ShowWindow(SW_SHOW);
+        m_sideBySide.ShowWindow(SW_HIDE);
+    }
+    if (s)
+        s->GeneralFileViewLayoutMode = m_nLayoutMode;
+    m_pLeftView->SetLayoutMode(m_nLayoutMode);
+    m_pRightView->SetLayoutMode(m_nLayoutMode);
+    const int align = OverviewBarAlign();
+    CExSplitterWnd& shown = GetSplitter(m_nLayoutMode);
+    // Placed as a scroll bar, the overview bar stands in for the views' vertical bar.
+    shown.SetScrollStyle(align == 3 || align == 4 ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL);
+    RelayoutControls();
+    if (m_pDoc)
+        m_pDoc->SetSharedWrap(false);
+}
+
+void CDiffFrame::ApplyLayout()
+{
+    const int align = OverviewBarAlign();
+    CExSplitterWnd& splitter = GetSplitter(m_nLayoutMode);
+    splitter.SetScrollStyle(align == 3 || align == 4 ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL);
+    const TDiffFrameLayout layout = GetDiffFrameLayout(align);
+    CWnd* containers[] = {this};
+    m_layout.Init(containers, layout.header, 1, layout.rows, layout.rowCount);
+    if (m_nLayoutMode)
+        m_layout.ReplaceControlId(kIdSideBySideSplitter, kIdStackedSplitter);
+    else
+        m_layout.ReplaceControlId(kIdStackedSplitter, kIdSideBySideSplitter);
+    UpdateOverviewBarSlot(false);
+    RelayoutControls();
+}
+
+void CDiffFrame::UpdateOverviewBarSlot(bool relayout)
+{
+    if (TLayoutItem* item = m_layout.FindItem(kBarSlot))
+        item->row.size[0] = OverviewBarAlign() == 5 ? 0 : OverviewBarWidth();
+    if (relayout)
+        RelayoutControls();
+}
+
+int CDiffFrame::GetFirstPaneSize()
+{
+    CRect splitter;
+    GetSplitter(m_nLayoutMode).GetWindowRect(&splitter);
+    CRect client;
+    GetClientRect(&client);
+    return ComputeFirstPaneSize(m_nLayoutMode, OverviewBarAlign(), OverviewBarWidth(), splitter.Size(),
+                                client.Width());
+}
+
+int CDiffFrame::GetSplitMiddle()
+{
+    CRect window;
+    GetWindowRect(&window);
+    return ComputeSplitMiddle(OverviewBarAlign(), OverviewBarWidth(), window.Width());
+}
+
+void CDiffFrame::RelayoutControls()
+{
+    if (!m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    const DWORD leftSel = m_leftPath.m_hWnd ? m_leftPath.GetEditSel() : 0;
+    const DWORD rightSel = m_rightPath.m_hWnd ? m_rightPath.GetEditSel() : 0;
+    m_leftPath.SetRedraw(FALSE);
+    m_rightPath.SetRedraw(FALSE);
+    m_layout.RecalcLayout();
+    m_leftPath.SetEditSel(LOWORD(leftSel), HIWORD(leftSel));
+    m_rightPath.SetEditSel(LOWORD(rightSel), HIWORD(rightSel));
+    CExSplitterWnd& splitter = GetSplitter(m_nLayoutMode);
+    CRect inside;
+    splitter.GetClientRect(&inside);
+    if (!inside.IsRectEmpty()) {
+        const int first = std::max(GetFirstPaneSize(), 0);
+        if (m_nLayoutMode)
+            splitter.SetRowInfo(0, first, 0);
+        else
+            splitter.SetColumnInfo(0, first, 0);
+        splitter.RecalcLayout();
+    }
+    m_leftPath.SetRedraw(TRUE);
+    m_rightPath.SetRedraw(TRUE);
+    for (CWnd* w : std::initializer_list<CWnd*>{&m_leftPath, &m_rightPath, &m_saveLeft, &m_saveRight, &m_saveBoth,
+                                                &m_refresh})
+        if (w->m_hWnd)
+            w->Invalidate();
+    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
+        if (view && view->m_hWnd) {
+            view->ResetDisplayCache();
+            view->Invalidate(FALSE);
+        }
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CDiffFrame::OnSize(UINT type, int cx, int cy)
+{
+    CVxMDIChildWndEx::OnSize(type, cx, cy);
+    if (cx != 0 && m_sideBySide.m_hWnd && m_pDoc) {
+        if (m_lastClient == CSize(cx, cy))
+            return;
+        m_lastClient = CSize(cx, cy);
+        RelayoutControls();
+        return;
+    }
+    m_lastClient = CSize(0, 0);
+}
+
+void CDiffFrame::SetPathComboFonts()
+{
+    // The boxes keep the toolkit's default font, which is the program's default font.
+}
+
+void CDiffFrame::FillPathCombosFromHistory()
+{
+    m_leftPath.ResetContent();
+    m_rightPath.ResetContent();
+    CAppSettings* s = Settings();
+    if (!s)
+        return;
+    // Each box takes the five most recent distinct paths of its side.
+    for (POSITION pos = s->m_HistoryList.GetHeadPosition();
+         pos && (m_leftPath.GetCount() < 5 || m_rightPath.GetCount() < 5);) {
+        const THistoryItem* item = s->m_HistoryList.GetNext(pos);
+        if (!item || item->kind != THistoryItem::FilePair)
+            continue;
+        if (m_leftPath.GetCount() < 5 && !item->firstPath.IsEmpty())
+            m_leftPath.AddUniqueString(item->firstPath, FALSE);
+        if (m_rightPath.GetCount() < 5 && !item->secondPath.IsEmpty())
+            m_rightPath.AddUniqueString(item->secondPath, FALSE);
+    }
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+bool CDiffFrame::CheckFilesAvailable(LPCWSTR left, LPCWSTR right)
+{
+    const bool hasLeft = GetPathType(left) != 0;
+    const bool hasRight = GetPathType(right) != 0;
+    if (hasLeft && hasRight)
+        return true;
+    LPCWSTR text = !hasLeft && !hasRight
+                       ? L"The both file are no longer available, click \"Yes\" to close diff."
+                   : !hasRight ? L"The right file is no longer available, click \"Yes\" to close diff."
+                               : L"The left file is no longer available, click \"Yes\" to close diff.";
+    if (dyvex::AppMessageBox(text, MB_ICONQUESTION | MB_YESNO) == IDYES)
+        PostMessage(WM_CLOSE);
+    return false;
+}
+
+void CDiffFrame::UpdateTitles()
+{
+    if (!m_pDoc)
+        return;
+    CString title;
+    BuildFullTabTitle(m_pDoc->GetLeftFileName(), m_pDoc->GetRightFileName(), m_strFullTitle, this, FALSE, FALSE);
+    BuildTabTitle(m_pDoc->GetLeftFileName(), m_pDoc->GetRightFileName(), title, this, FALSE, FALSE);
+    m_pDoc->SetTitle(title);
+    OnUpdateFrameTitle(TRUE);
+}
+
+BOOL CDiffFrame::OpenFiles(LPCWSTR leftPath, LPCWSTR rightPath, BOOL useCodeMode, BOOL unifiedDiff)
+{
+    if (!m_pDoc)
+        return FALSE;
+    const CString left = leftPath ? leftPath : L"";
+    const CString right = rightPath ? rightPath : L"";
+    CMainFrame* main = GetMainFrameWnd();
+    const TLanguageRecord* language = nullptr;
+    if ((!m_bRefreshing && useCodeMode) || m_pDoc->IsCodeOriented())
+        GetCommonFileType(left, right, language);
+    if (!unifiedDiff && !PromptIdenticalInputs(left, right, Settings())) {
+        PostMessage(WM_CLOSE);
+        return FALSE;
+    }
+    if (m_bRefreshing && m_bMissingFile && !CheckFilesAvailable(left, right))
+        return FALSE;
+    m_bMissingFile = false;
+    m_nPathChoices = 0;
+    CWaitCursor wait;
+
+    m_leftPath.SetWindowText(left);
+    m_rightPath.SetWindowText(right);
+    m_pLeftView->SetSide(0);
+    m_pRightView->SetSide(1);
+    m_pLeftView->SetLayoutMode(m_nLayoutMode);
+    m_pRightView->SetLayoutMode(m_nLayoutMode);
+
+    if (left.IsEmpty() && right.IsEmpty()) {
+        m_pDoc->OpenDocs(nullptr, nullptr, nullptr, true);
+        CString title;
+        BuildTabTitle(nullptr, nullptr, title, this, FALSE, FALSE);
+        m_pDoc->SetTitle(title);
+        OnUpdateFrameTitle(TRUE);
+        return TRUE;
+    }
+    const bool setNames =
+        !(m_bRefreshing && left == m_pDoc->GetLeftFileName() && right == m_pDoc->GetRightFileName());
+    // A file that could not be read leaves nothing to show or report: the user (or the
+    // run's log) has been told why, and the caller hears of the failure.
+    if (!m_pDoc->OpenDocs(left, right, setNames ? language : m_pDoc->GetLanguageRecord(), setNames))
+        return FALSE;
+    if (main) {
+        main->SetStatusText(STATUS_PANE_ENCODING, m_pDoc->GetEncodingText());
+        main->SetStatusText(STATUS_PANE_LINE_ENDING, m_pDoc->GetLineEndText());
+    }
+    SetStatusValue(STATUS_PANE_TOTAL_DIFF, m_pDoc->CountChanges(true));
+    if (!left.IsEmpty())
+        m_leftPath.AddUniqueString(left, FALSE);
+    if (!right.IsEmpty())
+        m_rightPath.AddUniqueString(right, FALSE);
+    UpdateTitles();
+    CAppSettings* s = Settings();
+    if (!m_bRefreshing && (!s || s->GeneralJumpToFirstDiff) && m_pDoc->HasDiffPairs())
+        m_pDoc->SetCurrentBlock(0, 0, true, true);
+    if (unifiedDiff && main) {
+        const bool written = WriteReportFile(main->GetUnifiedDiffFileName(), main->GetUnifiedDiffFormat(),
+                                             main->GetUnifiedDiffWriterFlag() != 0);
+        main->UnifiedDiffWritten(written);
+    }
+    return TRUE;
+}
+
+// ---- Reports ------------------------------------------------------------------------------
+
+bool CDiffFrame::GenerateReport(LPCWSTR path, int format, int layout, int contextRows, bool useColour,
+                                bool listFunctions, const CString& log, bool newFile)
+{
+    if (!m_pDoc)
+        return false;
+    CCompareReportSource source(*m_pDoc, m_pLeftView, m_pRightView);
+    return GenerateCompareReport(&source, path, format, layout, contextRows, useColour, listFunctions, log, newFile);
+}
+
+bool CDiffFrame::WriteReportFile(LPCWSTR path, int format, BOOL newFile)
+{
+    if (!m_pDoc)
+        return false;
+    CCompareReportSource source(*m_pDoc, m_pLeftView, m_pRightView);
+    CMainFrame* main = GetMainFrameWnd();
+    // The unattended run of one pair always writes a new unified diff, whatever the
+    // options say; the joined reports of several tabs follow the options.
+    const bool unattended = main && main->IsUnifiedDiffOutputMode() && !main->HasSeveralFileCompares();
+    return WriteCompareReportFile(&source, path, format, newFile != FALSE, unattended);
+}
+
+// ---- The main frame's questions -----------------------------------------------------------
+
+void CDiffFrame::AddSidePath(int side, LPCWSTR path)
+{
+    CComboBoxCustom& box = side == 0 ? m_leftPath : m_rightPath;
+    if (!box.m_hWnd)
+        return;
+    box.AddUniqueString(path, FALSE);
+    box.SetWindowText(path);
+}
+
+CString CDiffFrame::GetSidePath(int side) const
+{
+    if (m_pDoc) {
+        const CString& name = side == 0 ? m_pDoc->GetLeftFileName() : m_pDoc->GetRightFileName();
+        if (!name.IsEmpty())
+            return name;
+    }
+    const CComboBoxCustom& box = side == 0 ? m_leftPath : m_rightPath;
+    CString text;
+    if (box.m_hWnd)
+        box.GetWindowText(text);
+    return text;
+}
+
+int CDiffFrame::SideAtPoint(CPoint screenPoint) const
+{
+    for (CCodeMergeView* view : {m_pLeftView, m_pRightView}) {
+        if (!view || !view->m_hWnd)
+            continue;
+        CRect rect;
+        view->GetWindowRect(&rect);
+        if (rect.PtInRect(screenPoint))
+            return view->GetSide();
+    }
+    return -1;
+}
+
+bool CDiffFrame::SaveModifiedSides() { return !m_pDoc || m_pDoc->SaveModified() != FALSE; }
+
+void CDiffFrame::RefreshViews()
+{
+    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
+        if (view)
+            view->RefreshStyle();
+}
+
+IMergeView* CDiffFrame::GetActiveMergeView()
+{
+    auto* view = dynamic_cast<CCodeMergeView*>(GetActiveView());
+    return view ? static_cast<IMergeView*>(view) : nullptr;
+}
+
+int CDiffFrame::GetStatusValue(UINT pane)
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main ? main->GetStatusValue(pane) : 0;
+}
+
+void CDiffFrame::SetStatusValue(UINT pane, int value)
+{
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->SetStatusValue(pane, value);
+}
+
+bool CDiffFrame::IsUnifiedDiffOutputMode()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main && main->IsUnifiedDiffOutputMode();
+}
+
+bool CDiffFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record)
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main && main->GetCommonFileType(left, right, record);
+}
+
+bool CDiffFrame::HasSeveralFileCompares()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main && main->HasSeveralFileCompares();
+}
+
+bool CDiffFrame::SaveSideCommand(bool bLeft)
+{
+    if (!m_pDoc)
+        return false;
+    const CString& name = bLeft ? m_pDoc->GetLeftFileName() : m_pDoc->GetRightFileName();
+    if (name.IsEmpty()) {
+        dyvex::AppMessageBox(bLeft ? L"Warning: the left file name are unknown, please use \"Save Left File As\"."
+                                   : L"Warning: the right file name are unknown, please use \"Save Right File As\".",
+                             MB_OK);
+        return false;
+    }
+    CWaitCursor wait;
+    const bool saved = m_pDoc->SaveSide(bLeft, name);
+    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
+        if (view)
+            view->InvalidateVisibleLines();
+    return saved;
+}
+
+bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool, bool& saveLeft, bool& saveRight)
+{
+    saveLeft = saveRight = false;
+    CString text = L"Save the changes of ";
+    text += leftModified && rightModified ? L"both files" : leftModified ? L"the left file" : L"the right file";
+    text += L"?";
+    const int answer = dyvex::AppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    saveLeft = answer == IDYES && leftModified;
+    saveRight = answer == IDYES && rightModified;
+    return true;
+}
+
+void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(WM_CLOSE); }
+
+// ---- Commands -----------------------------------------------------------------------------
+
+LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM)
+{
+    // The overview bar will follow it; for now the frame keeps the line.
+    m_nCursorLine = static_cast<int>(wParam);
+    return 0;
+}
+
+void CDiffFrame::OnSaveLeft() { SaveSideCommand(true); }
+
+void CDiffFrame::OnSaveRight() { SaveSideCommand(false); }
+
+void CDiffFrame::OnSaveBoth()
+{
+    if (!m_pDoc)
+        return;
+    if (m_pDoc->GetLeftBuffer()->IsModified())
+        SaveSideCommand(true);
+    if (m_pDoc->GetRightBuffer()->IsModified())
+        SaveSideCommand(false);
+}
+
+void CDiffFrame::OnRefresh()
+{
+    if (!m_pDoc || !m_pDoc->ConfirmDiscardEdits())
+        return;
+    const CString left = m_pDoc->GetLeftFileName(), right = m_pDoc->GetRightFileName();
+    CAppSettings* s = Settings();
+    m_bRefreshing = true;
+    OpenFiles(left, right, s ? s->AllowUsecodeMode : TRUE, FALSE);
+    m_bRefreshing = false;
+}
+
+void CDiffFrame::OnUpdateSaveLeft(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_pDoc->GetLeftBuffer()->IsModified()); }
+
+void CDiffFrame::OnUpdateSaveRight(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_pDoc && m_pDoc->GetRightBuffer()->IsModified());
+}
+
+void CDiffFrame::OnUpdateSaveBoth(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_pDoc && (m_pDoc->GetLeftBuffer()->IsModified() || m_pDoc->GetRightBuffer()->IsModified()));
+}

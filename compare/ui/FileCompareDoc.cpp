@@ -1,0 +1,3 @@
+#include "compare/ui/FileCompareDoc.h"
+
+IMPLEMENT_DYNCREATE(CFileCompareDoc, CDocument)

@@ -1,0 +1,502 @@
+// The two-way compare window offscreen: a document template opens the frame with its
+// two views, the frame opens two small files, and the test reads back what a user
+// would see (row colours, hatched rows, changed characters), drives navigation,
+// editing, undo and saving through messages, and checks the frame's layout.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compare/CodeMergeDoc.h"
+#include "compare/ui/CodeMergeView.h"
+#include "compare/ui/CompareWindows.h"
+#include "compare/ui/DiffFrame.h"
+#include "compare/ui/FileCompareDoc.h"
+#include "parse/FakeLanguageLookup.h"
+#include "parse/TestFiles.h"
+#include "platform/base/Resources.h"
+#include "platform/base/Responder.h"
+#include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "settings/ColorMath.h"
+#include "tests/platform/ui/FrameTestSupport.h"
+
+using dyvex::test::Pixels;
+using dyvex::test::UiTestHarness;
+
+namespace {
+
+constexpr UINT IDR_COMPARE_MAIN = 7300;
+constexpr UINT kCmdUndo = 57643;
+
+const dyvex::StringTableRegistration kStrings{
+    {IDR_COMPARE_MAIN, L"Compare Test"},
+    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
+};
+const dyvex::MenuRegistration kMainMenu(IDR_COMPARE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+
+class CompareMain : public CMDIFrameWndEx {};
+
+// Answers every question with Yes and keeps its text.
+class YesResponder : public dyvex::IModalResponder {
+public:
+    YesResponder() : m_scope(*this) {}
+    int OnMessageBox(const CString& text, const CString&, UINT) override
+    {
+        asked.push_back(text);
+        return answer;
+    }
+    std::vector<CString> asked;
+    int answer = IDYES;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+std::string ReadBytes(const CString& path)
+{
+    std::ifstream in(std::string(path.GetString(), path.GetString() + path.GetLength()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Rows of the sample pair: = same, * changed, < left only, > right only.
+const char* const kLeft = "alpha\nbeta one\ngamma\ndelta\nzeta\n";
+const char* const kRight = "alpha\nbeta two\ndelta\nepsilon\nzeta\n";
+enum : int { kRowSame = 0, kRowChanged = 1, kRowDeleted = 2, kRowInserted = 4 };
+
+class CompareWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        SetAppSettings(&settings);
+        ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+        // The tab's own menu and keys, as the program has them.
+        LinkCompareWindowResources();
+        tmpl = new CMultiDocTemplate(IDR_FILECOMPARE, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
+                                     RUNTIME_CLASS(CCodeMergeView));
+        app.AddDocTemplate(tmpl);
+        main = new CompareMain;
+        ASSERT_TRUE(main->LoadFrame(IDR_COMPARE_MAIN));
+        app.m_pMainWnd = main;
+        main->MoveWindow(0, 0, 1000, 600);
+        main->ShowWindow(SW_SHOW);
+        ui().Pump();
+    }
+    void TearDown() override
+    {
+        dyvex::test::CloseMainWindow(app);
+        ui().Pump();
+        SetAppSettings(nullptr);
+    }
+    static UiTestHarness& ui() { return UiTestHarness::Get(); }
+
+    // A new compare tab over two files written for the test; with a language the
+    // document compares code, else the frame opens the files as the main frame would.
+    void Open(const std::string& left, const std::string& right, const char* suffix = ".txt",
+              const TLanguageRecord* language = nullptr)
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        leftPath = WriteTestFile(name + "_l" + suffix, left);
+        rightPath = WriteTestFile(name + "_r" + suffix, right);
+        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+        frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
+        ASSERT_NE(frame, nullptr);
+        frame->MoveWindow(0, 0, 900, 500);
+        ui().Pump();
+        if (language)
+            ASSERT_TRUE(frame->GetMergeDoc()->OpenDocs(leftPath, rightPath, language, true));
+        else
+            ASSERT_TRUE(frame->OpenFiles(leftPath, rightPath, FALSE, FALSE));
+        ui().Pump();
+        doc = frame->GetMergeDoc();
+        leftView = frame->GetLeftView();
+        rightView = frame->GetRightView();
+    }
+
+    // The colours of the pixels of one row of a view between two x positions.
+    static std::vector<COLORREF> RowPixels(CCodeMergeView* view, int row, int x0, int x1)
+    {
+        Pixels p = ui().Grab(view->m_hWnd);
+        const int h = view->GetLineHeight();
+        std::vector<COLORREF> out;
+        const int y = (row - view->CVxTextView::GetTopLine()) * h + h / 2;
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x)
+            out.push_back(p.At(x, y));
+        return out;
+    }
+    static bool Has(const std::vector<COLORREF>& pixels, COLORREF colour)
+    {
+        return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+    }
+    // The text area's part right of the text of short rows, where only the row's
+    // background shows (the left view's margin is at its right edge).
+    static std::vector<COLORREF> RowTail(CCodeMergeView* view, int row)
+    {
+        CRect client;
+        view->GetClientRect(&client);
+        const int cw = view->GetCharWidth();
+        const int right = client.Width() - view->GetMarginWidth() - view->GetMarginGap();
+        const int left = view->GetSide() == 0 ? 0 : view->GetMarginWidth() + view->GetMarginGap();
+        return RowPixels(view, row, left + 20 * cw, left + right - 4);
+    }
+
+    CWinApp app{L"CompareWindowTest"};
+    CAppSettings settings{nullptr};
+    CFakeLanguageLookup lookup;
+    YesResponder answers;
+    CMultiDocTemplate* tmpl = nullptr;
+    CompareMain* main = nullptr;
+    CDiffFrame* frame = nullptr;
+    CCodeMergeDoc* doc = nullptr;
+    CCodeMergeView* leftView = nullptr;
+    CCodeMergeView* rightView = nullptr;
+    CString leftPath, rightPath;
+};
+
+TEST_F(CompareWindowTest, OpeningShowsBothFilesInTheirViews)
+{
+    Open(kLeft, kRight);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(leftView->GetBuffer(), doc->GetLeftBuffer());
+    EXPECT_EQ(rightView->GetBuffer(), doc->GetRightBuffer());
+    EXPECT_EQ(leftView->GetSide(), 0);
+    EXPECT_EQ(rightView->GetSide(), 1);
+    EXPECT_EQ(leftView->GetLineCount(), rightView->GetLineCount());
+    EXPECT_EQ(frame->GetSidePath(0), leftPath);
+    EXPECT_EQ(frame->GetSidePath(1), rightPath);
+    CString text;
+    frame->GetPathBox(true).GetWindowText(text);
+    EXPECT_EQ(text, leftPath);
+    EXPECT_NE(frame->GetDocumentName(nullptr).Find(L"<-->"), -1) << frame->GetDocumentName(nullptr).GetString();
+    EXPECT_TRUE(doc->HasDiffPairs());
+    EXPECT_EQ(frame->GetActiveView(), leftView);
+    EXPECT_TRUE(answers.asked.empty()) << answers.asked.front().GetString();
+}
+
+TEST_F(CompareWindowTest, RowsShowTheirKindsInTheStyleColours)
+{
+    Open(kLeft, kRight);
+    const COLORREF white = RGB(255, 255, 255);
+    const COLORREF leftChanged = AdjustColorLightness(settings.GetStyleColor(2, 7), false, true);
+    const COLORREF rightChanged = AdjustColorLightness(settings.GetStyleColor(2, 8), false, true);
+    const COLORREF leftLone = settings.GetStyleColor(2, 15);
+    const COLORREF rightLone = settings.GetStyleColor(2, 16);
+    const COLORREF hatch = settings.GetStyleColor(2, 17);
+    const COLORREF hatchBack = settings.GetStyleColor(2, 19);
+    ASSERT_NE(hatch, hatchBack);
+
+    struct Case {
+        bool left;
+        int row;
+        std::vector<COLORREF> present;
+        std::vector<COLORREF> absent;
+        const char* what;
+    } cases[] = {
+        {true, kRowSame, {white}, {leftChanged, hatch}, "an identical row"},
+        {true, kRowChanged, {leftChanged}, {white}, "a changed row on the left"},
+        {false, kRowChanged, {rightChanged}, {white}, "a changed row on the right"},
+        {true, kRowDeleted, {leftLone}, {hatch}, "a deleted row where it stands"},
+        {false, kRowDeleted, {hatch, hatchBack}, {rightLone}, "a deleted row's gap"},
+        {true, kRowInserted, {hatch, hatchBack}, {leftLone}, "an inserted row's gap"},
+        {false, kRowInserted, {rightLone}, {hatch}, "an inserted row where it stands"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<COLORREF> tail = RowTail(c.left ? leftView : rightView, c.row);
+        ASSERT_FALSE(tail.empty());
+        for (COLORREF colour : c.present)
+            EXPECT_TRUE(Has(tail, colour)) << std::hex << colour;
+        for (COLORREF colour : c.absent)
+            EXPECT_FALSE(Has(tail, colour)) << std::hex << colour;
+    }
+}
+
+TEST_F(CompareWindowTest, TheChangedCharactersOfARowStandOut)
+{
+    Open(kLeft, kRight);
+    const COLORREF runBack = settings.GetStyleColor(2, 7);
+    const COLORREF rowBack = AdjustColorLightness(runBack, false, true);
+    const int cw = leftView->GetCharWidth();
+    // "beta one" against "beta two": "one" differs, "beta " does not. The font need not
+    // be fixed-pitch, so the run is looked for in the row's text, not at its columns.
+    const std::vector<COLORREF> same = RowPixels(leftView, kRowChanged, 0, 2 * cw);
+    const std::vector<COLORREF> text = RowPixels(leftView, kRowChanged, 0, 14 * cw);
+    const std::vector<COLORREF> tail = RowTail(leftView, kRowChanged);
+    EXPECT_TRUE(Has(same, rowBack));
+    EXPECT_FALSE(Has(same, runBack));
+    EXPECT_TRUE(Has(text, runBack));
+    EXPECT_TRUE(Has(tail, rowBack));
+    EXPECT_FALSE(Has(tail, runBack));
+
+    // With the option off the row is drawn in its row colours alone.
+    settings.GeneralEnableInLineComparison = 0;
+    leftView->Invalidate();
+    ui().Pump();
+    EXPECT_FALSE(Has(RowPixels(leftView, kRowChanged, 0, 14 * cw), runBack));
+}
+
+TEST_F(CompareWindowTest, NavigationStepsThroughTheBlocksInBothViews)
+{
+    Open(kLeft, kRight);
+    // The first block is current after opening.
+    const int first = leftView->GetCursorPos().y;
+    EXPECT_TRUE(leftView->IsUnignoredDiffLine(first));
+    doc->GoToNextDiff();
+    ui().Pump();
+    const int next = leftView->GetCursorPos().y;
+    EXPECT_GT(next, first);
+    EXPECT_TRUE(leftView->IsUnignoredDiffLine(next));
+    EXPECT_EQ(rightView->GetCursorPos().y, next);
+    leftView->SendMessage(WM_COMMAND, 32775, 0);
+    ui().Pump();
+    EXPECT_EQ(leftView->GetCursorPos().y, first);
+}
+
+TEST_F(CompareWindowTest, EditingASideCanBeUndoneAndSaved)
+{
+    Open(kLeft, kRight);
+    CPoint start(0, kRowSame);
+    leftView->SetFocus();
+    leftView->CBaseMergeView::SetCursorPos(start, true);
+    ui().Pump();
+    ui().Type(L"X");
+    ui().Pump();
+    CCodeTextBuffer* buffer = doc->GetLeftBuffer();
+    EXPECT_EQ(CString(buffer->GetLineText(0)), CString(L"Xalpha"));
+    EXPECT_TRUE(buffer->IsModified());
+    // The row now differs, and the view says so.
+    EXPECT_TRUE(leftView->IsUnignoredDiffLine(kRowSame));
+
+    leftView->SendMessage(WM_COMMAND, kCmdUndo, 0);
+    ui().Pump();
+    EXPECT_EQ(CString(buffer->GetLineText(0)), CString(L"alpha"));
+
+    ui().Type(L"Y");
+    ui().Pump();
+    frame->SendMessage(WM_COMMAND, kIdSaveLeft, 0);
+    ui().Pump();
+    EXPECT_EQ(ReadBytes(leftPath), std::string("Yalpha\nbeta one\ngamma\ndelta\nzeta\n"));
+    EXPECT_EQ(ReadBytes(rightPath), std::string(kRight)) << "the other side is left alone";
+}
+
+TEST_F(CompareWindowTest, TheTabsKeysStepThroughBlocksAndUndo)
+{
+    Open(kLeft, kRight);
+    leftView->SetFocus();
+    ui().Pump();
+    const int first = leftView->GetCursorPos().y;
+    ui().Key(dyvex::test::Key::Down, dyvex::test::kAlt);
+    ui().Pump();
+    const int next = leftView->GetCursorPos().y;
+    EXPECT_GT(next, first) << "Alt+Down goes to the next block";
+    ui().Key(dyvex::test::Key::Up, dyvex::test::kAlt);
+    ui().Pump();
+    EXPECT_EQ(leftView->GetCursorPos().y, first) << "Alt+Up comes back";
+
+    CPoint start(0, kRowSame);
+    leftView->CBaseMergeView::SetCursorPos(start, true);
+    ui().Type(L"Q");
+    ui().Pump();
+    EXPECT_EQ(CString(doc->GetLeftBuffer()->GetLineText(0)), CString(L"Qalpha"));
+    ui().Key('Z', dyvex::test::kCtrl);
+    ui().Pump();
+    EXPECT_EQ(CString(doc->GetLeftBuffer()->GetLineText(0)), CString(L"alpha"));
+}
+
+TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
+{
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) {
+        left += "line " + std::to_string(i) + "\n";
+        right += (i == 150 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    Open(left, right);
+    // The first block is shown: both views scrolled to it alike.
+    EXPECT_GT(leftView->CVxTextView::GetTopLine(), 0);
+    EXPECT_EQ(rightView->CVxTextView::GetTopLine(), leftView->CVxTextView::GetTopLine());
+    EXPECT_EQ(frame->GetLastCursorLine(), leftView->GetCursorPos().y);
+
+    leftView->SetFocus();
+    leftView->GoToLine(10, true, true, false, false, true);
+    ui().Pump();
+    EXPECT_EQ(leftView->CVxTextView::GetTopLine(), 10);
+    EXPECT_EQ(rightView->CVxTextView::GetTopLine(), 10);
+    EXPECT_EQ(frame->GetLastCursorLine(), 10);
+
+    // A text line past the end is refused with a message, and nothing moves.
+    answers.asked.clear();
+    leftView->GoToLine(5000, false, true, false, true, true);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], CString(L"The line number is invalid."));
+    EXPECT_EQ(leftView->GetCursorPos().y, 10);
+}
+
+TEST_F(CompareWindowTest, BracketsPairWithinTheCodeAndNotInsideStrings)
+{
+    const TLanguageRecord* cpp = lookup.FindFileType(LANG_CPP);
+    ASSERT_NE(cpp, nullptr);
+    Open("int f(int a)\n{\n    return g(a, \")\");\n}\n", "int f(int a)\n{\n    return h(a);\n}\n", ".c", cpp);
+    CPoint first, second;
+    ASSERT_TRUE(leftView->FindMatchingBracket(CPoint(5, 0), first, second));
+    EXPECT_EQ(first, CPoint(5, 0));
+    EXPECT_EQ(second, CPoint(11, 0));
+    // The caret after the bracket finds it too.
+    ASSERT_TRUE(leftView->FindMatchingBracket(CPoint(12, 0), first, second));
+    EXPECT_EQ(first, CPoint(11, 0));
+    EXPECT_EQ(second, CPoint(5, 0));
+    // A brace pair across lines.
+    ASSERT_TRUE(leftView->FindMatchingBracket(CPoint(0, 1), first, second));
+    EXPECT_EQ(second.y, leftView->GetLineCount() > 3 ? 3 : second.y);
+    EXPECT_EQ(second.x, 0);
+    // The bracket in the string has no partner.
+    const int row = 2;
+    const CString line(leftView->CVxTextView::GetLineChars(row), leftView->CVxTextView::GetLineLength(row));
+    const int quoted = line.Find(L"\")\"") + 1;
+    ASSERT_GT(quoted, 0);
+    EXPECT_FALSE(leftView->FindMatchingBracket(CPoint(quoted, row), first, second));
+}
+
+TEST_F(CompareWindowTest, TheToolStripStandsAboveTheViews)
+{
+    Open(kLeft, kRight);
+    CRect leftBox, rightBox, splitter, save, client;
+    frame->GetPathBox(true).GetWindowRect(&leftBox);
+    frame->GetPathBox(false).GetWindowRect(&rightBox);
+    frame->GetSplitter(0).GetWindowRect(&splitter);
+    frame->GetDlgItem(kIdSaveBoth)->GetWindowRect(&save);
+    frame->GetClientRect(&client);
+    EXPECT_LT(leftBox.left, rightBox.left);
+    EXPECT_LE(leftBox.right, rightBox.left);
+    EXPECT_GE(splitter.top, leftBox.bottom);
+    EXPECT_GE(splitter.top, save.bottom);
+    EXPECT_GT(splitter.Height(), client.Height() / 2);
+    EXPECT_TRUE(frame->GetSplitter(0).IsWindowVisible());
+    EXPECT_FALSE(frame->GetSplitter(1).IsWindowVisible());
+}
+
+TEST_F(CompareWindowTest, SwitchingTheLayoutTwiceComesBack)
+{
+    Open(kLeft, kRight);
+    const int option = settings.GeneralFileViewLayoutMode;
+    frame->SendMessage(WM_COMMAND, kIdSwitchLayout, 0);
+    ui().Pump();
+    EXPECT_EQ(frame->GetLayoutMode(), 1);
+    EXPECT_EQ(leftView->GetParent(), &frame->GetSplitter(1));
+    EXPECT_EQ(rightView->GetParent(), &frame->GetSplitter(1));
+    EXPECT_EQ(rightView->GetLayoutMode(), 1);
+    CRect top, bottom;
+    leftView->GetWindowRect(&top);
+    rightView->GetWindowRect(&bottom);
+    EXPECT_LE(top.bottom, bottom.top) << "stacked: the left view above the right one";
+    frame->SendMessage(WM_COMMAND, kIdSwitchLayout, 0);
+    ui().Pump();
+    EXPECT_EQ(frame->GetLayoutMode(), 0);
+    EXPECT_EQ(settings.GeneralFileViewLayoutMode, option);
+    EXPECT_EQ(leftView->GetParent(), &frame->GetSplitter(0));
+}
+
+TEST_F(CompareWindowTest, OpeningWithoutPathsGivesAnEmptyCompare)
+{
+    Open(kLeft, kRight);
+    EXPECT_TRUE(frame->OpenFiles(nullptr, L"", FALSE, FALSE));
+    ui().Pump();
+    EXPECT_FALSE(doc->HasDiffPairs());
+    EXPECT_EQ(doc->GetTitle(), CString(L"New File Compare"));
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(CompareWindowTest, ThePathBoxesOfferTheLatestFilesOfTheHistory)
+{
+    std::vector<CString> lefts;
+    for (int i = 0; i < 7; ++i) {
+        const std::string n = std::to_string(i);
+        lefts.push_back(WriteTestFile("history_l" + n + ".txt", "l"));
+        settings.AddHistory2Way(lefts.back(), WriteTestFile("history_r" + n + ".txt", "r"), 1);
+    }
+    // The same left file twice counts once.
+    settings.AddHistory2Way(lefts[6], WriteTestFile("history_r_again.txt", "r"), 1);
+    Open(kLeft, kRight);
+    CComboBoxCustom& box = frame->GetPathBox(true);
+    // The five most recent distinct left files, and the file just opened.
+    std::vector<CString> items;
+    for (int i = 0; i < box.GetCount(); ++i) {
+        CString text;
+        box.GetLBText(i, text);
+        items.push_back(text);
+    }
+    EXPECT_EQ(items.size(), 6u);
+    for (int i = 2; i < 7; ++i)
+        EXPECT_NE(std::find(items.begin(), items.end(), lefts[static_cast<size_t>(i)]), items.end()) << i;
+    EXPECT_EQ(std::find(items.begin(), items.end(), lefts[1]), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), leftPath), items.end());
+}
+
+TEST_F(CompareWindowTest, AFileGoneMissingIsToldByWhichSide)
+{
+    Open(kLeft, kRight);
+    answers.answer = IDNO;
+    const CString gone = leftPath + L".gone";
+    struct Case {
+        CString left, right;
+        const wchar_t* text;
+    } cases[] = {
+        {gone, gone, L"The both file are no longer available, click \"Yes\" to close diff."},
+        {leftPath, gone, L"The right file is no longer available, click \"Yes\" to close diff."},
+        {gone, rightPath, L"The left file is no longer available, click \"Yes\" to close diff."},
+    };
+    for (const Case& c : cases) {
+        answers.asked.clear();
+        EXPECT_FALSE(frame->CheckFilesAvailable(c.left, c.right));
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_EQ(answers.asked[0], CString(c.text));
+    }
+    answers.asked.clear();
+    EXPECT_TRUE(frame->CheckFilesAvailable(leftPath, rightPath));
+    EXPECT_TRUE(answers.asked.empty());
+    ui().Pump();
+    EXPECT_EQ(main->MDIGetActive(), frame) << "answered No: the tab stays";
+}
+
+TEST(DiffFrameLayoutTest, EachOverviewBarPlacementHasItsTable)
+{
+    struct Case {
+        int align;
+        int rows;
+        int topLevel;
+    } cases[] = {{1, 11, 3}, {2, 11, 3}, {3, 10, 2}, {4, 10, 2}, {5, 11, 3}, {0, 11, 3}, {9, 11, 3}};
+    for (const Case& c : cases) {
+        const TDiffFrameLayout layout = GetDiffFrameLayout(c.align);
+        EXPECT_EQ(layout.rowCount, c.rows) << c.align;
+        EXPECT_EQ(layout.header->rowCount, c.topLevel) << c.align;
+    }
+    // Any value outside 1-5 is the table of 1.
+    EXPECT_EQ(GetDiffFrameLayout(7).rows, GetDiffFrameLayout(1).rows);
+    EXPECT_EQ(GetDiffFrameLayout(5).rows, GetDiffFrameLayout(1).rows);
+}
+
+TEST(DiffFrameLayoutTest, ThePaneSizesAndTheMiddleFollowThePlacement)
+{
+    const CSize splitter(800, 400);
+    struct Pane {
+        int mode, align;
+        int expected;
+    } panes[] = {
+        {0, 1, 395}, {0, 2, 395}, {0, 3, 1000 / 2 - 25 - 5}, {0, 4, 1000 / 2 - 5},
+        {1, 1, 195}, {1, 3, 195}, {1, 4, 195},
+    };
+    for (const Pane& p : panes)
+        EXPECT_EQ(ComputeFirstPaneSize(p.mode, p.align, 25, splitter, 1000), p.expected) << p.mode << " " << p.align;
+    EXPECT_EQ(ComputeSplitMiddle(1, 25, 1001), 25 + 976 / 2 - 3);
+    EXPECT_EQ(ComputeSplitMiddle(2, 25, 1001), 976 / 2 - 3);
+    EXPECT_EQ(ComputeSplitMiddle(3, 25, 1001), 500 - 3);
+}
+
+} // namespace
