@@ -22,6 +22,31 @@ namespace {
 constexpr int kCaptionHeight = 20;
 constexpr int kTabHeight = 22;
 constexpr int kButtonSize = 16;
+
+// A push pin: standing (the pane is docked) or lying on its side (the pane slides
+// out and hides again).
+void DrawPin(CDC& dc, const CRect& box, COLORREF colour, bool lying)
+{
+    const CPoint c = box.CenterPoint();
+    if (!lying) {
+        const CRect head(c.x - 2, box.top + 3, c.x + 3, c.y + 1);
+        dc.FillSolidRect(head.left, head.top, 1, head.Height(), colour);
+        dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
+        dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
+        dc.FillSolidRect(head.right - 2, head.top, 1, head.Height(), colour);
+        dc.FillSolidRect(c.x - 4, c.y + 1, 9, 1, colour);
+        dc.FillSolidRect(c.x, c.y + 2, 1, box.bottom - 3 - (c.y + 2), colour);
+    } else {
+        const CRect head(c.x - 1, c.y - 2, box.right - 3, c.y + 3);
+        dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
+        dc.FillSolidRect(head.left, head.bottom - 1, head.Width(), 1, colour);
+        dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
+        dc.FillSolidRect(head.left, head.top + head.Height() - 2, head.Width(), 1, colour);
+        dc.FillSolidRect(c.x - 1, c.y - 4, 1, 9, colour);
+        dc.FillSolidRect(box.left + 3, c.y, c.x - 1 - (box.left + 3), 1, colour);
+    }
+}
+
 constexpr int kHideBarThickness = 22;
 constexpr int kSizerThickness = 4;
 constexpr int kIconSize = 16;
@@ -249,30 +274,6 @@ public:
         Invalidate();
     }
 
-    // A push pin: standing (the pane is docked) or lying on its side (the pane slides
-    // out and hides again).
-    static void DrawPin(CDC& dc, const CRect& box, COLORREF colour, bool lying)
-    {
-        const CPoint c = box.CenterPoint();
-        if (!lying) {
-            const CRect head(c.x - 2, box.top + 3, c.x + 3, c.y + 1);
-            dc.FillSolidRect(head.left, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
-            dc.FillSolidRect(head.right - 2, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(c.x - 4, c.y + 1, 9, 1, colour);
-            dc.FillSolidRect(c.x, c.y + 2, 1, box.bottom - 3 - (c.y + 2), colour);
-        } else {
-            const CRect head(c.x - 1, c.y - 2, box.right - 3, c.y + 3);
-            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
-            dc.FillSolidRect(head.left, head.bottom - 1, head.Width(), 1, colour);
-            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(head.left, head.top + head.Height() - 2, head.Width(), 1, colour);
-            dc.FillSolidRect(c.x - 1, c.y - 4, 1, 9, colour);
-            dc.FillSolidRect(box.left + 3, c.y, c.x - 1 - (box.left + 3), 1, colour);
-        }
-    }
-
     void OnPaint()
     {
         CPaintDC dc(this);
@@ -464,30 +465,6 @@ public:
         }
         return rects;
     }
-    // A push pin: standing (the pane is docked) or lying on its side (the pane slides
-    // out and hides again).
-    static void DrawPin(CDC& dc, const CRect& box, COLORREF colour, bool lying)
-    {
-        const CPoint c = box.CenterPoint();
-        if (!lying) {
-            const CRect head(c.x - 2, box.top + 3, c.x + 3, c.y + 1);
-            dc.FillSolidRect(head.left, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
-            dc.FillSolidRect(head.right - 2, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(c.x - 4, c.y + 1, 9, 1, colour);
-            dc.FillSolidRect(c.x, c.y + 2, 1, box.bottom - 3 - (c.y + 2), colour);
-        } else {
-            const CRect head(c.x - 1, c.y - 2, box.right - 3, c.y + 3);
-            dc.FillSolidRect(head.left, head.top, head.Width(), 1, colour);
-            dc.FillSolidRect(head.left, head.bottom - 1, head.Width(), 1, colour);
-            dc.FillSolidRect(head.right - 1, head.top, 1, head.Height(), colour);
-            dc.FillSolidRect(head.left, head.top + head.Height() - 2, head.Width(), 1, colour);
-            dc.FillSolidRect(c.x - 1, c.y - 4, 1, 9, colour);
-            dc.FillSolidRect(box.left + 3, c.y, c.x - 1 - (box.left + 3), 1, colour);
-        }
-    }
-
     void OnPaint()
     {
         CPaintDC dc(this);
