@@ -357,6 +357,27 @@ void CBaseMergeView::DrawLine(CDC* dc, const CRect& rect, int line)
     CPoint origin(rect.left - cw * m_nFirstVisibleColumn, rect.top);
     const COLORREF oldText = dc->SetTextColor(text);
     const COLORREF oldBack = dc->SetBkColor(back);
+    if (HasIgnoreOptions()) {
+        // Tokens the options ignore keep their syntax colours inside the runs.
+        std::vector<TTextBlock> blocks(static_cast<size_t>(length));
+        int count = 0;
+        GetLineBlocks(line, blocks.data(), count);
+        std::vector<TRowRun> rowRuns;
+        for (const TInlineRun& run : *runs)
+            rowRuns.push_back({run.start, run.length});
+        const int runTextIndex = commentLine ? kColorCommentRowText : kColorRunText;
+        const int runBackIndex = Option(&CAppSettings::GHDBG, 1) ? kColorRunBack : kColorChangedBack;
+        const std::vector<TTextBlock> merged = MergeRunsIntoBlocks(
+            blocks.data(), count, rowRuns, length, runTextIndex, runBackIndex,
+            [](const TTextBlock& block, void* view) { return static_cast<CBaseMergeView*>(view)->IsTokenIgnored(block); },
+            this);
+        DrawLineBlocks(dc, rect, line, length, chars, merged.data(), static_cast<int>(merged.size()), false, text,
+                       back, origin);
+        DrawTextSegment(dc, rect, origin, line, length, GetLineHeight(), fill, back);
+        dc->SetTextColor(oldText);
+        dc->SetBkColor(oldBack);
+        return;
+    }
     int prev = 0;
     for (const TInlineRun& run : *runs) {
         const int start = std::clamp(run.start, prev, length);

@@ -277,3 +277,83 @@ bool MatchBracketToken(TBracketSearch& s, int line, const TToken& token, const w
         ++s.depth;
     return true;
 }
+
+std::vector<TTextBlock> MergeRunsIntoBlocks(const TTextBlock* blocks, int count, const std::vector<TRowRun>& runs,
+                                            int lineLength, int runText, int runBack, IsTokenIgnoredFn ignored,
+                                            void* context)
+{
+    constexpr int kGapKind = 29;
+    constexpr int kRunKind = 30;
+    struct Segment {
+        int a, b;
+        bool run;
+    };
+    std::vector<Segment> segments;
+    int prev = 0;
+    for (const TRowRun& r : runs) {
+        const int start = std::clamp(r.start, prev, lineLength);
+        const int end = std::clamp(r.start + r.length, start, lineLength);
+        if (start > prev)
+            segments.push_back({prev, start, false});
+        if (end > start)
+            segments.push_back({start, end, true});
+        prev = end;
+    }
+    if (prev < lineLength)
+        segments.push_back({prev, lineLength, false});
+
+    std::vector<TTextBlock> out;
+    out.reserve(static_cast<size_t>(std::max(lineLength, 1)));
+    auto write = [&](const TTextBlock& block, bool replaceOpener) {
+        if (!out.empty() && out.back().m_nStart == block.m_nStart) {
+            const bool marked = (block.m_nKind == kBlockSameText || block.m_nKind == kBlockBracket) &&
+                                block.m_bHasBackground;
+            // A token at a gap's start keeps its own colours rather than the gap's.
+            if (marked || (replaceOpener && out.back().m_nKind == kGapKind))
+                out.back() = block;
+            return;
+        }
+        if (!out.empty() && block.m_nStart < out.back().m_nStart)
+            return;
+        out.push_back(block);
+    };
+    int cursor = 0;
+    bool lastIgnored = false;
+    bool done = false;
+    for (const Segment& seg : segments) {
+        if (done)
+            break;
+        const bool carried = lastIgnored && cursor < count && blocks[cursor].m_nStart > seg.a;
+        if (!carried) {
+            TTextBlock opener;
+            if (seg.run)
+                TLineDrawInfo::Init(opener, kRunKind, seg.a, runText, true, false, true, runBack);
+            else
+                TLineDrawInfo::Init(opener, kGapKind, seg.a, 2, true, false, false, 0);
+            write(opener, false);
+        }
+        while (cursor < count && blocks[cursor].m_nStart < seg.b) {
+            const TTextBlock& block = blocks[cursor++];
+            const bool isIgnored = ignored && ignored(block, context);
+            if (seg.run && isIgnored == lastIgnored) {
+                // The open block goes on.
+            } else if (!seg.run || isIgnored) {
+                TTextBlock copy = block;
+                copy.m_nStart = std::max(copy.m_nStart, seg.a);
+                write(copy, !seg.run);
+            } else {
+                TTextBlock runBlock;
+                TLineDrawInfo::Init(runBlock, kRunKind, std::max(block.m_nStart, seg.a), runText, true, false, true,
+                                    runBack);
+                if (!out.empty() && out.back().m_nStart == runBlock.m_nStart)
+                    out.back() = runBlock;
+                else
+                    write(runBlock, false);
+            }
+            lastIgnored = isIgnored;
+            if (cursor == count && isIgnored)
+                done = true;
+        }
+    }
+    return out;
+}

@@ -7,6 +7,8 @@
 // (inside a block comment) and 0x80 (a string continues).
 #pragma once
 
+#include <vector>
+
 #include "parse/Token.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
@@ -64,3 +66,16 @@ struct TBracketSearch {
     CPoint second{-1, -1};
 };
 bool MatchBracketToken(TBracketSearch& search, int line, const TToken& token, const wchar_t* chars);
+
+// The syntax blocks of a changed row merged with its changed character runs, for a
+// view whose ignore options are active: inside the runs, tokens that the options ignore
+// keep their syntax colours and every other token takes the run colours (text
+// runText, background runBack); between the runs the syntax colours stay.
+struct TRowRun {
+    int start = 0;
+    int length = 0;
+};
+using IsTokenIgnoredFn = bool (*)(const TTextBlock& block, void* context);
+std::vector<TTextBlock> MergeRunsIntoBlocks(const TTextBlock* blocks, int count, const std::vector<TRowRun>& runs,
+                                            int lineLength, int runText, int runBack, IsTokenIgnoredFn ignored,
+                                            void* context);

@@ -206,3 +206,58 @@ TEST(CompareSyntaxTest, TheBracketSearchCountsNestingAndSkipsStringsAndComments)
 }
 
 } // namespace
+
+namespace {
+
+TTextBlock Block(int kind, int start, int colour, bool background = false, int backColour = 0)
+{
+    TTextBlock b;
+    TLineDrawInfo::Init(b, kind, start, colour, true, false, background, backColour);
+    return b;
+}
+
+// The highlighted word and the matched brackets are what the ignore options ignore here.
+bool IgnoresMarked(const TTextBlock& b, void*)
+{
+    return (b.m_nKind == kBlockSameText || b.m_nKind == kBlockBracket) && b.m_bHasBackground;
+}
+
+std::string Describe(const std::vector<TTextBlock>& blocks)
+{
+    std::string out;
+    for (const TTextBlock& b : blocks)
+        out += std::to_string(b.m_nStart) + ":" + std::to_string(b.m_nKind) + "/" + std::to_string(b.m_nTextColor) +
+               (b.m_bHasBackground ? "/" + std::to_string(b.m_nBackColor) : "") + " ";
+    return out;
+}
+
+TEST(MergeRunsTest, RunsTakeTheRunColoursExceptWhereTokensAreIgnored)
+{
+    // "int x = f(y);" with the run over "x = f(y" (4..11).
+    const TTextBlock blocks[] = {
+        Block(TT_KEYWORD, 0, 8),      Block(TT_BLANK, 3, 7), Block(TT_WORD, 4, 2),
+        Block(TT_BLANK, 5, 7),        Block(TT_OTHER, 6, 2), Block(TT_BLANK, 7, 7),
+        Block(TT_WORD, 8, 2),         Block(kBlockBracket, 9, 2, true, 4),
+        Block(TT_WORD, 10, 2),        Block(TT_CLOSE_BRACKET, 11, 2), Block(TT_OTHER, 12, 2),
+    };
+    const std::vector<TTextBlock> merged =
+        MergeRunsIntoBlocks(blocks, 11, {{4, 7}}, 13, 20, 21, &IgnoresMarked, nullptr);
+    // The gap before keeps the syntax colours (the keyword at 0 too); the run is one
+    // block of run colours broken by the ignored bracket; the tail keeps its colours.
+    EXPECT_EQ(Describe(merged), "0:3/8 3:1/7 4:30/20/21 9:32/2/4 10:30/20/21 11:18/2 12:0/2 ") << Describe(merged);
+}
+
+TEST(MergeRunsTest, ARunAtTheLineStartHasNoGapAndOneAtTheEndNoTail)
+{
+    const TTextBlock blocks[] = {Block(TT_WORD, 0, 2), Block(TT_BLANK, 3, 7), Block(TT_WORD, 4, 2)};
+    const std::vector<TTextBlock> merged = MergeRunsIntoBlocks(blocks, 3, {{0, 7}}, 7, 20, 21, &IgnoresMarked, nullptr);
+    ASSERT_EQ(merged.size(), 1u) << Describe(merged);
+    EXPECT_EQ(merged[0].m_nKind, 30);
+    EXPECT_EQ(merged[0].m_nStart, 0);
+
+    // No runs: the blocks as they were.
+    const std::vector<TTextBlock> plain = MergeRunsIntoBlocks(blocks, 3, {}, 7, 20, 21, &IgnoresMarked, nullptr);
+    EXPECT_EQ(Describe(plain), "0:2/2 3:1/7 4:2/2 ");
+}
+
+} // namespace

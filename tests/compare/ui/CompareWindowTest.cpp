@@ -51,6 +51,12 @@ public:
         asked.push_back(text);
         return answer;
     }
+    // A question with a check box ("Don't prompt") is a test fault here.
+    int OnPrompt(PromptRequest& request) override
+    {
+        ADD_FAILURE() << "prompted: " << request.message.GetString();
+        return IDCANCEL;
+    }
     std::vector<CString> asked;
     int answer = IDYES;
 
@@ -337,6 +343,39 @@ TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0], CString(L"The line number is invalid."));
     EXPECT_EQ(leftView->GetCursorPos().y, 10);
+}
+
+TEST_F(CompareWindowTest, TheSelectionStaysOnItsTextWhenRowsComeAndGo)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    // Identical files would ask whether to compare them at all.
+    Open(text, text + "one more\n");
+    struct Case {
+        CPoint s, e;
+        int row, delta;
+        CPoint expectS, expectE;
+        const char* what;
+    } cases[] = {
+        {{0, 5}, {2, 8}, 3, 2, {0, 7}, {2, 10}, "rows inserted before"},
+        {{0, 5}, {2, 8}, 6, 2, {0, 5}, {2, 10}, "rows inserted inside"},
+        {{0, 5}, {2, 8}, 1, -2, {0, 3}, {2, 6}, "rows removed before"},
+        {{0, 5}, {0, 7}, 5, -3, {0, 5}, {0, 5}, "every selected row removed"},
+        {{1, 4}, {2, 9}, 6, -2, {1, 4}, {2, 7}, "rows removed from inside"},
+        {{1, 4}, {2, 7}, 6, -3, {1, 4}, {6, 5}, "the selection's end removed"},
+        {{1, 6}, {2, 12}, 5, -3, {0, 5}, {2, 9}, "the selection's start removed"},
+        {{1, 2}, {2, 3}, 6, -3, {1, 2}, {2, 3}, "rows removed after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leftView->CBaseMergeView::SetSelection(c.s, c.e, false);
+        leftView->AdjustSelectionForRows(c.row, c.delta);
+        CPoint s, e;
+        leftView->GetSelection(s, e);
+        EXPECT_EQ(s, c.expectS);
+        EXPECT_EQ(e, c.expectE);
+    }
 }
 
 TEST_F(CompareWindowTest, BracketsPairWithinTheCodeAndNotInsideStrings)
