@@ -300,7 +300,10 @@ TEST_F(FolderCompareRunTest, StoppedWatchersReportNothing)
     int side = -1;
     ASSERT_TRUE(changes.Wait(side));
     EXPECT_EQ(side, 1);
-    EXPECT_EQ(changes.Count(), 0u);
+    // Writing a file may come as two batches (made, then written): all from the right.
+    while (changes.Count() && changes.Wait(side))
+        EXPECT_EQ(side, 1);
+    compare.Close();  // before the notices it reports to go
 }
 
 } // namespace

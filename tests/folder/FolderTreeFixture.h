@@ -73,7 +73,7 @@ struct TRunResult {
 
 // Runs argv[0] (looked up on PATH) with standard input from /dev/null and both
 // outputs captured; never through a shell.
-inline TRunResult Run(const std::vector<std::string>& args, const std::string& workDir = std::string())
+inline TRunResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = std::string())
 {
     TRunResult result;
     int pipeFds[2];
@@ -114,7 +114,7 @@ inline TRunResult Run(const std::vector<std::string>& args, const std::string& w
 // form: "differ p", "only left p", "only right p" (p relative to the roots).
 inline std::set<std::string> DiffRqDifferences(const std::string& a, const std::string& b)
 {
-    const TRunResult run = Run({"diff", "-rq", "--no-dereference", a, b});
+    const TRunResult run = RunProgram({"diff", "-rq", "--no-dereference", a, b});
     std::set<std::string> out;
     std::size_t start = 0;
     auto relative = [&](const std::string& path, const std::string& root) {
