@@ -125,8 +125,14 @@ TFolderScanOptions TFolderScanOptions::FromSettings(const CAppSettings* settings
     if (settings == nullptr)
         return options;
     options.includeHidden = settings->GeneralIsCompareHided != 0;
-    if (settings->EnableFolderFilter)
-        options.accept = [settings](const CString& name) { return settings->MatchFolderFilter(name); };
+    if (settings->EnableFolderFilter) {
+        // A private copy of the filter: the scan may run on another thread, and the
+        // settings object belongs to the user-interface thread.
+        auto filter = std::make_shared<CAppSettings>(nullptr);
+        filter->CurrentFolderFilter = settings->CurrentFolderFilter;
+        filter->SplitCurrentFolderFilter();
+        options.accept = [filter](const CString& name) { return filter->MatchFolderFilter(name); };
+    }
     return options;
 }
 

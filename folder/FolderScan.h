@@ -27,8 +27,7 @@ struct TFolderScanOptions {
     std::function<bool(const CString& name)> accept;
 
     // From the options: hidden entries and, when EnableFolderFilter is set, the current
-    // folder filter. The filter only reads the settings; whoever changes the filter
-    // stops a running scan first.
+    // folder filter, copied, so a scan on another thread never reads the settings.
     static TFolderScanOptions FromSettings(const CAppSettings* settings);
 };
 

@@ -7,6 +7,7 @@
 #include "folder/FolderScan.h"
 #include "folder/FolderStatusPass.h"
 #include "folder/FolderTreeFixture.h"
+#include "settings/AppSettings.h"
 
 using namespace folder_test;
 
@@ -165,6 +166,19 @@ TEST_F(FolderCompareTest, HiddenAndFilteredEntriesAreLeftOutWithTheirSubtrees)
     left.Load(dyvex::PathFromNative(a), scan, true);
     EXPECT_EQ(left.roots.GetCount(), 3);
     EXPECT_EQ(left.store.Count(), 4u);  // .hidden, its file, .dot, keep.c
+}
+
+TEST_F(FolderCompareTest, FolderFilterFromTheOptionsIsACopy)
+{
+    auto settings = std::make_unique<CAppSettings>(nullptr);
+    settings->EnableFolderFilter = 1;
+    settings->CurrentFolderFilter = L"-*.o;-build";
+    const TFolderScanOptions options = TFolderScanOptions::FromSettings(settings.get());
+    settings.reset();  // the scan never reads the settings object
+    ASSERT_TRUE(options.accept);
+    EXPECT_FALSE(options.accept(L"main.o"));
+    EXPECT_FALSE(options.accept(L"build"));
+    EXPECT_TRUE(options.accept(L"main.c"));
 }
 
 TEST_F(FolderCompareTest, TrailingSeparatorScansTheSameFolder)
