@@ -4,6 +4,8 @@
 #include "app/CommandLine.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/CompareWindows.h"
+#include "app/ui/VxCodeDoc.h"
+#include "folder/ui/TwoDirsFrame.h"
 #include "platform/ui/docview/WinMain.h"
 
 int main(int argc, char** argv)
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     if (ArgumentsAskForAutomation(args))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     RegisterCompareWindows();
+    RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
+                               RUNTIME_CLASS(CTwoDirsView));
     CVxCodeApp app;
     app.SetArguments(std::move(args));
     return AfxWinMain(argc, argv);

@@ -25,6 +25,9 @@ struct TFileItemInfo {
     CString sizeText;   // FormatByteSize; empty for a folder
     CString timeText;   // FormatTimeStamp; empty when no time was read
     bool isDirectory = false;
+    // The entry itself is a symbolic link: shown as a file and never followed, so a
+    // link cannot lead a scan round a loop or out of the compared tree.
+    bool isSymbolicLink = false;
     UINT nameHash = 0;
     std::int64_t size = kUnknown;          // bytes
     std::int64_t modifiedTime = kUnknown;  // seconds since 1970

@@ -1,0 +1,274 @@
+#include "folder/FolderCompare.h"
+
+#include <chrono>
+
+namespace {
+
+bool IsFolder(const CEntityItem* item)
+{
+    return item && item->payload && item->payload->isDirectory;
+}
+
+// Moves every child of the holder to the end of the item's children.
+void MoveChildren(CEntityItem& holder, CEntityItem* item)
+{
+    std::vector<CEntityItem*> moved(holder.children.begin(), holder.children.end());
+    holder.children.RemoveAll();
+    holder.insertionOrder.RemoveAll();
+    for (CEntityItem* child : moved)
+        item->AddChild(child);
+}
+
+} // namespace
+
+CFolderCompare::~CFolderCompare()
+{
+    Close();
+}
+
+void CFolderCompare::Open(const CString& leftFolder, const CString& rightFolder, const TFolderScanOptions& scan,
+                          const TFolderCompareOptions& compare, bool recursive, bool watch)
+{
+    Stop();
+    StopWatchers();
+    m_scan = scan;
+    m_compare = compare;
+    m_leftChanged = m_rightChanged = false;
+    left.Load(leftFolder, m_scan);
+    right.Load(rightFolder, m_scan);
+    PairFolderSides(left, right);
+    m_progressUpper = 3 * left.roots.GetCount();
+    m_progressPos = 0;
+    if (recursive) {
+        std::vector<TReadJob> jobs;
+        for (CEntityItem* item : left.roots) {
+            if (IsFolder(item) || IsFolder(item->counterpart))
+                jobs.push_back({item, GetItemPath(left.root, item), GetItemPath(right.root, item->counterpart)});
+        }
+        StartReader(std::move(jobs));
+    } else {
+        BeginPass();
+    }
+    if (watch)
+        StartWatchers();
+}
+
+void CFolderCompare::StartReader(std::vector<TReadJob> jobs)
+{
+    m_cancel = false;
+    {
+        std::lock_guard<std::mutex> lock(m_readyGuard);
+        m_ready.clear();
+        m_readerDone = false;
+    }
+    m_reading = true;
+    m_reader = std::thread([this, jobs = std::move(jobs)]() mutable { ReadPairs(std::move(jobs)); });
+}
+
+void CFolderCompare::ReadPairs(std::vector<TReadJob> jobs)
+{
+    // Only the folders are read here, never the model: each pair is read into items of
+    // its own and handed over whole.
+    for (const TReadJob& job : jobs) {
+        if (m_cancel)
+            break;
+        auto pair = std::make_unique<TReadPair>();
+        pair->target = job.target;
+        ScanFolder(job.leftPath, pair->leftStore, nullptr, &pair->leftHolder, false, &m_cancel, m_scan);
+        if (m_cancel)
+            break;
+        ScanFolder(job.rightPath, pair->rightStore, nullptr, &pair->rightHolder, false, &m_cancel, m_scan);
+        if (m_cancel)
+            break;
+        {
+            std::lock_guard<std::mutex> lock(m_readyGuard);
+            m_ready.push_back(std::move(pair));
+        }
+        if (onReaderNotice)
+            onReaderNotice();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_readyGuard);
+        m_readerDone = !m_cancel;
+    }
+    if (!m_cancel && onReaderNotice)
+        onReaderNotice();
+}
+
+void CFolderCompare::StopReader()
+{
+    if (m_reader.joinable()) {
+        m_cancel = true;
+        // The reader checks the request between directory entries and never waits for
+        // this thread, so the join is short and needs no message dispatching.
+        m_reader.join();
+    }
+    m_cancel = false;
+    m_reading = false;
+    std::lock_guard<std::mutex> lock(m_readyGuard);
+    m_ready.clear();
+    m_readerDone = false;
+}
+
+int CFolderCompare::OnReaderNotice()
+{
+    std::vector<std::unique_ptr<TReadPair>> ready;
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lock(m_readyGuard);
+        ready.swap(m_ready);
+        done = m_readerDone;
+    }
+    if (!m_reading)
+        return 0;  // a notice that arrived after a stop
+    int applied = 0;
+    for (auto& pair : ready) {
+        // A top-level item lives as long as the compare that started the reader.
+        if (!left.roots.Contains(pair->target))
+            continue;
+        PutInto(pair->target, pair->leftHolder, pair->leftStore, pair->rightHolder, pair->rightStore);
+        ++applied;
+        ++m_progressPos;
+    }
+    if (done) {
+        m_reader.join();
+        m_reading = false;
+        {
+            std::lock_guard<std::mutex> lock(m_readyGuard);
+            m_readerDone = false;
+        }
+        BeginPass();
+    }
+    return applied;
+}
+
+void CFolderCompare::PutInto(CEntityItem* leftItem, CEntityItem& leftHolder, CPayloadStore& leftStore,
+                             CEntityItem& rightHolder, CPayloadStore& rightStore)
+{
+    CEntityItem* rightItem = leftItem->counterpart;
+    left.store.FreeBelow(leftItem);
+    leftItem->DeleteChildren();
+    if (rightItem) {
+        right.store.FreeBelow(rightItem);
+        rightItem->DeleteChildren();
+    }
+    MoveChildren(leftHolder, leftItem);
+    left.store.Adopt(leftStore);
+    leftItem->childrenLoaded = 1;
+    if (rightItem) {
+        MoveChildren(rightHolder, rightItem);
+        right.store.Adopt(rightStore);
+        rightItem->childrenLoaded = 1;
+        PairEntityLists(&leftItem->children, &rightItem->children, leftItem, rightItem);
+    }
+}
+
+void CFolderCompare::BeginPass()
+{
+    m_pass.onPair = [this](CEntityItem* item) {
+        if (item->parent == nullptr)
+            ++m_progressPos;
+        if (onPairDecided)
+            onPairDecided(item);
+    };
+    m_pass.Begin(&left.roots, left.root, right.root, m_compare);
+    if (!m_pass.IsRunning())
+        EndPass();
+}
+
+void CFolderCompare::EndPass()
+{
+    m_progressPos = m_progressUpper;
+    if (onPassEnded)
+        onPassEnded();
+}
+
+bool CFolderCompare::StepStatusPass()
+{
+    if (m_reading || !m_pass.IsRunning())
+        return false;
+    if (!m_pass.Step()) {
+        EndPass();
+        return false;
+    }
+    return true;
+}
+
+bool CFolderCompare::RunStatusPassFor(int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (StepStatusPass()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
+    }
+    return false;
+}
+
+void CFolderCompare::Stop()
+{
+    StopReader();
+    m_pass.Stop();
+}
+
+void CFolderCompare::Close()
+{
+    Stop();
+    StopWatchers();
+}
+
+bool CFolderCompare::ExpandPair(CEntityItem* leftItem)
+{
+    if (IsBusy() || leftItem == nullptr || leftItem->childrenLoaded)
+        return false;
+    if (!IsFolder(leftItem) && !IsFolder(leftItem->counterpart))
+        return false;
+    return RefreshPair(leftItem, true);
+}
+
+bool CFolderCompare::RefreshPair(CEntityItem* leftItem, bool oneLevel)
+{
+    if (IsBusy() || leftItem == nullptr)
+        return false;
+    CEntityItem* rightItem = leftItem->counterpart;
+    CEntityItem leftHolder, rightHolder;
+    CPayloadStore leftStore, rightStore;
+    if (IsFolder(leftItem))
+        ScanFolder(GetItemPath(left.root, leftItem), leftStore, nullptr, &leftHolder, oneLevel, nullptr, m_scan);
+    if (IsFolder(rightItem))
+        ScanFolder(GetItemPath(right.root, rightItem), rightStore, nullptr, &rightHolder, oneLevel, nullptr, m_scan);
+    PutInto(leftItem, leftHolder, leftStore, rightHolder, rightStore);
+    m_pass.onPair = [this](CEntityItem* item) {
+        if (onPairDecided)
+            onPairDecided(item);
+    };
+    m_pass.BeginAt(leftItem, left.root, right.root, m_compare);
+    return true;
+}
+
+bool CFolderCompare::NoteChanged(int side)
+{
+    bool& flag = side == 0 ? m_leftChanged : m_rightChanged;
+    if ((side != 0 && side != 1) || flag)
+        return false;
+    flag = true;
+    return true;
+}
+
+void CFolderCompare::StartWatchers()
+{
+    StopWatchers();
+    auto report = [this](int side) {
+        return [this, side](DWORD action) {
+            if (onFolderChanged)
+                onFolderChanged(side, action);
+        };
+    };
+    m_leftWatcher.Start(left.root, report(0));
+    m_rightWatcher.Start(right.root, report(1));
+}
+
+void CFolderCompare::StopWatchers()
+{
+    m_leftWatcher.Stop();
+    m_rightWatcher.Stop();
+}

@@ -1,0 +1,225 @@
+#include "folder/ui/TwoDirsFrame.h"
+
+#include "app/IdenticalInputs.h"
+#include "app/ui/MainFrame.h"
+#include "folder/FolderUnifiedDiff.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
+
+IMPLEMENT_DYNCREATE(CTwoDirsView, CView)
+IMPLEMENT_DYNCREATE(CTwoDirsFrame, CVxMDIChildWndEx)
+
+namespace {
+
+constexpr UINT kLeftTreeId = 1001;
+constexpr UINT kRightTreeId = 1002;
+constexpr TEntityFilter kShowAll = 1;
+
+} // namespace
+
+CTwoDirsFrame::CTwoDirsFrame()
+{
+    m_trees[0].side = 0;
+    m_trees[1].side = 1;
+}
+
+CTwoDirsFrame::~CTwoDirsFrame()
+{
+    // Before the trees and the model go: nothing may post for this frame any more.
+    m_compare.Close();
+}
+
+BOOL CTwoDirsFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
+{
+    if (!CVxMDIChildWndEx::OnCreateClient(lpcs, pContext))
+        return FALSE;
+    if (CView* view = GetActiveView())
+        view->ShowWindow(SW_HIDE);
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                        TVS_SHOWSELALWAYS;
+    if (!m_trees[0].Create(style, CRect(0, 0, 0, 0), this, kLeftTreeId) ||
+        !m_trees[1].Create(style, CRect(0, 0, 0, 0), this, kRightTreeId))
+        return FALSE;
+    m_trees[0].partner = &m_trees[1];
+    m_trees[1].partner = &m_trees[0];
+    m_created = true;
+
+    // The other threads only post: the window handle is all they hold of this frame.
+    const HWND self = m_hWnd;
+    m_compare.onReaderNotice = [self] { ::PostMessageW(self, kMsgReaderNotice, 0, 0); };
+    m_compare.onFolderChanged = [self](int side, DWORD action) {
+        ::PostMessageW(self, kMsgFolderChanged, static_cast<WPARAM>(side), static_cast<LPARAM>(action));
+    };
+    m_compare.onPassEnded = [this] { OnPassEnded(); };
+    UpdateTitles();
+    return TRUE;
+}
+
+void CTwoDirsFrame::Layout()
+{
+    if (!m_created || !::IsWindow(m_trees[0].m_hWnd))
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int half = client.Width() / 2;
+    m_trees[0].MoveWindow(0, 0, half, client.Height());
+    m_trees[1].MoveWindow(half, 0, client.Width() - half, client.Height());
+}
+
+bool CTwoDirsFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
+{
+    CAppSettings* settings = GetAppSettings();
+    if (!PromptIdenticalInputs(left, right, settings)) {
+        PostMessage(WM_CLOSE);
+        return false;
+    }
+    m_left = left ? left : L"";
+    m_right = right ? right : L"";
+    const bool recursive = settings == nullptr || settings->GeneralRecursiveSubdirectory != 0;
+    m_compare.Open(m_left, m_right, TFolderScanOptions::FromSettings(settings),
+                   TFolderCompareOptions::FromSettings(settings), recursive);
+    FillTrees();
+    UpdateTitles();
+    PostPassSlice();
+    return true;
+}
+
+void CTwoDirsFrame::Refresh()
+{
+    CompareFolders(m_left, m_right);
+}
+
+void CTwoDirsFrame::FillTrees()
+{
+    for (CMultiSelTree& tree : m_trees)
+        tree.DeleteAllItems();
+    for (CEntityItem* item : m_compare.left.roots) {
+        m_trees[0].InsertEntity(item, nullptr, kShowAll, FALSE);
+        if (item->counterpart)
+            m_trees[1].InsertEntity(item->counterpart, nullptr, kShowAll, TRUE);
+    }
+}
+
+void CTwoDirsFrame::UpdateTitles()
+{
+    CString title;
+    BuildTabTitle(m_left, m_right, title, this, m_compare.IsChanged(0), m_compare.IsChanged(1));
+    m_tabTitle = title;
+    SetTitle(title);
+    if (::IsWindow(m_hWnd))
+        SetWindowText(title);
+}
+
+void CTwoDirsFrame::PostPassSlice()
+{
+    if (!m_slicePosted && ::IsWindow(m_hWnd) && m_compare.IsPassRunning()) {
+        m_slicePosted = true;
+        PostMessage(kMsgPassSlice);
+    }
+}
+
+void CTwoDirsFrame::OnPassEnded()
+{
+    FillTrees();
+    CMainFrame* main = GetMainFrameWnd();
+    // A run that writes the folder's unified diff goes on once every pair is decided.
+    if (main && main->IsUnifiedDiffOutputMode())
+        main->PostMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+}
+
+LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kMsgReaderNotice:
+        if (m_compare.OnReaderNotice() > 0 || !m_compare.IsReading())
+            FillTrees();
+        PostPassSlice();
+        return 0;
+    case kMsgPassSlice:
+        m_slicePosted = false;
+        if (m_compare.RunStatusPassFor(kSliceMilliseconds))
+            PostPassSlice();
+        return 0;
+    case kMsgFolderChanged:
+        if (m_compare.NoteChanged(static_cast<int>(wParam)))
+            PostMessage(kMsgUpdateTitles);
+        return 0;
+    case kMsgUpdateTitles:
+        UpdateTitles();
+        return 0;
+    case WM_ENTITY_ACTIVATE:
+        if (HTREEITEM row = m_trees[0].GetSelectedItem())
+            OpenPair(reinterpret_cast<CEntityItem*>(m_trees[0].GetItemData(row)));
+        return 0;
+    case WM_DESTROY:
+        // Stopping needs no message dispatching: the reader never waits for this thread.
+        m_compare.Close();
+        break;
+    default:
+        break;
+    }
+    LRESULT result = CVxMDIChildWndEx::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE)
+        Layout();
+    return result;
+}
+
+void CTwoDirsFrame::CollapseBothTrees()
+{
+    for (CMultiSelTree& tree : m_trees) {
+        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row))
+            tree.Expand(row, TVE_COLLAPSE);
+    }
+}
+
+bool CTwoDirsFrame::OpenPair(CEntityItem* leftItem)
+{
+    if (leftItem == nullptr || leftItem->counterpart == nullptr)
+        return false;
+    const CString left = GetItemPath(m_compare.left.root, leftItem);
+    const CString right = GetItemPath(m_compare.right.root, leftItem->counterpart);
+    CMainFrame* main = GetMainFrameWnd();
+    if (left.IsEmpty() || right.IsEmpty() || main == nullptr)
+        return false;
+    return main->OpenTwoWayCompare(left, right, kCompareNone, nullptr, FALSE, 0, 0) != FALSE;
+}
+
+bool CTwoDirsFrame::WriteUnifiedDiffReport()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (main == nullptr || m_compare.IsBusy())
+        return false;
+    const CAppSettings* settings = GetAppSettings();
+    const std::vector<TFolderDiffPair> pairs = CollectUnifiedDiffPairs(
+        m_compare.left.roots, m_compare.left.root, m_compare.right.root, settings && settings->UdPromptSameFile);
+    // Each pair opens in a file compare that appends its part to the run's report; the
+    // stored options are left as they are.
+    return WriteFolderUnifiedDiff(pairs, main->GetUnifiedDiffFileName(), [main](const TFolderDiffPair& pair) {
+        return main->OpenTwoWayCompare(pair.leftPath, pair.rightPath, kCompareNone, nullptr, FALSE, 1, 1) != FALSE;
+    });
+}
+
+CString CTwoDirsFrame::GetDocumentName(CObject**)
+{
+    CString title;
+    BuildFullTabTitle(m_left, m_right, title, this, FALSE, FALSE);
+    return title;
+}
+
+void CTwoDirsFrame::AddSidePath(int side, LPCWSTR path)
+{
+    if (side == 0)
+        m_left = path ? path : L"";
+    else if (side == 1)
+        m_right = path ? path : L"";
+    UpdateTitles();
+}
+
+void CTwoDirsFrame::RefreshViews()
+{
+    for (CMultiSelTree& tree : m_trees) {
+        if (::IsWindow(tree.m_hWnd))
+            tree.Invalidate();
+    }
+}

@@ -1,0 +1,79 @@
+// CTwoDirsFrame: the tab that compares two folders. Two entity trees side by side show
+// the paired model of a CFolderCompare; what the other threads report (a pair read in
+// the background, a change on disk) arrives as messages posted to this frame, and the
+// status pass runs in short slices between the user's messages, so the window stays
+// responsive however large the folders are.
+#pragma once
+
+#include "app/ui/VxMDIChildWndEx.h"
+#include "controls/MultiSelTree.h"
+#include "folder/FolderCompare.h"
+#include "platform/ui/docview/View.h"
+
+// The view the document template makes for the frame. The trees are the frame's own
+// children; this view only ties the tab to its document, and stays hidden.
+class CTwoDirsView : public CView {
+    DECLARE_DYNCREATE(CTwoDirsView)
+public:
+    void OnDraw(CDC*) override {}
+};
+
+class CTwoDirsFrame : public CVxMDIChildWndEx {
+    DECLARE_DYNCREATE(CTwoDirsFrame)
+public:
+    // A watcher saw a change: wParam the side (0 left, 1 right), lParam its action.
+    static constexpr UINT kMsgFolderChanged = WM_USER + 50;
+    // Rebuild the titles.
+    static constexpr UINT kMsgUpdateTitles = WM_USER + 56;
+    // The background reader has pairs ready or has ended.
+    static constexpr UINT kMsgReaderNotice = WM_USER + 57;
+    // The next slice of the status pass.
+    static constexpr UINT kMsgPassSlice = WM_USER + 58;
+    // How long one slice of the status pass may take.
+    static constexpr int kSliceMilliseconds = 50;
+
+    CTwoDirsFrame();
+    ~CTwoDirsFrame() override;
+
+    TChildKind GetChildKind() const override { return kChildFolderCompare; }
+    // Stops what runs and compares the two folders; false (and the tab closes) when the
+    // user declines comparing a folder with itself.
+    bool CompareFolders(LPCWSTR left, LPCWSTR right) override;
+    void CollapseBothTrees() override;
+    // Writes every differing pair into the main frame's unified-diff report: pairs on
+    // both sides through file compares, files on one side only as whole-file hunks.
+    // False while the compare is still busy or when there is nothing to report from.
+    bool WriteUnifiedDiffReport() override;
+    CString GetDocumentName(CObject** pObj) override;
+    CString GetSidePath(int side) const override { return side == 0 ? m_left : side == 1 ? m_right : CString(); }
+    void AddSidePath(int side, LPCWSTR path) override;
+    void RefreshViews() override;
+
+    // Opens the pair of a left item: a file pair as a file compare, a folder pair as a
+    // folder compare of its own. False for a placeholder side or while busy.
+    bool OpenPair(CEntityItem* leftItem);
+    // Re-reads the folders: the same as opening the pair again.
+    void Refresh();
+
+    CFolderCompare& Compare() { return m_compare; }
+    CMultiSelTree& Tree(int side) { return m_trees[side == 0 ? 0 : 1]; }
+    const CString& TabTitle() const { return m_tabTitle; }
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Layout();
+    void FillTrees();
+    void UpdateTitles();
+    void PostPassSlice();
+    void OnPassEnded();
+
+    CFolderCompare m_compare;
+    CMultiSelTree m_trees[2];
+    CString m_left, m_right;
+    CString m_tabTitle;
+    bool m_slicePosted = false;
+    bool m_created = false;
+};

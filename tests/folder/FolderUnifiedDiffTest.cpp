@@ -1,0 +1,148 @@
+// The unified diff of a whole folder compare, applied by GNU patch to a copy of the left
+// folder: the result must equal the right folder. Each pair on both sides is written by
+// the report writer over a real compare of the two files, as a file compare does.
+#include "compare/FakeReportSource.h"
+#include "compare/FileReport.h"
+#include "folder/FolderCompare.h"
+#include "folder/FolderTreeFixture.h"
+#include "folder/FolderUnifiedDiff.h"
+
+using namespace folder_test;
+
+namespace {
+
+class FolderUnifiedDiffTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = MakeTempFolder();
+        a = base + "/a";
+        b = base + "/b";
+        MakeDirs(a);
+        MakeDirs(b);
+        report = base + "/folder.diff";
+        WriteFile(report, "");
+    }
+
+    std::vector<TFolderDiffPair> Compared()
+    {
+        TFolderCompareOptions options;
+        options.textUnderIgnoreOptions = false;
+        compare.Open(dyvex::PathFromNative(a), dyvex::PathFromNative(b), TFolderScanOptions(), options, false, false);
+        compare.Stop();
+        // The whole tree, then every pair decided.
+        compare.left.Load(compare.left.root, TFolderScanOptions(), true);
+        compare.right.Load(compare.right.root, TFolderScanOptions(), true);
+        PairFolderSides(compare.left, compare.right);
+        CFolderStatusPass pass;
+        pass.Begin(&compare.left.roots, compare.left.root, compare.right.root, options);
+        pass.Run();
+        return CollectUnifiedDiffPairs(compare.left.roots, compare.left.root, compare.right.root, false);
+    }
+
+    bool WritePair(const TFolderDiffPair& pair)
+    {
+        CFakeReportSource source;
+        if (!source.Open(pair.leftPath, pair.rightPath, nullptr))
+            return false;
+        CFileReport writer(source);
+        ++written;
+        return writer.WriteUnifiedTextReport(dyvex::PathFromNative(report), 3, false, CString(), false);
+    }
+
+    // Applies the report to a copy of the left folder; "" when the copy then equals
+    // the right folder, else what differs or what patch said.
+    std::string ApplyToCopy()
+    {
+        const std::string copy = base + "/copy";
+        if (RunProgram({"cp", "-a", a, copy}).status != 0)
+            return "copy failed";
+        const std::string prefix = a + "/";
+        const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
+        const TRunResult patched =
+            RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(strip), "-i", report}, copy);
+        if (patched.status != 0)
+            return "patch: " + patched.output + "\n" + ReadFile(report);
+        const TRunResult compared = RunProgram({"diff", "-r", "--no-dereference", copy, b});
+        return compared.status == 0 ? std::string() : compared.output + "\n" + ReadFile(report);
+    }
+
+    std::string base, a, b, report;
+    CFolderCompare compare;
+    int written = 0;
+};
+
+TEST_F(FolderUnifiedDiffTest, PatchAppliedToACopyOfTheLeftFolderGivesTheRight)
+{
+    WriteFile(a + "/same.txt", "s\n");
+    WriteFile(b + "/same.txt", "s\n");
+    WriteFile(a + "/changed.txt", "one\ntwo\nthree\n");
+    WriteFile(b + "/changed.txt", "one\n2\nthree\nfour\n");
+    WriteFile(a + "/crlf.txt", "a\r\nb\r\n");
+    WriteFile(b + "/crlf.txt", "a\r\nc\r\n");
+    WriteFile(a + "/no_end.txt", "x\ny");
+    WriteFile(b + "/no_end.txt", "x\nz\n");
+    WriteFile(a + "/sub/deep/inner.c", "int a;\n");
+    WriteFile(b + "/sub/deep/inner.c", "int b;\n");
+    WriteFile(a + "/gone.txt", "bye\nnow");
+    WriteFile(b + "/new.txt", "hello\n");
+    WriteFile(a + "/old_dir/x/y.txt", "y\n");
+    WriteFile(b + "/new_dir/z/w.txt", "w\nv\n");
+    WriteFile(a + "/emptied.txt", "content\n");
+    WriteFile(b + "/emptied.txt", "");
+
+    const std::vector<TFolderDiffPair> pairs = Compared();
+    EXPECT_EQ(pairs.size(), 9u);
+    ASSERT_TRUE(WriteFolderUnifiedDiff(pairs, dyvex::PathFromNative(report),
+                                       [this](const TFolderDiffPair& pair) { return WritePair(pair); }));
+    EXPECT_EQ(written, 5);  // the five pairs on both sides went to the file compare's writer
+    EXPECT_EQ(ApplyToCopy(), "");
+}
+
+TEST_F(FolderUnifiedDiffTest, NoDifferencesWritesNothingAndSucceeds)
+{
+    WriteFile(a + "/f.txt", "same\n");
+    WriteFile(b + "/f.txt", "same\n");
+    const std::vector<TFolderDiffPair> pairs = Compared();
+    EXPECT_TRUE(pairs.empty());
+    EXPECT_TRUE(WriteFolderUnifiedDiff(pairs, dyvex::PathFromNative(report), nullptr));
+    EXPECT_EQ(ReadFile(report), "");
+}
+
+TEST_F(FolderUnifiedDiffTest, OneSidedFiles)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool added;
+        std::string hunk;  // after the two name lines
+    };
+    const Case cases[] = {
+        {"added, one line", "a\n", true, "@@ -0,0 +1 @@\n+a\n"},
+        {"added, no final line end", "a\nb", true, "@@ -0,0 +1,2 @@\n+a\n+b\n\\ No newline at end of file\n"},
+        {"removed, CR LF kept", "a\r\nb\r\n", false, "@@ -1,2 +0,0 @@\n-a\r\n-b\r\n"},
+        {"added, empty", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (c.added ? b : a) + "/f.txt";
+        WriteFile(path, c.bytes);
+        TFolderDiffPair pair;
+        pair.leftPath = dyvex::PathFromNative(a + "/f.txt");
+        pair.rightPath = dyvex::PathFromNative(b + "/f.txt");
+        pair.leftExists = !c.added;
+        pair.rightExists = c.added;
+        std::string text;
+        ASSERT_TRUE(FormatOneSidedFileDiff(pair, text));
+        const std::string names = c.added ? "--- /dev/null\n+++ " + b + "/f.txt\n" : "--- " + a + "/f.txt\n+++ /dev/null\n";
+        EXPECT_EQ(text, names + c.hunk);
+        unlink(path.c_str());
+    }
+    TFolderDiffPair missing;
+    missing.rightPath = dyvex::PathFromNative(b + "/none");
+    missing.rightExists = true;
+    std::string text;
+    EXPECT_FALSE(FormatOneSidedFileDiff(missing, text));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The folder compare's tab in the real main frame, offscreen: opening two folders, the
+// background reader's and the watchers' messages reaching the trees and the title,
+// closing while reading, opening a pair and the folder unified diff through the main
+// frame (the file compares are stand-ins that record what they were asked).
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "FakeFrames.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/VxCodeApp.h"
+#include "app/ui/VxCodeDoc.h"
+#include "folder/FolderTreeFixture.h"
+#include "folder/ui/TwoDirsFrame.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+
+using dyvex::test::UiTestHarness;
+using namespace folder_test;
+
+namespace {
+
+class TwoDirsFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        fake::Events().clear();
+        fake::SetReportSucceeds(true);
+        fake::SetReportPending(true);
+        base = MakeTempFolder();
+        a = base + "/a";
+        b = base + "/b";
+        MakeDirs(a);
+        MakeDirs(b);
+        fake::RegisterFakeFrames();
+        RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
+                                   RUNTIME_CLASS(CTwoDirsView));
+        app = std::make_unique<CVxCodeApp>();
+        app->SetWindowsAreSeen(true);
+        app->SetArguments({CString(L"Dyvex")});
+        ASSERT_TRUE(app->InitInstance());
+        UiTestHarness::Get().Pump();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            if (CMainFrame* main = app->GetMainFrame(); main && IsWindow(main->m_hWnd))
+                main->DestroyWindow();
+            UiTestHarness::Get().Pump();
+            UiTestHarness::Get().TakeQuit();
+            app->ExitInstance();
+            app.reset();
+        }
+        ClearChildWindowClasses();
+    }
+
+    CMainFrame* Main() const { return app->GetMainFrame(); }
+
+    CTwoDirsFrame* Open()
+    {
+        if (!Main()->OpenTwoWayCompare(dyvex::PathFromNative(a), dyvex::PathFromNative(b), kCompareNone, nullptr,
+                                       FALSE, 0, 0))
+            return nullptr;
+        return dynamic_cast<CTwoDirsFrame*>(Main()->GetActiveChild());
+    }
+
+    // Pumps the messages (the other threads' posts among them) until the condition
+    // holds; false when it does not within a bounded number of rounds.
+    template <class Condition>
+    bool PumpUntil(Condition done)
+    {
+        for (int round = 0; round < 1000; ++round) {
+            UiTestHarness::Get().Pump();
+            if (done())
+                return true;
+            usleep(5000);
+        }
+        return false;
+    }
+
+    std::vector<std::string> RowTexts(CTwoDirsFrame* frame, int side)
+    {
+        std::vector<std::string> out;
+        CMultiSelTree& tree = frame->Tree(side);
+        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            out.push_back(item && item->payload ? dyvex::PathToNative(item->payload->name) : std::string("-"));
+        }
+        return out;
+    }
+
+    std::string base, a, b;
+    std::unique_ptr<CVxCodeApp> app;
+};
+
+TEST_F(TwoDirsFrameTest, OpeningShowsBothTreesRowByRowAndDecidesEveryPair)
+{
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    WriteFile(a + "/diff.txt", "1");
+    WriteFile(b + "/diff.txt", "2");
+    WriteFile(a + "/left.txt", "l");
+    WriteFile(a + "/sub/deep.txt", "1");
+    WriteFile(b + "/sub/deep.txt", "2");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"sub", "diff.txt", "left.txt", "same.txt"}));
+    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"sub", "diff.txt", "-", "same.txt"}));
+    const CEntityList& roots = frame->Compare().left.roots;
+    std::vector<TEntityState> states;
+    for (const CEntityItem* item : roots)
+        states.push_back(item->state);
+    EXPECT_EQ(states, (std::vector<TEntityState>{kEntityStateDifferent, kEntityStateDifferent, kEntityStateIsolated,
+                                                 kEntityStateSame}));
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b");
+}
+
+TEST_F(TwoDirsFrameTest, ChangeOnDiskMarksTheSideInTheTitleAndRefreshClearsIt)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "1");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return frame->Compare().IsWatching(1); }));
+    // The watches are armed by the watcher's first wait, a moment after it started: the
+    // file is written again until the change is seen.
+    ASSERT_TRUE(PumpUntil([&] {
+        WriteFile(b + "/new.txt", "n");
+        return frame->TabTitle() != L"a<-->b";
+    }));
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b*");
+    frame->Refresh();
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b");
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"f.txt", "new.txt"}));
+}
+
+TEST_F(TwoDirsFrameTest, ClosingTheTabWhileReadingStopsTheReader)
+{
+    for (int f = 0; f < 40; ++f)
+        for (int i = 0; i < 10; ++i)
+            WriteFile(a + "/d" + std::to_string(f) + "/f" + std::to_string(i), "x");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->Compare().IsBusy());
+    frame->SendMessage(WM_CLOSE);
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(Main()->GetChildrenOfKind(kChildFolderCompare).empty());
+}
+
+TEST_F(TwoDirsFrameTest, OpeningAPairGoesThroughTheMainFrame)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    fake::Events().clear();
+    ASSERT_TRUE(frame->OpenPair(frame->Compare().left.roots.GetHead()));
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
+}
+
+TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
+{
+    WriteFile(a + "/changed.txt", "1\n");
+    WriteFile(b + "/changed.txt", "2\n");
+    WriteFile(a + "/same.txt", "s\n");
+    WriteFile(b + "/same.txt", "s\n");
+    WriteFile(b + "/added.txt", "new\n");
+    GetAppSettings()->ReportFileFormat = 1;  // text
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    const int promptBefore = GetAppSettings()->promptIdenticalFile;
+    fake::Events().clear();
+    Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_FOLDER);
+    UiTestHarness::Get().Pump();
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(),
+                        "open-files " + a + "/changed.txt|" + b + "/changed.txt unified-diff"),
+              events.end());
+    // The same pair is not reported, and the stored options were not rewritten.
+    for (const std::string& event : events)
+        EXPECT_EQ(event.find("same.txt"), std::string::npos) << event;
+    EXPECT_EQ(GetAppSettings()->promptIdenticalFile, promptBefore);
+}
+
+} // namespace
