@@ -1,0 +1,131 @@
+// The pages of the options sheet, in sheet order.
+#pragma once
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListCtrl.h"
+#include "settings/ui/ShortcutListCtrl.h"
+#include "settings/ui/VxPropertyPage.h"
+
+// Dialog ids of the pages, which are also the ids the pages answer to.
+enum : UINT {
+    IDD_OPPAGE_STARTUP = 1055,
+    IDD_OPPAGE_GENERAL = 1059,
+    IDD_OPPAGE_POPULAR = 1045,
+    IDD_OPPAGE_COLOR = 1048,
+    IDD_OPPAGE_FONT = 1050,
+    IDD_OPPAGE_FILE_VIEW = 1065,
+    IDD_OPPAGE_MATCHING = 416,
+    IDD_OPPAGE_FOLDER_VIEW = 1067,
+    IDD_OPPAGE_UNIFIED_DIFF = 1073,
+    IDD_OPPAGE_AUXILIARY = 1072,
+    IDD_OPPAGE_SHORTCUTS = 1070,
+};
+
+class COpPageStartup : public CVxPropertyPage {
+public:
+    COpPageStartup();
+};
+
+class COpPageGeneral : public CVxPropertyPage {
+public:
+    COpPageGeneral();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    static constexpr int kHistoryEdit = 1082;
+    static constexpr int kShadowCheck = 1248;
+    static constexpr int kClipboardCheck = 1249;
+    static constexpr int kFileCheck = 1250;
+    static constexpr int kPathEdit = 1251;
+    static constexpr int kBrowseButton = 1121;
+    static constexpr int kNameEdit = 1252;
+    static constexpr int kExtensionList = 1191;
+    static constexpr int kCompareRadioFirst = 1155;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    void UpdateEnabledState();
+    void OnBrowse();
+
+    CComboBox m_Extensions;
+    DWORD m_nHistory = 0;
+    int m_nCloseApp = 0;
+    int m_nCompareWhen = 0;
+    int m_nSnapshotDontPrompt = 0;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class COpPagePopular : public CVxPropertyPage {
+public:
+    COpPagePopular();
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+
+    static constexpr int kStyleList = 1089;
+    static constexpr int kNewButton = 1090;
+    static constexpr int kRenameButton = 1094;
+    static constexpr int kDeleteButton = 1091;
+    static constexpr int kResetButton = 1099;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    void FillStyles();
+    void OnStyleChosen();
+    void OnNewStyle();
+    void OnRenameStyle();
+    void OnDeleteStyle();
+    void OnResetStyles();
+
+    CComboBox m_Styles;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Pages whose own controls are not made yet: the banner and "Default" for the options
+// they bind.
+class COpPageColor : public CVxPropertyPage {
+public:
+    COpPageColor();
+};
+class COpPageFont : public CVxPropertyPage {
+public:
+    COpPageFont();
+};
+class COpPageMatching : public CVxPropertyPage {
+public:
+    COpPageMatching();
+};
+class COpPageFolderViewer : public CVxPropertyPage {
+public:
+    COpPageFolderViewer();
+};
+class COpPageUnifiedDiff : public CVxPropertyPage {
+public:
+    COpPageUnifiedDiff();
+};
+class COpPageCompareViewer : public CVxPropertyPage {
+public:
+    COpPageCompareViewer();
+};
+class COpPageDockableWindow : public CVxPropertyPage {
+public:
+    COpPageDockableWindow();
+};
+
+class COpPageShortCutMgr : public CVxPropertyPage {
+public:
+    COpPageShortCutMgr();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    static constexpr int kList = 1131;
+    CShortCutListCtrl& List() { return m_List; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+
+    CShortCutListCtrl m_List;
+};
