@@ -62,15 +62,6 @@ COpPageUnifiedDiff::COpPageUnifiedDiff() : CVxPropertyPage(IDD_OPPAGE_UNIFIED_DI
     SetTemplate(MakePageTemplate(L"Unified Diff Report", L"Settings for Unified Diff Report"));
 }
 
-COpPageCompareViewer::COpPageCompareViewer() : CVxPropertyPage(IDD_OPPAGE_FILE_VIEW)
-{
-    SetTemplate(MakePageTemplate(L"File View", L"Settings for File Compare View"));
-}
-
-COpPageDockableWindow::COpPageDockableWindow() : CVxPropertyPage(IDD_OPPAGE_AUXILIARY)
-{
-    SetTemplate(MakePageTemplate(L"Auxiliary", L"Settings for Auxiliary Views"));
-}
 
 std::vector<std::unique_ptr<CVxPropertyPage>> CreateOptionPages()
 {

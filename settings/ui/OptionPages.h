@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/controls/SliderCtrl.h"
 #include "settings/ui/ShortcutListCtrl.h"
 #include "settings/ui/VxPropertyPage.h"
 
@@ -83,6 +84,69 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+class COpPageCompareViewer : public CVxPropertyPage {
+public:
+    COpPageCompareViewer();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    static constexpr int kCaretWidthList = 1191;
+    static constexpr int kLineEndingList = 1088;
+    static constexpr int kTabSizeEdit = 1257;
+    static constexpr int kMaxLineEdit = 1259;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void ApplyLive(int controlId);
+    void SelectLists();
+
+    CComboBox m_CaretWidth;
+    CComboBox m_LineEnding;
+    int m_nCaretWidth = 0;
+    int m_nLineEnding = 0;
+    int m_nTabSize = 0;
+    int m_nMaxLine = 0;
+};
+
+class COpPageDockableWindow : public CVxPropertyPage {
+public:
+    COpPageDockableWindow();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    static constexpr int kWidthEdit = 1069;
+    static constexpr int kPositionList = 1087;
+    static constexpr int kDelayText = 1214;
+    static constexpr int kDelaySlider = 1215;
+    static constexpr int kTransparencyText = 1216;
+    static constexpr int kTransparencySlider = 1201;
+    static constexpr int kBackgroundCheck = 1105;
+    static constexpr int kWholeLineCheck = 1112;
+    static constexpr int kFunctionTipCheck = 1113;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void UpdateEnabledState();
+    void SelectPosition();
+    void SetSliders();
+
+    CComboBox m_Position;
+    CSliderCtrl m_DelaySlider;
+    CSliderCtrl m_TransparencySlider;
+    int m_nWidth = 0;
+    int m_nPosition = 0;
+    DWORD m_nDelay = 0;
+    DWORD m_nTransparency = 0;
+    bool m_bTransferring = false;
+};
+
 // Pages whose own controls are not made yet: the banner and "Default" for the options
 // they bind.
 class COpPageColor : public CVxPropertyPage {
@@ -105,14 +169,7 @@ class COpPageUnifiedDiff : public CVxPropertyPage {
 public:
     COpPageUnifiedDiff();
 };
-class COpPageCompareViewer : public CVxPropertyPage {
-public:
-    COpPageCompareViewer();
-};
-class COpPageDockableWindow : public CVxPropertyPage {
-public:
-    COpPageDockableWindow();
-};
+
 
 class COpPageShortCutMgr : public CVxPropertyPage {
 public:

@@ -209,6 +209,12 @@ INT_PTR RunOptionsSheet(CWnd* parent, int startPage)
         }
         result = sheet.DoModal();
     }
+    // Every page put its live changes back on Cancel; a flag one of them raised for the
+    // pages after it must not make the next OK save or re-sort what did not change.
+    if (result != IDOK) {
+        s->StylesChanged = 0;
+        s->FontsChanged = 0;
+    }
     // The sheet goes before its pages.
     pages.clear();
     return result;

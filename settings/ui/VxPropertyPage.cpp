@@ -148,7 +148,7 @@ dyvex::DialogTemplate MakePageTemplate(LPCWSTR caption, LPCWSTR banner)
     return t;
 }
 
-int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx)
+int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx, int gap)
 {
     for (int i = 0; i < count; ++i) {
         // About 4 dialog units a character in the dialog font.
@@ -166,7 +166,7 @@ int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count
         const int cy = twoLines ? 18 : 10;
         t.items.push_back(dyvex::MakeDialogItem(dyvex::DialogClass::kButton, rows[i].controlId, label,
                                                 BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, x, y, cx, cy));
-        y += cy + 4;
+        y += cy + gap;
     }
     return y;
 }

@@ -84,7 +84,7 @@ private:
 dyvex::DialogTemplate MakePageTemplate(LPCWSTR caption, LPCWSTR banner);
 // Appends one check box per row, stacked downwards from (x, y); a label longer than the
 // width takes two lines. Returns the y after the last box.
-int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx);
+int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx, int gap = 4);
 // The width and height of every page template, in dialog units.
 constexpr int kOptionPageWidth = 330;
 constexpr int kOptionPageHeight = 250;

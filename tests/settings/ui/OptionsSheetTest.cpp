@@ -32,6 +32,15 @@ const CheckCase kCheckCases[] = {
     {1, 1147, &CAppSettings::GeneralIsCloseAppWhen, 0},
     {1, 1148, &CAppSettings::SnapshotDontPrompt, 1},
     {2, 1092, &CAppSettings::PopActiveTabCloseBtn, 0},
+    {5, 1111, &CAppSettings::GeneralJumpToFirstDiff, 1},
+    {5, 1107, &CAppSettings::GeneralMarginRightForLeftCV, 1},
+    {5, 1109, &CAppSettings::GeneralIsShowSelInactive, 0},
+    {5, 1214, &CAppSettings::AllowShowCpyBtnInMidWin, 0},
+    {5, 1115, &CAppSettings::PromptNoUpNextDiffBlock, 1},
+    {9, 1115, &CAppSettings::GeneralShowLineNumOnOB, 0},
+    {9, 1112, &CAppSettings::LineDlgShow, 1},
+    {9, 1105, &CAppSettings::GeneralOVBSetBackground, 1},
+    {9, 1116, &CAppSettings::SFVWC, 0},
 };
 
 TEST_F(OptionsSheet, EveryCheckBoxShowsCommitsAndCancelsItsOption)
