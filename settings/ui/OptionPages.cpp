@@ -47,21 +47,6 @@ COpPageFont::COpPageFont() : CVxPropertyPage(IDD_OPPAGE_FONT)
     SetTemplate(MakePageTemplate(L"View Font", L"Select your font"));
 }
 
-COpPageMatching::COpPageMatching() : CVxPropertyPage(IDD_OPPAGE_MATCHING)
-{
-    SetTemplate(MakePageTemplate(L"File Compare", L"Settings for File Comparison"));
-}
-
-COpPageFolderViewer::COpPageFolderViewer() : CVxPropertyPage(IDD_OPPAGE_FOLDER_VIEW)
-{
-    SetTemplate(MakePageTemplate(L"Folder Compare", L"Settings for Folder Comparison View"));
-}
-
-COpPageUnifiedDiff::COpPageUnifiedDiff() : CVxPropertyPage(IDD_OPPAGE_UNIFIED_DIFF)
-{
-    SetTemplate(MakePageTemplate(L"Unified Diff Report", L"Settings for Unified Diff Report"));
-}
-
 
 std::vector<std::unique_ptr<CVxPropertyPage>> CreateOptionPages()
 {

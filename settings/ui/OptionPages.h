@@ -3,6 +3,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/SliderCtrl.h"
+#include "controls/EditableListCtrl.h"
 #include "settings/ui/ShortcutListCtrl.h"
 #include "settings/ui/VxPropertyPage.h"
 
@@ -147,6 +148,89 @@ protected:
     bool m_bTransferring = false;
 };
 
+class COpPageMatching : public CVxPropertyPage {
+public:
+    COpPageMatching();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    static constexpr int kRatioEdits[3] = {1166, 1164, 1165};
+    static constexpr int kRatioSliders[3] = {1159, 1158, 1156};
+    static constexpr int kMaxCoefEdit = 1078;
+    static constexpr int kMaxLinesEdit = 1080;
+    static constexpr int kKeywordCoefEdit = 1079;
+    static constexpr int kExtractSectionCheck = 1111;
+
+    // The ignore boxes of the page and their bits.
+    struct TIgnoreBox {
+        int controlId;
+        DWORD bit;
+        LPCWSTR label;
+    };
+    static const TIgnoreBox kIgnoreBoxes[7];
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void UpdateEnabledState();
+    void SetSlidersAndBoxes();
+    void PostRefreshToFileCompare();
+
+    CSliderCtrl m_Sliders[3];
+    int m_nRatios[3] = {};
+    DWORD m_nMaxCoef = 0;
+    DWORD m_nMaxLines = 0;
+    DWORD m_nKeywordCoef = 0;
+    DWORD m_nIgnoreFlags = 0;
+    bool m_bTransferring = false;
+};
+
+class COpPageFolderViewer : public CVxPropertyPage {
+public:
+    COpPageFolderViewer();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    static constexpr int kFilterTable = 1267;
+    static constexpr int kFilterRows = 10;
+    CMFCEditListCtrl& Filters() { return m_Filters; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+
+    CMFCEditListCtrl m_Filters;
+    int m_nNoNextFile = 0;
+};
+
+class COpPageUnifiedDiff : public CVxPropertyPage {
+public:
+    COpPageUnifiedDiff();
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    static constexpr int kDetailedCheck = 1148;
+    static constexpr int kFunctionSummaryCheck = 1146;
+    static constexpr int kContextLinesEdit = 1118;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The controls the page sets itself before every transfer towards the controls.
+    void ShowPageDriven();
+
+    int m_nDetailed = 0;
+    int m_nFunctionSummary = 0;
+    int m_nLayout = 0;
+    int m_nFormat = 0;
+    int m_nAutoOpen = 0;
+    DWORD m_nContextLines = 0;
+};
+
 // Pages whose own controls are not made yet: the banner and "Default" for the options
 // they bind.
 class COpPageColor : public CVxPropertyPage {
@@ -157,18 +241,7 @@ class COpPageFont : public CVxPropertyPage {
 public:
     COpPageFont();
 };
-class COpPageMatching : public CVxPropertyPage {
-public:
-    COpPageMatching();
-};
-class COpPageFolderViewer : public CVxPropertyPage {
-public:
-    COpPageFolderViewer();
-};
-class COpPageUnifiedDiff : public CVxPropertyPage {
-public:
-    COpPageUnifiedDiff();
-};
+
 
 
 class COpPageShortCutMgr : public CVxPropertyPage {

@@ -41,6 +41,15 @@ const CheckCase kCheckCases[] = {
     {9, 1112, &CAppSettings::LineDlgShow, 1},
     {9, 1105, &CAppSettings::GeneralOVBSetBackground, 1},
     {9, 1116, &CAppSettings::SFVWC, 0},
+    {6, 1109, &CAppSettings::GeneralMatchingQuote, 1},
+    {6, 1194, &CAppSettings::GeneralLineMatchUseLcs, 0},
+    {6, 1118, &CAppSettings::MatchMultiLine, 1},
+    {7, 1152, &CAppSettings::GeneralIsCompareInOneTab, 0},
+    {7, 1161, &CAppSettings::GICFB, 1},
+    {7, 1162, &CAppSettings::EnableIgnoreForFolder, 0},
+    {8, 1273, &CAppSettings::UdListSameSection, 1},
+    {8, 1272, &CAppSettings::UdPromptSameFile, 0},
+    {8, 1145, &CAppSettings::ReportUseColor, 1},
 };
 
 TEST_F(OptionsSheet, EveryCheckBoxShowsCommitsAndCancelsItsOption)
