@@ -37,15 +37,6 @@ COpPageStartup::COpPageStartup() : CVxPropertyPage(IDD_OPPAGE_STARTUP)
     m_Bindings.Load();
 }
 
-COpPageColor::COpPageColor() : CVxPropertyPage(IDD_OPPAGE_COLOR)
-{
-    SetTemplate(MakePageTemplate(L"Color", L"Select Color Scheme"));
-}
-
-COpPageFont::COpPageFont() : CVxPropertyPage(IDD_OPPAGE_FONT)
-{
-    SetTemplate(MakePageTemplate(L"View Font", L"Select your font"));
-}
 
 
 std::vector<std::unique_ptr<CVxPropertyPage>> CreateOptionPages()

@@ -3,7 +3,11 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/SliderCtrl.h"
+#include "controls/ColorSwatch.h"
 #include "controls/EditableListCtrl.h"
+#include "controls/FontComboBox2.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/MFCColorButton.h"
 #include "settings/ui/ShortcutListCtrl.h"
 #include "settings/ui/VxPropertyPage.h"
 
@@ -231,15 +235,81 @@ protected:
     DWORD m_nContextLines = 0;
 };
 
-// Pages whose own controls are not made yet: the banner and "Default" for the options
-// they bind.
 class COpPageColor : public CVxPropertyPage {
 public:
     COpPageColor();
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+
+    static constexpr int kStyleList = 1089;
+    static constexpr int kGroupList = 1046;
+    static constexpr int kTextButton = 1051;
+    static constexpr int kBackButton = 1053;
+    static constexpr int kSameAsRightCheck = 1193;
+    static constexpr int kSameAsLeftCheck = 1194;
+    static constexpr int kPickedLabel = 1183;
+    static constexpr int kSwatchIds[14] = {1168, 1169, 1170, 1171, 1172, 1173, 1174,
+                                           1175, 1176, 1177, 1179, 1180, 1181, 1182};
+
+    // The colour id a swatch edits in a group of that type; -1 when it edits none.
+    static int SwatchColorId(int swatch, int groupType);
+    // The other side's id of a left/right pair while a same-as flag is set; 0 for none.
+    static int PartnerColorId(int colorId, DWORD sameAs);
+    CStaticFocus* Swatch(int id);
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void FillStyles();
+    void FillGroups();
+    void FillPanel();
+    void OnSwatchClicked(int swatch);
+    void OnColorChosen(bool background);
+    void ToggleSameAs(int box);
+    CVxColorItem* SelectedGroup() const;
+    void Show(int id, bool show);
+
+    CComboBox m_Styles;
+    CListBox m_Groups;
+    CStaticFocus m_Swatch[14];
+    CMFCColorButton m_TextButton;
+    CMFCColorButton m_BackButton;
+    DWORD m_nSameAs = 0;
+    int m_nColorId = 1;
+    int m_nSelectedSwatch = 1168;
 };
+
 class COpPageFont : public CVxPropertyPage {
 public:
     COpPageFont();
+    ~COpPageFont() override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+
+    static constexpr int kItemList = 1046;
+    static constexpr int kFaceList = 1054;
+    static constexpr int kSizeEdit = 1069;
+    static constexpr int kSample = 1072;
+    static constexpr int kPreviewButton = 1196;
+    static constexpr int kStyleChecks[3] = {1058, 1062, 1064};
+
+    CVxFontItem* SelectedItem() const;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDefault() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void FillLists();
+    void ShowSelectedItem();
+
+    CComboBox m_Styles;
+    CListBox m_Items;
+    CMFCFontComboBox2 m_Faces;
+    int m_nSize = 0;
+    int m_nStyle[3] = {};
+    CFont* m_pSampleFont = nullptr;
+    bool m_bShowing = false;
 };
 
 
