@@ -67,8 +67,8 @@ dyvex::DialogTemplate MakeFileViewTemplate()
 {
     dyvex::DialogTemplate t = MakePageTemplate(L"File View", L"Settings for File Compare View");
     t.cy = 340;
-    int y = AddCheckItems(t, kFileViewChecks, kFileViewCheckCount, 14, 24, kOptionPageWidth - 28, 3);
-    y += 4;
+    int y = AddCheckItems(t, kFileViewChecks, kFileViewCheckCount, 14, 24, kOptionPageWidth - 28, 2);
+    y += 2;
     auto add = [&](LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int yy, int cx, int cy) {
         t.items.push_back(MakeDialogItem(cls, id, text, style, x, yy, cx, cy));
     };
