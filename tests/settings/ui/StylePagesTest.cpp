@@ -1,0 +1,178 @@
+// The Color and View Font pages edit the live style; Cancel gives back the styles from
+// before the sheet opened, OK keeps and writes them.
+#include <gtest/gtest.h>
+
+#include "platform/base/Notify.h"
+#include "platform/base/Styles.h"
+#include "settings/ui/OptionPages.h"
+#include "tests/settings/ui/OptionsTestSupport.h"
+
+namespace dyvex::test {
+namespace {
+
+constexpr int kColorPage = 3;
+constexpr int kFontPage = 4;
+
+class StylePages : public OptionsFixture {
+protected:
+    COLORREF Color(int group, int id) const { return settings->GetStyleColor(group, id); }
+    template <class Page>
+    static Page* ShownPageObject(HWND sheet)
+    {
+        auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(sheet));
+        return dynamic_cast<Page*>(s->GetActivePage());
+    }
+    static void SelectGroup(HWND page, int index)
+    {
+        SendDlgItemMessageW(page, COpPageColor::kGroupList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(COpPageColor::kGroupList, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, COpPageColor::kGroupList)));
+    }
+    static void ClickSwatch(HWND page, int id)
+    {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    }
+    static void ChooseColor(HWND page, int button, COLORREF color)
+    {
+        auto* b = dynamic_cast<CMFCColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(page, button)));
+        ASSERT_NE(b, nullptr);
+        b->SetColor(color);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(b->m_hWnd));
+    }
+};
+
+TEST_F(StylePages, SwatchIdsByGroupType)
+{
+    struct Case {
+        int swatch, type, id;
+    };
+    const Case cases[] = {
+        {1168, 2, 1},    {1177, 2, 18},  {1182, 2, 103}, {1170, 3, 5},  {1169, 4, -1},
+        {1179, 3, -1},   {1168, 5, 110}, {1181, 5, 117}, {1182, 5, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COpPageColor::SwatchColorId(c.swatch, c.type), c.id) << c.swatch << " " << c.type;
+    EXPECT_EQ(COpPageColor::PartnerColorId(1, 1), 2);
+    EXPECT_EQ(COpPageColor::PartnerColorId(14, 2), 13);
+    EXPECT_EQ(COpPageColor::PartnerColorId(1, 0), 0);
+    EXPECT_EQ(COpPageColor::PartnerColorId(100, 1), 0);
+}
+
+TEST_F(StylePages, TextColourWithSameAsLeftChangesBothSidesAndCancelGivesItBack)
+{
+    struct Case {
+        DWORD sameAs;
+        bool rightChanges;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        settings->GeneralColorSameAsFlag = c.sameAs;
+        const COLORREF left = Color(COLOR_GROUP_FILE_VIEW, 1);
+        const COLORREF right = Color(COLOR_GROUP_FILE_VIEW, 2);
+        RunSheet(kColorPage, [&](HWND sheet) {
+            HWND page = ShownPage(sheet);
+            SelectGroup(page, 0);
+            ClickSwatch(page, 1168);
+            ChooseColor(page, COpPageColor::kTextButton, RGB(1, 2, 3));
+            EXPECT_EQ(Color(COLOR_GROUP_FILE_VIEW, 1), RGB(1, 2, 3));
+            EXPECT_EQ(Color(COLOR_GROUP_FILE_VIEW, 2), c.rightChanges ? RGB(1, 2, 3) : right);
+            EXPECT_EQ(ShownPageObject<COpPageColor>(sheet)->Swatch(1169)->m_textColor,
+                      c.rightChanges ? RGB(1, 2, 3) : right);
+            EXPECT_EQ(settings->StylesChanged, 1);
+            EXPECT_GE(frame.refreshActive, 1);
+            Press(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(Color(COLOR_GROUP_FILE_VIEW, 1), left);
+        EXPECT_EQ(Color(COLOR_GROUP_FILE_VIEW, 2), right);
+        EXPECT_FALSE(FileWritten());
+    }
+}
+
+TEST_F(StylePages, BackgroundColourIsKeptAndWrittenOnOk)
+{
+    RunSheet(kColorPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        SelectGroup(page, 0);
+        ClickSwatch(page, 1171);  // "Different Text", right view
+        ChooseColor(page, COpPageColor::kBackButton, RGB(9, 8, 7));
+        Press(sheet, IDOK);
+    });
+    EXPECT_EQ(Color(COLOR_GROUP_FILE_VIEW, 8), RGB(9, 8, 7));
+    EXPECT_TRUE(FileWritten());
+    EXPECT_EQ(ReadBack()->GetStyleColor(COLOR_GROUP_FILE_VIEW, 8), RGB(9, 8, 7));
+}
+
+TEST_F(StylePages, OverviewBarGroupShowsItsOwnPanel)
+{
+    RunSheet(kColorPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        SelectGroup(page, 3);
+        for (int id : {1168, 1170, 1172, 1174, 1176, 1179, 1180, 1181})
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, id))) << id;
+        for (int id : {1169, 1177, 1182, COpPageColor::kBackButton, COpPageColor::kSameAsLeftCheck,
+                       COpPageColor::kSameAsRightCheck})
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, id))) << id;
+        wchar_t text[32] = {};
+        GetDlgItemTextW(page, 1180, text, 32);
+        EXPECT_EQ(CString(text), CString(L"Thumbtack"));
+        Press(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(StylePages, SameAsBoxesCycleTheFlag)
+{
+    settings->GeneralColorSameAsFlag = 0;
+    RunSheet(kColorPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        Press(page, COpPageColor::kSameAsRightCheck);
+        EXPECT_EQ(settings->GeneralColorSameAsFlag, 2u);
+        Press(page, COpPageColor::kSameAsRightCheck);
+        EXPECT_EQ(settings->GeneralColorSameAsFlag, 0u);
+        Press(page, COpPageColor::kSameAsRightCheck);
+        Press(page, COpPageColor::kSameAsLeftCheck);
+        EXPECT_EQ(settings->GeneralColorSameAsFlag, 1u);
+        EXPECT_EQ(IsDlgButtonChecked(page, COpPageColor::kSameAsLeftCheck), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(IsDlgButtonChecked(page, COpPageColor::kSameAsRightCheck), static_cast<UINT>(BST_UNCHECKED));
+        Press(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(settings->GeneralColorSameAsFlag, 0u) << "Cancel reverts the flag";
+}
+
+TEST_F(StylePages, ColorDefaultGivesTheBuiltInColours)
+{
+    settings->GeneralColorSameAsFlag = 2;
+    const COLORREF builtIn = Color(COLOR_GROUP_FILE_VIEW, 5);
+    settings->m_pCurrentStyle->FindGroup(COLOR_GROUP_FILE_VIEW)->FindColor(5)->m_clrColor = RGB(4, 4, 4);
+    RunSheet(kColorPage, [&](HWND sheet) {
+        Press(ShownPage(sheet), IDC_OPTION_PAGE_DEFAULT);
+        Press(sheet, IDOK);
+    });
+    EXPECT_EQ(Color(COLOR_GROUP_FILE_VIEW, 5), builtIn);
+    EXPECT_EQ(settings->GeneralColorSameAsFlag, 0u);
+}
+
+TEST_F(StylePages, FontEditsAreLiveAndCancelGivesTheFontsBack)
+{
+    CVxFontItem* text = settings->GetFontItem(FONT_ITEM_TEXT);
+    ASSERT_NE(text, nullptr);
+    text->m_bUseDefault = 0;
+    const int size = text->m_nSize;
+    const BYTE style = text->m_nStyle;
+    RunSheet(kFontPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        auto* font = ShownPageObject<COpPageFont>(sheet);
+        ASSERT_EQ(font->SelectedItem()->m_nId, FONT_ITEM_TEXT);
+        SetDlgItemTextW(page, COpPageFont::kSizeEdit, L"2000");
+        EXPECT_EQ(settings->GetFontItem(FONT_ITEM_TEXT)->m_nSize, 1500) << "held to 1500";
+        Press(page, COpPageFont::kStyleChecks[0]);
+        EXPECT_NE(settings->GetFontItem(FONT_ITEM_TEXT)->m_nStyle & CVxFontItem::Bold, 0);
+        EXPECT_EQ(settings->FontsChanged, 1);
+        Press(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(settings->GetFontItem(FONT_ITEM_TEXT)->m_nSize, size);
+    EXPECT_EQ(settings->GetFontItem(FONT_ITEM_TEXT)->m_nStyle, style);
+    EXPECT_EQ(settings->FontsChanged, 0);
+    EXPECT_FALSE(FileWritten());
+}
+
+} // namespace
+} // namespace dyvex::test
