@@ -51,8 +51,6 @@ CString FormatOfPath(LPCWSTR path)
 
 } // namespace
 
-void EnsureSnapshotResources();
-
 CAppSettings& SnapshotOptions()
 {
     if (CAppSettings* settings = GetAppSettings())

@@ -38,6 +38,8 @@ enum SnapshotTool {
 // The settings object the tool reads and writes its options in: the application's, or
 // one of defaults when none is installed.
 CAppSettings& SnapshotOptions();
+// Keeps the tool's dialog templates linked in.
+void EnsureSnapshotResources();
 
 class CDlgSnapshotPic : public CDialog {
 public:
