@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiPlus.h"
+#include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -221,6 +223,30 @@ TEST_F(SnapshotEditorTest, FinishSavesTheCropWithTheAnnotationAndWithoutTheHover
     EXPECT_LT(edge.GetG(), 60);
 }
 
+TEST_F(SnapshotEditorTest, OkWritesTheFileAndLeavesTheSameImageOnTheClipboard)
+{
+    settings.SavingClipbox = 1;
+    OpenArea();
+    ui->Drag(Hwnd(), {30, 40}, {130, 90});
+    ClickTool(kToolLine);
+    ui->Drag(Hwnd(), {40, 50}, {120, 80});
+    editor.Finish();
+    EXPECT_FALSE(editor.IsWindowVisible());
+    EXPECT_EQ(editor.Objects().GetCount(), 0) << "the clipboard copy ends the work";
+
+    const std::vector<fs::path> files = SavedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Bitmap saved(files[0].wstring().c_str());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE bitmap = GetClipboardData(CF_BITMAP);
+    ASSERT_NE(bitmap, nullptr);
+    Bitmap copied(static_cast<HBITMAP>(bitmap), nullptr);
+    CloseClipboard();
+    EXPECT_EQ(copied.GetWidth(), 100u);
+    EXPECT_EQ(copied.GetHeight(), 50u);
+    EXPECT_EQ(CountDifferences(saved, copied), 0);
+}
+
 TEST_F(SnapshotEditorTest, AFailedSaveSaysSoAndKeepsTheEditorAndItsWork)
 {
     // A path through a regular file used as a folder fails for every user, root included.
@@ -352,6 +378,136 @@ TEST_F(SnapshotEditorTest, EraseDeletesTheHoveredObjectAndSelectMovesIt)
     ui->Click(Hwnd(), {150, 125});
     EXPECT_EQ(editor.Objects().GetCount(), 1);
     EXPECT_EQ(editor.Objects().GetAt(0), ellipse);
+}
+
+} // namespace
+
+namespace {
+
+// The property strip, clicked as a user clicks it.
+class SnapshotPropertiesTest : public SnapshotEditorTest {
+protected:
+    void ClickProperty(int id)
+    {
+        CWnd* control = editor.GetPropStrip()->GetDlgItem(id);
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->IsWindowVisible());
+        CRect r;
+        control->GetClientRect(&r);
+        ui->Click(control->GetSafeHwnd(), CPoint(4, r.Height() / 2));
+    }
+    bool Checked(int id) { return editor.GetPropStrip()->IsDlgButtonChecked(id) == BST_CHECKED; }
+    bool Shown(int id) { return editor.GetPropStrip()->GetDlgItem(id)->IsWindowVisible() != FALSE; }
+};
+
+TEST_F(SnapshotPropertiesTest, EachToolShowsItsOwnControls)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    struct Case {
+        int tool;
+        bool face, outline, width, fill;
+    };
+    const Case cases[] = {
+        {kToolText, true, true, true, true},
+        {kToolRect, false, true, true, true},
+        {kToolLine, false, false, true, false},
+        {kToolCurve, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        ClickTool(c.tool);
+        ASSERT_TRUE(editor.GetPropStrip()->IsWindowVisible()) << c.tool;
+        EXPECT_EQ(Shown(IDC_SNAP_FACE), c.face) << c.tool;
+        EXPECT_EQ(Shown(IDC_SNAP_OUTLINE), c.outline) << c.tool;
+        EXPECT_EQ(Shown(IDC_SNAP_WIDTH), c.width) << c.tool;
+        EXPECT_EQ(Shown(IDC_SNAP_FILL), c.fill) << c.tool;
+        // The first shown control starts the strip at x = 2.
+        CRect first;
+        editor.GetPropStrip()->GetDlgItem(c.face ? IDC_SNAP_FACE : (c.outline ? IDC_SNAP_OUTLINE : IDC_SNAP_WIDTH))
+            ->GetWindowRect(&first);
+        editor.GetPropStrip()->ScreenToClient(&first);
+        EXPECT_EQ(first.left, 2) << c.tool;
+    }
+    ClickTool(kToolErase);
+    EXPECT_FALSE(editor.GetPropStrip()->IsWindowVisible());
+}
+
+TEST_F(SnapshotPropertiesTest, AShapeKeepsAnOutlineOrAFillAndTextKeepsItsOwnSwitches)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    ClickTool(kToolRect);
+    ASSERT_TRUE(Checked(IDC_SNAP_OUTLINE));
+    ASSERT_FALSE(Checked(IDC_SNAP_FILL));
+    ClickProperty(IDC_SNAP_OUTLINE);
+    EXPECT_FALSE(Checked(IDC_SNAP_OUTLINE));
+    EXPECT_TRUE(Checked(IDC_SNAP_FILL)) << "clearing the outline of a shape turns the fill on";
+    EXPECT_EQ(settings.SnapshotFilled, 1);
+    EXPECT_EQ(settings.SnapshotLine, 0);
+
+    // The text tool has its own pair, still as the strip started.
+    ClickTool(kToolText);
+    EXPECT_TRUE(Checked(IDC_SNAP_OUTLINE));
+    EXPECT_FALSE(Checked(IDC_SNAP_FILL));
+    ClickProperty(IDC_SNAP_FILL);
+    EXPECT_TRUE(Checked(IDC_SNAP_FILL));
+    ClickTool(kToolEllipse);
+    EXPECT_FALSE(Checked(IDC_SNAP_OUTLINE)) << "the shapes' pair came back";
+    EXPECT_TRUE(Checked(IDC_SNAP_FILL));
+    ClickTool(kToolText);
+    EXPECT_TRUE(Checked(IDC_SNAP_OUTLINE));
+    EXPECT_TRUE(Checked(IDC_SNAP_FILL));
+}
+
+TEST_F(SnapshotPropertiesTest, OpacityStepsByTensAndSizesAreTheStandardOnes)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    ClickTool(kToolText);
+    CDlgSnapshotToolbarProp* props = editor.GetPropStrip();
+    props->m_opacity.SetPos(57);
+    props->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 57),
+                       reinterpret_cast<LPARAM>(props->m_opacity.GetSafeHwnd()));
+    EXPECT_EQ(settings.SnapshotTransparent, 50);
+    EXPECT_EQ(props->m_opacity.GetPos(), 50);
+    CString shown;
+    props->GetDlgItemText(IDC_SNAP_OPACITY_TEXT, shown);
+    EXPECT_EQ(shown, L"50");
+
+    ASSERT_EQ(props->m_size.GetCount(), 16);
+    EXPECT_EQ(props->m_size.GetItemData(0), 8u);
+    EXPECT_EQ(props->m_size.GetItemData(15), 72u);
+    EXPECT_EQ(props->m_size.GetSelectedSize(), 12) << "the option's size is selected";
+    EXPECT_EQ(props->m_width.GetCount(), 5);
+    EXPECT_EQ(props->m_width.GetSelectedWidth(), 3);
+}
+
+TEST_F(SnapshotPropertiesTest, AChangeReachesTheObjectInProgressOnly)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    ClickTool(kToolLine);
+    ui->Drag(Hwnd(), {20, 20}, {60, 60});
+    ASSERT_EQ(editor.Objects().GetCount(), 1);
+    ui->MouseDown(Hwnd(), {80, 80});
+    ASSERT_NE(editor.GetCurrentObject(), nullptr);
+    CDlgSnapshotToolbarProp* props = editor.GetPropStrip();
+    props->m_width.SetCurSel(4);
+    props->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SNAP_WIDTH, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(props->m_width.GetSafeHwnd()));
+    EXPECT_EQ(settings.SnapshotLineWidth, 5);
+    EXPECT_EQ(editor.GetCurrentObject()->GetLineWidth(), 5.0f);
+    EXPECT_EQ(editor.Objects().GetAt(0)->GetLineWidth(), 3.0f) << "committed objects keep theirs";
+    ui->MouseUp(Hwnd(), {120, 90});
+
+    // Escape on a strip cancels what is in progress, then closes the editor.
+    ui->MouseDown(Hwnd(), {150, 100});
+    ASSERT_NE(editor.GetCurrentObject(), nullptr);
+    props->OnCancel();
+    EXPECT_EQ(editor.GetCurrentObject(), nullptr);
+    EXPECT_TRUE(editor.IsWindowVisible());
+    editor.GetToolStrip()->OnCancel();
+    EXPECT_FALSE(editor.IsWindowVisible());
 }
 
 } // namespace
