@@ -1,8 +1,10 @@
 #include "snapshot/SnapshotEditor.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/base/MessageMap.h"
+#include "platform/base/Time.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/shell/Clipboard.h"
 #include "res/Resource.h"
@@ -24,6 +26,8 @@ constexpr ARGB kGuideColour = 0x50000000; // ARGB(80, 0, 0, 0)
 constexpr ARGB kLabelText = 0x64FFFFFF;   // ARGB(100, 255, 255, 255)
 constexpr int kStripGap = 5;
 constexpr int kProbe = 10;
+constexpr DWORD kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 2;
 
 void CentreOnWorkArea(CWnd* wnd)
 {
@@ -165,10 +169,8 @@ void CDlgSnapshotPic::ShowEditor()
     Invalidate(FALSE);
 }
 
-void CDlgSnapshotPic::ClearCapture()
+void CDlgSnapshotPic::DropCapturePixels()
 {
-    m_hovered = nullptr;
-    m_objects.DeleteAll();
     if (m_captureDC.GetSafeHdc()) {
         ::SelectObject(m_captureDC.GetSafeHdc(), m_captureOld);
         m_captureDC.DeleteDC();
@@ -177,6 +179,13 @@ void CDlgSnapshotPic::ClearCapture()
     if (m_capture)
         ::DeleteObject(m_capture);
     m_capture = nullptr;
+}
+
+void CDlgSnapshotPic::ClearCapture()
+{
+    m_hovered = nullptr;
+    m_objects.DeleteAll();
+    DropCapturePixels();
 }
 
 void CDlgSnapshotPic::Cancel()
@@ -199,14 +208,7 @@ void CDlgSnapshotPic::Hide()
     if (GetSafeHwnd())
         ShowWindow(SW_HIDE);
     // The capture goes; the committed objects stay until the next capture arrives.
-    if (m_captureDC.GetSafeHdc()) {
-        ::SelectObject(m_captureDC.GetSafeHdc(), m_captureOld);
-        m_captureDC.DeleteDC();
-    }
-    m_captureOld = nullptr;
-    if (m_capture)
-        ::DeleteObject(m_capture);
-    m_capture = nullptr;
+    DropCapturePixels();
 }
 
 std::unique_ptr<Bitmap> CDlgSnapshotPic::ComposeOutput()
@@ -252,15 +254,6 @@ bool CDlgSnapshotPic::SaveComposed(Bitmap* image, LPCWSTR path)
 
 bool CDlgSnapshotPic::SaveImage(LPCWSTR path)
 {
-    CLSID clsid{};
-    if (!GetEncoderClsid(FormatOfPath(path), &clsid)) {
-        AfxMessageBox(L"Cannot identify the format.", MB_OK);
-        return false;
-    }
-    if (!m_capture) {
-        AfxMessageBox(L"No bitmap to save.", MB_OK);
-        return false;
-    }
     std::unique_ptr<Bitmap> image = ComposeOutput();
     if (!SaveComposed(image.get(), path))
         return false; // the editor stays with its capture and annotations
@@ -305,10 +298,7 @@ void CDlgSnapshotPic::Finish()
         tried = true;
         const CString path = BuildTimeStampedFilePath(options.SavingPath, options.SavingFileName,
                                                       options.SavingFileNameExt);
-        if (!image)
-            AfxMessageBox(L"No bitmap to save.", MB_OK);
-        else
-            delivered = SaveComposed(image.get(), path) || delivered;
+        delivered = SaveComposed(image.get(), path);
     }
     if (options.SavingClipbox && image) {
         tried = true;
@@ -606,6 +596,18 @@ void CDlgSnapshotPic::OnMouseMove(UINT nFlags, CPoint point)
 
 void CDlgSnapshotPic::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // Dialog windows get a second press, not a double click, from the window system:
+    // two presses close in time and place are the double click here.
+    const DWORD now = ::GetTickCount();
+    const bool twice = m_lastPressTime != 0 && now - m_lastPressTime <= kDoubleClickMs &&
+                       std::abs(point.x - m_lastPress.x) <= kDoubleClickSlop &&
+                       std::abs(point.y - m_lastPress.y) <= kDoubleClickSlop;
+    m_lastPressTime = twice ? 0 : (now ? now : 1);
+    m_lastPress = point;
+    if (twice) {
+        OnLButtonDblClk(nFlags, point);
+        return;
+    }
     m_mouse = point;
     // The keyboard follows the mouse back from the strips, so a text can be typed.
     if (GetFocus() != this)

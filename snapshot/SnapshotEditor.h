@@ -126,6 +126,7 @@ private:
     bool SaveComposed(Gdiplus::Bitmap* image, LPCWSTR path);
     bool PutOnClipboard(Gdiplus::Bitmap* image);
     void ReleaseMouse();
+    void DropCapturePixels();
 
     std::unique_ptr<CDlgSnapshotToolbarEdit> m_toolStrip;
     std::unique_ptr<CDlgSnapshotToolbarProp> m_propStrip;
@@ -141,6 +142,8 @@ private:
 
     CPoint m_mouse{-1, -1};
     CPoint m_dragOrigin{0, 0};
+    CPoint m_lastPress{0, 0};
+    DWORD m_lastPressTime = 0;
     bool m_dragging = false;
     bool m_handShown = false;
     HCURSOR m_previousCursor = nullptr;

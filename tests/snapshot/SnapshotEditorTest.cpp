@@ -355,6 +355,53 @@ TEST_F(SnapshotEditorTest, ObjectsInProgressAreNotPartOfTheOutput)
     EXPECT_EQ(editor.GetTool(), kToolSelect);
 }
 
+TEST_F(SnapshotEditorTest, AWindowCaptureMovesWithSelectAndADoubleClickFinishes)
+{
+    editor.SetAreaMode(false);
+    RECT rect{100, 80, 100 + kWidth + 2, 80 + kHeight + 2};
+    editor.SetBitmap(MakeCapture(), &rect);
+    editor.ShowEditor();
+    ui->Pump();
+    EXPECT_TRUE(editor.GetToolStrip()->IsWindowVisible()) << "a window capture needs no selection";
+
+    // Select on empty space drags the whole frozen window, and its strips with it.
+    CRect before, stripBefore;
+    editor.GetWindowRect(&before);
+    editor.GetToolStrip()->GetWindowRect(&stripBefore);
+    // The pointer held at screen points: the client point it reports follows the window.
+    auto clientOf = [&](POINT screen) {
+        CPoint origin(0, 0);
+        editor.ClientToScreen(&origin);
+        return CPoint(screen.x - origin.x, screen.y - origin.y);
+    };
+    const CPoint start(before.left + 51, before.top + 51);
+    ui->MouseDown(Hwnd(), clientOf(start));
+    for (int step = 1; step <= 3; ++step)
+        ui->MouseMove(Hwnd(), clientOf({start.x + 10 * step, start.y + 7 * step - (step == 3 ? 1 : 0)}), MK_LBUTTON);
+    ui->MouseUp(Hwnd(), clientOf({start.x + 30, start.y + 20}));
+    CRect after, stripAfter;
+    editor.GetWindowRect(&after);
+    editor.GetToolStrip()->GetWindowRect(&stripAfter);
+    EXPECT_EQ(after.TopLeft() - before.TopLeft(), CSize(30, 20));
+    EXPECT_EQ(stripAfter.TopLeft() - stripBefore.TopLeft(), CSize(30, 20));
+
+    // Minimised, the strips go; restored, they come back as they were.
+    editor.SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(editor.GetToolStrip()->IsWindowVisible());
+    editor.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(kWidth, kHeight));
+    EXPECT_TRUE(editor.GetToolStrip()->IsWindowVisible());
+    EXPECT_FALSE(editor.GetPropStrip()->IsWindowVisible());
+
+    // A double click with Select is OK: the whole window is saved.
+    ui->DoubleClick(Hwnd(), {10, 10});
+    EXPECT_FALSE(editor.IsWindowVisible());
+    const std::vector<fs::path> files = SavedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Bitmap saved(files[0].wstring().c_str());
+    EXPECT_EQ(saved.GetWidth(), static_cast<UINT>(kWidth));
+    EXPECT_EQ(saved.GetHeight(), static_cast<UINT>(kHeight));
+}
+
 TEST_F(SnapshotEditorTest, EraseDeletesTheHoveredObjectAndSelectMovesIt)
 {
     OpenArea();
