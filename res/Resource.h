@@ -589,3 +589,30 @@
 #define IDC_ADDIN_INFO 211
 #define IDC_ADDIN_WEBSITE 212
 #define IDC_ADDIN_BROWSE_CLIPBOARD 213
+
+// ---- Controls: the snapshot tool (432 capture, 434 tool strip, 1071 property strip) ----
+// The tool strip's buttons (1233 is also the capture dialog's "Don't prompt again.").
+#define IDC_SNAP_SELECT 1240
+#define IDC_SNAP_LINE 1233
+#define IDC_SNAP_ARROW 1235
+#define IDC_SNAP_RECT 1234
+#define IDC_SNAP_POLYGON 1244
+#define IDC_SNAP_ELLIPSE 1245
+#define IDC_SNAP_TEXT 1236
+#define IDC_SNAP_FREEHAND 1243
+#define IDC_SNAP_CURVE 1237
+#define IDC_SNAP_ERASE 1238
+#define IDC_SNAP_SAVE 1239
+#define IDC_SNAP_CANCEL 1242
+#define IDC_SNAP_OK 1241
+// The property strip's controls.
+#define IDC_SNAP_FACE 1054
+#define IDC_SNAP_SIZE 1055
+#define IDC_SNAP_WIDTH 1056
+#define IDC_SNAP_TEXT_COLOUR 1237
+#define IDC_SNAP_LINE_COLOUR 1235
+#define IDC_SNAP_FILL_COLOUR 1236
+#define IDC_SNAP_OUTLINE 1243
+#define IDC_SNAP_FILL 1244
+#define IDC_SNAP_OPACITY_TEXT 1216
+#define IDC_SNAP_OPACITY 1201

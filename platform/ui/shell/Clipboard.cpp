@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -12,6 +13,8 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Messages.h"
 #include "platform/base/WinError.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/qt/GdiRecords.h"
 
 namespace {
 
@@ -32,11 +35,36 @@ UINT DropEffectFormat()
     return id;
 }
 
+// A CF_BITMAP entry holds a GDI bitmap, not a memory block.
+void FreeEntry(UINT format, HANDLE handle)
+{
+    if (format == CF_BITMAP)
+        ::DeleteObject(handle);
+    else
+        GlobalFree(handle);
+}
+
 void FreeAll(std::map<UINT, HGLOBAL>& blocks)
 {
     for (auto& [format, block] : blocks)
-        GlobalFree(block);
+        FreeEntry(format, block);
     blocks.clear();
+}
+
+QImage BitmapImage(HANDLE bitmap)
+{
+    dyvex::ui::GdiObjectRecord* r = dyvex::ui::GdiRecord(bitmap);
+    if (r == nullptr || r->kind != dyvex::ui::GdiKind::Bitmap)
+        return QImage();
+    return r->image.convertToFormat(QImage::Format_RGB32);
+}
+
+HBITMAP NewBitmap(const QImage& image)
+{
+    auto r = std::make_unique<dyvex::ui::GdiObjectRecord>();
+    r->kind = dyvex::ui::GdiKind::Bitmap;
+    r->image = image.convertToFormat(QImage::Format_RGB32);
+    return static_cast<HBITMAP>(dyvex::ui::NewGdiObject(std::move(r)));
 }
 
 QByteArray BlockBytes(HGLOBAL h)
@@ -136,6 +164,8 @@ std::vector<UINT> Available(const QMimeData* m)
         out.push_back(CF_HDROP);
         out.push_back(DropEffectFormat());
     }
+    if (m->hasImage())
+        out.push_back(CF_BITMAP);
     return out;
 }
 
@@ -172,6 +202,11 @@ void Publish()
         mime->setUrls(urls);
         mime->setData(kGnomeFiles, gnome);
         mime->setData(kKdeCut, (effect & DROPEFFECT_MOVE) ? "1" : "0");
+    }
+    if (auto it = g_pending.find(CF_BITMAP); it != g_pending.end()) {
+        const QImage image = BitmapImage(it->second);
+        if (!image.isNull())
+            mime->setImageData(image);
     }
     QGuiApplication::clipboard()->setMimeData(mime);
 }
@@ -225,7 +260,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
         return nullptr;
     }
     if (auto it = g_pending.find(uFormat); it != g_pending.end() && it->second != hMem)
-        GlobalFree(it->second);
+        FreeEntry(uFormat, it->second);
     g_pending[uFormat] = hMem;
     g_changed = true;
     return hMem;
@@ -261,6 +296,9 @@ HANDLE GetClipboardData(UINT uFormat)
     } else if (uFormat == DropEffectFormat() && HasFiles(m)) {
         const DWORD effect = DropEffectOf(m);
         block = BlockFrom(&effect, sizeof(effect));
+    } else if (uFormat == CF_BITMAP && m->hasImage()) {
+        // Lent like the blocks: the clipboard deletes it when it is closed.
+        block = reinterpret_cast<HGLOBAL>(NewBitmap(qvariant_cast<QImage>(m->imageData())));
     }
     if (block)
         g_lent[uFormat] = block;

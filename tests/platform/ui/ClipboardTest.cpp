@@ -3,11 +3,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
 #include <cstring>
 
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/test/UiTestHarness.h"
 
@@ -117,3 +120,45 @@ TEST_F(ClipboardTest, ForeignFileListsWithoutAMarkerAreACopy)
 }
 
 }  // namespace
+
+namespace {
+
+// A bitmap placed as CF_BITMAP reaches the desktop clipboard as an image and reads back
+// as a bitmap with the same pixels; the clipboard owns and frees both handles.
+TEST_F(ClipboardTest, BitmapsTravelAsImages)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(4, 3, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 4, 3, RGB(10, 20, 30));
+    dc.SetPixel(3, 2, RGB(200, 0, 0));
+    dc.SelectObject(old);
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_NE(SetClipboardData(CF_BITMAP, bitmap.Detach()), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+
+    const QMimeData* published = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(published, nullptr);
+    ASSERT_TRUE(published->hasImage());
+    const QImage image = qvariant_cast<QImage>(published->imageData());
+    EXPECT_EQ(image.size(), QSize(4, 3));
+    EXPECT_EQ(QColor(image.pixel(3, 2)), QColor(200, 0, 0));
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    HANDLE back = GetClipboardData(CF_BITMAP);
+    ASSERT_NE(back, nullptr);
+    CDC reader;
+    reader.CreateCompatibleDC(nullptr);
+    HGDIOBJ was = ::SelectObject(reader.GetSafeHdc(), back);
+    EXPECT_EQ(reader.GetPixel(0, 0), RGB(10, 20, 30));
+    EXPECT_EQ(reader.GetPixel(3, 2), RGB(200, 0, 0));
+    ::SelectObject(reader.GetSafeHdc(), was);
+    ASSERT_TRUE(CloseClipboard());
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The capture dialog with our own windows as targets: press on "Window", drag over a
+// window and release opens the editor over exactly that window's pixels, without the
+// green frame; a release over nothing opens nothing; the Snapshot command brings a
+// showing editor back with its work, or captures the whole screen at once when asked
+// not to prompt.
+#include <gtest/gtest.h>
+
+#include "platform/base/MessageMap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiPlus.h"
+#include "platform/ui/shell/ScreenCapture.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "snapshot/SnapshotDialog.h"
+#include "snapshot/SnapshotEditor.h"
+#include "snapshot/SnapshotStrips.h"
+
+using namespace dyvex::snapshot;
+using namespace dyvex::test;
+
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 200);
+
+class SolidWnd : public CWnd {
+protected:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect r;
+        GetClientRect(&r);
+        dc.FillSolidRect(&r, kBlue);
+    }
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SolidWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+class SnapshotDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui = &UiTestHarness::Get();
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+        settings.SnapshotDontPrompt = 0;
+        SetAppSettings(&settings);
+        if (!IsScreenCaptureAvailable())
+            GTEST_SKIP() << "no screen to capture";
+        ASSERT_TRUE(target.CreateEx(0, nullptr, L"target", WS_POPUP | WS_VISIBLE, CRect(300, 200, 400, 260), nullptr, 0));
+        ui->Pump();
+    }
+    void TearDown() override
+    {
+        CloseSnapshotTool();
+        if (target.GetSafeHwnd())
+            target.DestroyWindow();
+        SetAppSettings(nullptr);
+        Gdiplus::GdiplusShutdown(token);
+    }
+
+    // The dialog's client point over a screen point, for input while it is hidden.
+    CPoint DialogClient(CDlgSnapshot* tool, POINT screen)
+    {
+        CPoint origin(0, 0);
+        tool->ClientToScreen(&origin);
+        return CPoint(screen.x - origin.x, screen.y - origin.y);
+    }
+    void PressOnWindowButton(CDlgSnapshot* tool)
+    {
+        CWnd* button = tool->GetDlgItem(IDC_SNAPSHOT_WINDOW);
+        ASSERT_NE(button, nullptr);
+        CRect r;
+        button->GetClientRect(&r);
+        ui->MouseDown(button->GetSafeHwnd(), r.CenterPoint());
+    }
+
+    UiTestHarness* ui = nullptr;
+    ULONG_PTR token = 0;
+    CAppSettings settings{nullptr};
+    SolidWnd target;
+};
+
+TEST_F(SnapshotDialogTest, PressDragReleaseOverAWindowOpensTheEditorOverIt)
+{
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->IsWindowVisible());
+
+    PressOnWindowButton(tool);
+    EXPECT_EQ(tool->GetMode(), 1);
+    EXPECT_FALSE(tool->IsWindowVisible());
+    const HWND hidden = tool->GetSafeHwnd();
+    ui->MouseMove(hidden, DialogClient(tool, {350, 230}), MK_LBUTTON);
+    EXPECT_EQ(tool->GetTarget(), target.GetSafeHwnd());
+    ui->MouseUp(hidden, DialogClient(tool, {350, 230}));
+    EXPECT_EQ(tool->GetMode(), 0);
+
+    CDlgSnapshotPic* editor = tool->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_FALSE(editor->IsAreaMode());
+    ASSERT_TRUE(editor->HasCapture());
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(299, 199, 401, 261));
+    // The capture is the window's blue, with no green frame at its edge.
+    auto out = editor->ComposeOutput();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetWidth(), 100u);
+    EXPECT_EQ(out->GetHeight(), 60u);
+    for (POINT p : {POINT{0, 0}, POINT{2, 30}, POINT{50, 30}, POINT{99, 59}}) {
+        Gdiplus::Color c;
+        out->GetPixel(p.x, p.y, &c);
+        EXPECT_EQ(c.ToCOLORREF(), kBlue) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(editor->GetToolStrip()->IsWindowVisible());
+}
+
+TEST_F(SnapshotDialogTest, AReleaseBeforeAnyWindowWasHighlightedOpensNothing)
+{
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    PressOnWindowButton(tool);
+    ui->MouseUp(tool->GetSafeHwnd(), CPoint(5, 5));
+    EXPECT_EQ(tool->GetMode(), 0);
+    EXPECT_EQ(tool->GetEditor(), nullptr);
+    EXPECT_FALSE(tool->IsWindowVisible());
+    // The next command shows the dialog again.
+    RunSnapshotTool(nullptr);
+    EXPECT_TRUE(tool->IsWindowVisible());
+}
+
+TEST_F(SnapshotDialogTest, TheCommandWithoutPromptCapturesTheScreenAndASecondOneKeepsTheWork)
+{
+    settings.SnapshotDontPrompt = 1;
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->IsWindowVisible());
+    CDlgSnapshotPic* editor = tool->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsAreaMode());
+    EXPECT_TRUE(editor->IsWindowVisible());
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    const CRect screen(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    EXPECT_EQ(placed, CRect(screen.left - 1, screen.top - 1, screen.right + 1, screen.bottom + 1));
+
+    ui->Drag(editor->GetSafeHwnd(), {10, 10}, {110, 60});
+    editor->SetTool(kToolLine);
+    ui->Drag(editor->GetSafeHwnd(), {20, 20}, {80, 50});
+    ASSERT_EQ(editor->Objects().GetCount(), 1);
+
+    // A second Snapshot command brings the editor back as it was.
+    RunSnapshotTool(nullptr);
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_TRUE(editor->HasCapture());
+    EXPECT_EQ(editor->Objects().GetCount(), 1);
+    EXPECT_EQ(editor->GetSelection(), CRect(10, 10, 110, 60));
+}
+
+TEST_F(SnapshotDialogTest, TheCheckBoxStoresTheOption)
+{
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    CWnd* box = tool->GetDlgItem(IDC_DONT_PROMPT);
+    ASSERT_NE(box, nullptr);
+    CRect r;
+    box->GetClientRect(&r);
+    ui->Click(box->GetSafeHwnd(), CPoint(5, r.Height() / 2));
+    EXPECT_EQ(settings.SnapshotDontPrompt, 1);
+    ui->Click(box->GetSafeHwnd(), CPoint(5, r.Height() / 2));
+    EXPECT_EQ(settings.SnapshotDontPrompt, 0);
+}
+
+} // namespace

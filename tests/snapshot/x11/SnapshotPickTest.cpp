@@ -1,0 +1,178 @@
+// The snapshot tool over another program's window, with the user's pointer and button
+// given through the X test extension: pressing on "Window", moving over the other
+// window frames it in green, and the release opens the editor over exactly its pixels
+// without the frame. The whole-screen capture covers the virtual screen.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/ui/gdi/GdiPlus.h"
+#include "platform/ui/shell/ForeignWindows.h"
+#include "platform/ui/shell/ScreenCapture.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "snapshot/SnapshotDialog.h"
+#include "snapshot/SnapshotEditor.h"
+
+using namespace dyvex::snapshot;
+using dyvex::test::UiTestHarness;
+
+namespace {
+
+constexpr uint32_t kBluePixel = 0x0000FF; // 24-bit true colour
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// The other program: a second X connection, so its window is no window of ours.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c) == 0)
+            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    }
+    ~OtherProgram()
+    {
+        if (m_button)
+            Fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+        if (m_window)
+            xcb_destroy_window(m_c, m_window);
+        Sync();
+        xcb_disconnect(m_c);
+    }
+    bool Ok() const { return m_screen != nullptr; }
+    void Window(RECT r)
+    {
+        m_window = xcb_generate_id(m_c);
+        const uint32_t values[] = {kBluePixel, 1}; // background, override-redirect
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_screen->root, static_cast<int16_t>(r.left),
+                          static_cast<int16_t>(r.top), static_cast<uint16_t>(r.right - r.left),
+                          static_cast<uint16_t>(r.bottom - r.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_c, m_window);
+        Sync();
+    }
+    void Move(POINT pt) { Fake(XCB_MOTION_NOTIFY, 0, pt.x, pt.y); }
+    void Button(bool down)
+    {
+        Fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0);
+        m_button = down;
+    }
+    void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+private:
+    void Fake(uint8_t type, uint8_t detail, int x, int y)
+    {
+        xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, m_screen->root, static_cast<int16_t>(x),
+                            static_cast<int16_t>(y), 0);
+        Sync();
+    }
+    xcb_connection_t* m_c = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_window_t m_window = 0;
+    bool m_button = false;
+};
+
+bool Eventually(const std::function<bool()>& cond)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (cond())
+            return true;
+        UiTestHarness::Get().Pump();
+        usleep(5000);
+    }
+    return cond();
+}
+
+class SnapshotPickTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+        settings.SnapshotDontPrompt = 0;
+        SetAppSettings(&settings);
+        ASSERT_TRUE(other.Ok()) << "no X server";
+        ASSERT_TRUE(dyvex::ui::ForeignWindowsAvailable());
+        ASSERT_TRUE(IsScreenCaptureAvailable());
+        other.Window(place);
+    }
+    void TearDown() override
+    {
+        CloseSnapshotTool();
+        SetAppSettings(nullptr);
+        Gdiplus::GdiplusShutdown(token);
+    }
+    static COLORREF At(Gdiplus::Bitmap& b, int x, int y)
+    {
+        Gdiplus::Color c;
+        b.GetPixel(x, y, &c);
+        return c.ToCOLORREF();
+    }
+
+    ULONG_PTR token = 0;
+    CAppSettings settings{nullptr};
+    OtherProgram other;
+    const RECT place{100, 120, 400, 320};
+};
+
+TEST_F(SnapshotPickTest, PressDragAndReleaseOverAnotherProgramCapturesItsWindow)
+{
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    ASSERT_NE(tool, nullptr);
+    tool->SetWindowPos(nullptr, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect button;
+    tool->GetDlgItem(IDC_SNAPSHOT_WINDOW)->GetWindowRect(&button);
+    ASSERT_TRUE(Eventually([&] { return ::WindowFromPoint(button.CenterPoint()) == tool->GetDlgItem(IDC_SNAPSHOT_WINDOW)->GetSafeHwnd(); }));
+
+    other.Move(button.CenterPoint());
+    other.Button(true);
+    ASSERT_TRUE(Eventually([&] { return tool->GetMode() == 1; }));
+    EXPECT_FALSE(tool->IsWindowVisible());
+    other.Move({250, 200});
+    ASSERT_TRUE(Eventually([&] { return dyvex::ui::IsForeignWindow(tool->GetTarget()); }));
+    EXPECT_TRUE(Eventually([&] { return dyvex::ui::ForeignHighlightShown(tool->GetTarget()); }));
+    const HWND picked = tool->GetTarget();
+    other.Button(false);
+    ASSERT_TRUE(Eventually([&] { return tool->GetEditor() && tool->GetEditor()->IsWindowVisible(); }));
+    EXPECT_FALSE(dyvex::ui::ForeignHighlightShown(picked)) << "the frame went before the capture";
+
+    CDlgSnapshotPic* editor = tool->GetEditor();
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(place.left - 1, place.top - 1, place.right + 1, place.bottom + 1));
+    auto out = editor->ComposeOutput();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetWidth(), 300u);
+    ASSERT_EQ(out->GetHeight(), 200u);
+    // Blue to the very edge: the green frame is not in the picture.
+    for (POINT p : {POINT{0, 0}, POINT{2, 2}, POINT{150, 1}, POINT{299, 199}, POINT{150, 100}})
+        EXPECT_EQ(At(*out, p.x, p.y), kBlue) << p.x << "," << p.y;
+}
+
+TEST_F(SnapshotPickTest, TheAreaCaptureCoversTheWholeVirtualScreen)
+{
+    settings.SnapshotDontPrompt = 1;
+    RunSnapshotTool(nullptr);
+    CDlgSnapshotPic* editor = GetSnapshotTool()->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsAreaMode());
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(-1, -1, 1025, 769));
+    auto out = editor->ComposeOutput();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetWidth(), 1024u);
+    EXPECT_EQ(At(*out, 250, 200), kBlue) << "the other program's window is in the capture";
+}
+
+} // namespace
