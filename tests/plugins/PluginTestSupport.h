@@ -2,6 +2,7 @@
 // started with, files with awkward names, and a dump of the registry store.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,9 @@ std::string DumpRegistry(HKEY root);
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 } // namespace plugtest
+
+// Readable failures for the wide strings.
+inline void PrintTo(const CString& text, std::ostream* os)
+{
+    *os << '"' << plugtest::Utf8(text) << '"';
+}
