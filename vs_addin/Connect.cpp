@@ -303,9 +303,11 @@ bool CConnect::HasTemplate(const CString& commandTemplate)
     return false;
 }
 
-HRESULT CConnect::ActiveFullName(CString& fullName, bool& found)
+HRESULT CConnect::BeginDocumentCompare(const CString& commandTemplate, CString& fullName, bool& found)
 {
     found = false;
+    if (!HasTemplate(commandTemplate))
+        return S_OK;
     if (!m_pDTE)
         return E_FAIL;
     CComPtr<Document> document;
@@ -328,11 +330,9 @@ HRESULT CConnect::ActiveFullName(CString& fullName, bool& found)
 
 HRESULT CConnect::CompareFile()
 {
-    if (!HasTemplate(m_templates.file))
-        return S_OK;
     CString fullName;
     bool found = false;
-    HRESULT hr = ActiveFullName(fullName, found);
+    HRESULT hr = BeginDocumentCompare(m_templates.file, fullName, found);
     if (!found)
         return hr;
     CString other;
@@ -345,11 +345,9 @@ HRESULT CConnect::CompareFile()
 
 HRESULT CConnect::CompareFolder()
 {
-    if (!HasTemplate(m_templates.folder))
-        return S_OK;
     CString fullName;
     bool found = false;
-    HRESULT hr = ActiveFullName(fullName, found);
+    HRESULT hr = BeginDocumentCompare(m_templates.folder, fullName, found);
     if (!found)
         return hr;
     CString folder;

@@ -52,8 +52,9 @@ private:
     HRESULT SetUpCommands();
     // The template is empty: offers the options dialog; true when the command may go on.
     bool HasTemplate(const CString& commandTemplate);
-    // The active document's full name, or a message and false.
-    HRESULT ActiveFullName(CString& fullName, bool& found);
+    // With a template, the active document's full name; otherwise (or with no such
+    // document) the user is told and found stays false.
+    HRESULT BeginDocumentCompare(const CString& commandTemplate, CString& fullName, bool& found);
 
     CComPtr<DTE2> m_pDTE;
     CComPtr<AddIn> m_pAddInInstance;

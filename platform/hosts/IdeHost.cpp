@@ -5,6 +5,7 @@
 #include "platform/base/WinError.h"
 #include "platform/base/com/Bstr.h"
 #include "platform/base/com/CoApi.h"
+#include "platform/hosts/PluginLibrary.h"
 #include "platform/hosts/ShellExtHost.h"
 
 namespace dyvex {
@@ -43,23 +44,14 @@ HRESULT CIdeHost::Load(LPCWSTR ideVersion, LPCWSTR progId)
     CString clsidText;
     if (!ReadClassesRootDefault(CString(progId) + L"\\CLSID", clsidText))
         return REGDB_E_CLASSNOTREG;
-    CLSID clsid{};
-    if (FAILED(CLSIDFromString(clsidText, &clsid)))
-        return REGDB_E_CLASSNOTREG;
     CString path;
-    if (!ReadClassesRootDefault(L"CLSID\\" + clsidText + L"\\InprocServer32", path) || path.IsEmpty())
-        return REGDB_E_CLASSNOTREG;
-    HMODULE module = LoadLibraryW(path);
-    if (!module)
-        return CO_E_DLLNOTFOUND;
-    auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
+    HMODULE module = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject ? getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))
-                                : CO_E_ERRORINDLL;
-    if (SUCCEEDED(hr)) {
-        hr = factory->CreateInstance(nullptr, __uuidof(_IDTExtensibility2), reinterpret_cast<void**>(&m_addIn));
-        factory->Release();
-    }
+    HRESULT hr = LoadRegisteredClassFactory(clsidText, path, module, &factory);
+    if (FAILED(hr))
+        return hr;
+    hr = factory->CreateInstance(nullptr, __uuidof(_IDTExtensibility2), reinterpret_cast<void**>(&m_addIn));
+    factory->Release();
     if (SUCCEEDED(hr))
         hr = m_addIn->QueryInterface(__uuidof(IDTCommandTarget), reinterpret_cast<void**>(&m_target));
     if (FAILED(hr)) {
@@ -121,17 +113,7 @@ HRESULT CIdeHost::Unload()
         m_addIn->Release();
         m_addIn = nullptr;
     }
-    if (!m_module)
-        return S_OK;
-    HRESULT answer = S_OK;
-    auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(m_module, "DllCanUnloadNow"));
-    if (canUnload)
-        answer = canUnload();
-    if (answer == S_OK) {
-        FreeLibrary(m_module);
-        m_module = nullptr;
-    }
-    return answer;
+    return FreeLibraryIfUnused(m_module);
 }
 
 } // namespace dyvex

@@ -1,5 +1,7 @@
 #include "platform/hosts/ShellExtHost.h"
 
+#include "platform/hosts/PluginLibrary.h"
+
 #include "platform/base/Menu.h"
 #include "platform/base/Module.h"
 #include "platform/base/Process.h"
@@ -8,29 +10,6 @@
 #include "platform/base/com/DataObject.h"
 
 namespace dyvex {
-
-bool ReadClassesRootDefault(const CString& key, CString& value)
-{
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0;
-    DWORD size = 0;
-    bool ok = false;
-    if (RegQueryValueExW(h, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ)) {
-        std::vector<wchar_t> buffer(size / sizeof(WCHAR) + 1, L'\0');
-        DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(WCHAR));
-        if (RegQueryValueExW(h, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) ==
-            ERROR_SUCCESS) {
-            buffer.back() = L'\0';
-            value = buffer.data();
-            ok = true;
-        }
-    }
-    RegCloseKey(h);
-    return ok;
-}
 
 CShellExtHost::~CShellExtHost()
 {
@@ -45,26 +24,12 @@ HRESULT CShellExtHost::Load(LPCWSTR handler)
     if (!ReadClassesRootDefault(CString(L"*\\shellex\\ContextMenuHandlers\\") + handler, clsidText) &&
         !ReadClassesRootDefault(CString(L"Directory\\shellex\\ContextMenuHandlers\\") + handler, clsidText))
         return REGDB_E_CLASSNOTREG;
-    CLSID clsid{};
-    if (FAILED(CLSIDFromString(clsidText, &clsid)))
-        return REGDB_E_CLASSNOTREG;
     CString path;
-    if (!ReadClassesRootDefault(L"CLSID\\" + clsidText + L"\\InProcServer32", path) || path.IsEmpty())
-        return REGDB_E_CLASSNOTREG;
-    HMODULE module = LoadLibraryW(path);
-    if (!module)
-        return CO_E_DLLNOTFOUND;
-    auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
-    if (!getClassObject) {
-        FreeLibrary(module);
-        return CO_E_ERRORINDLL;
-    }
+    HMODULE module = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    if (FAILED(hr) || !factory) {
-        FreeLibrary(module);
-        return FAILED(hr) ? hr : E_FAIL;
-    }
+    HRESULT hr = LoadRegisteredClassFactory(clsidText, path, module, &factory);
+    if (FAILED(hr))
+        return hr;
     m_module = module;
     m_factory = factory;
     m_libraryPath = path;
@@ -165,17 +130,7 @@ HRESULT CShellExtHost::Unload()
         m_factory->Release();
         m_factory = nullptr;
     }
-    if (!m_module)
-        return S_OK;
-    HRESULT answer = S_OK;
-    auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(m_module, "DllCanUnloadNow"));
-    if (canUnload)
-        answer = canUnload();
-    if (answer == S_OK) {
-        FreeLibrary(m_module);
-        m_module = nullptr;
-    }
-    return answer;
+    return FreeLibraryIfUnused(m_module);
 }
 
 } // namespace dyvex

@@ -8,6 +8,7 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 #include "platform/base/com/ShellInterfaces.h"
+#include "platform/hosts/PluginLibrary.h"
 
 namespace dyvex {
 
@@ -56,8 +57,5 @@ private:
     IContextMenu* m_menu = nullptr;
     CString m_libraryPath;
 };
-
-// The default string of a key under HKEY_CLASSES_ROOT; false when it is missing.
-bool ReadClassesRootDefault(const CString& key, CString& value);
 
 } // namespace dyvex

@@ -37,13 +37,7 @@ constexpr const wchar_t* kOptions = L"Brantel.Connect.OstrelBrantelOption";
 
 HRESULT CallExport(const char* name)
 {
-    HMODULE module = LoadLibraryW(Wide(DYVEX_ADDIN));
-    if (!module)
-        return E_FAIL;
-    auto call = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, name));
-    HRESULT hr = call ? call() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
+    return CallLibraryExport(DYVEX_ADDIN, name);
 }
 
 // Answers the add-in's modal requests as the test says, and keeps what was asked.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/Module.h"
 #include "platform/base/Registry.h"
 #include "platform/base/WinError.h"
 #include "platform/base/Utf16.h"
@@ -137,6 +138,17 @@ std::string DumpRegistry(HKEY root)
     for (const auto& [key, values] : keys)
         text += key + values + L"\n";
     return dyvex::ToUtf8(text);
+}
+
+HRESULT CallLibraryExport(const std::string& library, const char* name)
+{
+    HMODULE module = LoadLibraryW(Wide(library));
+    if (!module)
+        return E_FAIL;
+    auto call = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, name));
+    HRESULT hr = call ? call() : E_FAIL;
+    FreeLibrary(module);
+    return hr;
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output)

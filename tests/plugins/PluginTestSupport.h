@@ -30,6 +30,9 @@ std::vector<std::string> TakeRecordedArguments(const std::string& folder);
 // Every key below the root with its values, one line each, in a stable order.
 std::string DumpRegistry(HKEY root);
 
+// Loads the library, calls its export (DllRegisterServer, say) and frees it again.
+HRESULT CallLibraryExport(const std::string& library, const char* name);
+
 // Runs a program with these arguments and returns its exit status (-1 when it could
 // not be started or did not end normally).
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);

@@ -32,17 +32,6 @@ CString RememberedLeft()
     return left;
 }
 
-HRESULT CallExport(const std::string& library, const char* name)
-{
-    HMODULE module = LoadLibraryW(Wide(library));
-    if (!module)
-        return E_FAIL;
-    auto call = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, name));
-    HRESULT hr = call ? call() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
-}
-
 // The extension is installed in a folder whose name has blanks and a non-ASCII letter,
 // beside a fake main program; the files to pick have the names that break command
 // strings.
@@ -55,7 +44,7 @@ protected:
         library = installed + "/DVXPExtShell.so";
         WriteFile(library, ReadFile(DYVEX_SHELL_EXT), 0755);
         PlantFakeProgram(installed);
-        ASSERT_EQ(CallExport(library, "DllRegisterServer"), S_OK);
+        ASSERT_EQ(CallLibraryExport(library, "DllRegisterServer"), S_OK);
         ASSERT_EQ(host.Load(), S_OK);
 
         files = TestBin() + "/picks";
@@ -74,7 +63,7 @@ protected:
     void TearDown() override
     {
         host.Unload();
-        CallExport(library, "DllUnregisterServer");
+        CallLibraryExport(library, "DllUnregisterServer");
     }
 
     std::vector<std::string> Menu(const std::vector<std::string>& paths, UINT flags = CMF_NORMAL)
@@ -220,7 +209,7 @@ TEST(ShellExtRegistration, RegisterLoadUnregisterLeavesTheStoreAsBefore)
     ASSERT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, L"*\\shellex\\ContextMenuHandlers\\Other", nullptr, L"{x}"));
     const std::string before = DumpRegistry(HKEY_CLASSES_ROOT);
 
-    ASSERT_EQ(CallExport(library, "DllRegisterServer"), S_OK);
+    ASSERT_EQ(CallLibraryExport(library, "DllRegisterServer"), S_OK);
     const CString clsid = L"CLSID\\" + dyvex::GuidToString(CLSID_DyvexShellExt);
     CString value;
     EXPECT_TRUE(dyvex::ReadClassesRootDefault(clsid, value));
@@ -244,10 +233,10 @@ TEST(ShellExtRegistration, RegisterLoadUnregisterLeavesTheStoreAsBefore)
         EXPECT_EQ(host.Unload(), S_OK);
     }
 
-    ASSERT_EQ(CallExport(library, "DllUnregisterServer"), S_OK);
+    ASSERT_EQ(CallLibraryExport(library, "DllUnregisterServer"), S_OK);
     EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT), before);
     // A second unregistration finds nothing to delete.
-    EXPECT_EQ(CallExport(library, "DllUnregisterServer"), SELFREG_E_CLASS);
+    EXPECT_EQ(CallLibraryExport(library, "DllUnregisterServer"), SELFREG_E_CLASS);
     CShellExtHost host;
     EXPECT_EQ(host.Load(), REGDB_E_CLASSNOTREG);
 }
