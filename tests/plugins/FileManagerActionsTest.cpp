@@ -131,6 +131,30 @@ TEST_F(FileManagerActionsTest, TheNautilusScriptPassesTheSelectionIntact)
     EXPECT_TRUE(dyvex::RemoveFileManagerActions());
 }
 
+// Thunar splits its command the way a shell does, after putting the quoted selection
+// where %F stands; so does a shell here.
+TEST_F(FileManagerActionsTest, TheThunarCommandRunsTheHostWithTheSelection)
+{
+    const std::string folder = TestBin() + "/a \"b\" $c `d` 5% e&f";
+    MakeFolder(folder);
+    PlantFakeProgram(folder, "dyvex-shell-menu");
+    ASSERT_TRUE(dyvex::InstallFileManagerActions(Wide(folder + "/dyvex-shell-menu")));
+    const std::string xml = ReadFile(Utf8(paths.thunarActions));
+    std::size_t at = xml.find("<command>") + 9;
+    std::string command = xml.substr(at, xml.find("</command>") - at);
+    const std::pair<std::string, std::string> unescape[] = {
+        {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"%%", "%"}};
+    for (const auto& [from, to] : unescape) {
+        for (std::size_t i = command.find(from); i != std::string::npos; i = command.find(from, i + to.size()))
+            command.replace(i, from.size(), to);
+    }
+    ASSERT_EQ(command.substr(command.size() - 3), " %F");
+    command = command.substr(0, command.size() - 3) + " '/x/it'\\''s here'";
+    ASSERT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
+    EXPECT_EQ(TakeRecordedArguments(folder), std::vector<std::string>{"/x/it's here"});
+    EXPECT_TRUE(dyvex::RemoveFileManagerActions());
+}
+
 TEST_F(FileManagerActionsTest, RemovingTakesAwayExactlyWhatInstallingAdded)
 {
     const std::string data = std::getenv("XDG_DATA_HOME");
