@@ -11,6 +11,17 @@
 
 namespace apptest {
 
+const char* const kSilentServerScript = R"(
+import socket
+s = socket.socket()
+s.bind(('127.0.0.1', 0))
+s.listen(8)
+print('PORT', s.getsockname()[1])
+held = []
+while True:
+    held.append(s.accept()[0])
+)";
+
 const char* Python()
 {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";

@@ -28,6 +28,9 @@ private:
     std::string m_Rest;
 };
 
+// Takes connections and never answers them.
+extern const char* const kSilentServerScript;
+
 // The Debian interpreter, which the packages of scripts/install-deps serve.
 const char* Python();
 

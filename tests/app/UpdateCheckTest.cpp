@@ -86,17 +86,6 @@ print('PORT', server.server_address[1])
 server.serve_forever()
 )";
 
-// Takes connections and never answers them.
-const char* const kSilentServer = R"(
-import socket
-s = socket.socket()
-s.bind(('127.0.0.1', 0))
-s.listen(8)
-print('PORT', s.getsockname()[1])
-held = []
-while True:
-    held.append(s.accept()[0])
-)";
 
 class UpdateDownload : public ::testing::Test {
 protected:
@@ -154,7 +143,7 @@ TEST_F(UpdateDownload, AMissingFileWritesNothing)
 
 TEST_F(UpdateDownload, ASilentServerIsCancelledAndJoinedOnClose)
 {
-    apptest::LoopbackPeer server(kSilentServer, {});
+    apptest::LoopbackPeer server(apptest::kSilentServerScript, {});
     ASSERT_GT(server.Port(), 0);
     CString url;
     url.Format(L"http://127.0.0.1:%d/pad_file.xml", server.Port());
