@@ -1,5 +1,6 @@
 // The file types of the inputs, from a small settings file, and how a missing or broken
 // file is read: once, and again only when it changes.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -45,6 +46,9 @@ void Write(const CString& path, const char* text, int secondsAgo)
 
 class LanguageSettingsTest : public ::testing::Test {
 protected:
+    // Each test starts without the file, whatever an earlier test in this process wrote.
+    void SetUp() override { std::remove(dyvex::PathToNative(m_file).c_str()); }
+    void TearDown() override { std::remove(dyvex::PathToNative(m_file).c_str()); }
     CString m_file = dyvex::GetPrivateTempFolder() + L"setting.txt";
 };
 
