@@ -38,6 +38,8 @@ COLORREF Style(int item)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CCodeMergeView, CBaseMergeView)
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
 ON_COMMAND(kCmdNextDiffBlock, &CCodeMergeView::OnNextDiffBlock)
 ON_COMMAND(kCmdPrevDiffBlock, &CCodeMergeView::OnPrevDiffBlock)
 ON_UPDATE_COMMAND_UI(kCmdNextDiffBlock, &CCodeMergeView::OnUpdateNextDiffBlock)
@@ -59,6 +61,34 @@ END_MESSAGE_MAP()
 CCodeMergeView::CCodeMergeView() = default;
 
 CCodeMergeView::~CCodeMergeView() { DestroyPopups(); }
+
+BOOL CCodeMergeView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    const BOOL ok = CBaseMergeView::PreCreateWindow(cs);
+    cs.style &= ~static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL);
+    return ok;
+}
+
+// The splitter sends a shared bar's message to both views, which then move alike; a
+// bar of this view's own pane (the vertical one when stacked, the horizontal one side
+// by side) moves this view alone, and the other follows.
+void CCodeMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (IsLinked())
+        return;
+    CVxTextView::OnVScroll(code, pos, bar);
+    if (code != SB_ENDSCROLL && m_nLayoutMode == 1)
+        SyncSplitterScroll(true);
+}
+
+void CCodeMergeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (IsLinked())
+        return;
+    CVxTextView::OnHScroll(code, pos, bar);
+    if (code != SB_ENDSCROLL && m_nLayoutMode == 0)
+        SyncSplitterScroll(false);
+}
 
 CCodeMergeDoc* CCodeMergeView::GetCodeDoc() const { return dynamic_cast<CCodeMergeDoc*>(GetDocument()); }
 

@@ -32,6 +32,10 @@ public:
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
 
 protected:
+    // The views stand in a splitter whose shared bars stand in for their own.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     CCodeMergeView* OtherView() const;
     // Whether the Left items of the compare style colour this view.
     bool UsesLeftColours() const;

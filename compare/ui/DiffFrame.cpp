@@ -73,6 +73,15 @@ constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P s
 
 constexpr int kBarSlot = 100;
 
+// The overview bar is not drawn yet: until it is, its slot takes no room and the
+// splitter keeps its vertical bar whatever the placement, so the views always scroll.
+constexpr bool kOverviewBarDrawn = false;
+
+DWORD SplitterScrollStyle(int align)
+{
+    return kOverviewBarDrawn && (align == 3 || align == 4) ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL;
+}
+
 // The tool strip: the same rows in every table.
 #define DIFF_FRAME_TOOL_ROWS                                                                                           \
     Row(0, kIdSaveBoth, {1, 1}, {1, 2}, {1, 4}, {-50, 1}, {1, 2}, {30, 0}, -1, 0),                                     \
@@ -304,7 +313,7 @@ void CDiffFrame::OnSwitchLayout()
     const int align = OverviewBarAlign();
     CExSplitterWnd& shown = GetSplitter(m_nLayoutMode);
     // Placed as a scroll bar, the overview bar stands in for the views' vertical bar.
-    shown.SetScrollStyle(align == 3 || align == 4 ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL);
+    shown.SetScrollStyle(SplitterScrollStyle(align));
     RelayoutControls();
     if (m_pDoc)
         m_pDoc->SetSharedWrap(false);
@@ -314,7 +323,7 @@ void CDiffFrame::ApplyLayout()
 {
     const int align = OverviewBarAlign();
     CExSplitterWnd& splitter = GetSplitter(m_nLayoutMode);
-    splitter.SetScrollStyle(align == 3 || align == 4 ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL);
+    splitter.SetScrollStyle(SplitterScrollStyle(align));
     const TDiffFrameLayout layout = GetDiffFrameLayout(align);
     CWnd* containers[] = {this};
     m_layout.Init(containers, layout.header, 1, layout.rows, layout.rowCount);
@@ -329,7 +338,7 @@ void CDiffFrame::ApplyLayout()
 void CDiffFrame::UpdateOverviewBarSlot(bool relayout)
 {
     if (TLayoutItem* item = m_layout.FindItem(kBarSlot))
-        item->row.size[0] = OverviewBarAlign() == 5 ? 0 : OverviewBarWidth();
+        item->row.size[0] = !kOverviewBarDrawn || OverviewBarAlign() == 5 ? 0 : OverviewBarWidth();
     if (relayout)
         RelayoutControls();
 }

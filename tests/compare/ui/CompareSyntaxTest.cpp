@@ -2,6 +2,7 @@
 // bracket search, over the real lexers.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,11 +225,14 @@ bool IgnoresMarked(const TTextBlock& b, void*)
 
 std::string Describe(const std::vector<TTextBlock>& blocks)
 {
-    std::string out;
-    for (const TTextBlock& b : blocks)
-        out += std::to_string(b.m_nStart) + ":" + std::to_string(b.m_nKind) + "/" + std::to_string(b.m_nTextColor) +
-               (b.m_bHasBackground ? "/" + std::to_string(b.m_nBackColor) : "") + " ";
-    return out;
+    std::ostringstream out;
+    for (const TTextBlock& b : blocks) {
+        out << b.m_nStart << ':' << b.m_nKind << '/' << b.m_nTextColor;
+        if (b.m_bHasBackground)
+            out << '/' << b.m_nBackColor;
+        out << ' ';
+    }
+    return out.str();
 }
 
 TEST(MergeRunsTest, RunsTakeTheRunColoursExceptWhereTokensAreIgnored)

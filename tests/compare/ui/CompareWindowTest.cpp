@@ -18,6 +18,7 @@
 #include "parse/TestFiles.h"
 #include "platform/base/Resources.h"
 #include "platform/base/Responder.h"
+#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -336,6 +337,25 @@ TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
     EXPECT_EQ(leftView->CVxTextView::GetTopLine(), 10);
     EXPECT_EQ(rightView->CVxTextView::GetTopLine(), 10);
     EXPECT_EQ(frame->GetLastCursorLine(), 10);
+
+    // The scroll bar of either view moves both.
+    CScrollBar* bar = leftView->GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, rightView->GetScrollBarCtrl(SB_VERT)) << "side by side, the views share one bar";
+    const LPARAM barHandle = reinterpret_cast<LPARAM>(bar->m_hWnd);
+    frame->GetSplitter(0).SendMessage(WM_VSCROLL, SB_LINEDOWN, barHandle);
+    ui().Pump();
+    EXPECT_EQ(leftView->CVxTextView::GetTopLine(), 11);
+    EXPECT_EQ(rightView->CVxTextView::GetTopLine(), 11);
+    // Each column has a horizontal bar of its own: the other view follows it.
+    CScrollBar* across = leftView->GetScrollBarCtrl(SB_HORZ);
+    ASSERT_NE(across, nullptr);
+    EXPECT_NE(across, rightView->GetScrollBarCtrl(SB_HORZ));
+    frame->GetSplitter(0).SendMessage(WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(across->m_hWnd));
+    ui().Pump();
+    EXPECT_EQ(rightView->GetFirstVisibleColumn(), leftView->GetFirstVisibleColumn());
+    leftView->GoToLine(10, true, true, false, false, true);
+    ui().Pump();
 
     // A text line past the end is refused with a message, and nothing moves.
     answers.asked.clear();
