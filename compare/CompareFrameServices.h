@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/String.h"
+#include "compare/StatusPanes.h"
 #include "platform/base/WinTypes.h"
 
 class CBaseMergeDoc;
@@ -44,8 +45,6 @@ protected:
     ~IOverviewBar() = default;
 };
 
-// Status-bar panes the document writes.
-const UINT STATUS_PANE_TOTAL_DIFF_BLOCKS = 311;
 
 // How a pair changed, for the frame's function-view upkeep.
 enum TPairNotice { PAIR_ADDED = 0, PAIR_REMOVED = 1, PAIR_CHANGED = 2 };

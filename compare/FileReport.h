@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare/ReportSource.h"
+#include "compare/StatusPanes.h"
 #include "platform/base/String.h"
 #include "settings/TextEncoding.h"
 
@@ -27,8 +28,6 @@ typedef int TReportLayout;
 const TReportLayout REPORT_LAYOUT_SIDE_BY_SIDE = 0;
 const TReportLayout REPORT_LAYOUT_COMBINED = 1;
 
-// The status pane that shows the total of difference blocks.
-const int STATUS_PANE_TOTAL_DIFF_BLOCKS = 311;
 
 // Rows and lines of one hunk; -1 means none in every field. Rows are absolute display
 // rows of the compare, lines 0-based text lines of a side's buffer.
