@@ -398,6 +398,18 @@ void CDlgSnapshotPic::DeleteCurrent()
     m_current.reset();
 }
 
+bool CDlgSnapshotPic::EndShapeAt(CPoint point)
+{
+    if (auto* line = dynamic_cast<CDrawLine*>(m_current.get()))
+        line->SetEnds(nullptr, &point);
+    else if (auto* rect = dynamic_cast<CDrawRect*>(m_current.get()))
+        rect->SetCorners(nullptr, &point, ShiftDown());
+    else
+        return false;
+    Commit();
+    return true;
+}
+
 void CDlgSnapshotPic::Commit()
 {
     if (CDrawText* text = CurrentText())
@@ -621,10 +633,7 @@ void CDlgSnapshotPic::OnLButtonDown(UINT nFlags, CPoint point)
     switch (m_tool) {
     case kToolLine:
     case kToolArrow:
-        if (auto* line = dynamic_cast<CDrawLine*>(m_current.get())) {
-            line->SetEnds(nullptr, &point);
-            Commit();
-        } else {
+        if (!EndShapeAt(point)) {
             SetCapture();
             auto fresh = std::make_unique<CDrawLine>();
             ApplyOptions(fresh.get());
@@ -635,10 +644,7 @@ void CDlgSnapshotPic::OnLButtonDown(UINT nFlags, CPoint point)
         break;
     case kToolRect:
     case kToolEllipse:
-        if (auto* rect = dynamic_cast<CDrawRect*>(m_current.get())) {
-            rect->SetCorners(nullptr, &point, ShiftDown());
-            Commit();
-        } else {
+        if (!EndShapeAt(point)) {
             SetCapture();
             std::unique_ptr<CDrawRect> fresh;
             if (m_tool == kToolRect)
@@ -741,17 +747,9 @@ void CDlgSnapshotPic::OnLButtonUp(UINT nFlags, CPoint point)
     switch (m_tool) {
     case kToolLine:
     case kToolArrow:
-        if (auto* line = dynamic_cast<CDrawLine*>(m_current.get())) {
-            line->SetEnds(nullptr, &point);
-            Commit();
-        }
-        break;
     case kToolRect:
     case kToolEllipse:
-        if (auto* rect = dynamic_cast<CDrawRect*>(m_current.get())) {
-            rect->SetCorners(nullptr, &point, ShiftDown());
-            Commit();
-        }
+        EndShapeAt(point);
         break;
     case kToolFreehand:
         if (m_current)
