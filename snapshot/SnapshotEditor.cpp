@@ -343,6 +343,7 @@ void CDlgSnapshotPic::SetTool(int tool)
         return;
     DeleteCurrent();
     m_tool = tool;
+    m_lastPressTime = 0; // a press before the change never pairs with one after it
     if (m_hovered && tool != kToolSelect && tool != kToolErase) {
         m_hovered->SetSelected(false);
         m_hovered = nullptr;
@@ -901,6 +902,7 @@ void CDlgSnapshotPic::OnSetFocus(CWnd* pOldWnd)
 void CDlgSnapshotPic::OnKillFocus(CWnd* pNewWnd)
 {
     CDialog::Default();
+    m_lastPressTime = 0;
     if (CurrentText() && m_caretMade)
         ::HideCaret(m_hWnd);
 }

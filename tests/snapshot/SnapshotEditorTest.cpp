@@ -312,6 +312,13 @@ TEST_F(SnapshotEditorTest, TextToolTypesLinesAndEscapeDiscardsIt)
     EXPECT_EQ(text->Lines()[1], L"c#.");
     EXPECT_TRUE(editor.IsWindowVisible()) << "Enter never closes the editor";
 
+    // Switching tools while typing discards the text; the text tool starts afresh.
+    ClickTool(kToolLine);
+    EXPECT_EQ(editor.GetCurrentObject(), nullptr);
+    EXPECT_EQ(editor.Objects().GetCount(), 0);
+    ClickTool(kToolText);
+    ui->Click(Hwnd(), {40, 40});
+    ui->Type(L"ab");
     // A click outside the box commits it and starts another.
     ui->Click(Hwnd(), {200, 150});
     EXPECT_EQ(editor.Objects().GetCount(), 1);
