@@ -241,6 +241,12 @@ void CDlgSnapshot::OpenEditor()
 
 CDlgSnapshot* GetSnapshotTool() { return Tool().get(); }
 
+bool IsSnapshotToolShowing()
+{
+    const CDlgSnapshot* tool = Tool().get();
+    return tool && ((tool->GetSafeHwnd() && tool->IsWindowVisible()) || tool->IsEditorVisible());
+}
+
 void CloseSnapshotTool() { Tool().reset(); }
 
 void RunSnapshotTool(CWnd* mainFrame)

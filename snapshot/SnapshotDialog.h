@@ -79,6 +79,8 @@ void RefreshWindow(HWND window);
 // the editor showing, the editor comes back; with "Don't prompt again." and Shift
 // not held, the whole screen is captured at once; otherwise the dialog shows or hides.
 void RunSnapshotTool(CWnd* mainFrame);
+// Whether the command shows checked: the dialog or the editor is on the screen.
+bool IsSnapshotToolShowing();
 // The tool's dialog, null before the first Snapshot command.
 CDlgSnapshot* GetSnapshotTool();
 // Destroys the tool with the main frame.

@@ -343,6 +343,7 @@ void CDlgSnapshotPic::SetTool(int tool)
         return;
     DeleteCurrent();
     m_tool = tool;
+    m_lastPressTime = 0; // a press before the change never pairs with one after it
     if (m_hovered && tool != kToolSelect && tool != kToolErase) {
         m_hovered->SetSelected(false);
         m_hovered = nullptr;
@@ -396,6 +397,18 @@ void CDlgSnapshotPic::DeleteCurrent()
     }
     ReleaseMouse();
     m_current.reset();
+}
+
+bool CDlgSnapshotPic::EndShapeAt(CPoint point)
+{
+    if (auto* line = dynamic_cast<CDrawLine*>(m_current.get()))
+        line->SetEnds(nullptr, &point);
+    else if (auto* rect = dynamic_cast<CDrawRect*>(m_current.get()))
+        rect->SetCorners(nullptr, &point, ShiftDown());
+    else
+        return false;
+    Commit();
+    return true;
 }
 
 void CDlgSnapshotPic::Commit()
@@ -621,10 +634,7 @@ void CDlgSnapshotPic::OnLButtonDown(UINT nFlags, CPoint point)
     switch (m_tool) {
     case kToolLine:
     case kToolArrow:
-        if (auto* line = dynamic_cast<CDrawLine*>(m_current.get())) {
-            line->SetEnds(nullptr, &point);
-            Commit();
-        } else {
+        if (!EndShapeAt(point)) {
             SetCapture();
             auto fresh = std::make_unique<CDrawLine>();
             ApplyOptions(fresh.get());
@@ -635,10 +645,7 @@ void CDlgSnapshotPic::OnLButtonDown(UINT nFlags, CPoint point)
         break;
     case kToolRect:
     case kToolEllipse:
-        if (auto* rect = dynamic_cast<CDrawRect*>(m_current.get())) {
-            rect->SetCorners(nullptr, &point, ShiftDown());
-            Commit();
-        } else {
+        if (!EndShapeAt(point)) {
             SetCapture();
             std::unique_ptr<CDrawRect> fresh;
             if (m_tool == kToolRect)
@@ -741,17 +748,9 @@ void CDlgSnapshotPic::OnLButtonUp(UINT nFlags, CPoint point)
     switch (m_tool) {
     case kToolLine:
     case kToolArrow:
-        if (auto* line = dynamic_cast<CDrawLine*>(m_current.get())) {
-            line->SetEnds(nullptr, &point);
-            Commit();
-        }
-        break;
     case kToolRect:
     case kToolEllipse:
-        if (auto* rect = dynamic_cast<CDrawRect*>(m_current.get())) {
-            rect->SetCorners(nullptr, &point, ShiftDown());
-            Commit();
-        }
+        EndShapeAt(point);
         break;
     case kToolFreehand:
         if (m_current)
@@ -903,6 +902,7 @@ void CDlgSnapshotPic::OnSetFocus(CWnd* pOldWnd)
 void CDlgSnapshotPic::OnKillFocus(CWnd* pNewWnd)
 {
     CDialog::Default();
+    m_lastPressTime = 0;
     if (CurrentText() && m_caretMade)
         ::HideCaret(m_hWnd);
 }

@@ -116,6 +116,9 @@ private:
     void PlaceStrips();
     void DeleteCurrent();
     void Commit();
+    // A line or shape in progress takes the point as its end and is committed; false
+    // when there is none.
+    bool EndShapeAt(CPoint point);
     void StartText(CPoint point);
     void MoveCaret();
     void UpdateHover(CPoint point);

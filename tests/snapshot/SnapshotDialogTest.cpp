@@ -91,6 +91,7 @@ TEST_F(SnapshotDialogTest, PressDragReleaseOverAWindowOpensTheEditorOverIt)
     CDlgSnapshot* tool = GetSnapshotTool();
     ASSERT_NE(tool, nullptr);
     EXPECT_TRUE(tool->IsWindowVisible());
+    EXPECT_TRUE(IsSnapshotToolShowing());
 
     PressOnWindowButton(tool);
     EXPECT_EQ(tool->GetMode(), 1);
@@ -120,6 +121,9 @@ TEST_F(SnapshotDialogTest, PressDragReleaseOverAWindowOpensTheEditorOverIt)
         EXPECT_EQ(c.ToCOLORREF(), kBlue) << p.x << "," << p.y;
     }
     EXPECT_TRUE(editor->GetToolStrip()->IsWindowVisible());
+    EXPECT_TRUE(IsSnapshotToolShowing()) << "the editor shows";
+    editor->Cancel();
+    EXPECT_FALSE(IsSnapshotToolShowing());
 }
 
 TEST_F(SnapshotDialogTest, AReleaseBeforeAnyWindowWasHighlightedOpensNothing)

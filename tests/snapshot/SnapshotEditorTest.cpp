@@ -275,11 +275,15 @@ TEST_F(SnapshotEditorTest, AFailedSaveSaysSoAndKeepsTheEditorAndItsWork)
     EXPECT_TRUE(editor.IsWindowVisible());
     EXPECT_EQ(editor.Objects().GetCount(), 1);
 
-    // A name without a known extension is refused before anything is written.
-    answers.Answer(IDOK);
-    EXPECT_FALSE(editor.SaveImage(CString((folder / "noextension").wstring().c_str())));
-    EXPECT_EQ(answers.asked.back().text, L"Cannot identify the format.");
-    EXPECT_TRUE(editor.IsWindowVisible());
+    // A name without a known extension (none, or one without an encoder) is refused
+    // before anything is written.
+    for (const char* name : {"noextension", "shot.gif"}) {
+        answers.Answer(IDOK);
+        EXPECT_FALSE(editor.SaveImage(CString((folder / name).wstring().c_str())));
+        EXPECT_EQ(answers.asked.back().text, L"Cannot identify the format.") << name;
+        EXPECT_TRUE(editor.IsWindowVisible());
+        EXPECT_FALSE(fs::exists(folder / name));
+    }
 
     // A good path then saves, in the format of its extension, and hides the editor.
     const fs::path jpeg = folder / "shot.JPG";
@@ -312,6 +316,13 @@ TEST_F(SnapshotEditorTest, TextToolTypesLinesAndEscapeDiscardsIt)
     EXPECT_EQ(text->Lines()[1], L"c#.");
     EXPECT_TRUE(editor.IsWindowVisible()) << "Enter never closes the editor";
 
+    // Switching tools while typing discards the text; the text tool starts afresh.
+    ClickTool(kToolLine);
+    EXPECT_EQ(editor.GetCurrentObject(), nullptr);
+    EXPECT_EQ(editor.Objects().GetCount(), 0);
+    ClickTool(kToolText);
+    ui->Click(Hwnd(), {40, 40});
+    ui->Type(L"ab");
     // A click outside the box commits it and starts another.
     ui->Click(Hwnd(), {200, 150});
     EXPECT_EQ(editor.Objects().GetCount(), 1);

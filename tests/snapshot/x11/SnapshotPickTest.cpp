@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/gdi/GdiPlus.h"
 #include "platform/ui/shell/ForeignWindows.h"
@@ -42,21 +43,22 @@ public:
     {
         if (m_button)
             Fake(XCB_BUTTON_RELEASE, 1, 0, 0);
-        if (m_window)
-            xcb_destroy_window(m_c, m_window);
+        for (xcb_window_t w : m_windows)
+            xcb_destroy_window(m_c, w);
         Sync();
         xcb_disconnect(m_c);
     }
     bool Ok() const { return m_screen != nullptr; }
     void Window(RECT r)
     {
-        m_window = xcb_generate_id(m_c);
+        const xcb_window_t window = xcb_generate_id(m_c);
+        m_windows.push_back(window);
         const uint32_t values[] = {kBluePixel, 1}; // background, override-redirect
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_screen->root, static_cast<int16_t>(r.left),
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_screen->root, static_cast<int16_t>(r.left),
                           static_cast<int16_t>(r.top), static_cast<uint16_t>(r.right - r.left),
                           static_cast<uint16_t>(r.bottom - r.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(m_c, m_window);
+        xcb_map_window(m_c, window);
         Sync();
     }
     void Move(POINT pt) { Fake(XCB_MOTION_NOTIFY, 0, pt.x, pt.y); }
@@ -76,7 +78,7 @@ private:
     }
     xcb_connection_t* m_c = nullptr;
     xcb_screen_t* m_screen = nullptr;
-    xcb_window_t m_window = 0;
+    std::vector<xcb_window_t> m_windows;
     bool m_button = false;
 };
 
@@ -157,6 +159,37 @@ TEST_F(SnapshotPickTest, PressDragAndReleaseOverAnotherProgramCapturesItsWindow)
     // Blue to the very edge: the green frame is not in the picture.
     for (POINT p : {POINT{0, 0}, POINT{2, 2}, POINT{150, 1}, POINT{299, 199}, POINT{150, 100}})
         EXPECT_EQ(At(*out, p.x, p.y), kBlue) << p.x << "," << p.y;
+}
+
+TEST_F(SnapshotPickTest, MovingBetweenTwoWindowsFramesOnlyTheOneUnderThePointer)
+{
+    other.Window({500, 120, 700, 320});
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    tool->SetWindowPos(nullptr, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CWnd* windowButton = tool->GetDlgItem(IDC_SNAPSHOT_WINDOW);
+    CRect button;
+    windowButton->GetWindowRect(&button);
+    ASSERT_TRUE(Eventually([&] { return ::WindowFromPoint(button.CenterPoint()) == windowButton->GetSafeHwnd(); }));
+    other.Move(button.CenterPoint());
+    other.Button(true);
+    ASSERT_TRUE(Eventually([&] { return tool->GetMode() == 1; }));
+
+    other.Move({250, 200});
+    ASSERT_TRUE(Eventually([&] { return dyvex::ui::IsForeignWindow(tool->GetTarget()); }));
+    const HWND first = tool->GetTarget();
+    other.Move({600, 200});
+    ASSERT_TRUE(Eventually([&] { return tool->GetTarget() != first && dyvex::ui::IsForeignWindow(tool->GetTarget()); }));
+    const HWND second = tool->GetTarget();
+    EXPECT_TRUE(Eventually([&] { return dyvex::ui::ForeignHighlightShown(second); }));
+    EXPECT_FALSE(dyvex::ui::ForeignHighlightShown(first)) << "the window left behind is redrawn clean";
+    other.Move({250, 200});
+    ASSERT_TRUE(Eventually([&] { return tool->GetTarget() == first; }));
+    EXPECT_TRUE(Eventually([&] { return dyvex::ui::ForeignHighlightShown(first); }));
+    EXPECT_FALSE(dyvex::ui::ForeignHighlightShown(second));
+    other.Button(false);
+    ASSERT_TRUE(Eventually([&] { return tool->GetEditor() && tool->GetEditor()->IsWindowVisible(); }));
+    EXPECT_FALSE(dyvex::ui::ForeignHighlightShown(first));
 }
 
 TEST_F(SnapshotPickTest, TheAreaCaptureCoversTheWholeVirtualScreen)
