@@ -1,5 +1,7 @@
 #include "folder/ui/TwoDirsFrame.h"
 
+#include <functional>
+
 #include "app/IdenticalInputs.h"
 #include "app/ui/MainFrame.h"
 #include "folder/FolderUnifiedDiff.h"
@@ -22,6 +24,10 @@ CTwoDirsFrame::CTwoDirsFrame()
 {
     m_trees[0].side = 0;
     m_trees[1].side = 1;
+    if (const CAppSettings* settings = GetAppSettings()) {
+        m_onlyDifferences = settings->GeneralOnlyShowDiffOnFolder != 0;
+        m_isolatedBits = settings->GFFO & 3;
+    }
 }
 
 CTwoDirsFrame::~CTwoDirsFrame()
@@ -92,13 +98,50 @@ void CTwoDirsFrame::Refresh()
 
 void CTwoDirsFrame::FillTrees()
 {
+    TEntityFilter filter = kShowAll;
+    if (m_onlyDifferences) {
+        // Different only (5); with isolated rows of the left side (6), the right (7),
+        // or both (3).
+        static constexpr TEntityFilter kByIsolatedBits[] = {5, 6, 7, 3};
+        filter = kByIsolatedBits[m_isolatedBits & 3];
+    }
     for (CMultiSelTree& tree : m_trees)
         tree.DeleteAllItems();
     for (CEntityItem* item : m_compare.left.roots) {
-        m_trees[0].InsertEntity(item, nullptr, kShowAll, FALSE);
-        if (item->counterpart)
-            m_trees[1].InsertEntity(item->counterpart, nullptr, kShowAll, TRUE);
+        HTREEITEM shown = m_trees[0].InsertEntity(item, nullptr, filter, FALSE);
+        if (shown && item->counterpart)
+            m_trees[1].InsertEntity(item->counterpart, nullptr, filter, TRUE);
     }
+}
+
+void CTwoDirsFrame::SetOnlyDifferences(bool only, int isolatedBits)
+{
+    m_onlyDifferences = only;
+    m_isolatedBits = isolatedBits & 3;
+    FillTrees();
+}
+
+CEntityItem* CTwoDirsFrame::NextDifferentFile(const CEntityItem* after) const
+{
+    const CEntityList& roots = m_compare.left.roots;
+    if (after == nullptr) {
+        // The model's walk starts after an item, so the first candidate is found here,
+        // in the same order: children before their folder.
+        std::function<CEntityItem*(const CEntityList&)> firstOf = [&](const CEntityList& list) -> CEntityItem* {
+            for (CEntityItem* item : list) {
+                if (CEntityItem* below = firstOf(item->children))
+                    return below;
+                const TFileItemInfo* info = item->EffectivePayload();
+                const bool same = item->state == kEntityStateSame &&
+                                  (item->counterpart == nullptr || item->counterpart->state == kEntityStateSame);
+                if (info && !info->isDirectory && !same)
+                    return item;
+            }
+            return nullptr;
+        };
+        return firstOf(roots);
+    }
+    return roots.FindNextDifferentFile(after);
 }
 
 void CTwoDirsFrame::UpdateTitles()

@@ -54,6 +54,13 @@ public:
     bool OpenPair(CEntityItem* leftItem);
     // Re-reads the folders: the same as opening the pair again.
     void Refresh();
+    // Shows only the rows that differ (isolated ones as the isolated bits say: 0x1 the
+    // left side's, 0x2 the right side's), or every row.
+    void SetOnlyDifferences(bool only, int isolatedBits);
+    bool OnlyDifferences() const { return m_onlyDifferences; }
+    // The next file pair after the left item (the first one for null) that is not the
+    // same, as the file compares opened from here step to it; null when none follows.
+    CEntityItem* NextDifferentFile(const CEntityItem* after) const;
 
     CFolderCompare& Compare() { return m_compare; }
     CMultiSelTree& Tree(int side) { return m_trees[side == 0 ? 0 : 1]; }
@@ -75,5 +82,7 @@ private:
     CString m_left, m_right;
     CString m_tabTitle;
     bool m_slicePosted = false;
+    bool m_onlyDifferences = false;
+    int m_isolatedBits = 3;
     bool m_created = false;
 };

@@ -120,6 +120,32 @@ TEST_F(TwoDirsFrameTest, OpeningShowsBothTreesRowByRowAndDecidesEveryPair)
     EXPECT_EQ(frame->TabTitle(), L"a<-->b");
 }
 
+TEST_F(TwoDirsFrameTest, OnlyDifferencesAndTheNextDifferentFileWalk)
+{
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    WriteFile(a + "/sub/deep.txt", "1");
+    WriteFile(b + "/sub/deep.txt", "2");
+    WriteFile(a + "/z.txt", "1");
+    WriteFile(b + "/z.txt", "2");
+    WriteFile(a + "/left.txt", "l");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    frame->SetOnlyDifferences(true, 0);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"sub", "z.txt"}));
+    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"sub", "z.txt"}));
+    frame->SetOnlyDifferences(true, 1);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"sub", "left.txt", "z.txt"}));
+    frame->SetOnlyDifferences(false, 3);
+    EXPECT_EQ(RowTexts(frame, 0).size(), 4u);
+
+    std::vector<std::string> walk;
+    for (CEntityItem* at = frame->NextDifferentFile(nullptr); at; at = frame->NextDifferentFile(at))
+        walk.push_back(dyvex::PathToNative(GetRelativeItemPath(at)));
+    EXPECT_EQ(walk, (std::vector<std::string>{"sub/deep.txt", "left.txt", "z.txt"}));
+}
+
 TEST_F(TwoDirsFrameTest, ChangeOnDiskMarksTheSideInTheTitleAndRefreshClearsIt)
 {
     WriteFile(a + "/f.txt", "1");
