@@ -191,10 +191,23 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kMsgUpdateTitles:
         UpdateTitles();
         return 0;
-    case WM_ENTITY_ACTIVATE:
-        if (HTREEITEM row = m_trees[0].GetSelectedItem())
-            OpenPair(reinterpret_cast<CEntityItem*>(m_trees[0].GetItemData(row)));
-        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        const int side = header == nullptr                     ? -1
+                         : header->idFrom == kLeftTreeId  ? 0
+                         : header->idFrom == kRightTreeId ? 1
+                                                          : -1;
+        if (side >= 0 && header->code == NM_DBLCLK) {
+            ActivateRow(side, m_trees[side].GetSelectedItem());
+            return 0;
+        }
+        if (side >= 0 && header->code == TVN_ITEMEXPANDINGW) {
+            const auto* view = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            if (view->action == TVE_EXPAND)
+                ReadOnExpand(side, view->itemNew.hItem);
+        }
+        break;
+    }
     case WM_DESTROY:
         // Stopping needs no message dispatching: the reader never waits for this thread.
         m_compare.Close();
@@ -214,6 +227,43 @@ void CTwoDirsFrame::CollapseBothTrees()
         for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row))
             tree.Expand(row, TVE_COLLAPSE);
     }
+}
+
+CEntityItem* CTwoDirsFrame::LeftItemOfRow(int side, HTREEITEM row)
+{
+    if (row == nullptr)
+        return nullptr;
+    auto* item = reinterpret_cast<CEntityItem*>(m_trees[side].GetItemData(row));
+    return side == 0 || item == nullptr ? item : item->counterpart;
+}
+
+bool CTwoDirsFrame::ActivateRow(int side, HTREEITEM row)
+{
+    CEntityItem* item = LeftItemOfRow(side, row);
+    if (item == nullptr)
+        return false;
+    const TFileItemInfo* info = item->EffectivePayload();
+    if (info && info->isDirectory) {
+        // A folder pair is read, never opened, from here.
+        if (item->childrenLoaded || !m_compare.ExpandPair(item))
+            return false;
+        m_compare.RunStatusPass();
+        FillTrees();
+        return true;
+    }
+    return OpenPair(item);
+}
+
+void CTwoDirsFrame::ReadOnExpand(int side, HTREEITEM row)
+{
+    CEntityItem* item = LeftItemOfRow(side, row);
+    if (item == nullptr || item->childrenLoaded || !m_compare.ExpandPair(item))
+        return;
+    // One level of one pair: decided at once, then shown below the row.
+    m_compare.RunStatusPass();
+    m_trees[0].RefreshItem(item->treeItem, item, TRUE);
+    if (item->counterpart)
+        m_trees[1].RefreshItem(item->counterpart->treeItem, item->counterpart, TRUE);
 }
 
 bool CTwoDirsFrame::OpenPair(CEntityItem* leftItem)

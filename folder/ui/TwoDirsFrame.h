@@ -52,6 +52,9 @@ public:
     // Opens the pair of a left item: a file pair as a file compare, a folder pair as a
     // folder compare of its own. False for a placeholder side or while busy.
     bool OpenPair(CEntityItem* leftItem);
+    // What a double-click on a row does: a file pair opens; a folder pair that was not
+    // read yet (recursion off) is read and shown instead. False when nothing happened.
+    bool ActivateRow(int side, HTREEITEM row);
     // Re-reads the folders: the same as opening the pair again.
     void Refresh();
     // Shows only the rows that differ (isolated ones as the isolated bits say: 0x1 the
@@ -76,6 +79,9 @@ private:
     void UpdateTitles();
     void PostPassSlice();
     void OnPassEnded();
+    CEntityItem* LeftItemOfRow(int side, HTREEITEM row);
+    // A row about to expand: its folder pair is read first when it was not yet.
+    void ReadOnExpand(int side, HTREEITEM row);
 
     CFolderCompare m_compare;
     CMultiSelTree m_trees[2];

@@ -193,6 +193,40 @@ TEST_F(TwoDirsFrameTest, OpeningAPairGoesThroughTheMainFrame)
     EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
 }
 
+TEST_F(TwoDirsFrameTest, DoubleClickReadsAnUnreadFolderPairAndOpensAFilePair)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    WriteFile(a + "/d/in.txt", "1");
+    WriteFile(b + "/d/in.txt", "2");
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->Compare().IsReading());
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    CMultiSelTree& right = frame->Tree(1);
+    HTREEITEM folderRow = right.GetRootItem();
+    ASSERT_NE(folderRow, nullptr);
+    EXPECT_EQ(right.GetChildItem(folderRow), nullptr);
+    // The folder pair is read (from either tree), not opened; a second time does nothing.
+    EXPECT_TRUE(frame->ActivateRow(1, folderRow));
+    CEntityItem* d = frame->Compare().left.roots.GetHead();
+    ASSERT_EQ(d->children.GetCount(), 1);
+    EXPECT_EQ(d->state, kEntityStateDifferent);
+    EXPECT_NE(frame->Tree(0).GetChildItem(frame->Tree(0).GetRootItem()), nullptr);
+    EXPECT_FALSE(frame->ActivateRow(0, frame->Tree(0).GetRootItem()));
+    // A double-click on a file row reaches the frame as the tree's notification.
+    fake::Events().clear();
+    CMultiSelTree& left = frame->Tree(0);
+    HTREEITEM fileRow = left.GetNextSiblingItem(left.GetRootItem());
+    ASSERT_NE(fileRow, nullptr);
+    left.SelectItem(fileRow);
+    NMHDR header{left.m_hWnd, static_cast<UINT_PTR>(left.GetDlgCtrlID()), static_cast<UINT>(NM_DBLCLK)};
+    frame->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
+}
+
 TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
 {
     WriteFile(a + "/changed.txt", "1\n");
