@@ -5,6 +5,7 @@
 #include "app/IdenticalInputs.h"
 #include "app/ui/MainFrame.h"
 #include "folder/FolderUnifiedDiff.h"
+#include "platform/base/Paths.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
@@ -83,6 +84,8 @@ bool CTwoDirsFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
     m_left = left ? left : L"";
     m_right = right ? right : L"";
     const bool recursive = settings == nullptr || settings->GeneralRecursiveSubdirectory != 0;
+    // The rows go before the items they show: removing a row still reads its item.
+    ClearTrees();
     m_compare.Open(m_left, m_right, TFolderScanOptions::FromSettings(settings),
                    TFolderCompareOptions::FromSettings(settings), recursive);
     FillTrees();
@@ -105,12 +108,19 @@ void CTwoDirsFrame::FillTrees()
         static constexpr TEntityFilter kByIsolatedBits[] = {5, 6, 7, 3};
         filter = kByIsolatedBits[m_isolatedBits & 3];
     }
-    for (CMultiSelTree& tree : m_trees)
-        tree.DeleteAllItems();
+    ClearTrees();
     for (CEntityItem* item : m_compare.left.roots) {
         HTREEITEM shown = m_trees[0].InsertEntity(item, nullptr, filter, FALSE);
         if (shown && item->counterpart)
             m_trees[1].InsertEntity(item->counterpart, nullptr, filter, TRUE);
+    }
+}
+
+void CTwoDirsFrame::ClearTrees()
+{
+    for (CMultiSelTree& tree : m_trees) {
+        if (::IsWindow(tree.m_hWnd))
+            tree.DeleteAllItems();
     }
 }
 
@@ -175,8 +185,10 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case kMsgReaderNotice:
-        if (m_compare.OnReaderNotice() > 0 || !m_compare.IsReading())
-            FillTrees();
+        // The pairs put in replace items that rows may show: the rows go first.
+        ClearTrees();
+        m_compare.OnReaderNotice();
+        FillTrees();
         PostPassSlice();
         return 0;
     case kMsgPassSlice:
@@ -264,6 +276,71 @@ void CTwoDirsFrame::ReadOnExpand(int side, HTREEITEM row)
     m_trees[0].RefreshItem(item->treeItem, item, TRUE);
     if (item->counterpart)
         m_trees[1].RefreshItem(item->counterpart->treeItem, item->counterpart, TRUE);
+}
+
+std::vector<CEntityItem*> CTwoDirsFrame::SelectedItems(int side)
+{
+    std::vector<HTREEITEM> rows;
+    m_trees[side].GetSelectedItems(rows);
+    if (rows.empty()) {
+        if (HTREEITEM row = m_trees[side].GetSelectedItem())
+            rows.push_back(row);
+    }
+    std::vector<CEntityItem*> items;
+    for (HTREEITEM row : rows) {
+        auto* item = reinterpret_cast<CEntityItem*>(m_trees[side].GetItemData(row));
+        if (item && item->payload)
+            items.push_back(item);
+    }
+    return items;
+}
+
+bool CTwoDirsFrame::RunFileOperation(UINT function, const std::vector<CString>& from, const std::vector<CString>& to,
+                                     FILEOP_FLAGS flags)
+{
+    const std::wstring fromList = dyvex::MakeDoubleNulList(from);
+    const std::wstring toList = dyvex::MakeDoubleNulList(to);
+    SHFILEOPSTRUCTW request{};
+    request.hwnd = m_hWnd;
+    request.wFunc = function;
+    request.pFrom = fromList.c_str();
+    request.pTo = to.empty() ? nullptr : toList.c_str();
+    request.fFlags = flags;
+    m_compare.StopWatchers();
+    const int result = SHFileOperationW(&request);
+    // Read again whatever happened: a partial result is shown as it is on disk.
+    Refresh();
+    return result == 0 && !request.fAnyOperationsAborted;
+}
+
+bool CTwoDirsFrame::DeleteSelected(int side)
+{
+    if (m_compare.IsBusy())
+        return false;
+    std::vector<CString> paths;
+    const CString& root = side == 0 ? m_compare.left.root : m_compare.right.root;
+    for (CEntityItem* item : SelectedItems(side))
+        paths.push_back(GetItemPath(root, item));
+    if (paths.empty())
+        return false;
+    return RunFileOperation(FO_DELETE, paths, {}, FOF_ALLOWUNDO);
+}
+
+bool CTwoDirsFrame::CopySelectedToOtherSide(int side)
+{
+    if (m_compare.IsBusy())
+        return false;
+    const CString& fromRoot = side == 0 ? m_compare.left.root : m_compare.right.root;
+    const CString& toRoot = side == 0 ? m_compare.right.root : m_compare.left.root;
+    std::vector<CString> from, to;
+    for (CEntityItem* item : SelectedItems(side)) {
+        const CString relative = GetRelativeItemPath(item);
+        from.push_back(dyvex::JoinPath(fromRoot, relative));
+        to.push_back(dyvex::JoinPath(toRoot, relative));
+    }
+    if (from.empty())
+        return false;
+    return RunFileOperation(FO_COPY, from, to, FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR);
 }
 
 bool CTwoDirsFrame::OpenPair(CEntityItem* leftItem)

@@ -8,6 +8,7 @@
 #include "app/ui/VxMDIChildWndEx.h"
 #include "controls/MultiSelTree.h"
 #include "folder/FolderCompare.h"
+#include "platform/base/FileOperation.h"
 #include "platform/ui/docview/View.h"
 
 // The view the document template makes for the frame. The trees are the frame's own
@@ -55,6 +56,16 @@ public:
     // What a double-click on a row does: a file pair opens; a folder pair that was not
     // read yet (recursion off) is read and shown instead. False when nothing happened.
     bool ActivateRow(int side, HTREEITEM row);
+    // The file operations on the selected rows of one side (0 left, 1 right), refused
+    // while the compare is busy. The watchers are stopped around them so the frame's
+    // own writes do not mark the sides; afterwards the folders are read and decided
+    // again, so what a row shows comes from what is on disk (a skipped overwrite or a
+    // failed copy stays different).
+    // Deletes to the trash; where there is none the user is asked before anything is
+    // deleted for good.
+    bool DeleteSelected(int side);
+    // Copies the selected entries to the same place on the other side.
+    bool CopySelectedToOtherSide(int side);
     // Re-reads the folders: the same as opening the pair again.
     void Refresh();
     // Shows only the rows that differ (isolated ones as the isolated bits say: 0x1 the
@@ -76,10 +87,15 @@ protected:
 private:
     void Layout();
     void FillTrees();
+    void ClearTrees();
     void UpdateTitles();
     void PostPassSlice();
     void OnPassEnded();
     CEntityItem* LeftItemOfRow(int side, HTREEITEM row);
+    // The side's items behind the selected rows that have an entry on that side.
+    std::vector<CEntityItem*> SelectedItems(int side);
+    bool RunFileOperation(UINT function, const std::vector<CString>& from, const std::vector<CString>& to,
+                          FILEOP_FLAGS flags);
     // A row about to expand: its folder pair is read first when it was not yet.
     void ReadOnExpand(int side, HTREEITEM row);
 

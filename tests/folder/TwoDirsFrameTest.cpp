@@ -22,6 +22,29 @@ using namespace folder_test;
 
 namespace {
 
+// Answers the file operations' questions as a test says, and counts them.
+class CFileOperationAnswers : public dyvex::IFileOperationUi {
+public:
+    Answer overwrite = Yes;
+    int deletesConfirmed = 0;
+    int overwritesAsked = 0;
+
+    Answer ConfirmOverwrite(HWND, const CString&) override
+    {
+        ++overwritesAsked;
+        return overwrite;
+    }
+    bool ConfirmCreateFolder(HWND, const CString&) override { return true; }
+    bool ConfirmDelete(HWND, const std::vector<CString>&, bool) override
+    {
+        ++deletesConfirmed;
+        return true;
+    }
+    bool ConfirmPermanentDelete(HWND, const CString&) override { return false; }
+    bool Progress(HWND, std::size_t, std::size_t, const CString&) override { return true; }
+    void ShowError(HWND, const CString&, DWORD) override {}
+};
+
 class TwoDirsFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,6 +248,62 @@ TEST_F(TwoDirsFrameTest, DoubleClickReadsAnUnreadFolderPairAndOpensAFilePair)
     frame->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
     const auto& events = fake::Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
+}
+
+TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
+{
+    CFileOperationAnswers answers;
+    dyvex::SetFileOperationUi(&answers);
+    WriteFile(a + "/only_left.txt", "l");
+    WriteFile(a + "/keep.txt", "new");
+    WriteFile(b + "/keep.txt", "old");
+    WriteFile(a + "/gone.txt", "g");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    auto rowOf = [&](int side, const char* name) -> HTREEITEM {
+        CMultiSelTree& tree = frame->Tree(side);
+        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+            if (info && dyvex::PathToNative(info->name) == name)
+                return row;
+        }
+        return nullptr;
+    };
+    auto stateOf = [&](const char* name) {
+        for (const CEntityItem* item : frame->Compare().left.roots)
+            if (item->EffectivePayload() && dyvex::PathToNative(item->EffectivePayload()->name) == name)
+                return item->state;
+        return -1;
+    };
+
+    // Copy to the right with the overwrite declined: the pair is still different.
+    answers.overwrite = dyvex::IFileOperationUi::No;
+    frame->Tree(0).SelectItem(rowOf(0, "keep.txt"));
+    frame->CopySelectedToOtherSide(0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(answers.overwritesAsked, 1);
+    EXPECT_EQ(ReadFile(b + "/keep.txt"), "old");
+    EXPECT_EQ(stateOf("keep.txt"), kEntityStateDifferent);
+
+    // A one-sided file copied over becomes a same pair because its bytes are.
+    frame->Tree(0).SelectItem(rowOf(0, "only_left.txt"));
+    EXPECT_TRUE(frame->CopySelectedToOtherSide(0));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/only_left.txt"), "l");
+    EXPECT_EQ(stateOf("only_left.txt"), kEntityStateSame);
+
+    // Deleting goes to the trash after the question, and the frame's own change does
+    // not mark the side.
+    frame->Tree(0).SelectItem(rowOf(0, "gone.txt"));
+    EXPECT_TRUE(frame->DeleteSelected(0));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(answers.deletesConfirmed, 1);
+    EXPECT_EQ(access((a + "/gone.txt").c_str(), F_OK), -1);
+    EXPECT_EQ(stateOf("gone.txt"), -1);
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b");
+    dyvex::SetFileOperationUi(nullptr);
 }
 
 TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
