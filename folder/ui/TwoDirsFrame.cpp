@@ -6,6 +6,7 @@
 #include "app/ui/MainFrame.h"
 #include "folder/FolderUnifiedDiff.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/shell/ShellExecute.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
@@ -341,6 +342,15 @@ bool CTwoDirsFrame::CopySelectedToOtherSide(int side)
     if (from.empty())
         return false;
     return RunFileOperation(FO_COPY, from, to, FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR);
+}
+
+bool CTwoDirsFrame::OpenContainingFolder(int side)
+{
+    const std::vector<CEntityItem*> items = SelectedItems(side);
+    if (items.empty())
+        return false;
+    const CString& root = side == 0 ? m_compare.left.root : m_compare.right.root;
+    return dyvex::ShowInFileManager(GetItemPath(root, items.front())) != FALSE;
 }
 
 bool CTwoDirsFrame::OpenPair(CEntityItem* leftItem)

@@ -66,6 +66,9 @@ public:
     bool DeleteSelected(int side);
     // Copies the selected entries to the same place on the other side.
     bool CopySelectedToOtherSide(int side);
+    // Shows the folder holding the selected entry of the side in the file manager, the
+    // path handed over as one argument, never as a command line.
+    bool OpenContainingFolder(int side);
     // Re-reads the folders: the same as opening the pair again.
     void Refresh();
     // Shows only the rows that differ (isolated ones as the isolated bits say: 0x1 the

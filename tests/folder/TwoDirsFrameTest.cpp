@@ -306,6 +306,29 @@ TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
     dyvex::SetFileOperationUi(nullptr);
 }
 
+TEST_F(TwoDirsFrameTest, OpenContainingFolderHandsThePathOverAsOneArgument)
+{
+    // A name that a shell would split or run: it must arrive whole.
+    const std::string odd = "sub dir;$(touch pwned)\"q";
+    WriteFile(a + "/" + odd + "/f.txt", "1");
+    WriteFile(b + "/" + odd + "/f.txt", "1");
+    const char* bin = std::getenv("DYVEX_TEST_BIN");
+    ASSERT_NE(bin, nullptr);
+    const std::string record = base + "/opened.txt";
+    WriteFile(std::string(bin) + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + "'\n");
+    chmod((std::string(bin) + "/xdg-open").c_str(), 0755);
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    frame->Tree(1).SelectItem(frame->Tree(1).GetRootItem());
+    ASSERT_TRUE(frame->OpenContainingFolder(1));
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile(record).find('\n') != std::string::npos &&
+                                       ReadFile(record).find(b) != std::string::npos; }));
+    EXPECT_EQ(ReadFile(record), "1\n" + b + "\n");
+    EXPECT_EQ(access((base + "/pwned").c_str(), F_OK), -1);
+}
+
 TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
 {
     WriteFile(a + "/changed.txt", "1\n");
