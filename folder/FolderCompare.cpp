@@ -74,10 +74,12 @@ void CFolderCompare::ReadPairs(std::vector<TReadJob> jobs)
             break;
         auto pair = std::make_unique<TReadPair>();
         pair->target = job.target;
+        // The two sides are read at once: each scan writes only its own holder and store.
+        std::thread rightScan([&] {
+            ScanFolder(job.rightPath, pair->rightStore, nullptr, &pair->rightHolder, false, &m_cancel, m_scan);
+        });
         ScanFolder(job.leftPath, pair->leftStore, nullptr, &pair->leftHolder, false, &m_cancel, m_scan);
-        if (m_cancel)
-            break;
-        ScanFolder(job.rightPath, pair->rightStore, nullptr, &pair->rightHolder, false, &m_cancel, m_scan);
+        rightScan.join();
         if (m_cancel)
             break;
         {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -176,13 +177,15 @@ TEntityState IsBinaryEqualFile(LPCWSTR left, LPCWSTR right)
     if (!a.IsRegular(sa) || !b.IsRegular(sb) || sa.st_size != sb.st_size)
         return kEntityStateDifferent;
     constexpr std::size_t kBlock = 1 << 16;
-    std::vector<char> buffer(2 * kBlock);
+    // One buffer per thread for every test: the pass tests tens of thousands of small
+    // pairs, and a fresh zeroed buffer each time costs more than reading them.
+    static thread_local std::unique_ptr<char[]> buffer(new char[2 * kBlock]);
     for (;;) {
-        const ssize_t ga = ReadFull(a.Get(), buffer.data(), kBlock);
-        const ssize_t gb = ReadFull(b.Get(), buffer.data() + kBlock, kBlock);
+        const ssize_t ga = ReadFull(a.Get(), buffer.get(), kBlock);
+        const ssize_t gb = ReadFull(b.Get(), buffer.get() + kBlock, kBlock);
         if (ga < 0 || gb < 0 || ga != gb)
             return kEntityStateDifferent;
-        if (std::memcmp(buffer.data(), buffer.data() + kBlock, static_cast<std::size_t>(ga)) != 0)
+        if (std::memcmp(buffer.get(), buffer.get() + kBlock, static_cast<std::size_t>(ga)) != 0)
             return kEntityStateDifferent;
         if (ga == 0)
             return kEntityStateSame;

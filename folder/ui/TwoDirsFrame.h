@@ -8,6 +8,7 @@
 #include "app/ui/VxMDIChildWndEx.h"
 #include "controls/MultiSelTree.h"
 #include "folder/FolderCompare.h"
+#include "platform/base/FileOperation.h"
 #include "platform/ui/docview/View.h"
 
 // The view the document template makes for the frame. The trees are the frame's own
@@ -52,8 +53,31 @@ public:
     // Opens the pair of a left item: a file pair as a file compare, a folder pair as a
     // folder compare of its own. False for a placeholder side or while busy.
     bool OpenPair(CEntityItem* leftItem);
+    // What a double-click on a row does: a file pair opens; a folder pair that was not
+    // read yet (recursion off) is read and shown instead. False when nothing happened.
+    bool ActivateRow(int side, HTREEITEM row);
+    // The file operations on the selected rows of one side (0 left, 1 right), refused
+    // while the compare is busy. The watchers are stopped around them so the frame's
+    // own writes do not mark the sides; afterwards the folders are read and decided
+    // again, so what a row shows comes from what is on disk (a skipped overwrite or a
+    // failed copy stays different).
+    // Deletes to the trash; where there is none the user is asked before anything is
+    // deleted for good.
+    bool DeleteSelected(int side);
+    // Copies the selected entries to the same place on the other side.
+    bool CopySelectedToOtherSide(int side);
+    // Shows the folder holding the selected entry of the side in the file manager, the
+    // path handed over as one argument, never as a command line.
+    bool OpenContainingFolder(int side);
     // Re-reads the folders: the same as opening the pair again.
     void Refresh();
+    // Shows only the rows that differ (isolated ones as the isolated bits say: 0x1 the
+    // left side's, 0x2 the right side's), or every row.
+    void SetOnlyDifferences(bool only, int isolatedBits);
+    bool OnlyDifferences() const { return m_onlyDifferences; }
+    // The next file pair after the left item (the first one for null) that is not the
+    // same, as the file compares opened from here step to it; null when none follows.
+    CEntityItem* NextDifferentFile(const CEntityItem* after) const;
 
     CFolderCompare& Compare() { return m_compare; }
     CMultiSelTree& Tree(int side) { return m_trees[side == 0 ? 0 : 1]; }
@@ -66,14 +90,24 @@ protected:
 private:
     void Layout();
     void FillTrees();
+    void ClearTrees();
     void UpdateTitles();
     void PostPassSlice();
     void OnPassEnded();
+    CEntityItem* LeftItemOfRow(int side, HTREEITEM row);
+    // The side's items behind the selected rows that have an entry on that side.
+    std::vector<CEntityItem*> SelectedItems(int side);
+    bool RunFileOperation(UINT function, const std::vector<CString>& from, const std::vector<CString>& to,
+                          FILEOP_FLAGS flags);
+    // A row about to expand: its folder pair is read first when it was not yet.
+    void ReadOnExpand(int side, HTREEITEM row);
 
     CFolderCompare m_compare;
     CMultiSelTree m_trees[2];
     CString m_left, m_right;
     CString m_tabTitle;
     bool m_slicePosted = false;
+    bool m_onlyDifferences = false;
+    int m_isolatedBits = 3;
     bool m_created = false;
 };

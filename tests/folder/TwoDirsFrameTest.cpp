@@ -22,6 +22,29 @@ using namespace folder_test;
 
 namespace {
 
+// Answers the file operations' questions as a test says, and counts them.
+class CFileOperationAnswers : public dyvex::IFileOperationUi {
+public:
+    Answer overwrite = Yes;
+    int deletesConfirmed = 0;
+    int overwritesAsked = 0;
+
+    Answer ConfirmOverwrite(HWND, const CString&) override
+    {
+        ++overwritesAsked;
+        return overwrite;
+    }
+    bool ConfirmCreateFolder(HWND, const CString&) override { return true; }
+    bool ConfirmDelete(HWND, const std::vector<CString>&, bool) override
+    {
+        ++deletesConfirmed;
+        return true;
+    }
+    bool ConfirmPermanentDelete(HWND, const CString&) override { return false; }
+    bool Progress(HWND, std::size_t, std::size_t, const CString&) override { return true; }
+    void ShowError(HWND, const CString&, DWORD) override {}
+};
+
 class TwoDirsFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,6 +143,32 @@ TEST_F(TwoDirsFrameTest, OpeningShowsBothTreesRowByRowAndDecidesEveryPair)
     EXPECT_EQ(frame->TabTitle(), L"a<-->b");
 }
 
+TEST_F(TwoDirsFrameTest, OnlyDifferencesAndTheNextDifferentFileWalk)
+{
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    WriteFile(a + "/sub/deep.txt", "1");
+    WriteFile(b + "/sub/deep.txt", "2");
+    WriteFile(a + "/z.txt", "1");
+    WriteFile(b + "/z.txt", "2");
+    WriteFile(a + "/left.txt", "l");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    frame->SetOnlyDifferences(true, 0);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"sub", "z.txt"}));
+    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"sub", "z.txt"}));
+    frame->SetOnlyDifferences(true, 1);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"sub", "left.txt", "z.txt"}));
+    frame->SetOnlyDifferences(false, 3);
+    EXPECT_EQ(RowTexts(frame, 0).size(), 4u);
+
+    std::vector<std::string> walk;
+    for (CEntityItem* at = frame->NextDifferentFile(nullptr); at; at = frame->NextDifferentFile(at))
+        walk.push_back(dyvex::PathToNative(GetRelativeItemPath(at)));
+    EXPECT_EQ(walk, (std::vector<std::string>{"sub/deep.txt", "left.txt", "z.txt"}));
+}
+
 TEST_F(TwoDirsFrameTest, ChangeOnDiskMarksTheSideInTheTitleAndRefreshClearsIt)
 {
     WriteFile(a + "/f.txt", "1");
@@ -165,6 +214,119 @@ TEST_F(TwoDirsFrameTest, OpeningAPairGoesThroughTheMainFrame)
     ASSERT_TRUE(frame->OpenPair(frame->Compare().left.roots.GetHead()));
     const auto& events = fake::Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
+}
+
+TEST_F(TwoDirsFrameTest, DoubleClickReadsAnUnreadFolderPairAndOpensAFilePair)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    WriteFile(a + "/d/in.txt", "1");
+    WriteFile(b + "/d/in.txt", "2");
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->Compare().IsReading());
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    CMultiSelTree& right = frame->Tree(1);
+    HTREEITEM folderRow = right.GetRootItem();
+    ASSERT_NE(folderRow, nullptr);
+    EXPECT_EQ(right.GetChildItem(folderRow), nullptr);
+    // The folder pair is read (from either tree), not opened; a second time does nothing.
+    EXPECT_TRUE(frame->ActivateRow(1, folderRow));
+    CEntityItem* d = frame->Compare().left.roots.GetHead();
+    ASSERT_EQ(d->children.GetCount(), 1);
+    EXPECT_EQ(d->state, kEntityStateDifferent);
+    EXPECT_NE(frame->Tree(0).GetChildItem(frame->Tree(0).GetRootItem()), nullptr);
+    EXPECT_FALSE(frame->ActivateRow(0, frame->Tree(0).GetRootItem()));
+    // A double-click on a file row reaches the frame as the tree's notification.
+    fake::Events().clear();
+    CMultiSelTree& left = frame->Tree(0);
+    HTREEITEM fileRow = left.GetNextSiblingItem(left.GetRootItem());
+    ASSERT_NE(fileRow, nullptr);
+    left.SelectItem(fileRow);
+    NMHDR header{left.m_hWnd, static_cast<UINT_PTR>(left.GetDlgCtrlID()), static_cast<UINT>(NM_DBLCLK)};
+    frame->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
+}
+
+TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
+{
+    CFileOperationAnswers answers;
+    dyvex::SetFileOperationUi(&answers);
+    WriteFile(a + "/only_left.txt", "l");
+    WriteFile(a + "/keep.txt", "new");
+    WriteFile(b + "/keep.txt", "old");
+    WriteFile(a + "/gone.txt", "g");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    auto rowOf = [&](int side, const char* name) -> HTREEITEM {
+        CMultiSelTree& tree = frame->Tree(side);
+        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+            if (info && dyvex::PathToNative(info->name) == name)
+                return row;
+        }
+        return nullptr;
+    };
+    auto stateOf = [&](const char* name) {
+        for (const CEntityItem* item : frame->Compare().left.roots)
+            if (item->EffectivePayload() && dyvex::PathToNative(item->EffectivePayload()->name) == name)
+                return item->state;
+        return -1;
+    };
+
+    // Copy to the right with the overwrite declined: the pair is still different.
+    answers.overwrite = dyvex::IFileOperationUi::No;
+    frame->Tree(0).SelectItem(rowOf(0, "keep.txt"));
+    frame->CopySelectedToOtherSide(0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(answers.overwritesAsked, 1);
+    EXPECT_EQ(ReadFile(b + "/keep.txt"), "old");
+    EXPECT_EQ(stateOf("keep.txt"), kEntityStateDifferent);
+
+    // A one-sided file copied over becomes a same pair because its bytes are.
+    frame->Tree(0).SelectItem(rowOf(0, "only_left.txt"));
+    EXPECT_TRUE(frame->CopySelectedToOtherSide(0));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/only_left.txt"), "l");
+    EXPECT_EQ(stateOf("only_left.txt"), kEntityStateSame);
+
+    // Deleting goes to the trash after the question, and the frame's own change does
+    // not mark the side.
+    frame->Tree(0).SelectItem(rowOf(0, "gone.txt"));
+    EXPECT_TRUE(frame->DeleteSelected(0));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(answers.deletesConfirmed, 1);
+    EXPECT_EQ(access((a + "/gone.txt").c_str(), F_OK), -1);
+    EXPECT_EQ(stateOf("gone.txt"), -1);
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b");
+    dyvex::SetFileOperationUi(nullptr);
+}
+
+TEST_F(TwoDirsFrameTest, OpenContainingFolderHandsThePathOverAsOneArgument)
+{
+    // A name that a shell would split or run: it must arrive whole.
+    const std::string odd = "sub dir;$(touch pwned)\"q";
+    WriteFile(a + "/" + odd + "/f.txt", "1");
+    WriteFile(b + "/" + odd + "/f.txt", "1");
+    const char* bin = std::getenv("DYVEX_TEST_BIN");
+    ASSERT_NE(bin, nullptr);
+    const std::string record = base + "/opened.txt";
+    WriteFile(std::string(bin) + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + "'\n");
+    chmod((std::string(bin) + "/xdg-open").c_str(), 0755);
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    frame->Tree(1).SelectItem(frame->Tree(1).GetRootItem());
+    ASSERT_TRUE(frame->OpenContainingFolder(1));
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile(record).find('\n') != std::string::npos &&
+                                       ReadFile(record).find(b) != std::string::npos; }));
+    EXPECT_EQ(ReadFile(record), "1\n" + b + "\n");
+    EXPECT_EQ(access((base + "/pwned").c_str(), F_OK), -1);
 }
 
 TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)

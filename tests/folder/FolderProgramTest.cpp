@@ -1,0 +1,41 @@
+// The program itself, unattended, on two folders: the run writes the folder's unified
+// diff, says "Succeed!" in its log, ends with status 0, and GNU patch applies the diff
+// to a copy of the left folder to give the right one. The pairs here are files on one
+// side only and same files; pairs on both sides are written by the file compare.
+#include <cstdlib>
+
+#include "folder/FolderTreeFixture.h"
+#include "platform/base/Utf16.h"
+
+using namespace folder_test;
+
+namespace {
+
+TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
+{
+    const std::string base = MakeTempFolder();
+    const std::string a = base + "/a", b = base + "/b";
+    WriteFile(a + "/same.txt", "same\n");
+    WriteFile(b + "/same.txt", "same\n");
+    WriteFile(a + "/sub/gone.txt", "old\nlines");
+    WriteFile(b + "/added/deeper/new.txt", "new\n");
+    const std::string report = base + "/folder.diff";
+    setenv("LSAN_OPTIONS", "suppressions=" DYVEX_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
+    const TRunResult run = RunProgram({"timeout", "120", DYVEX_PROGRAM, "-automation", "-output_unified_diff",
+                                       "-unified_diff_file", report, a, b});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string logBytes = ReadFile(base + "/dvxp_unified_diff_log.txt");
+    const std::wstring log = dyvex::FromUtf16LE(logBytes.data(), logBytes.size());
+    EXPECT_NE(log.find(L"Succeed!"), std::wstring::npos) << dyvex::ToUtf8(log);
+
+    const std::string copy = base + "/copy";
+    ASSERT_EQ(RunProgram({"cp", "-a", a, copy}).status, 0);
+    const std::string prefix = a + "/";
+    const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
+    const TRunResult patched = RunProgram({"patch", "--batch", "-p" + std::to_string(strip), "-i", report}, copy);
+    EXPECT_EQ(patched.status, 0) << patched.output << ReadFile(report);
+    const TRunResult compared = RunProgram({"diff", "-r", copy, b});
+    EXPECT_EQ(compared.status, 0) << compared.output << ReadFile(report);
+}
+
+} // namespace
