@@ -2,6 +2,7 @@
 
 #include "platform/base/Styles.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "settings/AppServices.h"
 #include "settings/ui/OptionsSheet.h"
 
 IMPLEMENT_DYNAMIC(CVxPropertyPage, CMFCPropertyPage)
@@ -76,13 +77,71 @@ void CVxPropertyPage::SheetCancelStep()
         sheet->CancelStep();
 }
 
-void CVxPropertyPage::OnOK()
+int CVxPropertyPage::CommitChanges()
 {
-    UpdateData(TRUE);
     int flag = 0;
     m_Bindings.Commit(flag);
     if (flag)
         Settings().OptionsChanged = 1;
+    return flag;
+}
+
+int CVxPropertyPage::ResetAndCommit()
+{
+    UpdateData(TRUE);
+    int flag = 0;
+    m_Bindings.ResetToDefaults(flag);
+    m_Bindings.Commit(flag);
+    return flag;
+}
+
+void CVxPropertyPage::RevertAndRelayout()
+{
+    if (!UpdateData(TRUE))
+        return;
+    int flag = 0;
+    m_Bindings.Revert(flag);
+    if (flag) {
+        RelayoutCompareFrames();
+        Settings().StylesChanged = 1;
+    }
+}
+
+void CVxPropertyPage::FillStyleCombo(CComboBox& combo)
+{
+    CAppSettings& s = Settings();
+    combo.ResetContent();
+    for (POSITION pos = s.m_StyleList.GetHeadPosition(); pos;) {
+        CVxStyleItem* style = s.m_StyleList.GetNext(pos);
+        const int at = combo.AddString(style->m_strName);
+        combo.SetItemData(at, reinterpret_cast<DWORD_PTR>(style));
+        if (style == s.m_pCurrentStyle)
+            combo.SetCurSel(at);
+    }
+}
+
+void RefreshActiveCompareFrame()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        frame->RefreshActiveFrame();
+}
+
+void RefreshFileCompareFrames()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        frame->RefreshFileCompareFrames();
+}
+
+void RelayoutCompareFrames()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        frame->RelayoutCompareFrames();
+}
+
+void CVxPropertyPage::OnOK()
+{
+    UpdateData(TRUE);
+    CommitChanges();
     SheetOkStep();
 }
 
@@ -96,11 +155,7 @@ void CVxPropertyPage::OnCancel()
 
 void CVxPropertyPage::OnDefault()
 {
-    UpdateData(TRUE);
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag)
+    if (ResetAndCommit())
         Settings().OptionsChanged = 1;
     UpdateData(FALSE);
 }
