@@ -1,5 +1,7 @@
 #include "settings/ui/VxPropertyPage.h"
 
+#include <algorithm>
+
 #include "platform/base/Styles.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "settings/AppServices.h"
@@ -172,7 +174,14 @@ void CVxPropertyPage::OnSize(UINT, int, int)
     ScreenToClient(&banner);
     CRect bannerScreen;
     m_Banner.GetWindowRect(&bannerScreen);
-    const int width = sheet.right - bannerScreen.left - 10;
+    int width = sheet.right - bannerScreen.left - 10;
+    // The strip stops short of "Default" so it never paints over the button.
+    if (CWnd* button = GetDlgItem(IDC_OPTION_PAGE_DEFAULT)) {
+        CRect buttonScreen;
+        button->GetWindowRect(&buttonScreen);
+        if (buttonScreen.top < bannerScreen.bottom && buttonScreen.bottom > bannerScreen.top)
+            width = std::min<int>(width, buttonScreen.left - bannerScreen.left - 4);
+    }
     if (width > 0)
         m_Banner.SetWindowPos(nullptr, 0, 0, width, banner.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

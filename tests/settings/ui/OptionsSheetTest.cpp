@@ -173,6 +173,22 @@ TEST_F(OptionsSheet, GeneralPageRadiosAndSnapshotGroup)
     EXPECT_EQ(ReadBack()->GeneralTypeWhenCompare, 2);
 }
 
+TEST_F(OptionsSheet, BannerReachesAcrossThePageButNeverOverDefault)
+{
+    for (int p = 0; p < 11; ++p) {
+        RunSheet(p, [&](HWND sheet) {
+            h->Pump();
+            HWND page = ShownPage(sheet);
+            RECT banner, button;
+            GetWindowRect(GetDlgItem(page, IDC_OPTION_PAGE_BANNER), &banner);
+            GetWindowRect(GetDlgItem(page, IDC_OPTION_PAGE_DEFAULT), &button);
+            EXPECT_LE(banner.right, button.left) << p;
+            EXPECT_GT(banner.right - banner.left, 200) << p;
+            Press(sheet, IDCANCEL);
+        });
+    }
+}
+
 TEST_F(OptionsSheet, KeepOnScreenMovesByTheOverlapOnly)
 {
     struct Case {
