@@ -212,22 +212,38 @@ dyvex::DialogTemplate MakePageTemplate(LPCWSTR caption, LPCWSTR banner)
     return t;
 }
 
+CString WrapCheckLabel(LPCWSTR text, int cx)
+{
+    // About 4 dialog units a character in the dialog font.
+    const int fits = std::max((cx - 12) / 4, 8);
+    CString rest = text;
+    CString label;
+    // Broken by hand at spaces: the check box draws the text it is given.
+    while (rest.GetLength() > fits) {
+        int cut = fits;
+        while (cut > 0 && rest[cut] != L' ')
+            --cut;
+        if (cut == 0)
+            break;
+        label += rest.Left(cut) + L"\n";
+        rest = rest.Mid(cut + 1);
+    }
+    return label + rest;
+}
+
+int CheckLabelHeight(const CString& label)
+{
+    int lines = 1;
+    for (int i = 0; i < label.GetLength(); ++i)
+        lines += label[i] == L'\n';
+    return lines == 1 ? 10 : lines * 9;
+}
+
 int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx, int gap)
 {
     for (int i = 0; i < count; ++i) {
-        // About 4 dialog units a character in the dialog font.
-        const int fits = (cx - 12) / 4;
-        CString label = rows[i].label;
-        const bool twoLines = label.GetLength() > fits;
-        if (twoLines) {
-            // Broken by hand at a space: the check box draws what it is given.
-            int cut = fits;
-            while (cut > 0 && label[cut] != L' ')
-                --cut;
-            if (cut > 0)
-                label = label.Left(cut) + L"\n" + label.Mid(cut + 1);
-        }
-        const int cy = twoLines ? 18 : 10;
+        const CString label = WrapCheckLabel(rows[i].label, cx);
+        const int cy = CheckLabelHeight(label);
         t.items.push_back(dyvex::MakeDialogItem(dyvex::DialogClass::kButton, rows[i].controlId, label,
                                                 BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, x, y, cx, cy));
         y += cy + gap;

@@ -98,6 +98,10 @@ void RelayoutCompareFrames();
 // A page template: caption, banner text at the top left, "Default" at the top right.
 // Pages append their own controls below the banner (from y = 22 dialog units).
 dyvex::DialogTemplate MakePageTemplate(LPCWSTR caption, LPCWSTR banner);
+// A check box's label broken into lines no wider than cx dialog units, and the height
+// its box needs.
+CString WrapCheckLabel(LPCWSTR text, int cx);
+int CheckLabelHeight(const CString& label);
 // Appends one check box per row, stacked downwards from (x, y); a label longer than the
 // width takes two lines. Returns the y after the last box.
 int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx, int gap = 4);
