@@ -208,6 +208,8 @@ INT_PTR RunOptionsSheet(CWnd* parent, int startPage)
     if (result != IDOK) {
         s->StylesChanged = 0;
         s->FontsChanged = 0;
+    } else if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame()) {
+        frame->SetActiveTabCloseButton(s->PopActiveTabCloseBtn != 0);
     }
     // The sheet goes before its pages.
     pages.clear();
