@@ -502,7 +502,9 @@ void COpPageFont::ShowSelectedItem()
         m_nStyle[1] = lf.lfItalic != 0;
         m_nStyle[2] = lf.lfUnderline != 0;
         m_nSize = std::clamp(static_cast<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight), 0, 1500);
-        m_Faces.SelectFont(lf.lfFaceName);
+        // A face the system maps to another family is found under the item's own name.
+        if (!m_Faces.SelectFont(lf.lfFaceName))
+            m_Faces.SelectFont(item->m_strFaceName);
     } else {
         m_nSize = 0;
         m_nStyle[0] = m_nStyle[1] = m_nStyle[2] = 0;
