@@ -42,6 +42,8 @@ public:
     virtual void RefreshActiveFrame() = 0;
     virtual void RelayoutCompareFrames() = 0;
     virtual void EnableFunctionViewToolTips(bool enable) = 0;
+    // After the options sheet closed with OK: whether the active tab shows a close button.
+    virtual void SetActiveTabCloseButton(bool /*show*/) {}
 
     // The active MDI child frame; null when none.
     virtual CFrameWnd* GetActiveChildFrame() = 0;

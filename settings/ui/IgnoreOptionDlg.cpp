@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "settings/GeneralHelpers.h"
 #include "settings/RegularExpression.h"
+#include "settings/ui/VxPropertyPage.h"
 #include "settings/ui/WindowHelpers.h"
 
 const wchar_t* const REGEX_HELP_URL = L"https://en.cppreference.com/w/cpp/regex/ecmascript";
@@ -26,10 +27,10 @@ dyvex::DialogTemplate MakeIgnoreTemplate()
     dyvex::DialogTemplate t = dyvex::ui::ModalDialogTemplate(L"Ignore options", 330, 186);
     int y = 8;
     for (const CIgnoreOptionDlg::TBox& box : CIgnoreOptionDlg::Boxes()) {
-        const bool twoLines = wcslen(box.label) > 70;
-        const int cy = twoLines ? 18 : 10;
+        const CString label = WrapCheckLabel(box.label, 310);
+        const int cy = CheckLabelHeight(label);
         t.items.push_back(
-            MakeDialogItem(kButton, box.controlId, box.label, BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, 10, y, 310, cy));
+            MakeDialogItem(kButton, box.controlId, label, BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, 10, y, 310, cy));
         y += cy + 6;
     }
     t.items.push_back(MakeDialogItem(kButton, CIgnoreOptionDlg::kRegexSettingButton, L"Regular expression setting...",

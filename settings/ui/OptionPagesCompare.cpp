@@ -221,12 +221,8 @@ void COpPageMatching::OnOK()
         return;
     for (int i = 0; i < 3; ++i)
         m_nRatios[i] = m_Sliders[i].GetPos();
-    int flag = 0;
-    m_Bindings.Commit(flag);
-    if (flag) {
-        Settings().OptionsChanged = 1;
+    if (CommitChanges())
         PostRefreshToFileCompare();
-    }
     SheetOkStep();
 }
 
@@ -244,10 +240,7 @@ void COpPageMatching::OnCancel()
 
 void COpPageMatching::OnDefault()
 {
-    UpdateData(TRUE);
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
+    ResetAndCommit();
     SetSlidersAndBoxes();
     UpdateData(FALSE);
     UpdateEnabledState();
@@ -360,10 +353,7 @@ void COpPageFolderViewer::OnOK()
     int saved[4];
     for (int i = 0; i < 4; ++i)
         saved[i] = m_Bindings.GetSavedValue(contentOptions[i]);
-    int flag = 0;
-    m_Bindings.Commit(flag);
-    if (flag)
-        s.OptionsChanged = 1;
+    CommitChanges();
     for (int i = 0; i < 4; ++i) {
         if (*contentOptions[i] != saved[i]) {
             PostRefreshToActiveFrame("CTwoDirsFrame");
@@ -379,11 +369,7 @@ void COpPageFolderViewer::OnOK()
 
 void COpPageFolderViewer::OnDefault()
 {
-    UpdateData(TRUE);
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag) {
+    if (ResetAndCommit()) {
         Settings().OptionsChanged = 1;
         UpdateData(FALSE);
     }
@@ -529,20 +515,13 @@ void COpPageUnifiedDiff::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    int flag = 0;
-    m_Bindings.Commit(flag);
-    if (flag)
-        Settings().OptionsChanged = 1;
+    CommitChanges();
     SheetOkStep();
 }
 
 void COpPageUnifiedDiff::OnDefault()
 {
-    UpdateData(TRUE);
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag) {
+    if (ResetAndCommit()) {
         Settings().OptionsChanged = 1;
         UpdateData(FALSE);
     }

@@ -58,12 +58,6 @@ CString SelectedText(const CComboBox& combo)
     return text;
 }
 
-void RefreshActiveFrame()
-{
-    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
-        frame->RefreshActiveFrame();
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(COpPageGeneral, CVxPropertyPage)
@@ -146,10 +140,7 @@ void COpPageGeneral::OnOK()
     if (!UpdateData(TRUE))
         return;
     CAppSettings& s = Settings();
-    int flag = 0;
-    m_Bindings.Commit(flag);
-    if (flag)
-        s.OptionsChanged = 1;
+    CommitChanges();
     s.DrawObjectShadow = IsDlgButtonChecked(kShadowCheck) == BST_CHECKED;
     s.SavingClipbox = IsDlgButtonChecked(kClipboardCheck) == BST_CHECKED;
     s.SavingFile = IsDlgButtonChecked(kFileCheck) == BST_CHECKED;
@@ -161,11 +152,7 @@ void COpPageGeneral::OnOK()
 
 void COpPageGeneral::OnDefault()
 {
-    UpdateData(TRUE);
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag) {
+    if (ResetAndCommit()) {
         UpdateData(FALSE);
         Settings().OptionsChanged = 1;
     }
@@ -237,15 +224,7 @@ void COpPagePopular::DoDataExchange(CDataExchange* pDX)
 
 void COpPagePopular::FillStyles()
 {
-    CAppSettings& s = Settings();
-    m_Styles.ResetContent();
-    for (POSITION pos = s.m_StyleList.GetHeadPosition(); pos;) {
-        CVxStyleItem* style = s.m_StyleList.GetNext(pos);
-        const int at = m_Styles.AddString(style->m_strName);
-        m_Styles.SetItemData(at, reinterpret_cast<DWORD_PTR>(style));
-        if (style == s.m_pCurrentStyle)
-            m_Styles.SetCurSel(at);
-    }
+    FillStyleCombo(m_Styles);
 }
 
 BOOL COpPagePopular::OnInitDialog()
@@ -277,7 +256,7 @@ void COpPagePopular::OnStyleChosen()
     s.m_pCurrentStyle = reinterpret_cast<CVxStyleItem*>(m_Styles.GetItemData(sel));
     s.GeneralDefaultStyle = text;
     s.StylesChanged = 1;
-    RefreshActiveFrame();
+    RefreshActiveCompareFrame();
 }
 
 void COpPagePopular::OnNewStyle()
@@ -361,7 +340,7 @@ void COpPagePopular::OnDeleteStyle()
     m_Styles.SetCurSel(i);
     s.m_pCurrentStyle = reinterpret_cast<CVxStyleItem*>(m_Styles.GetItemData(i));
     s.GeneralDefaultStyle = s.m_pCurrentStyle ? s.m_pCurrentStyle->m_strName : CString(L"Default");
-    RefreshActiveFrame();
+    RefreshActiveCompareFrame();
     s.StylesChanged = 1;
 }
 
@@ -375,7 +354,7 @@ void COpPagePopular::OnResetStyles()
     m_Styles.SetCurSel(0);
     if (s.m_pCurrentStyle)
         s.GeneralDefaultStyle = s.m_pCurrentStyle->m_strName;
-    RefreshActiveFrame();
+    RefreshActiveCompareFrame();
     s.StylesChanged = 1;
 }
 

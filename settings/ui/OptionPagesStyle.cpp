@@ -13,12 +13,6 @@ namespace {
 using namespace dyvex::DialogClass;
 using dyvex::MakeDialogItem;
 
-void RefreshActiveFrame()
-{
-    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
-        frame->RefreshActiveFrame();
-}
-
 void Add(dyvex::DialogTemplate& t, LPCWSTR cls, int id, LPCWSTR text, DWORD style, int x, int y, int cx, int cy)
 {
     t.items.push_back(MakeDialogItem(cls, id, text, style, x, y, cx, cy));
@@ -162,15 +156,7 @@ BOOL COpPageColor::OnSetActive()
 
 void COpPageColor::FillStyles()
 {
-    CAppSettings& s = Settings();
-    m_Styles.ResetContent();
-    for (POSITION pos = s.m_StyleList.GetHeadPosition(); pos;) {
-        CVxStyleItem* style = s.m_StyleList.GetNext(pos);
-        const int at = m_Styles.AddString(style->m_strName);
-        m_Styles.SetItemData(at, reinterpret_cast<DWORD_PTR>(style));
-        if (style == s.m_pCurrentStyle)
-            m_Styles.SetCurSel(at);
-    }
+    FillStyleCombo(m_Styles);
 }
 
 void COpPageColor::FillGroups()
@@ -325,7 +311,7 @@ void COpPageColor::OnColorChosen(bool background)
         const int row = (m_nColorId - 1) / 4;
         paint(Swatch(m_nColorId % 2 ? RightSwatch(row) : LeftSwatch(row)));
     }
-    RefreshActiveFrame();
+    RefreshActiveCompareFrame();
 }
 
 void COpPageColor::ToggleSameAs(int box)
@@ -337,7 +323,7 @@ void COpPageColor::ToggleSameAs(int box)
     int flag = 0;
     m_Bindings.Commit(flag);
     FillPanel();
-    RefreshActiveFrame();
+    RefreshActiveCompareFrame();
 }
 
 BOOL COpPageColor::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -356,7 +342,7 @@ BOOL COpPageColor::OnCommand(WPARAM wParam, LPARAM lParam)
             s.StylesChanged = 1;
             FillGroups();
             FillPanel();
-            RefreshActiveFrame();
+            RefreshActiveCompareFrame();
         }
         return TRUE;
     }
@@ -397,7 +383,7 @@ void COpPageColor::OnDefault()
     if (flag) {
         FillGroups();
         FillPanel();
-        RefreshActiveFrame();
+        RefreshActiveCompareFrame();
         s.StylesChanged = 1;
     }
     UpdateData(FALSE);
@@ -478,13 +464,7 @@ BOOL COpPageFont::OnSetActive()
 void COpPageFont::FillLists()
 {
     CAppSettings& s = Settings();
-    m_Styles.ResetContent();
-    for (POSITION pos = s.m_StyleList.GetHeadPosition(); pos;) {
-        const CVxStyleItem* style = s.m_StyleList.GetNext(pos);
-        const int at = m_Styles.AddString(style->m_strName);
-        if (style == s.m_pCurrentStyle)
-            m_Styles.SetCurSel(at);
-    }
+    FillStyleCombo(m_Styles);
     const int keep = m_Items.GetCurSel();
     m_Items.ResetContent();
     if (!s.m_pCurrentStyle)
@@ -522,7 +502,9 @@ void COpPageFont::ShowSelectedItem()
         m_nStyle[1] = lf.lfItalic != 0;
         m_nStyle[2] = lf.lfUnderline != 0;
         m_nSize = std::clamp(static_cast<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight), 0, 1500);
-        m_Faces.SelectFont(lf.lfFaceName);
+        // A face the system maps to another family is found under the item's own name.
+        if (!m_Faces.SelectFont(lf.lfFaceName))
+            m_Faces.SelectFont(item->m_strFaceName);
     } else {
         m_nSize = 0;
         m_nStyle[0] = m_nStyle[1] = m_nStyle[2] = 0;
@@ -562,7 +544,7 @@ BOOL COpPageFont::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         if (id == kPreviewButton) {
-            RefreshActiveFrame();
+            RefreshActiveCompareFrame();
             s.StylesChanged = 1;
             return TRUE;
         }

@@ -11,23 +11,6 @@ namespace {
 using namespace dyvex::DialogClass;
 using dyvex::MakeDialogItem;
 
-dyvex::IMainFrameServices* Frame()
-{
-    return dyvex::GetMainFrame();
-}
-
-void RefreshFileCompares()
-{
-    if (auto* frame = Frame())
-        frame->RefreshFileCompareFrames();
-}
-
-void RelayoutCompares()
-{
-    if (auto* frame = Frame())
-        frame->RelayoutCompareFrames();
-}
-
 // Check boxes that repaint the compare windows as soon as they are clicked.
 constexpr int kLiveFileViewChecks[] = {1107, 1108, 1109, 1110};
 
@@ -154,7 +137,7 @@ void COpPageCompareViewer::ApplyLive(int controlId)
         if (value == option)
             return;
         option = value;
-        RefreshFileCompares();
+        RefreshFileCompareFrames();
         Settings().StylesChanged = 1;
     }
 }
@@ -168,7 +151,7 @@ void COpPageCompareViewer::OnOK()
     int flag = 0;
     m_Bindings.Commit(flag);
     if (flag) {
-        RefreshFileCompares();
+        RefreshFileCompareFrames();
         Settings().OptionsChanged = 1;
     }
     SheetOkStep();
@@ -176,14 +159,7 @@ void COpPageCompareViewer::OnOK()
 
 void COpPageCompareViewer::OnCancel()
 {
-    if (!UpdateData(TRUE))
-        return;
-    int flag = 0;
-    m_Bindings.Revert(flag);
-    if (flag) {
-        RelayoutCompares();
-        Settings().StylesChanged = 1;
-    }
+    RevertAndRelayout();
 }
 
 void COpPageCompareViewer::OnDefault()
@@ -191,18 +167,15 @@ void COpPageCompareViewer::OnDefault()
     UpdateData(TRUE);
     const int margin = *CheckValue(1107);
     const int others[] = {*CheckValue(1108), *CheckValue(1110), *CheckValue(1109), m_nTabSize};
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag) {
+    if (ResetAndCommit()) {
         UpdateData(FALSE);
         if (margin != *CheckValue(1107)) {
-            RelayoutCompares();
+            RelayoutCompareFrames();
             Settings().StylesChanged = 1;
         }
         const int now[] = {*CheckValue(1108), *CheckValue(1110), *CheckValue(1109), m_nTabSize};
         if (!std::equal(std::begin(others), std::end(others), std::begin(now))) {
-            RefreshFileCompares();
+            RefreshFileCompareFrames();
             Settings().StylesChanged = 1;
         }
     }
@@ -360,14 +333,14 @@ BOOL COpPageDockableWindow::OnCommand(WPARAM wParam, LPARAM lParam)
         UpdateData(TRUE);
         if (*CheckValue(kBackgroundCheck) != s.GeneralOVBSetBackground) {
             s.GeneralOVBSetBackground = *CheckValue(kBackgroundCheck);
-            RefreshFileCompares();
+            RefreshFileCompareFrames();
             s.StylesChanged = 1;
         }
     }
     if (code == EN_CHANGE && id == kWidthEdit && !m_bTransferring && m_Position.m_hWnd) {
         if (UpdateData(TRUE) && m_nWidth != s.GeneralOverviewBarWidth) {
             s.GeneralOverviewBarWidth = m_nWidth;
-            RelayoutCompares();
+            RelayoutCompareFrames();
             s.StylesChanged = 1;
         }
         return TRUE;
@@ -378,7 +351,7 @@ BOOL COpPageDockableWindow::OnCommand(WPARAM wParam, LPARAM lParam)
             m_nPosition = static_cast<int>(m_Position.GetItemData(sel));
             if (m_nPosition != s.GeneralOverviewBarAlign) {
                 s.SetOverviewBarAlign(m_nPosition);
-                RelayoutCompares();
+                RelayoutCompareFrames();
                 s.StylesChanged = 1;
             }
         }
@@ -414,7 +387,7 @@ void COpPageDockableWindow::OnOK()
     int flag = 0;
     m_Bindings.Commit(flag);
     if (flag) {
-        if (auto* frame = Frame())
+        if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
             frame->EnableFunctionViewToolTips(*CheckValue(kFunctionTipCheck) != 0);
         Settings().OptionsChanged = 1;
     }
@@ -423,14 +396,7 @@ void COpPageDockableWindow::OnOK()
 
 void COpPageDockableWindow::OnCancel()
 {
-    if (!UpdateData(TRUE))
-        return;
-    int flag = 0;
-    m_Bindings.Revert(flag);
-    if (flag) {
-        RelayoutCompares();
-        Settings().StylesChanged = 1;
-    }
+    RevertAndRelayout();
 }
 
 void COpPageDockableWindow::OnDefault()
@@ -439,19 +405,16 @@ void COpPageDockableWindow::OnDefault()
     const int background = *CheckValue(kBackgroundCheck);
     const int width = m_nWidth;
     const int position = m_nPosition;
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag) {
+    if (ResetAndCommit()) {
         if (position != m_nPosition)
             SelectPosition();
         UpdateData(FALSE);
         if (width != m_nWidth || position != m_nPosition) {
-            RelayoutCompares();
+            RelayoutCompareFrames();
             Settings().StylesChanged = 1;
         }
         if (background != *CheckValue(kBackgroundCheck)) {
-            RefreshFileCompares();
+            RefreshFileCompareFrames();
             Settings().StylesChanged = 1;
         }
     }

@@ -23,12 +23,6 @@ constexpr LPCWSTR kHeaderTitles[] = {
 constexpr int kPageCount = static_cast<int>(sizeof(kHeaderTitles) / sizeof(kHeaderTitles[0]));
 constexpr int kNavigationWidth = 124;
 
-void RefreshActiveFrame()
-{
-    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
-        frame->RefreshActiveFrame();
-}
-
 int TextHeightOfGuiFont()
 {
     CDC dc;
@@ -161,7 +155,7 @@ void COptionsPropSheet::OkStep()
     if (s->StylesChanged || s->FontsChanged || s->OptionsChanged) {
         if (s->StylesChanged || s->FontsChanged) {
             SortStyles(s->m_StyleList);
-            RefreshActiveFrame();
+            RefreshActiveCompareFrame();
         }
         s->Save();
         s->StylesChanged = 0;
@@ -183,7 +177,7 @@ void COptionsPropSheet::CancelStep()
     POSITION at = s->m_StyleList.FindIf(
         [&](const CVxStyleItem* style) { return style->m_strName.CompareNoCase(m_strSavedStyleName) == 0; });
     s->m_pCurrentStyle = at ? s->m_StyleList.GetAt(at) : nullptr;
-    RefreshActiveFrame();
+    RefreshActiveCompareFrame();
     s->StylesChanged = 0;
 }
 
@@ -214,6 +208,8 @@ INT_PTR RunOptionsSheet(CWnd* parent, int startPage)
     if (result != IDOK) {
         s->StylesChanged = 0;
         s->FontsChanged = 0;
+    } else if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame()) {
+        frame->SetActiveTabCloseButton(s->PopActiveTabCloseBtn != 0);
     }
     // The sheet goes before its pages.
     pages.clear();

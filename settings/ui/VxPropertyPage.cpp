@@ -1,7 +1,10 @@
 #include "settings/ui/VxPropertyPage.h"
 
+#include <algorithm>
+
 #include "platform/base/Styles.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "settings/AppServices.h"
 #include "settings/ui/OptionsSheet.h"
 
 IMPLEMENT_DYNAMIC(CVxPropertyPage, CMFCPropertyPage)
@@ -76,13 +79,71 @@ void CVxPropertyPage::SheetCancelStep()
         sheet->CancelStep();
 }
 
-void CVxPropertyPage::OnOK()
+int CVxPropertyPage::CommitChanges()
 {
-    UpdateData(TRUE);
     int flag = 0;
     m_Bindings.Commit(flag);
     if (flag)
         Settings().OptionsChanged = 1;
+    return flag;
+}
+
+int CVxPropertyPage::ResetAndCommit()
+{
+    UpdateData(TRUE);
+    int flag = 0;
+    m_Bindings.ResetToDefaults(flag);
+    m_Bindings.Commit(flag);
+    return flag;
+}
+
+void CVxPropertyPage::RevertAndRelayout()
+{
+    if (!UpdateData(TRUE))
+        return;
+    int flag = 0;
+    m_Bindings.Revert(flag);
+    if (flag) {
+        RelayoutCompareFrames();
+        Settings().StylesChanged = 1;
+    }
+}
+
+void CVxPropertyPage::FillStyleCombo(CComboBox& combo)
+{
+    CAppSettings& s = Settings();
+    combo.ResetContent();
+    for (POSITION pos = s.m_StyleList.GetHeadPosition(); pos;) {
+        CVxStyleItem* style = s.m_StyleList.GetNext(pos);
+        const int at = combo.AddString(style->m_strName);
+        combo.SetItemData(at, reinterpret_cast<DWORD_PTR>(style));
+        if (style == s.m_pCurrentStyle)
+            combo.SetCurSel(at);
+    }
+}
+
+void RefreshActiveCompareFrame()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        frame->RefreshActiveFrame();
+}
+
+void RefreshFileCompareFrames()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        frame->RefreshFileCompareFrames();
+}
+
+void RelayoutCompareFrames()
+{
+    if (dyvex::IMainFrameServices* frame = dyvex::GetMainFrame())
+        frame->RelayoutCompareFrames();
+}
+
+void CVxPropertyPage::OnOK()
+{
+    UpdateData(TRUE);
+    CommitChanges();
     SheetOkStep();
 }
 
@@ -96,11 +157,7 @@ void CVxPropertyPage::OnCancel()
 
 void CVxPropertyPage::OnDefault()
 {
-    UpdateData(TRUE);
-    int flag = 0;
-    m_Bindings.ResetToDefaults(flag);
-    m_Bindings.Commit(flag);
-    if (flag)
+    if (ResetAndCommit())
         Settings().OptionsChanged = 1;
     UpdateData(FALSE);
 }
@@ -117,7 +174,14 @@ void CVxPropertyPage::OnSize(UINT, int, int)
     ScreenToClient(&banner);
     CRect bannerScreen;
     m_Banner.GetWindowRect(&bannerScreen);
-    const int width = sheet.right - bannerScreen.left - 10;
+    int width = sheet.right - bannerScreen.left - 10;
+    // The strip stops short of "Default" so it never paints over the button.
+    if (CWnd* button = GetDlgItem(IDC_OPTION_PAGE_DEFAULT)) {
+        CRect buttonScreen;
+        button->GetWindowRect(&buttonScreen);
+        if (buttonScreen.top < bannerScreen.bottom && buttonScreen.bottom > bannerScreen.top)
+            width = std::min<int>(width, buttonScreen.left - bannerScreen.left - 4);
+    }
     if (width > 0)
         m_Banner.SetWindowPos(nullptr, 0, 0, width, banner.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -148,22 +212,38 @@ dyvex::DialogTemplate MakePageTemplate(LPCWSTR caption, LPCWSTR banner)
     return t;
 }
 
+CString WrapCheckLabel(LPCWSTR text, int cx)
+{
+    // About 4 dialog units a character in the dialog font.
+    const int fits = std::max((cx - 12) / 4, 8);
+    CString rest = text;
+    CString label;
+    // Broken by hand at spaces: the check box draws the text it is given.
+    while (rest.GetLength() > fits) {
+        int cut = fits;
+        while (cut > 0 && rest[cut] != L' ')
+            --cut;
+        if (cut == 0)
+            break;
+        label += rest.Left(cut) + L"\n";
+        rest = rest.Mid(cut + 1);
+    }
+    return label + rest;
+}
+
+int CheckLabelHeight(const CString& label)
+{
+    int lines = 1;
+    for (int i = 0; i < label.GetLength(); ++i)
+        lines += label[i] == L'\n';
+    return lines == 1 ? 10 : lines * 9;
+}
+
 int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx, int gap)
 {
     for (int i = 0; i < count; ++i) {
-        // About 4 dialog units a character in the dialog font.
-        const int fits = (cx - 12) / 4;
-        CString label = rows[i].label;
-        const bool twoLines = label.GetLength() > fits;
-        if (twoLines) {
-            // Broken by hand at a space: the check box draws what it is given.
-            int cut = fits;
-            while (cut > 0 && label[cut] != L' ')
-                --cut;
-            if (cut > 0)
-                label = label.Left(cut) + L"\n" + label.Mid(cut + 1);
-        }
-        const int cy = twoLines ? 18 : 10;
+        const CString label = WrapCheckLabel(rows[i].label, cx);
+        const int cy = CheckLabelHeight(label);
         t.items.push_back(dyvex::MakeDialogItem(dyvex::DialogClass::kButton, rows[i].controlId, label,
                                                 BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, x, y, cx, cy));
         y += cy + gap;

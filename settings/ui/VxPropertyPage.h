@@ -8,6 +8,7 @@
 
 #include "platform/base/DialogResource.h"
 #include "platform/base/MessageMap.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/dialogs/PropertySheet.h"
 #include "settings/AppSettings.h"
@@ -60,6 +61,16 @@ protected:
     int* CheckValue(int controlId);
     // The settings object the page edits; pages are only made while one is installed.
     static CAppSettings& Settings();
+    // Commits the bindings; OptionsChanged := 1 when a value differs from what was
+    // loaded. Returns whether one did.
+    int CommitChanges();
+    // Takes the controls' values, gives every binding its default and commits them.
+    int ResetAndCommit();
+    // The Cancel of the pages that lay the compare windows out while open: the options
+    // go back and the windows follow. Stops when the shown values fail their checks.
+    void RevertAndRelayout();
+    // Fills a style list with every style, the current one selected.
+    static void FillStyleCombo(CComboBox& combo);
     // Runs the sheet's OK step when the page sits in the options sheet.
     void SheetOkStep();
     void SheetCancelStep();
@@ -79,9 +90,18 @@ private:
     UINT m_nTemplateId;
 };
 
+// The main frame's repaints and layouts, when there is a main frame.
+void RefreshActiveCompareFrame();
+void RefreshFileCompareFrames();
+void RelayoutCompareFrames();
+
 // A page template: caption, banner text at the top left, "Default" at the top right.
 // Pages append their own controls below the banner (from y = 22 dialog units).
 dyvex::DialogTemplate MakePageTemplate(LPCWSTR caption, LPCWSTR banner);
+// A check box's label broken into lines no wider than cx dialog units, and the height
+// its box needs.
+CString WrapCheckLabel(LPCWSTR text, int cx);
+int CheckLabelHeight(const CString& label);
 // Appends one check box per row, stacked downwards from (x, y); a label longer than the
 // width takes two lines. Returns the y after the last box.
 int AddCheckItems(dyvex::DialogTemplate& t, const TCheckBinding* rows, int count, int x, int y, int cx, int gap = 4);

@@ -85,6 +85,42 @@ TEST_F(OptionsSheet, OkWithoutChangesWritesNoFile)
     EXPECT_EQ(settings->OptionsChanged, 0);
 }
 
+TEST_F(OptionsSheet, OkTellsTheTabAreaAboutItsCloseButtonAndCancelDoesNot)
+{
+    settings->PopActiveTabCloseBtn = 0;
+    RunSheet(2, [&](HWND sheet) {
+        Press(ShownPage(sheet), 1092);
+        Press(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(frame.tabCloseButton, -1);
+    RunSheet(2, [&](HWND sheet) {
+        Press(ShownPage(sheet), 1092);
+        Press(sheet, IDOK);
+    });
+    EXPECT_EQ(frame.tabCloseButton, 1);
+}
+
+TEST_F(OptionsSheet, LongLabelsBreakAtSpaces)
+{
+    struct Case {
+        LPCWSTR text;
+        int cx;
+        LPCWSTR wrapped;
+        int height;
+    };
+    const Case cases[] = {
+        {L"Ignore case", 100, L"Ignore case", 10},
+        {L"aaaa bbbb cccc", 48, L"aaaa bbbb\ncccc", 18},  // 9 characters a line
+        {L"aaaa bbbb cccc dddd", 40, L"aaaa\nbbbb\ncccc\ndddd", 36},
+        {L"unbreakablewordthatislong", 40, L"unbreakablewordthatislong", 10},
+    };
+    for (const Case& c : cases) {
+        const CString wrapped = WrapCheckLabel(c.text, c.cx);
+        EXPECT_EQ(wrapped, CString(c.wrapped)) << c.text;
+        EXPECT_EQ(CheckLabelHeight(wrapped), c.height) << c.text;
+    }
+}
+
 TEST_F(OptionsSheet, OkRemembersTheShownPageAndCancelDoesNot)
 {
     settings->SavedOptionPageIndex = 2;
@@ -171,6 +207,22 @@ TEST_F(OptionsSheet, GeneralPageRadiosAndSnapshotGroup)
     EXPECT_EQ(settings->SavingFile, 0);
     EXPECT_EQ(settings->SavingFileName, CString(L"shot"));
     EXPECT_EQ(ReadBack()->GeneralTypeWhenCompare, 2);
+}
+
+TEST_F(OptionsSheet, BannerReachesAcrossThePageButNeverOverDefault)
+{
+    for (int p = 0; p < 11; ++p) {
+        RunSheet(p, [&](HWND sheet) {
+            h->Pump();
+            HWND page = ShownPage(sheet);
+            RECT banner, button;
+            GetWindowRect(GetDlgItem(page, IDC_OPTION_PAGE_BANNER), &banner);
+            GetWindowRect(GetDlgItem(page, IDC_OPTION_PAGE_DEFAULT), &button);
+            EXPECT_LE(banner.right, button.left) << p;
+            EXPECT_GT(banner.right - banner.left, 200) << p;
+            Press(sheet, IDCANCEL);
+        });
+    }
 }
 
 TEST_F(OptionsSheet, KeepOnScreenMovesByTheOverlapOnly)

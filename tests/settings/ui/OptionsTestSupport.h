@@ -24,6 +24,7 @@ struct CountingFrame : IMainFrameServices {
     int refreshActive = 0;
     int relayouts = 0;
     int functionTips = -1;
+    int tabCloseButton = -1;
     HACCEL accel = nullptr;
     const TLanguageRecord* FindFileType(int) override { return nullptr; }
     bool FindFileTypeByExtension(LPCWSTR, const TLanguageRecord*&) override { return false; }
@@ -34,6 +35,7 @@ struct CountingFrame : IMainFrameServices {
     void RefreshActiveFrame() override { ++refreshActive; }
     void RelayoutCompareFrames() override { ++relayouts; }
     void EnableFunctionViewToolTips(bool enable) override { functionTips = enable ? 1 : 0; }
+    void SetActiveTabCloseButton(bool show) override { tabCloseButton = show ? 1 : 0; }
     CFrameWnd* GetActiveChildFrame() override { return nullptr; }
     HMENU GetAccelOwnerMenu() override { return nullptr; }
     HACCEL& MainAccelTable() override { return accel; }
