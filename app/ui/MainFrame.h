@@ -166,6 +166,11 @@ public:
     BYTE ShowFolderToolBar = 1;
     BYTE ClosingFlag = 0;
     CDocument* StartDocument = nullptr;
+    // What the last product-description file said: a newer version, where to get it
+    // and the text the start page's link shows as its tooltip.
+    int UpdateAvailable = 0;
+    CString UpdateUrl;
+    CString UpdateText;
 
     CMFCToolBar& GetStandardToolBar() { return m_StandardToolBar; }
     CMFCToolBar& GetFileCompareToolBar() { return m_FileCompareToolBar; }
