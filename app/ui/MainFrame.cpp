@@ -116,6 +116,7 @@ CMainFrame* GetMainFrameWnd()
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWndEx)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
+    ON_MESSAGE(ID_MSG_PAD_DOWNLOADED, &CMainFrame::OnPadDownloaded)
     ON_WM_CREATE()
     ON_WM_CLOSE()
     ON_WM_SIZE()
@@ -275,6 +276,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CVxCodeApp* app = GetCodeApp();
     if (app == nullptr || !app->CommandLine.Automation)
         SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
+    // A known update is shown from the cached file; an unattended run asks nothing.
+    if (app == nullptr || !app->CommandLine.Automation) {
+        ShowUpdateInfo();
+        StartUpdateCheck();
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/UnifiedDiffRun.h"
+#include "app/UpdateCheck.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "platform/base/Menu.h"
 #include "platform/ui/controls/ProgressCtrl.h"
@@ -47,6 +48,9 @@ int BuildTabTitle(LPCWSTR left, LPCWSTR right, CString& title, const CVxMDIChild
                   BOOL rightModified);
 int BuildFullTabTitle(LPCWSTR left, LPCWSTR right, CString& title, const CVxMDIChildWndEx* frame,
                       BOOL leftModified, BOOL rightModified);
+// Posted by the update check's worker when its download ended (wParam 1: written).
+constexpr UINT ID_MSG_PAD_DOWNLOADED = WM_USER + 11;
+
 // The start page's name, "Start".
 extern const wchar_t* const START_PAGE_TITLE;
 
@@ -114,6 +118,15 @@ public:
     void CompareWithClipboard();
     void OnDropFiles(HDROP hDropInfo);
     void RefreshStartPage();
+
+    // ---- Update check ------------------------------------------------------------------
+    // The address of the product-description file; none (the default) checks nothing.
+    static void SetUpdateAddress(const CString& url);
+    // Starts the download on a worker when a check is due.
+    void StartUpdateCheck();
+    // Reads the cached file when it changed; 1 when it shows a newer version.
+    int ShowUpdateInfo();
+    LRESULT OnPadDownloaded(WPARAM, LPARAM);
     CString GetMergedOutputPath() const { return m_MergedOutputPath; }
     // A new frame of the kind from its template; null (after saying so) when the kind's
     // window is not part of this program, or the template could not make one.
@@ -236,6 +249,8 @@ private:
     CUnifiedDiffRun m_Run;
     int m_nRunExitStatus = 0;
     CLanguageSettings* m_pLanguageSettings = nullptr; // owned by the application
+    std::unique_ptr<dyvex::update::CPadDownload> m_pPadDownload;
+    std::time_t m_PadFileTime = 0; // of the product-description file shown last
 };
 
 // The one main frame, between the end of its constructor and the start of its

@@ -170,6 +170,12 @@ void CStartFrame::OnSwap()
         view->SwapPaths();
 }
 
+void CStartFrame::RefreshViews()
+{
+    if (auto* view = dynamic_cast<CStartView*>(GetActiveView()))
+        view->ShowNewestHistoryItem();
+}
+
 void CStartFrame::AddSidePath(int side, LPCWSTR path)
 {
     if (auto* view = dynamic_cast<CStartView*>(GetActiveView())) {
@@ -374,7 +380,8 @@ THistoryItem* CStartView::SelectedEntry() const
 void CStartView::ShowUpdateLink()
 {
     CMainFrame* main = GetMainFrameWnd();
-    if (main && main->UpdateAvailable) {
+    // The address came from a downloaded file: only a web address becomes a link.
+    if (main && main->UpdateAvailable && dyvex::update::IsOpenableUpdateUrl(main->UpdateUrl)) {
         DownloadLink.SetURL(main->UpdateUrl);
         DownloadLink.SetTooltip(main->UpdateText);
         DownloadLink.ShowWindow(SW_SHOW);

@@ -21,6 +21,8 @@ public:
     TChildKind GetChildKind() const override { return kChildStart; }
     CString GetDocumentName(CObject** ppObject) override;
     void AddSidePath(int side, LPCWSTR path) override;
+    // A comparison was added to the history: the newest entry moves to the top.
+    void RefreshViews() override;
 
 protected:
     void OnUpdateFileSave(CCmdUI* pCmdUI);

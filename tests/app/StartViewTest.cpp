@@ -3,9 +3,13 @@
 // entries and groups with the question answered.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "FakeFrames.h"
+#include "app/LoopbackPeer.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartView.h"
 #include "app/ui/VxCodeApp.h"
@@ -202,4 +206,54 @@ TEST_F(StartViewTest, AMissingRightFileIsOfferedForRemovalAndNothingOpens)
     EXPECT_EQ(settings->m_HistoryList.GetCount(), 0);
     EXPECT_TRUE(Children(tree.GetRootItem()).empty());
     EXPECT_TRUE(fake::Events().empty() || fake::Events().back().find("open") == std::string::npos);
+}
+
+namespace {
+
+const char* const kNewerPad = "<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Info>"
+                              "<Program_Version>2.22.0.0</Program_Version></Program_Info>"
+                              "<Web_Info><Download_URLs><Primary_Download_URL>https://h.test/get"
+                              "</Primary_Download_URL></Download_URLs></Web_Info></XML_DIZ_INFO>";
+
+const char* const kFileServer = R"(
+import sys, functools, http.server
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args): pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
+print('PORT', server.server_address[1])
+server.serve_forever()
+)";
+
+} // namespace
+
+TEST_F(StartViewTest, TheUpdateLinkFollowsADownloadFromARealServer)
+{
+    CMainFrame* main = m_app->GetMainFrame();
+    CWnd* link = View()->GetDlgItem(IDC_START_DOWNLOAD);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->IsWindowVisible());
+
+    char pattern[] = "/tmp/dyvex-served-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string served = pattern;
+    std::ofstream(served + "/pad_file.xml") << kNewerPad;
+    apptest::LoopbackPeer server(kFileServer, {served});
+    ASSERT_GT(server.Port(), 0);
+    CString url;
+    url.Format(L"http://127.0.0.1:%d/pad_file.xml", server.Port());
+    CMainFrame::SetUpdateAddress(url);
+    GetAppSettings()->TimeCheckPadFile = L"2000,1,1,1,1";
+    main->StartUpdateCheck();
+    // The worker posts when it is done; the bound only keeps a broken run from hanging.
+    for (int i = 0; i < 500 && !main->UpdateAvailable; ++i) {
+        UiTestHarness::Get().Pump();
+        usleep(10000);
+    }
+    CMainFrame::SetUpdateAddress(L"");
+    EXPECT_EQ(main->UpdateAvailable, 1);
+    EXPECT_EQ(main->UpdateUrl, CString(L"https://h.test/get"));
+    EXPECT_TRUE(link->IsWindowVisible());
+    // Checked now: not again within the day.
+    EXPECT_NE(GetAppSettings()->TimeCheckPadFile, CString(L"2000,1,1,1,1"));
+    std::filesystem::remove_all(served);
 }
