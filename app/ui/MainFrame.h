@@ -119,6 +119,14 @@ public:
     void OnDropFiles(HDROP hDropInfo);
     void RefreshStartPage();
 
+    // ---- Hooks of windows whose libraries cannot link this one ---------------------------
+    // The options sheet, opened at a page; the snapshot tool. Until a hook is installed
+    // its command is disabled.
+    using OptionsSheetHook = void (*)(CWnd* owner, int startPage);
+    using SnapshotHook = void (*)(CWnd* owner);
+    static void SetOptionsSheetHook(OptionsSheetHook hook);
+    static void SetSnapshotHook(SnapshotHook hook);
+
     // ---- Update check ------------------------------------------------------------------
     // The address of the product-description file; none (the default) checks nothing.
     static void SetUpdateAddress(const CString& url);
@@ -212,6 +220,19 @@ protected:
     void OnFileCloseActiveTab();
     void OnUnifiedDiffAllTabs();
     void OnUnifiedDiffFolder();
+    void OnToolsOptions();
+    void OnUpdateToolsOptions(CCmdUI* pCmdUI);
+    void OnToolsSnapshot();
+    void OnUpdateToolsSnapshot(CCmdUI* pCmdUI);
+    void OnViewStandardToolBar();
+    void OnUpdateViewStandardToolBar(CCmdUI* pCmdUI);
+    void OnViewFolderToolBar();
+    void OnUpdateViewFolderToolBar(CCmdUI* pCmdUI);
+    void OnViewFunctionView();
+    void OnUpdateViewFunctionView(CCmdUI* pCmdUI);
+    void OnViewDiffmarkView();
+    void OnUpdateViewDiffmarkView(CCmdUI* pCmdUI);
+    void OnHelpPage(UINT id);
 
     BOOL CreateDockingWindows();
     // The report of a report command: the one the request named, else a new one in the

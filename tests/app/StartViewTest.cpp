@@ -257,3 +257,29 @@ TEST_F(StartViewTest, TheUpdateLinkFollowsADownloadFromARealServer)
     EXPECT_NE(GetAppSettings()->TimeCheckPadFile, CString(L"2000,1,1,1,1"));
     std::filesystem::remove_all(served);
 }
+
+namespace {
+int g_optionsPage = -2;
+CWnd* g_snapshotOwner = nullptr;
+} // namespace
+
+TEST_F(StartViewTest, OptionsAndSnapshotReachTheirHooksAndTheToolbarToggles)
+{
+    CMainFrame* main = m_app->GetMainFrame();
+    main->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS, 0); // no hook: nothing happens
+    EXPECT_EQ(g_optionsPage, -2);
+    CMainFrame::SetOptionsSheetHook([](CWnd*, int page) { g_optionsPage = page; });
+    CMainFrame::SetSnapshotHook([](CWnd* owner) { g_snapshotOwner = owner; });
+    GetAppSettings()->SavedOptionPageIndex = 3;
+    main->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS, 0);
+    main->SendMessage(WM_COMMAND, ID_TOOLS_SNAPSHOT, 0);
+    CMainFrame::SetOptionsSheetHook(nullptr);
+    CMainFrame::SetSnapshotHook(nullptr);
+    EXPECT_EQ(g_optionsPage, 3);
+    EXPECT_EQ(g_snapshotOwner, main);
+
+    const BOOL standard = main->GetStandardToolBar().IsWindowVisible();
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR_STANDARD, 0);
+    UiTestHarness::Get().Pump();
+    EXPECT_NE(main->GetStandardToolBar().IsWindowVisible(), standard);
+}
