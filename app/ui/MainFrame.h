@@ -233,6 +233,8 @@ protected:
     void OnViewDiffmarkView();
     void OnUpdateViewDiffmarkView(CCmdUI* pCmdUI);
     void OnHelpPage(UINT id);
+    void OnHelpFeedback();
+    void OnUpdateHelpFeedback(CCmdUI* pCmdUI);
 
     BOOL CreateDockingWindows();
     // The report of a report command: the one the request named, else a new one in the

@@ -3,6 +3,7 @@
 // installs, the command disabled until then) and the web pages of the Help menu.
 #include "app/UpdateCheck.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/DlgFeedback.h"
 #include "app/ui/MainFrame.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -121,4 +122,16 @@ void CMainFrame::OnHelpPage(UINT id)
     }
     // Opened as an argument vector through the desktop's opener, never a shell.
     dyvex::update::OpenUpdateUrl(CString(MAKER_SITE) + page);
+}
+
+void CMainFrame::OnHelpFeedback()
+{
+    CDlgFeedback dialog;
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateHelpFeedback(CCmdUI* pCmdUI)
+{
+    // Without a mail server in the settings there is nowhere to send to.
+    pCmdUI->Enable(!CDlgFeedback::GetSettings().server.IsEmpty());
 }
