@@ -54,6 +54,15 @@ finally:
     controller.stop()
 )";
 
+const char* const kFileServerScript = R"(
+import sys, functools, http.server
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args): pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
+print('PORT', server.server_address[1])
+server.serve_forever()
+)";
+
 const char* Python()
 {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";

@@ -215,14 +215,6 @@ const char* const kNewerPad = "<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Inf
                               "<Web_Info><Download_URLs><Primary_Download_URL>https://h.test/get"
                               "</Primary_Download_URL></Download_URLs></Web_Info></XML_DIZ_INFO>";
 
-const char* const kFileServer = R"(
-import sys, functools, http.server
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args): pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
-print('PORT', server.server_address[1])
-server.serve_forever()
-)";
 
 } // namespace
 
@@ -237,7 +229,7 @@ TEST_F(StartViewTest, TheUpdateLinkFollowsADownloadFromARealServer)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string served = pattern;
     std::ofstream(served + "/pad_file.xml") << kNewerPad;
-    apptest::LoopbackPeer server(kFileServer, {served});
+    apptest::LoopbackPeer server(apptest::kFileServerScript, {served});
     ASSERT_GT(server.Port(), 0);
     CString url;
     url.Format(L"http://127.0.0.1:%d/pad_file.xml", server.Port());
