@@ -197,6 +197,12 @@ BEGIN_MESSAGE_MAP(CStartView, CFormView)
     ON_NOTIFY(NM_DBLCLK, IDC_START_HISTORY, &CStartView::OnHistoryDoubleClick)
     ON_NOTIFY(NM_CLICK, IDC_START_HISTORY, &CStartView::OnHistoryClick)
     ON_WM_SIZE()
+    ON_WM_CONTEXTMENU()
+    ON_COMMAND(ID_HISTORY_OPEN, &CStartView::OnHistoryOpen)
+    ON_COMMAND(ID_HISTORY_DELETE, &CStartView::OnHistoryDelete)
+    ON_UPDATE_COMMAND_UI(ID_HISTORY_DELETE, &CStartView::OnUpdateHistoryDelete)
+    ON_COMMAND(ID_HISTORY_EXPAND_ALL, &CStartView::OnExpandAll)
+    ON_COMMAND(ID_HISTORY_COLLAPSE_ALL, &CStartView::OnCollapseAll)
 END_MESSAGE_MAP()
 
 CStartView::CStartView() : CFormView(IDD_START_VIEW)
@@ -607,4 +613,50 @@ void CStartView::OnFolderCompare()
 void CStartView::OnThreeWayMerge()
 {
     Run(DecideThreeWayMerge(IsThreeWayMode(), BoxText(0), BoxText(1), BoxText(2)));
+}
+
+void CStartView::OnContextMenu(CWnd* window, CPoint point)
+{
+    if (window != &HistoryTree)
+        return;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, ID_HISTORY_OPEN, L"&Open");
+    HTREEITEM node = HistoryTree.GetSelectedItem();
+    const bool deletable = node && (HistoryTree.GetItemData(node) != 0 || HistoryTree.GetChildItem(node) != nullptr);
+    AppendMenuW(menu, MF_STRING | (deletable ? 0 : MF_GRAYED), ID_HISTORY_DELETE, L"&Delete");
+    AppendMenuW(menu, MF_STRING, ID_HISTORY_EXPAND_ALL, L"Expand All");
+    AppendMenuW(menu, MF_STRING, ID_HISTORY_COLLAPSE_ALL, L"Collapse All");
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+void CStartView::OnHistoryOpen()
+{
+    if (ConfirmMissingHistoryPaths())
+        return;
+    if (THistoryItem* item = SelectedEntry())
+        FillFromHistoryItem(item, false);
+    OnOpen();
+}
+
+void CStartView::OnUpdateHistoryDelete(CCmdUI* pCmdUI)
+{
+    HTREEITEM node = HistoryTree.GetSelectedItem();
+    pCmdUI->Enable(node && (HistoryTree.GetItemData(node) != 0 || HistoryTree.GetChildItem(node) != nullptr));
+}
+
+void CStartView::ExpandTopLevel(UINT code)
+{
+    for (HTREEITEM node = HistoryTree.GetFirstVisibleItem(); node; node = HistoryTree.GetNextSiblingItem(node))
+        HistoryTree.Expand(node, code);
+}
+
+void CStartView::OnExpandAll()
+{
+    ExpandTopLevel(TVE_EXPAND);
+}
+
+void CStartView::OnCollapseAll()
+{
+    ExpandTopLevel(TVE_COLLAPSE);
 }

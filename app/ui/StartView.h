@@ -61,6 +61,9 @@ public:
     void OnFolderCompare();
     void OnThreeWayMerge();
     void OnHistoryDelete();
+    void OnHistoryOpen();
+    void OnExpandAll();
+    void OnCollapseAll();
 
 protected:
     void OnSize(UINT nType, int cx, int cy);
@@ -68,6 +71,9 @@ protected:
     void OnHistoryDoubleClick(NMHDR* header, LRESULT* result);
     void OnHistoryClick(NMHDR* header, LRESULT* result);
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnContextMenu(CWnd* window, CPoint point);
+    void OnUpdateHistoryDelete(CCmdUI* pCmdUI);
+    void ExpandTopLevel(UINT code);
     DECLARE_MESSAGE_MAP()
 
 private:

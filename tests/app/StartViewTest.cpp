@@ -275,3 +275,19 @@ TEST_F(StartViewTest, OptionsAndSnapshotReachTheirHooksAndTheToolbarToggles)
     UiTestHarness::Get().Pump();
     EXPECT_NE(main->GetStandardToolBar().IsWindowVisible(), standard);
 }
+
+TEST_F(StartViewTest, CollapseAndExpandAllGroups)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    CTreeCtrl& tree = view->GetHistoryTree();
+    const CString a = MakeFile(L"start-e.txt"), b = MakeFile(L"start-f.txt");
+    GetAppSettings()->AddHistory2Way(a, b, 1);
+    view->FillHistoryTree();
+    HTREEITEM today = tree.GetRootItem();
+    EXPECT_TRUE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+    view->SendMessage(WM_COMMAND, ID_HISTORY_COLLAPSE_ALL, 0);
+    EXPECT_FALSE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+    view->SendMessage(WM_COMMAND, ID_HISTORY_EXPAND_ALL, 0);
+    EXPECT_TRUE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
