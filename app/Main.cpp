@@ -2,11 +2,15 @@
 #include <cstdlib>
 
 #include "app/CommandLine.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/StartView.h"
 #include "app/ui/VxCodeApp.h"
-#include "compare/ui/CompareWindows.h"
 #include "app/ui/VxCodeDoc.h"
+#include "compare/ui/CompareWindows.h"
 #include "folder/ui/TwoDirsFrame.h"
 #include "platform/ui/docview/WinMain.h"
+#include "settings/ui/OptionsSheet.h"
+#include "snapshot/SnapshotDialog.h"
 
 int main(int argc, char** argv)
 {
@@ -15,9 +19,15 @@ int main(int argc, char** argv)
     std::vector<CString> args = ArgumentsFromArgv(argc, argv);
     if (ArgumentsAskForAutomation(args))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The windows of the libraries above the shell: the start page, the file compare,
+    // the folder compare, and the two tools the main frame's commands open.
+    RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
+                               RUNTIME_CLASS(CStartView));
     RegisterCompareWindows();
     RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
                                RUNTIME_CLASS(CTwoDirsView));
+    CMainFrame::SetOptionsSheetHook([](CWnd* owner, int startPage) { RunOptionsSheet(owner, startPage); });
+    CMainFrame::SetSnapshotHook([](CWnd* owner) { dyvex::snapshot::RunSnapshotTool(owner); });
     CVxCodeApp app;
     app.SetArguments(std::move(args));
     return AfxWinMain(argc, argv);

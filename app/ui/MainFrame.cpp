@@ -116,6 +116,7 @@ CMainFrame* GetMainFrameWnd()
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWndEx)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
+    ON_MESSAGE(ID_MSG_PAD_DOWNLOADED, &CMainFrame::OnPadDownloaded)
     ON_WM_CREATE()
     ON_WM_CLOSE()
     ON_WM_SIZE()
@@ -143,6 +144,24 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
     ON_COMMAND(ID_FILE_CLOSE_ACTIVE_TAB, &CMainFrame::OnFileCloseActiveTab)
     ON_COMMAND(ID_FILE_UNIFIED_DIFF_ALL_TABS, &CMainFrame::OnUnifiedDiffAllTabs)
     ON_COMMAND(ID_FILE_UNIFIED_DIFF_FOLDER, &CMainFrame::OnUnifiedDiffFolder)
+    ON_COMMAND(ID_TOOLS_OPTIONS, &CMainFrame::OnToolsOptions)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_OPTIONS, &CMainFrame::OnUpdateToolsOptions)
+    ON_COMMAND(ID_TOOLS_SNAPSHOT, &CMainFrame::OnToolsSnapshot)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_SNAPSHOT, &CMainFrame::OnUpdateToolsSnapshot)
+    ON_COMMAND(ID_VIEW_TOOLBAR_STANDARD, &CMainFrame::OnViewStandardToolBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR_STANDARD, &CMainFrame::OnUpdateViewStandardToolBar)
+    ON_COMMAND(ID_VIEW_TOOLBAR_FOLDER_COMPARE, &CMainFrame::OnViewFolderToolBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR_FOLDER_COMPARE, &CMainFrame::OnUpdateViewFolderToolBar)
+    ON_COMMAND(ID_VIEW_FUNCTION_VIEW, &CMainFrame::OnViewFunctionView)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FUNCTION_VIEW, &CMainFrame::OnUpdateViewFunctionView)
+    ON_COMMAND(ID_VIEW_DIFFMARK_VIEW, &CMainFrame::OnViewDiffmarkView)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_DIFFMARK_VIEW, &CMainFrame::OnUpdateViewDiffmarkView)
+    ON_COMMAND_RANGE(ID_HELP, ID_HELP, &CMainFrame::OnHelpPage)
+    ON_COMMAND(ID_HELP_FEEDBACK, &CMainFrame::OnHelpFeedback)
+    ON_UPDATE_COMMAND_UI(ID_HELP_FEEDBACK, &CMainFrame::OnUpdateHelpFeedback)
+    ON_COMMAND_RANGE(ID_HELP_COMMAND_LINE, ID_HELP_COMMAND_LINE, &CMainFrame::OnHelpPage)
+    ON_COMMAND_RANGE(ID_HELP_CHECK_UPDATES, ID_HELP_CHECK_UPDATES, &CMainFrame::OnHelpPage)
+    ON_COMMAND_RANGE(ID_HELP_RELEASE_NOTES, ID_HELP_RELEASE_NOTES, &CMainFrame::OnHelpPage)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -275,6 +294,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CVxCodeApp* app = GetCodeApp();
     if (app == nullptr || !app->CommandLine.Automation)
         SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
+    // A known update is shown from the cached file; an unattended run asks nothing.
+    if (app == nullptr || !app->CommandLine.Automation) {
+        ShowUpdateInfo();
+        StartUpdateCheck();
+    }
     return 0;
 }
 

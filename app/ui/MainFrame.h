@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/UnifiedDiffRun.h"
+#include "app/UpdateCheck.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "platform/base/Menu.h"
 #include "platform/ui/controls/ProgressCtrl.h"
@@ -47,6 +48,9 @@ int BuildTabTitle(LPCWSTR left, LPCWSTR right, CString& title, const CVxMDIChild
                   BOOL rightModified);
 int BuildFullTabTitle(LPCWSTR left, LPCWSTR right, CString& title, const CVxMDIChildWndEx* frame,
                       BOOL leftModified, BOOL rightModified);
+// Posted by the update check's worker when its download ended (wParam 1: written).
+constexpr UINT ID_MSG_PAD_DOWNLOADED = WM_USER + 11;
+
 // The start page's name, "Start".
 extern const wchar_t* const START_PAGE_TITLE;
 
@@ -114,6 +118,23 @@ public:
     void CompareWithClipboard();
     void OnDropFiles(HDROP hDropInfo);
     void RefreshStartPage();
+
+    // ---- Hooks of windows whose libraries cannot link this one ---------------------------
+    // The options sheet, opened at a page; the snapshot tool. Until a hook is installed
+    // its command is disabled.
+    using OptionsSheetHook = void (*)(CWnd* owner, int startPage);
+    using SnapshotHook = void (*)(CWnd* owner);
+    static void SetOptionsSheetHook(OptionsSheetHook hook);
+    static void SetSnapshotHook(SnapshotHook hook);
+
+    // ---- Update check ------------------------------------------------------------------
+    // The address of the product-description file; none (the default) checks nothing.
+    static void SetUpdateAddress(const CString& url);
+    // Starts the download on a worker when a check is due.
+    void StartUpdateCheck();
+    // Reads the cached file when it changed; 1 when it shows a newer version.
+    int ShowUpdateInfo();
+    LRESULT OnPadDownloaded(WPARAM, LPARAM);
     CString GetMergedOutputPath() const { return m_MergedOutputPath; }
     // A new frame of the kind from its template; null (after saying so) when the kind's
     // window is not part of this program, or the template could not make one.
@@ -166,6 +187,11 @@ public:
     BYTE ShowFolderToolBar = 1;
     BYTE ClosingFlag = 0;
     CDocument* StartDocument = nullptr;
+    // What the last product-description file said: a newer version, where to get it
+    // and the text the start page's link shows as its tooltip.
+    int UpdateAvailable = 0;
+    CString UpdateUrl;
+    CString UpdateText;
 
     CMFCToolBar& GetStandardToolBar() { return m_StandardToolBar; }
     CMFCToolBar& GetFileCompareToolBar() { return m_FileCompareToolBar; }
@@ -194,6 +220,21 @@ protected:
     void OnFileCloseActiveTab();
     void OnUnifiedDiffAllTabs();
     void OnUnifiedDiffFolder();
+    void OnToolsOptions();
+    void OnUpdateToolsOptions(CCmdUI* pCmdUI);
+    void OnToolsSnapshot();
+    void OnUpdateToolsSnapshot(CCmdUI* pCmdUI);
+    void OnViewStandardToolBar();
+    void OnUpdateViewStandardToolBar(CCmdUI* pCmdUI);
+    void OnViewFolderToolBar();
+    void OnUpdateViewFolderToolBar(CCmdUI* pCmdUI);
+    void OnViewFunctionView();
+    void OnUpdateViewFunctionView(CCmdUI* pCmdUI);
+    void OnViewDiffmarkView();
+    void OnUpdateViewDiffmarkView(CCmdUI* pCmdUI);
+    void OnHelpPage(UINT id);
+    void OnHelpFeedback();
+    void OnUpdateHelpFeedback(CCmdUI* pCmdUI);
 
     BOOL CreateDockingWindows();
     // The report of a report command: the one the request named, else a new one in the
@@ -231,6 +272,8 @@ private:
     CUnifiedDiffRun m_Run;
     int m_nRunExitStatus = 0;
     CLanguageSettings* m_pLanguageSettings = nullptr; // owned by the application
+    std::unique_ptr<dyvex::update::CPadDownload> m_pPadDownload;
+    std::time_t m_PadFileTime = 0; // of the product-description file shown last
 };
 
 // The one main frame, between the end of its constructor and the start of its

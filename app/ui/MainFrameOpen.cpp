@@ -2,6 +2,7 @@
 // start or another instance's hand-over), dropped files, the clipboard compare and the
 // history entries an opening adds.
 #include "app/ui/MainFrame.h"
+#include "app/ui/DlgPromptMessage.h"
 
 #include <sys/stat.h>
 
@@ -480,8 +481,17 @@ void CMainFrame::OnFileSample()
 
 void CMainFrame::OnFileCloseActiveTab()
 {
-    if (CMDIChildWnd* child = MDIGetActive())
-        child->SendMessage(WM_CLOSE);
+    CMDIChildWnd* child = MDIGetActive();
+    if (!child)
+        return;
+    if (CAppSettings* settings = GetAppSettings()) {
+        int prompt = settings->PromptCloseTab != 0;
+        if (!CDlgPromptMessage::Confirm(prompt, L"Remind", L"Do you want to close the current active tab?",
+                                        L"Don't prompt", this))
+            return;
+        settings->PromptCloseTab = prompt;
+    }
+    child->SendMessage(WM_CLOSE);
 }
 
 CString CMainFrame::ReportPathOfCommand(int format)

@@ -22,6 +22,47 @@ while True:
     held.append(s.accept()[0])
 )";
 
+// A real SMTP server on loopback; argv: "accept" or "reject" (550 for every
+// recipient) and the file that receives the message and its envelope.
+const char* const kSmtpServerScript = R"(
+import sys, socket, time
+from aiosmtpd.controller import Controller
+mode, out = sys.argv[1], sys.argv[2]
+class Handler:
+    async def handle_RCPT(self, server, session, envelope, address, options):
+        if mode == 'reject':
+            return '550 No such user here'
+        envelope.rcpt_tos.append(address)
+        return '250 OK'
+    async def handle_DATA(self, server, session, envelope):
+        with open(out, 'wb') as f:
+            f.write(('FROM ' + envelope.mail_from + '\n').encode())
+            f.write(('TO ' + ','.join(envelope.rcpt_tos) + '\n').encode())
+            f.write(envelope.original_content)
+        return '250 Message accepted'
+probe = socket.socket()
+probe.bind(('127.0.0.1', 0))
+port = probe.getsockname()[1]
+probe.close()
+controller = Controller(Handler(), hostname='127.0.0.1', port=port)
+controller.start()
+print('PORT', port)
+try:
+    while True:
+        time.sleep(1)
+finally:
+    controller.stop()
+)";
+
+const char* const kFileServerScript = R"(
+import sys, functools, http.server
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args): pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
+print('PORT', server.server_address[1])
+server.serve_forever()
+)";
+
 const char* Python()
 {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";

@@ -31,6 +31,13 @@ private:
 // Takes connections and never answers them.
 extern const char* const kSilentServerScript;
 
+// Python's http.server over the folder argv[1].
+extern const char* const kFileServerScript;
+
+// A real SMTP server (aiosmtpd); argv: "accept" or "reject" (550 for every
+// recipient) and the file that receives the envelope and the message.
+extern const char* const kSmtpServerScript;
+
 // The Debian interpreter, which the packages of scripts/install-deps serve.
 const char* Python();
 

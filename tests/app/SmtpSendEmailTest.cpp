@@ -13,37 +13,6 @@
 
 namespace {
 
-// A real SMTP server on loopback; argv: "accept" or "reject" (550 for every
-// recipient) and the file that receives the message and its envelope.
-const char* const kSmtpServer = R"(
-import sys, socket, time
-from aiosmtpd.controller import Controller
-mode, out = sys.argv[1], sys.argv[2]
-class Handler:
-    async def handle_RCPT(self, server, session, envelope, address, options):
-        if mode == 'reject':
-            return '550 No such user here'
-        envelope.rcpt_tos.append(address)
-        return '250 OK'
-    async def handle_DATA(self, server, session, envelope):
-        with open(out, 'wb') as f:
-            f.write(('FROM ' + envelope.mail_from + '\n').encode())
-            f.write(('TO ' + ','.join(envelope.rcpt_tos) + '\n').encode())
-            f.write(envelope.original_content)
-        return '250 Message accepted'
-probe = socket.socket()
-probe.bind(('127.0.0.1', 0))
-port = probe.getsockname()[1]
-probe.close()
-controller = Controller(Handler(), hostname='127.0.0.1', port=port)
-controller.start()
-print('PORT', port)
-try:
-    while True:
-        time.sleep(1)
-finally:
-    controller.stop()
-)";
 
 // A server that answers with multi-line replies, each sent in two pieces, and 451
 // to QUIT.
@@ -104,7 +73,7 @@ protected:
 
 TEST_F(SmtpSend, DeliversTheMessageToARealServer)
 {
-    apptest::LoopbackPeer server(kSmtpServer, {"accept", (dir / "mail.txt").string()});
+    apptest::LoopbackPeer server(apptest::kSmtpServerScript, {"accept", (dir / "mail.txt").string()});
     ASSERT_GT(server.Port(), 0);
     SmtpSendEmail sender;
     Address(sender, server.Port());
@@ -128,7 +97,7 @@ TEST_F(SmtpSend, DeliversTheMessageToARealServer)
 
 TEST_F(SmtpSend, ARefusedRecipientFailsTheSend)
 {
-    apptest::LoopbackPeer server(kSmtpServer, {"reject", (dir / "mail.txt").string()});
+    apptest::LoopbackPeer server(apptest::kSmtpServerScript, {"reject", (dir / "mail.txt").string()});
     ASSERT_GT(server.Port(), 0);
     {
         SmtpSendEmail sender;

@@ -77,14 +77,6 @@ const char* const kPad = "<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Info>"
                          "<Web_Info><Download_URLs><Primary_Download_URL>https://h.test/d"
                          "</Primary_Download_URL></Download_URLs></Web_Info></XML_DIZ_INFO>";
 
-const char* const kFileServer = R"(
-import sys, functools, http.server
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args): pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
-print('PORT', server.server_address[1])
-server.serve_forever()
-)";
 
 
 class UpdateDownload : public ::testing::Test {
@@ -106,7 +98,7 @@ protected:
 
 TEST_F(UpdateDownload, FetchesFromARealServerAndShowsTheUpdateOnce)
 {
-    apptest::LoopbackPeer server(kFileServer, {dir.string()});
+    apptest::LoopbackPeer server(apptest::kFileServerScript, {dir.string()});
     ASSERT_GT(server.Port(), 0);
     CString url;
     url.Format(L"http://127.0.0.1:%d/pad_file.xml", server.Port());
@@ -129,7 +121,7 @@ TEST_F(UpdateDownload, FetchesFromARealServerAndShowsTheUpdateOnce)
 
 TEST_F(UpdateDownload, AMissingFileWritesNothing)
 {
-    apptest::LoopbackPeer server(kFileServer, {dir.string()});
+    apptest::LoopbackPeer server(apptest::kFileServerScript, {dir.string()});
     ASSERT_GT(server.Port(), 0);
     CString url;
     url.Format(L"http://127.0.0.1:%d/none.xml", server.Port());

@@ -1,0 +1,97 @@
+// The start page: a form with the path boxes and Open, the compare and merge buttons,
+// the update link, and the history tree of earlier comparisons. What each button does
+// is decided by the window-free model (app/StartPageModel.h); this view shows it.
+#pragma once
+
+#include "app/StartPageModel.h"
+#include "app/ui/VxMDIChildWndEx.h"
+#include "controls/ComboBoxCustom.h"
+#include "controls/LayoutGroup.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/MFCButton.h"
+#include "platform/ui/controls/MFCLinkCtrl.h"
+#include "platform/ui/controls/Static.h"
+#include "platform/ui/controls/TreeCtrl.h"
+#include "platform/ui/docview/FormView.h"
+
+class CStartFrame : public CVxMDIChildWndEx {
+    DECLARE_DYNCREATE(CStartFrame)
+public:
+    CStartFrame();
+    TChildKind GetChildKind() const override { return kChildStart; }
+    CString GetDocumentName(CObject** ppObject) override;
+    void AddSidePath(int side, LPCWSTR path) override;
+    // A comparison was added to the history: the newest entry moves to the top.
+    void RefreshViews() override;
+
+protected:
+    void OnUpdateFileSave(CCmdUI* pCmdUI);
+    void OnSwap();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CStartView : public CFormView {
+    DECLARE_DYNCREATE(CStartView)
+public:
+    CStartView();
+    ~CStartView() override;
+
+    void OnInitialUpdate() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    void ApplyMode();
+    void FillPathLists();
+    void FillHistoryTree();
+    void ShowNewestHistoryItem();
+    void ShowUpdateLink();
+    void FillFromHistoryItem(THistoryItem* item, bool open);
+    bool ConfirmMissingHistoryPaths();
+    void SwapPaths();
+
+    void OpenTwoWay(const CString& first, const CString& second, bool fill, bool open, int kind);
+    void OpenThreeWay(const CString& their, const CString& base, const CString& mine, bool fill, bool open);
+
+    bool IsThreeWayMode() const { return IsThreeWay != 0; }
+    CComboBoxCustom& PathBox(int index) { return index == 0 ? FirstPathBox : index == 1 ? SecondPathBox : ThirdPathBox; }
+    CTreeCtrl& GetHistoryTree() { return HistoryTree; }
+    const dyvex::start::CHistoryTreeModel& GetHistoryModel() const { return m_Model; }
+
+    void OnOpen();
+    void OnFileCompare();
+    void OnFolderCompare();
+    void OnThreeWayMerge();
+    void OnHistoryDelete();
+    void OnHistoryOpen();
+    void OnExpandAll();
+    void OnCollapseAll();
+
+protected:
+    void OnSize(UINT nType, int cx, int cy);
+    void OnModeSwitch();
+    void OnHistoryDoubleClick(NMHDR* header, LRESULT* result);
+    void OnHistoryClick(NMHDR* header, LRESULT* result);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnContextMenu(CWnd* window, CPoint point);
+    void OnUpdateHistoryDelete(CCmdUI* pCmdUI);
+    void ExpandTopLevel(UINT code);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CString BoxText(int index);
+    void SetBoxText(int index, const CString& text);
+    THistoryItem* SelectedEntry() const;
+    HTREEITEM NodeOf(const THistoryItem* item) const;
+    void RebuildTreeControl();
+    void Run(const dyvex::start::TStartAction& action);
+
+    CMFCButton FolderCompareButton, FileCompareButton, ThreeWayButton, OpenButton;
+    CButton ThreeWaySwitch;
+    int IsThreeWay = 0;
+    CStatic HistoryPanel, PathPanel, ComparePanel, AdvancedPanel;
+    CTreeCtrl HistoryTree;
+    CLayoutGroup Layout;
+    int LastWidth = -1, LastHeight = -1;
+    CComboBoxCustom FirstPathBox, SecondPathBox, ThirdPathBox;
+    CMFCLinkCtrl DownloadLink;
+    dyvex::start::CHistoryTreeModel m_Model;
+};

@@ -1,0 +1,293 @@
+// The start page offscreen in the real program object: its layout at a large and a
+// small size, the mode switch, the history tree filled from the settings, and removing
+// entries and groups with the question answered.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FakeFrames.h"
+#include "app/LoopbackPeer.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/StartView.h"
+#include "app/ui/VxCodeApp.h"
+#include "app/ui/VxCodeDoc.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Responder.h"
+#include "platform/base/TempFiles.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+
+using dyvex::test::UiTestHarness;
+
+namespace {
+
+// Answers every question with Yes and keeps the texts.
+class YesResponder : public dyvex::IModalResponder {
+public:
+    int OnMessageBox(const CString& text, const CString&, UINT) override
+    {
+        texts.push_back(text);
+        return IDYES;
+    }
+    std::vector<CString> texts;
+};
+
+CString MakeFile(const wchar_t* name)
+{
+    CString path = dyvex::GetPrivateTempFolder() + name;
+    std::ofstream(dyvex::PathToNative(path)) << "x\n";
+    return path;
+}
+
+class StartViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        fake::RegisterFakeFrames(false);
+        RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
+                                   RUNTIME_CLASS(CStartView));
+        m_app = std::make_unique<CVxCodeApp>();
+        m_app->SetWindowsAreSeen(true);
+        m_app->SetArguments({CString(L"Dyvex")});
+        ASSERT_TRUE(m_app->InitInstance());
+        UiTestHarness::Get().Pump();
+    }
+    void TearDown() override
+    {
+        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        UiTestHarness::Get().Pump();
+        UiTestHarness::Get().TakeQuit();
+        m_app->ExitInstance();
+        m_app.reset();
+        ClearChildWindowClasses();
+    }
+    CStartView* View() const
+    {
+        for (CVxMDIChildWndEx* frame : m_app->GetMainFrame()->GetChildrenOfKind(kChildStart))
+            if (auto* view = dynamic_cast<CStartView*>(frame->GetActiveView()))
+                return view;
+        return nullptr;
+    }
+    CRect Place(int id) const
+    {
+        CRect rect;
+        CWnd* control = View()->GetDlgItem(id);
+        if (control) {
+            control->GetWindowRect(&rect);
+            View()->ScreenToClient(&rect);
+        }
+        return rect;
+    }
+    void Resize(int cx, int cy)
+    {
+        m_app->GetMainFrame()->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
+        UiTestHarness::Get().Pump();
+    }
+    static bool Inside(const CRect& inner, const CRect& outer)
+    {
+        return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+               inner.bottom <= outer.bottom;
+    }
+    std::vector<CString> Children(HTREEITEM parent) const
+    {
+        std::vector<CString> texts;
+        CTreeCtrl& tree = View()->GetHistoryTree();
+        for (HTREEITEM node = tree.GetChildItem(parent); node; node = tree.GetNextSiblingItem(node))
+            texts.push_back(tree.GetItemText(node));
+        return texts;
+    }
+    std::unique_ptr<CVxCodeApp> m_app;
+};
+
+} // namespace
+
+TEST_F(StartViewTest, OpensWithoutPathsAndLaysOutAtLargeAndSmallSizes)
+{
+    ASSERT_NE(View(), nullptr);
+    for (CSize size : {CSize(1400, 900), CSize(520, 380)}) {
+        Resize(size.cx, size.cy);
+        const CRect path = Place(IDC_START_GROUP_FIRST), history = Place(IDC_START_GROUP_SECOND);
+        const CRect compare = Place(IDC_START_GROUP_THIRD), advanced = Place(IDC_START_GROUP_FOURTH);
+        SCOPED_TRACE(size.cx);
+        // The right column is at most 250 pixels with its margin; the left takes the rest.
+        EXPECT_EQ(compare.Width(), advanced.Width());
+        EXPECT_LE(compare.Width(), 250);
+        EXPECT_GE(compare.Width(), 200);
+        EXPECT_LE(path.right, compare.left);
+        EXPECT_LE(path.bottom, history.top);
+        EXPECT_LE(compare.bottom, advanced.top);
+        EXPECT_TRUE(Inside(Place(IDC_START_LEFT_PATH), path));
+        EXPECT_TRUE(Inside(Place(IDC_START_RIGHT_PATH), path));
+        EXPECT_TRUE(Inside(Place(IDC_START_OPEN), path));
+        EXPECT_TRUE(Inside(Place(IDC_START_HISTORY), history));
+        EXPECT_TRUE(Inside(Place(IDC_START_FILE_COMPARE), compare));
+        EXPECT_TRUE(Inside(Place(IDC_START_THREEWAY), advanced));
+        EXPECT_LE(Place(IDC_START_THREEWAY).Height(), 45);
+        EXPECT_GT(Place(IDC_START_HISTORY).Height(), 0);
+    }
+    // A larger window gives the history more room.
+    Resize(1400, 900);
+    const int large = Place(IDC_START_HISTORY).Height();
+    Resize(700, 500);
+    EXPECT_GT(large, Place(IDC_START_HISTORY).Height());
+}
+
+TEST_F(StartViewTest, TheSwitchShowsTheThirdBox)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->PathBox(2).IsWindowVisible());
+    auto* check = static_cast<CButton*>(view->GetDlgItem(IDC_START_OPTION));
+    check->SetCheck(BST_CHECKED);
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_START_OPTION, BN_CLICKED), reinterpret_cast<LPARAM>(check->m_hWnd));
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(view->IsThreeWayMode());
+    EXPECT_TRUE(view->PathBox(2).IsWindowVisible());
+    CString panel;
+    view->GetDlgItem(IDC_START_GROUP_FIRST)->GetWindowText(panel);
+    EXPECT_EQ(panel, CString(L"Their, Base and My file"));
+    EXPECT_TRUE(Inside(Place(IDC_START_THIRD_PATH), Place(IDC_START_GROUP_FIRST)));
+}
+
+TEST_F(StartViewTest, HistoryTreeFromTheSettingsAndRemovingEntries)
+{
+    CAppSettings* settings = GetAppSettings();
+    ASSERT_NE(settings, nullptr);
+    const CString a = MakeFile(L"start-a.txt"), b = MakeFile(L"start-b.txt"), c = MakeFile(L"start-c.txt");
+    settings->AddHistory2Way(a, b, 1);
+    settings->AddHistory2Way(a, c, 1);
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->FillHistoryTree();
+    CTreeCtrl& tree = view->GetHistoryTree();
+    HTREEITEM today = tree.GetRootItem();
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(tree.GetItemText(today), CString(L"Today"));
+    EXPECT_EQ(Children(today), (std::vector<CString>{L"start-a.txt <--> start-c.txt", L"start-a.txt <--> start-b.txt"}));
+
+    // An entry, then the whole group, each after a Yes.
+    YesResponder yes;
+    dyvex::ScopedResponder scope(yes);
+    tree.SelectItem(tree.GetChildItem(today));
+    view->OnHistoryDelete();
+    EXPECT_EQ(Children(today).size(), 1u);
+    EXPECT_EQ(settings->m_HistoryList.GetCount(), 1);
+    tree.SelectItem(today);
+    view->OnHistoryDelete();
+    EXPECT_TRUE(Children(today).empty());
+    EXPECT_EQ(settings->m_HistoryList.GetCount(), 0);
+    EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), CString(L"Today")); // the group stays
+    EXPECT_EQ(view->GetHistoryModel().EntryCount(), 0u);
+    ASSERT_EQ(yes.texts.size(), 2u);
+    EXPECT_EQ(yes.texts[1], CString(L"Do you want to remove all items in \"Today\" from the history list?"));
+}
+
+TEST_F(StartViewTest, AMissingRightFileIsOfferedForRemovalAndNothingOpens)
+{
+    CAppSettings* settings = GetAppSettings();
+    const CString a = MakeFile(L"start-d.txt"), gone = MakeFile(L"start-gone.txt");
+    settings->AddHistory2Way(a, gone, 1);
+    std::remove(dyvex::PathToNative(gone).c_str());
+    CStartView* view = View();
+    view->FillHistoryTree();
+    CTreeCtrl& tree = view->GetHistoryTree();
+    tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
+    YesResponder yes;
+    dyvex::ScopedResponder scope(yes);
+    EXPECT_TRUE(view->ConfirmMissingHistoryPaths());
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_EQ(yes.texts[0].Find(L"The right file \""), 0);
+    EXPECT_EQ(settings->m_HistoryList.GetCount(), 0);
+    EXPECT_TRUE(Children(tree.GetRootItem()).empty());
+    EXPECT_TRUE(fake::Events().empty() || fake::Events().back().find("open") == std::string::npos);
+}
+
+namespace {
+
+const char* const kNewerPad = "<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Info>"
+                              "<Program_Version>2.22.0.0</Program_Version></Program_Info>"
+                              "<Web_Info><Download_URLs><Primary_Download_URL>https://h.test/get"
+                              "</Primary_Download_URL></Download_URLs></Web_Info></XML_DIZ_INFO>";
+
+
+} // namespace
+
+TEST_F(StartViewTest, TheUpdateLinkFollowsADownloadFromARealServer)
+{
+    CMainFrame* main = m_app->GetMainFrame();
+    CWnd* link = View()->GetDlgItem(IDC_START_DOWNLOAD);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->IsWindowVisible());
+
+    char pattern[] = "/tmp/dyvex-served-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string served = pattern;
+    std::ofstream(served + "/pad_file.xml") << kNewerPad;
+    apptest::LoopbackPeer server(apptest::kFileServerScript, {served});
+    ASSERT_GT(server.Port(), 0);
+    CString url;
+    url.Format(L"http://127.0.0.1:%d/pad_file.xml", server.Port());
+    CMainFrame::SetUpdateAddress(url);
+    GetAppSettings()->TimeCheckPadFile = L"2000,1,1,1,1";
+    main->StartUpdateCheck();
+    // The worker posts when it is done; the bound only keeps a broken run from hanging.
+    for (int i = 0; i < 500 && !main->UpdateAvailable; ++i) {
+        UiTestHarness::Get().Pump();
+        usleep(10000);
+    }
+    CMainFrame::SetUpdateAddress(L"");
+    EXPECT_EQ(main->UpdateAvailable, 1);
+    EXPECT_EQ(main->UpdateUrl, CString(L"https://h.test/get"));
+    EXPECT_TRUE(link->IsWindowVisible());
+    // Checked now: not again within the day.
+    EXPECT_NE(GetAppSettings()->TimeCheckPadFile, CString(L"2000,1,1,1,1"));
+    std::filesystem::remove_all(served);
+}
+
+namespace {
+int g_optionsPage = -2;
+CWnd* g_snapshotOwner = nullptr;
+} // namespace
+
+TEST_F(StartViewTest, OptionsAndSnapshotReachTheirHooksAndTheToolbarToggles)
+{
+    CMainFrame* main = m_app->GetMainFrame();
+    main->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS, 0); // no hook: nothing happens
+    EXPECT_EQ(g_optionsPage, -2);
+    CMainFrame::SetOptionsSheetHook([](CWnd*, int page) { g_optionsPage = page; });
+    CMainFrame::SetSnapshotHook([](CWnd* owner) { g_snapshotOwner = owner; });
+    GetAppSettings()->SavedOptionPageIndex = 3;
+    main->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS, 0);
+    main->SendMessage(WM_COMMAND, ID_TOOLS_SNAPSHOT, 0);
+    CMainFrame::SetOptionsSheetHook(nullptr);
+    CMainFrame::SetSnapshotHook(nullptr);
+    EXPECT_EQ(g_optionsPage, 3);
+    EXPECT_EQ(g_snapshotOwner, main);
+
+    const BOOL standard = main->GetStandardToolBar().IsWindowVisible();
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR_STANDARD, 0);
+    UiTestHarness::Get().Pump();
+    EXPECT_NE(main->GetStandardToolBar().IsWindowVisible(), standard);
+}
+
+TEST_F(StartViewTest, CollapseAndExpandAllGroups)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    CTreeCtrl& tree = view->GetHistoryTree();
+    const CString a = MakeFile(L"start-e.txt"), b = MakeFile(L"start-f.txt");
+    GetAppSettings()->AddHistory2Way(a, b, 1);
+    view->FillHistoryTree();
+    HTREEITEM today = tree.GetRootItem();
+    EXPECT_TRUE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+    view->SendMessage(WM_COMMAND, ID_HISTORY_COLLAPSE_ALL, 0);
+    EXPECT_FALSE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+    view->SendMessage(WM_COMMAND, ID_HISTORY_EXPAND_ALL, 0);
+    EXPECT_TRUE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
