@@ -215,6 +215,7 @@ void CCodeObject::CopyFrom(CCodeObject& source, bool copyKind, bool copyName)
     m_nEditBalance = source.m_nEditBalance;
     m_pHashedBy = source.m_pHashedBy;
     m_hashEdits = source.m_hashEdits;
+    m_hashedFirstLine = source.m_hashedFirstLine;
     m_hashStamp = source.m_hashStamp;
     source.m_pHashedBy = nullptr;
     m_start = source.GetOuterStart(true);
@@ -342,6 +343,7 @@ void CCodeObject::NoteFreshHashes(const ILineHasher* hasher)
     m_pHashedBy = hasher;
     m_hashStamp = hasher ? hasher->GetHashStamp() : 0;
     m_hashEdits = g_treeEdits.load(std::memory_order_relaxed);
+    m_hashedFirstLine = GetAbsoluteLine(0);
 }
 
 bool CCodeObject::StoredHashesAreCurrent(const ILineHasher* hasher) const
@@ -425,8 +427,14 @@ bool CCodeObject::StoredContentHash(const CCodeObject& holder, const ICodeLineSo
 
 bool CCodeObject::ContentHashFromStoredLines(const ICodeLineSource& source)
 {
+    if (m_exactLineHashes.GetCount() != GetLineCount())
+        return false;
+    // Hashes that are still current came with their content hash, unless the object was
+    // moved to other lines since.
+    if (StoredHashesAreCurrent(GetLineHasher()) && m_hashedFirstLine == GetAbsoluteLine(0))
+        return true;
     DWORD accumulator = 0;
-    if (m_exactLineHashes.GetCount() != GetLineCount() || !StoredContentHash(*this, source, accumulator))
+    if (!StoredContentHash(*this, source, accumulator))
         return false;
     m_contentHash = accumulator;
     return true;

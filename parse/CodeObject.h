@@ -236,6 +236,7 @@ protected:
     const ILineHasher* m_pHashedBy = nullptr;
     DWORD m_hashStamp = 0;
     unsigned m_hashEdits = 0; // the count of tree edits when they were computed
+    int m_hashedFirstLine = 0; // the absolute line they started at
 
 private:
     // The content hash worked out from the stored line hashes; false (nothing changed)
