@@ -19,6 +19,14 @@ const std::vector<std::wstring> kLines = {
 const TIgnoreFlags kFlagSets[] = {0, IGNORE_WHITE_SPACE, IGNORE_CASE, IGNORE_CURLY_BRACES,
                                   IGNORE_WHITE_SPACE | IGNORE_CASE | IGNORE_CURLY_BRACES};
 
+// The engine's hasher installed under the ignore flags for the life of the object.
+struct THashingUnder {
+    explicit THashingUnder(TIgnoreFlags flags) { options.GIO = flags; }
+    TCompareOptions options;
+    CEngineLineHasher engine{options};
+    CLineHasherScope scope{&engine};
+};
+
 TEST(StoredLineHashesTest, OnePassGivesTheUnmarkedHashesAndTheMarkedAccumulator)
 {
     for (const TIgnoreFlags flags : kFlagSets) {
@@ -62,10 +70,8 @@ TEST(StoredLineHashesTest, ContentHashFromStoredLinesMatchesTheCharacters)
     }
     const int last = static_cast<int>(source.lines.size()) - 1;
     for (const TIgnoreFlags flags : kFlagSets) {
-        TCompareOptions options;
-        options.GIO = flags;
-        CEngineLineHasher engine{options};
-        CLineHasherScope scope{&engine};
+        THashingUnder hashing(flags);
+        TCompareOptions& options = hashing.options;
         CCodeObject fresh(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
         fresh.ComputeContentHash(source); // no stored hashes: from the characters
         CCodeObject stored(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
@@ -96,10 +102,8 @@ TEST(StoredLineHashesTest, SectionsTakeTheirOwnersHashesAsIfHashedThemselves)
     CVectorLineSource source(kLines);
     const int last = static_cast<int>(source.lines.size()) - 1;
     for (const TIgnoreFlags flags : kFlagSets) {
-        TCompareOptions options;
-        options.GIO = flags;
-        CEngineLineHasher engine{options};
-        CLineHasherScope scope{&engine};
+        THashingUnder hashing(flags);
+        const CEngineLineHasher& engine = hashing.engine;
         CCodeObject root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
         root.ComputeHashes(source);
         // Sections over lines 1-4 (holding 2-3) and 5-9, the last one ending the file.
