@@ -1,11 +1,29 @@
 #include "diff/EngineLineHasher.h"
 
+#include <cwchar>
+
 #include "diff/LineHash.h"
 
 void CEngineLineHasher::ComputeLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator,
                                           bool markEmpty) const
 {
     ::ComputeLineHashes(text, normHash, exactHash, accumulator, markEmpty, m_Options.GIO);
+}
+
+void CEngineLineHasher::ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash,
+                                                DWORD& accumulator) const
+{
+    ::ComputeMarkedLineHashes(text, normHash, exactHash, accumulator, m_Options.GIO);
+}
+
+bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const
+{
+    // Ignore options drop characters the stored hash does not count, so only the plain
+    // compare can go on from it.
+    if (m_Options.GIO != 0)
+        return false;
+    ContinuePlainContentHash(exactHash, std::wcslen(text), accumulator);
+    return true;
 }
 
 DWORD CEngineLineHasher::HashName(LPCWSTR name) const

@@ -10,6 +10,9 @@ public:
     explicit CEngineLineHasher(const TCompareOptions& options) : m_Options(options) {}
     void ComputeLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator,
                            bool markEmpty) const override;
+    void ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator) const override;
+    DWORD GetHashStamp() const override { return m_Options.GIO; }
+    bool ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const override;
     DWORD HashName(LPCWSTR name) const override;
 
 private:

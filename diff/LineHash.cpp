@@ -160,13 +160,12 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
 
 } // namespace
 
-DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
-                        TIgnoreFlags flags)
+namespace {
+
+// The three hashes under ignore options, unstored; returns whether any character survived.
+bool WalkLineHashes(LPCWSTR text, DWORD& K, DWORD& E, DWORD& A, TIgnoreFlags flags)
 {
-    if (flags == 0)
-        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine);
-    DWORD K = lineKey, E = exactHash, A = accumulator;
-    const bool survived = WalkHashedChars(
+    return WalkHashedChars(
         text, flags, [&] { return K != 0; },
         [&](wchar_t c, bool toKey) {
             E = Step(E, c);
@@ -174,7 +173,45 @@ DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& a
                 K = Step(K, IsBlankChar(c) ? L' ' : c);
             A = Step(A, c);
         });
+}
+
+} // namespace
+
+DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
+                        TIgnoreFlags flags)
+{
+    if (flags == 0)
+        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine);
+    DWORD K = lineKey, E = exactHash, A = accumulator;
+    const bool survived = WalkLineHashes(text, K, E, A, flags);
     return StoreLineHashes(K, E, A, !survived && bBlankLine, lineKey, exactHash, accumulator);
+}
+
+void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags)
+{
+    // Marking changes nothing but the key and the accumulator of a line left empty, each
+    // by one blank, so one pass gives both: the unmarked key and the marked accumulator.
+    bool bEmpty = false;
+    if (flags == 0) {
+        bEmpty = text[0] == 0;
+        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false);
+    } else {
+        DWORD K = lineKey, E = exactHash, A = accumulator;
+        bEmpty = !WalkLineHashes(text, K, E, A, flags);
+        StoreLineHashes(K, E, A, false, lineKey, exactHash, accumulator);
+    }
+    if (bEmpty)
+        accumulator = Step(accumulator, L' ') & 0x7fffffff;
+}
+
+void ContinuePlainContentHash(DWORD exactHash, size_t length, DWORD& accumulator)
+{
+    // Without ignore options the accumulator takes a line's characters exactly as its
+    // exact hash (started from 0) did, so it moves on by 131 to the power of the length
+    // plus that hash, then over the line break. Arithmetic modulo 2^31 keeps the masked
+    // values exact.
+    const DWORD lineEnd = static_cast<DWORD>(L'\n');
+    accumulator = Step(accumulator * PowerOf131(length) + exactHash, lineEnd) & 0x7fffffff;
 }
 
 void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out)

@@ -20,6 +20,16 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags);
 DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
                         TIgnoreFlags flags);
 
+// The same three hashes with the key and the exact hash unmarked and the accumulator
+// marked (a line left empty counts as one blank in it alone), in one pass: what a
+// section keeps of each of its lines.
+void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags);
+
+// Without ignore options: moves a section's content accumulator over one line and its
+// line break from the line's exact hash (started from 0) and its length in characters,
+// giving what hashing the characters again gives.
+void ContinuePlainContentHash(DWORD exactHash, size_t length, DWORD& accumulator);
+
 // Equal hashes are not equal text. These say whether two lines really give the same
 // characters to HashLine (and to the exact hash), or to the line key. The buffers are
 // kept between calls.

@@ -129,10 +129,18 @@ void CObjectMatchEngine::MatchOneLevel()
                            static_cast<int>(rightKeys.size()), 0, m_Rows);
     }
     if (m_Rows.empty()) {
-        if (left && m_pLeftSource)
-            left->ComputeContentHash(*m_pLeftSource);
-        if (right && m_pRightSource)
-            right->ComputeContentHash(*m_pRightSource);
+        // Objects without sections are compared line by line next, which hashes their
+        // lines if they keep none: doing it here gives the content hash on the way.
+        auto contentHash = [](CCodeObject* object, const ILineSource* source) {
+            if (!object || !source)
+                return;
+            if (object->HasLineHashes())
+                object->ComputeContentHash(*source);
+            else
+                object->ComputeHashes(*source);
+        };
+        contentHash(left, m_pLeftSource);
+        contentHash(right, m_pRightSource);
         return;
     }
     RebuildAndRefine();

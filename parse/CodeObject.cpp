@@ -1,6 +1,7 @@
 #include "parse/CodeObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <string>
 #include <utility>
@@ -196,6 +197,7 @@ void CCodeObject::CopyFrom(CCodeObject& source, bool copyKind, bool copyName)
 {
     if (&source == this)
         return;
+    NoteTreeEdit();
     // What this object owned before is replaced, so it goes first.
     DestroyChildren();
     m_pParent = source.m_pParent;
@@ -211,6 +213,11 @@ void CCodeObject::CopyFrom(CCodeObject& source, bool copyKind, bool copyName)
     m_contentHash = source.m_contentHash;
     m_nameKey = source.m_nameKey;
     m_nEditBalance = source.m_nEditBalance;
+    m_pHashedBy = source.m_pHashedBy;
+    m_hashEdits = source.m_hashEdits;
+    m_hashedFirstLine = source.m_hashedFirstLine;
+    m_hashStamp = source.m_hashStamp;
+    source.m_pHashedBy = nullptr;
     m_start = source.GetOuterStart(true);
     m_end = source.GetOuterEnd(true);
     if (copyKind)
@@ -316,6 +323,39 @@ void CCodeObject::FreeLineHashes(bool)
     m_exactLineHashes.Free();
     m_contentHash = 0;
     m_nameKey = 0;
+    m_pHashedBy = nullptr;
+}
+
+namespace {
+// Edits reach the trees' stored hashes unevenly (an owner's copy of a section's lines
+// may lag behind the section's), so stored hashes stand for the text only while no
+// edit has touched any tree since they were computed.
+std::atomic<unsigned> g_treeEdits{0};
+} // namespace
+
+void CCodeObject::NoteTreeEdit()
+{
+    g_treeEdits.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CCodeObject::NoteFreshHashes(const ILineHasher* hasher)
+{
+    m_pHashedBy = hasher;
+    m_hashStamp = hasher ? hasher->GetHashStamp() : 0;
+    m_hashEdits = g_treeEdits.load(std::memory_order_relaxed);
+    m_hashedFirstLine = GetAbsoluteLine(0);
+}
+
+bool CCodeObject::StoredHashesAreCurrent(const ILineHasher* hasher) const
+{
+    return hasher && hasher == m_pHashedBy && hasher->GetHashStamp() == m_hashStamp &&
+           m_hashEdits == g_treeEdits.load(std::memory_order_relaxed);
+}
+
+void CCodeObject::NoteStoringHasher(const ILineHasher* hasher)
+{
+    if (hasher != m_pHashedBy || (hasher && hasher->GetHashStamp() != m_hashStamp))
+        m_pHashedBy = nullptr;
 }
 
 void CCodeObject::SetLineHash(int relativeLine, DWORD value, bool exact)
@@ -339,14 +379,12 @@ void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulato
     if (store && markEmpty) {
         // The edits hash again without marking: the stored hashes are the unmarked
         // ones, and only the accumulator sees the mark.
-        DWORD scratch = accumulator;
-        hasher->ComputeLineHashes(text, norm, exact, scratch, false);
-        DWORD markedNorm = 0, markedExact = 0;
-        hasher->ComputeLineHashes(text, markedNorm, markedExact, accumulator, true);
+        hasher->ComputeStoredLineHashes(text, norm, exact, accumulator);
     } else {
         hasher->ComputeLineHashes(text, norm, exact, accumulator, markEmpty);
     }
     if (store) {
+        NoteStoringHasher(hasher);
         SetLineHash(relativeLine, norm, false);
         SetLineHash(relativeLine, exact, true);
     }
@@ -366,8 +404,67 @@ void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int la
     }
 }
 
+bool CCodeObject::StoredContentHash(const CCodeObject& holder, const ICodeLineSource& source,
+                                    DWORD& accumulator) const
+{
+    const ILineHasher* hasher = GetLineHasher();
+    const int count = GetLineCount();
+    const int base = GetAbsoluteLine(0);
+    const int offset = base - holder.GetAbsoluteLine(0);
+    if (!holder.StoredHashesAreCurrent(hasher) || count <= 0 || offset < 0 ||
+        offset + count > holder.m_exactLineHashes.GetCount())
+        return false;
+    accumulator = 0;
+    for (int line = 0; line < count; ++line) {
+        LPCWSTR text = source.GetLineText(base + line);
+        if (!text || !*text)
+            text = L"\n";
+        if (!hasher->ContinueContentHash(holder.GetLineHash(offset + line, true), text, accumulator))
+            return false;
+    }
+    return true;
+}
+
+bool CCodeObject::ContentHashFromStoredLines(const ICodeLineSource& source)
+{
+    if (m_exactLineHashes.GetCount() != GetLineCount())
+        return false;
+    // Hashes that are still current came with their content hash, unless the object was
+    // moved to other lines since.
+    if (StoredHashesAreCurrent(GetLineHasher()) && m_hashedFirstLine == GetAbsoluteLine(0))
+        return true;
+    DWORD accumulator = 0;
+    if (!StoredContentHash(*this, source, accumulator))
+        return false;
+    m_contentHash = accumulator;
+    return true;
+}
+
+bool CCodeObject::HashesFromOwner(const CCodeObject& owner, const ICodeLineSource& source)
+{
+    DWORD accumulator = 0;
+    if (!StoredContentHash(owner, source, accumulator))
+        return false;
+    const ILineHasher* hasher = GetLineHasher();
+    const int count = GetLineCount();
+    const int offset = GetAbsoluteLine(0) - owner.GetAbsoluteLine(0);
+    AllocLineHashes();
+    for (int line = 0; line < count; ++line) {
+        SetLineHash(line, owner.GetLineHash(offset + line, false), false);
+        SetLineHash(line, owner.GetLineHash(offset + line, true), true);
+    }
+    NoteFreshHashes(hasher);
+    m_contentHash = accumulator;
+    m_nameKey = hasher->HashName(m_strName);
+    return true;
+}
+
 void CCodeObject::ComputeContentHash(const ICodeLineSource& source)
 {
+    // Each line's characters were hashed when its hashes were stored; going on from
+    // those spares a second pass over them.
+    if (ContentHashFromStoredLines(source))
+        return;
     DWORD accumulator = 0;
     HashLines(source, 0, GetLineCount() - 1, accumulator, false, true);
     m_contentHash = accumulator;
@@ -376,6 +473,7 @@ void CCodeObject::ComputeContentHash(const ICodeLineSource& source)
 void CCodeObject::ComputeHashes(const ICodeLineSource& source)
 {
     AllocLineHashes();
+    NoteFreshHashes(GetLineHasher());
     DWORD accumulator = 0;
     HashLines(source, 0, GetLineCount() - 1, accumulator, true, true);
     m_contentHash = accumulator;
@@ -403,7 +501,10 @@ void CCodeObject::ComputeChildKeys(const TCodeObjectVector& objects, int firstIn
         int k = first;
         for (CCodeObject* object : *at.objects) {
             if (object) {
-                object->ComputeHashes(source);
+                // A section's lines are its owner's too, and hashed already when the
+                // owner keeps their hashes.
+                if (!object->HashesFromOwner(*at.owner, source))
+                    object->ComputeHashes(source);
                 at.owner->m_childKeys.Set(k, static_cast<int>(object->m_nameKey));
                 pending.push_back({object, &object->m_children, 0});
             }

@@ -18,6 +18,7 @@
 #include "parse/CodeIntArray.h"
 #include "parse/CodeLineSource.h"
 #include "parse/HeaderLineCollector.h"
+#include "parse/LineHasher.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
 
@@ -166,6 +167,8 @@ public:
     // Hashes the relative lines from first to last, each followed by a line break.
     void HashLines(const ICodeLineSource& source, int firstLine, int lastLine, DWORD& accumulator, bool store,
                    bool markEmpty);
+    // From the stored line hashes where the hasher can go on from them, otherwise from
+    // the characters.
     void ComputeContentHash(const ICodeLineSource& source);
     // Line hashes, content hash and name key.
     void ComputeHashes(const ICodeLineSource& source);
@@ -226,8 +229,35 @@ protected:
     DWORD m_contentHash = 0;
     DWORD m_nameKey = 0;
     int m_nEditBalance = 0;
+    // The hasher and its stamp that gave every stored line hash, null when none did or
+    // when they came from more than one: only then, and with no edit since, do the
+    // stored hashes stand for the lines under the hasher of the moment. Compared, never
+    // called.
+    const ILineHasher* m_pHashedBy = nullptr;
+    DWORD m_hashStamp = 0;
+    unsigned m_hashEdits = 0; // the count of tree edits when they were computed
+    int m_hashedFirstLine = 0; // the absolute line they started at
 
 private:
+    // The content hash worked out from the stored line hashes; false (nothing changed)
+    // when they may not be the current hasher's or it cannot go on from them.
+    bool ContentHashFromStoredLines(const ICodeLineSource& source);
+    // The line hashes, content hash and name key taken from the owner's stored hashes
+    // of the same lines; false (nothing changed) where ComputeHashes must hash them.
+    bool HashesFromOwner(const CCodeObject& owner, const ICodeLineSource& source);
+    // The content hash of this object's lines from the stored hashes of the holder (this
+    // object or its owner) at the same lines; false where they may not be the current
+    // hasher's, do not cover the lines, or the hasher cannot go on from them.
+    bool StoredContentHash(const CCodeObject& holder, const ICodeLineSource& source, DWORD& accumulator) const;
+    // Any edit of any tree: stored hashes computed before it are no longer known to
+    // stand for the text.
+    static void NoteTreeEdit();
+    // Every stored line hash was just computed by the hasher.
+    void NoteFreshHashes(const ILineHasher* hasher);
+    // Whether the stored hashes are the hasher's for the current text.
+    bool StoredHashesAreCurrent(const ILineHasher* hasher) const;
+    // Notes the hasher that stores a line hash now.
+    void NoteStoringHasher(const ILineHasher* hasher);
     void CountEdit(bool applied) { m_nEditBalance += applied ? 1 : -1; }
     // Moves a section's body start the way the edit moved the text at it.
     void FollowBodyStart(CPoint oldBodyStart, CPoint editStart, CPoint editEnd, bool inserted);

@@ -29,6 +29,7 @@ void RefreshHashesUpwards(CCodeObject* from, const ICodeLineSource& buffer, int 
 
 void CCodeObject::RefreshLineHashesAt(const ICodeLineSource& buffer, int absoluteLine, int delta)
 {
+    NoteTreeEdit();
     if (!HasLineHashes() || absoluteLine < 0)
         return;
     const int count = std::max(GetLineCount(), 0);
@@ -47,6 +48,7 @@ void CCodeObject::RefreshLineHashesAt(const ICodeLineSource& buffer, int absolut
 
 void CCodeObject::ShiftPositions(int delta, bool outerStart, bool bodyStart, bool outerEnd, bool bodyEnd)
 {
+    NoteTreeEdit();
     if (outerStart)
         m_start.y += delta;
     if (outerEnd)
@@ -81,6 +83,7 @@ void CCodeObject::ShiftChildrenFrom(int absoluteLine, int delta)
 
 void CCodeObject::ShiftLines(int absoluteLine, int delta)
 {
+    NoteTreeEdit();
     if (delta == 0)
         return;
     const int count = std::max(GetLineCount(), 0);
@@ -148,6 +151,7 @@ void CCodeObject::FollowBodyStart(CPoint oldBody, CPoint editStart, CPoint editE
 
 int CCodeObject::OnTextInserted(ICodeEditSource& buffer, CPoint start, CPoint end, bool applied, bool propagate)
 {
+    NoteTreeEdit();
     CountEdit(applied);
     const int delta = end.y - start.y;
     const CPoint oldBody = GetOuterStart(false);
@@ -178,6 +182,7 @@ int CCodeObject::OnTextInserted(ICodeEditSource& buffer, CPoint start, CPoint en
 
 int CCodeObject::OnTextDeleted(ICodeEditSource& buffer, CPoint start, CPoint end, bool applied, bool propagate)
 {
+    NoteTreeEdit();
     CountEdit(applied);
     int delta = 0;
     const CPoint oldBody = GetOuterStart(false);
@@ -209,6 +214,7 @@ int CCodeObject::OnTextDeleted(ICodeEditSource& buffer, CPoint start, CPoint end
 int CCodeObject::OnLinesInserted(ICodeEditSource& buffer, int firstLine, int lastLine, const int* exactHashes,
                                  const int* normalisedHashes, bool applied, bool propagate)
 {
+    NoteTreeEdit();
     const int count = lastLine - firstLine + 1;
     if (count <= 0)
         return 0;
@@ -220,7 +226,9 @@ int CCodeObject::OnLinesInserted(ICodeEditSource& buffer, int firstLine, int las
         FollowBodyStart(oldBody, CPoint(0, firstLine), CPoint(0, lastLine + 1), true);
     const int relative = firstLine - GetAbsoluteLine(0);
     if (exactHashes && normalisedHashes) {
-        // A redo or a copy from the other side already knows the lines' hashes.
+        // A redo or a copy from the other side already knows the lines' hashes; which
+        // hasher gave them is not known here.
+        m_pHashedBy = nullptr;
         for (int i = 0; i < count; ++i) {
             SetLineHash(relative + i, static_cast<DWORD>(normalisedHashes[i]), false);
             SetLineHash(relative + i, static_cast<DWORD>(exactHashes[i]), true);
@@ -239,6 +247,7 @@ int CCodeObject::OnLinesInserted(ICodeEditSource& buffer, int firstLine, int las
 
 int CCodeObject::OnLinesDeleted(ICodeEditSource& buffer, int firstLine, int lastLine, bool applied, bool propagate)
 {
+    NoteTreeEdit();
     const int count = lastLine - firstLine + 1;
     if (count <= 0)
         return 0;
@@ -266,6 +275,7 @@ void CCodeObject::RebuildHeaderFromBuffer(ICodeEditSource& buffer)
 
 void CCodeObject::PropagateEdit(ICodeEditSource* buffer, int absoluteLine, int delta, bool rebuildHeaders)
 {
+    NoteTreeEdit();
     const bool rebuild = rebuildHeaders && buffer && absoluteLine >= 0;
     for (CCodeObject* object = this;;) {
         if (rebuild && object->m_kind == COK_NAMED_SECTION)
@@ -294,6 +304,7 @@ void CCodeObject::PropagateEdit(ICodeEditSource* buffer, int absoluteLine, int d
 void CCodeObject::ShiftFollowing(int firstChild, ICodeEditSource* buffer, int absoluteLine, int delta,
                                  bool rebuildHeaders)
 {
+    NoteTreeEdit();
     const int size = static_cast<int>(m_children.size());
     for (int i = std::max(firstChild, 0); i < size; ++i) {
         CCodeObject* child = m_children[static_cast<std::size_t>(i)];
@@ -338,6 +349,7 @@ bool CCodeObject::Reparse(ICodeEditSource& buffer)
 int CCodeObject::InsertChildrenAtPath(const std::vector<int>& path, int depth, const TCodeObjectVector& newObjects,
                                       ICodeEditSource& buffer)
 {
+    NoteTreeEdit();
     depth = std::max(depth, 1);
     CCodeObject* at = this;
     const int last = static_cast<int>(path.size()) - 1;

@@ -15,3 +15,11 @@ const ILineHasher* GetLineHasher()
 {
     return g_hasher.load(std::memory_order_acquire);
 }
+
+void ILineHasher::ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator) const
+{
+    DWORD scratch = accumulator;
+    ComputeLineHashes(text, normHash, exactHash, scratch, false);
+    DWORD markedNorm = 0, markedExact = 0;
+    ComputeLineHashes(text, markedNorm, markedExact, accumulator, true);
+}

@@ -14,6 +14,23 @@ public:
     // a line left empty by the normalisation still counts as one blank.
     virtual void ComputeLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator,
                                    bool markEmpty) const = 0;
+    // What a section keeps of one of its lines: the unmarked normalised and exact
+    // hashes (each from 0), and the accumulator advanced over the line with markEmpty.
+    // Hashers that can should do it in one pass over the characters.
+    virtual void ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator) const;
+    // What the hashes depend on besides the text (the ignore options), so that hashes
+    // stored earlier are known to be this hasher's.
+    virtual DWORD GetHashStamp() const { return 0; }
+    // Moves a content accumulator (markEmpty) over one line and its line break from the
+    // line's stored exact hash, when that hash stands for every character the
+    // accumulator takes; false when the characters must be hashed again.
+    virtual bool ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const
+    {
+        (void)exactHash;
+        (void)text;
+        (void)accumulator;
+        return false;
+    }
     // The key of a section name.
     virtual DWORD HashName(LPCWSTR name) const = 0;
 };

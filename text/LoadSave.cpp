@@ -150,6 +150,20 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
         // The characters the block holds, 0 characters of the file included: they are
         // text like any other.
         for (int n = 0; n < blockChars; ++n) {
+            // Between line ends every character but CR and LF is simply added to the
+            // line: a run of them goes in at once, stopping short of the length where
+            // a long line is cut, which the character-wise path below then handles.
+            if (decided && matched == 0 && (lineEnd[0] == L'\r' || lineEnd[0] == L'\n')) {
+                const int room = maxLineLength - 1 - static_cast<int>(line.size());
+                const int limit = room > 0 ? std::min(blockChars, n + room) : n;
+                int stop = n;
+                while (stop < limit && block[stop] != L'\r' && block[stop] != L'\n')
+                    ++stop;
+                line.append(block + n, static_cast<std::size_t>(stop - n));
+                n = stop;
+                if (n == blockChars)
+                    break;
+            }
             const wchar_t c = block[n];
             if (!decided) {
                 if (pendingCr) {

@@ -258,13 +258,17 @@ void CTextFile::DecodeBlock(const BYTE* bytes, std::size_t count, bool final)
 
     switch (m_encoding) {
     case kEncodingAnsi: {
-        const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count),
-                                          nullptr, 0);
-        m_block.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
-        out = m_block.data();
-        if (n > 0)
-            produced = static_cast<std::size_t>(MultiByteToWideChar(
-                CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count), out, n));
+        // The code pages give every byte below 0x80 as itself, so a block of nothing
+        // else needs no conversion; any other block is converted in one call, as no
+        // byte gives more than one character and the block holds room for one each.
+        if (std::all_of(bytes, bytes + count, [](BYTE b) { return b < 0x80; })) {
+            std::copy(bytes, bytes + count, out);
+            produced = count;
+        } else if (count > 0) {
+            const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count),
+                                              out, static_cast<int>(count));
+            produced = static_cast<std::size_t>(std::max(n, 0));
+        }
         break;
     }
     case kEncodingUtf8:

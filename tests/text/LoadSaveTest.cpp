@@ -188,6 +188,12 @@ TEST_F(LoadSaveTest, LongLinesAreCutAndRestored)
     EXPECT_EQ(buffer.Lines(), (Lines{L"abc", L"defg", L"h", L""}));
     ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
     EXPECT_EQ(tree.Read("in.txt"), straddling);
+
+    // Cuts at exactly the length, a line end right after a cut, and a line end of
+    // another style between runs of ordinary characters.
+    EXPECT_EQ(Load("abcdefgh\nij\rklmnopq", -1), (Lines{L"abcd", L"efgh", L"", L"ij", L"klmn", L"opq"}));
+    EXPECT_FALSE(buffer.AreLineEndsConsistent());
+    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 4);
 }
 
 TEST_F(LoadSaveTest, EmptyBinaryAndNulFiles)

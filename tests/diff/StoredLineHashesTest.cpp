@@ -1,0 +1,136 @@
+// The engine's hasher stores each line's hashes in one pass and works content hashes out
+// from them; every shortcut must give what hashing the characters again gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeMatchEngine.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/LineHash.h"
+#include "parse/CodeObject.h"
+
+namespace {
+
+const std::vector<std::wstring> kLines = {
+    L"int f(int a, int b)", L"{", L"", L"   ", L"\t}", L"  return A  +  b;", L"x", L"{}", L"\u00e9 \u00c9", L"",
+};
+
+const TIgnoreFlags kFlagSets[] = {0, IGNORE_WHITE_SPACE, IGNORE_CASE, IGNORE_CURLY_BRACES,
+                                  IGNORE_WHITE_SPACE | IGNORE_CASE | IGNORE_CURLY_BRACES};
+
+// The engine's hasher installed under the ignore flags for the life of the object.
+struct THashingUnder {
+    explicit THashingUnder(TIgnoreFlags flags) { options.GIO = flags; }
+    TCompareOptions options;
+    CEngineLineHasher engine{options};
+    CLineHasherScope scope{&engine};
+};
+
+TEST(StoredLineHashesTest, OnePassGivesTheUnmarkedHashesAndTheMarkedAccumulator)
+{
+    for (const TIgnoreFlags flags : kFlagSets) {
+        TCompareOptions options;
+        options.GIO = flags;
+        const CEngineLineHasher engine{options};
+        DWORD accumulator = 77, expectedAccumulator = 77;
+        for (const std::wstring& line : kLines) {
+            const LPCWSTR text = line.empty() ? L"\n" : line.c_str();
+            // The way hashing went before: unmarked for the stored hashes, marked for the
+            // accumulator, each a pass of its own.
+            DWORD norm = 0, exact = 0, scratch = expectedAccumulator;
+            engine.ComputeLineHashes(text, norm, exact, scratch, false);
+            DWORD markedNorm = 0, markedExact = 0;
+            engine.ComputeLineHashes(text, markedNorm, markedExact, expectedAccumulator, true);
+
+            DWORD oneNorm = 0, oneExact = 0;
+            engine.ComputeStoredLineHashes(text, oneNorm, oneExact, accumulator);
+            EXPECT_EQ(oneNorm, norm) << flags << " '" << std::string(line.begin(), line.end()) << "'";
+            EXPECT_EQ(oneExact, exact) << flags;
+            EXPECT_EQ(accumulator, expectedAccumulator) << flags;
+        }
+        // A text that is truly empty (a caller that does not turn it into a line break).
+        DWORD norm = 0, exact = 0, scratch = 5, marked = 5;
+        engine.ComputeLineHashes(L"", norm, exact, scratch, false);
+        DWORD markedNorm = 0, markedExact = 0;
+        engine.ComputeLineHashes(L"", markedNorm, markedExact, marked, true);
+        DWORD oneNorm = 0, oneExact = 0, one = 5;
+        engine.ComputeStoredLineHashes(L"", oneNorm, oneExact, one);
+        EXPECT_EQ(oneNorm, norm);
+        EXPECT_EQ(one, marked);
+    }
+}
+
+TEST(StoredLineHashesTest, ContentHashFromStoredLinesMatchesTheCharacters)
+{
+    CVectorLineSource source(kLines);
+    for (int repeat = 0; repeat < 40; ++repeat) { // long lines take the power past 2^31
+        const wchar_t letter = static_cast<wchar_t>(L'a' + repeat % 26);
+        source.lines.push_back(std::wstring(static_cast<size_t>(repeat * 7 + 1), letter));
+    }
+    const int last = static_cast<int>(source.lines.size()) - 1;
+    for (const TIgnoreFlags flags : kFlagSets) {
+        THashingUnder hashing(flags);
+        TCompareOptions& options = hashing.options;
+        CCodeObject fresh(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+        fresh.ComputeContentHash(source); // no stored hashes: from the characters
+        CCodeObject stored(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+        stored.ComputeHashes(source);
+        EXPECT_EQ(stored.GetContentHash(), fresh.GetContentHash()) << flags;
+        stored.ComputeContentHash(source);
+        EXPECT_EQ(stored.GetContentHash(), fresh.GetContentHash()) << flags;
+
+        // Options changed since the lines were stored: the stored hashes are not the
+        // hasher's any more, so the characters are hashed again.
+        {
+            CIgnoreFlagsOverride other(options, flags ^ IGNORE_WHITE_SPACE);
+            CCodeObject again(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+            again.ComputeContentHash(source);
+            stored.ComputeContentHash(source);
+            EXPECT_EQ(stored.GetContentHash(), again.GetContentHash()) << flags;
+        }
+        // Another hasher with the same options gives the same hashes but is not known to.
+        CEngineLineHasher second{options};
+        CLineHasherScope secondScope{&second};
+        stored.ComputeContentHash(source);
+        EXPECT_EQ(stored.GetContentHash(), fresh.GetContentHash()) << flags;
+    }
+}
+
+TEST(StoredLineHashesTest, SectionsTakeTheirOwnersHashesAsIfHashedThemselves)
+{
+    CVectorLineSource source(kLines);
+    const int last = static_cast<int>(source.lines.size()) - 1;
+    for (const TIgnoreFlags flags : kFlagSets) {
+        THashingUnder hashing(flags);
+        const CEngineLineHasher& engine = hashing.engine;
+        CCodeObject root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+        root.ComputeHashes(source);
+        // Sections over lines 1-4 (holding 2-3) and 5-9, the last one ending the file.
+        auto* first = new CCodeObject(COK_LINE_RANGE, CPoint(0, 1), CPoint(0, 4), 0);
+        auto* inner = new CCodeObject(COK_LINE_RANGE, CPoint(0, 2), CPoint(0, 3), 0);
+        auto* second = new CCodeObject(COK_LINE_RANGE, CPoint(0, 5), CPoint(0, last), 0);
+        first->SetName(L"first");
+        inner->SetName(L"inner");
+        first->AddChild(inner);
+        root.AddChild(first);
+        root.AddChild(second);
+        root.ComputeChildKeys(root.GetChildren(), 0, source);
+
+        for (CCodeObject* section : {first, inner, second}) {
+            CCodeObject alone(COK_LINE_RANGE, section->GetOuterStart(true), section->GetOuterEnd(true), 0);
+            alone.SetName(section->GetName());
+            alone.ComputeHashes(source);
+            ASSERT_TRUE(section->HasLineHashes()) << flags;
+            EXPECT_EQ(section->GetContentHash(), alone.GetContentHash()) << flags;
+            EXPECT_EQ(section->GetNameKey(), alone.GetNameKey()) << flags;
+            for (int line = 0; line < alone.GetLineCount(); ++line)
+                for (const bool exact : {false, true})
+                    EXPECT_EQ(section->GetLineHash(line, exact), alone.GetLineHash(line, exact))
+                        << flags << " line " << line;
+        }
+        EXPECT_EQ(static_cast<DWORD>(root.GetChildKeys().Get(0)), engine.HashName(L"first"));
+    }
+}
+
+} // namespace
