@@ -91,6 +91,22 @@ TEST_F(GoToLineDlgTest, AcceptsTheBoundsOfEachSide)
     }
 }
 
+TEST_F(GoToLineDlgTest, TextThatIsNoNumberIsRefusedByTheDataExchange)
+{
+    CGoToLineDlg dlg(2, 10, 2, 4, 0, nullptr);
+    responder.Answer(IDOK);  // the data exchange's own message
+    responder.OnNextDialog([this](dyvex::DialogRequest& request) {
+        SetDlgItemTextW(request.hwnd, CGoToLineDlg::kLineEdit, L"x1");
+        Press(request.hwnd, IDOK);
+        EXPECT_TRUE(IsWindow(request.hwnd));
+        EXPECT_EQ(responder.asked.size(), 1u);
+        SetDlgItemTextW(request.hwnd, CGoToLineDlg::kLineEdit, L"6");
+        return IDOK;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nNumber, 6);
+}
+
 TEST_F(GoToLineDlgTest, EscapeLeavesWithCancel)
 {
     CGoToLineDlg dlg(2, 10, 2, 4, 0, nullptr);
