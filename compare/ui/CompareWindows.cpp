@@ -2,6 +2,7 @@
 
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/FileCompareDoc.h"
+#include "compare/ui/3WaysFrame.h"
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/DiffFrame.h"
 
@@ -10,4 +11,5 @@ void RegisterCompareWindows()
     LinkCompareWindowResources();
     RegisterChildWindowClasses(kChildFileCompare, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
                                RUNTIME_CLASS(CCodeMergeView));
+    RegisterThreeWayWindows();
 }

@@ -1,0 +1,49 @@
+// C3WayMergeView: one of the four panes of a three-way merge, their, base and mine
+// above, the merged result below. Only the merged pane is editable and has the
+// selection margin; rows in conflict get a colour of their own and a "?" in the merged
+// pane's margin (a decided difference gets "√"); the base pane shows no line numbers;
+// all four panes scroll together through the merged one.
+#pragma once
+
+#include "compare/ui/BaseMergeView.h"
+
+class C3WayMergeDoc;
+class C3WaysFrame;
+
+// Screen-line flag of a three-way row that is still in conflict.
+inline constexpr DWORD kScreenLineConflict = 0x8000000;
+
+// The colour indices (text, background) of a row from its screen-line flags, or false
+// when the editor's own colours apply.
+bool ThreeWayRowColours(DWORD flags, int& textIndex, int& backIndex);
+
+class C3WayMergeView : public CBaseMergeView {
+    DECLARE_DYNCREATE(C3WayMergeView)
+public:
+    C3WayMergeView();
+    ~C3WayMergeView() override;
+
+    C3WayMergeDoc* GetThreeWayDoc() const;
+    C3WaysFrame* GetThreeWaysFrame() const;
+    bool IsMergedView() const { return m_nSide == 3; }
+    bool IsMergedConflictRow(int line) const;
+
+    int GetSelectionMarginWidth() const override;
+    int GetMarginWidth() override;
+    void QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill) override;
+    void DrawMargin(CDC* dc, const CRect& rect, int line) override;
+    void SyncSplitterScroll(bool vertical) override;
+    bool IsEditable() override;
+    bool IsUnignoredDiffLine(int line) override;
+    void SelectDiffBlock(bool scroll, bool select, int pairIndex, int blockIndex) override;
+
+protected:
+    void OnNextConflict();
+    void OnPrevConflict();
+    void OnUpdateNextConflict(CCmdUI* cmdUI);
+    void OnUpdatePrevConflict(CCmdUI* cmdUI);
+    void OnSaveMerged();
+    void OnSaveMergedAs();
+    void OnUpdateSaveMerged(CCmdUI* cmdUI);
+    DECLARE_MESSAGE_MAP()
+};

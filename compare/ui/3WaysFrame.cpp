@@ -1,0 +1,322 @@
+#include "compare/ui/3WaysFrame.h"
+
+#include <algorithm>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/VxCodeApp.h"
+#include "compare/ui/3WayMergeView.h"
+#include "platform/ui/dialogs/FileDialog.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "settings/ui/IconHelpers.h"
+
+IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
+IMPLEMENT_DYNCREATE(C3WaysFrame, CVxMDIChildWndEx)
+
+namespace {
+
+enum : UINT {
+    kCmdSwitchLayout = 33018,
+};
+
+constexpr int kGap = 2;
+constexpr int kButtonWidth = 30;
+
+} // namespace
+
+T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight)
+{
+    T3WaysFrameLayout out;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const int top = kGap;
+    out.refresh = CRect(kGap, top, std::min(width, kGap + kButtonWidth), top + boxHeight);
+    // The three boxes share what is left of the strip, each above its own pane.
+    const int left = out.refresh.right + kGap;
+    const int room = std::max(width - left - kGap, 0);
+    for (int i = 0; i < 3; ++i) {
+        const int x0 = left + room * i / 3;
+        const int x1 = left + room * (i + 1) / 3 - (i < 2 ? kGap : 0);
+        out.pathBoxes[i] = CRect(x0, top, std::max(x0, x1), top + boxHeight);
+    }
+    const int panesTop = std::min(height, top + boxHeight + kGap);
+    out.panes = CRect(0, panesTop, width, height);
+    return out;
+}
+
+BEGIN_MESSAGE_MAP(C3WaysFrame, CVxMDIChildWndEx)
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
+ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
+ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR,
+                           &C3WaysFrame::OnUpdateMergeCommand)
+END_MESSAGE_MAP()
+
+C3WaysFrame::C3WaysFrame()
+{
+    if (CAppSettings* s = GetAppSettings())
+        m_nLayoutMode = s->GeneralFileViewLayoutMode ? 1 : 0;
+}
+
+C3WaysFrame::~C3WaysFrame() = default;
+
+BOOL C3WaysFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MAXIMIZEBOX;
+    return CVxMDIChildWndEx::PreCreateWindow(cs);
+}
+
+BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
+{
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
+    if (!m_main.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, kId3WayMainSplitter))
+        return FALSE;
+    if (!m_sideBySide.CreateStatic(&m_main, 1, 3, style, m_main.IdFromRowCol(0, 0)))
+        return FALSE;
+    if (!m_stacked.CreateStatic(&m_main, 3, 1, style & ~WS_VISIBLE, kId3WayStackedSplitter))
+        return FALSE;
+    for (int side = 0; side < 3; ++side)
+        if (!m_sideBySide.CreateView(0, side, RUNTIME_CLASS(C3WayMergeView), CSize(-1, 200), context))
+            return FALSE;
+    if (!m_main.CreateView(1, 0, RUNTIME_CLASS(C3WayMergeView), CSize(-1, 200), context))
+        return FALSE;
+    for (int side = 0; side < 3; ++side)
+        m_pViews[side] = dynamic_cast<C3WayMergeView*>(m_sideBySide.GetPane(0, side));
+    m_pViews[3] = dynamic_cast<C3WayMergeView*>(m_main.GetPane(1, 0));
+    for (int side = 0; side < 4; ++side) {
+        if (!m_pViews[side])
+            return FALSE;
+        m_pViews[side]->SetSide(side);
+        m_pViews[side]->SetLayoutMode(m_nLayoutMode);
+        m_pViews[side]->SetMarginOnLeft(true);
+    }
+
+    const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+    const UINT ids[3] = {kId3WayTheirPathBox, kId3WayBasePathBox, kId3WayMinePathBox};
+    const LPCWSTR cues[3] = {L"Their", L"Base", L"Mine"};
+    for (int i = 0; i < 3; ++i) {
+        if (!m_pathBoxes[i].Create(boxStyle, CRect(0, 0, 100, 200), this, ids[i]))
+            return FALSE;
+        m_pathBoxes[i].SetCueText(cues[i]);
+        m_pathBoxes[i].SetMinVisibleItems(10);
+        m_pathBoxes[i].SetCompareKind(CComboBoxCustom::kCompareFiles);
+    }
+    if (!m_refresh.Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_ICON, CRect(), this, kId3WayRefresh))
+        return FALSE;
+    if (HICON icon = LoadIconResource(IDI_REFRESH, 16, 16))
+        m_refresh.SetImage(icon, TRUE, nullptr, nullptr);
+    m_refresh.SetTooltip(L"Refresh to reload the left and right file");
+
+    if (m_nLayoutMode == 1) {
+        m_nLayoutMode = 0;
+        OnSwitchLayout();
+    }
+
+    m_pDoc = dynamic_cast<C3WayMergeDoc*>(context ? context->m_pCurrentDoc : nullptr);
+    if (m_pDoc) {
+        m_pDoc->SetFrame(this);
+        m_pDoc->SetViews(m_pViews[0], m_pViews[1], m_pViews[2], m_pViews[3]);
+    }
+    SetActiveView(m_pViews[3], FALSE);
+    return TRUE;
+}
+
+void C3WaysFrame::OnDestroy()
+{
+    // A merge run by another program (a version-control merge tool) reads the exit
+    // status: it is a failure unless the merged result reached its file.
+    if (m_bMergeOpened && m_pDoc && !m_pDoc->WasMergedSaved())
+        if (CVxCodeApp* app = GetCodeApp())
+            app->SetExitStatus(1);
+    if (m_pDoc)
+        m_pDoc->SetFrame(nullptr);
+    m_pDoc = nullptr;
+    CVxMDIChildWndEx::OnDestroy();
+}
+
+void C3WaysFrame::OnSize(UINT type, int cx, int cy)
+{
+    CVxMDIChildWndEx::OnSize(type, cx, cy);
+    PlaceControls();
+}
+
+void C3WaysFrame::PlaceControls()
+{
+    if (!m_main.m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    int boxHeight = 22;
+    if (m_pathBoxes[0].m_hWnd) {
+        CRect r;
+        m_pathBoxes[0].GetWindowRect(&r);
+        boxHeight = std::max<int>(boxHeight, std::min<int>(r.Height(), 30));
+    }
+    const T3WaysFrameLayout layout = Compute3WaysFrameLayout(client.Width(), client.Height(), boxHeight);
+    m_refresh.MoveWindow(&layout.refresh);
+    for (int i = 0; i < 3; ++i)
+        m_pathBoxes[i].MoveWindow(&layout.pathBoxes[i]);
+    m_main.MoveWindow(&layout.panes);
+    // The inputs take the upper half, the merged pane the rest.
+    const int half = std::max(layout.panes.Height() / 2, 10);
+    m_main.SetRowInfo(0, half, 10);
+    m_main.SetRowInfo(1, layout.panes.Height() - half, 10);
+    m_main.RecalcLayout();
+    CExSplitterWnd& inputs = m_nLayoutMode ? m_stacked : m_sideBySide;
+    CRect upper;
+    inputs.GetClientRect(&upper);
+    for (int i = 0; i < 3; ++i) {
+        if (m_nLayoutMode)
+            inputs.SetRowInfo(i, std::max<int>(upper.Height() / 3, 10), 10);
+        else
+            inputs.SetColumnInfo(i, std::max<int>(upper.Width() / 3, 10), 10);
+    }
+    inputs.RecalcLayout();
+}
+
+void C3WaysFrame::ReparentInputViews(CExSplitterWnd& to, bool stacked)
+{
+    for (int side = 0; side < 3; ++side) {
+        m_pViews[side]->SetParent(&to);
+        m_pViews[side]->SetDlgCtrlID(stacked ? to.IdFromRowCol(side, 0) : to.IdFromRowCol(0, side));
+        m_pViews[side]->SetLayoutMode(stacked ? 1 : 0);
+    }
+}
+
+void C3WaysFrame::OnSwitchLayout()
+{
+    if (!m_pViews[0])
+        return;
+    const bool stacked = m_nLayoutMode == 0;
+    CExSplitterWnd& to = stacked ? m_stacked : m_sideBySide;
+    CExSplitterWnd& from = stacked ? m_sideBySide : m_stacked;
+    ReparentInputViews(to, stacked);
+    // The main splitter finds its upper pane by id: the shown arrangement takes it.
+    from.SetDlgCtrlID(stacked ? kId3WaySideBySideSplitter : kId3WayStackedSplitter);
+    to.SetDlgCtrlID(m_main.IdFromRowCol(0, 0));
+    from.ShowWindow(SW_HIDE);
+    to.ShowWindow(SW_SHOW);
+    m_nLayoutMode = stacked ? 1 : 0;
+    if (CAppSettings* s = GetAppSettings())
+        s->GeneralFileViewLayoutMode = m_nLayoutMode;
+    PlaceControls();
+}
+
+bool C3WaysFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record)
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main && main->GetCommonFileType(left, right, record);
+}
+
+IMergeView* C3WaysFrame::GetActiveMergeView()
+{
+    auto* view = dynamic_cast<C3WayMergeView*>(GetActiveView());
+    return view ? view : m_pViews[3];
+}
+
+BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWSTR mergedPath, BOOL useCodeMode)
+{
+    if (!m_pDoc)
+        return FALSE;
+    m_bUseCodeMode = useCodeMode != FALSE;
+    const TLanguageRecord* language = nullptr;
+    if (m_bUseCodeMode)
+        GetCommonFileType(their ? their : L"", mine ? mine : L"", language);
+    // The output path belongs to this merge: set before opening, kept by a refresh.
+    m_pDoc->GetPath(SIDE_MERGED) = mergedPath ? mergedPath : L"";
+    if (!m_pDoc->OpenDocs(their, base, mine, language, true))
+        return FALSE;
+    m_bMergeOpened = true;
+    const LPCWSTR paths[3] = {their, base, mine};
+    for (int i = 0; i < 3; ++i)
+        AddSidePath(i, paths[i]);
+    UpdateTitle();
+    return TRUE;
+}
+
+void C3WaysFrame::OnRefresh()
+{
+    if (!m_pDoc || !m_bMergeOpened || !m_pDoc->ConfirmDiscardMerged())
+        return;
+    const CString their = m_pDoc->GetPath(SIDE_THEIR), base = m_pDoc->GetPath(SIDE_BASE),
+                  mine = m_pDoc->GetPath(SIDE_MINE), merged = m_pDoc->GetPath(SIDE_MERGED);
+    OpenThreeWay(their, base, mine, merged, m_bUseCodeMode);
+}
+
+void C3WaysFrame::AddSidePath(int side, LPCWSTR path)
+{
+    if (side < 0 || side > 2 || !m_pathBoxes[side].m_hWnd || !path)
+        return;
+    CComboBoxCustom& box = m_pathBoxes[side];
+    int at = box.FindStringExact(-1, path);
+    if (at < 0)
+        at = box.InsertString(0, path);
+    box.SetCurSel(at);
+}
+
+CString C3WaysFrame::GetSidePath(int side) const
+{
+    if (!m_pDoc || side < 0 || side > 3)
+        return CString();
+    return side == SIDE_MERGED ? m_pDoc->GetMergeTarget() : m_pDoc->GetPath(side);
+}
+
+bool C3WaysFrame::SaveModifiedSides() { return !m_pDoc || m_pDoc->SaveModified(); }
+
+void C3WaysFrame::UpdateTitle()
+{
+    if (!m_pDoc)
+        return;
+    CString title;
+    BuildTabTitle(m_pDoc->GetPath(SIDE_MINE), m_pDoc->GetPath(SIDE_THEIR), title, this, FALSE, FALSE);
+    m_pDoc->SetTitle(title);
+    OnUpdateFrameTitle(TRUE);
+}
+
+bool C3WaysFrame::RunMergeCommand(int kind)
+{
+    C3WayMergeView* merged = m_pViews[3];
+    if (!m_pDoc || !merged || !merged->GetBuffer())
+        return false;
+    CPoint start, end;
+    merged->GetSelection(start, end);
+    if (start == end)
+        start = end = merged->GetCursorPos();
+    int first = std::min(start.y, end.y), last = std::max(start.y, end.y);
+    // A selection that ends at the start of a row does not take that row.
+    if (last > first && (start.y < end.y ? end.x : start.x) == 0)
+        --last;
+    return m_pDoc->ApplyMergeCommand(first, last, kind);
+}
+
+void C3WaysFrame::OnMergeCommand(UINT id) { RunMergeCommand(static_cast<int>(id - ID_MERGE_LINES_FROM_THEIR)); }
+
+void C3WaysFrame::OnUpdateMergeCommand(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_bMergeOpened); }
+
+bool C3WaysFrame::SaveMergedFile()
+{
+    if (!m_pDoc)
+        return false;
+    const CString target = m_pDoc->GetMergeTarget();
+    if (target.IsEmpty())
+        return SaveMergedFileAs();
+    if (!m_pDoc->SaveMerged(target))
+        return false;
+    m_pDoc->SetModifiedFlag(false);
+    return true;
+}
+
+bool C3WaysFrame::SaveMergedFileAs()
+{
+    if (!m_pDoc)
+        return false;
+    CFileDialog dialog(FALSE, nullptr, m_pDoc->GetMergeTarget(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                       this);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    // The merge's output path follows the user's choice: later saves go there too.
+    m_pDoc->GetPath(SIDE_MERGED) = dialog.GetPathName();
+    return SaveMergedFile();
+}

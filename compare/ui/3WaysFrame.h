@@ -1,0 +1,129 @@
+// C3WaysFrame: the tab of a three-way merge. Above, the path boxes of their, base and
+// mine beside a Refresh button; below them the three input panes side by side (or one
+// above the other) and the merged pane across the bottom. The main frame opens three
+// files in it through OpenThreeWay; it routes the merge commands to its document and
+// saves the merged result to the merge's own output path.
+#pragma once
+
+#include "app/ui/VxMDIChildWndEx.h"
+#include "compare/3WayMergeDoc.h"
+#include "compare/CompareFrameServices.h"
+#include "controls/ComboBoxCustom.h"
+#include "controls/ExSplitterWnd.h"
+#include "platform/ui/controls/MFCButton.h"
+
+class C3WayMergeView;
+
+// Gives the program the merge tab's document, frame and view classes, its menu and keys.
+void RegisterThreeWayWindows();
+
+// The document class of a merge tab, created by its document template.
+class C3WayMergeDocument : public C3WayMergeDoc {
+    DECLARE_DYNCREATE(C3WayMergeDocument)
+public:
+    C3WayMergeDocument() = default;
+};
+
+// Control ids of the frame.
+enum : UINT {
+    kId3WayBasePathBox = 105,
+    kId3WayTheirPathBox = 108,
+    kId3WayMinePathBox = 109,
+    kId3WayStackedSplitter = 112,
+    kId3WaySideBySideSplitter = 113,
+    kId3WayMainSplitter = 121,
+    kId3WayRefresh = 132,
+};
+
+// Where the frame's controls go in a client area of the given size: the strip of path
+// boxes and the panes below it.
+struct T3WaysFrameLayout {
+    CRect refresh;
+    CRect pathBoxes[3];
+    CRect panes;
+};
+T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight);
+
+class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices {
+    DECLARE_DYNCREATE(C3WaysFrame)
+public:
+    C3WaysFrame();
+    ~C3WaysFrame() override;
+
+    TChildKind GetChildKind() const override { return kChildThreeWayMerge; }
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+    // ---- The main frame's entries ---------------------------------------------------
+    BOOL OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWSTR mergedPath, BOOL useCodeMode) override;
+    void AddSidePath(int side, LPCWSTR path) override;
+    CString GetSidePath(int side) const override;
+    bool SaveModifiedSides() override;
+
+    C3WayMergeDoc* GetMergeDoc() const { return m_pDoc; }
+    C3WayMergeView* GetView(int side) const { return side >= 0 && side < 4 ? m_pViews[side] : nullptr; }
+    CComboBoxCustom& GetPathBox(int side) { return m_pathBoxes[side]; }
+    int GetLayoutMode() const { return m_nLayoutMode; }
+    CExSplitterWnd& GetMainSplitter() { return m_main; }
+
+    // ---- Commands -------------------------------------------------------------------
+    // The merge command on the merged pane's selected rows (the caret's row without a
+    // selection); false when nothing changed.
+    bool RunMergeCommand(int kind);
+    bool SaveMergedFile();
+    bool SaveMergedFileAs();
+    void OnRefresh();
+    void OnSwitchLayout();
+
+    // ---- ICompareFrameServices ------------------------------------------------------
+    IMergeView* GetActiveMergeView() override;
+    bool IsEditAllowed() override { return true; }
+    int GetStatusValue(UINT pane) override { return 0; }
+    void SetStatusValue(UINT pane, int value) override {}
+    void ResetPanes(bool repaint) override {}
+    void ActivateDocument(CBaseMergeDoc* doc) override {}
+    void DetachFunctionView(CBaseMergeDoc* doc) override {}
+    void ShowDocInFunctionView(CBaseMergeDoc* doc) override {}
+    bool IsUnifiedDiffOutputMode() override { return false; }
+    bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
+    bool HasSeveralFileCompares() override { return false; }
+    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    void ClearPairItemMaps() override {}
+    void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
+    void RefreshDiffmarkPane() override {}
+    bool SaveSideCommand(bool bLeft) override { return SaveMergedFile(); }
+    bool AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
+                        bool& saveRight) override
+    {
+        return false;
+    }
+    bool IsGoingToNextFile() override { return false; }
+    bool HasNextDiffFile() override { return false; }
+    void GoToNextDiffFile() override {}
+    void PostCloseAtEndOfBlocks() override {}
+
+protected:
+    void OnSize(UINT type, int cx, int cy);
+    void OnDestroy();
+    void OnMergeCommand(UINT id);
+    void OnUpdateMergeCommand(CCmdUI* cmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void PlaceControls();
+    void UpdateTitle();
+    void ReparentInputViews(CExSplitterWnd& to, bool stacked);
+
+    C3WayMergeDoc* m_pDoc = nullptr;
+    CExSplitterWnd m_main;
+    CExSplitterWnd m_sideBySide;
+    CExSplitterWnd m_stacked;
+    C3WayMergeView* m_pViews[4] = {nullptr, nullptr, nullptr, nullptr};
+    CComboBoxCustom m_pathBoxes[3];
+    CMFCButton m_refresh;
+    int m_nLayoutMode = 0;
+    // Set once a merge was opened: its close then tells the program's exit status
+    // whether the merged result reached its file.
+    bool m_bMergeOpened = false;
+    bool m_bUseCodeMode = true;
+};

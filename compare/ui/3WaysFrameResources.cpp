@@ -1,0 +1,87 @@
+// The menu and the keys of a merge tab. While the tab is active its menu stands in for
+// the main window's, so it carries the main window's own entries as well.
+#include "app/ui/VxCodeApp.h"
+#include "compare/ui/3WayMergeView.h"
+#include "compare/ui/3WaysFrame.h"
+#include "platform/base/Accel.h"
+#include "platform/base/CommandIds.h"
+#include "platform/base/Resources.h"
+#include "platform/base/VirtualKeys.h"
+#include "res/Resource.h"
+
+namespace {
+
+using dyvex::MenuCommand;
+using dyvex::MenuPopup;
+using dyvex::MenuSeparator;
+
+const dyvex::MenuRegistration kThreeWayMenu(
+    IDR_THREEWAYMERGE,
+    {
+        MenuPopup(L"&File",
+                  {
+                      MenuCommand(L"&Start", ID_FILE_START),
+                      MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
+                      MenuSeparator(),
+                      MenuCommand(L"Save Merged File...\tCtrl+S", ID_FILE_SAVE),
+                      MenuCommand(L"Save Merged File as...", ID_FILE_SAVE_AS),
+                      MenuSeparator(),
+                      MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
+                      MenuCommand(L"E&xit", ID_APP_EXIT),
+                  }),
+        MenuPopup(L"&Edit",
+                  {
+                      MenuCommand(L"Copy\tCtrl+C", ID_EDIT_COPY),
+                      MenuCommand(L"Cut\tCtrl+X", ID_EDIT_CUT),
+                      MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE),
+                      MenuCommand(L"&Undo\tCtrl+Z", ID_EDIT_UNDO),
+                      MenuCommand(L"&Redo\tCtrl+Y", ID_EDIT_REDO),
+                      MenuCommand(L"Select All\tCtrl+A", ID_EDIT_SELECT_ALL),
+                  }),
+        MenuPopup(L"&Merge",
+                  {
+                      MenuCommand(L"Use Lines from Their", ID_MERGE_LINES_FROM_THEIR),
+                      MenuCommand(L"Use Lines from Mine", ID_MERGE_LINES_FROM_MINE),
+                      MenuSeparator(),
+                      MenuCommand(L"Use Block from Their", ID_MERGE_BLOCK_FROM_THEIR),
+                      MenuCommand(L"Use Block from Mine", ID_MERGE_BLOCK_FROM_MINE),
+                      MenuCommand(L"Use Block from Their then Mine", ID_MERGE_BLOCK_THEIR_THEN_MINE),
+                      MenuCommand(L"Use Block from Mine then Their", ID_MERGE_BLOCK_MINE_THEN_THEIR),
+                  }),
+        MenuPopup(L"&Go",
+                  {
+                      MenuCommand(L"Previous Conflicted Block\tAlt+PgUp", ID_GO_PREVIOUS_CONFLICT),
+                      MenuCommand(L"Next Conflicted Block\tAlt+PgDn", ID_GO_NEXT_CONFLICT),
+                      MenuSeparator(),
+                      MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
+                      MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
+                  }),
+        MenuPopup(L"&Help",
+                  {
+                      MenuCommand(L"Local Help", ID_HELP_LOCAL),
+                      MenuCommand(L"&About Dyvex...", ID_APP_ABOUT),
+                  }),
+    });
+
+const dyvex::AcceleratorRegistration kThreeWayKeys(IDR_THREEWAYMERGE,
+                                                    {
+                                                        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+                                                        {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+                                                        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+                                                        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+                                                        {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
+                                                        {FVIRTKEY | FCONTROL, 'A', ID_EDIT_SELECT_ALL},
+                                                        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+                                                        {FVIRTKEY | FALT, VK_PRIOR, ID_GO_PREVIOUS_CONFLICT},
+                                                        {FVIRTKEY | FALT, VK_NEXT, ID_GO_NEXT_CONFLICT},
+                                                        {FVIRTKEY | FALT, VK_UP, ID_GO_PREVIOUS_DIFF},
+                                                        {FVIRTKEY | FALT, VK_DOWN, ID_GO_NEXT_DIFF},
+                                                    });
+
+} // namespace
+
+void RegisterThreeWayWindows()
+{
+    RegisterChildWindowClasses(kChildThreeWayMerge, RUNTIME_CLASS(C3WayMergeDocument), RUNTIME_CLASS(C3WaysFrame),
+                               RUNTIME_CLASS(C3WayMergeView));
+}

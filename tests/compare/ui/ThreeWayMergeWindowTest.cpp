@@ -1,0 +1,370 @@
+// The three-way merge window offscreen: a document template opens the frame with its
+// four panes, the frame opens three small files as the main frame would, and the test
+// reads back what a user sees (the merged text, the conflict rows and their colour,
+// which pane takes typing), resolves the conflicts through the frame's merge commands
+// sent as messages, saves to the merge's own output path and switches the layout.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compare/3WayMergeDoc.h"
+#include "compare/ui/3WayMergeView.h"
+#include "compare/ui/3WaysFrame.h"
+#include "compare/ui/CompareWindows.h"
+#include "parse/TestFiles.h"
+#include "platform/base/Resources.h"
+#include "platform/base/Responder.h"
+#include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/frames/MDIFrameWnd.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppSettings.h"
+#include "tests/platform/ui/FrameTestSupport.h"
+
+using dyvex::test::Pixels;
+using dyvex::test::UiTestHarness;
+
+namespace {
+
+constexpr UINT IDR_MERGE_MAIN = 7301;
+constexpr UINT kCmdFileSave = 57603;
+constexpr UINT kCmdSwitchLayout = 33018;
+
+const dyvex::StringTableRegistration kStrings{
+    {IDR_MERGE_MAIN, L"Merge Test"},
+    {IDR_THREEWAYMERGE, L"\nMerge\nMerge"},
+};
+const dyvex::MenuRegistration kMainMenu(IDR_MERGE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+
+class MergeMain : public CMDIFrameWndEx {};
+
+// Answers every question with the set answer and keeps its text.
+class AnswerResponder : public dyvex::IModalResponder {
+public:
+    AnswerResponder() : m_scope(*this) {}
+    int OnMessageBox(const CString& text, const CString&, UINT) override
+    {
+        asked.push_back(text);
+        return answer;
+    }
+    std::vector<CString> asked;
+    int answer = IDYES;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+std::string ReadBytes(const CString& path)
+{
+    std::ifstream in(std::string(path.GetString(), path.GetString() + path.GetLength()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Narrow(const CString& s) { return std::string(s.GetString(), s.GetString() + s.GetLength()); }
+
+// The merged text as it would be saved with LF line ends.
+std::string MergedText(const C3WayMergeDoc& doc)
+{
+    const C3WayTextBuffer* merged = doc.GetMergedBuffer();
+    std::string text;
+    for (int line = 0; line < merged->GetTextLineCount(); ++line) {
+        if (line > 0)
+            text += "\n";
+        text += Narrow(CString(merged->GetLineText(line), merged->GetLineLength(line)));
+    }
+    return text;
+}
+
+// Base with two places that change: their changes the first alone, both change the
+// second differently (one conflict).
+const char* const kBase = "one\ntwo\nthree\nfour\nfive\n";
+const char* const kTheir = "one\nTWO\nthree\nfour-their\nfive\n";
+const char* const kMine = "one\ntwo\nthree\nfour-mine\nfive\n";
+
+class ThreeWayMergeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        SetAppSettings(&settings);
+        LinkCompareWindowResources();
+        RegisterThreeWayWindows();
+        tmpl = new CMultiDocTemplate(IDR_THREEWAYMERGE, RUNTIME_CLASS(C3WayMergeDocument), RUNTIME_CLASS(C3WaysFrame),
+                                     RUNTIME_CLASS(C3WayMergeView));
+        app.AddDocTemplate(tmpl);
+        main = new MergeMain;
+        ASSERT_TRUE(main->LoadFrame(IDR_MERGE_MAIN));
+        app.m_pMainWnd = main;
+        main->MoveWindow(0, 0, 1000, 700);
+        main->ShowWindow(SW_SHOW);
+        ui().Pump();
+    }
+    void TearDown() override
+    {
+        dyvex::test::CloseMainWindow(app);
+        ui().Pump();
+        SetAppSettings(nullptr);
+    }
+    static UiTestHarness& ui() { return UiTestHarness::Get(); }
+
+    void Open(const std::string& their, const std::string& base, const std::string& mine, const CString& merged = L"")
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& ch : name)
+            if (ch == '/')
+                ch = '_';
+        paths[0] = WriteTestFile(name + "_their.txt", their);
+        paths[1] = WriteTestFile(name + "_base.txt", base);
+        paths[2] = WriteTestFile(name + "_mine.txt", mine);
+        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+        frame = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
+        ASSERT_NE(frame, nullptr);
+        frame->MoveWindow(0, 0, 960, 640);
+        ui().Pump();
+        ASSERT_TRUE(frame->OpenThreeWay(paths[0], paths[1], paths[2], merged, FALSE));
+        ui().Pump();
+        doc = frame->GetMergeDoc();
+        ASSERT_NE(doc, nullptr);
+    }
+
+    // The first row of the first open conflict; -1 when none is left.
+    int FirstConflictRow() const
+    {
+        for (int p = 0; p < doc->GetDiffPairCount(); ++p)
+            for (int k = 0; k < doc->GetDiffPair(p)->GetBlockCount(); ++k)
+                if (doc->IsConflictBlock(p, k)) {
+                    int first = 0, last = 0;
+                    doc->GetBlockRowRange(p, k, first, last);
+                    return first;
+                }
+        return -1;
+    }
+
+    void PutMergedCaret(int row)
+    {
+        C3WayMergeView* merged = frame->GetView(3);
+        CPoint at(0, row);
+        merged->SetCursorPos(at);
+        merged->SetSelection(at, at);
+    }
+
+    // Any question nobody in the test expects fails the test instead of waiting.
+    dyvex::StrictResponder strict;
+    CWinApp app{L"ThreeWayMergeWindowTest"};
+    CAppSettings settings{nullptr};
+    CMultiDocTemplate* tmpl = nullptr;
+    MergeMain* main = nullptr;
+    C3WaysFrame* frame = nullptr;
+    C3WayMergeDoc* doc = nullptr;
+    CString paths[3];
+};
+
+} // namespace
+
+TEST(ThreeWaysFrameLayout, BoxesShareTheStripAndPanesFillTheRest)
+{
+    const T3WaysFrameLayout l = Compute3WaysFrameLayout(900, 600, 22);
+    EXPECT_EQ(l.panes, CRect(0, 26, 900, 600));
+    EXPECT_EQ(l.refresh.Height(), 22);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(l.pathBoxes[i].left, l.refresh.right - 1) << i;
+        EXPECT_LE(l.pathBoxes[i].right, 900) << i;
+        if (i > 0) {
+            EXPECT_GT(l.pathBoxes[i].left, l.pathBoxes[i - 1].right) << i;
+        }
+    }
+    // A frame too small for anything never yields inverted rectangles.
+    const T3WaysFrameLayout tiny = Compute3WaysFrameLayout(4, 3, 22);
+    EXPECT_GE(tiny.panes.Height(), 0);
+    for (const CRect& box : tiny.pathBoxes)
+        EXPECT_GE(box.Width(), 0);
+}
+
+TEST_F(ThreeWayMergeWindowTest, OpensFourPanesWithOneSidedChangesTakenAndTheConflictShown)
+{
+    Open(kTheir, kBase, kMine);
+    for (int side = 0; side < 4; ++side) {
+        ASSERT_NE(frame->GetView(side), nullptr) << side;
+        EXPECT_EQ(frame->GetView(side)->GetSide(), side);
+        EXPECT_EQ(doc->GetView(side), frame->GetView(side));
+        EXPECT_EQ(frame->GetView(side)->GetLineCount(), doc->GetSideBuffer(0)->GetScreenLineCount());
+    }
+    EXPECT_EQ(doc->CountConflictBlocks(), 1);
+    // Their one-sided change is in; the conflict leaves its row open.
+    EXPECT_NE(MergedText(*doc).find("TWO\n"), std::string::npos) << MergedText(*doc);
+    EXPECT_EQ(MergedText(*doc).find("four-"), std::string::npos) << MergedText(*doc);
+    const int row = FirstConflictRow();
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(frame->GetView(3)->IsMergedConflictRow(row));
+    EXPECT_FALSE(frame->GetView(0)->IsMergedConflictRow(row));
+    CString shown;
+    frame->GetPathBox(0).GetWindowText(shown);
+    EXPECT_EQ(Narrow(shown), Narrow(paths[0]));
+    EXPECT_EQ(Narrow(frame->GetSidePath(3)), Narrow(paths[2])) << "no output path: the merge saves to Mine";
+}
+
+TEST_F(ThreeWayMergeWindowTest, OnlyTheMergedPaneIsEditableAndHasTheSelectionMargin)
+{
+    Open(kTheir, kBase, kMine);
+    for (int side = 0; side < 3; ++side) {
+        EXPECT_FALSE(frame->GetView(side)->IsEditable()) << side;
+        EXPECT_EQ(frame->GetView(side)->GetSelectionMarginWidth(), 0) << side;
+    }
+    EXPECT_TRUE(frame->GetView(3)->IsEditable());
+    EXPECT_EQ(frame->GetView(1)->GetMarginWidth(), 0) << "the base pane has no line numbers";
+}
+
+TEST_F(ThreeWayMergeWindowTest, TheConflictRowIsPaintedInTheConflictColour)
+{
+    Open(kTheir, kBase, kMine);
+    C3WayMergeView* merged = frame->GetView(3);
+    const int row = FirstConflictRow();
+    ASSERT_GE(row, 0);
+    merged->ScrollToLine(0);
+    ui().Pump();
+    Pixels p = ui().Grab(merged->m_hWnd);
+    const int h = merged->GetLineHeight();
+    const COLORREF conflict = merged->GetColorByIndex(kColorHatchKind3);
+    const int y = (row - merged->CVxTextView::GetTopLine()) * h + h / 2;
+    ASSERT_LT(y, p.height);
+    // Right of the (empty) row's text only the row background shows.
+    EXPECT_EQ(p.At(p.width - 40, y), conflict);
+    EXPECT_NE(p.At(p.width - 40, (row == 0 ? 1 : 0) * h + h / 2), conflict);
+}
+
+// Each merge command, sent as the menu would send it, resolves the conflict; the save
+// command writes the merge's own output path and the merge counts as saved.
+struct TWindowResolveCase {
+    UINT command;
+    const char* merged;
+};
+
+class ThreeWayWindowResolve : public ThreeWayMergeWindowTest,
+                              public ::testing::WithParamInterface<TWindowResolveCase> {};
+
+TEST_P(ThreeWayWindowResolve, TheCommandResolvesAndSaveWritesTheOutputPath)
+{
+    const CString output = WriteTestFile(std::string("resolve_out_") + std::to_string(GetParam().command), "old\n");
+    Open(kTheir, kBase, kMine, output);
+    const int row = FirstConflictRow();
+    ASSERT_GE(row, 0);
+    PutMergedCaret(row);
+    frame->SendMessage(WM_COMMAND, GetParam().command);
+    ui().Pump();
+    EXPECT_EQ(doc->CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(*doc), GetParam().merged);
+    EXPECT_FALSE(doc->WasMergedSaved());
+    frame->GetView(3)->SendMessage(WM_COMMAND, kCmdFileSave);
+    ui().Pump();
+    EXPECT_TRUE(doc->WasMergedSaved());
+    EXPECT_EQ(ReadBytes(output), GetParam().merged);
+    EXPECT_EQ(ReadBytes(paths[2]), kMine) << "mine is left alone when an output path was given";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ThreeWayWindowResolve,
+    ::testing::Values(TWindowResolveCase{ID_MERGE_BLOCK_FROM_THEIR, "one\nTWO\nthree\nfour-their\nfive\n"},
+                      TWindowResolveCase{ID_MERGE_BLOCK_FROM_MINE, "one\nTWO\nthree\nfour-mine\nfive\n"},
+                      TWindowResolveCase{ID_MERGE_BLOCK_THEIR_THEN_MINE,
+                                         "one\nTWO\nthree\nfour-their\nfour-mine\nfive\n"},
+                      TWindowResolveCase{ID_MERGE_BLOCK_MINE_THEN_THEIR,
+                                         "one\nTWO\nthree\nfour-mine\nfour-their\nfive\n"},
+                      TWindowResolveCase{ID_MERGE_LINES_FROM_THEIR, "one\nTWO\nthree\nfour-their\nfive\n"},
+                      TWindowResolveCase{ID_MERGE_LINES_FROM_MINE, "one\nTWO\nthree\nfour-mine\nfive\n"}));
+
+TEST_F(ThreeWayMergeWindowTest, CommandsOutsideAnyBlockChangeNothing)
+{
+    Open(kTheir, kBase, kMine);
+    const std::string before = MergedText(*doc);
+    PutMergedCaret(0); // "one" is the same everywhere
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    EXPECT_EQ(MergedText(*doc), before);
+    EXPECT_EQ(doc->CountConflictBlocks(), 1);
+}
+
+TEST_F(ThreeWayMergeWindowTest, NextConflictCommandSelectsTheConflict)
+{
+    Open(kTheir, kBase, kMine);
+    PutMergedCaret(0);
+    frame->GetView(3)->SendMessage(WM_COMMAND, ID_GO_NEXT_CONFLICT);
+    ui().Pump();
+    IMergeView* active = frame->GetActiveMergeView();
+    ASSERT_NE(active, nullptr);
+    CPoint start, end;
+    active->GetSelection(start, end);
+    EXPECT_EQ(start.y, FirstConflictRow());
+}
+
+TEST_F(ThreeWayMergeWindowTest, ClosingAnEditedMergeAsksAndSavesOnYes)
+{
+    AnswerResponder answers;
+    Open(kTheir, kBase, kMine);
+    PutMergedCaret(FirstConflictRow());
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    frame->SendMessage(WM_CLOSE);
+    ui().Pump();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(ReadBytes(paths[2]), "one\nTWO\nthree\nfour-mine\nfive\n");
+    EXPECT_EQ(main->MDIGetActive(), nullptr);
+}
+
+TEST_F(ThreeWayMergeWindowTest, ClosingAndCancellingKeepsTheWindowAndItsEdits)
+{
+    AnswerResponder answers;
+    answers.answer = IDCANCEL;
+    Open(kTheir, kBase, kMine);
+    PutMergedCaret(FirstConflictRow());
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_THEIR);
+    ui().Pump();
+    frame->SendMessage(WM_CLOSE);
+    ui().Pump();
+    EXPECT_EQ(main->MDIGetActive(), frame);
+    EXPECT_EQ(doc->CountConflictBlocks(), 0);
+    EXPECT_EQ(ReadBytes(paths[2]), kMine);
+    answers.answer = IDNO;
+}
+
+TEST_F(ThreeWayMergeWindowTest, SwitchingTheLayoutStacksTheInputsAndBack)
+{
+    Open(kTheir, kBase, kMine);
+    ASSERT_EQ(frame->GetLayoutMode(), 0);
+    CRect a, b;
+    frame->GetView(0)->GetWindowRect(&a);
+    frame->GetView(1)->GetWindowRect(&b);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_LT(a.left, b.left);
+    frame->SendMessage(WM_COMMAND, kCmdSwitchLayout);
+    ui().Pump();
+    EXPECT_EQ(frame->GetLayoutMode(), 1);
+    frame->GetView(0)->GetWindowRect(&a);
+    frame->GetView(1)->GetWindowRect(&b);
+    EXPECT_LT(a.top, b.top);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_TRUE(frame->GetView(0)->IsWindowVisible());
+    CRect merged;
+    frame->GetView(3)->GetWindowRect(&merged);
+    EXPECT_GE(merged.top, b.bottom) << "the merged pane stays below the inputs";
+    frame->SendMessage(WM_COMMAND, kCmdSwitchLayout);
+    ui().Pump();
+    EXPECT_EQ(frame->GetLayoutMode(), 0);
+    frame->GetView(2)->GetWindowRect(&a);
+    EXPECT_GT(a.left, b.left);
+}
+
+TEST_F(ThreeWayMergeWindowTest, RefreshKeepsTheOutputPath)
+{
+    AnswerResponder answers;
+    const CString output = WriteTestFile("refresh_out.txt", "");
+    Open(kTheir, kBase, kMine, output);
+    frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+    ui().Pump();
+    EXPECT_EQ(Narrow(frame->GetSidePath(3)), Narrow(output));
+    EXPECT_EQ(doc->CountConflictBlocks(), 1);
+}
