@@ -307,6 +307,11 @@ TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TComm
     return parse;
 }
 
+bool RunsInItsOwnProcess(const TCommandLineRecord& record)
+{
+    return record.Automation != 0 || !record.MergedPath.IsEmpty();
+}
+
 bool ArgumentsAskForAutomation(const std::vector<CString>& args)
 {
     for (std::size_t i = 1; i < args.size(); ++i) {

@@ -91,3 +91,9 @@ CString FormatPathTooLong(const CString& path);
 // Whether the arguments ask for an automation run, by the same option names the parse
 // reads; the start-up needs to know before anything else is made.
 bool ArgumentsAskForAutomation(const std::vector<CString>& args);
+
+// Whether a request runs in a process of its own, never handed to a running instance:
+// an automation run, and a three-way merge into a named output file, whose starter (a
+// version-control merge tool) waits for this process's exit status to learn whether the
+// result was saved.
+bool RunsInItsOwnProcess(const TCommandLineRecord& record);

@@ -310,8 +310,9 @@ BOOL CVxCodeApp::RunSingleInstance()
 {
     // An automation run stays out of the single-instance protocol altogether: a later
     // start must neither hand its request to a hidden run that closes by itself nor
-    // wait for one.
-    if (CommandLine.Automation)
+    // wait for one. A merge into a named output file stays out too: its starter waits
+    // for this process to say whether the merge was saved.
+    if (RunsInItsOwnProcess(CommandLine))
         return TRUE;
     m_bHandOver = true;
     AppMutex = CreateMutexW(nullptr, FALSE, L"MutexDVXP_APP");

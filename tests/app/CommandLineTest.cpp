@@ -153,6 +153,28 @@ INSTANTIATE_TEST_SUITE_P(
                     L"comparison.\nYou should specify two file or folder paths in command line."}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+TEST(CommandLine, MergesIntoAnOutputFileAndAutomationRunsKeepTheirOwnProcess)
+{
+    struct Case {
+        std::vector<const wchar_t*> args;
+        bool own;
+    } cases[] = {
+        {{L"/l", L"/r"}, false},
+        {{L"-h", L"/l", L"/r"}, false},
+        {{L"-t", L"/t", L"-b", L"/b", L"-i", L"/m"}, false},
+        {{L"-t", L"/t", L"-b", L"/b", L"-i", L"/i", L"-m", L"/out"}, true},
+        {{L"-automation", L"-output_unified_diff", L"/l", L"/r"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<CString> args{L"Dyvex"};
+        for (const wchar_t* a : c.args)
+            args.emplace_back(a);
+        TCommandLineParse parse = ParseCommandLine(args, {});
+        ASSERT_EQ(parse.result, TCommandLineParse::Accepted) << N(CString(c.args.back()));
+        EXPECT_EQ(RunsInItsOwnProcess(parse.record), c.own) << N(CString(c.args.back()));
+    }
+}
+
 TEST(CommandLine, APathLongerThanItsFieldIsRefusedNeverCut)
 {
     CString fits = L"/" + CString(L'a', 258);   // 259 characters: the most a field holds
