@@ -23,7 +23,6 @@ enum : UINT {
     kCmdSelectAll = 57642,
 };
 
-constexpr COLORREF kLineNumberText = RGB(170, 170, 170);
 
 } // namespace
 
@@ -139,35 +138,8 @@ void C3WayMergeView::DrawMargin(CDC* dc, const CRect& rect, int line)
             fillNumbers = GetColorByIndex(kColorChangedBack);
         dc->FillSolidRect(&numbers, fillNumbers);
     }
-    if (m_opt.lineNumbers && valid && !(GetLineFlags(line, 0) & kScreenLineGap) && !numbers.IsRectEmpty()) {
-        bool continues = false;
-        if (BufferHasCutLines()) {
-            for (int prev = line - 1; prev >= 0; --prev) {
-                const DWORD f = GetLineFlags(prev, 0);
-                if (f & kScreenLineGap)
-                    continue;
-                continues = (f & kLineNoLineEnd) != 0;
-                break;
-            }
-        }
-        const int textLine = ConvertLineIndex(line, true, false);
-        if (!continues && textLine >= 0) {
-            CString number;
-            number.Format(L"%d", textLine + 1);
-            CFont* oldFont = m_pLineNumberFont && m_pLineNumberFont->m_hObject ? dc->SelectObject(m_pLineNumberFont.get())
-                                                                                : nullptr;
-            const COLORREF oldText = dc->SetTextColor(kLineNumberText);
-            const int oldMode = dc->SetBkMode(TRANSPARENT);
-            const int width = GetStringWidth(dc, number);
-            const int x = m_bMarginLeft ? numbers.right - width - 1 : numbers.left + 1;
-            dc->ExtTextOut(x, numbers.top, ETO_CLIPPED, &numbers, number.GetString(),
-                           static_cast<UINT>(number.GetLength()), nullptr);
-            dc->SetBkMode(oldMode);
-            dc->SetTextColor(oldText);
-            if (oldFont)
-                dc->SelectObject(oldFont);
-        }
-    }
+    if (valid && !numbers.IsRectEmpty())
+        DrawLineNumber(dc, numbers, line);
     if (strip.IsRectEmpty() || !IsMergedView())
         return;
     dc->FillSolidRect(&strip, m_opt.selectionMargin ? RGB(230, 230, 230) : GetColorByIndex(kColorBackground));

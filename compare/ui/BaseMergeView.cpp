@@ -738,3 +738,36 @@ void CBaseMergeView::OnUpdateNextDiffBlock(CCmdUI* cmdUI)
     CBaseMergeDoc* doc = GetMergeDoc();
     cmdUI->Enable(doc && (Option(&CAppSettings::PromptNoUpNextDiffBlock, 1) || doc->CanGoNext()));
 }
+
+void CBaseMergeView::DrawLineNumber(CDC* dc, const CRect& numbers, int line)
+{
+    if (!m_opt.lineNumbers || (GetLineFlags(line, 0) & kScreenLineGap))
+        return;
+    // The rows after the first of a line the buffer holds cut carry no number.
+    if (BufferHasCutLines()) {
+        for (int prev = line - 1; prev >= 0; --prev) {
+            const DWORD f = GetLineFlags(prev, 0);
+            if (f & kScreenLineGap)
+                continue;
+            if (f & kLineNoLineEnd)
+                return;
+            break;
+        }
+    }
+    const int textLine = ConvertLineIndex(line, true, false);
+    if (textLine < 0)
+        return;
+    CString number;
+    number.Format(L"%d", textLine + 1);
+    CFont* oldFont = m_pLineNumberFont && m_pLineNumberFont->m_hObject ? dc->SelectObject(m_pLineNumberFont.get()) : nullptr;
+    const COLORREF oldText = dc->SetTextColor(RGB(170, 170, 170));
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const int width = GetStringWidth(dc, number);
+    const int x = m_bMarginLeft ? numbers.right - width - 1 : numbers.left + 1;
+    dc->ExtTextOut(x, numbers.top, ETO_CLIPPED, &numbers, number.GetString(), static_cast<UINT>(number.GetLength()),
+                   nullptr);
+    dc->SetBkMode(oldMode);
+    dc->SetTextColor(oldText);
+    if (oldFont)
+        dc->SelectObject(oldFont);
+}

@@ -141,6 +141,9 @@ public:
 
 protected:
     void NotifyCursorLine(int line, int kind);
+    // The text line's number of a screen line in the margin's number area, right-aligned
+    // for a margin on the left; nothing for a gap row or the rest of a cut line.
+    void DrawLineNumber(CDC* dc, const CRect& numbers, int line);
     // The view's highlight state, read for the colour blocks of a line.
     TCompareLexState LexState(int line) const;
     TLanguageId LanguageId() const;

@@ -27,7 +27,6 @@ enum : UINT {
 };
 
 constexpr int kStyleGroupCompare = 2;
-constexpr COLORREF kLineNumberText = RGB(170, 170, 170);
 
 COLORREF Style(int item)
 {
@@ -205,35 +204,8 @@ void CCodeMergeView::DrawMargin(CDC* dc, const CRect& rect, int line)
             fillNumbers = RGB(190, 239, 251);
         dc->FillSolidRect(&numbers, fillNumbers);
     }
-    if (m_opt.lineNumbers && line >= 0 && line < GetLineCount() && !(GetLineFlags(line, 0) & kScreenLineGap)) {
-        bool continues = false;
-        if (BufferHasCutLines() && line > 0) {
-            for (int prev = line - 1; prev >= 0; --prev) {
-                const DWORD f = GetLineFlags(prev, 0);
-                if (f & kScreenLineGap)
-                    continue;
-                continues = (f & kLineNoLineEnd) != 0;
-                break;
-            }
-        }
-        const int textLine = ConvertLineIndex(line, true, false);
-        if (!continues && textLine >= 0) {
-            CString number;
-            number.Format(L"%d", textLine + 1);
-            CFont* oldFont = m_pLineNumberFont && m_pLineNumberFont->m_hObject ? dc->SelectObject(m_pLineNumberFont.get())
-                                                                                : nullptr;
-            const COLORREF oldText = dc->SetTextColor(kLineNumberText);
-            const int oldMode = dc->SetBkMode(TRANSPARENT);
-            const int width = GetStringWidth(dc, number);
-            const int x = m_bMarginLeft ? numbers.right - width - 1 : numbers.left + 1;
-            dc->ExtTextOut(x, numbers.top, ETO_CLIPPED, &numbers, number.GetString(),
-                           static_cast<UINT>(number.GetLength()), nullptr);
-            dc->SetBkMode(oldMode);
-            dc->SetTextColor(oldText);
-            if (oldFont)
-                dc->SelectObject(oldFont);
-        }
-    }
+    if (line >= 0 && line < GetLineCount())
+        DrawLineNumber(dc, numbers, line);
     if (strip.IsRectEmpty())
         return;
     dc->FillSolidRect(&strip, m_opt.selectionMargin ? RGB(230, 230, 230) : GetColorByIndex(kColorBackground));
