@@ -7,6 +7,7 @@
 #include "app/ui/VxCodeApp.h"
 #include "app/ui/VxCodeDoc.h"
 #include "compare/ui/CompareWindows.h"
+#include "compare/ui/DiffmarkView.h"
 #include "folder/ui/TwoDirsFrame.h"
 #include "platform/ui/docview/WinMain.h"
 #include "settings/ui/OptionsSheet.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
                                RUNTIME_CLASS(CTwoDirsView));
     CMainFrame::SetOptionsSheetHook([](CWnd* owner, int startPage) { RunOptionsSheet(owner, startPage); });
     CMainFrame::SetSnapshotHook([](CWnd* owner) { dyvex::snapshot::RunSnapshotTool(owner); });
+    CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
     CVxCodeApp app;
     app.SetArguments(std::move(args));
     return AfxWinMain(argc, argv);

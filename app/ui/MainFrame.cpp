@@ -164,7 +164,19 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
     ON_COMMAND_RANGE(ID_HELP_RELEASE_NOTES, ID_HELP_RELEASE_NOTES, &CMainFrame::OnHelpPage)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame()
+namespace {
+CMainFrame::DiffmarkPaneFactory g_diffmarkPaneFactory = nullptr;
+
+CDockablePane* NewDiffmarkPane()
+{
+    CDockablePane* pane = g_diffmarkPaneFactory ? g_diffmarkPaneFactory() : nullptr;
+    return pane ? pane : new CDockablePane;
+}
+} // namespace
+
+void CMainFrame::SetDiffmarkPaneFactory(DiffmarkPaneFactory factory) { g_diffmarkPaneFactory = factory; }
+
+CMainFrame::CMainFrame() : m_pDiffmarkPane(NewDiffmarkPane()), m_DiffmarkView(*m_pDiffmarkPane)
 {
     LinkMainFrameResources();
     if (auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp()))

@@ -124,6 +124,10 @@ public:
     // its command is disabled.
     using OptionsSheetHook = void (*)(CWnd* owner, int startPage);
     using SnapshotHook = void (*)(CWnd* owner);
+    // Makes the pane that lists the diffmarks of the active compare; without one the
+    // frame keeps an empty pane in its place.
+    using DiffmarkPaneFactory = CDockablePane* (*)();
+    static void SetDiffmarkPaneFactory(DiffmarkPaneFactory factory);
     static void SetOptionsSheetHook(OptionsSheetHook hook);
     static void SetSnapshotHook(SnapshotHook hook);
 
@@ -261,7 +265,8 @@ private:
     int m_nProgressLower = 0;
     int m_nProgressUpper = 0;
     CDockablePane m_FunctionView;
-    CDockablePane m_DiffmarkView;
+    std::unique_ptr<CDockablePane> m_pDiffmarkPane; // owns what m_DiffmarkView names
+    CDockablePane& m_DiffmarkView;
     HICON m_hPaneIcons[2] = {nullptr, nullptr}; // the panes' small icons, owned
     CMenu m_FilterMenu;
     int m_StatusValues[4] = {0, 0, 0, 0};

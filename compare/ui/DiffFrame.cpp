@@ -8,6 +8,7 @@
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/CompareReportSource.h"
 #include "compare/ui/CompareReports.h"
+#include "compare/ui/DiffmarkView.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/docview/View.h"
 #include "res/Resource.h"
@@ -21,6 +22,11 @@ BEGIN_MESSAGE_MAP(CDiffFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_VIEW_CURSOR_LINE, &CDiffFrame::OnViewCursorLine)
+ON_WM_MDIACTIVATE()
+ON_MESSAGE(WM_GOTO_DIFFMARK, &CDiffFrame::OnGoToDiffmark)
+ON_MESSAGE(kMsgGoToLine, &CDiffFrame::OnGoToLineMessage)
+ON_COMMAND(kIdGoToLine, &CDiffFrame::OnGoToLine)
+ON_UPDATE_COMMAND_UI(kIdGoToLine, &CDiffFrame::OnUpdateGoToLine)
 ON_COMMAND(kIdSaveLeft, &CDiffFrame::OnSaveLeft)
 ON_COMMAND(kIdSaveRight, &CDiffFrame::OnSaveRight)
 ON_COMMAND(kIdSaveBoth, &CDiffFrame::OnSaveBoth)
@@ -179,6 +185,8 @@ CDiffFrame::~CDiffFrame() = default;
 void CDiffFrame::OnDestroy()
 {
     // The document goes with its last view, before this frame: it must not call back.
+    // Nor may the main frame's panes keep pointing at it or at this frame.
+    LetGoOfDiffmarkPane(m_pDoc);
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
     m_pDoc = nullptr;

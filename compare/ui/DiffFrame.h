@@ -17,6 +17,7 @@
 
 class CCodeMergeDoc;
 class CCodeMergeView;
+class CDiffmarkView;
 
 // Control ids of the frame.
 enum : UINT {
@@ -30,6 +31,9 @@ enum : UINT {
     kIdSaveRight = 33001,
     kIdSaveBoth = 33005,
     kIdSwitchLayout = 33018,
+    kIdGoToLine = 32939,
+    // Sent by the frame to itself with the 1-based line and the side (0 left, 1 right).
+    kMsgGoToLine = WM_USER + 52,
 };
 
 // The layout tables of the frame, chosen by the overview bar's placement (1 left,
@@ -93,9 +97,9 @@ public:
     bool IsEditAllowed() override { return CanEdit(); }
     int GetStatusValue(UINT pane) override;
     void SetStatusValue(UINT pane, int value) override;
-    void ResetPanes(bool repaint) override {}
-    void ActivateDocument(CBaseMergeDoc* doc) override {}
-    void DetachFunctionView(CBaseMergeDoc* doc) override {}
+    void ResetPanes(bool repaint) override;
+    void ActivateDocument(CBaseMergeDoc* doc) override;
+    void DetachFunctionView(CBaseMergeDoc* doc) override;
     void ShowDocInFunctionView(CBaseMergeDoc* doc) override {}
     bool IsUnifiedDiffOutputMode() override;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
@@ -103,7 +107,7 @@ public:
     IOverviewBar* GetOverviewBar() override { return nullptr; }
     void ClearPairItemMaps() override {}
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
-    void RefreshDiffmarkPane() override {}
+    void RefreshDiffmarkPane() override;
     bool SaveSideCommand(bool bLeft) override;
     bool AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
                         bool& saveRight) override;
@@ -116,6 +120,11 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     LRESULT OnViewCursorLine(WPARAM wParam, LPARAM lParam);
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    LRESULT OnGoToDiffmark(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGoToLineMessage(WPARAM wParam, LPARAM lParam);
+    void OnGoToLine();
+    void OnUpdateGoToLine(CCmdUI* cmdUI);
     void OnSaveLeft();
     void OnSaveRight();
     void OnSaveBoth();
@@ -131,6 +140,9 @@ private:
     int OverviewBarAlign() const;
     int OverviewBarWidth() const;
     void ReparentViews(CExSplitterWnd& to, bool stacked);
+    // The main frame's diffmark pane, when the program gave it the real one.
+    static CDiffmarkView* HostedDiffmarkPane();
+    void LetGoOfDiffmarkPane(CBaseMergeDoc* doc);
 
     CCodeMergeDoc* m_pDoc = nullptr;
     int m_nLayoutMode = 0;
