@@ -3,6 +3,7 @@
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/3WayMergeView.h"
 #include "compare/ui/3WaysFrame.h"
+#include "compare/ui/CompareWindows.h"
 #include "platform/base/Accel.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/Resources.h"
@@ -56,27 +57,18 @@ const dyvex::MenuRegistration kThreeWayMenu(
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
                   }),
-        MenuPopup(L"&Help",
-                  {
-                      MenuCommand(L"Local Help", ID_HELP_LOCAL),
-                      MenuCommand(L"&About Dyvex...", ID_APP_ABOUT),
-                  }),
+        CompareTabHelpMenu(),
     });
 
-const dyvex::AcceleratorRegistration kThreeWayKeys(IDR_THREEWAYMERGE,
-                                                    {
-                                                        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
-                                                        {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-                                                        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
-                                                        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-                                                        {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
-                                                        {FVIRTKEY | FCONTROL, 'A', ID_EDIT_SELECT_ALL},
-                                                        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
-                                                        {FVIRTKEY | FALT, VK_PRIOR, ID_GO_PREVIOUS_CONFLICT},
-                                                        {FVIRTKEY | FALT, VK_NEXT, ID_GO_NEXT_CONFLICT},
-                                                        {FVIRTKEY | FALT, VK_UP, ID_GO_PREVIOUS_DIFF},
-                                                        {FVIRTKEY | FALT, VK_DOWN, ID_GO_NEXT_DIFF},
-                                                    });
+std::vector<ACCEL> ThreeWayKeys()
+{
+    std::vector<ACCEL> keys = CompareTabKeys();
+    keys.push_back({FVIRTKEY | FALT, VK_PRIOR, ID_GO_PREVIOUS_CONFLICT});
+    keys.push_back({FVIRTKEY | FALT, VK_NEXT, ID_GO_NEXT_CONFLICT});
+    return keys;
+}
+
+const dyvex::AcceleratorRegistration kThreeWayKeys(IDR_THREEWAYMERGE, ThreeWayKeys());
 
 } // namespace
 

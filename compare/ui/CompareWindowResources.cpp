@@ -7,6 +7,25 @@
 #include "platform/base/VirtualKeys.h"
 #include "res/Resource.h"
 
+std::vector<ACCEL> CompareTabKeys()
+{
+    return {
+        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},     {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},     {FVIRTKEY | FCONTROL, 'A', ID_EDIT_SELECT_ALL},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},     {FVIRTKEY | FALT, VK_UP, ID_GO_PREVIOUS_DIFF},
+        {FVIRTKEY | FALT, VK_DOWN, ID_GO_NEXT_DIFF},
+    };
+}
+
+dyvex::MenuTemplateItem CompareTabHelpMenu()
+{
+    return dyvex::MenuPopup(L"&Help", {
+                                          dyvex::MenuCommand(L"Local Help", ID_HELP_LOCAL),
+                                          dyvex::MenuCommand(L"&About Dyvex...", ID_APP_ABOUT),
+                                      });
+}
+
 namespace {
 
 using dyvex::MenuCommand;
@@ -65,25 +84,10 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Options...", ID_TOOLS_OPTIONS),
                       MenuCommand(L"Snapshot...", ID_TOOLS_SNAPSHOT),
                   }),
-        MenuPopup(L"&Help",
-                  {
-                      MenuCommand(L"Local Help", ID_HELP_LOCAL),
-                      MenuCommand(L"&About Dyvex...", ID_APP_ABOUT),
-                  }),
+        CompareTabHelpMenu(),
     });
 
-const dyvex::AcceleratorRegistration kFileCompareKeys(IDR_FILECOMPARE,
-                                                       {
-                                                           {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
-                                                           {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-                                                           {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
-                                                           {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-                                                           {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
-                                                           {FVIRTKEY | FCONTROL, 'A', ID_EDIT_SELECT_ALL},
-                                                           {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
-                                                           {FVIRTKEY | FALT, VK_UP, ID_GO_PREVIOUS_DIFF},
-                                                           {FVIRTKEY | FALT, VK_DOWN, ID_GO_NEXT_DIFF},
-                                                       });
+const dyvex::AcceleratorRegistration kFileCompareKeys(IDR_FILECOMPARE, CompareTabKeys());
 
 } // namespace
 
