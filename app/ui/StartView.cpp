@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "platform/base/Resources.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/dialogs/DataExchange.h"
-#include "platform/ui/dialogs/FileDialog.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
@@ -124,16 +124,14 @@ std::vector<THistoryItem*> HistoryNewestFirst()
     return items;
 }
 
-// Files picked for a start page whose boxes are empty, in order; none when cancelled.
+// The files and folders picked for a start page whose boxes are empty, in list order;
+// none when cancelled or when nothing was selected in the list.
 std::vector<CString> RunStartPicker(CWnd* parent)
 {
-    std::vector<CString> paths;
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, nullptr, parent);
+    CFileDlgEx dialog(CString(), parent);
     if (dialog.DoModal() != IDOK)
-        return paths;
-    for (POSITION pos = dialog.GetStartPosition(); pos;)
-        paths.push_back(dialog.GetNextPathName(pos));
-    return paths;
+        return {};
+    return dialog.GetPickedPaths();
 }
 
 bool AskYesNo(const CString& text, UINT icon)

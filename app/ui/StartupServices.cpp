@@ -1,6 +1,7 @@
 #include "app/ui/StartupServices.h"
 
 #include "app/LanguageSettings.h"
+#include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "diff/EngineLineHasher.h"
@@ -111,6 +112,7 @@ void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupSe
     dyvex::RefreshMailModule();
     dyvex::ui::InitializeUi();
     dyvex::ui::InstallFileOperationUi();
+    SetFileOrFolderPicker(&CFileDlgEx::Pick);
     CAppSettings::SetExtendedTooltipHook(&ApplyTooltips);
     settings.ApplyExtendedTooltips();
     CVxTextView::SetActiveViewHook(&ActiveTextView);
@@ -119,6 +121,7 @@ void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupSe
 void RemoveStartupServices(TStartupServices& services)
 {
     CVxTextView::SetActiveViewHook(nullptr);
+    SetFileOrFolderPicker(nullptr);
     CAppSettings::SetExtendedTooltipHook(nullptr);
     SetLineEndWarning(nullptr);
     SetLanguageLookup(nullptr);

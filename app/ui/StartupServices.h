@@ -29,9 +29,10 @@ struct TStartupServices {
 
 // Installs the paths and settings objects, the row mapper, the line hasher, the
 // statement comparer, the language look-up over the program folder's settings file, the
-// line-ending question, the font maker, the XML document class, the mail module, the
-// file-operation dialogs, the window layer's user interface and the two hooks. The main
-// frame and the application's services install themselves when they are made.
+// line-ending question, the path boxes' file-or-folder picker, the font maker, the XML
+// document class, the mail module, the file-operation dialogs, the window layer's user
+// interface and the two hooks. The main frame and the application's services install
+// themselves when they are made.
 void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupServices& services);
 // Takes back what InstallStartupServices installed (tests; the end of the program).
 void RemoveStartupServices(TStartupServices& services);

@@ -10,6 +10,7 @@
 
 #include "FakeFrames.h"
 #include "app/LoopbackPeer.h"
+#include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartView.h"
 #include "app/ui/VxCodeApp.h"
@@ -290,4 +291,34 @@ TEST_F(StartViewTest, CollapseAndExpandAllGroups)
     EXPECT_FALSE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
     view->SendMessage(WM_COMMAND, ID_HISTORY_EXPAND_ALL, 0);
     EXPECT_TRUE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(StartViewTest, OpenWithEmptyBoxesRunsThePickerAndFillsWhatWasPicked)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    const CString file = MakeFile(L"start-picked.txt");
+    {
+        // Cancelled: nothing is filled and nothing opens.
+        dyvex::test::ScriptedResponder responder;
+        responder.AnswerDialog(IDCANCEL);
+        fake::Events().clear();
+        view->OnOpen();
+        EXPECT_EQ(responder.dialogsAsked.size(), 1u);
+        EXPECT_TRUE(fake::Events().empty());
+    }
+    dyvex::test::ScriptedResponder responder;
+    responder.OnNextDialog([&](dyvex::DialogRequest& request) {
+        auto& picker = *static_cast<CFileDlgEx*>(request.dialog);
+        picker.GoToPath(file); // selects it in the list
+        picker.GetList().SetFocus();
+        return IDOK;
+    });
+    view->OnOpen();
+    UiTestHarness::Get().Pump();
+    CString first, second;
+    view->PathBox(0).GetWindowText(first);
+    view->PathBox(1).GetWindowText(second);
+    EXPECT_TRUE(first == file);
+    EXPECT_TRUE(second.IsEmpty());
 }
