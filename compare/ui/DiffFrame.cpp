@@ -554,6 +554,9 @@ bool CDiffFrame::WriteReportFile(LPCWSTR path, int format, BOOL newFile)
         return false;
     CCompareReportSource source(*m_pDoc, m_pLeftView, m_pRightView);
     CMainFrame* main = GetMainFrameWnd();
+    // A pair of a folder's unified diff adds its part to the report the folder began.
+    if (main && main->IsFolderReportRunning())
+        return AppendCompareUnifiedDiff(&source, path);
     // The unattended run of one pair always writes a new unified diff, whatever the
     // options say; the joined reports of several tabs follow the options.
     const bool unattended = main && main->IsUnifiedDiffOutputMode() && !main->HasSeveralFileCompares();
