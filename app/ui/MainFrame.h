@@ -158,6 +158,9 @@ public:
     // A file compare opened with the unified-diff flag has written its report (or
     // failed to). The run ends with it; an automation run closes the program.
     void UnifiedDiffWritten(bool succeeded);
+    // While a folder compare writes its unified diff: each file compare it opens
+    // appends its pair, and the run goes on after it (its failure is kept for the end).
+    bool IsFolderReportRunning() const { return m_bFolderReportRunning; }
     // Ends an automation run: the program closes with the exit status.
     void EndAutomationRun(int exitStatus);
     // The exit status of the process, once an automation run decided it.
@@ -276,6 +279,8 @@ private:
     UINT m_nAppLook = 217;
     CUnifiedDiffRun m_Run;
     int m_nRunExitStatus = 0;
+    bool m_bFolderReportRunning = false;
+    bool m_bFolderReportFailed = false;
     CLanguageSettings* m_pLanguageSettings = nullptr; // owned by the application
     std::unique_ptr<dyvex::update::CPadDownload> m_pPadDownload;
     std::time_t m_PadFileTime = 0; // of the product-description file shown last

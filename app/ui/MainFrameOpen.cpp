@@ -420,6 +420,10 @@ void CMainFrame::UnifiedDiffWritten(bool succeeded)
 {
     if (!m_Run.IsOutputMode())
         return;
+    if (m_bFolderReportRunning) {
+        m_bFolderReportFailed = m_bFolderReportFailed || !succeeded;
+        return;
+    }
     if (succeeded)
         succeeded = EndReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat);
     if (!succeeded)
@@ -545,8 +549,9 @@ void CMainFrame::OnUnifiedDiffFolder()
     CVxMDIChildWndEx* folder = GetActiveChild();
     if (folder == nullptr || folder->GetChildKind() != kChildFolderCompare)
         return;
-    CAppSettings* settings = GetAppSettings();
-    const int format = settings ? settings->ReportFileFormat : 0;
+    // A folder's report is a unified diff whatever the report options say: plain
+    // UTF-8 that the patch tools apply.
+    const int format = 1;
     CString report = ReportPathOfCommand(format);
     if (report.IsEmpty())
         return;
@@ -558,7 +563,7 @@ void CMainFrame::OnUnifiedDiffFolder()
             return;
         }
     }
-    if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
+    if (!BeginPlainReportFile(report))
         return;
     m_Run.UnifiedDiffFileName = report;
     m_Run.UnifiedDiffFormat = format;
@@ -568,7 +573,13 @@ void CMainFrame::OnUnifiedDiffFolder()
     CVxCodeApp* app = GetCodeApp();
     if (app)
         app->CloseAllFileCompareDocs();
-    const bool succeeded = folder->WriteUnifiedDiffReport();
+    // Each file compare opened for a pair appends to the report; the run ends here,
+    // after the last pair, not with the first compare that wrote.
+    m_bFolderReportRunning = true;
+    m_bFolderReportFailed = false;
+    const bool written = folder->WriteUnifiedDiffReport();
+    const bool succeeded = written && !m_bFolderReportFailed;
+    m_bFolderReportRunning = false;
     if (app)
         app->CloseAllFileCompareDocs();
     if (!EndReportFile(report, format))

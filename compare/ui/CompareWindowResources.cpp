@@ -46,6 +46,12 @@ const dyvex::MenuRegistration kFileCompareMenu(
                                     MenuCommand(L"Save Right File", ID_FILE_SAVE_RIGHT),
                                     MenuCommand(L"Save Both File", ID_FILE_SAVE_BOTH),
                                 }),
+                      MenuPopup(L"Save File As...",
+                                {
+                                    MenuCommand(L"Save Left File As ...", ID_FILE_SAVE_LEFT_AS),
+                                    MenuCommand(L"Save Right File As ...", ID_FILE_SAVE_RIGHT_AS),
+                                    MenuCommand(L"Save Both File As ...", ID_FILE_SAVE_BOTH_AS),
+                                }),
                       MenuCommand(L"Sample", ID_FILE_SAMPLE),
                       MenuSeparator(),
                       MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
@@ -58,8 +64,15 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE),
                       MenuCommand(L"&Undo\tCtrl+Z", ID_EDIT_UNDO),
                       MenuCommand(L"&Redo\tCtrl+Y", ID_EDIT_REDO),
+                      MenuCommand(L"Delete\tDel", ID_EDIT_DELETE),
                       MenuSeparator(),
+                      MenuCommand(L"Editable\tF2", ID_EDIT_EDITABLE),
+                      MenuCommand(L"Swap", ID_EDIT_SWAP),
                       MenuCommand(L"Refresh", ID_REFRESH),
+                      MenuSeparator(),
+                      MenuCommand(L"Find\tCtrl+F", ID_EDIT_FIND),
+                      MenuCommand(L"Replace\tCtrl+H", ID_EDIT_REPLACE),
+                      MenuSeparator(),
                       MenuPopup(L"Select...",
                                 {
                                     MenuCommand(L"Line", ID_EDIT_SELECT_LINE),
@@ -70,12 +83,45 @@ const dyvex::MenuRegistration kFileCompareMenu(
         MenuPopup(L"&View",
                   {
                       MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
+                      MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
                       MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
                       MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
                       MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
                   }),
+        MenuPopup(L"&Smart",
+                  {
+                      MenuCommand(L"Compare Whole File Originally", ID_COMPARE_WHOLE_FILE_ORIGINALLY),
+                      MenuPopup(L"Compare SameName Functions By...",
+                                {
+                                    MenuCommand(L"Left Order", ID_COMPARE_ORDER_LEFT),
+                                    MenuCommand(L"Right Order", ID_COMPARE_ORDER_RIGHT),
+                                    MenuCommand(L"Alphabetic Order ", ID_COMPARE_ORDER_ALPHABETIC),
+                                    MenuSeparator(),
+                                    MenuCommand(L"Allow Different Parameter Lists",
+                                                ID_COMPARE_ALLOW_DIFFERENT_PARAMETERS),
+                                    MenuCommand(L"Allow Different Parent like Class", ID_COMPARE_ALLOW_DIFFERENT_PARENT),
+                                }),
+                      MenuSeparator(),
+                      MenuCommand(L"Compare Word by Word", ID_COMPARE_WORD_BY_WORD),
+                      MenuCommand(L"Compare Character by Character", ID_COMPARE_CHAR_BY_CHAR),
+                      MenuSeparator(),
+                      MenuCommand(L"Show All Sections", ID_COMPARE_SHOW_ALL_SECTIONS),
+                      MenuCommand(L"Show Diff Sections", ID_COMPARE_SHOW_DIFF_SECTIONS),
+                      MenuCommand(L"Show Same Sections", ID_COMPARE_SHOW_SAME_SECTIONS),
+                      MenuPopup(L"Show Isolated Sections",
+                                {
+                                    MenuCommand(L"Show All Isolated Sections", ID_COMPARE_SHOW_ISOLATED_ALL),
+                                    MenuCommand(L"Show Left Isolated Sections", ID_COMPARE_SHOW_ISOLATED_LEFT),
+                                    MenuCommand(L"Show Right Isolated Sections", ID_COMPARE_SHOW_ISOLATED_RIGHT),
+                                }),
+                      MenuCommand(L"Show Diff Sections, no Isolated", ID_COMPARE_SHOW_DIFF_NO_ISOLATED),
+                      MenuSeparator(),
+                      MenuCommand(L"Ignore...", ID_COMPARE_IGNORE_OPTIONS),
+                  }),
         MenuPopup(L"&Go",
                   {
+                      MenuCommand(L"Line...\tCtrl+G", ID_GO_LINE),
+                      MenuSeparator(),
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
                   }),
@@ -87,7 +133,20 @@ const dyvex::MenuRegistration kFileCompareMenu(
         CompareTabHelpMenu(),
     });
 
-const dyvex::AcceleratorRegistration kFileCompareKeys(IDR_FILECOMPARE, CompareTabKeys());
+// The keys of the two-way tab beside those it shares with the merge tab.
+std::vector<ACCEL> FileCompareKeys()
+{
+    std::vector<ACCEL> keys = CompareTabKeys();
+    keys.insert(keys.end(), {
+                                {FVIRTKEY, VK_F2, ID_EDIT_EDITABLE},
+                                {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},
+                                {FVIRTKEY | FCONTROL, 'H', ID_EDIT_REPLACE},
+                                {FVIRTKEY | FCONTROL, 'G', ID_GO_LINE},
+                            });
+    return keys;
+}
+
+const dyvex::AcceleratorRegistration kFileCompareKeys(IDR_FILECOMPARE, FileCompareKeys());
 
 } // namespace
 

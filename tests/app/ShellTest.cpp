@@ -600,7 +600,8 @@ TEST_F(ShellTest, AFolderReportOfAnAutomationRunEndsWithSucceed)
         const std::wstring last = succeeds ? L"Succeed!\r\n" : L"Failed to write the unified diff.\r\n";
         ASSERT_GE(log.size(), last.size());
         EXPECT_EQ(log.substr(log.size() - last.size()), last);
-        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        // A folder's report is plain UTF-8 that the patch tools read: no byte-order mark.
+        EXPECT_NE(ReadAll(report).substr(0, 2), "\xFF\xFE");
         TearDown();
     }
 }
