@@ -124,6 +124,33 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuSeparator(),
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
+                      // ---- Merging and navigation ----
+                      MenuCommand(L"Next Diff File", ID_GO_NEXT_DIFF_FILE),
+                      MenuSeparator(),
+                      MenuCommand(L"Cursor Position", ID_GO_CURSOR_POSITION),
+                      MenuCommand(L"Paired Bracket", ID_GO_PAIRED_BRACKET),
+                  }),
+        // ---- Merging and partial compares ----
+        MenuPopup(L"&Merge",
+                  {
+                      MenuCommand(L"Copy to Left", ID_COMPARE_COPY_TO_LEFT),
+                      MenuCommand(L"Copy to Right", ID_COMPARE_COPY_TO_RIGHT),
+                      MenuSeparator(),
+                      MenuCommand(L"Run Auto-Merge...", ID_MERGE_RUN_AUTO_MERGE),
+                      MenuSeparator(),
+                      MenuCommand(L"New Block Diffmark\tF9", ID_MERGE_DIFFMARK_BLOCK),
+                      MenuCommand(L"New Section Diffmark", ID_MERGE_DIFFMARK_SECTION),
+                      MenuCommand(L"Remove All Diffmarks", ID_MERGE_REMOVE_ALL_DIFFMARKS),
+                      MenuSeparator(),
+                      MenuCommand(L"Copy All Diffmarks to Right", ID_MERGE_COPY_DIFFMARKS_RIGHT),
+                      MenuCommand(L"Copy All Diffmarks to Left", ID_MERGE_COPY_DIFFMARKS_LEFT),
+                      MenuCommand(L"Copy All to Right except Diffmarks", ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS),
+                      MenuCommand(L"Copy All to Left except Diffmarks", ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS),
+                  }),
+        MenuPopup(L"&Compare",
+                  {
+                      MenuCommand(L"Lines...", ID_COMPARE_LINES),
+                      MenuCommand(L"Sections...", ID_COMPARE_SECTIONS),
                   }),
         MenuPopup(L"&Tools",
                   {
@@ -142,6 +169,7 @@ std::vector<ACCEL> FileCompareKeys()
                                 {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},
                                 {FVIRTKEY | FCONTROL, 'H', ID_EDIT_REPLACE},
                                 {FVIRTKEY | FCONTROL, 'G', ID_GO_LINE},
+                                {FVIRTKEY, VK_F9, ID_MERGE_DIFFMARK_BLOCK},
                             });
     return keys;
 }

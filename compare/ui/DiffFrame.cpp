@@ -97,6 +97,38 @@ ON_COMMAND(ID_COMPARE_IGNORE_OPTIONS, &CDiffFrame::OnIgnoreOptions)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_IGNORE_OPTIONS, &CDiffFrame::OnUpdateEnabled)
 ON_COMMAND(kIdTodo, &CDiffFrame::OnTodo)
 ON_UPDATE_COMMAND_UI(kIdTodo, &CDiffFrame::OnUpdateEnabled)
+// ---- Merging, diffmarks, navigation and partial compares (DiffFrameMerge.cpp) ----
+ON_COMMAND(ID_COMPARE_COPY_TO_LEFT, &CDiffFrame::OnCopyToLeft)
+ON_COMMAND(ID_COMPARE_COPY_TO_RIGHT, &CDiffFrame::OnCopyToRight)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_TO_LEFT, &CDiffFrame::OnUpdateCopy)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_TO_RIGHT, &CDiffFrame::OnUpdateCopy)
+ON_COMMAND(ID_MERGE_RUN_AUTO_MERGE, &CDiffFrame::OnRunAutoMerge)
+ON_UPDATE_COMMAND_UI(ID_MERGE_RUN_AUTO_MERGE, &CDiffFrame::OnUpdateRunAutoMerge)
+ON_WM_TIMER()
+ON_COMMAND(ID_MERGE_DIFFMARK_BLOCK, &CDiffFrame::OnDiffmarkBlock)
+ON_UPDATE_COMMAND_UI(ID_MERGE_DIFFMARK_BLOCK, &CDiffFrame::OnUpdateDiffmarkBlock)
+ON_COMMAND(ID_MERGE_DIFFMARK_SECTION, &CDiffFrame::OnDiffmarkSection)
+ON_UPDATE_COMMAND_UI(ID_MERGE_DIFFMARK_SECTION, &CDiffFrame::OnUpdateDiffmarkSection)
+ON_COMMAND(ID_MERGE_REMOVE_ALL_DIFFMARKS, &CDiffFrame::OnRemoveAllDiffmarks)
+ON_UPDATE_COMMAND_UI(ID_MERGE_REMOVE_ALL_DIFFMARKS, &CDiffFrame::OnUpdateHasDiffmarks)
+ON_COMMAND(ID_MERGE_COPY_DIFFMARKS_RIGHT, &CDiffFrame::OnCopyDiffmarksRight)
+ON_COMMAND(ID_MERGE_COPY_DIFFMARKS_LEFT, &CDiffFrame::OnCopyDiffmarksLeft)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_DIFFMARKS_RIGHT, &CDiffFrame::OnUpdateHasDiffmarks)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_DIFFMARKS_LEFT, &CDiffFrame::OnUpdateHasDiffmarks)
+ON_COMMAND(ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS, &CDiffFrame::OnCopyAllRightExceptDiffmarks)
+ON_COMMAND(ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS, &CDiffFrame::OnCopyAllLeftExceptDiffmarks)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS, &CDiffFrame::OnUpdateHasDiffPairs)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS, &CDiffFrame::OnUpdateHasDiffPairs)
+ON_COMMAND(ID_GO_CURSOR_POSITION, &CDiffFrame::OnCursorPosition)
+ON_UPDATE_COMMAND_UI(ID_GO_CURSOR_POSITION, &CDiffFrame::OnUpdateCursorPosition)
+ON_COMMAND(ID_GO_PAIRED_BRACKET, &CDiffFrame::OnPairedBracket)
+ON_UPDATE_COMMAND_UI(ID_GO_PAIRED_BRACKET, &CDiffFrame::OnUpdatePairedBracket)
+ON_COMMAND(ID_GO_NEXT_DIFF_FILE, &CDiffFrame::OnNextDiffFile)
+ON_UPDATE_COMMAND_UI(ID_GO_NEXT_DIFF_FILE, &CDiffFrame::OnUpdateNextDiffFile)
+ON_COMMAND(ID_COMPARE_LINES, &CDiffFrame::OnCompareLines)
+ON_COMMAND(ID_COMPARE_SECTIONS, &CDiffFrame::OnCompareSections)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_SECTIONS, &CDiffFrame::OnUpdateCodeOriented)
+// ---- end of merging ----
 END_MESSAGE_MAP()
 
 // ---- Layout tables ------------------------------------------------------------------------
@@ -249,6 +281,7 @@ void CDiffFrame::OnDestroy()
     // The document goes with its last view, before this frame: it must not call back.
     // Nor may the main frame's panes keep pointing at it or at this frame.
     LetGoOfDiffmarkPane(m_pDoc);
+    CloseMergeWindows();
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
     m_pDoc = nullptr;
@@ -722,7 +755,12 @@ bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool, boo
     return true;
 }
 
-void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(WM_CLOSE); }
+void CDiffFrame::PostCloseAtEndOfBlocks()
+{
+    // Nothing is left to merge here: a running auto-merge ends with the tab.
+    KillTimer(kAutoMergeTimer);
+    PostMessage(WM_CLOSE);
+}
 
 // ---- Commands -----------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/ui/FolderCompareLink.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/CompareFrameServices.h"
 #include "controls/ComboBoxCustom.h"
@@ -20,6 +21,8 @@
 class CCodeMergeDoc;
 class CCodeMergeView;
 class CDiffmarkView;
+class CDlgAutoMerge;
+class CCodeObject;
 
 // Control ids of the frame.
 enum : UINT {
@@ -73,7 +76,10 @@ int ComputeFirstPaneSize(int layoutMode, int overviewBarAlign, int barWidth, CSi
 // The x of the middle between the two views.
 int ComputeSplitMiddle(int overviewBarAlign, int barWidth, int frameWidth);
 
-class CDiffFrame : public CVxMDIChildWndEx, public ICompareFrameServices, public IFindTextFrame {
+class CDiffFrame : public CVxMDIChildWndEx,
+                   public ICompareFrameServices,
+                   public IFindTextFrame,
+                   public IFolderLinkedCompare {
     DECLARE_DYNCREATE(CDiffFrame)
 public:
     CDiffFrame();
@@ -134,9 +140,9 @@ public:
     bool SaveSideCommand(bool bLeft) override;
     bool AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
                         bool& saveRight) override;
-    bool IsGoingToNextFile() override { return false; }
-    bool HasNextDiffFile() override { return false; }
-    void GoToNextDiffFile() override {}
+    bool IsGoingToNextFile() override { return m_bGoingToNextFile; }
+    bool HasNextDiffFile() override { return HasFolderLink(); }
+    void GoToNextDiffFile() override;
     void PostCloseAtEndOfBlocks() override;
 
     // ---- File, editing and compare-option commands --------------------------------
@@ -160,6 +166,67 @@ public:
     CVxEditView* GetCompareView(int side) override;
     CVxEditView* GetActiveEditView() override;
     void OnFindDialogDestroyed(CDlgFindText* dialog) override;
+    // ---- Merging, diffmarks, navigation and partial compares (DiffFrameMerge.cpp) ----
+    // The timer of the auto-merge steps, started and stopped by the auto-merge window.
+    static constexpr UINT_PTR kAutoMergeTimer = 1002;
+    CDlgAutoMerge* GetAutoMergeWindow() const { return m_pAutoMerge; }
+    // The window went away: the frame forgets it.
+    void ForgetAutoMergeWindow(CDlgAutoMerge* window);
+    // One step of the auto-merge: the next block is copied in the window's direction;
+    // the timer stops once nothing is left to copy.
+    void RunAutoMergeStep();
+    // The auto-merge window goes, and the folder compare forgets this frame.
+    void CloseMergeWindows();
+    // Whether a timer is the frame's own auto-merge timer, run then.
+    bool OnMergeTimer(UINT_PTR id);
+    // The folder compare that opened this compare, and the left item of its pair.
+    void SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem) override;
+    bool HasFolderLink() const { return m_pFolderLink && m_pLinkItem; }
+    IFolderCompareLink* GetFolderLink() const { return m_pFolderLink; }
+    // Partial compares in a new compare window, from private temporary files. Lines are
+    // 0-based; sides 0 left, 1 right. False when nothing was opened.
+    bool CompareLineRanges(int firstSide, int firstStart, int firstEnd, int secondSide, int secondStart,
+                           int secondEnd);
+    int CompareSections(int firstSide, CCodeObject* first, int secondSide, CCodeObject* second);
+    // The section the caret of the view lies in, null when none.
+    CCodeObject* SectionAtCaret(CCodeMergeView* view) const;
+    // The files of the last partial compare, as handed to the main frame.
+    const CString& GetLastPartialPath(int index) const { return m_lastPartial[index ? 1 : 0]; }
+
+protected:
+    void OnCopyToLeft();
+    void OnCopyToRight();
+    void OnUpdateCopy(CCmdUI* cmdUI);
+    void OnRunAutoMerge();
+    void OnUpdateRunAutoMerge(CCmdUI* cmdUI);
+    void OnTimer(UINT_PTR id);
+    void OnDiffmarkBlock();
+    void OnUpdateDiffmarkBlock(CCmdUI* cmdUI);
+    void OnDiffmarkSection();
+    void OnUpdateDiffmarkSection(CCmdUI* cmdUI);
+    void OnRemoveAllDiffmarks();
+    void OnUpdateHasDiffmarks(CCmdUI* cmdUI);
+    void OnCopyDiffmarksRight();
+    void OnCopyDiffmarksLeft();
+    void OnCopyAllRightExceptDiffmarks();
+    void OnCopyAllLeftExceptDiffmarks();
+    void OnUpdateHasDiffPairs(CCmdUI* cmdUI);
+    void OnCursorPosition();
+    void OnUpdateCursorPosition(CCmdUI* cmdUI);
+    void OnPairedBracket();
+    void OnUpdatePairedBracket(CCmdUI* cmdUI);
+    void OnNextDiffFile();
+    void OnUpdateNextDiffFile(CCmdUI* cmdUI);
+    void OnCompareLines();
+    void OnCompareSections();
+    void OnUpdateCodeOriented(CCmdUI* cmdUI);
+    // Whether Diffmark Block applies at the caret of the active view.
+    bool CanDiffmarkBlock();
+    bool CanDiffmarkSection();
+    CCodeMergeView* ActiveCodeView();
+    void AddDiffmarkToPane(int number);
+    bool OpenPartialCompare(const CString& first, const CString& second);
+    // ---- end of merging ---------------------------------------------------------------
 
 protected:
     void OnSize(UINT type, int cx, int cy);
@@ -265,4 +332,11 @@ private:
     void RunCompareModeSwitch(int mode);
     bool m_bSaveBothAs = false;
     CDlgFindText* m_pFindDialog = nullptr;
+    // ---- Merging, diffmarks, navigation and partial compares --------------------------
+    CDlgAutoMerge* m_pAutoMerge = nullptr;
+    IFolderCompareLink* m_pFolderLink = nullptr;
+    CEntityItem* m_pLinkItem = nullptr;
+    bool m_bGoingToNextFile = false;
+    CString m_lastPartial[2];
+    // ---- end of merging ---------------------------------------------------------------
 };
