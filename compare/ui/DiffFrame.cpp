@@ -18,6 +18,8 @@
 
 IMPLEMENT_DYNCREATE(CDiffFrame, CVxMDIChildWndEx)
 
+static const UINT kOverviewRangeMessage = GetOverviewRangeMessage();
+
 BEGIN_MESSAGE_MAP(CDiffFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
 ON_WM_DESTROY()
@@ -35,6 +37,12 @@ ON_COMMAND(kIdSwitchLayout, &CDiffFrame::OnSwitchLayout)
 ON_UPDATE_COMMAND_UI(kIdSaveLeft, &CDiffFrame::OnUpdateSaveLeft)
 ON_UPDATE_COMMAND_UI(kIdSaveRight, &CDiffFrame::OnUpdateSaveRight)
 ON_UPDATE_COMMAND_UI(kIdSaveBoth, &CDiffFrame::OnUpdateSaveBoth)
+// The overview bar and the report dialog.
+ON_REGISTERED_MESSAGE(kOverviewRangeMessage, &CDiffFrame::OnOverviewRange)
+ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnOverviewBarToggle)
+ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnUpdateOverviewBarToggle)
+ON_COMMAND(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnReportDialog)
+ON_UPDATE_COMMAND_UI(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnUpdateReportDialog)
 END_MESSAGE_MAP()
 
 // ---- Layout tables ------------------------------------------------------------------------
@@ -79,9 +87,8 @@ constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P s
 
 constexpr int kBarSlot = 100;
 
-// The overview bar is not drawn yet: until it is, its slot takes no room and the
-// splitter keeps its vertical bar whatever the placement, so the views always scroll.
-constexpr bool kOverviewBarDrawn = false;
+// Placed as a scroll bar (3, 4), the overview bar stands in for the views' vertical bar.
+constexpr bool kOverviewBarDrawn = true;
 
 DWORD SplitterScrollStyle(int align)
 {
@@ -250,6 +257,8 @@ BOOL CDiffFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
 
     if (!m_overviewBar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, kIdOverviewBar))
         return FALSE;
+    // Both views have one row for every row of the comparison, gap rows included.
+    m_overviewBar.SetRowCountSource([this] { return m_pLeftView ? m_pLeftView->GetLineCount() : 0; });
 
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
     for (auto [box, id, cue] : {std::tuple{&m_leftPath, kIdLeftPathBox, L"Left"},
@@ -345,8 +354,11 @@ void CDiffFrame::ApplyLayout()
 
 void CDiffFrame::UpdateOverviewBarSlot(bool relayout)
 {
+    const bool hidden = !kOverviewBarDrawn || OverviewBarAlign() == 5;
     if (TLayoutItem* item = m_layout.FindItem(kBarSlot))
-        item->row.size[0] = !kOverviewBarDrawn || OverviewBarAlign() == 5 ? 0 : OverviewBarWidth();
+        item->row.size[0] = hidden ? 0 : OverviewBarWidth();
+    if (m_overviewBar.m_hWnd)
+        m_overviewBar.ShowWindow(hidden ? SW_HIDE : SW_SHOW);
     if (relayout)
         RelayoutControls();
 }
@@ -417,6 +429,7 @@ void CDiffFrame::OnSize(UINT type, int cx, int cy)
             return;
         m_lastClient = CSize(cx, cy);
         RelayoutControls();
+        UpdateOverviewVisibleLines();
         return;
     }
     m_lastClient = CSize(0, 0);
@@ -605,6 +618,11 @@ void CDiffFrame::RefreshViews()
     for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
         if (view)
             view->RefreshStyle();
+    // The bar's placement or width may have changed, and its colours.
+    if (m_hWnd) {
+        ApplyLayout();
+        m_overviewBar.Refresh();
+    }
 }
 
 IMergeView* CDiffFrame::GetActiveMergeView()
@@ -680,10 +698,14 @@ void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(WM_CLOSE); }
 
 // ---- Commands -----------------------------------------------------------------------------
 
-LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM)
+LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM lParam)
 {
-    // The overview bar will follow it; for now the frame keeps the line.
     m_nCursorLine = static_cast<int>(wParam);
+    // 0: the caret moved to the line; 1: the view scrolled and the line is its top.
+    if (lParam == 0 || lParam == 1) {
+        UpdateOverviewVisibleLines();
+        m_overviewBar.SetCurrentLine(m_nCursorLine, lParam == 0, true);
+    }
     return 0;
 }
 

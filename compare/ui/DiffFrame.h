@@ -13,6 +13,7 @@
 #include "controls/ExSplitterWnd.h"
 #include "controls/LayoutGroup.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "compare/ui/OverviewBar.h"
 #include "platform/ui/controls/Static.h"
 
 class CCodeMergeDoc;
@@ -104,7 +105,7 @@ public:
     bool IsUnifiedDiffOutputMode() override;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override;
-    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    IOverviewBar* GetOverviewBar() override;
     void ClearPairItemMaps() override {}
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
     void RefreshDiffmarkPane() override;
@@ -115,6 +116,18 @@ public:
     bool HasNextDiffFile() override { return false; }
     void GoToNextDiffFile() override {}
     void PostCloseAtEndOfBlocks() override;
+
+    // ---- Overview bar and report dialog ---------------------------------------------
+    CLinesGraph& GetLinesGraph() { return m_overviewBar; }
+    // The bar takes the left view's visible rows as its band.
+    void UpdateOverviewVisibleLines();
+    // Scrolls both views so that the row is their top row (the bar's click or drag).
+    void ScrollViewsToRow(int row);
+    void OnOverviewBarToggle();
+    void OnUpdateOverviewBarToggle(CCmdUI* cmdUI);
+    void OnReportDialog();
+    void OnUpdateReportDialog(CCmdUI* cmdUI);
+    LRESULT OnOverviewRange(WPARAM wParam, LPARAM lParam);
 
 protected:
     void OnSize(UINT type, int cx, int cy);
@@ -148,7 +161,7 @@ private:
     int m_nLayoutMode = 0;
     CExSplitterWnd m_stacked;
     CExSplitterWnd m_sideBySide;
-    CStatic m_overviewBar;
+    CLinesGraph m_overviewBar;
     CCodeMergeView* m_pLeftView = nullptr;
     CCodeMergeView* m_pRightView = nullptr;
     CComboBoxCustom m_leftPath;
