@@ -8,6 +8,7 @@
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/3WayMergeDoc.h"
 #include "compare/CompareFrameServices.h"
+#include "compare/ui/OverviewBar.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "platform/ui/controls/MFCButton.h"
@@ -87,7 +88,7 @@ public:
     bool IsUnifiedDiffOutputMode() override { return false; }
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override { return false; }
-    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    IOverviewBar* GetOverviewBar() override;
     void ClearPairItemMaps() override {}
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
     void RefreshDiffmarkPane() override {}
@@ -113,6 +114,17 @@ private:
     void PlaceControls();
     void UpdateTitle();
     void ReparentInputViews(CExSplitterWnd& to, bool stacked);
+
+    // ---- The overview bar beside the panes ------------------------------------------
+public:
+    CLinesGraph& GetLinesGraph() { return m_overviewBar; }
+    void RefreshViews() override;
+
+private:
+    LRESULT OnOverviewRange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewCursorLine(WPARAM wParam, LPARAM lParam);
+    void UpdateOverviewVisibleLines();
+    CLinesGraph m_overviewBar;
 
     C3WayMergeDoc* m_pDoc = nullptr;
     CExSplitterWnd m_main;

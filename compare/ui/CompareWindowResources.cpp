@@ -53,6 +53,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
                                     MenuCommand(L"Save Both File As ...", ID_FILE_SAVE_BOTH_AS),
                                 }),
                       MenuCommand(L"Sample", ID_FILE_SAMPLE),
+                      MenuCommand(L"&Report Unified Diff for This Tab", ID_FILE_REPORT_UNIFIED_DIFF),
                       MenuSeparator(),
                       MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
                       MenuCommand(L"E&xit", ID_APP_EXIT),
@@ -84,6 +85,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
                   {
                       MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
                       MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
+                      MenuCommand(L"Overview Bar", ID_VIEW_OVERVIEW_BAR),
                       MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
                       MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
                       MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),

@@ -19,6 +19,8 @@
 
 IMPLEMENT_DYNCREATE(CDiffFrame, CVxMDIChildWndEx)
 
+static const UINT kOverviewRangeMessage = GetOverviewRangeMessage();
+
 BEGIN_MESSAGE_MAP(CDiffFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
 ON_WM_DESTROY()
@@ -129,6 +131,12 @@ ON_COMMAND(ID_COMPARE_LINES, &CDiffFrame::OnCompareLines)
 ON_COMMAND(ID_COMPARE_SECTIONS, &CDiffFrame::OnCompareSections)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_SECTIONS, &CDiffFrame::OnUpdateCodeOriented)
 // ---- end of merging ----
+// The overview bar and the report dialog.
+ON_REGISTERED_MESSAGE(kOverviewRangeMessage, &CDiffFrame::OnOverviewRange)
+ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnOverviewBarToggle)
+ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnUpdateOverviewBarToggle)
+ON_COMMAND(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnReportDialog)
+ON_UPDATE_COMMAND_UI(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnUpdateReportDialog)
 END_MESSAGE_MAP()
 
 // ---- Layout tables ------------------------------------------------------------------------
@@ -173,9 +181,8 @@ constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P s
 
 constexpr int kBarSlot = 100;
 
-// The overview bar is not drawn yet: until it is, its slot takes no room and the
-// splitter keeps its vertical bar whatever the placement, so the views always scroll.
-constexpr bool kOverviewBarDrawn = false;
+// Placed as a scroll bar (3, 4), the overview bar stands in for the views' vertical bar.
+constexpr bool kOverviewBarDrawn = true;
 
 DWORD SplitterScrollStyle(int align)
 {
@@ -345,6 +352,8 @@ BOOL CDiffFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
 
     if (!m_overviewBar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, kIdOverviewBar))
         return FALSE;
+    // Both views have one row for every row of the comparison, gap rows included.
+    m_overviewBar.SetRowCountSource([this] { return m_pLeftView ? m_pLeftView->GetLineCount() : 0; });
 
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
     for (auto [box, id, cue] : {std::tuple{&m_leftPath, kIdLeftPathBox, L"Left"},
@@ -440,8 +449,11 @@ void CDiffFrame::ApplyLayout()
 
 void CDiffFrame::UpdateOverviewBarSlot(bool relayout)
 {
+    const bool hidden = !kOverviewBarDrawn || OverviewBarAlign() == 5;
     if (TLayoutItem* item = m_layout.FindItem(kBarSlot))
-        item->row.size[0] = !kOverviewBarDrawn || OverviewBarAlign() == 5 ? 0 : OverviewBarWidth();
+        item->row.size[0] = hidden ? 0 : OverviewBarWidth();
+    if (m_overviewBar.m_hWnd)
+        m_overviewBar.ShowWindow(hidden ? SW_HIDE : SW_SHOW);
     if (relayout)
         RelayoutControls();
 }
@@ -512,6 +524,7 @@ void CDiffFrame::OnSize(UINT type, int cx, int cy)
             return;
         m_lastClient = CSize(cx, cy);
         RelayoutControls();
+        UpdateOverviewVisibleLines();
         return;
     }
     m_lastClient = CSize(0, 0);
@@ -703,6 +716,11 @@ void CDiffFrame::RefreshViews()
     for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
         if (view)
             view->RefreshStyle();
+    // The bar's placement or width may have changed, and its colours.
+    if (m_hWnd) {
+        ApplyLayout();
+        m_overviewBar.Refresh();
+    }
 }
 
 IMergeView* CDiffFrame::GetActiveMergeView()
@@ -764,10 +782,14 @@ void CDiffFrame::PostCloseAtEndOfBlocks()
 
 // ---- Commands -----------------------------------------------------------------------------
 
-LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM)
+LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM lParam)
 {
-    // The overview bar will follow it; for now the frame keeps the line.
     m_nCursorLine = static_cast<int>(wParam);
+    // 0: the caret moved to the line; 1: the view scrolled and the line is its top.
+    if (lParam == 0 || lParam == 1) {
+        UpdateOverviewVisibleLines();
+        m_overviewBar.SetCurrentLine(m_nCursorLine, lParam == 0, true);
+    }
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "controls/LayoutGroup.h"
 #include "platform/base/CommandIds.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "compare/ui/OverviewBar.h"
 #include "platform/ui/controls/Static.h"
 #include "text/ui/FindTextFrame.h"
 
@@ -133,7 +134,7 @@ public:
     bool IsUnifiedDiffOutputMode() override;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override;
-    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    IOverviewBar* GetOverviewBar() override;
     void ClearPairItemMaps() override {}
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
     void RefreshDiffmarkPane() override;
@@ -227,6 +228,17 @@ protected:
     void AddDiffmarkToPane(int number);
     bool OpenPartialCompare(const CString& first, const CString& second);
     // ---- end of merging ---------------------------------------------------------------
+    // ---- Overview bar and report dialog ---------------------------------------------
+    CLinesGraph& GetLinesGraph() { return m_overviewBar; }
+    // The bar takes the left view's visible rows as its band.
+    void UpdateOverviewVisibleLines();
+    // Scrolls both views so that the row is their top row (the bar's click or drag).
+    void ScrollViewsToRow(int row);
+    void OnOverviewBarToggle();
+    void OnUpdateOverviewBarToggle(CCmdUI* cmdUI);
+    void OnReportDialog();
+    void OnUpdateReportDialog(CCmdUI* cmdUI);
+    LRESULT OnOverviewRange(WPARAM wParam, LPARAM lParam);
 
 protected:
     void OnSize(UINT type, int cx, int cy);
@@ -298,7 +310,7 @@ private:
     int m_nLayoutMode = 0;
     CExSplitterWnd m_stacked;
     CExSplitterWnd m_sideBySide;
-    CStatic m_overviewBar;
+    CLinesGraph m_overviewBar;
     CCodeMergeView* m_pLeftView = nullptr;
     CCodeMergeView* m_pRightView = nullptr;
     CComboBoxCustom m_leftPath;

@@ -9,6 +9,8 @@
 #include "compare/ui/DiffFrame.h"
 #include "compare/ui/DiffmarkView.h"
 #include "compare/ui/DlgGoToLine.h"
+#include "compare/ui/DlgReport.h"
+#include "settings/AppSettings.h"
 
 namespace {
 
@@ -148,3 +150,62 @@ LRESULT CDiffFrame::OnGoToLineMessage(WPARAM wParam, LPARAM lParam)
         static_cast<CBaseMergeView*>(view)->GoToLine(line - 1, false, true, false, true, true);
     return 0;
 }
+
+// ---- The overview bar and the report dialog ------------------------------------------------
+
+IOverviewBar* CDiffFrame::GetOverviewBar() { return m_overviewBar.m_hWnd ? &m_overviewBar : nullptr; }
+
+void CDiffFrame::UpdateOverviewVisibleLines()
+{
+    if (!m_pLeftView || !m_pLeftView->m_hWnd || !m_overviewBar.m_hWnd)
+        return;
+    const int top = m_pLeftView->CVxTextView::GetTopLine();
+    const int count = std::max(m_pLeftView->CVxTextView::GetVisibleLineCount(), 1);
+    m_overviewBar.SetVisibleLines(top, top + count - 1);
+}
+
+void CDiffFrame::ScrollViewsToRow(int row)
+{
+    if (row < 0 || !m_pLeftView || !m_pRightView)
+        return;
+    CCodeMergeView* active = dynamic_cast<CCodeMergeView*>(GetActiveView());
+    // The other view first, so the active one, scrolled last, sets where both stand.
+    CCodeMergeView* other = active == m_pLeftView ? m_pRightView : m_pLeftView;
+    other->ScrollToLine(row, false, true);
+    if (active)
+        active->ScrollToLine(row, false, true);
+}
+
+LRESULT CDiffFrame::OnOverviewRange(WPARAM wParam, LPARAM)
+{
+    const auto* range = reinterpret_cast<const TOverviewRange*>(wParam);
+    if (!range || range->firstVisible < 0)
+        return 0;
+    ScrollViewsToRow(range->firstVisible);
+    return 0;
+}
+
+void CDiffFrame::OnOverviewBarToggle()
+{
+    CAppSettings* s = GetAppSettings();
+    if (!s)
+        return;
+    s->SetOverviewBarAlign(s->GeneralOverviewBarAlign == 5 ? s->m_nOverviewBarReturn : 5);
+    ApplyLayout();
+}
+
+void CDiffFrame::OnUpdateOverviewBarToggle(CCmdUI* cmdUI)
+{
+    CAppSettings* s = GetAppSettings();
+    cmdUI->SetCheck(s && s->GeneralOverviewBarAlign != 5);
+}
+
+void CDiffFrame::OnReportDialog()
+{
+    if (!m_pDoc)
+        return;
+    CFileReportDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CDiffFrame::OnUpdateReportDialog(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc != nullptr); }
