@@ -1,9 +1,9 @@
-// The link between a folder compare and the file compares it opened, so that a file
-// compare can move on to the next differing file of its folder compare (Go > Next Diff
-// File, and the end of the blocks). The folder compare implements IFolderCompareLink;
-// a file compare implements IFolderLinkedCompare and is given the link and the item
-// of the pair it shows right after it opened it. Neither library links the other:
-// both know only these two interfaces.
+// What a file compare opened from a folder compare may ask of it: the next differing
+// file pair after its own, the watchers held still around a save, and the pair decided
+// again once a side was saved. The folder compare hands the file compare its link
+// (CVxMDIChildWndEx::SetFolderLink) when it opens a pair and takes it back, with a null
+// link, when the folder compare goes; a file compare that goes first tells it through
+// RemoveLinkedFileCompare.
 #pragma once
 
 class CEntityItem;
@@ -11,27 +11,16 @@ class CVxMDIChildWndEx;
 
 class IFolderCompareLink {
 public:
-    // The next file pair after the left item that is not the same; null when none.
-    virtual CEntityItem* FindNextDifferentFile(CEntityItem* after) = 0;
-    // Opens the pair of the left item in the given file compare (which takes it over
-    // and is linked to it anew); false when nothing was opened.
-    virtual bool OpenFilePairIn(CEntityItem* leftItem, CVxMDIChildWndEx* fileCompare) = 0;
-    // Selects the pair's row in the folder compare's active tree and brings both rows
-    // into view.
-    virtual void RevealPair(CEntityItem* leftItem) = 0;
-    // The file compare goes away: the folder compare forgets it.
-    virtual void FileCompareClosed(CVxMDIChildWndEx* fileCompare) = 0;
-
-protected:
-    ~IFolderCompareLink() = default;
-};
-
-class IFolderLinkedCompare {
-public:
-    // The folder compare that opened this compare and the left item of its pair; null
-    // link (when the folder compare closes) unlinks.
-    virtual void SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem) = 0;
-
-protected:
-    ~IFolderLinkedCompare() = default;
+    virtual ~IFolderCompareLink() = default;
+    // A file pair after the item (the left item the file compare was opened for) whose
+    // state differs; the walk is the folder tree's, children before their folders.
+    virtual bool HasNextDifferentFile(const CEntityItem* after) const = 0;
+    // Opens that pair in the given file compare (reused), links it to the new pair and
+    // shows the pair selected in the folder trees; false when none follows.
+    virtual bool OpenNextDifferentFile(const CEntityItem* after, CVxMDIChildWndEx* fileCompare) = 0;
+    virtual void StopWatchers() = 0;
+    virtual void StartWatchers() = 0;
+    // A side of the pair was written: its entries are read again and the pair decided.
+    virtual void UpdatePairStatus(CEntityItem* leftItem) = 0;
+    virtual void RemoveLinkedFileCompare(CVxMDIChildWndEx* fileCompare) = 0;
 };

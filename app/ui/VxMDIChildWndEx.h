@@ -9,6 +9,8 @@
 #include "platform/ui/frames/MDIFrameWnd.h"
 
 class CVxTextView;
+class CEntityItem;
+class IFolderCompareLink;
 struct TLanguageRecord;
 
 // Which kind of tab a child is.
@@ -47,6 +49,11 @@ public:
     {
         return FALSE;
     }
+
+    // ---- A file compare opened from a folder compare ----------------------------------
+    // The folder compare it belongs to and the left items of the pair it shows (the
+    // second one when two entries of one side were compared); all null to drop the link.
+    virtual void SetFolderLink(IFolderCompareLink* folder, CEntityItem* first, CEntityItem* second) {}
 
     // ---- A folder compare --------------------------------------------------------------
     virtual bool CompareFolders(LPCWSTR left, LPCWSTR right) { return false; }

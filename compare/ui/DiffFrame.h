@@ -79,8 +79,7 @@ int ComputeSplitMiddle(int overviewBarAlign, int barWidth, int frameWidth);
 
 class CDiffFrame : public CVxMDIChildWndEx,
                    public ICompareFrameServices,
-                   public IFindTextFrame,
-                   public IFolderLinkedCompare {
+                   public IFindTextFrame {
     DECLARE_DYNCREATE(CDiffFrame)
 public:
     CDiffFrame();
@@ -181,7 +180,7 @@ public:
     // Whether a timer is the frame's own auto-merge timer, run then.
     bool OnMergeTimer(UINT_PTR id);
     // The folder compare that opened this compare, and the left item of its pair.
-    void SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem) override;
+    void SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem, CEntityItem* second) override;
     bool HasFolderLink() const { return m_pFolderLink && m_pLinkItem; }
     IFolderCompareLink* GetFolderLink() const { return m_pFolderLink; }
     // Partial compares in a new compare window, from private temporary files. Lines are

@@ -165,7 +165,17 @@ bool CDiffFrame::SaveSideCommand(bool bLeft)
     if (!ConfirmSaveOfMissingFile(bLeft))
         return false;
     CWaitCursor wait;
+    // The folder compare that opened this pair must not read our own save as a change
+    // made outside, and decides the pair again once it is written.
+    IFolderCompareLink* folder = HasFolderLink() ? GetFolderLink() : nullptr;
+    if (folder)
+        folder->StopWatchers();
     const bool saved = m_pDoc->SaveSide(bLeft, name);
+    if (folder) {
+        folder->StartWatchers();
+        if (saved)
+            folder->UpdatePairStatus(m_pLinkItem);
+    }
     for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
         if (view)
             view->InvalidateVisibleLines();

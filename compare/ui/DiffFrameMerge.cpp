@@ -333,7 +333,7 @@ void CDiffFrame::OnUpdatePairedBracket(CCmdUI* cmdUI)
     cmdUI->Enable(enable);
 }
 
-void CDiffFrame::SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem)
+void CDiffFrame::SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem, CEntityItem*)
 {
     m_pFolderLink = link;
     m_pLinkItem = link ? leftItem : nullptr;
@@ -360,14 +360,9 @@ void CDiffFrame::OnNextDiffFile()
     CMainFrame* main = GetMainFrameWnd();
     if (main && (!s || s->InertialJumpBtnNoMove))
         main->ClosingFlag = 1;
-    IFolderCompareLink* link = m_pFolderLink;
-    if (CEntityItem* next = link->FindNextDifferentFile(m_pLinkItem)) {
-        if (link->OpenFilePairIn(next, this)) {
-            m_pLinkItem = next;
-            link->RevealPair(next);
-        }
+    // The folder compare opens the next pair in this frame and links it to that pair.
+    if (m_pFolderLink->OpenNextDifferentFile(m_pLinkItem, this))
         return;
-    }
     const int whenNone = s ? s->GTWNNDF : 1;
     if (whenNone == 0)
         ::MessageBoxW(m_hWnd, L"No next diff file.", nullptr, MB_OK);
@@ -500,7 +495,7 @@ void CDiffFrame::CloseMergeWindows()
             delete window;
     }
     if (IFolderCompareLink* link = m_pFolderLink) {
-        SetFolderLink(nullptr, nullptr);
-        link->FileCompareClosed(this);
+        SetFolderLink(nullptr, nullptr, nullptr);
+        link->RemoveLinkedFileCompare(this);
     }
 }

@@ -187,7 +187,10 @@ TEST_F(TwoDirsFrameTest, ChangeOnDiskMarksTheSideInTheTitleAndRefreshClearsIt)
     frame->Refresh();
     EXPECT_EQ(frame->TabTitle(), L"a<-->b");
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
-    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"f.txt", "new.txt"}));
+    // The rows come in the stored sort order; both entries are there.
+    std::vector<std::string> rows = RowTexts(frame, 1);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"f.txt", "new.txt"}));
 }
 
 TEST_F(TwoDirsFrameTest, ClosingTheTabWhileReadingStopsTheReader)
@@ -245,7 +248,7 @@ TEST_F(TwoDirsFrameTest, DoubleClickReadsAnUnreadFolderPairAndOpensAFilePair)
     ASSERT_NE(fileRow, nullptr);
     left.SelectItem(fileRow);
     NMHDR header{left.m_hWnd, static_cast<UINT_PTR>(left.GetDlgCtrlID()), static_cast<UINT>(NM_DBLCLK)};
-    frame->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    left.GetParent()->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
     const auto& events = fake::Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
 }
@@ -288,6 +291,8 @@ TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
     EXPECT_EQ(stateOf("keep.txt"), kEntityStateDifferent);
 
     // A one-sided file copied over becomes a same pair because its bytes are.
+    // The selection was kept across the refresh: only the next entry is chosen now.
+    frame->Tree(0).SelectAll(FALSE);
     frame->Tree(0).SelectItem(rowOf(0, "only_left.txt"));
     EXPECT_TRUE(frame->CopySelectedToOtherSide(0));
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
@@ -296,6 +301,7 @@ TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
 
     // Deleting goes to the trash after the question, and the frame's own change does
     // not mark the side.
+    frame->Tree(0).SelectAll(FALSE);
     frame->Tree(0).SelectItem(rowOf(0, "gone.txt"));
     EXPECT_TRUE(frame->DeleteSelected(0));
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));

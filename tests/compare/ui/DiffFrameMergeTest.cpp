@@ -659,24 +659,30 @@ TEST_F(DiffFrameMergeTest, SectionsAreWrittenFromTheirOwnSidesUnderTheirNames)
 // A folder compare of the test's own: a list of items, some differing.
 class FakeFolderLink : public IFolderCompareLink {
 public:
-    CEntityItem* FindNextDifferentFile(CEntityItem* after) override
+    bool HasNextDifferentFile(const CEntityItem*) const override { return next != nullptr; }
+    bool OpenNextDifferentFile(const CEntityItem* after, CVxMDIChildWndEx* fileCompare) override
     {
         asked.push_back(after);
-        return next;
-    }
-    bool OpenFilePairIn(CEntityItem* item, CVxMDIChildWndEx* fileCompare) override
-    {
-        opened.push_back(item);
+        if (next == nullptr)
+            return false;
+        opened.push_back(next);
         openedIn = fileCompare;
+        // As the folder compare does: the reused frame is linked to the new pair.
+        if (fileCompare)
+            fileCompare->SetFolderLink(this, next, nullptr);
         return true;
     }
-    void RevealPair(CEntityItem* item) override { revealed.push_back(item); }
-    void FileCompareClosed(CVxMDIChildWndEx* fileCompare) override { closed = fileCompare; }
+    void StopWatchers() override { ++stops; }
+    void StartWatchers() override { ++starts; }
+    void UpdatePairStatus(CEntityItem* leftItem) override { updated.push_back(leftItem); }
+    void RemoveLinkedFileCompare(CVxMDIChildWndEx* fileCompare) override { closed = fileCompare; }
 
     CEntityItem* next = nullptr;
-    std::vector<CEntityItem*> asked, opened, revealed;
+    std::vector<const CEntityItem*> asked;
+    std::vector<CEntityItem*> opened, updated;
     CVxMDIChildWndEx* openedIn = nullptr;
     CVxMDIChildWndEx* closed = nullptr;
+    int stops = 0, starts = 0;
 };
 
 TEST_F(DiffFrameMergeTest, NextDiffFileOpensTheNextPairInThisFrame)
@@ -687,7 +693,7 @@ TEST_F(DiffFrameMergeTest, NextDiffFileOpensTheNextPairInThisFrame)
     CEntityItem* current = reinterpret_cast<CEntityItem*>(0x1000);
     CEntityItem* next = reinterpret_cast<CEntityItem*>(0x2000);
     link.next = next;
-    frame->SetFolderLink(&link, current);
+    frame->SetFolderLink(&link, current, nullptr);
     EXPECT_TRUE(Update(ID_GO_NEXT_DIFF_FILE).enabled);
     ASSERT_TRUE(Run(ID_GO_NEXT_DIFF_FILE));
     ASSERT_EQ(link.asked.size(), 1u);
@@ -695,11 +701,25 @@ TEST_F(DiffFrameMergeTest, NextDiffFileOpensTheNextPairInThisFrame)
     ASSERT_EQ(link.opened.size(), 1u);
     EXPECT_EQ(link.opened[0], next);
     EXPECT_EQ(link.openedIn, frame);
-    EXPECT_EQ(link.revealed.size(), 1u);
-    // The next step starts from the pair now shown.
+        // The next step starts from the pair now shown.
     ASSERT_TRUE(Run(ID_GO_NEXT_DIFF_FILE));
     EXPECT_EQ(link.asked.back(), next);
-    frame->SetFolderLink(nullptr, nullptr);
+    frame->SetFolderLink(nullptr, nullptr, nullptr);
+}
+
+TEST_F(DiffFrameMergeTest, ASaveOfALinkedPairHoldsTheWatchersAndDecidesThePairAgain)
+{
+    Open(kLeft, kRight);
+    FakeFolderLink link;
+    CEntityItem* current = reinterpret_cast<CEntityItem*>(0x1000);
+    frame->SetFolderLink(&link, current, nullptr);
+    PutCaret(0, BlockRow(0, 0));
+    ASSERT_TRUE(Run(ID_COMPARE_COPY_TO_RIGHT));
+    ASSERT_TRUE(frame->SaveSideCommand(false));
+    EXPECT_EQ(link.stops, 1);
+    EXPECT_EQ(link.starts, 1);
+    EXPECT_EQ(link.updated, std::vector<CEntityItem*>{current});
+    frame->SetFolderLink(nullptr, nullptr, nullptr);
 }
 
 TEST_F(DiffFrameMergeTest, NextDiffFileStopsWhenTheSaveIsCancelled)
@@ -708,7 +728,7 @@ TEST_F(DiffFrameMergeTest, NextDiffFileStopsWhenTheSaveIsCancelled)
     Open(kLeft, kRight);
     FakeFolderLink link;
     link.next = reinterpret_cast<CEntityItem*>(0x2000);
-    frame->SetFolderLink(&link, reinterpret_cast<CEntityItem*>(0x1000));
+    frame->SetFolderLink(&link, reinterpret_cast<CEntityItem*>(0x1000), nullptr);
     PutCaret(0, BlockRow(0, 0));
     ASSERT_TRUE(Run(ID_COMPARE_COPY_TO_RIGHT));
     ScriptedResponder responder;
@@ -717,7 +737,7 @@ TEST_F(DiffFrameMergeTest, NextDiffFileStopsWhenTheSaveIsCancelled)
     EXPECT_EQ(responder.asked.size(), 1u);
     EXPECT_TRUE(link.opened.empty()) << "the edits stay";
     EXPECT_TRUE(doc->GetRightBuffer()->IsModified());
-    frame->SetFolderLink(nullptr, nullptr);
+    frame->SetFolderLink(nullptr, nullptr, nullptr);
 }
 
 TEST_F(DiffFrameMergeTest, WithoutANextDiffFileTheOptionDecides)
@@ -732,7 +752,7 @@ TEST_F(DiffFrameMergeTest, WithoutANextDiffFileTheOptionDecides)
         settings.GTWNNDF = c.option;
         Open(kLeft, kRight);
         FakeFolderLink link;
-        frame->SetFolderLink(&link, reinterpret_cast<CEntityItem*>(0x1000));
+        frame->SetFolderLink(&link, reinterpret_cast<CEntityItem*>(0x1000), nullptr);
         ScriptedResponder responder;
         responder.Answer(IDOK);
         ASSERT_TRUE(Run(ID_GO_NEXT_DIFF_FILE));
