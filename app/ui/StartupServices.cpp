@@ -3,6 +3,7 @@
 #include "app/LanguageSettings.h"
 #include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/SmallDialogs.h"
 #include "app/ui/VxCodeApp.h"
 #include "diff/EngineLineHasher.h"
 #include "diff/StatementCompare.h"
@@ -10,6 +11,7 @@
 #include "parse/LanguageFileReader.h"
 #include "parse/LanguageLookup.h"
 #include "parse/LineHasher.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/base/UiHooks.h"
 #include "platform/net/Mail.h"
 #include "platform/net/XmlDom.h"
@@ -33,16 +35,16 @@ public:
         chosen = detected;
         if (dyvex::IsUnifiedDiffOutputModeOn() || !dyvex::GetUnifiedDiffLog().IsEmpty())
             return 2;
-        PromptRequest request;
-        request.kind = IDD_CRLF_WARNING_KIND;
-        request.caption = L"Inconsistent Line Endings";
-        request.message.Format(L"The file %s has inconsistent line endings from line %d.\n"
-                               L"Do you want to make all line endings alike?",
-                               fileName.GetString(), lineNumber);
-        request.type = MB_YESNO;
-        return AfxPrompt(request) == IDOK ? 1 : 2;
+        // The dialog lives on the user-interface thread; a load elsewhere keeps the file
+        // as it is rather than open a window there.
+        if (!dyvex::IsUiThread())
+            return 2;
+        CDlgCRLFWarning dialog(fileName, lineNumber, detected, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return 2;
+        chosen = dialog.GetChoice();
+        return 1;
     }
-    static constexpr UINT IDD_CRLF_WARNING_KIND = 419;
 };
 
 void ApplyTooltips(bool extended)

@@ -929,11 +929,13 @@ TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
     ASSERT_TRUE(Start());
     ILineEndWarning* warning = GetLineEndWarning();
     ASSERT_NE(warning, nullptr);
+    // The line-ending dialog, answered Yes with the style it offers.
     struct Yes : dyvex::IModalResponder {
-        PromptRequest seen;
-        int OnPrompt(PromptRequest& request) override
+        CString caption, fileName;
+        int OnDialog(dyvex::DialogRequest& request) override
         {
-            seen = request;
+            caption = request.caption;
+            request.dialog->GetDlgItemText(IDC_CRLF_FILE_NAME, fileName);
             return IDOK;
         }
     } yes;
@@ -942,14 +944,14 @@ TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
         TLineEndStyle chosen = kLineEndUnix;
         EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 1);
         EXPECT_EQ(chosen, kLineEndDos);
-        EXPECT_EQ(N(yes.seen.caption), "Inconsistent Line Endings");
-        EXPECT_NE(N(yes.seen.message).find("/src/mixed.c"), std::string::npos);
+        EXPECT_EQ(N(yes.caption), "Inconsistent Line Endings");
+        EXPECT_EQ(N(yes.fileName), "/src/mixed.c");
         // In a unified-diff run nobody is asked and the file stays as it is.
-        yes.seen = PromptRequest();
+        yes.caption.Empty();
         dyvex::SetUnifiedDiffOutputMode(true);
         EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 2);
         dyvex::SetUnifiedDiffOutputMode(false);
-        EXPECT_TRUE(yes.seen.caption.IsEmpty());
+        EXPECT_TRUE(yes.caption.IsEmpty());
     }
 }
 

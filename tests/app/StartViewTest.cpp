@@ -322,3 +322,82 @@ TEST_F(StartViewTest, OpenWithEmptyBoxesRunsThePickerAndFillsWhatWasPicked)
     EXPECT_TRUE(first == file);
     EXPECT_TRUE(second.IsEmpty());
 }
+
+TEST_F(StartViewTest, TheEditKeysActInThePathBoxWithTheFocus)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    CMFCEditBrowseCtrlEx* first = view->PathBox(0).GetBrowseControl();
+    CMFCEditBrowseCtrlEx* second = view->PathBox(1).GetBrowseControl();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto command = [&](UINT id) { view->SendMessage(WM_COMMAND, id, 0); };
+    auto text = [](CWnd* edit) {
+        CString t;
+        edit->GetWindowText(t);
+        return t;
+    };
+    first->SetWindowText(L"/a/left.c");
+    second->SetWindowText(L"/a/right.c");
+    first->SetFocus();
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_CUT);
+    EXPECT_TRUE(text(first).IsEmpty());
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ(text(first), CString(L"/a/left.c"));
+    second->SetFocus();
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ(text(second), CString(L"/a/left.c"));
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ(text(second), CString(L"/a/right.c"));
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_COPY);
+    first->SetFocus();
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ(text(first), CString(L"/a/right.c"));
+    // With the focus elsewhere on the page nothing is edited.
+    view->GetHistoryTree().SetFocus();
+    command(ID_EDIT_CUT);
+    EXPECT_EQ(text(first), CString(L"/a/right.c"));
+    EXPECT_EQ(text(second), CString(L"/a/right.c"));
+}
+
+TEST_F(StartViewTest, AHistoryEntryShowsItsPathsInATipAndAGroupShowsNone)
+{
+    CAppSettings* settings = GetAppSettings();
+    const CString a = MakeFile(L"start-tip-a.txt");
+    // A long second path: the tip holds 79 characters at most.
+    CString longName = L"start-tip-";
+    while (longName.GetLength() < 90)
+        longName += L"x";
+    const CString b = MakeFile(longName + L".txt");
+    settings->AddHistory2Way(a, b, 1);
+    CStartView* view = View();
+    view->FillHistoryTree();
+    Resize(1400, 900);
+    CHistoryTreeList& tree = view->GetHistoryTree();
+    HTREEITEM today = tree.GetRootItem();
+    HTREEITEM entry = tree.GetChildItem(today);
+    ASSERT_NE(entry, nullptr);
+
+    const CString full = a + L" <--> " + b;
+    EXPECT_EQ(tree.ToolTipText(entry), full.Left(79));
+    EXPECT_TRUE(tree.ToolTipText(today).IsEmpty());
+
+    auto restOn = [&](HTREEITEM node) {
+        CRect rect;
+        tree.GetItemRect(node, &rect, TRUE);
+        UiTestHarness::Get().MouseMove(tree.m_hWnd, rect.CenterPoint());
+        UiTestHarness::Get().AdvanceClock(700);
+        UiTestHarness::Get().Pump();
+        CString shown;
+        if (tree.GetToolTip().IsWindowVisible())
+            tree.GetToolTip().GetWindowText(shown);
+        return shown;
+    };
+    EXPECT_EQ(restOn(entry), full.Left(79));
+    EXPECT_TRUE(restOn(today).IsEmpty());
+    EXPECT_EQ(restOn(entry), full.Left(79));
+}
