@@ -6,6 +6,7 @@
 #include "app/ui/SmallDialogs.h"
 #include "app/ui/VxCodeApp.h"
 #include "diff/EngineLineHasher.h"
+#include "diff/SharedCompareOptions.h"
 #include "diff/StatementCompare.h"
 #include "diff/TextBufferLineSource.h"
 #include "parse/LanguageFileReader.h"
@@ -65,39 +66,15 @@ CVxTextView* ActiveTextView()
 TStartupServices::TStartupServices() = default;
 TStartupServices::~TStartupServices() = default;
 
-void FillCompareOptions(const CAppSettings& s, TCompareOptions& o)
-{
-    o.GeneralMaxMatchingCoef = s.GeneralMaxMatchingCoef;
-    o.GeneralMinLineCoef = s.GeneralMinLineCoef;
-    o.GeneralMinObjCoef = s.GeneralMinObjCoef;
-    o.GeneralMinWordCoef = s.GeneralMinWordCoef;
-    o.GeneralMaxLinesForOpt = s.GeneralMaxLinesForOpt;
-    o.GeneralMinKeywordMatchCoef = s.GeneralMinKeywordMatchCoef;
-    o.GeneralLineMatchUseLcs = s.GeneralLineMatchUseLcs != 0;
-    o.GeneralMatchSyntax = s.GeneralMatchSyntax != 0;
-    o.CanIgnoreLineInDiffBlock = s.CanIgnoreLineInDiffBlock != 0;
-    o.MatchMultiLine = s.MatchMultiLine != 0;
-    o.GenIsMatchGoodNameFunc = s.GenIsMatchGoodNameFunc != 0;
-    o.GenIsMatchGoodBodyFunc = s.GenIsMatchGoodBodyFunc != 0;
-    o.GenIsMatchDmnToBlk = s.GenIsMatchDmnToBlk != 0;
-    o.SELAMC = s.SELAMC != 0;
-    o.GeneralMatchingQuote = s.GeneralMatchingQuote != 0;
-    o.GeneralEnableInLineComparison = s.GeneralEnableInLineComparison != 0;
-    o.GIO = static_cast<TIgnoreFlags>(s.GIO);
-    const CAppSettings* settings = &s;
-    o.MatchIgnoreRegEx = [settings](LPCWSTR text) { return settings->MatchIgnoreRegEx(text); };
-}
-
 void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupServices& services)
 {
     SetAppPaths(&paths);
     SetAppSettings(&settings);
 
-    FillCompareOptions(settings, services.compareOptions);
+    LoadCompareOptions(settings, SharedCompareOptions());
     services.rowMapper = std::make_unique<CPairRowMapper>();
     SetPairRowMapper(services.rowMapper.get());
-    services.lineHasher = std::make_unique<CEngineLineHasher>(services.compareOptions);
-    SetLineHasher(services.lineHasher.get());
+    SetLineHasher(&SharedLineHasher());
     InstallStatementRangeComparer();
 
     CString settingsFile = CAppPaths::WithTrailingSeparator(paths.GetExeFolder()) + LANGUAGE_SETTINGS_FILE;
@@ -133,6 +110,5 @@ void RemoveStartupServices(TStartupServices& services)
     SetAppPaths(nullptr);
     services.lineEndWarning.reset();
     services.languageSettings.reset();
-    services.lineHasher.reset();
     services.rowMapper.reset();
 }
