@@ -227,6 +227,7 @@ protected:
     void AddDiffmarkToPane(int number);
     bool OpenPartialCompare(const CString& first, const CString& second);
     // ---- end of merging ---------------------------------------------------------------
+public:
     // ---- Overview bar and report dialog ---------------------------------------------
     CLinesGraph& GetLinesGraph() { return m_overviewBar; }
     // The bar takes the left view's visible rows as its band.
