@@ -694,14 +694,16 @@ TEST_F(DiffFrameCommandsTest, FindAndReplaceOpenOneWindowWithTheSelectedText)
     EXPECT_EQ(dialog->GetMode(), CDlgFindText::kModeReplace);
 }
 
-TEST_F(DiffFrameCommandsTest, AMissingSampleIsToldAndOpensNothing)
+// The sample pair lies beside the program (the build copies it there).
+TEST_F(DiffFrameCommandsTest, SampleOpensTheSamplePairInThisTab)
 {
     Open();
-    script.answers = {IDOK};
     Command(ID_FILE_SAMPLE);
-    ASSERT_EQ(script.asked.size(), 1u);
-    EXPECT_EQ(script.asked[0].Find(L"Cannot open sample file "), 0) << script.asked[0].GetString();
-    EXPECT_EQ(doc->GetLeftFileName(), leftPath);
+    ui().Pump();
+    EXPECT_TRUE(script.asked.empty());
+    EXPECT_EQ(Main()->MDIGetActive(), frame) << "the same tab";
+    EXPECT_TRUE(W(doc->GetLeftFileName()).ends_with(L"sample/file1.c")) << W(doc->GetLeftFileName());
+    EXPECT_TRUE(W(doc->GetRightFileName()).ends_with(L"sample/file2.c")) << W(doc->GetRightFileName());
 }
 
 } // namespace
