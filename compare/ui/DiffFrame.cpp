@@ -9,6 +9,7 @@
 #include "compare/ui/CompareReportSource.h"
 #include "compare/ui/CompareReports.h"
 #include "compare/ui/DiffmarkView.h"
+#include "compare/ui/WholeLineWnd.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/docview/View.h"
 #include "res/Resource.h"
@@ -194,6 +195,8 @@ void CDiffFrame::OnDestroy()
     // The document goes with its last view, before this frame: it must not call back.
     // Nor may the main frame's panes keep pointing at it or at this frame.
     LetGoOfDiffmarkPane(m_pDoc);
+    if (m_pWholeLine)
+        m_pWholeLine->DestroyWindow();
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
     m_pDoc = nullptr;
