@@ -4,6 +4,7 @@
 
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/DiffFrame.h"
+#include "compare/ui/LayoutRows.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/dialogs/DataExchange.h"
@@ -13,35 +14,12 @@
 
 namespace {
 
-// ---- The panes' rows ------------------------------------------------------------------
+using P = TLayoutPair;
+constexpr P U = kLayoutUnsetPair;
 
-struct P {
-    int a, b;
-};
-constexpr P U{kLayoutUnset, kLayoutUnset};
-
-// A row of the window's layout table from its ten constraint pairs.
 TLayoutRow Row(int control, P ref, P mode, P align, P pos, P sizeRef, P size, P maxSize, int kind, int nested)
 {
-    TLayoutRow r{};
-    r.controlId = control;
-    r.positionRef[0] = ref.a;
-    r.positionRef[1] = ref.b;
-    r.positionMode[0] = mode.a;
-    r.positionMode[1] = mode.b;
-    r.alignment[0] = align.a;
-    r.alignment[1] = align.b;
-    r.position[0] = pos.a;
-    r.position[1] = pos.b;
-    r.sizeRef[0] = sizeRef.a;
-    r.sizeRef[1] = sizeRef.b;
-    r.size[0] = size.a;
-    r.size[1] = size.b;
-    r.maxSize[0] = maxSize.a;
-    r.maxSize[1] = maxSize.b;
-    r.kind = kind;
-    r.childCount = nested;
-    return r;
+    return MakeLayoutRow(0, control, ref, mode, align, pos, sizeRef, size, maxSize, kind, nested);
 }
 
 const TLayoutGroupHeader kLineHeader{0, 0, {0, 0, 0, 0}, 0, 2};
