@@ -10,6 +10,8 @@
 #include "compare/ui/CompareReports.h"
 #include "compare/ui/DiffmarkView.h"
 #include "controls/EditBrowseCtrlEx.h"
+#include "compare/ui/LayoutRows.h"
+#include "compare/ui/WholeLineWnd.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/docview/View.h"
 #include "res/Resource.h"
@@ -143,40 +145,13 @@ END_MESSAGE_MAP()
 
 namespace {
 
-struct P {
-    int a, b;
-};
+using P = TLayoutPair;
 
-// A row from the values the tables name: the position reference, the position mode,
-// the alignment and the position, the size reference and the size; everything else is
-// unset or empty.
+// A row of the frame's tables, none of which limits a size.
 constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P sizeRef, P size, int kind,
                          int nested)
 {
-    TLayoutRow r{};
-    r.itemId = id;
-    r.controlId = control;
-    r.order = 0;
-    r.positionRef[0] = ref.a;
-    r.positionRef[1] = ref.b;
-    r.positionMode[0] = mode.a;
-    r.positionMode[1] = mode.b;
-    r.alignment[0] = align.a;
-    r.alignment[1] = align.b;
-    r.position[0] = pos.a;
-    r.position[1] = pos.b;
-    for (int& v : r.reserved)
-        v = kLayoutUnset;
-    r.sizeRef[0] = sizeRef.a;
-    r.sizeRef[1] = sizeRef.b;
-    r.size[0] = size.a;
-    r.size[1] = size.b;
-    r.minSize[0] = r.minSize[1] = kLayoutUnset;
-    r.maxSize[0] = r.maxSize[1] = kLayoutUnset;
-    r.inset = 0;
-    r.kind = kind;
-    r.childCount = nested;
-    return r;
+    return MakeLayoutRow(id, control, ref, mode, align, pos, sizeRef, size, kLayoutUnsetPair, kind, nested);
 }
 
 constexpr int kBarSlot = 100;
@@ -289,6 +264,8 @@ void CDiffFrame::OnDestroy()
     // Nor may the main frame's panes keep pointing at it or at this frame.
     LetGoOfDiffmarkPane(m_pDoc);
     CloseMergeWindows();
+    if (m_pWholeLine)
+        m_pWholeLine->DestroyWindow();
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
     m_pDoc = nullptr;

@@ -24,6 +24,7 @@ class CCodeMergeView;
 class CDiffmarkView;
 class CDlgAutoMerge;
 class CCodeObject;
+class CDlgLine;
 
 // Control ids of the frame.
 enum : UINT {
@@ -76,6 +77,8 @@ TDiffFrameLayout GetDiffFrameLayout(int overviewBarAlign);
 int ComputeFirstPaneSize(int layoutMode, int overviewBarAlign, int barWidth, CSize splitter, int frameWidth);
 // The x of the middle between the two views.
 int ComputeSplitMiddle(int overviewBarAlign, int barWidth, int frameWidth);
+// The whole-line window's left edge: centred on the pointer, kept on the screen.
+int ComputeWholeLineX(int pointerX, int width, int screenWidth);
 
 class CDiffFrame : public CVxMDIChildWndEx,
                    public ICompareFrameServices,
@@ -239,6 +242,25 @@ public:
     void OnReportDialog();
     void OnUpdateReportDialog(CCmdUI* cmdUI);
     LRESULT OnOverviewRange(WPARAM wParam, LPARAM lParam);
+
+    // ---- The whole-line window --------------------------------------------------------
+    static constexpr UINT kWholeLineTimer = 1001;
+    // The line the pointer rests on in a view's line numbers (-1: none). A new line
+    // hides the window (-1), updates a visible one at once, or starts the delay.
+    bool SetWholeLineHover(int line);
+    // Whether the options let the window open for the line: on at all, only for
+    // differing lines, only for lines cut off by the views.
+    bool ShouldShowWholeLine(int line);
+    bool IsLineWiderThanView(int line);
+    bool IsDiffLine(int line);
+    CDlgLine* GetWholeLineWindow() const { return m_pWholeLine; }
+    void ForgetWholeLineWindow(CDlgLine* window);
+    void OnWholeLineTimer();
+    void MoveWholeLineWindow();
+
+private:
+    CDlgLine* m_pWholeLine = nullptr;
+    int m_nHoverLine = -1;
 
 protected:
     void OnSize(UINT type, int cx, int cy);

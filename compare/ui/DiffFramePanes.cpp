@@ -10,6 +10,7 @@
 #include "compare/ui/DiffmarkView.h"
 #include "compare/ui/DlgGoToLine.h"
 #include "compare/ui/DlgReport.h"
+#include "compare/ui/WholeLineWnd.h"
 #include "settings/AppSettings.h"
 
 namespace {
@@ -209,3 +210,137 @@ void CDiffFrame::OnReportDialog()
 }
 
 void CDiffFrame::OnUpdateReportDialog(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc != nullptr); }
+
+// ---- The whole-line window ---------------------------------------------------------------
+
+namespace {
+
+void CALLBACK WholeLineTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
+{
+    if (auto* frame = dynamic_cast<CDiffFrame*>(CWnd::FromHandlePermanent(hwnd)))
+        frame->OnWholeLineTimer();
+}
+
+// Bits of a row's screen-line flags that say it differs.
+constexpr DWORD kDiffRowBits = 0x6C00000;
+
+} // namespace
+
+int ComputeWholeLineX(int pointerX, int width, int screenWidth)
+{
+    int x = 0;
+    if (pointerX >= width / 2)
+        x = pointerX + width / 2 >= screenWidth ? screenWidth - width - 1 : pointerX - width / 2;
+    return std::max(x, 0);
+}
+
+bool CDiffFrame::IsDiffLine(int line)
+{
+    if (line < 0)
+        return false;
+    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
+        if (view && line < view->GetLineCount() && (view->GetLineFlags(line, 0) & kDiffRowBits))
+            return true;
+    return false;
+}
+
+bool CDiffFrame::IsLineWiderThanView(int line)
+{
+    if (!m_pLeftView || !m_pRightView || line < 0 || line >= m_pLeftView->GetLineCount())
+        return false;
+    // -1: the view knows no length for the line; false: it fits; true: it is cut off.
+    auto wider = [line](CCodeMergeView* view) {
+        const int length = view->GetLineLength(line);
+        if (length < 0)
+            return -1;
+        const int columns = view->CVxTextView::GetVisibleColumnCount();
+        if (length > columns)
+            return 1;
+        CString expanded;
+        view->ExpandTabs(view->GetLineChars(line), 0, length, expanded);
+        return expanded.GetLength() > columns ? 1 : 0;
+    };
+    const int left = wider(m_pLeftView);
+    if (left != 0)
+        return left > 0;
+    return wider(m_pRightView) > 0;
+}
+
+bool CDiffFrame::ShouldShowWholeLine(int line)
+{
+    CAppSettings* s = GetAppSettings();
+    if (line < 0 || (s && !s->LineDlgShow))
+        return false;
+    if (s && s->LineDlgOnlyShowDiff && !IsDiffLine(line))
+        return false;
+    if ((!s || s->LineDlgOnlyShowIncompleted) && !IsLineWiderThanView(line))
+        return false;
+    return true;
+}
+
+bool CDiffFrame::SetWholeLineHover(int line)
+{
+    if (line == m_nHoverLine)
+        return false;
+    KillTimer(kWholeLineTimer);
+    m_nHoverLine = line;
+    const bool visible = m_pWholeLine && m_pWholeLine->m_hWnd && m_pWholeLine->IsWindowVisible();
+    if (line < 0) {
+        if (visible)
+            m_pWholeLine->ShowWindow(SW_HIDE);
+        return false;
+    }
+    if (visible) {
+        m_pWholeLine->SetLine(line);
+        MoveWholeLineWindow();
+    } else {
+        CAppSettings* s = GetAppSettings();
+        SetTimer(kWholeLineTimer, s ? static_cast<UINT>(s->LineDlgDelay) : 500u, &WholeLineTimerProc);
+    }
+    return true;
+}
+
+void CDiffFrame::OnWholeLineTimer()
+{
+    KillTimer(kWholeLineTimer);
+    if (m_nHoverLine < 0)
+        return;
+    if (!m_pWholeLine) {
+        auto* window = new CDlgLine(this);
+        if (!window->CreateForFrame(this)) {
+            delete window;
+            return;
+        }
+        m_pWholeLine = window;
+    }
+    m_pWholeLine->AttachToFrame(this);
+    m_pWholeLine->SetLine(m_nHoverLine);
+    MoveWholeLineWindow();
+    if (!m_pWholeLine->IsWindowVisible())
+        m_pWholeLine->ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+void CDiffFrame::MoveWholeLineWindow()
+{
+    if (!m_pWholeLine || !m_pWholeLine->m_hWnd || !m_pLeftView || m_nHoverLine < 0)
+        return;
+    // The window's bottom edge at the top of the hovered row of the left view.
+    CPoint row(0, (m_nHoverLine - m_pLeftView->CVxTextView::GetTopLine()) * m_pLeftView->GetLineHeight());
+    m_pLeftView->ClientToScreen(&row);
+    CPoint pointer;
+    ::GetCursorPos(&pointer);
+    CAppSettings* s = GetAppSettings();
+    const int width = s ? static_cast<int>(s->LineDlgWidth) : 600;
+    CRect window;
+    m_pWholeLine->GetWindowRect(&window);
+    const int x = ComputeWholeLineX(pointer.x, width, ::GetSystemMetrics(SM_CXSCREEN));
+    m_pWholeLine->SetPositioned(false);
+    m_pWholeLine->MoveWindow(x, row.y - window.Height(), width, window.Height());
+    m_pWholeLine->SetPositioned(true);
+}
+
+void CDiffFrame::ForgetWholeLineWindow(CDlgLine* window)
+{
+    if (m_pWholeLine == window)
+        m_pWholeLine = nullptr;
+}

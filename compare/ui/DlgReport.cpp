@@ -214,30 +214,32 @@ void CFileReportDlg::OnExport()
     CDialog::OnOK();
 }
 
-void CFileReportDlg::OnBrowse()
+CString CFileReportDlg::WriteTempReport()
 {
     if (!SaveChoices())
-        return;
+        return CString();
     CWaitCursor wait;
     const CString path = MakeReportTempFile();
     if (path.IsEmpty() || !WriteReport(path)) {
         TellWriteFailure();
-        return;
+        return CString();
     }
-    if (m_openPreview)
+    return path;
+}
+
+void CFileReportDlg::OnBrowse()
+{
+    const CString path = WriteTempReport();
+    if (!path.IsEmpty() && m_openPreview)
         m_openPreview(path);
 }
 
 void CFileReportDlg::OnEmail()
 {
-    if (!SaveChoices())
+    const CString path = WriteTempReport();
+    if (path.IsEmpty())
         return;
     CWaitCursor wait;
-    const CString path = MakeReportTempFile();
-    if (path.IsEmpty() || !WriteReport(path)) {
-        TellWriteFailure();
-        return;
-    }
     switch (SendMailWithAttachment(m_hWnd, path, L"code review")) {
     case SUCCESS_SUCCESS:
     case MAPI_USER_ABORT:

@@ -77,6 +77,9 @@ private:
     void SetChoice(int& member, int value);
     // A new private temporary file for a preview or a mail, empty when none could be made.
     CString MakeReportTempFile() const;
+    // The choices stored and the report written to a new temporary file: its path, or
+    // empty (the user told) when that failed.
+    CString WriteTempReport();
 
     CDiffFrame* m_pFrame;
 };

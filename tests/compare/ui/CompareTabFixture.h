@@ -63,8 +63,7 @@ protected:
         SetAppSettings(&settings);
         ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
         LinkCompareWindowResources();
-        tmpl = new CMultiDocTemplate(IDR_FILECOMPARE, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
-                                     RUNTIME_CLASS(CCodeMergeView));
+        tmpl = MakeTemplate();
         app.AddDocTemplate(tmpl);
         main = new MainFrame;
         ASSERT_TRUE(main->LoadFrame(kMainFrameId));
@@ -80,6 +79,12 @@ protected:
         SetAppSettings(nullptr);
     }
     static dyvex::test::UiTestHarness& ui() { return dyvex::test::UiTestHarness::Get(); }
+    // The kind of tab the test opens: a two-way compare unless a test says otherwise.
+    virtual CMultiDocTemplate* MakeTemplate()
+    {
+        return new CMultiDocTemplate(IDR_FILECOMPARE, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
+                                     RUNTIME_CLASS(CCodeMergeView));
+    }
 
     void Open(const std::string& left, const std::string& right, int width = 900, int height = 500)
     {

@@ -131,6 +131,20 @@ protected:
     ReportResponder answers;
 };
 
+TEST_F(DlgReportTest, TheTabsReportCommandOpensTheDialog)
+{
+    CString caption;
+    answers.dialogs.push_back([&caption](dyvex::DialogRequest& r) {
+        caption = r.caption;
+        return IDCANCEL;
+    });
+    // Through the main window's routing, as the menu sends it.
+    main->SendMessage(WM_COMMAND, ID_FILE_REPORT_UNIFIED_DIFF);
+    ui().Pump();
+    EXPECT_EQ(caption, CString(L"Report File Comparison Results"));
+    EXPECT_TRUE(answers.dialogs.empty());
+}
+
 TEST_F(DlgReportTest, TheColourBoxIsForHtmlOnly)
 {
     settings.ReportFileFormat = 0;

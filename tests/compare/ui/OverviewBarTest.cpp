@@ -7,6 +7,8 @@
 
 #include <climits>
 
+#include "compare/ui/3WayMergeView.h"
+#include "compare/ui/3WaysFrame.h"
 #include "compare/ui/OverviewBar.h"
 #include "tests/compare/ui/CompareTabFixture.h"
 
@@ -356,6 +358,119 @@ TEST_F(OverviewBarTest, TheViewMenuTogglesTheBarAndItsMenuPlacesIt)
     EXPECT_EQ(Bar().GetModel(), OVERVIEW_MODEL_LOG);
     Bar().SendMessage(WM_COMMAND, ID_OVERVIEW_SECOND);
     EXPECT_EQ(Bar().GetModel(), OVERVIEW_MODEL_LINEAR);
+}
+
+} // namespace
+
+namespace {
+
+// The whole compare window as the screen shows it, for each placement of the bar: the
+// path boxes above, the views below them, the bar in its own strip beside the views
+// (left or right, or gone) over their full height, nothing overlapping.
+TEST_F(OverviewBarTest, TheCompareWindowLaysOutItsPanesAroundTheBar)
+{
+    Open(Lines(300, {10, 150}), Lines(300));
+    struct Case {
+        int align;
+        bool shown, left;
+    } cases[] = {{1, true, true}, {2, true, false}, {3, true, true}, {4, true, false}, {5, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.align);
+        settings.SetOverviewBarAlign(c.align);
+        frame->ApplyLayout();
+        ui().Pump();
+        auto rectOf = [&](CWnd* w) {
+            CRect r;
+            w->GetWindowRect(&r);
+            frame->ScreenToClient(&r);
+            return r;
+        };
+        const CRect leftBox = rectOf(&frame->GetPathBox(true));
+        const CRect leftV = rectOf(leftView), rightV = rectOf(rightView);
+        EXPECT_LE(leftBox.bottom, leftV.top) << "the path boxes stand above the views";
+        EXPECT_LE(leftV.right, rightV.left) << "the views side by side";
+        EXPECT_EQ(Bar().IsWindowVisible() != FALSE, c.shown);
+        if (!c.shown)
+            continue;
+        const CRect bar = rectOf(&Bar());
+        EXPECT_EQ(bar.Width(), static_cast<int>(settings.GeneralOverviewBarWidth));
+        if (c.left)
+            EXPECT_LE(bar.right, leftV.left);
+        else
+            EXPECT_GE(bar.left, rightV.right);
+        EXPECT_LE(bar.top, leftV.top + 2);
+        EXPECT_GE(bar.bottom, leftV.bottom - 20) << "as tall as the views";
+
+        // On screen: the bar's margin in its light grey, its frame's inside in the
+        // colour of rows without changes, a changed row in red.
+        const Pixels p = ui().Composite(frame->m_hWnd);
+        CRect client;
+        frame->GetClientRect(&client);
+        CRect inFrame = bar;
+        CPoint origin(0, 0);
+        frame->ClientToScreen(&origin);
+        CRect window;
+        frame->GetWindowRect(&window);
+        inFrame.OffsetRect(origin.x - window.left, origin.y - window.top);
+        EXPECT_EQ(p.At(inFrame.left + 1, inFrame.top + 1), RGB(230, 230, 230));
+        const CRect& d = Bar().GetDrawRect();
+        const int x = inFrame.left + d.left + 3;
+        EXPECT_EQ(p.At(x, inFrame.top + Bar().LineToY(150, false)), settings.GetStyleColor(5, 111));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The three-way merge tab hosts the bar beside its panes as well.
+class ThreeWayOverviewBarTest : public CompareTabTest {
+protected:
+    CMultiDocTemplate* MakeTemplate() override
+    {
+        RegisterThreeWayWindows();
+        return new CMultiDocTemplate(IDR_THREEWAYMERGE, RUNTIME_CLASS(C3WayMergeDocument), RUNTIME_CLASS(C3WaysFrame),
+                                     RUNTIME_CLASS(C3WayMergeView));
+    }
+};
+
+TEST_F(ThreeWayOverviewBarTest, StandsBesideThePanesAndScrollsThemAll)
+{
+    std::string base, their, mine;
+    for (int i = 0; i < 300; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        base += line + "\n";
+        their += (i == 20 ? "their " : "") + line + "\n";
+        mine += (i == 250 ? "mine " : "") + line + "\n";
+    }
+    const CString paths[3] = {WriteTestFile("bar3_their.txt", their), WriteTestFile("bar3_base.txt", base),
+                              WriteTestFile("bar3_mine.txt", mine)};
+    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+    auto* frame = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    frame->MoveWindow(0, 0, 960, 640);
+    ui().Pump();
+    ASSERT_TRUE(frame->OpenThreeWay(paths[0], paths[1], paths[2], L"", FALSE));
+    ui().Pump();
+
+    CLinesGraph& bar = frame->GetLinesGraph();
+    ASSERT_TRUE(bar.IsWindowVisible());
+    ASSERT_NE(bar.GetChangeMarks(), nullptr);
+    EXPECT_GE(bar.GetChangeMarks()->size(), 2u);
+    EXPECT_EQ(bar.GetRowCount(), frame->GetView(0)->GetLineCount());
+    CRect barRect, mine3;
+    bar.GetWindowRect(&barRect);
+    frame->GetView(2)->GetWindowRect(&mine3);
+    EXPECT_GE(barRect.left, mine3.right - 1) << "beside the panes, on the right by default";
+
+    // A click near the bottom brings every pane to the rows there.
+    const CRect& d = bar.GetDrawRect();
+    ui().Click(bar.m_hWnd, CPoint(d.CenterPoint().x, d.bottom - 2));
+    ui().Pump();
+    const int top = frame->GetView(0)->CVxTextView::GetTopLine();
+    EXPECT_GT(top, 100);
+    for (int side = 1; side < 4; ++side)
+        EXPECT_EQ(frame->GetView(side)->CVxTextView::GetTopLine(), top) << side;
 }
 
 } // namespace
