@@ -110,6 +110,9 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
     for (CObjectPair* source : {m_pTheirPair, m_pMinePair}) {
         if (!source)
             continue;
+        // The panes show the character runs of the three-way rows, worked out when a row
+        // is drawn; the source pairs' own runs would never be read.
+        source->SetInLineCompare(false);
         if (&source->GetOptions() != &m_Options) {
             CIgnoreFlagsOverride sourceExact(source->GetOptions(), 0);
             source->Run(bFlag);
