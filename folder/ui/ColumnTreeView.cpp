@@ -158,6 +158,7 @@ bool CColumnTreeView::FillTree(TEntityFilter filter)
     if (m_side == 0 || !m_peer || !m_peer->m_model) {
         for (CEntityItem* item : m_model->roots)
             m_tree.InsertEntity(item, nullptr, filter, FALSE);
+        MarkUnreadFolders();
         return true;
     }
     // The right side shows its rows in the left side's order, through the counterparts.
@@ -165,7 +166,26 @@ bool CColumnTreeView::FillTree(TEntityFilter filter)
         if (item->counterpart)
             m_tree.InsertEntity(item->counterpart, nullptr, filter, FALSE);
     }
+    MarkUnreadFolders();
     return true;
+}
+
+void CColumnTreeView::MarkUnreadFolders()
+{
+    // A folder pair not read yet (recursion off) shows its expand button: expanding it
+    // is what reads it.
+    WalkRows(m_tree, [&](HTREEITEM row) {
+        const CEntityItem* item = GetItemEntity(m_tree, row);
+        const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+        const bool read = item && (item->childrenLoaded || (item->counterpart && item->counterpart->childrenLoaded));
+        if (!info || !info->isDirectory || read || m_tree.GetChildItem(row))
+            return;
+        TVITEM one{};
+        one.mask = TVIF_HANDLE | TVIF_CHILDREN;
+        one.hItem = row;
+        one.cChildren = 1;
+        m_tree.SetItem(&one);
+    });
 }
 
 void CColumnTreeView::ExpandAll()

@@ -107,6 +107,9 @@ public:
     // drawing stopped; the first visible row stays in view after an Expand All.
     void ExpandAll();
     void CollapseAll();
+    // Gives the rows of folder pairs not read yet (recursion off) an expand button:
+    // expanding one is what reads it.
+    void MarkUnreadFolders();
     // A selected ancestor (the row is inside something selected already).
     bool HasSelectedAncestor(HTREEITEM row) const;
 

@@ -141,11 +141,14 @@ BOOL CTwoDirsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return CVxMDIChildWndEx::PreCreateWindow(cs);
 }
 
-bool CTwoDirsFrame::CreateButton(CMFCButton& button, UINT id, UINT icon, LPCWSTR tooltip)
+bool CTwoDirsFrame::CreateButton(CMFCButton& button, UINT id, UINT icon, LPCWSTR fallback, LPCWSTR tooltip)
 {
-    if (!button.Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_ICON, CRect(), this, id))
+    // Without its icon a button shows a sign of what it does, never an empty face.
+    HICON image = LoadIconResource(icon, 16, 16);
+    if (!button.Create(image ? L"" : fallback, WS_CHILD | WS_VISIBLE | BS_FLAT | (image ? BS_ICON : 0), CRect(), this,
+                       id))
         return false;
-    if (HICON image = LoadIconResource(icon, 16, 16))
+    if (image)
         button.SetImage(image, TRUE, nullptr, nullptr);
     button.SetTooltip(tooltip);
     return true;
@@ -184,10 +187,10 @@ BOOL CTwoDirsFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext
     }
     m_paths[1].SetPartners(&m_paths[0], nullptr, TRUE);
 
-    if (!CreateButton(m_upLeft, kIdLeftUp, IDI_UP, L"Upper directory") ||
-        !CreateButton(m_upRight, kIdRightUp, IDI_UP, L"Upper directory") ||
-        !CreateButton(m_upBoth, kIdBothUp, IDI_BOTH_UP, L"Both upper directory") ||
-        !CreateButton(m_refresh, ID_REFRESH, IDI_REFRESH, L"Refresh"))
+    if (!CreateButton(m_upLeft, kIdLeftUp, IDI_UP, L"\u2191", L"Upper directory") ||
+        !CreateButton(m_upRight, kIdRightUp, IDI_UP, L"\u2191", L"Upper directory") ||
+        !CreateButton(m_upBoth, kIdBothUp, IDI_BOTH_UP, L"\u21c8", L"Both upper directory") ||
+        !CreateButton(m_refresh, ID_REFRESH, IDI_REFRESH, L"\u21bb", L"Refresh"))
         return FALSE;
     if (!m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), this, kIdScrollBar))
         return FALSE;
@@ -207,6 +210,8 @@ BOOL CTwoDirsFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext
     m_compare.onPassEnded = [this] { OnPassEnded(); };
     FillPathBoxesFromHistory();
     UpdateTitles();
+    // The first size may have come before the controls existed.
+    PostMessage(kMsgLayout);
     return TRUE;
 }
 
@@ -239,6 +244,10 @@ void CTwoDirsFrame::Layout(bool force)
         return;
     m_lastWidth = client.Width();
     m_lastHeight = client.Height();
+    // The document's view is shown again by the frame's first update: it stays hidden,
+    // or it would cover the trees.
+    if (CView* view = GetActiveView(); view && view->IsWindowVisible())
+        view->ShowWindow(SW_HIDE);
     DWORD selections[2];
     for (int side = 0; side < 2; ++side) {
         selections[side] = m_paths[side].GetEditSel();
@@ -376,8 +385,13 @@ void CTwoDirsFrame::UpdateTitles()
     BuildTabTitle(m_left, m_right, title, this, m_compare.IsChanged(0), m_compare.IsChanged(1));
     m_tabTitle = title;
     SetTitle(title);
-    if (::IsWindow(m_hWnd))
+    // The tab shows the document's title.
+    if (CDocument* document = ::IsWindow(m_hWnd) ? GetActiveDocument() : nullptr)
+        document->SetTitle(title);
+    if (::IsWindow(m_hWnd)) {
         SetWindowText(title);
+        OnUpdateFrameTitle(TRUE);
+    }
 }
 
 void CTwoDirsFrame::PostPassSlice()
@@ -471,7 +485,7 @@ void CTwoDirsFrame::OnPathPicked(int count)
 
 LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == ID_MSG_COMBOBOXEX_AFTER_SELECTED) {
+    if (const UINT pickMessage = GetComboBoxAfterSelectedMessage(); pickMessage != 0 && message == pickMessage) {
         const auto* picked = reinterpret_cast<const CStringArray*>(wParam);
         OnPathPicked(picked ? static_cast<int>(picked->GetSize()) : 1);
         return 0;
@@ -501,6 +515,9 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kMsgUpdateTitles:
         UpdateTitles();
+        return 0;
+    case kMsgLayout:
+        Layout(true);
         return 0;
     case WM_VSCROLL:
         if (reinterpret_cast<HWND>(lParam) == m_scrollBar.m_hWnd) {
@@ -551,9 +568,11 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CTwoDirsFrame::CollapseBothTrees()
 {
+    // What the main frame asks after a compare: both views' columns to their defaults,
+    // the name column taking the rest.
     for (CColumnTreeView* view : m_views) {
         if (view)
-            view->CollapseAll();
+            view->ResetColumnWidths();
     }
 }
 
@@ -592,6 +611,8 @@ void CTwoDirsFrame::ReadOnExpand(int side, HTREEITEM row)
         View(0).Tree().RefreshItem(item->treeItem, item, TRUE);
     if (item->counterpart && item->counterpart->treeItem)
         View(1).Tree().RefreshItem(item->counterpart->treeItem, item->counterpart, TRUE);
+    View(0).MarkUnreadFolders();
+    View(1).MarkUnreadFolders();
 }
 
 int CTwoDirsFrame::FocusedSide() const

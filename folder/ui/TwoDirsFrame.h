@@ -44,6 +44,8 @@ public:
     static constexpr UINT kMsgReaderNotice = WM_USER + 57;
     // The next slice of the status pass.
     static constexpr UINT kMsgPassSlice = WM_USER + 58;
+    // Lay the controls out again.
+    static constexpr UINT kMsgLayout = WM_USER + 59;
     // How long one slice of the status pass may take.
     static constexpr int kSliceMilliseconds = 50;
 
@@ -63,6 +65,7 @@ public:
     // Stops what runs and compares the two folders; false (and the tab closes) when the
     // user declines comparing a folder with itself.
     bool CompareFolders(LPCWSTR left, LPCWSTR right) override;
+    // Resets the column widths of both views (the main frame calls it after a compare).
     void CollapseBothTrees() override;
     // Writes every differing pair into the main frame's unified-diff report: pairs on
     // both sides through file compares, files on one side only as whole-file hunks.
@@ -192,7 +195,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool CreateButton(CMFCButton& button, UINT id, UINT icon, LPCWSTR tooltip);
+    bool CreateButton(CMFCButton& button, UINT id, UINT icon, LPCWSTR fallback, LPCWSTR tooltip);
     void Layout(bool force);
     void FillTrees();
     void ClearTrees();

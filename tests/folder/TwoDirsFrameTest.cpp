@@ -361,3 +361,46 @@ TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TwoDirsFrameTest, TheControlsAreLaidOutAcrossTheTab)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    auto rectOf = [&](CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    };
+    CRect client;
+    frame->GetClientRect(&client);
+    const CRect left = rectOf(frame->PathBox(0)), right = rectOf(frame->PathBox(1));
+    const CRect splitter = rectOf(frame->Splitter()), bar = rectOf(frame->SharedScrollBar());
+    const CRect leftView = rectOf(frame->View(0)), rightView = rectOf(frame->View(1));
+    SCOPED_TRACE(testing::Message() << "client " << client.Width() << "x" << client.Height() << " left box "
+                                    << left.left << "," << left.top << " " << left.Width() << "x" << left.Height()
+                                    << " splitter " << splitter.left << "," << splitter.top << " "
+                                    << splitter.Width() << "x" << splitter.Height() << " bar " << bar.left << ","
+                                    << bar.top << " " << bar.Width() << "x" << bar.Height() << " views "
+                                    << leftView.Width() << "/" << rightView.Width());
+    EXPECT_GT(left.Width(), 0);
+    EXPECT_LT(left.right, right.left) << "the left box before the right one";
+    EXPECT_GE(splitter.top, left.bottom) << "the trees below the path boxes";
+    EXPECT_GT(splitter.Height(), client.Height() / 2);
+    EXPECT_EQ(bar.right, client.right) << "the shared bar at the right edge";
+    EXPECT_LE(splitter.right, bar.left);
+    EXPECT_GT(leftView.Width(), 0);
+    EXPECT_NEAR(leftView.Width(), rightView.Width(), 20) << "the splitter halves the width";
+    EXPECT_TRUE(frame->View(0).IsWindowVisible());
+    // The document's own view stays out of sight: it would cover the trees.
+    CView* documentView = frame->GetActiveView();
+    EXPECT_TRUE(documentView == nullptr || !documentView->IsWindowVisible());
+}
+
+} // namespace
