@@ -321,6 +321,11 @@ TEST_F(StartViewTest, OpenWithEmptyBoxesRunsThePickerAndFillsWhatWasPicked)
     view->PathBox(1).GetWindowText(second);
     EXPECT_TRUE(first == file);
     EXPECT_TRUE(second.IsEmpty());
+    // A comparison added to the history refills the lists; the boxes keep their paths.
+    GetAppSettings()->AddHistory2Way(file, MakeFile(L"start-other.txt"), 1);
+    view->ShowNewestHistoryItem();
+    view->PathBox(0).GetWindowText(first);
+    EXPECT_TRUE(first == file);
 }
 
 TEST_F(StartViewTest, TheEditKeysActInThePathBoxWithTheFocus)
