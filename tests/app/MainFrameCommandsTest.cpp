@@ -2,9 +2,7 @@
 // with stand-in compare windows, and what their update handlers say (enabled, ticked).
 #include <gtest/gtest.h>
 
-#include "FakeFrames.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/VxCodeApp.h"
+#include "ProgramFixture.h"
 #include "platform/base/CmdUI.h"
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -17,32 +15,19 @@ using dyvex::test::UiTestHarness;
 
 namespace {
 
-class MainFrameCommandsTest : public ::testing::Test {
+class MainFrameCommandsTest : public apptest::ProgramFixture {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
         fake::Events().clear();
         fake::SetHasDiffs(false);
-        fake::RegisterFakeFrames();
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        UiTestHarness::Get().Pump();
+        Launch();
     }
     void TearDown() override
     {
         CMainFrame::SetFileReportHook(nullptr);
-        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        UiTestHarness::Get().Pump();
-        UiTestHarness::Get().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
-        ClearChildWindowClasses();
+        ProgramFixture::TearDown();
     }
-    CMainFrame* Main() const { return m_app->GetMainFrame(); }
     void Command(UINT id)
     {
         Main()->SendMessage(WM_COMMAND, id, 0);
@@ -62,7 +47,6 @@ protected:
         std::vector<CVxMDIChildWndEx*> children = Main()->GetChildrenOfKind(kind);
         return children.empty() ? nullptr : children.back();
     }
-    std::unique_ptr<CVxCodeApp> m_app;
 };
 
 CWnd* g_reportOwner = nullptr;
