@@ -480,7 +480,16 @@ void CMainFrame::OnFileSample()
     if (paths == nullptr)
         return;
     CString folder = CAppPaths::WithTrailingSeparator(paths->GetExeFolder());
-    OpenTwoWayCompare(folder + L"sample/file1.c", folder + L"sample/file2.c", kCompareNone, nullptr, FALSE, 0, 0);
+    const CString first = folder + L"sample/file1.c", second = folder + L"sample/file2.c";
+    for (const CString& sample : {first, second}) {
+        if (GetPathType(sample) != 2) {
+            CString text;
+            text.Format(L"Cannot open sample file %s.", sample.GetString());
+            dyvex::AppMessageBox(text, MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    OpenTwoWayCompare(first, second, kCompareNone, nullptr, TRUE, 0, 0);
 }
 
 void CMainFrame::OnFileCloseActiveTab()
@@ -518,6 +527,11 @@ void CMainFrame::OpenReportForViewing(const CString& report)
 
 void CMainFrame::OnUnifiedDiffAllTabs()
 {
+    WriteReportOfTabs(GetChildrenOfKind(kChildFileCompare));
+}
+
+void CMainFrame::WriteReportOfTabs(const std::vector<CVxMDIChildWndEx*>& frames)
+{
     CAppSettings* settings = GetAppSettings();
     const int format = settings ? settings->ReportFileFormat : 0;
     CString report = ReportPathOfCommand(format);
@@ -526,7 +540,7 @@ void CMainFrame::OnUnifiedDiffAllTabs()
     if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
         return;
     bool written = false;
-    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare))
+    for (CVxMDIChildWndEx* frame : frames)
         written = frame->WriteReportFile(report, format, FALSE) || written;
     if (!EndReportFile(report, format))
         return;

@@ -60,8 +60,10 @@ dyvex::DialogTemplate LineEndTemplate()
     auto item = dyvex::MakeDialogItem;
     t.items = {
         item(kButton, -1, L"", BS_GROUPBOX, 7, 7, 332, 85),
-        item(kStatic, IDC_CRLF_QUESTION, L"", SS_LEFT, 12, 14, 331, 12),
-        item(kStatic, IDC_CRLF_FILE_NAME, L"", SS_LEFT, 12, 28, 327, 17),
+        // The question takes two lines: this font is wider than the one the sizes
+        // were first drawn for.
+        item(kStatic, IDC_CRLF_QUESTION, L"", SS_LEFT, 12, 13, 322, 19),
+        item(kStatic, IDC_CRLF_FILE_NAME, L"", SS_LEFT | SS_PATHELLIPSIS, 12, 33, 322, 12),
         item(kStatic, -1, L"Line Ending", SS_LEFT, 12, 49, 42, 13),
         item(kComboBox, IDC_CRLF_LINE_ENDING, L"", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 88, 48, 246, 60),
         item(kButton, IDC_CRLF_ALWAYS_SHOW, L"Always show this dialog", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 72, 175,

@@ -331,9 +331,15 @@ void CStartView::FillPathLists()
     TPathLists lists = CollectPathLists(items);
     const std::vector<CString>* perBox[3] = {&lists.first, &lists.second, &lists.third};
     for (int i = 0; i < 3; ++i) {
+        // Emptying a list also empties its box: what the user typed or picked stays.
+        CString typed;
+        if (PathBox(i).GetSafeHwnd())
+            PathBox(i).GetWindowText(typed);
         PathBox(i).ResetContent();
         for (const CString& path : *perBox[i])
             PathBox(i).AddString(path);
+        if (!typed.IsEmpty())
+            PathBox(i).SetWindowText(typed);
     }
 }
 

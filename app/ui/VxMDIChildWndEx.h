@@ -41,6 +41,8 @@ public:
     virtual bool GetReuseFlag() const { return m_bReuse; }
     // Appends the report of this compare to a report file.
     virtual bool WriteReportFile(LPCWSTR path, int format, BOOL newFile) { return false; }
+    // Whether the compare found any difference (a report of it says something).
+    virtual bool HasDiffPairs() const { return false; }
 
     // ---- A three-way merge -------------------------------------------------------------
     // The merged result goes to mergedPath (the Mine file when empty): each merge keeps

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "FakeFrames.h"
+#include "ProgramFixture.h"
 #include "app/LoopbackPeer.h"
 #include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
@@ -44,29 +45,15 @@ CString MakeFile(const wchar_t* name)
     return path;
 }
 
-class StartViewTest : public ::testing::Test {
+class StartViewTest : public apptest::ProgramFixture {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
-        fake::RegisterFakeFrames(false);
-        RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
-                                   RUNTIME_CLASS(CStartView));
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        UiTestHarness::Get().Pump();
-    }
-    void TearDown() override
-    {
-        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        UiTestHarness::Get().Pump();
-        UiTestHarness::Get().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
-        ClearChildWindowClasses();
+        Launch([] {
+            fake::RegisterFakeFrames(false);
+            RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
+                                       RUNTIME_CLASS(CStartView));
+        });
     }
     CStartView* View() const
     {
@@ -103,7 +90,6 @@ protected:
             texts.push_back(tree.GetItemText(node));
         return texts;
     }
-    std::unique_ptr<CVxCodeApp> m_app;
 };
 
 } // namespace
@@ -321,6 +307,11 @@ TEST_F(StartViewTest, OpenWithEmptyBoxesRunsThePickerAndFillsWhatWasPicked)
     view->PathBox(1).GetWindowText(second);
     EXPECT_TRUE(first == file);
     EXPECT_TRUE(second.IsEmpty());
+    // A comparison added to the history refills the lists; the boxes keep their paths.
+    GetAppSettings()->AddHistory2Way(file, MakeFile(L"start-other.txt"), 1);
+    view->ShowNewestHistoryItem();
+    view->PathBox(0).GetWindowText(first);
+    EXPECT_TRUE(first == file);
 }
 
 TEST_F(StartViewTest, TheEditKeysActInThePathBoxWithTheFocus)
