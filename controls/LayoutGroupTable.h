@@ -74,6 +74,20 @@ constexpr TLayoutRow MakeLayoutRow(int itemId, int controlId, TLayoutPair positi
     return r;
 }
 
+// The same with a largest size for the row.
+constexpr TLayoutRow MakeLayoutRow(int itemId, int controlId, TLayoutPair positionRef, TLayoutPair positionMode,
+                                   TLayoutPair alignment, TLayoutPair position, TLayoutPair sizeRef, TLayoutPair size,
+                                   TLayoutPair maxSize, int kind, int childCount)
+{
+    TLayoutRow r =
+        MakeLayoutRow(itemId, controlId, positionRef, positionMode, alignment, position, sizeRef, size, kind, childCount);
+    r.maxSize[0] = maxSize.a;
+    r.maxSize[1] = maxSize.b;
+    return r;
+}
+
+inline constexpr TLayoutPair kLayoutUnsetPair{kLayoutUnset, kLayoutUnset};
+
 // One header per container.
 struct TLayoutGroupHeader {
     int groupId = 0;
