@@ -1,7 +1,6 @@
 #include "compare/ui/3WayMergeView.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/ui/MainFrame.h"
 #include "compare/3WayMergeDoc.h"
@@ -101,43 +100,7 @@ int C3WayMergeView::GetSelectionMarginWidth() const
 int C3WayMergeView::GetMarginWidth()
 {
     // The base's rows are numbered by their and mine already.
-    if (m_nSide == 1)
-        return 0;
-    const int width = CBaseMergeView::GetMarginWidth();
-    if (!m_opt.lineNumbers || IsLinked())
-        return width;
-    // The editor sizes the numbers by the text's characters; they are drawn in their
-    // own font, which may be wider, and then lost their first digit at the left edge.
-    const int selection = GetSelectionMarginWidth();
-    const int digits = std::max(1, (width - selection - 1) / std::max(1, GetCharWidth()));
-    return std::max(width, selection + digits * NumberDigitWidth() + 3);
-}
-
-int C3WayMergeView::NumberDigitWidth()
-{
-    if (!m_hWnd)
-        return GetCharWidth();
-    if (!m_pFont)
-        CreateViewFont();
-    // The numbers are drawn in their own font when it exists, else in the text's.
-    const bool own = m_pLineNumberFont && m_pLineNumberFont->m_hObject;
-    CFont* font = own ? m_pLineNumberFont.get() : m_pFont.get();
-    if (!font || !font->m_hObject)
-        return GetCharWidth();
-    LOGFONT described{};
-    font->GetLogFont(&described);
-    if (m_nNumberDigitWidth > 0 && std::memcmp(&described, &m_measuredNumberFont, sizeof described) == 0)
-        return m_nNumberDigitWidth;
-    CClientDC dc(this);
-    CFont* old = dc.SelectObject(font);
-    int widest = 0;
-    for (wchar_t digit = L'0'; digit <= L'9'; ++digit)
-        widest = std::max<int>(widest, dc.GetTextExtent(&digit, 1).cx);
-    if (old)
-        dc.SelectObject(old);
-    m_measuredNumberFont = described;
-    m_nNumberDigitWidth = std::max(1, widest);
-    return m_nNumberDigitWidth;
+    return m_nSide == 1 ? 0 : CBaseMergeView::GetMarginWidth();
 }
 
 void C3WayMergeView::QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill)

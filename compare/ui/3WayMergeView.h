@@ -53,11 +53,4 @@ protected:
     void OnSaveMergedAs();
     void OnUpdateSaveMerged(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
-
-private:
-    // The width of a digit in the line-number font, measured once per font.
-    int NumberDigitWidth();
-
-    LOGFONT m_measuredNumberFont{};
-    int m_nNumberDigitWidth = 0;
 };

@@ -1,6 +1,7 @@
 #include "compare/ui/BaseMergeView.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/ui/VxMDIChildWndEx.h"
@@ -737,6 +738,45 @@ void CBaseMergeView::OnUpdateNextDiffBlock(CCmdUI* cmdUI)
 {
     CBaseMergeDoc* doc = GetMergeDoc();
     cmdUI->Enable(doc && (Option(&CAppSettings::PromptNoUpNextDiffBlock, 1) || doc->CanGoNext()));
+}
+
+int CBaseMergeView::GetMarginWidth()
+{
+    const int width = CVxEditView::GetMarginWidth();
+    if (!m_opt.lineNumbers || IsLinked())
+        return width;
+    // The editor sizes the numbers by the text's characters; they are drawn in their
+    // own font, which may be wider, and then lost their first digit at the left edge.
+    const int selection = GetSelectionMarginWidth();
+    const int digits = std::max(1, (width - selection - 1) / std::max(1, GetCharWidth()));
+    return std::max(width, selection + digits * NumberDigitWidth() + 3);
+}
+
+int CBaseMergeView::NumberDigitWidth()
+{
+    if (!m_hWnd)
+        return GetCharWidth();
+    if (!m_pFont)
+        CreateViewFont();
+    // The numbers are drawn in their own font when it exists, else in the text's.
+    const bool own = m_pLineNumberFont && m_pLineNumberFont->m_hObject;
+    CFont* font = own ? m_pLineNumberFont.get() : m_pFont.get();
+    if (!font || !font->m_hObject)
+        return GetCharWidth();
+    LOGFONT described{};
+    font->GetLogFont(&described);
+    if (m_nNumberDigitWidth > 0 && std::memcmp(&described, &m_measuredNumberFont, sizeof described) == 0)
+        return m_nNumberDigitWidth;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(font);
+    int widest = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit)
+        widest = std::max<int>(widest, dc.GetTextExtent(&digit, 1).cx);
+    if (old)
+        dc.SelectObject(old);
+    m_measuredNumberFont = described;
+    m_nNumberDigitWidth = std::max(1, widest);
+    return m_nNumberDigitWidth;
 }
 
 void CBaseMergeView::DrawLineNumber(CDC* dc, const CRect& numbers, int line)

@@ -139,6 +139,10 @@ public:
     void OnUpdatePrevDiffBlock(CCmdUI* cmdUI);
     void OnUpdateNextDiffBlock(CCmdUI* cmdUI);
 
+    // Room for the whole line numbers, drawn in their own font, which may be wider than
+    // the text's characters the editor counts them in.
+    int GetMarginWidth() override;
+
 protected:
     void NotifyCursorLine(int line, int kind);
     // The text line's number of a screen line in the margin's number area, right-aligned
@@ -157,5 +161,9 @@ protected:
     CPen m_penHighlightMark;
     CPen m_penPlainMark;
     CPen m_penSelectionMark;
+    // The width of a digit in the line-number font, measured once per font.
+    int NumberDigitWidth();
+    LOGFONT m_measuredNumberFont{};
+    int m_nNumberDigitWidth = 0;
     std::unique_ptr<CFont> m_pLineNumberFont;
 };

@@ -501,6 +501,50 @@ TEST_F(CompareWindowTest, ThePathBoxesOfferTheLatestFilesOfTheHistory)
     EXPECT_NE(std::find(items.begin(), items.end(), leftPath), items.end());
 }
 
+// The line numbers of both views stand whole inside their column, beside the text or
+// beside the other view: a bare pixel column at each edge of the numbers, ink between.
+// The text is set in a proportional face whose space (the editor's character cell) is
+// much narrower than a digit.
+TEST_F(CompareWindowTest, LineNumbersAreNotClippedAtTheirColumnsEdges)
+{
+    CVxFontItem* text = settings.GetFontItem(2);
+    ASSERT_NE(text, nullptr);
+    text->m_strFaceName = L"DejaVu Sans";
+    text->m_bUseDefault = 0;
+    std::string lines;
+    for (int i = 1; i <= 120; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    Open(lines, lines + "one more\n");
+    for (CCodeMergeView* view : {leftView, rightView}) {
+        SCOPED_TRACE(view->GetSide());
+        CRect client;
+        view->GetClientRect(&client);
+        const int margin = view->GetMarginWidth();
+        const int selection = view->GetSelectionMarginWidth();
+        ASSERT_GT(margin - selection, 2) << "line numbers are shown";
+        // The numbers' column: beside the text for the right view, at the far edge of
+        // the left one (its margin stands on its right).
+        const bool marginLeft = view->GetSide() != 0;
+        const int first = marginLeft ? selection : client.Width() - margin;
+        const int last = marginLeft ? margin - 1 : client.Width() - selection - 1;
+        const int h = view->GetLineHeight();
+        const COLORREF back = RGB(240, 240, 240);
+        for (int top : {0, 99}) {
+            view->ScrollToLine(top);
+            ui().Pump();
+            const Pixels shot = ui().Grab(view->m_hWnd);
+            int ink = 0;
+            for (int y = 0; y < h; ++y) {
+                EXPECT_EQ(shot.At(first, y), back) << "ink at the first edge, row " << top << " pixel " << y;
+                EXPECT_EQ(shot.At(last, y), back) << "ink at the last edge, row " << top << " pixel " << y;
+                for (int x = first; x <= last; ++x)
+                    ink += shot.At(x, y) != back;
+            }
+            EXPECT_GT(ink, 0) << "no number drawn on row " << top;
+        }
+    }
+}
+
 TEST_F(CompareWindowTest, AFileGoneMissingIsToldByWhichSide)
 {
     Open(kLeft, kRight);
