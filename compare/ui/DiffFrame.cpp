@@ -97,6 +97,13 @@ ON_COMMAND(ID_COMPARE_IGNORE_OPTIONS, &CDiffFrame::OnIgnoreOptions)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_IGNORE_OPTIONS, &CDiffFrame::OnUpdateEnabled)
 ON_COMMAND(kIdTodo, &CDiffFrame::OnTodo)
 ON_UPDATE_COMMAND_UI(kIdTodo, &CDiffFrame::OnUpdateEnabled)
+// ---- Coordination: files changed outside, close request, idle update
+ON_WM_SETFOCUS()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(kMsgCheckFilesChanged, &CDiffFrame::OnCheckFilesChanged)
+ON_MESSAGE(kMsgCloseAtEndOfBlocks, &CDiffFrame::OnCloseAtEndOfBlocks)
+ON_MESSAGE(kMsgShowObject, &CDiffFrame::OnShowObject)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CDiffFrame::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 // ---- Layout tables ------------------------------------------------------------------------
@@ -719,7 +726,7 @@ bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool, boo
     return true;
 }
 
-void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(WM_CLOSE); }
+void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(kMsgCloseAtEndOfBlocks); }
 
 // ---- Commands -----------------------------------------------------------------------------
 

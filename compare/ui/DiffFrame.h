@@ -40,6 +40,8 @@ enum : UINT {
     kIdRightBrowser = 104,
     kIdLeftBrowser = 107,
     kIdTodo = 32970,
+    // Sent with a section (CCodeObject*) and its side: show the pair that holds it.
+    kMsgShowObject = WM_USER + 51,
     // Posted by the frame to itself when it gets the focus: are the files still as read?
     kMsgCheckFilesChanged = WM_USER + 56,
     // Sent by the document at the end of its blocks: close this tab when others remain.
@@ -215,6 +217,13 @@ protected:
     void OnUpdateWordCompare(CCmdUI* cmdUI);
     void OnIgnoreOptions();
     void OnTodo();
+    // ---- Coordination: files changed outside, close request, idle update ----------
+    void OnSetFocus(CWnd* pOldWnd);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    LRESULT OnCheckFilesChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseAtEndOfBlocks(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowObject(WPARAM wParam, LPARAM lParam);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -265,4 +274,6 @@ private:
     void RunCompareModeSwitch(int mode);
     bool m_bSaveBothAs = false;
     CDlgFindText* m_pFindDialog = nullptr;
+    // Set while the questions about changed files are open.
+    bool m_bCheckingFiles = false;
 };

@@ -81,6 +81,8 @@ void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeacti
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (!bActivate || !m_pDoc)
         return;
+    // Coming back to the tab is coming back to its files: were they changed meanwhile?
+    PostMessage(kMsgCheckFilesChanged);
     // The pane is refilled only when it showed another document, so its marks of new
     // rows survive a switch away and back.
     CDiffmarkView* pane = HostedDiffmarkPane();
