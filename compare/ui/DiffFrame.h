@@ -276,4 +276,8 @@ private:
     CDlgFindText* m_pFindDialog = nullptr;
     // Set while the questions about changed files are open.
     bool m_bCheckingFiles = false;
+    // The floating windows hidden while another tab is active, and shown again after.
+    void HideFloatingWindows();
+    void ShowFloatingWindows();
+    bool m_bFindWasVisible = false;
 };

@@ -79,6 +79,11 @@ void CDiffFrame::RefreshDiffmarkPane()
 void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    // The floating windows of a tab show only while the tab is the active one.
+    if (!bActivate)
+        HideFloatingWindows();
+    else
+        ShowFloatingWindows();
     if (!bActivate || !m_pDoc)
         return;
     // Coming back to the tab is coming back to its files: were they changed meanwhile?

@@ -8,6 +8,7 @@
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/DiffFrame.h"
 #include "platform/ui/gdi/DC.h"
+#include "text/ui/DlgFindText.h"
 #include "settings/AppSettings.h"
 
 namespace {
@@ -96,6 +97,20 @@ LRESULT CDiffFrame::OnCheckFilesChanged(WPARAM, LPARAM)
         OnRefresh();
     m_bCheckingFiles = false;
     return 0;
+}
+
+void CDiffFrame::HideFloatingWindows()
+{
+    m_bFindWasVisible = m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd) && m_pFindDialog->IsWindowVisible();
+    if (m_bFindWasVisible)
+        m_pFindDialog->ShowWindow(SW_HIDE);
+}
+
+void CDiffFrame::ShowFloatingWindows()
+{
+    if (m_bFindWasVisible && m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd))
+        m_pFindDialog->ShowWindow(SW_SHOWNOACTIVATE);
+    m_bFindWasVisible = false;
 }
 
 LRESULT CDiffFrame::OnCloseAtEndOfBlocks(WPARAM, LPARAM)

@@ -927,4 +927,90 @@ TEST_F(DiffFrameCommandsTest, TheTitleMarksAModifiedSide)
     EXPECT_NE(after.Find(L"*"), -1) << after.GetString();
 }
 
+TEST_F(DiffFrameCommandsTest, TheTabsKeysReachItsCommands)
+{
+    Open();
+    View(0)->SetFocus();
+    ui().Pump();
+    constexpr int kKeyF2 = 0x01000031;
+    ui().Key(kKeyF2);
+    EXPECT_EQ(State(ID_EDIT_EDITABLE).check, 0) << "F2 locks editing";
+    ui().Key(kKeyF2);
+    EXPECT_EQ(State(ID_EDIT_EDITABLE).check, 1);
+
+    ui().Key('F', dyvex::test::kCtrl);
+    ASSERT_NE(frame->GetFindDialog(), nullptr) << "Ctrl+F opens the find window";
+    EXPECT_EQ(frame->GetFindDialog()->GetMode(), CDlgFindText::kModeFind);
+    View(0)->SetFocus();
+    ui().Pump();
+    ui().Key('H', dyvex::test::kCtrl);
+    EXPECT_EQ(frame->GetFindDialog()->GetMode(), CDlgFindText::kModeReplace);
+
+    View(0)->SetFocus();
+    ui().Pump();
+    bool asked = false;
+    script.dialogs.push_back([&](dyvex::DialogRequest&) {
+        asked = true;
+        return IDCANCEL;
+    });
+    ui().Key('G', dyvex::test::kCtrl);
+    EXPECT_TRUE(asked) << "Ctrl+G opens Go To Line";
+}
+
+TEST_F(DiffFrameCommandsTest, TheFindWindowShowsOnlyWithItsTab)
+{
+    Open();
+    CDiffFrame* first = frame;
+    Command(ID_EDIT_FIND);
+    CDlgFindText* dialog = first->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsWindowVisible());
+    Open();
+    ASSERT_NE(frame, first);
+    EXPECT_FALSE(dialog->IsWindowVisible()) << "hidden while another tab is active";
+    Main()->MDIActivate(first);
+    ui().Pump();
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "back with its tab";
+}
+
+TEST_F(DiffFrameCommandsTest, TheEndOfTheBlocksClosesATabOnlyWhenOthersRemain)
+{
+    Open();
+    CDiffFrame* only = frame;
+    only->SendMessage(kMsgCloseAtEndOfBlocks);
+    ui().Pump();
+    EXPECT_TRUE(::IsWindow(only->m_hWnd)) << "the last compare stays";
+    Open();
+    const HWND second = frame->m_hWnd;
+    frame->SendMessage(kMsgCloseAtEndOfBlocks);
+    ui().Pump();
+    EXPECT_FALSE(::IsWindow(second));
+    EXPECT_TRUE(::IsWindow(only->m_hWnd));
+    frame = only;
+}
+
+TEST_F(DiffFrameCommandsTest, RefreshKeepsTheCaretOfTheActiveView)
+{
+    Open("a\nb\nc\nd\ne\n", "a\nb\nC\nd\ne\n");
+    CCodeMergeView* right = View(1);
+    right->SetFocus();
+    CPoint caret(1, 3);
+    right->CBaseMergeView::SetCursorPos(caret, true);
+    ui().Pump();
+    Command(ID_REFRESH);
+    EXPECT_EQ(View(1)->GetCursorPos(), CPoint(1, 3));
+    EXPECT_EQ(View(0)->GetCursorPos().y, 3) << "the other view follows";
+    EXPECT_EQ(frame->GetActiveView(), View(1));
+}
+
+TEST_F(DiffFrameCommandsTest, SelectCompareModeNeedsItsToolbarBox)
+{
+    Open();
+    script.answers = {IDOK};
+    Command(ID_COMPARE_SELECT_MODE);
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(W(script.asked[0]), L"Show \"Set Active Configuration\" dialog....");
+    EXPECT_FALSE(doc->IsCodeOriented());
+}
+
 } // namespace
