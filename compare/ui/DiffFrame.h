@@ -278,6 +278,8 @@ private:
     bool m_bCheckingFiles = false;
     // The floating windows hidden while another tab is active, and shown again after.
     void HideFloatingWindows();
+    // The toolbar's compare-mode box shows the mode of the active tab.
+    void UpdateCompareModeCombo();
     void ShowFloatingWindows();
     bool m_bFindWasVisible = false;
 };

@@ -7,7 +7,10 @@
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/DiffFrame.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/gdi/DC.h"
+#include "res/Resource.h"
 #include "text/ui/DlgFindText.h"
 #include "settings/AppSettings.h"
 
@@ -99,6 +102,20 @@ LRESULT CDiffFrame::OnCheckFilesChanged(WPARAM, LPARAM)
     return 0;
 }
 
+void CDiffFrame::UpdateCompareModeCombo()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (!m_pDoc || !main || main->MDIGetActive() != this)
+        return;
+    const int entry = m_pDoc->IsCodeOriented() ? 1 : 0;
+    CObList buttons;
+    CMFCToolBar::GetCommandButtons(ID_COMPARE_SELECT_MODE, buttons);
+    for (POSITION pos = buttons.GetHeadPosition(); pos;)
+        if (auto* box = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons.GetNext(pos));
+            box && box->GetCurSel() != entry && !box->HasFocus())
+            box->SelectItem(entry, FALSE);
+}
+
 void CDiffFrame::HideFloatingWindows()
 {
     m_bFindWasVisible = m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd) && m_pFindDialog->IsWindowVisible();
@@ -144,6 +161,7 @@ LRESULT CDiffFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
             m_pDoc->SetTitle(title);
             OnUpdateFrameTitle(TRUE);
         }
+        UpdateCompareModeCombo();
         for (auto [button, on] : {std::pair{&m_saveLeft, leftModified}, std::pair{&m_saveRight, rightModified},
                                   std::pair{&m_saveBoth, leftModified || rightModified}})
             if (button->m_hWnd && (button->IsWindowEnabled() != FALSE) != on)

@@ -28,6 +28,8 @@
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -1011,6 +1013,50 @@ TEST_F(DiffFrameCommandsTest, SelectCompareModeNeedsItsToolbarBox)
     ASSERT_EQ(script.asked.size(), 1u);
     EXPECT_EQ(W(script.asked[0]), L"Show \"Set Active Configuration\" dialog....");
     EXPECT_FALSE(doc->IsCodeOriented());
+}
+
+TEST_F(DiffFrameCommandsTest, TheToolbarModeBoxSwitchesAndFollowsTheTab)
+{
+    std::optional<CFakeLanguageLookup> lookup(std::in_place);
+    ASSERT_TRUE(lookup->Load(SourceDataPath("data/language/setting.txt")));
+    const TLanguageRecord* cpp = lookup->FindFileType(LANG_CPP);
+    Open("int f()\n{\n    return 1;\n}\n", "int f()\n{\n    return 2;\n}\n", ".c");
+    ASSERT_TRUE(doc->OpenDocs(leftPath, rightPath, cpp, true));
+    ui().Pump();
+    CObList buttons;
+    CMFCToolBar::GetCommandButtons(ID_COMPARE_SELECT_MODE, buttons);
+    CMFCToolBarComboBoxButton* box = nullptr;
+    for (POSITION pos = buttons.GetHeadPosition(); pos && !box;)
+        box = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons.GetNext(pos));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetComboBox(), nullptr);
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(box->GetCurSel(), 1) << "the box shows the tab's code compare";
+
+    box->GetComboBox()->SetFocus();
+    ui().Pump();
+    box->SelectItem(0, FALSE);
+    Command(ID_COMPARE_SELECT_MODE);
+    EXPECT_FALSE(doc->IsCodeOriented());
+    EXPECT_TRUE(script.asked.empty());
+
+    // An edit is asked about before the files are read again; No keeps it all.
+    ASSERT_TRUE(doc->OpenDocs(leftPath, rightPath, cpp, true));
+    ui().Pump();
+    TypeAt(0, 0, L"X");
+    box->GetComboBox()->SetFocus();
+    ui().Pump();
+    box->SelectItem(0, FALSE);
+    script.answers = {IDNO};
+    Command(ID_COMPARE_SELECT_MODE);
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_NE(script.asked[0].Find(L"unsaved content will be lost"), -1) << script.asked[0].GetString();
+    EXPECT_EQ(W(Line(0, 0)), L"Xint f()");
+    EXPECT_TRUE(doc->IsCodeOriented());
+    View(0)->SetFocus();
+    ui().Pump();
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(box->GetCurSel(), 1) << "back to the tab's mode";
 }
 
 } // namespace
