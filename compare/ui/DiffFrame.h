@@ -155,6 +155,11 @@ public:
     bool IsEditable() const { return m_nEditable != 0; }
     bool IsMissingFileFlagSet() const { return m_bMissingFile; }
     CDlgFindText* GetFindDialog() const { return m_pFindDialog; }
+    // ---- Coordination ----------------------------------------------------------------
+    // Whether a screen line differs (changed, or on one side only) in either view.
+    bool IsDiffLine(int line) const;
+    // The path box of the active view's side is highlighted, the other one not.
+    void HighlightActivePathBox();
 
     // ---- IFindTextFrame -------------------------------------------------------------
     CWnd* GetFrameWnd() override { return this; }
@@ -282,4 +287,5 @@ private:
     void UpdateCompareModeCombo();
     void ShowFloatingWindows();
     bool m_bFindWasVisible = false;
+    int m_nHighlightedSide = -1;
 };

@@ -102,6 +102,32 @@ LRESULT CDiffFrame::OnCheckFilesChanged(WPARAM, LPARAM)
     return 0;
 }
 
+bool CDiffFrame::IsDiffLine(int line) const
+{
+    if (line < 0)
+        return false;
+    constexpr DWORD kDiffBits = 0x6C00000;
+    for (const CCodeMergeView* view : {m_pLeftView, m_pRightView})
+        if (view && view->GetBuffer() && line < view->GetLineCount() && (view->GetLineFlags(line, 0) & kDiffBits))
+            return true;
+    return false;
+}
+
+void CDiffFrame::HighlightActivePathBox()
+{
+    CCodeMergeView* view = FocusedCompareView();
+    if (!view)
+        view = dynamic_cast<CCodeMergeView*>(GetActiveView());
+    const int side = view ? view->GetSide() : -1;
+    if (side < 0 || side == m_nHighlightedSide)
+        return;
+    m_nHighlightedSide = side;
+    if (m_leftPath.m_hWnd && m_rightPath.m_hWnd) {
+        m_leftPath.SetHighlight(side == 0);
+        m_rightPath.SetHighlight(side == 1);
+    }
+}
+
 void CDiffFrame::UpdateCompareModeCombo()
 {
     CMainFrame* main = GetMainFrameWnd();
@@ -121,6 +147,10 @@ void CDiffFrame::HideFloatingWindows()
     m_bFindWasVisible = m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd) && m_pFindDialog->IsWindowVisible();
     if (m_bFindWasVisible)
         m_pFindDialog->ShowWindow(SW_HIDE);
+    // A tab in the background keeps no drawing caches.
+    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
+        if (view && view->m_hWnd)
+            view->ResetDisplayCache();
 }
 
 void CDiffFrame::ShowFloatingWindows()
@@ -162,6 +192,7 @@ LRESULT CDiffFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
             OnUpdateFrameTitle(TRUE);
         }
         UpdateCompareModeCombo();
+        HighlightActivePathBox();
         for (auto [button, on] : {std::pair{&m_saveLeft, leftModified}, std::pair{&m_saveRight, rightModified},
                                   std::pair{&m_saveBoth, leftModified || rightModified}})
             if (button->m_hWnd && (button->IsWindowEnabled() != FALSE) != on)

@@ -1059,4 +1059,32 @@ TEST_F(DiffFrameCommandsTest, TheToolbarModeBoxSwitchesAndFollowsTheTab)
     EXPECT_EQ(box->GetCurSel(), 1) << "back to the tab's mode";
 }
 
+TEST_F(DiffFrameCommandsTest, ThePathBoxOfTheFocusedSideIsHighlighted)
+{
+    Open();
+    struct Case {
+        int side;
+        bool left, right;
+    } cases[] = {{1, false, true}, {0, true, false}, {1, false, true}};
+    for (const Case& c : cases) {
+        View(c.side)->SetFocus();
+        ui().Pump();
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        EXPECT_EQ(frame->GetPathBox(true).GetBrowseControl()->GetHighlight() != FALSE, c.left) << c.side;
+        EXPECT_EQ(frame->GetPathBox(false).GetBrowseControl()->GetHighlight() != FALSE, c.right) << c.side;
+    }
+}
+
+TEST_F(DiffFrameCommandsTest, DiffLinesAreTheChangedAndOneSidedRows)
+{
+    Open("same\nold\ngone\nsame\n", "same\nnew\nsame\nadded\n");
+    struct Case {
+        int line;
+        bool diff;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}, {4, true}, {1000, false}};
+    // Rows: same, changed, left only, same, right only.
+    for (const Case& c : cases)
+        EXPECT_EQ(frame->IsDiffLine(c.line), c.diff) << c.line;
+}
+
 } // namespace
