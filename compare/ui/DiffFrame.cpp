@@ -139,6 +139,13 @@ ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnOverviewBarToggle)
 ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnUpdateOverviewBarToggle)
 ON_COMMAND(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnReportDialog)
 ON_UPDATE_COMMAND_UI(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnUpdateReportDialog)
+// ---- Coordination: files changed outside, close request, idle update
+ON_WM_SETFOCUS()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(kMsgCheckFilesChanged, &CDiffFrame::OnCheckFilesChanged)
+ON_MESSAGE(kMsgCloseAtEndOfBlocks, &CDiffFrame::OnCloseAtEndOfBlocks)
+ON_MESSAGE(kMsgShowObject, &CDiffFrame::OnShowObject)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CDiffFrame::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 // ---- Layout tables ------------------------------------------------------------------------
@@ -754,7 +761,7 @@ void CDiffFrame::PostCloseAtEndOfBlocks()
 {
     // Nothing is left to merge here: a running auto-merge ends with the tab.
     KillTimer(kAutoMergeTimer);
-    PostMessage(WM_CLOSE);
+    PostMessage(kMsgCloseAtEndOfBlocks);
 }
 
 // ---- Commands -----------------------------------------------------------------------------

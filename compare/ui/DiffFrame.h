@@ -45,6 +45,8 @@ enum : UINT {
     kIdRightBrowser = 104,
     kIdLeftBrowser = 107,
     kIdTodo = 32970,
+    // Sent with a section (CCodeObject*) and its side: show the pair that holds it.
+    kMsgShowObject = WM_USER + 51,
     // Posted by the frame to itself when it gets the focus: are the files still as read?
     kMsgCheckFilesChanged = WM_USER + 56,
     // Sent by the document at the end of its blocks: close this tab when others remain.
@@ -162,6 +164,11 @@ public:
     bool IsEditable() const { return m_nEditable != 0; }
     bool IsMissingFileFlagSet() const { return m_bMissingFile; }
     CDlgFindText* GetFindDialog() const { return m_pFindDialog; }
+    // ---- Coordination ----------------------------------------------------------------
+    // Whether a screen line differs (changed, or on one side only) in either view.
+    bool IsDiffLine(int line) const;
+    // The path box of the active view's side is highlighted, the other one not.
+    void HighlightActivePathBox();
 
     // ---- IFindTextFrame -------------------------------------------------------------
     CWnd* GetFrameWnd() override { return this; }
@@ -316,6 +323,13 @@ protected:
     void OnUpdateWordCompare(CCmdUI* cmdUI);
     void OnIgnoreOptions();
     void OnTodo();
+    // ---- Coordination: files changed outside, close request, idle update ----------
+    void OnSetFocus(CWnd* pOldWnd);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    LRESULT OnCheckFilesChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseAtEndOfBlocks(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowObject(WPARAM wParam, LPARAM lParam);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -373,4 +387,13 @@ private:
     bool m_bGoingToNextFile = false;
     CString m_lastPartial[2];
     // ---- end of merging ---------------------------------------------------------------
+    // Set while the questions about changed files are open.
+    bool m_bCheckingFiles = false;
+    // The floating windows hidden while another tab is active, and shown again after.
+    void HideFloatingWindows();
+    // The toolbar's compare-mode box shows the mode of the active tab.
+    void UpdateCompareModeCombo();
+    void ShowFloatingWindows();
+    bool m_bFindWasVisible = false;
+    int m_nHighlightedSide = -1;
 };

@@ -352,7 +352,9 @@ void CDiffFrame::OnRefresh()
         return;
     // The view the user works in keeps its place through the reopen, and the other
     // view follows it.
-    CCodeMergeView* active = dynamic_cast<CCodeMergeView*>(GetActiveView());
+    CCodeMergeView* active = FocusedCompareView();
+    if (!active)
+        active = dynamic_cast<CCodeMergeView*>(GetActiveView());
     const int side = active ? active->GetSide() : -1;
     const CPoint caret = active ? active->GetCursorPos() : CPoint();
     const int top = active ? active->GetTopLine() : 0;
@@ -372,6 +374,7 @@ void CDiffFrame::OnRefresh()
         view->SetCursorPos(place);
         view->ScrollToLine(std::clamp(top, 0, std::max(lines - 1, 0)), true, true);
     }
+    SetActiveView(kept, FALSE);
     kept->SetFocus();
 }
 

@@ -82,8 +82,15 @@ void CDiffFrame::RefreshDiffmarkPane()
 void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    // The floating windows of a tab show only while the tab is the active one.
+    if (!bActivate)
+        HideFloatingWindows();
+    else
+        ShowFloatingWindows();
     if (!bActivate || !m_pDoc)
         return;
+    // Coming back to the tab is coming back to its files: were they changed meanwhile?
+    PostMessage(kMsgCheckFilesChanged);
     // The pane is refilled only when it showed another document, so its marks of new
     // rows survive a switch away and back.
     CDiffmarkView* pane = HostedDiffmarkPane();

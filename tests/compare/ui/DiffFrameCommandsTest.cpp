@@ -5,6 +5,7 @@
 // the global undo, as tables.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,8 @@
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -114,6 +117,11 @@ public:
         answers.pop_front();
         return answer;
     }
+    int OnPrompt(PromptRequest& request) override
+    {
+        ADD_FAILURE() << "prompted: " << request.message.GetString();
+        return IDCANCEL;
+    }
     int OnFileDialog(dyvex::FileDialogRequest& request) override
     {
         if (files.empty()) {
@@ -173,6 +181,16 @@ protected:
         m_app->SetArguments({CString(L"Dyvex")});
         ASSERT_TRUE(m_app->InitInstance());
         ui().Pump();
+        // The options these tests change start at their defaults, whatever a run before
+        // left in the options file.
+        CAppSettings& o = Options();
+        o.GlobalUndo = 1;
+        o.GeneralIsEditable = 1;
+        o.GeneralMinWordCoef = 62;
+        o.AutoSavedFileExt = L"cpp";
+        o.ViewAllowDiffName = 2;
+        o.ARMOF = o.ARROF = o.detectFileRemoved = 0;
+        o.GeneralTypeWhenCompare = 0;
     }
     void TearDown() override
     {
@@ -205,8 +223,10 @@ protected:
     static CString Fresh(const char* name) { return dyvex::GetPrivateTempFolder() + CString(name); }
     void Open(const char* left = kLeft, const char* right = kRight, const char* suffix = ".txt")
     {
-        leftPath = Write(std::string("l") + suffix, left);
-        rightPath = Write(std::string("r") + suffix, right);
+        // Each tab its own files: the same pair again would bring the open tab forward.
+        const std::string tag = std::to_string(++m_opened);
+        leftPath = Write(tag + "l" + suffix, left);
+        rightPath = Write(tag + "r" + suffix, right);
         ASSERT_TRUE(Main()->OpenTwoWayCompare(leftPath, rightPath, kCompareTextFiles, nullptr, FALSE, 0, 0));
         ui().Pump();
         frame = dynamic_cast<CDiffFrame*>(Main()->MDIGetActive());
@@ -262,6 +282,7 @@ protected:
     CDiffFrame* frame = nullptr;
     CCodeMergeDoc* doc = nullptr;
     CString leftPath, rightPath;
+    int m_opened = 0;
 };
 
 TEST_F(DiffFrameCommandsTest, TheMenuStatesFollowTheDocumentAndTheFocus)
@@ -410,9 +431,9 @@ TEST_F(DiffFrameCommandsTest, GlobalUndoAndRedoFollowTheOrderOfTheEditsAcrossBot
     int n = 0;
     for (const Step& s : steps) {
         Command(s.command);
-        EXPECT_EQ(Line(0, 0), CString(s.left0)) << "step " << n;
-        EXPECT_EQ(Line(1, 0), CString(s.right0)) << "step " << n;
-        EXPECT_EQ(Line(0, 2), CString(s.left2)) << "step " << n;
+        EXPECT_EQ(W(Line(0, 0)), s.left0) << "step " << n;
+        EXPECT_EQ(W(Line(1, 0)), s.right0) << "step " << n;
+        EXPECT_EQ(W(Line(0, 2)), s.left2) << "step " << n;
         ++n;
     }
 
@@ -704,6 +725,368 @@ TEST_F(DiffFrameCommandsTest, SampleOpensTheSamplePairInThisTab)
     EXPECT_EQ(Main()->MDIGetActive(), frame) << "the same tab";
     EXPECT_TRUE(W(doc->GetLeftFileName()).ends_with(L"sample/file1.c")) << W(doc->GetLeftFileName());
     EXPECT_TRUE(W(doc->GetRightFileName()).ends_with(L"sample/file2.c")) << W(doc->GetRightFileName());
+}
+
+// ---- Files changed outside while open ----------------------------------------------------
+
+enum TChange { kModifyRight, kModifyBoth, kReplaceRight, kRemoveRight };
+
+// Changes the right file (or both) on disk with a time that differs from the one read.
+void ChangeOnDisk(TChange change, const CString& left, const CString& right)
+{
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5);
+    const std::string rightFile = dyvex::PathToNative(right);
+    switch (change) {
+    case kModifyBoth:
+        std::ofstream(dyvex::PathToNative(left), std::ios::binary) << "alpha\nbeta left outside\ngamma\n";
+        std::filesystem::last_write_time(dyvex::PathToNative(left), later);
+        [[fallthrough]];
+    case kModifyRight:
+        std::ofstream(rightFile, std::ios::binary) << "alpha\nbeta outside\ngamma\n";
+        std::filesystem::last_write_time(rightFile, later);
+        break;
+    case kReplaceRight: {
+        // A new file put in its place, as editors that save through a rename do.
+        const std::string other = rightFile + ".new";
+        std::ofstream(other, std::ios::binary) << "alpha\nbeta outside\ngamma\n";
+        std::filesystem::last_write_time(other, later);
+        std::filesystem::rename(other, rightFile);
+        break;
+    }
+    case kRemoveRight: std::filesystem::remove(rightFile); break;
+    }
+}
+
+// Answers the next prompt with a "don't ask again" box, checking its caption and text.
+void ExpectPrompt(Script& script, const wchar_t* caption, const wchar_t* text, int answer, bool tick)
+{
+    script.dialogs.push_back([=](dyvex::DialogRequest& request) {
+        wchar_t title[64] = {};
+        ::GetWindowTextW(request.hwnd, title, 64);
+        EXPECT_EQ(std::wstring(title), caption);
+        wchar_t shown[256] = {};
+        ::GetDlgItemTextW(request.hwnd, 1000, shown, 256);
+        EXPECT_EQ(std::wstring(shown), text);
+        if (tick)
+            ::CheckDlgButton(request.hwnd, IDC_DONT_PROMPT, BST_CHECKED);
+        return answer;
+    });
+}
+
+TEST_F(DiffFrameCommandsTest, FilesModifiedOutsideAreReloadedOnlyWhenTheUserAgrees)
+{
+    struct Case {
+        const char* what;
+        TChange change;
+        bool unsavedRightEdit;
+        bool autoReload;
+        const wchar_t* prompt;     // null: none expected
+        int promptAnswer;
+        bool tick;
+        std::vector<int> boxAnswers; // the unsaved-edits warning
+        const wchar_t* rightLine1; // afterwards
+        int autoReloadAfter;
+    } cases[] = {
+        {"modified, reloaded", kModifyRight, false, false,
+         L"The right file has been modified outside of dyvex. Do you want to reload it?", IDOK, false, {},
+         L"beta outside", 0},
+        {"modified, kept", kModifyRight, false, false,
+         L"The right file has been modified outside of dyvex. Do you want to reload it?", IDCANCEL, false, {},
+         L"beta two", 0},
+        {"both modified, reloaded and never asked again", kModifyBoth, false, false,
+         L"The left and right file have been modified outside of dyvex. Do you want to reload them?", IDOK, true, {},
+         L"beta outside", 1},
+        {"replaced by another file", kReplaceRight, false, false,
+         L"The right file has been modified outside of dyvex. Do you want to reload it?", IDOK, false, {},
+         L"beta outside", 0},
+        {"modified with unsaved edits, the edits kept", kModifyRight, true, false,
+         L"The right file has been modified outside of dyvex. Do you want to reload it?", IDOK, false, {IDNO},
+         L"Ebeta two", 0},
+        {"modified with unsaved edits, dropped when the user says so", kModifyRight, true, false,
+         L"The right file has been modified outside of dyvex. Do you want to reload it?", IDOK, false, {IDYES},
+         L"beta outside", 0},
+        {"auto-reload asks nothing", kModifyRight, false, true, nullptr, 0, false, {}, L"beta outside", 1},
+        {"auto-reload still asks before dropping edits", kModifyRight, true, true, nullptr, 0, false, {IDNO},
+         L"Ebeta two", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Options().ARMOF = c.autoReload ? 1 : 0;
+        if (c.unsavedRightEdit)
+            TypeAt(1, 1, L"E");
+        ChangeOnDisk(c.change, leftPath, rightPath);
+        if (c.prompt)
+            ExpectPrompt(script, L"Reload", c.prompt, c.promptAnswer, c.tick);
+        script.answers.assign(c.boxAnswers.begin(), c.boxAnswers.end());
+        frame->SendMessage(kMsgCheckFilesChanged);
+        ui().Pump();
+        EXPECT_TRUE(script.dialogs.empty());
+        EXPECT_TRUE(script.answers.empty());
+        EXPECT_EQ(W(Line(1, 1)), c.rightLine1);
+        EXPECT_EQ(Options().ARMOF, c.autoReloadAfter);
+        // Told once: the next check finds nothing new.
+        frame->SendMessage(kMsgCheckFilesChanged);
+        ui().Pump();
+        script.asked.clear();
+        // The tab stays; the next case opens its own.
+        doc->GetLeftBuffer()->SetModified(false);
+        doc->GetRightBuffer()->SetModified(false);
+    }
+}
+
+TEST_F(DiffFrameCommandsTest, GettingTheFocusBackChecksTheFiles)
+{
+    Open();
+    ChangeOnDisk(kModifyRight, leftPath, rightPath);
+    ExpectPrompt(script, L"Reload", L"The right file has been modified outside of dyvex. Do you want to reload it?",
+                 IDOK, false);
+    frame->SendMessage(WM_SETFOCUS);
+    ui().Pump();
+    EXPECT_TRUE(script.dialogs.empty());
+    EXPECT_EQ(W(Line(1, 1)), L"beta outside");
+}
+
+TEST_F(DiffFrameCommandsTest, AFileRemovedOutsideIsNotReportedUnlessAskedFor)
+{
+    Open();
+    TypeAt(1, 0, L"R");
+    ChangeOnDisk(kRemoveRight, leftPath, rightPath);
+    frame->SendMessage(kMsgCheckFilesChanged);
+    ui().Pump();
+    EXPECT_TRUE(frame->IsMissingFileFlagSet());
+    EXPECT_TRUE(script.asked.empty());
+    // Saving that side asks first; No writes nothing and keeps the edit.
+    script.answers = {IDNO};
+    Command(ID_FILE_SAVE_RIGHT);
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(W(script.asked[0]), L"The right file is no longer available, do you still want to save?");
+    EXPECT_FALSE(std::filesystem::exists(dyvex::PathToNative(rightPath)));
+    EXPECT_TRUE(doc->GetRightBuffer()->IsModified());
+    script.answers = {IDYES};
+    Command(ID_FILE_SAVE_RIGHT);
+    EXPECT_EQ(ReadBytes(rightPath), "Ralpha\nbeta two\ngamma\n");
+}
+
+TEST_F(DiffFrameCommandsTest, AFileRemovedOutsideClosesTheTabOrIsSavedElsewhere)
+{
+    Options().detectFileRemoved = 1;
+    // Kept open: the removed side is offered a Save As.
+    Open();
+    ChangeOnDisk(kRemoveRight, leftPath, rightPath);
+    ExpectPrompt(script, L"Close", L"The right file has been removed outside of dyvex. Do you want to close it?",
+                 IDCANCEL, false);
+    const CString elsewhere = Fresh("kept_r.txt");
+    script.files.push_back([&](dyvex::FileDialogRequest& request) {
+        EXPECT_FALSE(request.open);
+        request.paths = {elsewhere};
+        return IDOK;
+    });
+    frame->SendMessage(kMsgCheckFilesChanged);
+    ui().Pump();
+    EXPECT_TRUE(script.dialogs.empty());
+    EXPECT_TRUE(script.files.empty());
+    EXPECT_EQ(ReadBytes(elsewhere), kRight);
+    EXPECT_FALSE(frame->IsMissingFileFlagSet()) << "both files exist again";
+    CDiffFrame* kept = frame;
+    EXPECT_EQ(Main()->MDIGetActive(), kept);
+
+    // Closed, but unsaved edits are asked about first: Cancel keeps the tab.
+    Open();
+    TypeAt(0, 0, L"L");
+    ChangeOnDisk(kRemoveRight, leftPath, rightPath);
+    ExpectPrompt(script, L"Close", L"The right file has been removed outside of dyvex. Do you want to close it?",
+                 IDOK, false);
+    script.answers = {IDCANCEL};
+    frame->SendMessage(kMsgCheckFilesChanged);
+    ui().Pump();
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_NE(script.asked[0].Find(L"Save the changes"), -1) << script.asked[0].GetString();
+    ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+    EXPECT_EQ(W(Line(0, 0)), L"Lalpha");
+
+    // Without edits, and with the box ticked, the tab closes and later ones close unasked.
+    doc->GetLeftBuffer()->SetModified(false);
+    Open();
+    ChangeOnDisk(kRemoveRight, leftPath, rightPath);
+    ExpectPrompt(script, L"Close", L"The right file has been removed outside of dyvex. Do you want to close it?",
+                 IDOK, true);
+    const HWND closing = frame->m_hWnd;
+    frame->SendMessage(kMsgCheckFilesChanged);
+    ui().Pump();
+    EXPECT_FALSE(::IsWindow(closing));
+    EXPECT_EQ(Options().ARROF, 1);
+    frame = nullptr;
+}
+
+TEST_F(DiffFrameCommandsTest, TheTitleMarksAModifiedSide)
+{
+    Open();
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    const CString before = frame->GetDocumentName(nullptr);
+    EXPECT_EQ(before.Find(L"*"), -1) << before.GetString();
+    TypeAt(0, 0, L"X");
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    const CString after = frame->GetDocumentName(nullptr);
+    EXPECT_NE(after.Find(L"*"), -1) << after.GetString();
+}
+
+TEST_F(DiffFrameCommandsTest, TheTabsKeysReachItsCommands)
+{
+    Open();
+    View(0)->SetFocus();
+    ui().Pump();
+    constexpr int kKeyF2 = 0x01000031;
+    ui().Key(kKeyF2);
+    EXPECT_EQ(State(ID_EDIT_EDITABLE).check, 0) << "F2 locks editing";
+    ui().Key(kKeyF2);
+    EXPECT_EQ(State(ID_EDIT_EDITABLE).check, 1);
+
+    ui().Key('F', dyvex::test::kCtrl);
+    ASSERT_NE(frame->GetFindDialog(), nullptr) << "Ctrl+F opens the find window";
+    EXPECT_EQ(frame->GetFindDialog()->GetMode(), CDlgFindText::kModeFind);
+    View(0)->SetFocus();
+    ui().Pump();
+    ui().Key('H', dyvex::test::kCtrl);
+    EXPECT_EQ(frame->GetFindDialog()->GetMode(), CDlgFindText::kModeReplace);
+
+    View(0)->SetFocus();
+    ui().Pump();
+    bool asked = false;
+    script.dialogs.push_back([&](dyvex::DialogRequest&) {
+        asked = true;
+        return IDCANCEL;
+    });
+    ui().Key('G', dyvex::test::kCtrl);
+    EXPECT_TRUE(asked) << "Ctrl+G opens Go To Line";
+}
+
+TEST_F(DiffFrameCommandsTest, TheFindWindowShowsOnlyWithItsTab)
+{
+    Open();
+    CDiffFrame* first = frame;
+    Command(ID_EDIT_FIND);
+    CDlgFindText* dialog = first->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsWindowVisible());
+    Open();
+    ASSERT_NE(frame, first);
+    EXPECT_FALSE(dialog->IsWindowVisible()) << "hidden while another tab is active";
+    Main()->MDIActivate(first);
+    ui().Pump();
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "back with its tab";
+}
+
+TEST_F(DiffFrameCommandsTest, TheEndOfTheBlocksClosesATabOnlyWhenOthersRemain)
+{
+    Open();
+    CDiffFrame* only = frame;
+    only->SendMessage(kMsgCloseAtEndOfBlocks);
+    ui().Pump();
+    EXPECT_TRUE(::IsWindow(only->m_hWnd)) << "the last compare stays";
+    Open();
+    const HWND second = frame->m_hWnd;
+    frame->SendMessage(kMsgCloseAtEndOfBlocks);
+    ui().Pump();
+    EXPECT_FALSE(::IsWindow(second));
+    EXPECT_TRUE(::IsWindow(only->m_hWnd));
+    frame = only;
+}
+
+TEST_F(DiffFrameCommandsTest, RefreshKeepsTheCaretOfTheActiveView)
+{
+    Open("a\nb\nc\nd\ne\n", "a\nb\nC\nd\ne\n");
+    CCodeMergeView* right = View(1);
+    right->SetFocus();
+    CPoint caret(1, 3);
+    right->CBaseMergeView::SetCursorPos(caret, true);
+    ui().Pump();
+    Command(ID_REFRESH);
+    EXPECT_EQ(View(1)->GetCursorPos(), CPoint(1, 3));
+    EXPECT_EQ(View(0)->GetCursorPos().y, 3) << "the other view follows";
+    EXPECT_EQ(frame->GetActiveView(), View(1));
+}
+
+TEST_F(DiffFrameCommandsTest, SelectCompareModeNeedsItsToolbarBox)
+{
+    Open();
+    script.answers = {IDOK};
+    Command(ID_COMPARE_SELECT_MODE);
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(W(script.asked[0]), L"Show \"Set Active Configuration\" dialog....");
+    EXPECT_FALSE(doc->IsCodeOriented());
+}
+
+TEST_F(DiffFrameCommandsTest, TheToolbarModeBoxSwitchesAndFollowsTheTab)
+{
+    std::optional<CFakeLanguageLookup> lookup(std::in_place);
+    ASSERT_TRUE(lookup->Load(SourceDataPath("data/language/setting.txt")));
+    const TLanguageRecord* cpp = lookup->FindFileType(LANG_CPP);
+    Open("int f()\n{\n    return 1;\n}\n", "int f()\n{\n    return 2;\n}\n", ".c");
+    ASSERT_TRUE(doc->OpenDocs(leftPath, rightPath, cpp, true));
+    ui().Pump();
+    CObList buttons;
+    CMFCToolBar::GetCommandButtons(ID_COMPARE_SELECT_MODE, buttons);
+    CMFCToolBarComboBoxButton* box = nullptr;
+    for (POSITION pos = buttons.GetHeadPosition(); pos && !box;)
+        box = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons.GetNext(pos));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetComboBox(), nullptr);
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(box->GetCurSel(), 1) << "the box shows the tab's code compare";
+
+    box->GetComboBox()->SetFocus();
+    ui().Pump();
+    box->SelectItem(0, FALSE);
+    Command(ID_COMPARE_SELECT_MODE);
+    EXPECT_FALSE(doc->IsCodeOriented());
+    EXPECT_TRUE(script.asked.empty());
+
+    // An edit is asked about before the files are read again; No keeps it all.
+    ASSERT_TRUE(doc->OpenDocs(leftPath, rightPath, cpp, true));
+    ui().Pump();
+    TypeAt(0, 0, L"X");
+    box->GetComboBox()->SetFocus();
+    ui().Pump();
+    box->SelectItem(0, FALSE);
+    script.answers = {IDNO};
+    Command(ID_COMPARE_SELECT_MODE);
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_NE(script.asked[0].Find(L"unsaved content will be lost"), -1) << script.asked[0].GetString();
+    EXPECT_EQ(W(Line(0, 0)), L"Xint f()");
+    EXPECT_TRUE(doc->IsCodeOriented());
+    View(0)->SetFocus();
+    ui().Pump();
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(box->GetCurSel(), 1) << "back to the tab's mode";
+}
+
+TEST_F(DiffFrameCommandsTest, ThePathBoxOfTheFocusedSideIsHighlighted)
+{
+    Open();
+    struct Case {
+        int side;
+        bool left, right;
+    } cases[] = {{1, false, true}, {0, true, false}, {1, false, true}};
+    for (const Case& c : cases) {
+        View(c.side)->SetFocus();
+        ui().Pump();
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        EXPECT_EQ(frame->GetPathBox(true).GetBrowseControl()->GetHighlight() != FALSE, c.left) << c.side;
+        EXPECT_EQ(frame->GetPathBox(false).GetBrowseControl()->GetHighlight() != FALSE, c.right) << c.side;
+    }
+}
+
+TEST_F(DiffFrameCommandsTest, DiffLinesAreTheChangedAndOneSidedRows)
+{
+    Open("same\nold\ngone\nsame\n", "same\nnew\nsame\nadded\n");
+    struct Case {
+        int line;
+        bool diff;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}, {4, true}, {1000, false}};
+    // Rows: same, changed, left only, same, right only.
+    for (const Case& c : cases)
+        EXPECT_EQ(frame->IsDiffLine(c.line), c.diff) << c.line;
 }
 
 } // namespace
