@@ -108,6 +108,10 @@ public:
     {
         return true;
     }
+    // The text line at which the next line block goes, whatever text line the screen
+    // line shows: an undo knows where its lines stood in the file, and the rows of a
+    // compare that orders sections by name need not follow the file's order.
+    void SetNextBlockTextLine(int line) { m_nNextBlockTextLine = line; }
     // Whole lines of a copy or merge. The code-aware buffer gives them their meaning.
     virtual bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
                                  const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit, TUpdateViews update)
@@ -239,4 +243,5 @@ protected:
     int m_nSavedUndoPosition = 0;
     CUndoObject* m_pApplying = nullptr;
     bool m_bInsertingIntoGap = false;
+    int m_nNextBlockTextLine = -1;
 };

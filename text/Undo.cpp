@@ -58,11 +58,15 @@ bool CUndoMerge::ApplyAsInsert(CBaseTextBuffer* buffer, CPoint& point, TEditFlag
 {
     const int line = m_nFirstLocation >= 0 ? m_nFirstLocation : buffer->TextPointToScreenPoint(m_ptStart).y;
     int endLine = m_nLastLocation;
+    // The lines go back where they stood in the file; the rows only tell the pair.
+    buffer->SetNextBlockTextLine(m_ptStart.y);
     // Re-inserted lines count as edited whether undone or redone.
-    buffer->InsertLineBlock(line, endLine, m_lines, m_exactHashes.get(), m_normalisedHashes.get(), TAddUndo::No,
-                            TEditFlag::Edit, TUpdateViews::Yes);
+    const bool inserted = buffer->InsertLineBlock(line, endLine, m_lines, m_exactHashes.get(),
+                                                  m_normalisedHashes.get(), TAddUndo::No, TEditFlag::Edit,
+                                                  TUpdateViews::Yes);
+    buffer->SetNextBlockTextLine(-1);
     point = CPoint(0, endLine);
-    return true;
+    return inserted;
 }
 
 bool CUndo3WayMerge::ApplyAsInsert(CBaseTextBuffer* buffer, CPoint& point, TEditFlag edit)

@@ -153,6 +153,9 @@ void CDiffFrame::RunAutoMergeStep()
             m_pAutoMerge->m_nPlaying = 0;
     }
     CCodeMergeDoc::SetAutoMergeStep(false);
+    // Timer messages bring no idle update: the buttons show the new state at once.
+    if (m_pAutoMerge)
+        m_pAutoMerge->UpdateToolbarButtons();
 }
 
 // ---- Diffmarks ------------------------------------------------------------------------------

@@ -256,6 +256,7 @@ void CDlgAutoMerge::OnPlay()
 {
     m_nPlaying = 1;
     RestartTimer();
+    UpdateToolbarButtons();
 }
 
 void CDlgAutoMerge::OnStop()
@@ -263,6 +264,7 @@ void CDlgAutoMerge::OnStop()
     m_nPlaying = 0;
     if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd))
         m_pOwner->KillTimer(kTimerId);
+    UpdateToolbarButtons();
 }
 
 void CDlgAutoMerge::OnExpand()

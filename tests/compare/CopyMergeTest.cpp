@@ -234,3 +234,39 @@ TEST_F(CopyMergeTest, CopyingABlockThatHoldsASectionsClosingLineLeavesNoChangedR
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CopyMergeTest, UndoingACopyOfAllPutsTheSectionsBackInTheirPlaces)
+{
+    // Sections in another order on each side, so that the rows of the same-name modes
+    // do not follow one file's order.
+    const std::vector<std::string> leftText = {"int b(void)", "{", "    return 2;", "}", "int a(void)", "{",
+                                               "    return 1;", "}", "int c(void)", "{", "    return 3;", "}"};
+    const std::vector<std::string> rightText = {"int c(void)", "{", "    return 30;", "}", "int a(void)", "{",
+                                                "    return 10;", "}", "int d(void)", "{", "    return 4;", "}"};
+    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA}) {
+        for (const bool toRight : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            SCOPED_TRACE(toRight ? "to the right" : "to the left");
+            doc.SetCompareMode(mode);
+            ASSERT_TRUE(Open(leftText, rightText, cpp));
+            const std::string before = Rows();
+            doc.CopyAllExceptDiffmarks(toRight, false, false);
+            CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+            // The target keeps its own order of sections; nothing differs any more.
+            EXPECT_FALSE(doc.HasDiffPairs()) << Rows();
+            if (mode == COMPARE_MODE_WHOLE_FILE_CODE) {
+                EXPECT_EQ(Lines(*target), Lines(toRight ? *doc.GetLeftBuffer() : *doc.GetRightBuffer()));
+            }
+            CPoint at;
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_EQ(Lines(*doc.GetLeftBuffer()), leftText);
+            EXPECT_EQ(Lines(*doc.GetRightBuffer()), rightText);
+            EXPECT_EQ(Rows(), before);
+        }
+    }
+}
+
+} // namespace

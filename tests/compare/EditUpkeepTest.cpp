@@ -230,3 +230,54 @@ TEST_F(CompareDocTest, TypingASectionIntoAnEmptyCompareMakesItsPair)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> BufferLines(const CBaseTextBuffer& buffer)
+{
+    std::vector<std::string> lines;
+    for (int line = 0; line < buffer.GetTextLineCount(); ++line)
+        lines.push_back(Utf8(CString(buffer.GetLineText(line))));
+    return lines;
+}
+
+class SectionRemovalUndoTest : public EditUpkeepTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(SectionRemovalUndoTest, UndoingAWholeLineDeletionOfASectionBringsItBack)
+{
+    // As the section's own lines are deleted with a line selection, in each mode.
+    struct Case {
+        const char* section;
+        bool right;
+    };
+    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT, COMPARE_MODE_SAME_NAME_ALPHA})
+    for (const Case c : {Case{"int Four()", true}, Case{"int Three()", false}, Case{"int Two()", false}}) {
+        SCOPED_TRACE(c.section);
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc.SetCompareMode(mode);
+        ASSERT_TRUE(Open(kLeft, kRight, cpp));
+        const std::string before = Rows();
+        const int pairs = doc.GetDiffPairCount();
+        const int row = RowOf(c.section);
+        ASSERT_GE(row, 0);
+        CCodeTextBuffer* buffer = c.right ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        buffer->BeginUndoGroup(1, false);
+        ASSERT_TRUE(buffer->DeleteLineBlock(row, row + 3, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+        buffer->FlushUndoGroup();
+        for (const std::string& line : BufferLines(*buffer))
+            EXPECT_NE(line, c.section);
+        CPoint at;
+        ASSERT_TRUE(buffer->Undo(at));
+        EXPECT_EQ(BufferLines(*doc.GetLeftBuffer()), kLeft);
+        EXPECT_EQ(BufferLines(*doc.GetRightBuffer()), kRight);
+        EXPECT_GE(RowOf(c.section), 0) << Rows();
+        EXPECT_EQ(Rows(), before);
+        EXPECT_EQ(doc.GetDiffPairCount(), pairs);
+        ExpectSameScreenLines();
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // code-object tree that go with them: sections parsed in, re-parsed, replaced and
 // dropped.
 #include <memory>
+#include <utility>
 
 #include "diff/ObjectPair.h"
 #include "settings/AppServices.h"
@@ -32,12 +33,18 @@ bool CBaseTextBufferEx::InsertLineBlock(int screenLine, int& endLine, const CStr
                                         const CArray<int>* exact, const CArray<int>* normalised, TAddUndo addUndo,
                                         TEditFlag edit, TUpdateViews update)
 {
-    if (screenLine < 0 || screenLine >= GetScreenLineCount() || lines.GetSize() == 0)
+    const int givenLine = std::exchange(m_nNextBlockTextLine, -1);
+    const bool given = givenLine >= 0 && givenLine <= GetTextLineCount();
+    // With the text line given, a block may also follow the last screen line.
+    if (screenLine < 0 || screenLine > GetScreenLineCount() || (screenLine == GetScreenLineCount() && !given) ||
+        lines.GetSize() == 0)
         return false;
-    int textLine = -1, unused = -1;
-    FindTextLinesInScreenRange(screenLine, -1, textLine, unused, true);
-    if (textLine < 0)
-        textLine = GetTextLineCount();
+    int textLine = givenLine, unused = -1;
+    if (!given) {
+        FindTextLinesInScreenRange(screenLine, -1, textLine, unused, true);
+        if (textLine < 0)
+            textLine = GetTextLineCount();
+    }
     int lastLine = -1;
     if (!InsertLinesAt(textLine, lines, lastLine, edit, false))
         return false;

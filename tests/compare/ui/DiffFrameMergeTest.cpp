@@ -149,13 +149,22 @@ TEST_F(DiffFrameMergeTest, AutoMergePlaysBlockAfterBlockAndStopsByItself)
         EXPECT_EQ(window->m_nPlaying, 1);
         EXPECT_FALSE(window->IsButtonEnabled(ID_MERGE_PLAY));
         EXPECT_TRUE(window->IsButtonEnabled(ID_MERGE_STOP));
+        auto toolbarEnables = [window](UINT id) {
+            return window->m_toolbar.SendMessage(TB_ISBUTTONENABLED, id, 0) != 0;
+        };
+        EXPECT_TRUE(toolbarEnables(ID_MERGE_STOP));
         int ticks = 0;
         while (window->m_nPlaying && ticks < 10) {
             frame->SendMessage(WM_TIMER, CDiffFrame::kAutoMergeTimer, 0);
-            ui().Pump();
             ++ticks;
+            if (window->m_nPlaying)
+                ui().Pump();
         }
         EXPECT_EQ(window->m_nPlaying, 0) << "the merge stops once nothing is left";
+        // The toolbar says so before any idle time.
+        EXPECT_TRUE(toolbarEnables(ID_MERGE_PLAY));
+        EXPECT_FALSE(toolbarEnables(ID_MERGE_STOP));
+        ui().Pump();
         EXPECT_LE(ticks, 3);
         EXPECT_EQ(TextOf(doc->GetLeftBuffer()), c.expected);
         EXPECT_EQ(TextOf(doc->GetRightBuffer()), c.expected);
