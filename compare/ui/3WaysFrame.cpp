@@ -296,25 +296,46 @@ void C3WaysFrame::UpdateTitle()
     OnUpdateFrameTitle(TRUE);
 }
 
-bool C3WaysFrame::RunMergeCommand(int kind)
+C3WayMergeView* C3WaysFrame::CommandView()
 {
-    C3WayMergeView* merged = m_pViews[3];
-    if (!m_pDoc || !merged || !merged->GetBuffer())
+    auto* active = dynamic_cast<C3WayMergeView*>(GetActiveView());
+    return active && active->GetBuffer() ? active : m_pViews[3];
+}
+
+bool C3WaysFrame::GetCommandRows(int& first, int& last)
+{
+    C3WayMergeView* view = CommandView();
+    if (!m_pDoc || !view || !view->GetBuffer())
         return false;
     CPoint start, end;
-    merged->GetSelection(start, end);
+    view->GetSelection(start, end);
     if (start == end)
-        start = end = merged->GetCursorPos();
-    int first = std::min(start.y, end.y), last = std::max(start.y, end.y);
+        start = end = view->GetCursorPos();
+    first = std::min(start.y, end.y);
+    last = std::max(start.y, end.y);
     // A selection that ends at the start of a row does not take that row.
     if (last > first && (start.y < end.y ? end.x : start.x) == 0)
         --last;
-    return m_pDoc->ApplyMergeCommand(first, last, kind);
+    return true;
+}
+
+bool C3WaysFrame::RunMergeCommand(int kind)
+{
+    int first = -1, last = -1;
+    return GetCommandRows(first, last) && m_pDoc->ApplyMergeCommand(first, last, kind);
 }
 
 void C3WaysFrame::OnMergeCommand(UINT id) { RunMergeCommand(static_cast<int>(id - ID_MERGE_LINES_FROM_THEIR)); }
 
-void C3WaysFrame::OnUpdateMergeCommand(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_bMergeOpened); }
+void C3WaysFrame::OnUpdateMergeCommand(CCmdUI* cmdUI)
+{
+    // Only a row of a difference has a change to take: the last row the command would
+    // take, of the pane the user works in, or the merged pane's conflict on that row.
+    int first = -1, last = -1;
+    C3WayMergeView* view = CommandView();
+    const bool rows = m_bMergeOpened && GetCommandRows(first, last) && last >= 0 && last < view->GetLineCount();
+    cmdUI->Enable(rows && ((m_pViews[3] && m_pViews[3]->IsMergedConflictRow(last)) || view->IsUnignoredDiffLine(last)));
+}
 
 bool C3WaysFrame::SaveMergedFile()
 {

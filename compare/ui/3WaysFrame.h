@@ -68,8 +68,9 @@ public:
     CMFCButton& GetRefreshButton() { return m_refresh; }
 
     // ---- Commands -------------------------------------------------------------------
-    // The merge command on the merged pane's selected rows (the caret's row without a
-    // selection); false when nothing changed.
+    // The merge command on the selected rows of the pane the user works in (the
+    // caret's row without a selection; the merged pane when no pane is active); false
+    // when nothing changed.
     bool RunMergeCommand(int kind);
     bool SaveMergedFile();
     bool SaveMergedFileAs();
@@ -116,6 +117,8 @@ protected:
 private:
     void PlaceControls();
     void UpdateTitle();
+    C3WayMergeView* CommandView();
+    bool GetCommandRows(int& first, int& last);
     void ReparentInputViews(CExSplitterWnd& to, bool stacked);
 
     C3WayMergeDoc* m_pDoc = nullptr;

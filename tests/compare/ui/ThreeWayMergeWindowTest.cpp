@@ -440,14 +440,17 @@ public:
     int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
     {
         items.clear();
+        enabled.clear();
         for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
             wchar_t text[128] = {};
             GetMenuStringW(request.menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
             items.emplace_back(text);
+            enabled.push_back((GetMenuState(request.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) == 0);
         }
         return choose;
     }
     std::vector<CString> items;
+    std::vector<bool> enabled;
     int choose = kMenuDismissed;
 
 private:
@@ -472,6 +475,13 @@ TEST_F(ThreeWayMergeWindowTest, TheContextMenuOffersTheMergeCommandsAndRunsTheCh
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Narrow(menu.items[i]), Narrow(expected[i])) << i;
     EXPECT_EQ(doc->CountConflictBlocks(), 1) << "a dismissed menu runs nothing";
+    EXPECT_EQ(menu.enabled, std::vector<bool>(6, true)) << "on a conflict every item applies";
+
+    // Off every difference nothing applies.
+    PutMergedCaret(0);
+    merged->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(merged->m_hWnd), MAKELPARAM(50, 50));
+    ui().Pump();
+    EXPECT_EQ(menu.enabled, std::vector<bool>(6, false));
 
     // A selection over two lines names the selected lines.
     merged->SetSelection(CPoint(0, row - 1), CPoint(0, row));
