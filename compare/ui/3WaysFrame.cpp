@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs/FileDialog.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 #include "settings/ui/IconHelpers.h"
 
 IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
@@ -47,6 +48,7 @@ T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight)
 BEGIN_MESSAGE_MAP(C3WaysFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
 ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
 ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
@@ -286,14 +288,38 @@ CString C3WaysFrame::GetSidePath(int side) const
 
 bool C3WaysFrame::SaveModifiedSides() { return !m_pDoc || m_pDoc->SaveModified(); }
 
+CString C3WaysFrame::MergeTitle() const
+{
+    if (!m_pDoc)
+        return CString();
+    // The tab is named for the file the merge goes to, starred while its text is unsaved;
+    // a merge of no files keeps the empty tab's name.
+    const CString target = m_pDoc->GetMergeTarget();
+    CString title;
+    if (target.IsEmpty()) {
+        BuildTabTitle(m_pDoc->GetPath(SIDE_MINE), m_pDoc->GetPath(SIDE_THEIR), title, this, FALSE, FALSE);
+        return title;
+    }
+    title = GetFileNameFromPath(target);
+    if (m_pDoc->GetMergedBuffer() && m_pDoc->GetMergedBuffer()->IsModified())
+        title += L"*";
+    return title;
+}
+
 void C3WaysFrame::UpdateTitle()
 {
     if (!m_pDoc)
         return;
-    CString title;
-    BuildTabTitle(m_pDoc->GetPath(SIDE_MINE), m_pDoc->GetPath(SIDE_THEIR), title, this, FALSE, FALSE);
-    m_pDoc->SetTitle(title);
+    m_shownTitle = MergeTitle();
+    m_pDoc->SetTitle(m_shownTitle);
     OnUpdateFrameTitle(TRUE);
+}
+
+LRESULT C3WaysFrame::OnIdleUpdate(WPARAM wParam, LPARAM lParam)
+{
+    if (m_pDoc && m_bMergeOpened && IsWindowVisible() && MergeTitle() != m_shownTitle)
+        UpdateTitle();
+    return CVxMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);
 }
 
 C3WayMergeView* C3WaysFrame::CommandView()

@@ -112,11 +112,13 @@ protected:
     void OnDestroy();
     void OnMergeCommand(UINT id);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
+    LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PlaceControls();
     void UpdateTitle();
+    CString MergeTitle() const;
     C3WayMergeView* CommandView();
     bool GetCommandRows(int& first, int& last);
     void ReparentInputViews(CExSplitterWnd& to, bool stacked);
@@ -133,4 +135,5 @@ private:
     // whether the merged result reached its file.
     bool m_bMergeOpened = false;
     bool m_bUseCodeMode = true;
+    CString m_shownTitle;
 };

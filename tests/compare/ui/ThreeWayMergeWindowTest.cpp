@@ -573,3 +573,18 @@ TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
         EXPECT_EQ(main->GetStatusValue(STATUS_PANE_COLUMN), c.character) << c.caret.y;
     }
 }
+
+TEST_F(ThreeWayMergeWindowTest, TheTabIsNamedForTheOutputFileAndStarredWhileUnsaved)
+{
+    const CString output = WriteTestFile("named_output.txt", "");
+    Open(kTheir, kBase, kMine, output);
+    EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
+    // Posted as a menu posts them: the title follows when the program is idle again.
+    PutMergedCaret(FirstConflictRow());
+    frame->PostMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt*");
+    frame->GetView(3)->PostMessage(WM_COMMAND, kCmdFileSave);
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
+}
