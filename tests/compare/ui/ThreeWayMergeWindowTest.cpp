@@ -588,3 +588,21 @@ TEST_F(ThreeWayMergeWindowTest, TheTabIsNamedForTheOutputFileAndStarredWhileUnsa
     ui().Pump();
     EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
 }
+
+TEST_F(ThreeWayMergeWindowTest, TheContextMenuOfAnInputPaneTakesThatPanesRow)
+{
+    Open(kTheir, kBase, kMine);
+    MenuResponder menu;
+    menu.choose = ID_MERGE_BLOCK_FROM_THEIR;
+    const int row = FirstConflictRow();
+    ASSERT_GT(row, 0);
+    // The merged pane's caret stays off the conflict; the Their pane's is on it.
+    PutMergedCaret(0);
+    C3WayMergeView* their = frame->GetView(0);
+    their->SetCursorPos(CPoint(0, row));
+    their->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(their->m_hWnd), MAKELPARAM(40, 40));
+    ui().Pump();
+    EXPECT_EQ(menu.enabled, std::vector<bool>(6, true));
+    EXPECT_EQ(doc->CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(*doc), "one\nTWO\nthree\nfour-their\nfive\n");
+}
