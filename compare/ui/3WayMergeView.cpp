@@ -280,7 +280,10 @@ void C3WayMergeView::OnContextMenu(CWnd* wnd, CPoint point)
         point = TextPointToClient(m_ptCursor);
         ClientToScreen(&point);
     }
-    // The frame takes the chosen command: it knows the merged pane's rows.
+    // The frame takes the chosen command and applies it to the rows of the active
+    // pane: the one the menu was opened on.
+    if (frame->GetActiveView() != this)
+        frame->SetActiveView(this);
     auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
     if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
         manager->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, frame, TRUE);

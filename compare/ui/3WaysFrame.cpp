@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs/FileDialog.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 #include "settings/ui/IconHelpers.h"
 
 IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
@@ -49,6 +50,7 @@ T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight)
 BEGIN_MESSAGE_MAP(C3WaysFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
 ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
 ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
@@ -302,35 +304,80 @@ CString C3WaysFrame::GetSidePath(int side) const
 
 bool C3WaysFrame::SaveModifiedSides() { return !m_pDoc || m_pDoc->SaveModified(); }
 
+CString C3WaysFrame::MergeTitle() const
+{
+    if (!m_pDoc)
+        return CString();
+    // The tab is named for the file the merge goes to, starred while its text is unsaved;
+    // a merge of no files keeps the empty tab's name.
+    const CString target = m_pDoc->GetMergeTarget();
+    CString title;
+    if (target.IsEmpty()) {
+        BuildTabTitle(m_pDoc->GetPath(SIDE_MINE), m_pDoc->GetPath(SIDE_THEIR), title, this, FALSE, FALSE);
+        return title;
+    }
+    title = GetFileNameFromPath(target);
+    if (m_pDoc->GetMergedBuffer() && m_pDoc->GetMergedBuffer()->IsModified())
+        title += L"*";
+    return title;
+}
+
 void C3WaysFrame::UpdateTitle()
 {
     if (!m_pDoc)
         return;
-    CString title;
-    BuildTabTitle(m_pDoc->GetPath(SIDE_MINE), m_pDoc->GetPath(SIDE_THEIR), title, this, FALSE, FALSE);
-    m_pDoc->SetTitle(title);
+    m_shownTitle = MergeTitle();
+    m_pDoc->SetTitle(m_shownTitle);
     OnUpdateFrameTitle(TRUE);
+}
+
+LRESULT C3WaysFrame::OnIdleUpdate(WPARAM wParam, LPARAM lParam)
+{
+    if (m_pDoc && m_bMergeOpened && IsWindowVisible() && MergeTitle() != m_shownTitle)
+        UpdateTitle();
+    return CVxMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);
+}
+
+C3WayMergeView* C3WaysFrame::CommandView()
+{
+    auto* active = dynamic_cast<C3WayMergeView*>(GetActiveView());
+    return active && active->GetBuffer() ? active : m_pViews[3];
+}
+
+bool C3WaysFrame::GetCommandRows(int& first, int& last)
+{
+    C3WayMergeView* view = CommandView();
+    if (!m_pDoc || !view || !view->GetBuffer())
+        return false;
+    CPoint start, end;
+    view->GetSelection(start, end);
+    if (start == end)
+        start = end = view->GetCursorPos();
+    first = std::min(start.y, end.y);
+    last = std::max(start.y, end.y);
+    // A selection that ends at the start of a row does not take that row.
+    if (last > first && (start.y < end.y ? end.x : start.x) == 0)
+        --last;
+    return true;
 }
 
 bool C3WaysFrame::RunMergeCommand(int kind)
 {
-    C3WayMergeView* merged = m_pViews[3];
-    if (!m_pDoc || !merged || !merged->GetBuffer())
-        return false;
-    CPoint start, end;
-    merged->GetSelection(start, end);
-    if (start == end)
-        start = end = merged->GetCursorPos();
-    int first = std::min(start.y, end.y), last = std::max(start.y, end.y);
-    // A selection that ends at the start of a row does not take that row.
-    if (last > first && (start.y < end.y ? end.x : start.x) == 0)
-        --last;
-    return m_pDoc->ApplyMergeCommand(first, last, kind);
+    int first = -1, last = -1;
+    return GetCommandRows(first, last) && m_pDoc->ApplyMergeCommand(first, last, kind);
 }
 
 void C3WaysFrame::OnMergeCommand(UINT id) { RunMergeCommand(static_cast<int>(id - ID_MERGE_LINES_FROM_THEIR)); }
 
-void C3WaysFrame::OnUpdateMergeCommand(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_bMergeOpened); }
+void C3WaysFrame::OnUpdateMergeCommand(CCmdUI* cmdUI)
+{
+    // Only a row of a difference has a change to take: the last row the command would
+    // take, of the pane the user works in, or the merged pane's conflict on that row.
+    int first = -1, last = -1;
+    C3WayMergeView* view = CommandView();
+    const bool rows = m_bMergeOpened && GetCommandRows(first, last) && last >= 0 && last < view->GetLineCount();
+    cmdUI->Enable(rows && ((m_pViews[3] && m_pViews[3]->IsMergedConflictRow(last)) || view->IsUnignoredDiffLine(last)));
+}
 
 bool C3WaysFrame::SaveMergedFile()
 {

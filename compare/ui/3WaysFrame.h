@@ -69,8 +69,9 @@ public:
     CMFCButton& GetRefreshButton() { return m_refresh; }
 
     // ---- Commands -------------------------------------------------------------------
-    // The merge command on the merged pane's selected rows (the caret's row without a
-    // selection); false when nothing changed.
+    // The merge command on the selected rows of the pane the user works in (the
+    // caret's row without a selection; the merged pane when no pane is active); false
+    // when nothing changed.
     bool RunMergeCommand(int kind);
     bool SaveMergedFile();
     bool SaveMergedFileAs();
@@ -112,11 +113,15 @@ protected:
     void OnDestroy();
     void OnMergeCommand(UINT id);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
+    LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PlaceControls();
     void UpdateTitle();
+    CString MergeTitle() const;
+    C3WayMergeView* CommandView();
+    bool GetCommandRows(int& first, int& last);
     void ReparentInputViews(CExSplitterWnd& to, bool stacked);
 
     // ---- The overview bar beside the panes ------------------------------------------
@@ -142,4 +147,5 @@ private:
     // whether the merged result reached its file.
     bool m_bMergeOpened = false;
     bool m_bUseCodeMode = true;
+    CString m_shownTitle;
 };

@@ -5,8 +5,10 @@
 //   their | mine   puts the merged pane's caret on each open conflict in turn, runs
 //                  "Use block change from ..." of that side through the window's
 //                  command, then the window's Save Merged File;
+//   mine-on-close  takes mine the same way, then closes and answers Yes when asked
+//                  whether to save;
 //   anything else  closes without saving, answering No when asked to save.
-// Every question the program asks is answered No and written to standard error.
+// Every other question is answered No; each is written to standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,13 +29,16 @@ namespace {
 
 constexpr UINT kCmdFileSave = 57603;
 
-class CDeclineResponder : public dyvex::IModalResponder {
+class CAnswerResponder : public dyvex::IModalResponder {
 public:
     int OnMessageBox(const CString& text, const CString&, UINT type) override
     {
         std::fprintf(stderr, "asked: %s\n", dyvex::ToUtf8(std::wstring(text.GetString(), text.GetLength())).c_str());
-        return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDNO;
+        if ((type & MB_TYPEMASK) == MB_OK)
+            return IDOK;
+        return saveOnClose && text.Find(L"save the merged result") >= 0 ? IDYES : IDNO;
     }
+    bool saveOnClose = false;
 };
 
 // The first row of the first conflict still open; -1 when none is left.
@@ -49,7 +54,7 @@ int FirstOpenConflictRow(const C3WayMergeDoc& doc)
     return -1;
 }
 
-void TakeSide(C3WaysFrame& frame, UINT command)
+void TakeSide(C3WaysFrame& frame, UINT command, bool save)
 {
     C3WayMergeDoc* doc = frame.GetMergeDoc();
     C3WayMergeView* merged = frame.GetView(3);
@@ -65,7 +70,8 @@ void TakeSide(C3WaysFrame& frame, UINT command)
         merged->SetSelection(at, at);
         frame.SendMessage(WM_COMMAND, command);
     }
-    merged->SendMessage(WM_COMMAND, kCmdFileSave);
+    if (save)
+        merged->SendMessage(WM_COMMAND, kCmdFileSave);
 }
 
 class CResponderApp : public CVxCodeApp {
@@ -80,8 +86,10 @@ public:
         auto* frame = main ? dynamic_cast<C3WaysFrame*>(main->MDIGetActive()) : nullptr;
         const char* take = std::getenv("MERGE_RESPONDER_TAKE");
         const std::string side = take ? take : "";
-        if (frame && (side == "their" || side == "mine"))
-            TakeSide(*frame, side == "their" ? ID_MERGE_BLOCK_FROM_THEIR : ID_MERGE_BLOCK_FROM_MINE);
+        m_answers.saveOnClose = side == "mine-on-close";
+        if (frame && (side == "their" || side == "mine" || m_answers.saveOnClose))
+            TakeSide(*frame, side == "their" ? ID_MERGE_BLOCK_FROM_THEIR : ID_MERGE_BLOCK_FROM_MINE,
+                     !m_answers.saveOnClose);
         if (m_pMainWnd)
             m_pMainWnd->PostMessage(WM_CLOSE);
         return TRUE;
@@ -95,7 +103,7 @@ public:
     }
 
 private:
-    CDeclineResponder m_answers;
+    CAnswerResponder m_answers;
     std::optional<dyvex::ScopedResponder> m_scope;
 };
 

@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
     Responses, MergeToolTest,
     ::testing::Values(TMergeToolCase{"mine", "mine", true, "one\nTWO\nthree\nfour\nfive\nsix-mine\nseven\n"},
                       TMergeToolCase{"their", "their", true, "one\nTWO\nthree\nfour\nfive\nsix-their\nseven\n"},
+                      TMergeToolCase{"saved_when_closing", "mine-on-close", true,
+                                     "one\nTWO\nthree\nfour\nfive\nsix-mine\nseven\n"},
                       TMergeToolCase{"give_up", "none", false, nullptr}),
     [](const ::testing::TestParamInfo<TMergeToolCase>& info) { return std::string(info.param.name); });
 

@@ -440,14 +440,17 @@ public:
     int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
     {
         items.clear();
+        enabled.clear();
         for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
             wchar_t text[128] = {};
             GetMenuStringW(request.menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
             items.emplace_back(text);
+            enabled.push_back((GetMenuState(request.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) == 0);
         }
         return choose;
     }
     std::vector<CString> items;
+    std::vector<bool> enabled;
     int choose = kMenuDismissed;
 
 private:
@@ -472,6 +475,13 @@ TEST_F(ThreeWayMergeWindowTest, TheContextMenuOffersTheMergeCommandsAndRunsTheCh
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Narrow(menu.items[i]), Narrow(expected[i])) << i;
     EXPECT_EQ(doc->CountConflictBlocks(), 1) << "a dismissed menu runs nothing";
+    EXPECT_EQ(menu.enabled, std::vector<bool>(6, true)) << "on a conflict every item applies";
+
+    // Off every difference nothing applies.
+    PutMergedCaret(0);
+    merged->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(merged->m_hWnd), MAKELPARAM(50, 50));
+    ui().Pump();
+    EXPECT_EQ(menu.enabled, std::vector<bool>(6, false));
 
     // A selection over two lines names the selected lines.
     merged->SetSelection(CPoint(0, row - 1), CPoint(0, row));
@@ -562,4 +572,37 @@ TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
         EXPECT_EQ(main->GetStatusValue(STATUS_PANE_TEXT_LINE), c.line) << c.caret.y;
         EXPECT_EQ(main->GetStatusValue(STATUS_PANE_COLUMN), c.character) << c.caret.y;
     }
+}
+
+TEST_F(ThreeWayMergeWindowTest, TheTabIsNamedForTheOutputFileAndStarredWhileUnsaved)
+{
+    const CString output = WriteTestFile("named_output.txt", "");
+    Open(kTheir, kBase, kMine, output);
+    EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
+    // Posted as a menu posts them: the title follows when the program is idle again.
+    PutMergedCaret(FirstConflictRow());
+    frame->PostMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt*");
+    frame->GetView(3)->PostMessage(WM_COMMAND, kCmdFileSave);
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
+}
+
+TEST_F(ThreeWayMergeWindowTest, TheContextMenuOfAnInputPaneTakesThatPanesRow)
+{
+    Open(kTheir, kBase, kMine);
+    MenuResponder menu;
+    menu.choose = ID_MERGE_BLOCK_FROM_THEIR;
+    const int row = FirstConflictRow();
+    ASSERT_GT(row, 0);
+    // The merged pane's caret stays off the conflict; the Their pane's is on it.
+    PutMergedCaret(0);
+    C3WayMergeView* their = frame->GetView(0);
+    their->SetCursorPos(CPoint(0, row));
+    their->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(their->m_hWnd), MAKELPARAM(40, 40));
+    ui().Pump();
+    EXPECT_EQ(menu.enabled, std::vector<bool>(6, true));
+    EXPECT_EQ(doc->CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(*doc), "one\nTWO\nthree\nfour-their\nfive\n");
 }
