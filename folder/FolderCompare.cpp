@@ -167,6 +167,7 @@ void CFolderCompare::PutInto(CEntityItem* leftItem, CEntityItem& leftHolder, CPa
 
 void CFolderCompare::BeginPass()
 {
+    m_wholePass = true;
     m_pass.onPair = [this](CEntityItem* item) {
         if (item->parent == nullptr)
             ++m_progressPos;
@@ -180,6 +181,11 @@ void CFolderCompare::BeginPass()
 
 void CFolderCompare::EndPass()
 {
+    // Only the pass over the whole tree ends the compare; the pass over one refreshed
+    // pair is the caller's to follow up.
+    if (!m_wholePass)
+        return;
+    m_wholePass = false;
     m_progressPos = m_progressUpper;
     if (onPassEnded)
         onPassEnded();
@@ -243,6 +249,7 @@ bool CFolderCompare::RefreshPair(CEntityItem* leftItem, bool oneLevel)
         if (onPairDecided)
             onPairDecided(item);
     };
+    m_wholePass = false;
     m_pass.BeginAt(leftItem, left.root, right.root, m_compare);
     return true;
 }

@@ -36,7 +36,7 @@ public:
     // message and calls NoteChanged.
     std::function<void(int side, DWORD action)> onFolderChanged;
     // On the user-interface thread, after the pass decided a pair (the left item) and
-    // when it is over.
+    // when the pass over the whole tree is over (not a refreshed pair's).
     std::function<void(CEntityItem*)> onPairDecided;
     std::function<void()> onPassEnded;
 
@@ -116,6 +116,7 @@ private:
     TFolderCompareOptions m_compare;
     CFolderStatusPass m_pass;
     bool m_reading = false;
+    bool m_wholePass = false;  // the pass running covers the whole tree
 
     std::thread m_reader;
     std::atomic<bool> m_cancel{false};
