@@ -321,3 +321,61 @@ TEST_F(TwoDirsCommandsTest, ARefreshWhileTheReaderRunsStopsItAndTheNextOneReadsE
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, AFileCompareOpenedFromAPairStepsToTheNextDifferentFile)
+{
+    WriteFile(a + "/a.txt", "1");
+    WriteFile(b + "/a.txt", "2");
+    WriteFile(a + "/b.txt", "s");
+    WriteFile(b + "/b.txt", "s");
+    WriteFile(a + "/c.txt", "1");
+    WriteFile(b + "/c.txt", "2");
+    GetAppSettings()->FolderSortColumn = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    const CEntityList& roots = frame->Compare().left.roots;
+    CEntityItem* first = roots.GetHead();
+    ASSERT_TRUE(frame->OpenPair(first));
+    const std::vector<CVxMDIChildWndEx*> linked = frame->LinkedFileCompares();
+    ASSERT_EQ(linked.size(), 1u);
+    CVxMDIChildWndEx* fileCompare = linked[0];
+    IFolderCompareLink* link = frame;
+    EXPECT_TRUE(link->HasNextDifferentFile(first));
+    fake::Events().clear();
+    // The same pair (b.txt) is passed over; the tab is reused for c.txt.
+    ASSERT_TRUE(link->OpenNextDifferentFile(first, fileCompare));
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/c.txt|" + b + "/c.txt"), events.end());
+    CEntityItem* last = roots.GetTail();
+    ASSERT_NE(last->treeItem, nullptr);
+    EXPECT_TRUE(frame->Tree(0).IsSelected(last->treeItem)) << "the pair is shown selected";
+    EXPECT_FALSE(link->HasNextDifferentFile(last));
+    EXPECT_FALSE(link->OpenNextDifferentFile(last, fileCompare));
+    EXPECT_EQ(frame->LinkedFileCompares().size(), 1u) << "one tab, linked once";
+    // A file compare that closes is no longer linked.
+    fileCompare->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(frame->LinkedFileCompares().empty());
+}
+
+TEST_F(TwoDirsCommandsTest, ASavedSideDecidesItsPairAgainAndItsFolders)
+{
+    WriteFile(a + "/sub/f.txt", "1");
+    WriteFile(b + "/sub/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CEntityItem* sub = frame->Compare().left.roots.GetHead();
+    ASSERT_EQ(sub->state, kEntityStateDifferent);
+    CEntityItem* file = sub->children.GetHead();
+    ASSERT_NE(file, nullptr);
+    // The file compare saved the right side equal to the left one.
+    WriteFile(b + "/sub/f.txt", "1");
+    static_cast<IFolderCompareLink*>(frame)->UpdatePairStatus(file);
+    EXPECT_EQ(file->state, kEntityStateSame);
+    EXPECT_EQ(sub->state, kEntityStateSame) << "the folder is same again";
+    EXPECT_EQ(sub->counterpart->state, kEntityStateSame);
+}
+
+} // namespace
