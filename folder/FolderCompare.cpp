@@ -1,5 +1,6 @@
 #include "folder/FolderCompare.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -165,8 +166,83 @@ void CFolderCompare::PutInto(CEntityItem* leftItem, CEntityItem& leftHolder, CPa
     }
 }
 
+void CFolderCompare::StartLookAhead()
+{
+    StopLookAhead();
+    // Every pair of two files, in the order the pass visits them (the helpers keep
+    // ahead of it); folders and one-sided entries need no content test.
+    std::vector<const CEntityList*> groups{&left.roots};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const CEntityItem* item : *groups[g]) {
+            const CEntityItem* other = item->counterpart;
+            if (item->payload && other && other->payload && !item->payload->isDirectory &&
+                !other->payload->isDirectory) {
+                m_aheadIndex.emplace(item, m_aheadJobs.size());
+                m_aheadJobs.push_back({item, other});
+            }
+            if (!item->children.IsEmpty())
+                groups.push_back(&item->children);
+        }
+    }
+    if (m_aheadJobs.size() < 64)
+        return;  // too few to be worth a thread
+    m_aheadResults.reset(new std::atomic<signed char>[m_aheadJobs.size()]);
+    for (std::size_t i = 0; i < m_aheadJobs.size(); ++i)
+        m_aheadResults[i].store(kAheadFree, std::memory_order_relaxed);
+    m_aheadNext = 0;
+    m_aheadCancel = false;
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
+    for (unsigned h = 0; h < helpers; ++h) {
+        m_aheadThreads.emplace_back([this] {
+            for (;;) {
+                const std::size_t i = m_aheadNext.fetch_add(1);
+                if (i >= m_aheadJobs.size() || m_aheadCancel)
+                    return;
+                signed char expected = kAheadFree;
+                if (!m_aheadResults[i].compare_exchange_strong(expected, kAheadBusy))
+                    continue;  // the pass got there first
+                const TAheadJob& job = m_aheadJobs[i];
+                const TEntityState state =
+                    CompareFolderPair(job.left->payload, job.right->payload, GetItemPath(left.root, job.left),
+                                      GetItemPath(right.root, job.right), m_compare);
+                m_aheadResults[i].store(static_cast<signed char>(state));
+            }
+        });
+    }
+}
+
+void CFolderCompare::StopLookAhead()
+{
+    m_aheadCancel = true;
+    for (std::thread& helper : m_aheadThreads)
+        helper.join();
+    m_aheadThreads.clear();
+    m_aheadJobs.clear();
+    m_aheadIndex.clear();
+    m_aheadResults.reset();
+    m_aheadCancel = false;
+}
+
+TEntityState CFolderCompare::TakeAhead(const CEntityItem* leftItem)
+{
+    if (!m_aheadResults)
+        return -1;
+    const auto found = m_aheadIndex.find(leftItem);
+    if (found == m_aheadIndex.end())
+        return -1;
+    signed char expected = kAheadFree;
+    // Not taken yet: the pass tests it itself and no helper will.
+    if (m_aheadResults[found->second].compare_exchange_strong(expected, kAheadBusy))
+        return -1;
+    // Being tested: testing it here too is quicker than waiting.
+    return expected >= 0 ? expected : -1;
+}
+
 void CFolderCompare::BeginPass()
 {
+    m_wholePass = true;
+    StartLookAhead();
+    m_pass.decidedAhead = [this](const CEntityItem* item) { return TakeAhead(item); };
     m_pass.onPair = [this](CEntityItem* item) {
         if (item->parent == nullptr)
             ++m_progressPos;
@@ -180,6 +256,13 @@ void CFolderCompare::BeginPass()
 
 void CFolderCompare::EndPass()
 {
+    // Only the pass over the whole tree ends the compare; the pass over one refreshed
+    // pair is the caller's to follow up.
+    if (!m_wholePass)
+        return;
+    m_wholePass = false;
+    StopLookAhead();
+    m_pass.decidedAhead = nullptr;
     m_progressPos = m_progressUpper;
     if (onPassEnded)
         onPassEnded();
@@ -209,6 +292,9 @@ bool CFolderCompare::RunStatusPassFor(int milliseconds)
 void CFolderCompare::Stop()
 {
     StopReader();
+    StopLookAhead();
+    m_pass.decidedAhead = nullptr;
+    m_wholePass = false;
     m_pass.Stop();
 }
 
@@ -243,6 +329,8 @@ bool CFolderCompare::RefreshPair(CEntityItem* leftItem, bool oneLevel)
         if (onPairDecided)
             onPairDecided(item);
     };
+    m_wholePass = false;
+    m_pass.decidedAhead = nullptr;
     m_pass.BeginAt(leftItem, left.root, right.root, m_compare);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "folder/FolderContent.h"
@@ -36,7 +37,7 @@ public:
     // message and calls NoteChanged.
     std::function<void(int side, DWORD action)> onFolderChanged;
     // On the user-interface thread, after the pass decided a pair (the left item) and
-    // when it is over.
+    // when the pass over the whole tree is over (not a refreshed pair's).
     std::function<void(CEntityItem*)> onPairDecided;
     std::function<void()> onPassEnded;
 
@@ -111,17 +112,41 @@ private:
                  CPayloadStore& rightStore);
     void BeginPass();
     void EndPass();
+    // The content tests of the whole pass's file pairs, run ahead of it on helper
+    // threads; the pass takes their results as it reaches each pair, and tests a pair
+    // itself when it gets there first.
+    void StartLookAhead();
+    void StopLookAhead();
+    TEntityState TakeAhead(const CEntityItem* leftItem);
 
     TFolderScanOptions m_scan;
     TFolderCompareOptions m_compare;
     CFolderStatusPass m_pass;
     bool m_reading = false;
+    bool m_wholePass = false;  // the pass running covers the whole tree
 
     std::thread m_reader;
     std::atomic<bool> m_cancel{false};
     std::mutex m_readyGuard;
     std::vector<std::unique_ptr<TReadPair>> m_ready;  // under m_readyGuard
     bool m_readerDone = false;                         // under m_readyGuard
+
+    // One file pair to test ahead. The helpers read the two items' payloads and their
+    // ancestors' names (for the paths), nothing the pass writes; none of it changes
+    // while the pass runs (the commands that would change the model wait for it, and a
+    // new compare stops the helpers first).
+    struct TAheadJob {
+        const CEntityItem* left;
+        const CEntityItem* right;
+    };
+    // Per job: -1 not taken, -2 being tested, else the state.
+    static constexpr signed char kAheadFree = -1, kAheadBusy = -2;
+    std::vector<TAheadJob> m_aheadJobs;
+    std::unique_ptr<std::atomic<signed char>[]> m_aheadResults;
+    std::unordered_map<const CEntityItem*, std::size_t> m_aheadIndex;
+    std::atomic<std::size_t> m_aheadNext{0};
+    std::atomic<bool> m_aheadCancel{false};
+    std::vector<std::thread> m_aheadThreads;
 
     CFolderWatcher m_leftWatcher, m_rightWatcher;
     bool m_leftChanged = false, m_rightChanged = false;

@@ -5,6 +5,12 @@
 void DecidePairState(CEntityItem* left, const CString& leftRoot, const CString& rightRoot,
                      const TFolderCompareOptions& options)
 {
+    DecidePairState(left, leftRoot, rightRoot, options, -1);
+}
+
+void DecidePairState(CEntityItem* left, const CString& leftRoot, const CString& rightRoot,
+                     const TFolderCompareOptions& options, TEntityState known)
+{
     if (left == nullptr)
         return;
     CEntityItem* right = left->counterpart;
@@ -12,7 +18,8 @@ void DecidePairState(CEntityItem* left, const CString& leftRoot, const CString& 
     const TFileItemInfo* r = right ? right->payload : nullptr;
     if (l && r) {
         const TEntityState state =
-            CompareFolderPair(l, r, GetItemPath(leftRoot, left), GetItemPath(rightRoot, right), options);
+            known >= 0 ? known
+                       : CompareFolderPair(l, r, GetItemPath(leftRoot, left), GetItemPath(rightRoot, right), options);
         left->state = state;
         right->state = state;
     } else if (l || r) {
@@ -69,7 +76,7 @@ bool CFolderStatusPass::Step()
 
 void CFolderStatusPass::Decide(CEntityItem* item)
 {
-    DecidePairState(item, m_leftRoot, m_rightRoot, m_options);
+    DecidePairState(item, m_leftRoot, m_rightRoot, m_options, decidedAhead ? decidedAhead(item) : -1);
     Raise(item);
     if (item->counterpart)
         Raise(item->counterpart);

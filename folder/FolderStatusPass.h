@@ -38,6 +38,9 @@ public:
 
     // Called for each pair after its states are set, with the left item.
     std::function<void(CEntityItem*)> onPair;
+    // Asked for each pair of two entries before its content is tested: a state worked
+    // out ahead (on another thread), or -1 to test it here.
+    std::function<TEntityState(const CEntityItem*)> decidedAhead;
     // Called for each ancestor (either side) whose state rose.
     std::function<void(CEntityItem*)> onRaised;
 
@@ -64,3 +67,6 @@ private:
 // placeholder), else CompareFolderPair. Sets both items' states.
 void DecidePairState(CEntityItem* left, const CString& leftRoot, const CString& rightRoot,
                      const TFolderCompareOptions& options);
+// The same with the content's state already known (-1: not known, tested here).
+void DecidePairState(CEntityItem* left, const CString& leftRoot, const CString& rightRoot,
+                     const TFolderCompareOptions& options, TEntityState known);

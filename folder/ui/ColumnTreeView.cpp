@@ -348,10 +348,12 @@ std::wstring CColumnTreeView::RowKey(const CEntityItem* item)
     return key;
 }
 
-void CColumnTreeView::SaveRows()
+void CColumnTreeView::SaveRows(bool merge)
 {
-    m_savedExpanded.clear();
-    m_savedSelected.clear();
+    if (!merge) {
+        m_savedExpanded.clear();
+        m_savedSelected.clear();
+    }
     if (!::IsWindow(m_tree.m_hWnd))
         return;
     // The selection of whichever tree is active, by the rows of this tree.
@@ -360,7 +362,11 @@ void CColumnTreeView::SaveRows()
         const CEntityItem* item = GetItemEntity(m_tree, row);
         if (!item)
             return;
-        if (m_tree.GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED)
+        // A pair is open when either of its rows is.
+        const CEntityItem* other = item->counterpart;
+        const bool peerExpanded = m_peer && other && other->treeItem &&
+                                  (m_peer->m_tree.GetItemState(other->treeItem, TVIS_EXPANDED) & TVIS_EXPANDED);
+        if ((m_tree.GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED) || peerExpanded)
             m_savedExpanded.insert(RowKey(item));
         const bool selected =
             peerActive ? (item->counterpart && item->counterpart->treeItem &&
@@ -369,11 +375,6 @@ void CColumnTreeView::SaveRows()
         if (selected)
             m_savedSelected.insert(RowKey(item));
     });
-    // Kept on the peer too, so either view can restore after the frame refills both.
-    if (m_peer) {
-        m_peer->m_savedExpanded.clear();
-        m_peer->m_savedSelected.clear();
-    }
 }
 
 void CColumnTreeView::RestoreRows()
@@ -461,7 +462,7 @@ void CColumnTreeView::SortByColumn(int column)
     }
 }
 
-void CColumnTreeView::ResortAndRestore()
+void CColumnTreeView::ResortAndRestore(bool mergeSaved)
 {
     if (!m_model)
         return;
@@ -470,7 +471,7 @@ void CColumnTreeView::ResortAndRestore()
     int order = settings ? settings->FolderSortedType : 1;
     if (column == 4)
         order = 1;
-    SaveRows();
+    SaveRows(mergeSaved);
     for (CColumnTreeView* view : {this, m_peer}) {
         if (view && ::IsWindow(view->m_header.m_hWnd))
             view->m_header.RemoveAllSortColumns();

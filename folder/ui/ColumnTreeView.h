@@ -128,10 +128,13 @@ public:
     void SortByColumn(int column);
     // The end of a status pass: the stored column and order, sort marks of both
     // headers removed first, this header showing the order; no scroll syncing.
-    void ResortAndRestore();
+    // With mergeSaved the rows saved before are kept along with the ones saved now.
+    void ResortAndRestore(bool mergeSaved = false);
     // Remembers the expanded rows (and the selected rows of whichever tree of the pair
     // is active) by their paths; RestoreRows applies them to the rows of a new fill.
-    void SaveRows();
+    // With merge the rows saved before stay saved too (a refill while the folders are
+    // still being read keeps what was open before the refresh).
+    void SaveRows(bool merge = false);
     void RestoreRows();
     // Saved-row counts, for the owner's tests.
     std::size_t SavedExpandedCount() const { return m_savedExpanded.size(); }

@@ -279,9 +279,10 @@ bool CTwoDirsFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
     const CString newLeft = left ? left : L"";
     const CString newRight = right ? right : L"";
     // The same folders again (a refresh) keep which rows were expanded and selected.
-    m_restoreRows = m_created && newLeft == m_left && newRight == m_right;
-    if (m_restoreRows)
-        View(0).SaveRows();
+    if (m_created && newLeft == m_left && newRight == m_right)
+        KeepRows();
+    else
+        m_rowsSaved = false;
     m_left = newLeft;
     m_right = newRight;
     m_pickedPaths = 0;
@@ -332,10 +333,22 @@ void CTwoDirsFrame::FillTrees()
     View(1).FillTree(filter);
     for (CColumnTreeView* view : m_views)
         view->Tree().SetRedraw(TRUE);
-    if (m_restoreRows)
+    if (m_rowsSaved) {
         View(0).RestoreRows();
+        // Once the model is complete the saved rows have done their work.
+        if (!m_compare.IsBusy())
+            m_rowsSaved = false;
+    }
     m_compareWithAnchor = nullptr;
     RefreshViews();
+}
+
+void CTwoDirsFrame::KeepRows()
+{
+    if (!m_created)
+        return;
+    View(0).SaveRows(m_rowsSaved);
+    m_rowsSaved = true;
 }
 
 void CTwoDirsFrame::ClearTrees()
@@ -350,9 +363,7 @@ void CTwoDirsFrame::SetOnlyDifferences(bool only, int isolatedBits)
 {
     m_onlyDifferences = only;
     m_isolatedBits = isolatedBits & 3;
-    if (m_created)
-        View(0).SaveRows();
-    m_restoreRows = true;
+    KeepRows();
     FillTrees();
 }
 
@@ -435,8 +446,9 @@ void CTwoDirsFrame::OnPassEnded()
     // The decided states order a status sort and colour the rows: the trees are sorted
     // again by the stored column and filled, keeping what was expanded and selected.
     if (m_created) {
-        m_restoreRows = true;
-        View(0).ResortAndRestore();
+        const bool merge = m_rowsSaved;
+        m_rowsSaved = true;
+        View(0).ResortAndRestore(merge);
     }
     CMainFrame* main = GetMainFrameWnd();
     // A run that writes the folder's unified diff goes on once every pair is decided.
@@ -493,9 +505,7 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case kMsgReaderNotice:
         // The pairs put in replace items that rows may show: the rows go first.
-        if (m_created)
-            View(0).SaveRows();
-        m_restoreRows = true;
+        KeepRows();
         ClearTrees();
         m_compare.OnReaderNotice();
         FillTrees();
@@ -592,8 +602,7 @@ bool CTwoDirsFrame::ActivateRow(int side, HTREEITEM row)
         if (item->childrenLoaded || !m_compare.ExpandPair(item))
             return false;
         m_compare.RunStatusPass();
-        View(0).SaveRows();
-        m_restoreRows = true;
+        KeepRows();
         FillTrees();
         return true;
     }
@@ -967,8 +976,7 @@ void CTwoDirsFrame::OnRefreshSelected()
         return;
     const CAppSettings* settings = GetAppSettings();
     const bool oneLevel = settings && settings->GeneralRecursiveSubdirectory == 0;
-    View(0).SaveRows();
-    m_restoreRows = true;
+    KeepRows();
     ClearTrees();
     for (CEntityItem* item : pairs) {
         if (item == nullptr)
@@ -1138,6 +1146,7 @@ void CTwoDirsFrame::OnExpandAll()
         return;
     // Expanding reads the folders not read yet (one level each), and each is decided.
     View(0).ExpandAll();
+    View(1).ExpandAll();
 }
 
 void CTwoDirsFrame::OnCollapseAll()

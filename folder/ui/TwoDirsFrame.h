@@ -199,6 +199,9 @@ private:
     void Layout(bool force);
     void FillTrees();
     void ClearTrees();
+    // Saves the expanded and selected rows for the next fills, along with the rows
+    // saved before while a restore is still pending.
+    void KeepRows();
     void UpdateTitles();
     void PostPassSlice();
     void OnPassEnded();
@@ -238,7 +241,9 @@ private:
     int m_isolatedBits = 3;
     bool m_created = false;
     bool m_progressShown = false;
-    bool m_restoreRows = false;  // the refill after a refresh brings back the rows
+    // Rows saved for the fills to come (a refresh, the refills while the folders are
+    // read); dropped once a fill of the complete model has restored them.
+    bool m_rowsSaved = false;
     int m_lastWidth = -1, m_lastHeight = -1;
     int m_pickedPaths = 0;
     CEntityItem* m_compareWithAnchor = nullptr;  // a left item

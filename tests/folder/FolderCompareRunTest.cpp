@@ -307,3 +307,37 @@ TEST_F(FolderCompareRunTest, StoppedWatchersReportNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Enough file pairs that their content tests run ahead of the pass on helper threads:
+// the pass's result is still the one `diff -rq` gives, and a new compare started in
+// the middle of the pass (the helpers still at work) starts over cleanly.
+TEST_F(FolderCompareRunTest, ContentTestsRunAheadOfThePassGiveTheSameResult)
+{
+    MakeWideTrees(10, 30);
+    WriteFile(a + "/sizes/longer.txt", "abc");
+    WriteFile(b + "/sizes/longer.txt", "abcd");
+    WriteFile(a + "/sizes/same_size.txt", "abcd");
+    WriteFile(b + "/sizes/same_size.txt", "abce");
+    WriteFile(a + "/sizes/equal.txt", std::string(200000, 'q'));
+    WriteFile(b + "/sizes/equal.txt", std::string(200000, 'q'));
+    for (int round = 0; round < 2; ++round) {
+        compare.Open(A(), B(), TFolderScanOptions(), ContentOnly(), true, false);
+        ASSERT_TRUE(DriveReaderToPass());
+        for (int step = 0; step < 5; ++step)
+            compare.StepStatusPass();
+        if (round == 0)
+            continue;  // opened again while the helpers run
+        compare.RunStatusPass();
+    }
+    EXPECT_FALSE(compare.IsBusy());
+    std::set<std::string> model;
+    CollectModelDifferences(compare.left.roots, model);
+    EXPECT_EQ(model, DiffRqDifferences(a, b));
+    EXPECT_TRUE(model.count("differ sizes/longer.txt"));
+    EXPECT_TRUE(model.count("differ sizes/same_size.txt"));
+    EXPECT_FALSE(model.count("differ sizes/equal.txt"));
+}
+
+} // namespace

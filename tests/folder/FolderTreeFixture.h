@@ -60,6 +60,12 @@ inline void SetTime(const std::string& path, time_t when)
     utime(path.c_str(), &times);
 }
 
+inline bool PathExists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

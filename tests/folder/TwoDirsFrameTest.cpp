@@ -2,123 +2,12 @@
 // background reader's and the watchers' messages reaching the trees and the title,
 // closing while reading, opening a pair and the folder unified diff through the main
 // frame (the file compares are stand-ins that record what they were asked).
-#include <unistd.h>
-
-#include <algorithm>
-#include <memory>
-
-#include "FakeFrames.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/VxCodeApp.h"
-#include "app/ui/VxCodeDoc.h"
-#include "folder/FolderTreeFixture.h"
-#include "folder/ui/TwoDirsFrame.h"
-#include "platform/ui/test/UiTestHarness.h"
-#include "res/Resource.h"
-#include "settings/AppSettings.h"
+#include "folder/TwoDirsFrameFixture.h"
 
 using dyvex::test::UiTestHarness;
 using namespace folder_test;
 
 namespace {
-
-// Answers the file operations' questions as a test says, and counts them.
-class CFileOperationAnswers : public dyvex::IFileOperationUi {
-public:
-    Answer overwrite = Yes;
-    int deletesConfirmed = 0;
-    int overwritesAsked = 0;
-
-    Answer ConfirmOverwrite(HWND, const CString&) override
-    {
-        ++overwritesAsked;
-        return overwrite;
-    }
-    bool ConfirmCreateFolder(HWND, const CString&) override { return true; }
-    bool ConfirmDelete(HWND, const std::vector<CString>&, bool) override
-    {
-        ++deletesConfirmed;
-        return true;
-    }
-    bool ConfirmPermanentDelete(HWND, const CString&) override { return false; }
-    bool Progress(HWND, std::size_t, std::size_t, const CString&) override { return true; }
-    void ShowError(HWND, const CString&, DWORD) override {}
-};
-
-class TwoDirsFrameTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        fake::Events().clear();
-        fake::SetReportSucceeds(true);
-        fake::SetReportPending(true);
-        base = MakeTempFolder();
-        a = base + "/a";
-        b = base + "/b";
-        MakeDirs(a);
-        MakeDirs(b);
-        fake::RegisterFakeFrames();
-        RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
-                                   RUNTIME_CLASS(CTwoDirsView));
-        app = std::make_unique<CVxCodeApp>();
-        app->SetWindowsAreSeen(true);
-        app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(app->InitInstance());
-        UiTestHarness::Get().Pump();
-    }
-
-    void TearDown() override
-    {
-        if (app) {
-            if (CMainFrame* main = app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-                main->DestroyWindow();
-            UiTestHarness::Get().Pump();
-            UiTestHarness::Get().TakeQuit();
-            app->ExitInstance();
-            app.reset();
-        }
-        ClearChildWindowClasses();
-    }
-
-    CMainFrame* Main() const { return app->GetMainFrame(); }
-
-    CTwoDirsFrame* Open()
-    {
-        if (!Main()->OpenTwoWayCompare(dyvex::PathFromNative(a), dyvex::PathFromNative(b), kCompareNone, nullptr,
-                                       FALSE, 0, 0))
-            return nullptr;
-        return dynamic_cast<CTwoDirsFrame*>(Main()->GetActiveChild());
-    }
-
-    // Pumps the messages (the other threads' posts among them) until the condition
-    // holds; false when it does not within a bounded number of rounds.
-    template <class Condition>
-    bool PumpUntil(Condition done)
-    {
-        for (int round = 0; round < 1000; ++round) {
-            UiTestHarness::Get().Pump();
-            if (done())
-                return true;
-            usleep(5000);
-        }
-        return false;
-    }
-
-    std::vector<std::string> RowTexts(CTwoDirsFrame* frame, int side)
-    {
-        std::vector<std::string> out;
-        CMultiSelTree& tree = frame->Tree(side);
-        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row)) {
-            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
-            out.push_back(item && item->payload ? dyvex::PathToNative(item->payload->name) : std::string("-"));
-        }
-        return out;
-    }
-
-    std::string base, a, b;
-    std::unique_ptr<CVxCodeApp> app;
-};
 
 TEST_F(TwoDirsFrameTest, OpeningShowsBothTreesRowByRowAndDecidesEveryPair)
 {

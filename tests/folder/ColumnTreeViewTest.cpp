@@ -1,0 +1,294 @@
+// The column trees of the folder compare, in the real tab offscreen: the column width
+// rules, the header's sort cycle (both sides together, the other header unmarked, a
+// divider drag not sorting), the rows drawn by state read back as pixels, and the
+// expansion and selection kept across a refresh and a sort.
+#include "folder/TwoDirsFrameFixture.h"
+#include "folder/ui/ColumnTreeView.h"
+#include "settings/ColorMath.h"
+
+using namespace folder_test;
+
+namespace {
+
+TEST(ColumnWidths, FitToTheViewByTheRule)
+{
+    struct Case {
+        const char* what;
+        int view;
+        std::array<int, 4> widths;
+        bool firstTakesRest;
+        std::array<int, 4> expected;
+    };
+    const Case cases[] = {
+        {"the last column takes the rest", 400, {100, 80, 80, 120}, false, {100, 80, 80, 140}},
+        {"the first column takes the rest", 400, {1, 80, 80, 120}, true, {120, 80, 80, 120}},
+        {"a column wider than the view is cut to it", 100, {1, 80, 150, 120}, true, {0, 80, 92, 92}},
+        {"nothing left gives 0, never less", 200, {1, 80, 80, 120}, true, {0, 80, 80, 120}},
+        {"no width changes nothing", 0, {5, 80, 80, 120}, true, {5, 80, 80, 120}},
+    };
+    for (const Case& c : cases) {
+        std::array<int, 4> widths = c.widths;
+        FitColumnWidths(c.view, CColumnTreeView::kColumnMargin, widths.data(), 4, c.firstTakesRest);
+        EXPECT_EQ(widths, c.expected) << c.what;
+    }
+}
+
+TEST(ColumnWidths, StateColoursByState)
+{
+    const std::pair<TEntityState, int> cases[] = {
+        {kEntityStateSame, 1}, {3, 9}, {kEntityStateIsolated, 13}, {kEntityStateDifferent, 5}, {0, 0}, {7, 0}};
+    for (auto [state, index] : cases)
+        EXPECT_EQ(ColumnTreeStateColourIndex(state), index) << state;
+}
+
+class ColumnTreeViewTest : public TwoDirsFrameTest {
+protected:
+    CTwoDirsFrame* OpenDecided()
+    {
+        CTwoDirsFrame* frame = Open();
+        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
+            return nullptr;
+        UiTestHarness::Get().Pump();
+        return frame;
+    }
+    static CString HeaderText(CColumnTreeView& view, int column)
+    {
+        wchar_t text[64] = {};
+        HDITEM item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        view.Header().GetItem(column, &item);
+        return text;
+    }
+    static void ClickHeading(CColumnTreeView& view, int column)
+    {
+        NMHEADER nm{};
+        nm.hdr.hwndFrom = view.Header().m_hWnd;
+        nm.hdr.idFrom = CColumnTreeView::kHeaderId;
+        nm.hdr.code = HDN_ITEMCLICK;
+        nm.iItem = column;
+        view.SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+        UiTestHarness::Get().Pump();  // the sort is posted
+    }
+    HTREEITEM RowNamed(CMultiSelTree& tree, HTREEITEM parent, const char* name)
+    {
+        for (HTREEITEM row = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); row;
+             row = tree.GetNextSiblingItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+            if (info && dyvex::PathToNative(info->name) == name)
+                return row;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ColumnTreeViewTest, FourColumnsAndTheirWidths)
+{
+    WriteFile(a + "/f.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CColumnTreeView& view = frame->View(0);
+    const wchar_t* titles[] = {L"Name", L"Ext. Name", L"Size(Byte)", L"Modified Time"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(HeaderText(view, c), CString(titles[c]));
+    view.ResetColumnWidths();
+    CRect client;
+    view.GetClientRect(&client);
+    EXPECT_EQ(view.GetColumnWidth(1), 80);
+    EXPECT_EQ(view.GetColumnWidth(2), 80);
+    EXPECT_EQ(view.GetColumnWidth(3), 120);
+    EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 280);
+    // Wider: all the extra width goes to the name.
+    const int before = view.GetColumnWidth(0);
+    frame->Splitter().SetColumnInfo(0, client.Width() + 60, 0);
+    frame->Splitter().RecalcLayout();
+    UiTestHarness::Get().Pump();
+    view.GetClientRect(&client);
+    EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 280);
+    EXPECT_GT(view.GetColumnWidth(0), before);
+    EXPECT_EQ(view.GetColumnWidth(3), 120);
+}
+
+TEST_F(ColumnTreeViewTest, TheSizeHeadingSortsAscendingThenDescendingThenBack)
+{
+    WriteFile(a + "/big.txt", std::string(300, 'x'));
+    WriteFile(b + "/big.txt", std::string(300, 'x'));
+    WriteFile(a + "/small.txt", "1");
+    WriteFile(b + "/small.txt", "1");
+    WriteFile(a + "/mid.txt", std::string(20, 'y'));
+    WriteFile(b + "/mid.txt", std::string(20, 'y'));
+    WriteFile(a + "/dir/in.txt", "1");
+    WriteFile(b + "/dir/in.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CColumnTreeView& left = frame->View(0);
+    CColumnTreeView& right = frame->View(1);
+    right.Header().SetSortColumn(1, TRUE);
+    ClickHeading(left, 2);
+    EXPECT_EQ(left.Header().GetColumnState(2), 1);
+    EXPECT_EQ(right.Header().GetSortColumn(), -1) << "the other side shows no mark";
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"dir", "small.txt", "mid.txt", "big.txt"}));
+    EXPECT_EQ(RowTexts(frame, 1), RowTexts(frame, 0)) << "both sides sorted together";
+    ClickHeading(left, 2);
+    EXPECT_EQ(left.Header().GetColumnState(2), -1);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"dir", "big.txt", "mid.txt", "small.txt"}));
+    ClickHeading(left, 2);
+    EXPECT_EQ(left.Header().GetColumnState(2), 0);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"dir", "big.txt", "mid.txt", "small.txt"}))
+        << "the default order: folders first, then by name";
+    EXPECT_EQ(GetAppSettings()->FolderSortColumn, 2);
+    EXPECT_EQ(GetAppSettings()->FolderSortedType, 0);
+
+    // The click that ends a divider drag sorts nothing.
+    NMHEADER track{};
+    track.hdr = {left.Header().m_hWnd, CColumnTreeView::kHeaderId, static_cast<UINT>(HDN_BEGINTRACK)};
+    track.iItem = 0;
+    left.SendMessage(WM_NOTIFY, track.hdr.idFrom, reinterpret_cast<LPARAM>(&track));
+    ClickHeading(left, 2);
+    EXPECT_EQ(left.Header().GetColumnState(2), 0);
+    ClickHeading(left, 2);
+    EXPECT_EQ(left.Header().GetColumnState(2), 1) << "the next click sorts again";
+}
+
+// Some pixel of the area within a small distance of the colour: text is smoothed, so
+// its pixels come near the colour it is drawn in rather than all on it.
+bool Contains(const dyvex::test::Pixels& px, const CRect& area, COLORREF colour)
+{
+    auto distance = [](COLORREF x, COLORREF y) {
+        return std::abs(GetRValue(x) - GetRValue(y)) + std::abs(GetGValue(x) - GetGValue(y)) +
+               std::abs(GetBValue(x) - GetBValue(y));
+    };
+    for (int y = std::max(0, static_cast<int>(area.top)); y < area.bottom; ++y)
+        for (int x = std::max(0, static_cast<int>(area.left)); x < area.right; ++x)
+            if (distance(px.At(x, y), colour) <= 40)
+                return true;
+    return false;
+}
+
+TEST_F(ColumnTreeViewTest, RowsAreDrawnInTheColourOfTheirState)
+{
+    WriteFile(a + "/different.txt", "1");
+    WriteFile(b + "/different.txt", "2");
+    WriteFile(a + "/left_only.txt", "l");
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    GetAppSettings()->FolderSortColumn = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    const CAppSettings* settings = GetAppSettings();
+    const COLORREF different = settings->GetStyleColor(3, 5);
+    const COLORREF isolated = settings->GetStyleColor(3, 13);
+    const COLORREF same = settings->GetStyleColor(3, 1);
+    ASSERT_NE(different, isolated);
+    ASSERT_NE(different, same);
+    CMultiSelTree& left = frame->Tree(0);
+    CMultiSelTree& right = frame->Tree(1);
+    const HTREEITEM differentRow = RowNamed(left, nullptr, "different.txt");
+    const HTREEITEM isolatedRow = RowNamed(left, nullptr, "left_only.txt");
+    const HTREEITEM sameRow = RowNamed(left, nullptr, "same.txt");
+    ASSERT_TRUE(differentRow && isolatedRow && sameRow);
+    // The left-only file is selected in the active left tree; its placeholder on the
+    // right is the linked row.
+    left.SelectAll(FALSE);
+    left.SetItemState(isolatedRow, TVIS_SELECTED, TVIS_SELECTED);
+    left.Invalidate();
+    right.Invalidate();
+    UiTestHarness::Get().Pump();
+    const dyvex::test::Pixels px = UiTestHarness::Get().Grab(left.m_hWnd);
+    auto nameCell = [&](CMultiSelTree& tree, HTREEITEM row) {
+        CRect rect;
+        tree.GetItemRect(row, &rect, TRUE);
+        rect.right = frame->View(0).GetColumnWidth(0) - 2;
+        return rect;
+    };
+    EXPECT_TRUE(Contains(px, nameCell(left, differentRow), different));
+    EXPECT_FALSE(Contains(px, nameCell(left, differentRow), isolated));
+    EXPECT_TRUE(Contains(px, nameCell(left, sameRow), same));
+    EXPECT_FALSE(Contains(px, nameCell(left, sameRow), different));
+    const CRect selected = nameCell(left, isolatedRow);
+    EXPECT_EQ(px.At(selected.right - 4, selected.top + 2), settings->GetTreeSelColor())
+        << "a selected row of the active tree";
+    // The size column of the different row shows its text in the same colour.
+    CRect row;
+    left.GetItemRect(differentRow, &row, FALSE);
+    const int sizeLeft = frame->View(0).GetColumnWidth(0) + frame->View(0).GetColumnWidth(1);
+    EXPECT_TRUE(Contains(px, CRect(sizeLeft, row.top, sizeLeft + frame->View(0).GetColumnWidth(2), row.bottom),
+                         different));
+
+    // The placeholder opposite shows no text, only its background, lines and the band
+    // of the linked selection.
+    const auto* leftItem = reinterpret_cast<CEntityItem*>(left.GetItemData(isolatedRow));
+    ASSERT_NE(leftItem->counterpart, nullptr);
+    const HTREEITEM placeholder = leftItem->counterpart->treeItem;
+    ASSERT_NE(placeholder, nullptr);
+    const dyvex::test::Pixels rightPx = UiTestHarness::Get().Grab(right.m_hWnd);
+    CRect empty = nameCell(right, placeholder);
+    empty.bottom -= 3;
+    EXPECT_FALSE(Contains(rightPx, empty, isolated));
+    EXPECT_FALSE(Contains(rightPx, empty, same));
+    CRect band;
+    right.GetItemRect(placeholder, &band, FALSE);
+    EXPECT_EQ(rightPx.At(frame->View(1).GetColumnWidth(0) / 2, band.bottom - 1), settings->GetTreeLinkedSelColor())
+        << "the linked row's band";
+
+    // A cut entry is drawn lighter.
+    reinterpret_cast<CEntityItem*>(left.GetItemData(differentRow))->flags |= 0x1;
+    left.Invalidate();
+    UiTestHarness::Get().Pump();
+    const dyvex::test::Pixels cutPx = UiTestHarness::Get().Grab(left.m_hWnd);
+    EXPECT_TRUE(Contains(cutPx, nameCell(left, differentRow), MakeLighterColor(different)));
+    EXPECT_FALSE(Contains(cutPx, nameCell(left, differentRow), different));
+}
+
+TEST_F(ColumnTreeViewTest, ExpansionAndSelectionSurviveARefreshAndASort)
+{
+    WriteFile(a + "/sub/deep/x.txt", "1");
+    WriteFile(b + "/sub/deep/x.txt", "2");
+    WriteFile(a + "/sub/y.txt", "1");
+    WriteFile(b + "/other/z.txt", "1");
+    WriteFile(a + "/f.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMultiSelTree& left = frame->Tree(0);
+    CMultiSelTree& right = frame->Tree(1);
+    HTREEITEM sub = RowNamed(left, nullptr, "sub");
+    ASSERT_NE(sub, nullptr);
+    left.Expand(sub, TVE_EXPAND);
+    HTREEITEM deep = RowNamed(left, sub, "deep");
+    ASSERT_NE(deep, nullptr);
+    left.Expand(deep, TVE_EXPAND);
+    // "other" exists on the right only: its left row is a placeholder, expanded too.
+    HTREEITEM otherRight = RowNamed(right, nullptr, "other");
+    ASSERT_NE(otherRight, nullptr);
+    right.Expand(otherRight, TVE_EXPAND);
+    left.SelectAll(FALSE);
+    left.SetItemState(RowNamed(left, deep, "x.txt"), TVIS_SELECTED, TVIS_SELECTED);
+
+    auto expanded = [](CMultiSelTree& tree, HTREEITEM row) {
+        return row && (tree.GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    auto check = [&](const char* when) {
+        HTREEITEM s = RowNamed(left, nullptr, "sub");
+        HTREEITEM d = RowNamed(left, s, "deep");
+        HTREEITEM sr = RowNamed(right, nullptr, "sub");
+        EXPECT_TRUE(expanded(left, s)) << when;
+        EXPECT_TRUE(expanded(left, d)) << when;
+        EXPECT_TRUE(expanded(right, sr)) << when << ": both rows of the pair";
+        EXPECT_TRUE(expanded(right, RowNamed(right, nullptr, "other"))) << when << ": a right-only folder";
+        EXPECT_FALSE(expanded(left, RowNamed(left, nullptr, "f.txt"))) << when;
+        std::vector<HTREEITEM> selected;
+        left.GetSelectedItems(selected);
+        ASSERT_EQ(selected.size(), 1u) << when;
+        EXPECT_EQ(selected[0], RowNamed(left, d, "x.txt")) << when;
+    };
+    frame->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    check("after a refresh");
+    frame->View(0).SortByColumn(0);
+    check("after a sort");
+}
+
+} // namespace

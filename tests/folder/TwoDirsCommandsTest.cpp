@@ -1,0 +1,381 @@
+// The folder compare tab's commands, each sent as WM_COMMAND after its update handler
+// was asked: which are refused while the model is being written, the filter and sort
+// commands on the rows, the file commands acting on the tree the user works in only,
+// "Compare with ...", Swap, Return in a tree, and the reader stopped by a refresh.
+#include "folder/TwoDirsFrameFixture.h"
+#include "platform/base/CmdUI.h"
+
+using namespace folder_test;
+
+namespace {
+
+class TwoDirsCommandsTest : public TwoDirsFrameTest {
+protected:
+    CTwoDirsFrame* OpenDecided()
+    {
+        CTwoDirsFrame* frame = Open();
+        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
+            return nullptr;
+        UiTestHarness::Get().Pump();
+        return frame;
+    }
+    struct TState {
+        bool enabled;
+        int check;
+    };
+    static TState Update(CTwoDirsFrame* frame, UINT id)
+    {
+        dyvex::RecordingCmdUI state;
+        state.m_nID = id;
+        state.DoUpdate(frame, FALSE);
+        return {state.m_bEnabled != FALSE, state.m_nCheck};
+    }
+    // The command as a menu sends it: only when its update handler enables it.
+    static bool Run(CTwoDirsFrame* frame, UINT id)
+    {
+        if (!Update(frame, id).enabled)
+            return false;
+        frame->SendMessage(WM_COMMAND, id, 0);
+        UiTestHarness::Get().Pump();
+        return true;
+    }
+    static void Focus(CTwoDirsFrame* frame, int side)
+    {
+        frame->Tree(side).SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2, 400));
+        frame->Tree(side).SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 400));
+    }
+    static HTREEITEM RowNamed(CMultiSelTree& tree, const char* name)
+    {
+        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextVisibleItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+            if (info && dyvex::PathToNative(info->name) == name)
+                return row;
+        }
+        return nullptr;
+    }
+    static void Select(CTwoDirsFrame* frame, int side, std::initializer_list<HTREEITEM> rows)
+    {
+        CMultiSelTree& tree = frame->Tree(side);
+        tree.SelectAll(FALSE);
+        for (HTREEITEM row : rows)
+            tree.SetItemState(row, TVIS_SELECTED, TVIS_SELECTED);
+    }
+};
+
+TEST_F(TwoDirsCommandsTest, CommandsThatReadOrChangeTheModelWaitForTheStatusPass)
+{
+    WriteFile(a + "/sub/x.txt", "1");
+    WriteFile(b + "/sub/x.txt", "2");
+    WriteFile(a + "/f.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "f.txt")});
+    struct Case {
+        UINT id;
+        bool whilePassing;
+        bool whenIdle;
+    };
+    const Case cases[] = {
+        {ID_COMPARE_REFRESH_SELECTED, false, true}, {ID_COMPARE_ENABLE_RECURSIVE, false, true},
+        {ID_COMPARE_STOP_RECURSIVE, true, false},   {ID_COMPARE_ONLY_SHOW_DIFF, false, true},
+        {ID_COMPARE_DIFF_LEFT_ISOLATED, false, true}, {ID_COMPARE_DIFF_RIGHT_ISOLATED, false, true},
+        {ID_COMPARE_TEXT_IN_FOLDER, false, true},   {ID_COMPARE_ENABLE_FILTER, false, true},
+        {ID_VIEW_EXPAND_ALL, false, true},          {ID_VIEW_COLLAPSE_ALL, false, true},
+        {ID_VIEW_SORT_BY_STATUS, false, true},      {ID_EDIT_DELETE, false, true},
+        {ID_EDIT_PASTE, false, true},               {ID_EDIT_PASTE_INTO, false, true},
+        {ID_COMPARE_COPY_TO_RIGHT, false, true},    {ID_COMPARE_COPY_TO_LEFT, false, false},
+        {ID_COMPARE_OPEN_SELECTED, true, true},     {ID_FILE_SAVE, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Update(frame, c.id).enabled, c.whenIdle) << "idle, command " << c.id;
+    // A pair being decided again: the status pass has work left until it is pumped.
+    ASSERT_TRUE(frame->Compare().RefreshPair(frame->Compare().left.roots.GetHead(), true));
+    ASSERT_TRUE(frame->Compare().IsBusy());
+    for (const Case& c : cases)
+        EXPECT_EQ(Update(frame, c.id).enabled, c.whilePassing) << "passing, command " << c.id;
+    // A command that arrives anyway acts on nothing.
+    const std::string before = ReadFile(a + "/f.txt");
+    frame->SendMessage(WM_COMMAND, ID_EDIT_DELETE, 0);
+    EXPECT_EQ(ReadFile(a + "/f.txt"), before);
+    EXPECT_TRUE(Run(frame, ID_COMPARE_STOP_RECURSIVE));
+    EXPECT_FALSE(frame->Compare().IsBusy());
+}
+
+TEST_F(TwoDirsCommandsTest, OnlyShowDiffAndTheIsolatedBitsChooseTheRows)
+{
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    WriteFile(a + "/diff.txt", "1");
+    WriteFile(b + "/diff.txt", "2");
+    WriteFile(a + "/left.txt", "l");
+    WriteFile(b + "/right.txt", "r");
+    GetAppSettings()->GeneralOnlyShowDiffOnFolder = 0;
+    GetAppSettings()->GFFO = 0;
+    GetAppSettings()->FolderSortColumn = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    auto names = [&] {
+        std::vector<std::string> rows = RowTexts(frame, 0);
+        std::vector<std::string> right = RowTexts(frame, 1);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == "-" && i < right.size())
+                rows[i] = "(" + right[i] + ")";
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(names().size(), 4u);
+    EXPECT_EQ(Update(frame, ID_COMPARE_ONLY_SHOW_DIFF).check, 0);
+    ASSERT_TRUE(Run(frame, ID_COMPARE_ONLY_SHOW_DIFF));
+    EXPECT_EQ(Update(frame, ID_COMPARE_ONLY_SHOW_DIFF).check, 1);
+    EXPECT_EQ(GetAppSettings()->GeneralOnlyShowDiffOnFolder, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"diff.txt"}));
+    ASSERT_TRUE(Run(frame, ID_COMPARE_DIFF_LEFT_ISOLATED));
+    EXPECT_EQ(Update(frame, ID_COMPARE_DIFF_LEFT_ISOLATED).check, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"diff.txt", "left.txt"}));
+    ASSERT_TRUE(Run(frame, ID_COMPARE_DIFF_RIGHT_ISOLATED));
+    EXPECT_EQ(names(), (std::vector<std::string>{"(right.txt)", "diff.txt", "left.txt"}));
+    ASSERT_TRUE(Run(frame, ID_COMPARE_ONLY_SHOW_DIFF));
+    EXPECT_EQ(names().size(), 4u);
+}
+
+TEST_F(TwoDirsCommandsTest, OnlyShowDiffOnSameFoldersLeavesBothTreesEmpty)
+{
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    GetAppSettings()->GeneralOnlyShowDiffOnFolder = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Run(frame, ID_COMPARE_ONLY_SHOW_DIFF));
+    EXPECT_EQ(frame->Tree(0).GetRootItem(), nullptr);
+    EXPECT_EQ(frame->Tree(1).GetRootItem(), nullptr);
+}
+
+TEST_F(TwoDirsCommandsTest, ExpandAllReadsEveryFolderAndCollapseAllClosesThem)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    WriteFile(a + "/one/two/x.txt", "1");
+    WriteFile(b + "/one/two/x.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMultiSelTree& left = frame->Tree(0);
+    ASSERT_EQ(left.GetChildItem(left.GetRootItem()), nullptr) << "nothing below the first level read yet";
+    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
+    HTREEITEM x = RowNamed(left, "x.txt");
+    ASSERT_NE(x, nullptr) << "every level was read and shown";
+    EXPECT_EQ(frame->Compare().left.roots.GetHead()->state, kEntityStateDifferent);
+    EXPECT_NE(RowNamed(frame->Tree(1), "x.txt"), nullptr) << "the right tree follows";
+    ASSERT_TRUE(Run(frame, ID_VIEW_COLLAPSE_ALL));
+    EXPECT_EQ(RowNamed(left, "x.txt"), nullptr);
+    EXPECT_FALSE(left.GetItemState(left.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(TwoDirsCommandsTest, SortByStatusPutsDifferencesFirst)
+{
+    WriteFile(a + "/a_same.txt", "s");
+    WriteFile(b + "/a_same.txt", "s");
+    WriteFile(a + "/b_left.txt", "l");
+    WriteFile(a + "/c_diff.txt", "1");
+    WriteFile(b + "/c_diff.txt", "2");
+    GetAppSettings()->FolderSortColumn = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 0);
+    ASSERT_TRUE(Run(frame, ID_VIEW_SORT_BY_STATUS));
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"c_diff.txt", "b_left.txt", "a_same.txt"}));
+    EXPECT_EQ(GetAppSettings()->FolderSortColumn, 4);
+}
+
+TEST_F(TwoDirsCommandsTest, CopyToTheOtherSideActsOnlyFromTheTreeInUse)
+{
+    WriteFile(a + "/only_left/inner.txt", "l");
+    GetAppSettings()->GeneralConfirmOverwriteFile = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    HTREEITEM row = RowNamed(frame->Tree(0), "only_left");
+    ASSERT_NE(row, nullptr);
+    // The right tree is the one in use: Copy to Right does nothing.
+    Focus(frame, 1);
+    Select(frame, 0, {row});
+    frame->SendMessage(WM_COMMAND, ID_COMPARE_COPY_TO_RIGHT, 0);
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(PathExists(b + "/only_left"));
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "only_left")});
+    ASSERT_TRUE(Run(frame, ID_COMPARE_COPY_TO_RIGHT));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/only_left/inner.txt"), "l") << "the folder made under the same relative path";
+    const CEntityItem* copied = frame->Compare().left.roots.GetHead();
+    EXPECT_EQ(copied->state, kEntityStateSame);
+    ASSERT_EQ(copied->children.GetCount(), 1);
+    EXPECT_EQ(copied->children.GetHead()->state, kEntityStateSame) << "and every row below it";
+}
+
+TEST_F(TwoDirsCommandsTest, DeleteLeavesOutEntriesInsideASelectedFolder)
+{
+    CFileOperationAnswers answers;
+    dyvex::SetFileOperationUi(&answers);
+    GetAppSettings()->GeneralRecursiveSubdirectory = 1;
+    WriteFile(a + "/dir/in.txt", "1");
+    WriteFile(b + "/dir/in.txt", "1");
+    WriteFile(a + "/keep.txt", "k");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMultiSelTree& left = frame->Tree(0);
+    HTREEITEM dir = RowNamed(left, "dir");
+    ASSERT_NE(dir, nullptr);
+    left.Expand(dir, TVE_EXPAND);
+    Focus(frame, 0);
+    Select(frame, 0, {dir, RowNamed(left, "in.txt")});
+    ASSERT_TRUE(Run(frame, ID_EDIT_DELETE));
+    EXPECT_EQ(answers.deletesConfirmed, 1) << "one question for the one entry";
+    EXPECT_FALSE(PathExists(a + "/dir"));
+    EXPECT_TRUE(PathExists(a + "/keep.txt"));
+    dyvex::SetFileOperationUi(nullptr);
+}
+
+TEST_F(TwoDirsCommandsTest, CompareWithTwoSelectedEntriesOpensThem)
+{
+    WriteFile(a + "/one.txt", "1");
+    WriteFile(a + "/two.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 0);
+    CMultiSelTree& left = frame->Tree(0);
+    Select(frame, 0, {RowNamed(left, "one.txt"), RowNamed(left, "two.txt")});
+    fake::Events().clear();
+    ASSERT_TRUE(Run(frame, ID_COMPARE_WITH));
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/one.txt|" + a + "/two.txt"), events.end());
+    EXPECT_FALSE(frame->CompareWithMode());
+
+    // One entry, then the command, then a pick in the other tree.
+    WriteFile(b + "/three.txt", "3");
+    frame->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(left, "one.txt")});
+    ASSERT_TRUE(Run(frame, ID_COMPARE_WITH));
+    EXPECT_TRUE(frame->CompareWithMode());
+    EXPECT_EQ(Update(frame, ID_COMPARE_WITH).check, 1);
+    fake::Events().clear();
+    Select(frame, 1, {RowNamed(frame->Tree(1), "three.txt")});
+    frame->Tree(1).SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2, 400));
+    frame->Tree(1).SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 400));
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(frame->CompareWithMode());
+}
+
+TEST_F(TwoDirsCommandsTest, SwapComparesTheFoldersTheOtherWayRound)
+{
+    WriteFile(a + "/f.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Run(frame, ID_EDIT_SWAP));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(frame->TabTitle(), L"b<-->a");
+    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"f.txt"}));
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"-"}));
+}
+
+TEST_F(TwoDirsCommandsTest, ReturnInATreeOpensTheSelectedPair)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 1);
+    Select(frame, 1, {RowNamed(frame->Tree(1), "f.txt")});
+    fake::Events().clear();
+    frame->Tree(1).SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    UiTestHarness::Get().Pump();
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
+}
+
+TEST_F(TwoDirsCommandsTest, ARefreshWhileTheReaderRunsStopsItAndTheNextOneReadsEverything)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 1;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int file = 0; file < 25; ++file) {
+            const std::string name = "/d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt";
+            WriteFile(a + name, "x");
+            WriteFile(b + name, file == 7 ? "y" : "x");
+        }
+    }
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    // At once, while the reader is still at work (or just done): the refresh stops it
+    // and reads again from the start; the result is the same as an undisturbed run.
+    frame->Refresh();
+    frame->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    int different = 0, read = 0;
+    for (const CEntityItem* folder : frame->Compare().left.roots) {
+        read += folder->children.GetCount();
+        different += folder->state == kEntityStateDifferent;
+    }
+    EXPECT_EQ(read, 40 * 25);
+    EXPECT_EQ(different, 40);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, AFileCompareOpenedFromAPairStepsToTheNextDifferentFile)
+{
+    WriteFile(a + "/a.txt", "1");
+    WriteFile(b + "/a.txt", "2");
+    WriteFile(a + "/b.txt", "s");
+    WriteFile(b + "/b.txt", "s");
+    WriteFile(a + "/c.txt", "1");
+    WriteFile(b + "/c.txt", "2");
+    GetAppSettings()->FolderSortColumn = 0;
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    const CEntityList& roots = frame->Compare().left.roots;
+    CEntityItem* first = roots.GetHead();
+    ASSERT_TRUE(frame->OpenPair(first));
+    const std::vector<CVxMDIChildWndEx*> linked = frame->LinkedFileCompares();
+    ASSERT_EQ(linked.size(), 1u);
+    CVxMDIChildWndEx* fileCompare = linked[0];
+    IFolderCompareLink* link = frame;
+    EXPECT_TRUE(link->HasNextDifferentFile(first));
+    fake::Events().clear();
+    // The same pair (b.txt) is passed over; the tab is reused for c.txt.
+    ASSERT_TRUE(link->OpenNextDifferentFile(first, fileCompare));
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/c.txt|" + b + "/c.txt"), events.end());
+    CEntityItem* last = roots.GetTail();
+    ASSERT_NE(last->treeItem, nullptr);
+    EXPECT_TRUE(frame->Tree(0).IsSelected(last->treeItem)) << "the pair is shown selected";
+    EXPECT_FALSE(link->HasNextDifferentFile(last));
+    EXPECT_FALSE(link->OpenNextDifferentFile(last, fileCompare));
+    EXPECT_EQ(frame->LinkedFileCompares().size(), 1u) << "one tab, linked once";
+    // A file compare that closes is no longer linked.
+    fileCompare->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(frame->LinkedFileCompares().empty());
+}
+
+TEST_F(TwoDirsCommandsTest, ASavedSideDecidesItsPairAgainAndItsFolders)
+{
+    WriteFile(a + "/sub/f.txt", "1");
+    WriteFile(b + "/sub/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CEntityItem* sub = frame->Compare().left.roots.GetHead();
+    ASSERT_EQ(sub->state, kEntityStateDifferent);
+    CEntityItem* file = sub->children.GetHead();
+    ASSERT_NE(file, nullptr);
+    // The file compare saved the right side equal to the left one.
+    WriteFile(b + "/sub/f.txt", "1");
+    static_cast<IFolderCompareLink*>(frame)->UpdatePairStatus(file);
+    EXPECT_EQ(file->state, kEntityStateSame);
+    EXPECT_EQ(sub->state, kEntityStateSame) << "the folder is same again";
+    EXPECT_EQ(sub->counterpart->state, kEntityStateSame);
+}
+
+} // namespace
