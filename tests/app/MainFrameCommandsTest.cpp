@@ -109,6 +109,15 @@ TEST_F(MainFrameCommandsTest, APaneToggleSlidesTheAutoHiddenPaneOutAndBackIn)
         EXPECT_EQ(State(c.command).m_nCheck, 0);
         Command(c.command);
         EXPECT_TRUE(pane.IsWindowVisible());
+        // A docked pane that was closed comes back the same way.
+        pane.SetAutoHideMode(FALSE, pane.GetCurrentAlignment());
+        pane.ShowPane(FALSE, FALSE, FALSE);
+        UiTestHarness::Get().Pump();
+        EXPECT_EQ(State(c.command).m_nCheck, 0);
+        Command(c.command);
+        EXPECT_TRUE(pane.IsAutoHideMode());
+        EXPECT_TRUE(pane.IsWindowVisible());
+        EXPECT_EQ(State(c.command).m_nCheck, 1);
     }
 }
 
