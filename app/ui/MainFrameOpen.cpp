@@ -465,7 +465,9 @@ void CMainFrame::OnFileOpenFileCompare()
 
 void CMainFrame::OnFileOpenFolderCompare()
 {
-    CreateChildFrame(kChildFolderCompare);
+    // A new empty folder compare starts with both trees collapsed.
+    if (CVxMDIChildWndEx* frame = CreateChildFrame(kChildFolderCompare))
+        frame->CollapseBothTrees();
 }
 
 void CMainFrame::OnFileNewThreeWayMerge()

@@ -60,8 +60,7 @@ dyvex::DialogTemplate LineEndTemplate()
     auto item = dyvex::MakeDialogItem;
     t.items = {
         item(kButton, -1, L"", BS_GROUPBOX, 7, 7, 332, 85),
-        // The question takes two lines: this font is wider than the one the sizes
-        // were first drawn for.
+        // The question takes two lines in the dialog font.
         item(kStatic, IDC_CRLF_QUESTION, L"", SS_LEFT, 12, 13, 322, 19),
         item(kStatic, IDC_CRLF_FILE_NAME, L"", SS_LEFT | SS_PATHELLIPSIS, 12, 33, 322, 12),
         item(kStatic, -1, L"Line Ending", SS_LEFT, 12, 49, 42, 13),

@@ -112,6 +112,13 @@ TEST_F(FileDlgExTest, OpenedWithAFileShowsItsFolderWithTheFileSelected)
         EXPECT_EQ(treePath, root);
         // Folders first, then the files; the tree lists folders only.
         EXPECT_EQ(dialog.GetList().GetItemText(0, AFX_ShellList_ColumnName), CString(L"sub"));
+        EXPECT_EQ(dialog.GetList().GetItemCount(), 5);
+        CMFCShellTreeCtrl& tree = dialog.GetTree();
+        tree.Expand(tree.GetSelectedItem(), TVE_EXPAND); // read on first expansion
+        std::vector<CString> children;
+        for (HTREEITEM c = tree.GetChildItem(tree.GetSelectedItem()); c; c = tree.GetNextSiblingItem(c))
+            children.push_back(tree.GetItemText(c));
+        EXPECT_EQ(children, (std::vector<CString>{L"sub"}));
         dialog.GetList().SetFocus(); // as a click on OK takes it from the path box
         return IDOK;
     }, &picked);

@@ -109,6 +109,15 @@ TEST_F(MainFrameCommandsTest, APaneToggleSlidesTheAutoHiddenPaneOutAndBackIn)
         EXPECT_EQ(State(c.command).m_nCheck, 0);
         Command(c.command);
         EXPECT_TRUE(pane.IsWindowVisible());
+        // A docked pane that was closed comes back the same way.
+        pane.SetAutoHideMode(FALSE, pane.GetCurrentAlignment());
+        pane.ShowPane(FALSE, FALSE, FALSE);
+        UiTestHarness::Get().Pump();
+        EXPECT_EQ(State(c.command).m_nCheck, 0);
+        Command(c.command);
+        EXPECT_TRUE(pane.IsAutoHideMode());
+        EXPECT_TRUE(pane.IsWindowVisible());
+        EXPECT_EQ(State(c.command).m_nCheck, 1);
     }
 }
 
@@ -215,6 +224,35 @@ TEST_F(MainFrameCommandsTest, TabGroupsAreMadeAndLeftThroughTheCommands)
     EXPECT_EQ(Main()->GetMDITabGroups().size(), groups); // the emptied group goes
     Command(ID_TAB_NEW_HORIZONTAL_GROUP);
     EXPECT_EQ(Main()->GetMDITabGroups().size(), groups + 1);
+}
+
+TEST_F(MainFrameCommandsTest, TheNewTabCommandsOpenEmptyTabsOfTheirKind)
+{
+    struct Case {
+        UINT command;
+        TChildKind kind;
+        const char* event; // what the new tab was asked, if anything
+    } cases[] = {
+        {ID_FILE_OPEN_FOLDER_COMPARE, kChildFolderCompare, "collapse"},
+        {ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare, "refresh"},
+        {ID_FILE_NEW_THREEWAY_MERGE, kChildThreeWayMerge, nullptr},
+    };
+    for (const Case& c : cases) {
+        fake::Events().clear();
+        const size_t before = Main()->GetChildrenOfKind(c.kind).size();
+        Command(c.command);
+        EXPECT_EQ(Main()->GetChildrenOfKind(c.kind).size(), before + 1) << c.command;
+        EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), c.kind);
+        if (c.event) {
+            ASSERT_FALSE(fake::Events().empty()) << c.command;
+            EXPECT_EQ(fake::Events().back(), c.event);
+        }
+    }
+    // Start brings the one start page forward rather than opening another.
+    const size_t starts = Main()->GetChildrenOfKind(kChildStart).size();
+    Command(ID_FILE_START);
+    EXPECT_EQ(Main()->GetChildrenOfKind(kChildStart).size(), std::max<size_t>(starts, 1));
+    EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildStart);
 }
 
 TEST_F(MainFrameCommandsTest, ReleaseNotesAreAlwaysOffered)
