@@ -196,7 +196,9 @@ void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int left
         right[i] = m_pRightObject->GetLineHash(i, bExact);
     CObjectPairLineCheck check(*this, bExact, m_Options.GIO, sameText);
     diff.SetEqualElementCheck(&check);
+    diff.SetKnownClasses(sameText);
     diff.DiffInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, rows);
+    diff.SetKnownClasses(nullptr);
     diff.SetEqualElementCheck(nullptr);
 }
 

@@ -290,11 +290,13 @@ void ExpectCoverage(const TDiffItemVector& rows, int start1, int end1, int start
 template <class T>
 void CompareWithReference(const std::vector<T>& a, const std::vector<T>& b, int start1, int start2,
                           TSequenceDiffOptions options, bool closeness, int window, CBaseMatchEngine* pTieBreak,
-                          const IEqualElementCheck* pCheck, const std::string& what)
+                          const IEqualElementCheck* pCheck, const std::string& what,
+                          const std::vector<int>* known = nullptr)
 {
     TSequenceDiff<T> fast(options, closeness, 0, window, pTieBreak);
     TReferenceSequenceDiff<T> reference(options, closeness, 0, window, pTieBreak);
     fast.SetEqualElementCheck(pCheck);
+    fast.SetKnownClasses(known);
     reference.SetEqualElementCheck(pCheck);
     TDiffItemVector fastRows, referenceRows;
     fast.DiffInWindows(a.data(), static_cast<int>(a.size()), start1, b.data(), static_cast<int>(b.size()), start2,
@@ -380,6 +382,21 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
             ids2[k] = static_cast<int>(vb[k]) * 2 + coin(rng);
         CTextIdCheck check(ids1, ids2);
         CompareWithReference(va, vb, 0, 0, opts, closeness, window, pTieBreak, &check, what.str() + " collisions");
+        if (HasFatalFailure())
+            return;
+
+        // Classes known in advance, as the normalised line diff gets them from the exact
+        // one: a split of the equal elements, some left unknown. The rows stay the same.
+        std::vector<int> known[2];
+        std::uniform_int_distribution<int> split(0, 3);
+        for (int side = 0; side < 2; ++side) {
+            for (int id : side == 0 ? ids1 : ids2) {
+                const int part = split(rng);
+                known[side].push_back(part == 3 ? -1 : id * 3 + part);
+            }
+        }
+        CompareWithReference(va, vb, 0, 0, opts, closeness, window, pTieBreak, &check, what.str() + " known classes",
+                             known);
         if (HasFatalFailure())
             return;
     }
