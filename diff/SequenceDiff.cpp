@@ -283,8 +283,9 @@ bool TSequenceDiff<T>::AreEqual(int index1, int index2) const
 }
 
 template <class T>
-void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
-                                     TDiffItemVector& rows)
+template <class TSettled>
+void TSequenceDiff<T>::DiffWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                                   TDiffItemVector& rows, TSettled settled)
 {
     m_pSeq1 = seq1;
     m_pSeq2 = seq2;
@@ -302,12 +303,37 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
     DiffWindowsBetweenSyncPoints(
         windowLength, sync, end1, start1, end2, start2,
         [&](int e1, int s1, int e2, int s2) {
+            // The window before took back what it ends in: all rows so far are final.
+            settled(rows);
             windowFirstRow = rows.size();
             DiffRange(e1, s1, e2, s2, rows);
         },
         [&](int& s1, int& s2, int limit) { ResumeAfterWindow(s1, s2, rows, limit, windowFirstRow); });
     m_bWholeClasses = false;
     m_bWholeClassesKept = true;
+}
+
+template <class T>
+void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                                     TDiffItemVector& rows)
+{
+    DiffWindows(seq1, end1, start1, seq2, end2, start2, rows, [](TDiffItemVector&) {});
+}
+
+template <class T>
+size_t TSequenceDiff<T>::CountIdenticalInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2,
+                                                 int start2)
+{
+    size_t identical = 0;
+    auto count = [&identical](TDiffItemVector& rows) {
+        for (const TDiffItem& row : rows)
+            identical += row.kind == DIFF_IDENTICAL;
+        rows.clear();
+    };
+    TDiffItemVector rows;
+    DiffWindows(seq1, end1, start1, seq2, end2, start2, rows, count);
+    count(rows);
+    return identical;
 }
 
 template <class T>

@@ -176,6 +176,9 @@ public:
     // Appends the rows of [start1, end1) against [start2, end2) to the vector.
     void DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
                        TDiffItemVector& rows);
+    // The identical rows DiffInWindows would append, counted without keeping more rows
+    // than one window holds.
+    size_t CountIdenticalInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2);
     // After a DiffInWindows that went through windows: the classes it told the elements
     // apart by, one per element from each start (equal values that the check found
     // equal share a class; -1 for a side-1 element without a side-2 equal). False, and
@@ -183,6 +186,11 @@ public:
     bool TakeWholeClasses(std::vector<int>& classes1, std::vector<int>& classes2);
 
 private:
+    // DiffInWindows, calling settled(rows) before each window: the rows there then are
+    // final, and the hook may take them away.
+    template <class TSettled>
+    void DiffWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2, TDiffItemVector& rows,
+                     TSettled settled);
     bool AreEqual(int index1, int index2) const;
     void DiffRange(int end1, int start1, int end2, int start2, TDiffItemVector& rows);
     void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);

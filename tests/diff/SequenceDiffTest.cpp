@@ -402,6 +402,32 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
     }
 }
 
+// Counting the identical rows window by window gives the count of the rows the diff
+// makes, windows taken back and diffed again included.
+TEST(SequenceDiffTest, CountOfIdenticalRowsIsTheDiffs)
+{
+    std::mt19937 rng(913);
+    const int windows[] = {0, 3, 8, 40};
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        std::uniform_int_distribution<int> len(0, 300), alpha(2, 12);
+        const int alphabet = alpha(rng);
+        const auto a = RandomSequence<std::uint32_t>(rng, len(rng), alphabet, true);
+        const auto b = Mutate(rng, a, alphabet);
+        const TSequenceDiffOptions opts = static_cast<TSequenceDiffOptions>(iteration % 32);
+        const int window = windows[iteration % 4];
+        TSequenceDiff<std::uint32_t> diff(opts, false, 0, window);
+        TDiffItemVector rows;
+        diff.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0, rows);
+        const auto identical = static_cast<size_t>(
+            std::count_if(rows.begin(), rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
+        TSequenceDiff<std::uint32_t> counter(opts, false, 0, window);
+        EXPECT_EQ(counter.CountIdenticalInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(),
+                                                  static_cast<int>(b.size()), 0),
+                  identical)
+            << "iteration " << iteration;
+    }
+}
+
 TEST(SequenceDiffTest, MatchesReferenceOnLongerRevisions)
 {
     std::mt19937 rng(77);
