@@ -126,8 +126,9 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
     const int k2 = m_pRightObject->GetLineCount();
     if (m_Language == 0) {
         // Text: whichever of the exact and the normalised diff keeps more lines identical.
-        // Both lists are held at once: room for a row per line of the longer side and
-        // some changes spares them the growth by doubling.
+        // The normalised rows are only counted, and made again in the rare case they win,
+        // so that a large pair never holds two lists of rows. Room for a row per line of
+        // the longer side and some changes spares the list the growth by doubling.
         const size_t expected = static_cast<size_t>(std::max(k1, k2)) + static_cast<size_t>(std::min(k1, k2)) / 8;
         m_Rows.reserve(expected);
         DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
@@ -137,15 +138,12 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
         const bool bSameText = m_Options.GIO == 0 && diff.TakeWholeClasses(sameText[0], sameText[1]) &&
                                sameText[0].size() == static_cast<size_t>(k1) &&
                                sameText[1].size() == static_cast<size_t>(k2);
-        TDiffItemVector normalised;
-        normalised.reserve(expected);
-        DiffHashRange(diff, false, 0, k1, 0, k2, normalised, bSameText ? sameText : nullptr);
-        auto identical = [](const TDiffItemVector& rows) {
-            return std::count_if(rows.begin(), rows.end(),
-                                 [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; });
-        };
-        if (identical(normalised) > identical(m_Rows)) {
-            m_Rows = std::move(normalised);
+        const std::vector<int>* known = bSameText ? sameText : nullptr;
+        const size_t exactIdentical = static_cast<size_t>(std::count_if(
+            m_Rows.begin(), m_Rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
+        if (CountIdenticalOfHashRange(diff, false, 0, k1, 0, k2, known) > exactIdentical) {
+            m_Rows.clear();
+            DiffHashRange(diff, false, 0, k1, 0, k2, m_Rows, known);
             return;
         }
         // The exact diff's identical rows come from runs of lines whose hashes are equal

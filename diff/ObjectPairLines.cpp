@@ -186,8 +186,20 @@ private:
 void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
                                 int rightEnd, TDiffItemVector& rows, const std::vector<int>* sameText)
 {
+    RunHashRange(diff, bExact, leftStart, leftEnd, rightStart, rightEnd, &rows, sameText);
+}
+
+size_t CObjectPair::CountIdenticalOfHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd,
+                                              int rightStart, int rightEnd, const std::vector<int>* sameText)
+{
+    return RunHashRange(diff, bExact, leftStart, leftEnd, rightStart, rightEnd, nullptr, sameText);
+}
+
+size_t CObjectPair::RunHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
+                                 int rightEnd, TDiffItemVector* rows, const std::vector<int>* sameText)
+{
     if (leftStart >= leftEnd && rightStart >= rightEnd)
-        return;
+        return 0;
     std::vector<std::uint32_t> left(static_cast<size_t>(std::max(leftEnd, 0)));
     std::vector<std::uint32_t> right(static_cast<size_t>(std::max(rightEnd, 0)));
     for (int i = std::max(leftStart, 0); i < leftEnd; ++i)
@@ -196,8 +208,15 @@ void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int left
         right[i] = m_pRightObject->GetLineHash(i, bExact);
     CObjectPairLineCheck check(*this, bExact, m_Options.GIO, sameText);
     diff.SetEqualElementCheck(&check);
-    diff.DiffInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, rows);
+    diff.SetKnownClasses(sameText);
+    size_t identical = 0;
+    if (rows)
+        diff.DiffInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, *rows);
+    else
+        identical = diff.CountIdenticalInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart);
+    diff.SetKnownClasses(nullptr);
     diff.SetEqualElementCheck(nullptr);
+    return identical;
 }
 
 bool CObjectPair::DiffLineRanges(int leftStart, int leftCount, int rightStart, int rightCount,

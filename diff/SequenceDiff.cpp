@@ -283,8 +283,9 @@ bool TSequenceDiff<T>::AreEqual(int index1, int index2) const
 }
 
 template <class T>
-void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
-                                     TDiffItemVector& rows)
+template <class TSettled>
+void TSequenceDiff<T>::DiffWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                                   TDiffItemVector& rows, TSettled settled)
 {
     m_pSeq1 = seq1;
     m_pSeq2 = seq2;
@@ -302,12 +303,37 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
     DiffWindowsBetweenSyncPoints(
         windowLength, sync, end1, start1, end2, start2,
         [&](int e1, int s1, int e2, int s2) {
+            // The window before took back what it ends in: all rows so far are final.
+            settled(rows);
             windowFirstRow = rows.size();
             DiffRange(e1, s1, e2, s2, rows);
         },
         [&](int& s1, int& s2, int limit) { ResumeAfterWindow(s1, s2, rows, limit, windowFirstRow); });
     m_bWholeClasses = false;
     m_bWholeClassesKept = true;
+}
+
+template <class T>
+void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                                     TDiffItemVector& rows)
+{
+    DiffWindows(seq1, end1, start1, seq2, end2, start2, rows, [](TDiffItemVector&) {});
+}
+
+template <class T>
+size_t TSequenceDiff<T>::CountIdenticalInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2,
+                                                 int start2)
+{
+    size_t identical = 0;
+    auto count = [&identical](TDiffItemVector& rows) {
+        for (const TDiffItem& row : rows)
+            identical += row.kind == DIFF_IDENTICAL;
+        rows.clear();
+    };
+    TDiffItemVector rows;
+    DiffWindows(seq1, end1, start1, seq2, end2, start2, rows, count);
+    count(rows);
+    return identical;
 }
 
 template <class T>
@@ -378,37 +404,26 @@ inline size_t HashSlot(std::uint32_t value, size_t mask)
 }
 } // namespace
 
-// The class of an element among the side-2 classes: same value and, with a check, same
-// text as the class's representative. A side-2 element without one starts a new class.
 template <class T>
-int TSequenceDiff<T>::FindClass(int side, int index, std::uint32_t value) const
+size_t TSequenceDiff<T>::FindValueSlot(std::uint32_t value) const
 {
-    const size_t mask = m_ClassOfValueSlot.size() - 1;
-    for (size_t slot = HashSlot(value, mask);; slot = (slot + 1) & mask) {
-        const int head = m_ClassOfValueSlot[slot];
-        if (head < 0)
-            return -1;
-        if (m_Classes[head].value != value)
-            continue;
-        for (int c = head; c >= 0; c = m_Classes[c].nextSameValue) {
-            if (!m_pCheck || m_pCheck->AreElementsEqual(side, index, 2, m_Classes[c].representative))
-                return c;
-        }
-        return -1;
-    }
+    const size_t mask = m_ValueSlots.size() - 1;
+    size_t slot = HashSlot(value, mask);
+    while (m_ValueSlots[slot].head >= 0 && m_ValueSlots[slot].value != value)
+        slot = (slot + 1) & mask;
+    return slot;
 }
 
+// The class of an element among the side-2 classes of its value: with a check, the one
+// whose representative has the same text.
 template <class T>
-int TSequenceDiff<T>::AddClass(int index2, std::uint32_t value)
+int TSequenceDiff<T>::FindClassInSlot(size_t slot, int side, int index) const
 {
-    const size_t mask = m_ClassOfValueSlot.size() - 1;
-    size_t slot = HashSlot(value, mask);
-    while (m_ClassOfValueSlot[slot] >= 0 && m_Classes[m_ClassOfValueSlot[slot]].value != value)
-        slot = (slot + 1) & mask;
-    const int id = static_cast<int>(m_Classes.size());
-    m_Classes.push_back({value, index2, m_ClassOfValueSlot[slot]});
-    m_ClassOfValueSlot[slot] = id;
-    return id;
+    for (int c = m_ValueSlots[slot].head; c >= 0; c = m_Classes[c].nextSameValue) {
+        if (!m_pCheck || m_pCheck->AreElementsEqual(side, index, 2, m_Classes[c].representative))
+            return c;
+    }
+    return -1;
 }
 
 template <class T>
@@ -515,17 +530,48 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     size_t capacity = 16;
     while (capacity < 2 * static_cast<size_t>(L2))
         capacity *= 2;
-    m_ClassOfValueSlot.assign(capacity, -1);
+    m_ValueSlots.assign(capacity, TValueSlot{0, -1});
     m_Classes.clear();
-    for (int j = 0; j < L2; ++j) {
-        const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
-        int c = FindClass(2, start2 + j, value);
-        if (c < 0)
-            c = AddClass(start2 + j, value);
-        m_Class2[j] = c;
+    // An element of a known class takes the class the first of its known class found:
+    // equal elements always find the same class, the one of the first of them.
+    const std::vector<int>* known = m_pKnownClasses;
+    auto knownClass = [&](int side, int index) {
+        const std::vector<int>& classes = known[side - 1];
+        return index < static_cast<int>(classes.size()) ? classes[static_cast<size_t>(index)] : -1;
+    };
+    if (known) {
+        int largest = -1;
+        for (int j = 0; j < L2; ++j)
+            largest = std::max(largest, knownClass(2, start2 + j));
+        m_ClassOfKnown.assign(static_cast<size_t>(largest + 1), -1);
     }
-    for (int i = 0; i < L1; ++i)
-        m_Class1[i] = FindClass(1, start1 + i, static_cast<std::uint32_t>(m_pSeq1[start1 + i]));
+    for (int j = 0; j < L2; ++j) {
+        const int k = known ? knownClass(2, start2 + j) : -1;
+        if (k >= 0 && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
+            m_Class2[j] = m_ClassOfKnown[static_cast<size_t>(k)];
+            continue;
+        }
+        const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
+        const size_t slot = FindValueSlot(value);
+        int c = FindClassInSlot(slot, 2, start2 + j);
+        if (c < 0) {
+            // A side-2 element without an equal starts a class, the newest of its value.
+            c = static_cast<int>(m_Classes.size());
+            m_Classes.push_back({value, start2 + j, m_ValueSlots[slot].head});
+            m_ValueSlots[slot] = {value, c};
+        }
+        m_Class2[j] = c;
+        if (k >= 0)
+            m_ClassOfKnown[static_cast<size_t>(k)] = c;
+    }
+    for (int i = 0; i < L1; ++i) {
+        const int k = known ? knownClass(1, start1 + i) : -1;
+        if (k >= 0 && k < static_cast<int>(m_ClassOfKnown.size()) && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
+            m_Class1[i] = m_ClassOfKnown[static_cast<size_t>(k)];
+            continue;
+        }
+        m_Class1[i] = FindClassInSlot(FindValueSlot(static_cast<std::uint32_t>(m_pSeq1[start1 + i])), 1, start1 + i);
+    }
     return static_cast<int>(m_Classes.size());
 }
 

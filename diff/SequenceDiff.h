@@ -168,10 +168,17 @@ public:
 
     // Without a check, equal values are equal elements.
     void SetEqualElementCheck(const IEqualElementCheck* pCheck) { m_pCheck = pCheck; }
+    // Classes known in advance, by element index on each side (-1: unknown): elements
+    // of one known class have equal values and the check finds them equal, so the diff
+    // looks up one of them and gives the others its class. Null: none known.
+    void SetKnownClasses(const std::vector<int>* classes) { m_pKnownClasses = classes; }
 
     // Appends the rows of [start1, end1) against [start2, end2) to the vector.
     void DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
                        TDiffItemVector& rows);
+    // The identical rows DiffInWindows would append, counted without keeping more rows
+    // than one window holds.
+    size_t CountIdenticalInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2);
     // After a DiffInWindows that went through windows: the classes it told the elements
     // apart by, one per element from each start (equal values that the check found
     // equal share a class; -1 for a side-1 element without a side-2 equal). False, and
@@ -179,6 +186,11 @@ public:
     bool TakeWholeClasses(std::vector<int>& classes1, std::vector<int>& classes2);
 
 private:
+    // DiffInWindows, calling settled(rows) before each window: the rows there then are
+    // final, and the hook may take them away.
+    template <class TSettled>
+    void DiffWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2, TDiffItemVector& rows,
+                     TSettled settled);
     bool AreEqual(int index1, int index2) const;
     void DiffRange(int end1, int start1, int end2, int start2, TDiffItemVector& rows);
     void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);
@@ -190,12 +202,17 @@ private:
     // Fills the classes of both sides of a range (m_Class1 and m_Class2, -1 for a side-1
     // element without a side-2 equal); the number of classes.
     int BuildClasses(int start1, int L1, int start2, int L2);
-    int FindClass(int side, int index, std::uint32_t value) const;
-    int AddClass(int index2, std::uint32_t value);
+    // The slot of a value in the table: the one holding its classes, or the empty one
+    // where they would go.
+    size_t FindValueSlot(std::uint32_t value) const;
+    // The class among those of the slot equal to the element, or -1.
+    int FindClassInSlot(size_t slot, int side, int index) const;
 
     const T* m_pSeq1 = nullptr;
     const T* m_pSeq2 = nullptr;
     const IEqualElementCheck* m_pCheck = nullptr;
+    const std::vector<int>* m_pKnownClasses = nullptr;
+    std::vector<int> m_ClassOfKnown;
 
     // The index of equal elements: classes of side-2 values (split by the check), the
     // side-2 positions of each class, and an open-addressing table from value to class.
@@ -205,7 +222,12 @@ private:
         int nextSameValue;
     };
     std::vector<TElementClass> m_Classes;
-    std::vector<int> m_ClassOfValueSlot;
+    // A value and its newest class (-1: an empty slot), so that a probe reads one place.
+    struct TValueSlot {
+        std::uint32_t value;
+        int head;
+    };
+    std::vector<TValueSlot> m_ValueSlots;
     std::vector<int> m_Class2;
     std::vector<int> m_Class1;
     std::vector<int> m_ClassBegin;

@@ -290,11 +290,13 @@ void ExpectCoverage(const TDiffItemVector& rows, int start1, int end1, int start
 template <class T>
 void CompareWithReference(const std::vector<T>& a, const std::vector<T>& b, int start1, int start2,
                           TSequenceDiffOptions options, bool closeness, int window, CBaseMatchEngine* pTieBreak,
-                          const IEqualElementCheck* pCheck, const std::string& what)
+                          const IEqualElementCheck* pCheck, const std::string& what,
+                          const std::vector<int>* known = nullptr)
 {
     TSequenceDiff<T> fast(options, closeness, 0, window, pTieBreak);
     TReferenceSequenceDiff<T> reference(options, closeness, 0, window, pTieBreak);
     fast.SetEqualElementCheck(pCheck);
+    fast.SetKnownClasses(known);
     reference.SetEqualElementCheck(pCheck);
     TDiffItemVector fastRows, referenceRows;
     fast.DiffInWindows(a.data(), static_cast<int>(a.size()), start1, b.data(), static_cast<int>(b.size()), start2,
@@ -382,6 +384,47 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
         CompareWithReference(va, vb, 0, 0, opts, closeness, window, pTieBreak, &check, what.str() + " collisions");
         if (HasFatalFailure())
             return;
+
+        // Classes known in advance, as the normalised line diff gets them from the exact
+        // one: a split of the equal elements, some left unknown. The rows stay the same.
+        std::vector<int> known[2];
+        std::uniform_int_distribution<int> split(0, 3);
+        for (int side = 0; side < 2; ++side) {
+            for (int id : side == 0 ? ids1 : ids2) {
+                const int part = split(rng);
+                known[side].push_back(part == 3 ? -1 : id * 3 + part);
+            }
+        }
+        CompareWithReference(va, vb, 0, 0, opts, closeness, window, pTieBreak, &check, what.str() + " known classes",
+                             known);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Counting the identical rows window by window gives the count of the rows the diff
+// makes, windows taken back and diffed again included.
+TEST(SequenceDiffTest, CountOfIdenticalRowsIsTheDiffs)
+{
+    std::mt19937 rng(913);
+    const int windows[] = {0, 3, 8, 40};
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        std::uniform_int_distribution<int> len(0, 300), alpha(2, 12);
+        const int alphabet = alpha(rng);
+        const auto a = RandomSequence<std::uint32_t>(rng, len(rng), alphabet, true);
+        const auto b = Mutate(rng, a, alphabet);
+        const TSequenceDiffOptions opts = static_cast<TSequenceDiffOptions>(iteration % 32);
+        const int window = windows[iteration % 4];
+        TSequenceDiff<std::uint32_t> diff(opts, false, 0, window);
+        TDiffItemVector rows;
+        diff.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0, rows);
+        const auto identical = static_cast<size_t>(
+            std::count_if(rows.begin(), rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
+        TSequenceDiff<std::uint32_t> counter(opts, false, 0, window);
+        EXPECT_EQ(counter.CountIdenticalInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(),
+                                                  static_cast<int>(b.size()), 0),
+                  identical)
+            << "iteration " << iteration;
     }
 }
 
