@@ -191,7 +191,17 @@ bool C3WayMergeDoc::LoadFiles()
             loads.emplace_back([this, side, &loaded] {
                 loaded[side] = m_pSides[side]->LoadFromFile(m_paths[side], kLineEndAuto);
             });
+        // A loader tells the document's views of its new text; the views belong to this
+        // thread, so they hear of each side read once all have been.
+        m_nModifiedDuringLoad = -1;
+        m_bLoadingSides = true;
         RunTasksInBackground(loads);
+        m_bLoadingSides = false;
+        if (const int modified = m_nModifiedDuringLoad.exchange(-1); modified >= 0)
+            SetModifiedFlag(modified != 0);
+        for (int side = 0; side < 3; ++side)
+            if (loaded[side])
+                UpdateBufferViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
     }
     for (int side = 0; side < 3; ++side) {
         m_bRead[side] = false;
@@ -368,9 +378,20 @@ bool C3WayMergeDoc::GetLineStartState(const CBaseTextBufferEx*, int, int&) const
     return false;
 }
 
+void C3WayMergeDoc::SetModifiedFlag(bool modified)
+{
+    if (m_bLoadingSides) {
+        m_nModifiedDuringLoad = modified ? 1 : 0;
+        return;
+    }
+    CBaseMergeDoc::SetModifiedFlag(modified);
+}
+
 void C3WayMergeDoc::UpdateBufferViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags,
                                       CPoint point, int line)
 {
+    if (m_bLoadingSides)
+        return;
     for (int side = 0; side < 4; ++side) {
         ITextBufferView* view = m_pViews[side] ? m_pViews[side]->GetBufferView() : nullptr;
         if (!view)

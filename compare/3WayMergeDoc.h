@@ -13,6 +13,7 @@
 // (3WayMergeDocMerge.cpp).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
     {
     }
     bool GetLineStartState(const CBaseTextBufferEx* buffer, int screenLine, int& state) const override;
+    // A buffer's word that it changed; while workers read the files it is kept for this
+    // thread to take once they are done.
+    void SetModifiedFlag(bool modified) override;
+    using CBaseMergeDoc::SetModifiedFlag;
     // The overview bar follows a change of the merged rows; a new last row of -1 means
     // the rows went away.
     void UpdateOverviewRows(int firstRow, int oldLastRow, int newLastRow);
@@ -179,6 +184,10 @@ private:
     CString m_paths[4];
     bool m_bRead[3] = {false, false, false};
     bool m_bMergedSaved = false;
+    // Set while workers read the three files: what they would tell the views and the
+    // document waits.
+    bool m_bLoadingSides = false;
+    std::atomic<int> m_nModifiedDuringLoad{-1}; // -1: nothing said, else the last flag
     std::unique_ptr<CObjectPair> m_pTheirBase;
     std::unique_ptr<CObjectPair> m_pBaseMine;
     std::unique_ptr<C3WayObjectPair> m_pRoot;

@@ -709,3 +709,46 @@ TEST_F(ThreeWayMergeDocTest, ALoadersQuestionIsAnsweredOnTheCallingThread)
     EXPECT_EQ(doc.GetSideBuffer(SIDE_THEIR)->GetLineEndStyle(), kLineEndDos);
     EXPECT_EQ(MergedText(doc), "a\nb\nC\n");
 }
+
+// The views belong to the calling thread: however the files are read, every word of a
+// new text reaches them there.
+namespace {
+
+class CThreadRecordingView : public CFakeMergeView {
+public:
+    using CFakeMergeView::CFakeMergeView;
+    void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                         int line) override
+    {
+        threads.push_back(GetCurrentThreadId());
+        CFakeMergeView::OnBufferChanged(source, context, flags, point, line);
+    }
+    std::vector<DWORD> threads;
+};
+
+} // namespace
+
+TEST(ThreeWayMergeDocLoad, TheViewsHearOfTheLoadsOnTheCallingThreadOnly)
+{
+    dyvex::StrictResponder strict;
+    CFakeFrame frame;
+    CThreadRecordingView views[4] = {CThreadRecordingView(0), CThreadRecordingView(1), CThreadRecordingView(2),
+                                     CThreadRecordingView(3)};
+    C3WayMergeDoc doc;
+    doc.SetFrame(&frame);
+    doc.SetViews(&views[0], &views[1], &views[2], &views[3]);
+    frame.active = &views[3];
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    const CString their = WriteTestFile("views_their", lines + "their\n");
+    const CString base = WriteTestFile("views_base", lines);
+    const CString mine = WriteTestFile("views_mine", "mine\n" + lines);
+    ASSERT_TRUE(doc.OpenDocs(their, base, mine, nullptr, true));
+    EXPECT_EQ(MergedText(doc), "mine\n" + lines + "their\n");
+    for (const CThreadRecordingView& view : views) {
+        EXPECT_FALSE(view.threads.empty());
+        for (DWORD thread : view.threads)
+            EXPECT_EQ(thread, GetCurrentThreadId());
+    }
+}

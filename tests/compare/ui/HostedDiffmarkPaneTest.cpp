@@ -17,6 +17,7 @@
 #include "compare/ui/DiffmarkView.h"
 #include "compare/ui/DlgGoToLine.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/compare/ui/HostedProgram.h"
 #include "res/Resource.h"
 #include "settings/FileHelpers.h"
 #include "platform/base/Paths.h"
@@ -40,26 +41,17 @@ protected:
         ClearChildWindowClasses();
         RegisterCompareWindows();
         CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        ui().Pump();
+        ASSERT_NO_FATAL_FAILURE(m_program.Start());
         ASSERT_NE(Pane(), nullptr);
     }
     void TearDown() override
     {
-        if (CMainFrame* main = Main(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        ui().Pump();
-        ui().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
+        m_program.Stop();
         CMainFrame::SetDiffmarkPaneFactory(nullptr);
         ClearChildWindowClasses();
     }
     static UiTestHarness& ui() { return UiTestHarness::Get(); }
-    CMainFrame* Main() const { return m_app->GetMainFrame(); }
+    CMainFrame* Main() const { return m_program.Main(); }
     CDiffmarkView* Pane() const { return dynamic_cast<CDiffmarkView*>(Main()->GetDiffmarkView()); }
 
     CString Write(const std::string& name, const char* text)
@@ -103,7 +95,7 @@ protected:
         }
         dyvex::ScopedResponder scope;
     } m_noQuestions;
-    std::unique_ptr<CVxCodeApp> m_app;
+    CHostedProgram m_program;
 };
 
 TEST_F(HostedDiffmarkPaneTest, ThePaneFollowsTheActiveTabAndLetsGoOfAClosedOne)

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ui/MainFrame.h"
-#include "app/ui/VxCodeApp.h"
 #include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WayMergeView.h"
 #include "compare/ui/3WaysFrame.h"
@@ -26,6 +24,7 @@
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/Style.h"
+#include "tests/compare/ui/HostedProgram.h"
 #include "tests/platform/ui/FrameTestSupport.h"
 
 using dyvex::test::Pixels;
@@ -523,24 +522,15 @@ protected:
         UiTestHarness::Get();
         ClearChildWindowClasses();
         RegisterCompareWindows();
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        UiTestHarness::Get().Pump();
+        ASSERT_NO_FATAL_FAILURE(m_program.Start());
     }
     void TearDown() override
     {
-        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        UiTestHarness::Get().Pump();
-        UiTestHarness::Get().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
+        m_program.Stop();
         ClearChildWindowClasses();
     }
     dyvex::StrictResponder m_strict;
-    std::unique_ptr<CVxCodeApp> m_app;
+    CHostedProgram m_program;
 };
 
 TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
@@ -549,7 +539,7 @@ TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
     const CString their = WriteTestFile("hosted_their.txt", "a\nnew\nbb\n");
     const CString base = WriteTestFile("hosted_base.txt", "a\nbb\n");
     const CString mine = WriteTestFile("hosted_mine.txt", "a\nbb\n");
-    CMainFrame* main = m_app->GetMainFrame();
+    CMainFrame* main = m_program.Main();
     ASSERT_TRUE(main->OpenThreeWayMerge(their, base, mine, nullptr, FALSE));
     UiTestHarness::Get().Pump();
     auto* frame = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());

@@ -1,0 +1,39 @@
+// The program's own application object started in the test process (offscreen, its
+// windows counted as seen) and stopped again: for tests that need the real main frame
+// with its panes and tabs. The caller registers the window classes it needs first.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/VxCodeApp.h"
+#include "platform/ui/test/UiTestHarness.h"
+
+class CHostedProgram {
+public:
+    void Start()
+    {
+        m_app = std::make_unique<CVxCodeApp>();
+        m_app->SetWindowsAreSeen(true);
+        m_app->SetArguments({CString(L"Dyvex")});
+        ASSERT_TRUE(m_app->InitInstance());
+        dyvex::test::UiTestHarness::Get().Pump();
+    }
+    void Stop()
+    {
+        if (!m_app)
+            return;
+        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        dyvex::test::UiTestHarness::Get().Pump();
+        dyvex::test::UiTestHarness::Get().TakeQuit();
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    CMainFrame* Main() const { return m_app ? m_app->GetMainFrame() : nullptr; }
+
+private:
+    std::unique_ptr<CVxCodeApp> m_app;
+};
