@@ -32,7 +32,9 @@
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
+#include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 #include "text/ui/DlgFindText.h"
 
 using dyvex::test::UiTestHarness;
@@ -715,14 +717,33 @@ TEST_F(DiffFrameCommandsTest, FindAndReplaceOpenOneWindowWithTheSelectedText)
     EXPECT_EQ(dialog->GetMode(), CDlgFindText::kModeReplace);
 }
 
-TEST_F(DiffFrameCommandsTest, AMissingSampleIsToldAndOpensNothing)
+TEST_F(DiffFrameCommandsTest, SampleOpensThePairBesideTheProgramInThisTab)
 {
     Open();
-    script.answers = {IDOK};
+    const CString folder = CAppPaths::WithTrailingSeparator(GetAppPaths()->GetExeFolder());
+    const CString first = folder + L"sample/file1.c", second = folder + L"sample/file2.c";
+    if (GetPathType(first) != 2 || GetPathType(second) != 2) {
+        // A build without the data beside the program: the missing file is named.
+        script.answers = {IDOK};
+        Command(ID_FILE_SAMPLE);
+        ASSERT_EQ(script.asked.size(), 1u);
+        EXPECT_EQ(script.asked[0].Find(L"Cannot open sample file "), 0) << script.asked[0].GetString();
+        EXPECT_EQ(W(doc->GetLeftFileName()), W(leftPath));
+        return;
+    }
+    // Unsaved edits are asked about first; No keeps the compare as it is.
+    TypeAt(0, 0, L"X");
+    script.answers = {IDNO};
     Command(ID_FILE_SAMPLE);
     ASSERT_EQ(script.asked.size(), 1u);
-    EXPECT_EQ(script.asked[0].Find(L"Cannot open sample file "), 0) << script.asked[0].GetString();
-    EXPECT_EQ(doc->GetLeftFileName(), leftPath);
+    EXPECT_EQ(W(doc->GetLeftFileName()), W(leftPath));
+    EXPECT_EQ(W(Line(0, 0)), L"Xalpha");
+
+    doc->GetLeftBuffer()->SetModified(false);
+    Command(ID_FILE_SAMPLE);
+    EXPECT_EQ(Main()->MDIGetActive(), frame) << "the same tab";
+    EXPECT_EQ(W(doc->GetLeftFileName()), W(first));
+    EXPECT_EQ(W(doc->GetRightFileName()), W(second));
 }
 
 // ---- Files changed outside while open ----------------------------------------------------
