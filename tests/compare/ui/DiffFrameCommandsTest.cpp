@@ -1108,4 +1108,21 @@ TEST_F(DiffFrameCommandsTest, DiffLinesAreTheChangedAndOneSidedRows)
         EXPECT_EQ(frame->IsDiffLine(c.line), c.diff) << c.line;
 }
 
+TEST_F(DiffFrameCommandsTest, TheStatusBarShowsTheActiveTabsCount)
+{
+    Open("a\nb\nc\nd\ne\n", "a\nB\nc\nD\ne\n");
+    CDiffFrame* two = frame;
+    const int twoBlocks = two->GetMergeDoc()->GetDiffBlockCount();
+    Open();
+    const int oneBlock = doc->GetDiffBlockCount();
+    ASSERT_NE(twoBlocks, oneBlock);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
+    Main()->MDIActivate(two);
+    ui().Pump();
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), twoBlocks) << "the count of the tab shown";
+    Main()->MDIActivate(frame);
+    ui().Pump();
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
+}
+
 } // namespace
