@@ -391,6 +391,8 @@ private:
     bool m_bCheckingFiles = false;
     // The floating windows hidden while another tab is active, and shown again after.
     void HideFloatingWindows();
+    // The status bar shows this tab's encodings, line ends and block count.
+    void ShowDocumentStatus();
     // The toolbar's compare-mode box shows the mode of the active tab.
     void UpdateCompareModeCombo();
     void ShowFloatingWindows();

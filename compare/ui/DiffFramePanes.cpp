@@ -91,6 +91,7 @@ void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeacti
         return;
     // Coming back to the tab is coming back to its files: were they changed meanwhile?
     PostMessage(kMsgCheckFilesChanged);
+    ShowDocumentStatus();
     // The pane is refilled only when it showed another document, so its marks of new
     // rows survive a switch away and back.
     CDiffmarkView* pane = HostedDiffmarkPane();

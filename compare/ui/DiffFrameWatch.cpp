@@ -128,6 +128,16 @@ void CDiffFrame::HighlightActivePathBox()
     }
 }
 
+void CDiffFrame::ShowDocumentStatus()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (!m_pDoc || !main)
+        return;
+    main->SetStatusText(STATUS_PANE_ENCODING, m_pDoc->GetEncodingText());
+    main->SetStatusText(STATUS_PANE_LINE_ENDING, m_pDoc->GetLineEndText());
+    main->SetStatusValue(STATUS_PANE_TOTAL_DIFF, m_pDoc->GetDiffBlockCount());
+}
+
 void CDiffFrame::UpdateCompareModeCombo()
 {
     CMainFrame* main = GetMainFrameWnd();

@@ -32,7 +32,9 @@
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
+#include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 #include "text/ui/DlgFindText.h"
 
 using dyvex::test::UiTestHarness;
@@ -715,16 +717,33 @@ TEST_F(DiffFrameCommandsTest, FindAndReplaceOpenOneWindowWithTheSelectedText)
     EXPECT_EQ(dialog->GetMode(), CDlgFindText::kModeReplace);
 }
 
-// The sample pair lies beside the program (the build copies it there).
-TEST_F(DiffFrameCommandsTest, SampleOpensTheSamplePairInThisTab)
+TEST_F(DiffFrameCommandsTest, SampleOpensThePairBesideTheProgramInThisTab)
 {
     Open();
+    const CString folder = CAppPaths::WithTrailingSeparator(GetAppPaths()->GetExeFolder());
+    const CString first = folder + L"sample/file1.c", second = folder + L"sample/file2.c";
+    if (GetPathType(first) != 2 || GetPathType(second) != 2) {
+        // A build without the data beside the program: the missing file is named.
+        script.answers = {IDOK};
+        Command(ID_FILE_SAMPLE);
+        ASSERT_EQ(script.asked.size(), 1u);
+        EXPECT_EQ(script.asked[0].Find(L"Cannot open sample file "), 0) << script.asked[0].GetString();
+        EXPECT_EQ(W(doc->GetLeftFileName()), W(leftPath));
+        return;
+    }
+    // Unsaved edits are asked about first; No keeps the compare as it is.
+    TypeAt(0, 0, L"X");
+    script.answers = {IDNO};
     Command(ID_FILE_SAMPLE);
-    ui().Pump();
-    EXPECT_TRUE(script.asked.empty());
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(W(doc->GetLeftFileName()), W(leftPath));
+    EXPECT_EQ(W(Line(0, 0)), L"Xalpha");
+
+    doc->GetLeftBuffer()->SetModified(false);
+    Command(ID_FILE_SAMPLE);
     EXPECT_EQ(Main()->MDIGetActive(), frame) << "the same tab";
-    EXPECT_TRUE(W(doc->GetLeftFileName()).ends_with(L"sample/file1.c")) << W(doc->GetLeftFileName());
-    EXPECT_TRUE(W(doc->GetRightFileName()).ends_with(L"sample/file2.c")) << W(doc->GetRightFileName());
+    EXPECT_EQ(W(doc->GetLeftFileName()), W(first));
+    EXPECT_EQ(W(doc->GetRightFileName()), W(second));
 }
 
 // ---- Files changed outside while open ----------------------------------------------------
@@ -1087,6 +1106,23 @@ TEST_F(DiffFrameCommandsTest, DiffLinesAreTheChangedAndOneSidedRows)
     // Rows: same, changed, left only, same, right only.
     for (const Case& c : cases)
         EXPECT_EQ(frame->IsDiffLine(c.line), c.diff) << c.line;
+}
+
+TEST_F(DiffFrameCommandsTest, TheStatusBarShowsTheActiveTabsCount)
+{
+    Open("a\nb\nc\nd\ne\n", "a\nB\nc\nD\ne\n");
+    CDiffFrame* two = frame;
+    const int twoBlocks = two->GetMergeDoc()->GetDiffBlockCount();
+    Open();
+    const int oneBlock = doc->GetDiffBlockCount();
+    ASSERT_NE(twoBlocks, oneBlock);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
+    Main()->MDIActivate(two);
+    ui().Pump();
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), twoBlocks) << "the count of the tab shown";
+    Main()->MDIActivate(frame);
+    ui().Pump();
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
 }
 
 } // namespace
