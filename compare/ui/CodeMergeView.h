@@ -69,6 +69,9 @@ public:
     const CString& GetCopyStatusText() const { return m_strCopyStatus; }
 
 protected:
+    // The button of the kind placed at the row; true when it then shows for the pointer
+    // and the caller brackets its rows.
+    bool PlaceCopyButtonOfKind(CPoint point, int line, const CRect& rect, bool fromButton, bool linesKind);
     void PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton);
     void PlaceCopyButtonForSelection(CPoint point, int line, const CRect& rect, bool fromButton);
     void PlaceCopyButton(CPoint point, int line, const CRect& rect, bool linesKind);

@@ -226,61 +226,46 @@ void CCodeMergeView::PlaceCopyButton(CPoint point, int line, const CRect& rect, 
     m_nCopyWrapRow = YToWrapRow(point.y);
 }
 
-void CCodeMergeView::PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton)
+bool CCodeMergeView::PlaceCopyButtonOfKind(CPoint point, int line, const CRect& rect, bool fromButton, bool linesKind)
 {
     CCodeMergeDoc* doc = GetCodeDoc();
     if (!GetBuffer() || !doc || m_bHoverSuppressed)
-        return;
-    if (!IsUnignoredDiffLine(line) || (!m_bTrackingLeave && !fromButton)) {
+        return false;
+    const bool wanted = linesKind ? IsSelectionCopyable() && IsInSelectedRows(line) : IsUnignoredDiffLine(line);
+    if (!wanted || (!m_bTrackingLeave && !fromButton)) {
         if (m_pCopyButton && m_pCopyButton->m_hWnd)
             m_pCopyButton->ShowWindow(SW_HIDE);
         SetHighlightRange(-1, -1, -1, -1);
-        return;
+        return false;
     }
     doc->UpdateMarginButtonsInViews(nullptr, true);
     const bool existed = m_pCopyButton != nullptr;
-    PlaceCopyButton(point, line, rect, false);
+    PlaceCopyButton(point, line, rect, linesKind);
     if (fromButton || !m_pCopyButton)
-        return;
+        return false;
     CDiffFrame* frame = GetDiffFrame();
     if (frame && !frame->CanEdit()) {
         m_pCopyButton->EnableWindow(TRUE);
         m_pCopyButton->ShowWindow(SW_HIDE);
-        return;
+        return false;
     }
     if (!m_pCopyButton->IsWindowVisible() || !m_pCopyButton->IsWindowEnabled() || m_pCopyButton->IsDrawDisabled())
         SetCopyButtonState(true, true);
     else if (!existed)
         ClearOtherViewsHighlight();
-    HighlightBlockAt(line);
+    return true;
+}
+
+void CCodeMergeView::PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton)
+{
+    if (PlaceCopyButtonOfKind(point, line, rect, fromButton, false))
+        HighlightBlockAt(line);
 }
 
 void CCodeMergeView::PlaceCopyButtonForSelection(CPoint point, int line, const CRect& rect, bool fromButton)
 {
-    CCodeMergeDoc* doc = GetCodeDoc();
-    if (!GetBuffer() || !doc || m_bHoverSuppressed)
+    if (!PlaceCopyButtonOfKind(point, line, rect, fromButton, true))
         return;
-    if (!IsSelectionCopyable() || !IsInSelectedRows(line) || (!m_bTrackingLeave && !fromButton)) {
-        if (m_pCopyButton && m_pCopyButton->m_hWnd)
-            m_pCopyButton->ShowWindow(SW_HIDE);
-        SetHighlightRange(-1, -1, -1, -1);
-        return;
-    }
-    doc->UpdateMarginButtonsInViews(nullptr, true);
-    const bool existed = m_pCopyButton != nullptr;
-    PlaceCopyButton(point, line, rect, true);
-    if (fromButton || !m_pCopyButton)
-        return;
-    CDiffFrame* frame = GetDiffFrame();
-    if (frame && !frame->CanEdit()) {
-        m_pCopyButton->EnableWindow(TRUE);
-        m_pCopyButton->ShowWindow(SW_HIDE);
-        return;
-    }
-    if (!m_pCopyButton->IsWindowVisible() || !m_pCopyButton->IsWindowEnabled() || m_pCopyButton->IsDrawDisabled())
-        SetCopyButtonState(true, true);
-    else if (!existed)
-        ClearOtherViewsHighlight();
     int first = 0, count = 0;
     GetSelectedLineRange(first, count);
     const int last = first + std::max(count, 1) - 1;
