@@ -71,17 +71,37 @@ void CCodeMergeView::UpdateMarginButtons()
 
 void CCodeMergeView::RefreshPopups() { SetCopyButtonState(false, false); }
 
+void CCodeMergeView::RetireButton(std::unique_ptr<CGdipButton>& button)
+{
+    if (!button)
+        return;
+    if (button->m_hWnd)
+        button->ShowWindow(SW_HIDE);
+    m_retiredButtons.push_back(std::move(button));
+}
+
+void CCodeMergeView::DeleteRetiredButtons()
+{
+    for (auto& button : m_retiredButtons)
+        if (button && button->m_hWnd)
+            button->DestroyWindow();
+    m_retiredButtons.clear();
+}
+
 void CCodeMergeView::DestroyPopups()
 {
-    for (auto* button : {&m_pCopyButton, &m_pJumpButtons[0], &m_pJumpButtons[1]}) {
-        if (*button && (*button)->m_hWnd)
-            (*button)->DestroyWindow();
-        button->reset();
-    }
+    for (auto* button : {&m_pCopyButton, &m_pJumpButtons[0], &m_pJumpButtons[1]})
+        RetireButton(*button);
     m_nCopyRow = m_nCopyWrapRow = -1;
     m_nJumpRow[0] = m_nJumpRow[1] = m_nJumpWrapRow[0] = m_nJumpWrapRow[1] = -1;
     for (int& value : m_highlight)
         value = -1;
+}
+
+void CCodeMergeView::ResetDisplayState(bool keepCaret, bool recalc)
+{
+    CBaseMergeView::ResetDisplayState(keepCaret, recalc);
+    DestroyPopups();
 }
 
 // ---- What the pointer asks for ------------------------------------------------------------
@@ -205,9 +225,7 @@ void CCodeMergeView::PlaceCopyButton(CPoint point, int line, const CRect& rect, 
     if (doc)
         doc->RefreshPopupsInViews(this, false);
     if (m_pCopyButton && m_bCopyLinesKind != linesKind) {
-        if (m_pCopyButton->m_hWnd)
-            m_pCopyButton->DestroyWindow();
-        m_pCopyButton.reset();
+        RetireButton(m_pCopyButton);
         m_nCopyRow = m_nCopyWrapRow = -1;
     }
     m_bCopyLinesKind = linesKind;
@@ -435,6 +453,7 @@ void CCodeMergeView::SetJumpButtonVisible(bool previous, bool enabled, bool deci
 
 void CCodeMergeView::OnMouseMove(UINT flags, CPoint point)
 {
+    DeleteRetiredButtons();
     TrackMarginHover(point);
     if (Option(&CAppSettings::InertialJumpBtnNoMove, true))
         m_bHoverSuppressed = false;

@@ -146,6 +146,27 @@ TEST_F(MarginButtonsTest, OverASelectionTheButtonCopiesTheSelectedLines)
     EXPECT_EQ(TextOf(doc->GetRightBuffer()), "alpha\nbeta one\ndelta\nepsilon\nzeta");
 }
 
+TEST_F(MarginButtonsTest, AButtonReplacedWhileItReportsThePointerLivesOn)
+{
+    Open(kLeft, kRight);
+    Hover(leftView, TextPoint(leftView, BlockRow(0, 0)));
+    CGdipButton* blockButton = leftView->GetCopyButton();
+    ASSERT_TRUE(Shown(blockButton));
+    ASSERT_FALSE(leftView->IsCopyButtonForLines());
+    // Lines get selected; the pointer then moves on the button itself, which tells the
+    // view, and the view puts a button for lines in its place meanwhile.
+    frame->SetActiveView(leftView, FALSE);
+    leftView->CBaseMergeView::SetSelection(CPoint(0, 0), CPoint(0, 2), true);
+    ui().MouseMove(blockButton->m_hWnd, CPoint(5, 5));
+    ui().Pump();
+    ASSERT_NE(leftView->GetCopyButton(), nullptr);
+    EXPECT_TRUE(leftView->IsCopyButtonForLines());
+    EXPECT_TRUE(Shown(leftView->GetCopyButton()));
+    // The view's next own move lets the old one go.
+    Hover(leftView, TextPoint(leftView, 1));
+    EXPECT_TRUE(leftView->IsCopyButtonForLines());
+}
+
 TEST_F(MarginButtonsTest, TheOptionsDecideWhereTheCopyButtonShows)
 {
     struct Case {
