@@ -348,6 +348,9 @@ void CCodeMergeView::OnActivateView(BOOL activate, CView* activateView, CView* d
     CVxEditView::OnActivateView(activate, activateView, deactiveView);
     if (!activate)
         return;
+    // The other view's copy button belongs to its rows, not to this view's.
+    if (CCodeMergeView* other = OtherView())
+        other->RefreshPopups();
     if (CCodeMergeView* other = OtherView(); other && other->HasSelection()) {
         CPoint caret = other->m_ptCursor;
         other->CVxTextView::SetSelection(caret, caret, false);

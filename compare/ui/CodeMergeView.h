@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "compare/ui/BaseMergeView.h"
 
@@ -58,6 +59,8 @@ public:
     // The copy button hidden.
     void RefreshPopups() override;
     void DestroyPopups() override;
+    // A display reset takes the buttons away: the rows they stood on may be gone.
+    void ResetDisplayState(bool keepCaret, bool recalc) override;
     void SetHoverSuppressed(bool on) { m_bHoverSuppressed = on; }
     bool IsHoverSuppressed() const { return m_bHoverSuppressed; }
     // Whether the margin brackets the row as one the copy button copies.
@@ -69,6 +72,9 @@ public:
     const CString& GetCopyStatusText() const { return m_strCopyStatus; }
 
 protected:
+    // The button of the kind placed at the row; true when it then shows for the pointer
+    // and the caller brackets its rows.
+    bool PlaceCopyButtonOfKind(CPoint point, int line, const CRect& rect, bool fromButton, bool linesKind);
     void PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton);
     void PlaceCopyButtonForSelection(CPoint point, int line, const CRect& rect, bool fromButton);
     void PlaceCopyButton(CPoint point, int line, const CRect& rect, bool linesKind);
@@ -98,8 +104,15 @@ protected:
     void OnNextJumpButton();
     void JumpThroughButton();
 
+    // A button taken away while it may be in one of its own handlers (it reports the
+    // pointer to the view, which may replace it) is hidden and kept until the view's
+    // next own mouse move.
+    void RetireButton(std::unique_ptr<CGdipButton>& button);
+    void DeleteRetiredButtons();
+
     std::unique_ptr<CGdipButton> m_pCopyButton;
     std::unique_ptr<CGdipButton> m_pJumpButtons[2]; // previous, next
+    std::vector<std::unique_ptr<CGdipButton>> m_retiredButtons;
     int m_nCopyRow = -1;
     int m_nCopyWrapRow = -1;
     bool m_bCopyLinesKind = false;

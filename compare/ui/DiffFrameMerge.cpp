@@ -185,12 +185,16 @@ void CDiffFrame::OnUpdateDiffmarkBlock(CCmdUI* cmdUI)
 {
     if (!CanDiffmarkBlock()) {
         cmdUI->Enable(FALSE);
-        cmdUI->SetText(L"New Block Diffmark");
+        cmdUI->SetText(cmdUI->m_pMenu ? L"New Block Diffmark\tF9" : L"New Block Diffmark");
         return;
     }
     cmdUI->Enable(TRUE);
     const int row = ActiveCodeView()->GetCursorPos().y;
-    cmdUI->SetText(m_pDoc->IsRowInDiffmarkedBlock(row) ? L"Remove Block Diffmark" : L"New Block Diffmark");
+    CString text = m_pDoc->IsRowInDiffmarkedBlock(row) ? L"Remove Block Diffmark" : L"New Block Diffmark";
+    // A menu item keeps naming its key.
+    if (cmdUI->m_pMenu)
+        text += L"\tF9";
+    cmdUI->SetText(text);
 }
 
 void CDiffFrame::OnDiffmarkBlock()

@@ -94,7 +94,13 @@ CDlgAutoMerge::~CDlgAutoMerge()
 bool CDlgAutoMerge::CreateFor(CDiffFrame* owner)
 {
     m_pOwner = owner;
-    return CreateIndirect(MakeAutoMergeTemplate(), owner) != FALSE;
+    if (CreateIndirect(MakeAutoMergeTemplate(), owner) && m_toolbar.m_hWnd)
+        return true;
+    // Without its toolbar the window has nothing to offer: it goes (and, being made,
+    // deletes itself and lets go of the frame).
+    if (m_hWnd)
+        DestroyWindow();
+    return false;
 }
 
 int CDlgAutoMerge::StoredOpacity()

@@ -73,16 +73,18 @@ CDlgCmpSections::~CDlgCmpSections() = default;
 BOOL CDlgCmpSections::OnInitDialog()
 {
     CDialogTransparent::OnInitDialog();
-    CRect client;
-    GetClientRect(&client);
     m_listFont.CreateFont(14, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
     m_pFirstList = std::make_unique<CAutoFilterComboBox>();
     m_pSecondList = std::make_unique<CAutoFilterComboBox>();
-    const int right = std::min(client.left + 450, client.right - 10);
-    m_pFirstList->Create(kListStyle, CRect(client.left + 30, client.top + 40, right, client.top + 55 + 200), this,
-                         kFirstList);
-    m_pSecondList->Create(kListStyle, CRect(client.left + 30, client.top + 100, right, client.top + 115 + 200), this,
-                          kSecondList);
+    // Each list stands in its group above the side buttons, wherever the dialog font
+    // puts the groups; the drop-down part reaches further down.
+    CRect first(15, 19, 300, 31), second(15, 74, 300, 86);
+    MapDialogRect(&first);
+    MapDialogRect(&second);
+    first.bottom += 200;
+    second.bottom += 200;
+    m_pFirstList->Create(kListStyle, first, this, kFirstList);
+    m_pSecondList->Create(kListStyle, second, this, kSecondList);
     for (CAutoFilterComboBox* list : {m_pFirstList.get(), m_pSecondList.get()})
         list->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_listFont.GetSafeHandle()), TRUE);
     ShowSides();

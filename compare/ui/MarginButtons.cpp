@@ -71,17 +71,37 @@ void CCodeMergeView::UpdateMarginButtons()
 
 void CCodeMergeView::RefreshPopups() { SetCopyButtonState(false, false); }
 
+void CCodeMergeView::RetireButton(std::unique_ptr<CGdipButton>& button)
+{
+    if (!button)
+        return;
+    if (button->m_hWnd)
+        button->ShowWindow(SW_HIDE);
+    m_retiredButtons.push_back(std::move(button));
+}
+
+void CCodeMergeView::DeleteRetiredButtons()
+{
+    for (auto& button : m_retiredButtons)
+        if (button && button->m_hWnd)
+            button->DestroyWindow();
+    m_retiredButtons.clear();
+}
+
 void CCodeMergeView::DestroyPopups()
 {
-    for (auto* button : {&m_pCopyButton, &m_pJumpButtons[0], &m_pJumpButtons[1]}) {
-        if (*button && (*button)->m_hWnd)
-            (*button)->DestroyWindow();
-        button->reset();
-    }
+    for (auto* button : {&m_pCopyButton, &m_pJumpButtons[0], &m_pJumpButtons[1]})
+        RetireButton(*button);
     m_nCopyRow = m_nCopyWrapRow = -1;
     m_nJumpRow[0] = m_nJumpRow[1] = m_nJumpWrapRow[0] = m_nJumpWrapRow[1] = -1;
     for (int& value : m_highlight)
         value = -1;
+}
+
+void CCodeMergeView::ResetDisplayState(bool keepCaret, bool recalc)
+{
+    CBaseMergeView::ResetDisplayState(keepCaret, recalc);
+    DestroyPopups();
 }
 
 // ---- What the pointer asks for ------------------------------------------------------------
@@ -205,9 +225,7 @@ void CCodeMergeView::PlaceCopyButton(CPoint point, int line, const CRect& rect, 
     if (doc)
         doc->RefreshPopupsInViews(this, false);
     if (m_pCopyButton && m_bCopyLinesKind != linesKind) {
-        if (m_pCopyButton->m_hWnd)
-            m_pCopyButton->DestroyWindow();
-        m_pCopyButton.reset();
+        RetireButton(m_pCopyButton);
         m_nCopyRow = m_nCopyWrapRow = -1;
     }
     m_bCopyLinesKind = linesKind;
@@ -226,61 +244,46 @@ void CCodeMergeView::PlaceCopyButton(CPoint point, int line, const CRect& rect, 
     m_nCopyWrapRow = YToWrapRow(point.y);
 }
 
-void CCodeMergeView::PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton)
+bool CCodeMergeView::PlaceCopyButtonOfKind(CPoint point, int line, const CRect& rect, bool fromButton, bool linesKind)
 {
     CCodeMergeDoc* doc = GetCodeDoc();
     if (!GetBuffer() || !doc || m_bHoverSuppressed)
-        return;
-    if (!IsUnignoredDiffLine(line) || (!m_bTrackingLeave && !fromButton)) {
+        return false;
+    const bool wanted = linesKind ? IsSelectionCopyable() && IsInSelectedRows(line) : IsUnignoredDiffLine(line);
+    if (!wanted || (!m_bTrackingLeave && !fromButton)) {
         if (m_pCopyButton && m_pCopyButton->m_hWnd)
             m_pCopyButton->ShowWindow(SW_HIDE);
         SetHighlightRange(-1, -1, -1, -1);
-        return;
+        return false;
     }
     doc->UpdateMarginButtonsInViews(nullptr, true);
     const bool existed = m_pCopyButton != nullptr;
-    PlaceCopyButton(point, line, rect, false);
+    PlaceCopyButton(point, line, rect, linesKind);
     if (fromButton || !m_pCopyButton)
-        return;
+        return false;
     CDiffFrame* frame = GetDiffFrame();
     if (frame && !frame->CanEdit()) {
         m_pCopyButton->EnableWindow(TRUE);
         m_pCopyButton->ShowWindow(SW_HIDE);
-        return;
+        return false;
     }
     if (!m_pCopyButton->IsWindowVisible() || !m_pCopyButton->IsWindowEnabled() || m_pCopyButton->IsDrawDisabled())
         SetCopyButtonState(true, true);
     else if (!existed)
         ClearOtherViewsHighlight();
-    HighlightBlockAt(line);
+    return true;
+}
+
+void CCodeMergeView::PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton)
+{
+    if (PlaceCopyButtonOfKind(point, line, rect, fromButton, false))
+        HighlightBlockAt(line);
 }
 
 void CCodeMergeView::PlaceCopyButtonForSelection(CPoint point, int line, const CRect& rect, bool fromButton)
 {
-    CCodeMergeDoc* doc = GetCodeDoc();
-    if (!GetBuffer() || !doc || m_bHoverSuppressed)
+    if (!PlaceCopyButtonOfKind(point, line, rect, fromButton, true))
         return;
-    if (!IsSelectionCopyable() || !IsInSelectedRows(line) || (!m_bTrackingLeave && !fromButton)) {
-        if (m_pCopyButton && m_pCopyButton->m_hWnd)
-            m_pCopyButton->ShowWindow(SW_HIDE);
-        SetHighlightRange(-1, -1, -1, -1);
-        return;
-    }
-    doc->UpdateMarginButtonsInViews(nullptr, true);
-    const bool existed = m_pCopyButton != nullptr;
-    PlaceCopyButton(point, line, rect, true);
-    if (fromButton || !m_pCopyButton)
-        return;
-    CDiffFrame* frame = GetDiffFrame();
-    if (frame && !frame->CanEdit()) {
-        m_pCopyButton->EnableWindow(TRUE);
-        m_pCopyButton->ShowWindow(SW_HIDE);
-        return;
-    }
-    if (!m_pCopyButton->IsWindowVisible() || !m_pCopyButton->IsWindowEnabled() || m_pCopyButton->IsDrawDisabled())
-        SetCopyButtonState(true, true);
-    else if (!existed)
-        ClearOtherViewsHighlight();
     int first = 0, count = 0;
     GetSelectedLineRange(first, count);
     const int last = first + std::max(count, 1) - 1;
@@ -450,6 +453,7 @@ void CCodeMergeView::SetJumpButtonVisible(bool previous, bool enabled, bool deci
 
 void CCodeMergeView::OnMouseMove(UINT flags, CPoint point)
 {
+    DeleteRetiredButtons();
     TrackMarginHover(point);
     if (Option(&CAppSettings::InertialJumpBtnNoMove, true))
         m_bHoverSuppressed = false;

@@ -204,6 +204,15 @@ inline std::string JoinLines(const std::vector<std::string>& lines)
     return text;
 }
 
+// The buffer's text lines.
+inline std::vector<std::string> TextLines(const CBaseTextBuffer& buffer)
+{
+    std::vector<std::string> lines;
+    for (int line = 0; line < buffer.GetTextLineCount(); ++line)
+        lines.push_back(Utf8(CString(buffer.GetLineText(line))));
+    return lines;
+}
+
 // Each screen row as "K left | right": K is = identical, ~ equal after normalising,
 // < or > one side only, * changed; a side without a line shows "-".
 inline std::vector<std::string> ScreenRows(const CCodeMergeDoc& doc)

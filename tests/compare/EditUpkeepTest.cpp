@@ -233,14 +233,6 @@ TEST_F(CompareDocTest, TypingASectionIntoAnEmptyCompareMakesItsPair)
 
 namespace {
 
-std::vector<std::string> BufferLines(const CBaseTextBuffer& buffer)
-{
-    std::vector<std::string> lines;
-    for (int line = 0; line < buffer.GetTextLineCount(); ++line)
-        lines.push_back(Utf8(CString(buffer.GetLineText(line))));
-    return lines;
-}
-
 class SectionRemovalUndoTest : public EditUpkeepTest {
 protected:
     void SetUp() override {}
@@ -267,12 +259,12 @@ TEST_F(SectionRemovalUndoTest, UndoingAWholeLineDeletionOfASectionBringsItBack)
         buffer->BeginUndoGroup(1, false);
         ASSERT_TRUE(buffer->DeleteLineBlock(row, row + 3, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
         buffer->FlushUndoGroup();
-        for (const std::string& line : BufferLines(*buffer))
+        for (const std::string& line : TextLines(*buffer))
             EXPECT_NE(line, c.section);
         CPoint at;
         ASSERT_TRUE(buffer->Undo(at));
-        EXPECT_EQ(BufferLines(*doc.GetLeftBuffer()), kLeft);
-        EXPECT_EQ(BufferLines(*doc.GetRightBuffer()), kRight);
+        EXPECT_EQ(TextLines(*doc.GetLeftBuffer()), kLeft);
+        EXPECT_EQ(TextLines(*doc.GetRightBuffer()), kRight);
         EXPECT_GE(RowOf(c.section), 0) << Rows();
         EXPECT_EQ(Rows(), before);
         EXPECT_EQ(doc.GetDiffPairCount(), pairs);

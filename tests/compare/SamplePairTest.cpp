@@ -72,14 +72,6 @@ INSTANTIATE_TEST_SUITE_P(AllModes, SamplePairTest,
 
 namespace {
 
-std::vector<std::string> TextLines(const CBaseTextBuffer& buffer)
-{
-    std::vector<std::string> lines;
-    for (int line = 0; line < buffer.GetTextLineCount(); ++line)
-        lines.push_back(Utf8(CString(buffer.GetLineText(line))));
-    return lines;
-}
-
 TEST_P(SamplePairTest, CopyingEverythingMakesTheSidesEqualInOneUndoStep)
 {
     const TCompareMode mode = GetParam();

@@ -119,6 +119,54 @@ TEST_F(MarginButtonsTest, TheRightViewsButtonCopiesToTheLeft)
     EXPECT_EQ(TextOf(doc->GetLeftBuffer()), "alpha\nbeta one\ngamma\ndelta\nepsilon\nzeta");
 }
 
+TEST_F(MarginButtonsTest, OverASelectionTheButtonCopiesTheSelectedLines)
+{
+    Open(kLeft, kRight);
+    // Rows 0 to 1 selected as whole lines: a same row and the first row of a block.
+    frame->SetActiveView(leftView, FALSE);
+    leftView->CBaseMergeView::SetSelection(CPoint(0, 0), CPoint(0, 2), true);
+    ui().Pump();
+    ASSERT_TRUE(leftView->IsLineSelection());
+    Hover(leftView, TextPoint(leftView, 0));
+    CGdipButton* copy = leftView->GetCopyButton();
+    ASSERT_TRUE(Shown(copy));
+    EXPECT_TRUE(leftView->IsCopyButtonForLines());
+    int first = -1, last = -1;
+    leftView->GetHighlightRange(first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 1) << "an end at the start of a row leaves that row out";
+    EXPECT_EQ(leftView->GetCopyStatusText(), CString(L"Copy the selected lines( original line 1 ~ 2 ) to right"));
+    // A row outside the selection shows no button.
+    Hover(leftView, TextPoint(leftView, 3));
+    EXPECT_FALSE(Shown(leftView->GetCopyButton()));
+    Hover(leftView, TextPoint(leftView, 1));
+    ASSERT_TRUE(Shown(leftView->GetCopyButton()));
+    ui().Click(leftView->GetCopyButton()->m_hWnd, CPoint(5, 5));
+    ui().Pump();
+    EXPECT_EQ(TextOf(doc->GetRightBuffer()), "alpha\nbeta one\ndelta\nepsilon\nzeta");
+}
+
+TEST_F(MarginButtonsTest, AButtonReplacedWhileItReportsThePointerLivesOn)
+{
+    Open(kLeft, kRight);
+    Hover(leftView, TextPoint(leftView, BlockRow(0, 0)));
+    CGdipButton* blockButton = leftView->GetCopyButton();
+    ASSERT_TRUE(Shown(blockButton));
+    ASSERT_FALSE(leftView->IsCopyButtonForLines());
+    // Lines get selected; the pointer then moves on the button itself, which tells the
+    // view, and the view puts a button for lines in its place meanwhile.
+    frame->SetActiveView(leftView, FALSE);
+    leftView->CBaseMergeView::SetSelection(CPoint(0, 0), CPoint(0, 2), true);
+    ui().MouseMove(blockButton->m_hWnd, CPoint(5, 5));
+    ui().Pump();
+    ASSERT_NE(leftView->GetCopyButton(), nullptr);
+    EXPECT_TRUE(leftView->IsCopyButtonForLines());
+    EXPECT_TRUE(Shown(leftView->GetCopyButton()));
+    // The view's next own move lets the old one go.
+    Hover(leftView, TextPoint(leftView, 1));
+    EXPECT_TRUE(leftView->IsCopyButtonForLines());
+}
+
 TEST_F(MarginButtonsTest, TheOptionsDecideWhereTheCopyButtonShows)
 {
     struct Case {
