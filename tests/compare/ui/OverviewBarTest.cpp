@@ -314,6 +314,64 @@ TEST_F(OverviewBarTest, SavedSidesTurnTheirEditedRowsGreen)
     EXPECT_EQ(*Bar().GetModifiedMarks(), expected);
 }
 
+TEST_F(OverviewBarTest, FollowsEditsTheCaretAndSaving)
+{
+    Open(Lines(60, {30}), Lines(60));
+    // Nothing differs but row 30; typing on row 5 marks it edited and unsaved (gold).
+    leftView->SetFocus();
+    CPoint at(0, 5);
+    leftView->CBaseMergeView::SetCursorPos(at, true);
+    ui().Pump();
+    EXPECT_EQ(Bar().GetCurrentLine(), 5) << "the marker follows the caret";
+    ui().Type(L"Q");
+    ui().Pump();
+    ASSERT_NE(Bar().GetModifiedMarks(), nullptr);
+    const TOverviewMarks edited = {{5, 5, 5, 0}};
+    EXPECT_EQ(*Bar().GetModifiedMarks(), edited);
+    EXPECT_EQ(Bar().GetRowCount(), leftView->GetLineCount());
+    // The edit made row 5 differ: it has a change mark of its own now.
+    ASSERT_NE(Bar().GetChangeMarks(), nullptr);
+    const TOverviewMarks& changes = *Bar().GetChangeMarks();
+    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [](const TOverviewMark& m) { return m.firstRow == 5; }));
+
+    // Saving the side turns its edited rows green.
+    ASSERT_TRUE(frame->SaveSideCommand(true));
+    const TOverviewMarks saved = {{5, 5, 6, 0}};
+    EXPECT_EQ(*Bar().GetModifiedMarks(), saved);
+    // Away from the band, which would tint it.
+    frame->ScrollViewsToRow(59);
+    ui().Pump();
+    ASSERT_GT(Bar().GetFirstVisible(), 5);
+    Bar().Invalidate();
+    ui().Pump();
+    const Pixels p = ui().Grab(Bar().m_hWnd);
+    const CRect& d = Bar().GetDrawRect();
+    EXPECT_EQ(p.At(d.left, Bar().LineToY(5, false)), RGB(115, 230, 115));
+}
+
+TEST_F(OverviewBarTest, RestingTheBarNamesTheRowForASecond)
+{
+    Open(Lines(300, {10}), Lines(300));
+    const CRect& d = Bar().GetDrawRect();
+    const int y = std::max(Bar().GetScale().bandTop, d.top + 2);
+    const CPoint at(d.CenterPoint().x, y);
+    ui().MouseMove(Bar().m_hWnd, at);
+    ui().AdvanceClock(600);
+    ui().Pump();
+    CToolTipCtrl& tip = Bar().GetToolTip();
+    ASSERT_TRUE(tip.m_hWnd);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    CString text;
+    tip.GetWindowText(text);
+    CString expected;
+    expected.Format(L"%d", Bar().YToLine(y, false));
+    EXPECT_EQ(text, expected);
+    // A second later it goes.
+    ui().AdvanceClock(CLinesGraph::kTooltipMs + 10);
+    ui().Pump();
+    EXPECT_FALSE(tip.IsWindowVisible());
+}
+
 TEST_F(OverviewBarTest, TheViewMenuTogglesTheBarAndItsMenuPlacesIt)
 {
     Open(Lines(50, {3}), Lines(50));
