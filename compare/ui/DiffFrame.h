@@ -146,10 +146,13 @@ public:
     void ForgetWholeLineWindow(CDlgLine* window);
     void OnWholeLineTimer();
     void MoveWholeLineWindow();
+    // Hides the window (and the bar's tip) with the tab and shows it again on return.
+    void KeepWholeLineWindowWithTab(bool active);
 
 private:
     CDlgLine* m_pWholeLine = nullptr;
     int m_nHoverLine = -1;
+    bool m_bWholeLineShownWhenLeft = false;
 
 protected:
     void OnSize(UINT type, int cx, int cy);

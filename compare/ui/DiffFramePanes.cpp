@@ -82,6 +82,7 @@ void CDiffFrame::RefreshDiffmarkPane()
 void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    KeepWholeLineWindowWithTab(bActivate != FALSE);
     if (!bActivate || !m_pDoc)
         return;
     // The pane is refilled only when it showed another document, so its marks of new
@@ -343,4 +344,19 @@ void CDiffFrame::ForgetWholeLineWindow(CDlgLine* window)
 {
     if (m_pWholeLine == window)
         m_pWholeLine = nullptr;
+}
+
+void CDiffFrame::KeepWholeLineWindowWithTab(bool active)
+{
+    // Another tab's floating windows and tips would stand over this one's views.
+    if (!active) {
+        m_overviewBar.CancelToolTip();
+        m_bWholeLineShownWhenLeft = m_pWholeLine && m_pWholeLine->m_hWnd && m_pWholeLine->IsWindowVisible();
+        if (m_bWholeLineShownWhenLeft)
+            m_pWholeLine->ShowWindow(SW_HIDE);
+        return;
+    }
+    if (m_bWholeLineShownWhenLeft && m_pWholeLine && m_pWholeLine->m_hWnd)
+        m_pWholeLine->ShowWindow(SW_SHOWNOACTIVATE);
+    m_bWholeLineShownWhenLeft = false;
 }

@@ -372,6 +372,40 @@ TEST_F(OverviewBarTest, RestingTheBarNamesTheRowForASecond)
     EXPECT_FALSE(tip.IsWindowVisible());
 }
 
+// Picks a command from the next popup menu and keeps what the menu showed.
+class MenuPicker : public dyvex::IModalResponder {
+public:
+    MenuPicker() : m_scope(*this) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+    {
+        ++shown;
+        linearChecked = (GetMenuState(request.menu, ID_OVERVIEW_SECOND, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        rightScrollChecked = (GetMenuState(request.menu, ID_OVERVIEW_OPTION_FIRST + 3, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        return static_cast<int>(pick);
+    }
+    UINT pick = 0;
+    int shown = 0;
+    bool linearChecked = false, rightScrollChecked = false;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+TEST_F(OverviewBarTest, ARightClickOpensTheBarsMenu)
+{
+    Open(Lines(50, {3}), Lines(50));
+    ASSERT_EQ(settings.GeneralOverviewBarAlign, 4);
+    MenuPicker menu;
+    menu.pick = ID_OVERVIEW_THIRD;
+    const CRect& d = Bar().GetDrawRect();
+    ui().Click(Bar().m_hWnd, d.CenterPoint(), MK_RBUTTON);
+    ui().Pump();
+    EXPECT_EQ(menu.shown, 1);
+    EXPECT_TRUE(menu.linearChecked) << "a new compare starts linear";
+    EXPECT_TRUE(menu.rightScrollChecked);
+    EXPECT_EQ(Bar().GetModel(), OVERVIEW_MODEL_PIECEWISE) << "the choice reaches the bar";
+}
+
 TEST_F(OverviewBarTest, TheViewMenuTogglesTheBarAndItsMenuPlacesIt)
 {
     Open(Lines(50, {3}), Lines(50));

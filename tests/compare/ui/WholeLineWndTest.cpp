@@ -161,6 +161,21 @@ TEST_F(WholeLineWndTest, ANewLineShowsAtOnceAndLeavingHidesIt)
     EXPECT_EQ(window->GetLine(), 1);
 }
 
+TEST_F(WholeLineWndTest, GoesAwayWithItsTabAndComesBackWithIt)
+{
+    CDlgLine* window = HoverAndWait(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsWindowVisible());
+    CDiffFrame* first = frame;
+    // A second tab becomes active: the first one's window hides.
+    Open("a\n", "b\n");
+    ASSERT_NE(frame, first);
+    EXPECT_FALSE(window->IsWindowVisible());
+    main->MDIActivate(first);
+    ui().Pump();
+    EXPECT_TRUE(window->IsWindowVisible());
+}
+
 TEST_F(WholeLineWndTest, TheLayoutKeepsTheLineAndTheHeightFollowsItsRows)
 {
     CDlgLine* window = HoverAndWait(1);
