@@ -420,11 +420,11 @@ void CLinesGraph::SetVisibleLines(int firstRow, int lastRow)
 {
     if (m_rowCountSource)
         SyncRowCount();
-    if (m_scale.first == firstRow && m_scale.last == lastRow && m_scale.bandRows == lastRow - firstRow)
-        return;
     const CRect oldBand = GetBandRect();
     m_scale.SetVisibleLines(firstRow, lastRow);
-    if (m_hWnd) {
+    // The band is placed again every time (the row count may have changed); only a
+    // band that moved is repainted.
+    if (m_hWnd && GetBandRect() != oldBand) {
         InvalidateRect(&oldBand, FALSE);
         InvalidateBand();
     }
