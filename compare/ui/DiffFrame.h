@@ -149,11 +149,6 @@ public:
     // Hides the window (and the bar's tip) with the tab and shows it again on return.
     void KeepWholeLineWindowWithTab(bool active);
 
-private:
-    CDlgLine* m_pWholeLine = nullptr;
-    int m_nHoverLine = -1;
-    bool m_bWholeLineShownWhenLeft = false;
-
 protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
@@ -203,4 +198,10 @@ private:
     CString m_strFullTitle;
     CSize m_lastClient{-1, -1};
     int m_nCursorLine = -1;
+
+    // The whole-line window (owned through its own destruction), the line the pointer
+    // rests on and whether the window was up when the tab was left.
+    CDlgLine* m_pWholeLine = nullptr;
+    int m_nHoverLine = -1;
+    bool m_bWholeLineShownWhenLeft = false;
 };
