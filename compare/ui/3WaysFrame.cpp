@@ -226,6 +226,27 @@ bool C3WaysFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguage
     return main && main->GetCommonFileType(left, right, record);
 }
 
+void C3WaysFrame::HighlightActivePathBox(int side)
+{
+    if (side < 0 || side > 2)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (m_pathBoxes[i].m_hWnd)
+            m_pathBoxes[i].SetHighlight(i == side);
+}
+
+int C3WaysFrame::GetStatusValue(UINT pane)
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main ? main->GetStatusValue(pane) : 0;
+}
+
+void C3WaysFrame::SetStatusValue(UINT pane, int value)
+{
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->SetStatusValue(pane, value);
+}
+
 IMergeView* C3WaysFrame::GetActiveMergeView()
 {
     auto* view = dynamic_cast<C3WayMergeView*>(GetActiveView());

@@ -66,6 +66,7 @@ public:
     CComboBoxCustom& GetPathBox(int side) { return m_pathBoxes[side]; }
     int GetLayoutMode() const { return m_nLayoutMode; }
     CExSplitterWnd& GetMainSplitter() { return m_main; }
+    CMFCButton& GetRefreshButton() { return m_refresh; }
 
     // ---- Commands -------------------------------------------------------------------
     // The merge command on the merged pane's selected rows (the caret's row without a
@@ -75,12 +76,15 @@ public:
     bool SaveMergedFileAs();
     void OnRefresh();
     void OnSwitchLayout();
+    // The path box of the side that has the focus is highlighted, the other two are not;
+    // the merged pane (side 3) changes nothing.
+    void HighlightActivePathBox(int side);
 
     // ---- ICompareFrameServices ------------------------------------------------------
     IMergeView* GetActiveMergeView() override;
     bool IsEditAllowed() override { return true; }
-    int GetStatusValue(UINT pane) override { return 0; }
-    void SetStatusValue(UINT pane, int value) override {}
+    int GetStatusValue(UINT pane) override;
+    void SetStatusValue(UINT pane, int value) override;
     void ResetPanes(bool repaint) override {}
     void ActivateDocument(CBaseMergeDoc* doc) override {}
     void DetachFunctionView(CBaseMergeDoc* doc) override {}

@@ -7,18 +7,23 @@
 
 #include <memory>
 
+#include "app/ui/FolderCompareLink.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/CompareFrameServices.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "controls/LayoutGroup.h"
+#include "platform/base/CommandIds.h"
 #include "platform/ui/controls/MFCButton.h"
 #include "compare/ui/OverviewBar.h"
 #include "platform/ui/controls/Static.h"
+#include "text/ui/FindTextFrame.h"
 
 class CCodeMergeDoc;
 class CCodeMergeView;
 class CDiffmarkView;
+class CDlgAutoMerge;
+class CCodeObject;
 class CDlgLine;
 
 // Control ids of the frame.
@@ -36,7 +41,28 @@ enum : UINT {
     kIdGoToLine = 32939,
     // Sent by the frame to itself with the 1-based line and the side (0 left, 1 right).
     kMsgGoToLine = WM_USER + 52,
+    // ---- File, editing and compare-option commands; the frame's own messages ----
+    kIdRightBrowser = 104,
+    kIdLeftBrowser = 107,
+    kIdTodo = 32970,
+    // Posted by the frame to itself when it gets the focus: are the files still as read?
+    kMsgCheckFilesChanged = WM_USER + 56,
+    // Sent by the document at the end of its blocks: close this tab when others remain.
+    kMsgCloseAtEndOfBlocks = WM_USER + 61,
 };
+
+// The extension a Save As of a side offers: the text after the last "." of the file
+// name, the whole name when it has none, the stored extension for a side without a name.
+CString SaveAsExtension(const CString& fileName, const CString& storedExtension);
+// The extension a chosen path leaves for the next Save As: the text after the last "."
+// of its file name; empty (nothing to keep) when the name has no ".".
+CString ChosenExtension(const CString& path);
+// The next value of the word-compare threshold for the two toggles: word by word
+// (100) against the middle value 62, character by character (0) against 62.
+int ToggledWordCoef(int coef, bool wordByWord);
+// Which side's view an undo (redo) should go to when undo is global: 0 left, 1 right,
+// -1 the focused view; from the ids of each side's next undo (redo) group, 0 for none.
+int GlobalUndoSide(int leftGroup, int rightGroup, bool redo);
 
 // The layout tables of the frame, chosen by the overview bar's placement (1 left,
 // 2 right, 3 as a left scroll bar, 4 as a right one, 5 hidden; any other value as 1).
@@ -54,7 +80,9 @@ int ComputeSplitMiddle(int overviewBarAlign, int barWidth, int frameWidth);
 // The whole-line window's left edge: centred on the pointer, kept on the screen.
 int ComputeWholeLineX(int pointerX, int width, int screenWidth);
 
-class CDiffFrame : public CVxMDIChildWndEx, public ICompareFrameServices {
+class CDiffFrame : public CVxMDIChildWndEx,
+                   public ICompareFrameServices,
+                   public IFindTextFrame {
     DECLARE_DYNCREATE(CDiffFrame)
 public:
     CDiffFrame();
@@ -92,7 +120,7 @@ public:
     void SetPathComboFonts();
     void FillPathCombosFromHistory();
     bool CheckFilesAvailable(LPCWSTR left, LPCWSTR right);
-    bool CanEdit() const { return m_nEditable != 0; }
+    bool CanEdit() const;
     // The screen line the active view last reported for its caret or top line.
     int GetLastCursorLine() const { return m_nCursorLine; }
 
@@ -115,11 +143,94 @@ public:
     bool SaveSideCommand(bool bLeft) override;
     bool AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
                         bool& saveRight) override;
-    bool IsGoingToNextFile() override { return false; }
-    bool HasNextDiffFile() override { return false; }
-    void GoToNextDiffFile() override {}
+    bool IsGoingToNextFile() override { return m_bGoingToNextFile; }
+    bool HasNextDiffFile() override { return HasFolderLink(); }
+    void GoToNextDiffFile() override;
     void PostCloseAtEndOfBlocks() override;
 
+    // ---- File, editing and compare-option commands --------------------------------
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    bool SaveSideAs(bool bLeft);
+    void OnSaveLeftAs() { SaveSideAs(true); }
+    void OnSaveRightAs() { SaveSideAs(false); }
+    void OnSaveBothAs();
+    void OnSwap();
+    void UpdatePathCombosFromDocument();
+    // Whether either file changed (its time differs from the one read) or went missing
+    // since it was read; the new times are kept, so a change is reported once.
+    bool CheckFilesChanged(bool& leftChanged, bool& rightChanged, bool& leftMissing, bool& rightMissing);
+    bool IsEditable() const { return m_nEditable != 0; }
+    bool IsMissingFileFlagSet() const { return m_bMissingFile; }
+    CDlgFindText* GetFindDialog() const { return m_pFindDialog; }
+
+    // ---- IFindTextFrame -------------------------------------------------------------
+    CWnd* GetFrameWnd() override { return this; }
+    bool IsTwoWayFrame() override { return true; }
+    CVxEditView* GetCompareView(int side) override;
+    CVxEditView* GetActiveEditView() override;
+    void OnFindDialogDestroyed(CDlgFindText* dialog) override;
+    // ---- Merging, diffmarks, navigation and partial compares (DiffFrameMerge.cpp) ----
+    // The timer of the auto-merge steps, started and stopped by the auto-merge window.
+    static constexpr UINT_PTR kAutoMergeTimer = 1002;
+    CDlgAutoMerge* GetAutoMergeWindow() const { return m_pAutoMerge; }
+    // The window went away: the frame forgets it.
+    void ForgetAutoMergeWindow(CDlgAutoMerge* window);
+    // One step of the auto-merge: the next block is copied in the window's direction;
+    // the timer stops once nothing is left to copy.
+    void RunAutoMergeStep();
+    // The auto-merge window goes, and the folder compare forgets this frame.
+    void CloseMergeWindows();
+    // Whether a timer is the frame's own auto-merge timer, run then.
+    bool OnMergeTimer(UINT_PTR id);
+    // The folder compare that opened this compare, and the left item of its pair.
+    void SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem, CEntityItem* second) override;
+    bool HasFolderLink() const { return m_pFolderLink && m_pLinkItem; }
+    IFolderCompareLink* GetFolderLink() const { return m_pFolderLink; }
+    // Partial compares in a new compare window, from private temporary files. Lines are
+    // 0-based; sides 0 left, 1 right. False when nothing was opened.
+    bool CompareLineRanges(int firstSide, int firstStart, int firstEnd, int secondSide, int secondStart,
+                           int secondEnd);
+    int CompareSections(int firstSide, CCodeObject* first, int secondSide, CCodeObject* second);
+    // The section the caret of the view lies in, null when none.
+    CCodeObject* SectionAtCaret(CCodeMergeView* view) const;
+    // The files of the last partial compare, as handed to the main frame.
+    const CString& GetLastPartialPath(int index) const { return m_lastPartial[index ? 1 : 0]; }
+
+protected:
+    void OnCopyToLeft();
+    void OnCopyToRight();
+    void OnUpdateCopy(CCmdUI* cmdUI);
+    void OnRunAutoMerge();
+    void OnUpdateRunAutoMerge(CCmdUI* cmdUI);
+    void OnTimer(UINT_PTR id);
+    void OnDiffmarkBlock();
+    void OnUpdateDiffmarkBlock(CCmdUI* cmdUI);
+    void OnDiffmarkSection();
+    void OnUpdateDiffmarkSection(CCmdUI* cmdUI);
+    void OnRemoveAllDiffmarks();
+    void OnUpdateHasDiffmarks(CCmdUI* cmdUI);
+    void OnCopyDiffmarksRight();
+    void OnCopyDiffmarksLeft();
+    void OnCopyAllRightExceptDiffmarks();
+    void OnCopyAllLeftExceptDiffmarks();
+    void OnUpdateHasDiffPairs(CCmdUI* cmdUI);
+    void OnCursorPosition();
+    void OnUpdateCursorPosition(CCmdUI* cmdUI);
+    void OnPairedBracket();
+    void OnUpdatePairedBracket(CCmdUI* cmdUI);
+    void OnNextDiffFile();
+    void OnUpdateNextDiffFile(CCmdUI* cmdUI);
+    void OnCompareLines();
+    void OnCompareSections();
+    void OnUpdateCodeOriented(CCmdUI* cmdUI);
+    // Whether Diffmark Block applies at the caret of the active view.
+    bool CanDiffmarkBlock();
+    bool CanDiffmarkSection();
+    CCodeMergeView* ActiveCodeView();
+    void AddDiffmarkToPane(int number);
+    bool OpenPartialCompare(const CString& first, const CString& second);
+    // ---- end of merging ---------------------------------------------------------------
+public:
     // ---- Overview bar and report dialog ---------------------------------------------
     CLinesGraph& GetLinesGraph() { return m_overviewBar; }
     // The bar takes the left view's visible rows as its band.
@@ -165,6 +276,44 @@ protected:
     void OnUpdateSaveLeft(CCmdUI* cmdUI);
     void OnUpdateSaveRight(CCmdUI* cmdUI);
     void OnUpdateSaveBoth(CCmdUI* cmdUI);
+    // ---- File, editing and compare-option commands --------------------------------
+    void OnFileSave();
+    void OnUpdateFileSave(CCmdUI* cmdUI);
+    void OnUpdateEnabled(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
+    void OnUpdateSaveBothAs(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc != nullptr); }
+    void OnSample();
+    void OnLeftBrowser() { BrowseForSide(true); }
+    void OnRightBrowser() { BrowseForSide(false); }
+    LRESULT OnPathsPicked(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnEditCopy() { RouteClipboardCommand(WM_COPY, ID_EDIT_COPY); }
+    void OnEditCut() { RouteClipboardCommand(WM_CUT, ID_EDIT_CUT); }
+    void OnEditPaste() { RouteClipboardCommand(WM_PASTE, ID_EDIT_PASTE); }
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI* cmdUI);
+    void OnEditDelete();
+    void OnEditDeleteBack();
+    void OnEditable();
+    void OnUpdateEditable(CCmdUI* cmdUI);
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditFindNext();
+    void OnShowWhiteSpace();
+    void OnUpdateShowWhiteSpace(CCmdUI* cmdUI);
+    void OnCompareModeCommand(UINT id);
+    void OnUpdateCompareModeCommand(CCmdUI* cmdUI);
+    void OnSelectCompareMode();
+    void OnSectionFilterCommand(UINT id);
+    void OnUpdateSectionFilterCommand(CCmdUI* cmdUI);
+    void OnAllowDifferentNames(UINT id);
+    void OnUpdateAllowDifferentNames(CCmdUI* cmdUI);
+    void OnWordByWord();
+    void OnCharByChar();
+    void OnUpdateWordCompare(CCmdUI* cmdUI);
+    void OnIgnoreOptions();
+    void OnTodo();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -204,4 +353,28 @@ private:
     CDlgLine* m_pWholeLine = nullptr;
     int m_nHoverLine = -1;
     bool m_bWholeLineShownWhenLeft = false;
+
+    // ---- File, editing and compare-option commands --------------------------------
+    // The focused compare view, path box, or path box's edit field; null for none.
+    CCodeMergeView* FocusedCompareView() const;
+    HWND FocusedPathEdit() const;
+    void RouteClipboardCommand(UINT editMessage, UINT command);
+    // The view an undo or redo goes to; null when there is none.
+    CCodeMergeView* UndoTarget(bool redo) const;
+    bool ConfirmSaveOfMissingFile(bool bLeft);
+    void BrowseForSide(bool bLeft);
+    // Unnamed sides with text are written to temporary files first; false when the
+    // user stops. The names to open come back in left and right.
+    bool PrepareRefresh(CString& left, CString& right, bool& addToHistory);
+    bool ReopenFiles(const CString& left, const CString& right, int compareKind, bool addToHistory);
+    void RunCompareModeSwitch(int mode);
+    bool m_bSaveBothAs = false;
+    CDlgFindText* m_pFindDialog = nullptr;
+    // ---- Merging, diffmarks, navigation and partial compares --------------------------
+    CDlgAutoMerge* m_pAutoMerge = nullptr;
+    IFolderCompareLink* m_pFolderLink = nullptr;
+    CEntityItem* m_pLinkItem = nullptr;
+    bool m_bGoingToNextFile = false;
+    CString m_lastPartial[2];
+    // ---- end of merging ---------------------------------------------------------------
 };
