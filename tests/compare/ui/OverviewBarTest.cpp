@@ -406,6 +406,20 @@ TEST_F(OverviewBarTest, ARightClickOpensTheBarsMenu)
     EXPECT_EQ(Bar().GetModel(), OVERVIEW_MODEL_PIECEWISE) << "the choice reaches the bar";
 }
 
+TEST_F(OverviewBarTest, SwappingTheSidesSwapsTheMarks)
+{
+    Open(Lines(40), Lines(30));
+    ASSERT_NE(Bar().GetChangeMarks(), nullptr);
+    const TOverviewMarks before = *Bar().GetChangeMarks();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back().leftKind, 3) << "rows 30..39 stand on the left only";
+    frame->SendMessage(WM_COMMAND, ID_EDIT_SWAP);
+    ui().Pump();
+    ASSERT_NE(Bar().GetChangeMarks(), nullptr);
+    EXPECT_EQ(Bar().GetChangeMarks()->back().leftKind, 4);
+    EXPECT_EQ(Bar().GetChangeMarks()->back().rightKind, 3);
+}
+
 TEST_F(OverviewBarTest, TheViewMenuTogglesTheBarAndItsMenuPlacesIt)
 {
     Open(Lines(50, {3}), Lines(50));
