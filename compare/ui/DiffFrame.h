@@ -264,10 +264,8 @@ public:
     void ForgetWholeLineWindow(CDlgLine* window);
     void OnWholeLineTimer();
     void MoveWholeLineWindow();
-
-private:
-    CDlgLine* m_pWholeLine = nullptr;
-    int m_nHoverLine = -1;
+    // Hides the window (and the bar's tip) with the tab and shows it again on return.
+    void KeepWholeLineWindowWithTab(bool active);
 
 protected:
     void OnSize(UINT type, int cx, int cy);
@@ -363,6 +361,12 @@ private:
     CString m_strFullTitle;
     CSize m_lastClient{-1, -1};
     int m_nCursorLine = -1;
+
+    // The whole-line window (owned through its own destruction), the line the pointer
+    // rests on and whether the window was up when the tab was left.
+    CDlgLine* m_pWholeLine = nullptr;
+    int m_nHoverLine = -1;
+    bool m_bWholeLineShownWhenLeft = false;
 
     // ---- File, editing and compare-option commands --------------------------------
     // The focused compare view, path box, or path box's edit field; null for none.

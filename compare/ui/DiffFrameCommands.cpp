@@ -610,6 +610,7 @@ void CDiffFrame::OnSwap()
     // The panes that hold sides follow: the diffmark names were made again for the new
     // sides, and the pane lists them anew.
     RefreshDiffmarkPane();
+    m_overviewBar.SwapSides();
     UpdateTitles();
     m_pDoc->SetSharedWrap(false);
 }

@@ -87,6 +87,7 @@ void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeacti
         HideFloatingWindows();
     else
         ShowFloatingWindows();
+    KeepWholeLineWindowWithTab(bActivate != FALSE);
     if (!bActivate || !m_pDoc)
         return;
     // Coming back to the tab is coming back to its files: were they changed meanwhile?
@@ -351,4 +352,19 @@ void CDiffFrame::ForgetWholeLineWindow(CDlgLine* window)
 {
     if (m_pWholeLine == window)
         m_pWholeLine = nullptr;
+}
+
+void CDiffFrame::KeepWholeLineWindowWithTab(bool active)
+{
+    // Another tab's floating windows and tips would stand over this one's views.
+    if (!active) {
+        m_overviewBar.CancelToolTip();
+        m_bWholeLineShownWhenLeft = m_pWholeLine && m_pWholeLine->m_hWnd && m_pWholeLine->IsWindowVisible();
+        if (m_bWholeLineShownWhenLeft)
+            m_pWholeLine->ShowWindow(SW_HIDE);
+        return;
+    }
+    if (m_bWholeLineShownWhenLeft && m_pWholeLine && m_pWholeLine->m_hWnd)
+        m_pWholeLine->ShowWindow(SW_SHOWNOACTIVATE);
+    m_bWholeLineShownWhenLeft = false;
 }

@@ -42,7 +42,7 @@ dyvex::DialogTemplate MakeReportTemplate()
         MakeDialogItem(kEdit, CFileReportDlg::kContextRows, L"", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
                        220, 84, 30, 13),
         MakeDialogItem(kButton, -1,
-                       L"Add Logs (HTML allowed, e.g. Bug <a href=\"https://bugs.example.org/1234\">1234</a>):",
+                       L"Add Logs (HTML, e.g. Bug <a href=\"https://bugs.example.org/42\">42</a>):",
                        BS_GROUPBOX, 7, 107, 286, 78),
         MakeDialogItem(kEdit, CFileReportDlg::kLogEdit, L"",
                        ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 15, 120,

@@ -420,11 +420,11 @@ void CLinesGraph::SetVisibleLines(int firstRow, int lastRow)
 {
     if (m_rowCountSource)
         SyncRowCount();
-    if (m_scale.first == firstRow && m_scale.last == lastRow && m_scale.bandRows == lastRow - firstRow)
-        return;
     const CRect oldBand = GetBandRect();
     m_scale.SetVisibleLines(firstRow, lastRow);
-    if (m_hWnd) {
+    // The band is placed again every time (the row count may have changed); only a
+    // band that moved is repainted.
+    if (m_hWnd && GetBandRect() != oldBand) {
         InvalidateRect(&oldBand, FALSE);
         InvalidateBand();
     }
@@ -873,16 +873,30 @@ void CLinesGraph::OnContextMenu(CWnd*, CPoint point)
         GetWindowRect(&r);
         point = r.CenterPoint();
     }
-    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
-    CContextMenuManager* menus = app ? app->GetContextMenuManager() : nullptr;
-    if (menus && menus->GetMenuById(IDR_OVERVIEW_BAR_POPUP)) {
-        menus->ShowPopupMenu(IDR_OVERVIEW_BAR_POPUP, point.x, point.y, this, TRUE);
-        return;
-    }
     CMenu menu;
     if (!menu.LoadMenu(IDR_OVERVIEW_BAR_POPUP))
         return;
-    if (CMenu* popup = menu.GetSubMenu(0))
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    // The marks are set here too, so the menu is right whichever way it is shown.
+    CAppSettings* s = GetAppSettings();
+    const std::pair<UINT, bool> checks[] = {
+        {kCmdLinearModel, m_scale.model == OVERVIEW_MODEL_LINEAR},
+        {kCmdPiecewiseModel, m_scale.model == OVERVIEW_MODEL_PIECEWISE},
+        {kCmdLogModel, m_scale.model == OVERVIEW_MODEL_LOG},
+        {kCmdDockLeft, s && s->GeneralOverviewBarAlign == 1},
+        {kCmdDockLeft + 1, s && s->GeneralOverviewBarAlign == 2},
+        {kCmdDockLeft + 2, s && s->GeneralOverviewBarAlign == 3},
+        {kCmdDockLeft + 3, s && s->GeneralOverviewBarAlign == 4},
+        {kCmdHide, s && s->GeneralOverviewBarAlign == 5},
+    };
+    for (const auto& [id, on] : checks)
+        popup->CheckMenuItem(id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
+    if (CContextMenuManager* menus = app ? app->GetContextMenuManager() : nullptr)
+        menus->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, this, TRUE, FALSE);
+    else
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 

@@ -144,6 +144,7 @@ public:
     bool IsDragging() const { return m_bDragging; }
     const TOverviewMarks* GetChangeMarks() const { return m_changeMarks.get(); }
     const TOverviewMarks* GetModifiedMarks() const { return m_modifiedMarks.get(); }
+    CToolTipCtrl& GetToolTip() { return m_tooltip; }
     // The rectangle rows are mapped in, as the last paint (or layout) left it.
     const CRect& GetDrawRect() const { return m_scale.drawRect; }
     // The draw rectangle for a client rectangle and row count, as DrawItem sets it.

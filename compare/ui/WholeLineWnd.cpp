@@ -61,9 +61,11 @@ dyvex::DialogTemplate MakeLineOptionTemplate()
     dyvex::DialogTemplate t = dyvex::ui::ModalDialogTemplate(L"One Whole Line Option", 264, 165);
     t.items = {
         MakeDialogItem(kButton, -1, L"Show One Whole Line", BS_GROUPBOX, 7, 7, 250, 130),
-        MakeDialogItem(kButton, CDlgLineOption::kIdShow,
+        // The long text stands beside the box in a label that wraps.
+        MakeDialogItem(kButton, CDlgLineOption::kIdShow, L"", BS_AUTOCHECKBOX | WS_TABSTOP, 15, 19, 10, 10),
+        MakeDialogItem(kStatic, -1,
                        L"Show complete In-Line changes in WholeLine dialog when mouse hovers over Line Number",
-                       BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, 15, 19, 235, 18),
+                       SS_LEFT, 27, 20, 223, 18),
         MakeDialogItem(kButton, CDlgLineOption::kIdOnlyDiff, L"Only show WholeLine dialog for diff lines",
                        BS_AUTOCHECKBOX | WS_TABSTOP, 25, 42, 220, 10),
         MakeDialogItem(kButton, CDlgLineOption::kIdOnlyIncomplete, L"Only show WholeLine dialog for incomplete lines",

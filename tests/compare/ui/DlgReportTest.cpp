@@ -14,6 +14,7 @@
 #include "compare/ui/DlgReport.h"
 #include "platform/base/Module.h"
 #include "platform/net/Mail.h"
+#include "settings/FileHelpers.h"
 #include "tests/compare/ui/CompareTabFixture.h"
 
 using compare_tab_test::CompareTabTest;
@@ -262,6 +263,14 @@ TEST_F(DlgReportTest, BrowseWritesAFreshPrivateFileEachTime)
     });
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_NE(previews[0], previews[1]);
+    // Both go when the program ends.
+    const CStringArray& temporary = GetTempFileList();
+    for (const CString& path : previews) {
+        bool listed = false;
+        for (INT_PTR i = 0; i < temporary.GetSize(); ++i)
+            listed = listed || temporary[i] == path;
+        EXPECT_TRUE(listed) << Native(path);
+    }
     for (const CString& path : previews) {
         SCOPED_TRACE(Native(path));
         EXPECT_NE(path.Find(L"dvxp_report"), -1);

@@ -314,6 +314,112 @@ TEST_F(OverviewBarTest, SavedSidesTurnTheirEditedRowsGreen)
     EXPECT_EQ(*Bar().GetModifiedMarks(), expected);
 }
 
+TEST_F(OverviewBarTest, FollowsEditsTheCaretAndSaving)
+{
+    Open(Lines(60, {30}), Lines(60));
+    // Nothing differs but row 30; typing on row 5 marks it edited and unsaved (gold).
+    leftView->SetFocus();
+    CPoint at(0, 5);
+    leftView->CBaseMergeView::SetCursorPos(at, true);
+    ui().Pump();
+    EXPECT_EQ(Bar().GetCurrentLine(), 5) << "the marker follows the caret";
+    ui().Type(L"Q");
+    ui().Pump();
+    ASSERT_NE(Bar().GetModifiedMarks(), nullptr);
+    const TOverviewMarks edited = {{5, 5, 5, 0}};
+    EXPECT_EQ(*Bar().GetModifiedMarks(), edited);
+    EXPECT_EQ(Bar().GetRowCount(), leftView->GetLineCount());
+    // The edit made row 5 differ: it has a change mark of its own now.
+    ASSERT_NE(Bar().GetChangeMarks(), nullptr);
+    const TOverviewMarks& changes = *Bar().GetChangeMarks();
+    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [](const TOverviewMark& m) { return m.firstRow == 5; }));
+
+    // Saving the side turns its edited rows green.
+    ASSERT_TRUE(frame->SaveSideCommand(true));
+    const TOverviewMarks saved = {{5, 5, 6, 0}};
+    EXPECT_EQ(*Bar().GetModifiedMarks(), saved);
+    // Away from the band, which would tint it.
+    frame->ScrollViewsToRow(59);
+    ui().Pump();
+    ASSERT_GT(Bar().GetFirstVisible(), 5);
+    Bar().Invalidate();
+    ui().Pump();
+    const Pixels p = ui().Grab(Bar().m_hWnd);
+    const CRect& d = Bar().GetDrawRect();
+    EXPECT_EQ(p.At(d.left, Bar().LineToY(5, false)), RGB(115, 230, 115));
+}
+
+TEST_F(OverviewBarTest, RestingTheBarNamesTheRowForASecond)
+{
+    Open(Lines(300, {10}), Lines(300));
+    const CRect& d = Bar().GetDrawRect();
+    const int y = std::max(Bar().GetScale().bandTop, d.top + 2);
+    const CPoint at(d.CenterPoint().x, y);
+    ui().MouseMove(Bar().m_hWnd, at);
+    ui().AdvanceClock(600);
+    ui().Pump();
+    CToolTipCtrl& tip = Bar().GetToolTip();
+    ASSERT_TRUE(tip.m_hWnd);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    CString text;
+    tip.GetWindowText(text);
+    CString expected;
+    expected.Format(L"%d", Bar().YToLine(y, false));
+    EXPECT_EQ(text, expected);
+    // A second later it goes.
+    ui().AdvanceClock(CLinesGraph::kTooltipMs + 10);
+    ui().Pump();
+    EXPECT_FALSE(tip.IsWindowVisible());
+}
+
+// Picks a command from the next popup menu and keeps what the menu showed.
+class MenuPicker : public dyvex::IModalResponder {
+public:
+    MenuPicker() : m_scope(*this) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+    {
+        ++shown;
+        linearChecked = (GetMenuState(request.menu, ID_OVERVIEW_SECOND, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        rightScrollChecked = (GetMenuState(request.menu, ID_OVERVIEW_OPTION_FIRST + 3, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        return static_cast<int>(pick);
+    }
+    UINT pick = 0;
+    int shown = 0;
+    bool linearChecked = false, rightScrollChecked = false;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+TEST_F(OverviewBarTest, ARightClickOpensTheBarsMenu)
+{
+    Open(Lines(50, {3}), Lines(50));
+    ASSERT_EQ(settings.GeneralOverviewBarAlign, 4);
+    MenuPicker menu;
+    menu.pick = ID_OVERVIEW_THIRD;
+    const CRect& d = Bar().GetDrawRect();
+    ui().Click(Bar().m_hWnd, d.CenterPoint(), MK_RBUTTON);
+    ui().Pump();
+    EXPECT_EQ(menu.shown, 1);
+    EXPECT_TRUE(menu.linearChecked) << "a new compare starts linear";
+    EXPECT_TRUE(menu.rightScrollChecked);
+    EXPECT_EQ(Bar().GetModel(), OVERVIEW_MODEL_PIECEWISE) << "the choice reaches the bar";
+}
+
+TEST_F(OverviewBarTest, SwappingTheSidesSwapsTheMarks)
+{
+    Open(Lines(40), Lines(30));
+    ASSERT_NE(Bar().GetChangeMarks(), nullptr);
+    const TOverviewMarks before = *Bar().GetChangeMarks();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back().leftKind, 3) << "rows 30..39 stand on the left only";
+    frame->SendMessage(WM_COMMAND, ID_EDIT_SWAP);
+    ui().Pump();
+    ASSERT_NE(Bar().GetChangeMarks(), nullptr);
+    EXPECT_EQ(Bar().GetChangeMarks()->back().leftKind, 4);
+    EXPECT_EQ(Bar().GetChangeMarks()->back().rightKind, 3);
+}
+
 TEST_F(OverviewBarTest, TheViewMenuTogglesTheBarAndItsMenuPlacesIt)
 {
     Open(Lines(50, {3}), Lines(50));

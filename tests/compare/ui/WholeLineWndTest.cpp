@@ -161,6 +161,45 @@ TEST_F(WholeLineWndTest, ANewLineShowsAtOnceAndLeavingHidesIt)
     EXPECT_EQ(window->GetLine(), 1);
 }
 
+TEST_F(WholeLineWndTest, GoesAwayWithItsTabAndComesBackWithIt)
+{
+    CDlgLine* window = HoverAndWait(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsWindowVisible());
+    CDiffFrame* first = frame;
+    // A second tab becomes active: the first one's window hides.
+    Open("a\n", "b\n");
+    ASSERT_NE(frame, first);
+    EXPECT_FALSE(window->IsWindowVisible());
+    main->MDIActivate(first);
+    ui().Pump();
+    EXPECT_TRUE(window->IsWindowVisible());
+}
+
+TEST_F(WholeLineWndTest, AWidthGivenByHandIsKeptForTheNextWindows)
+{
+    settings.LineDlgWidth = 600;
+    CDlgLine* window = HoverAndWait(1);
+    ASSERT_NE(window, nullptr);
+    CRect rect;
+    window->GetWindowRect(&rect);
+    // The frame's own moves store nothing.
+    frame->MoveWholeLineWindow();
+    EXPECT_EQ(settings.LineDlgWidth, 600u);
+    // The user drags the window wider.
+    window->MoveWindow(rect.left, rect.top, 700, rect.Height());
+    ui().Pump();
+    EXPECT_EQ(settings.LineDlgWidth, 700u);
+    // The next showing is placed by the frame at the stored width.
+    window->MoveWindow(rect.left, rect.top, 650, rect.Height());
+    settings.LineDlgWidth = 700;
+    frame->SetWholeLineHover(-1);
+    ASSERT_EQ(HoverAndWait(2), window);
+    window->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 700);
+    EXPECT_EQ(settings.LineDlgWidth, 700u);
+}
+
 TEST_F(WholeLineWndTest, TheLayoutKeepsTheLineAndTheHeightFollowsItsRows)
 {
     CDlgLine* window = HoverAndWait(1);
