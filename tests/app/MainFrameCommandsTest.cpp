@@ -49,6 +49,10 @@ protected:
     }
 };
 
+bool g_snapshotShowing = false;
+int g_snapshotRuns = 0;
+int g_snapshotCloses = 0;
+
 CWnd* g_reportOwner = nullptr;
 CVxMDIChildWndEx* g_reportedTab = nullptr;
 
@@ -253,6 +257,37 @@ TEST_F(MainFrameCommandsTest, TheNewTabCommandsOpenEmptyTabsOfTheirKind)
     Command(ID_FILE_START);
     EXPECT_EQ(Main()->GetChildrenOfKind(kChildStart).size(), std::max<size_t>(starts, 1));
     EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildStart);
+}
+
+TEST_F(MainFrameCommandsTest, SnapshotIsTickedWhileItsToolShowsAndEndsWithTheMainWindow)
+{
+    EXPECT_FALSE(State(ID_TOOLS_SNAPSHOT).m_bEnabled); // no tool in this program yet
+    CMainFrame::SetSnapshotHook([](CWnd*) {
+        g_snapshotShowing = !g_snapshotShowing;
+        ++g_snapshotRuns;
+    });
+    CMainFrame::SetSnapshotStateHooks([] { return g_snapshotShowing; }, [] { ++g_snapshotCloses; });
+    EXPECT_TRUE(State(ID_TOOLS_SNAPSHOT).m_bEnabled);
+    EXPECT_EQ(State(ID_TOOLS_SNAPSHOT).m_nCheck, 0);
+    Command(ID_TOOLS_SNAPSHOT);
+    EXPECT_EQ(g_snapshotRuns, 1);
+    EXPECT_EQ(State(ID_TOOLS_SNAPSHOT).m_nCheck, 1);
+    Command(ID_TOOLS_SNAPSHOT);
+    EXPECT_EQ(State(ID_TOOLS_SNAPSHOT).m_nCheck, 0);
+    EXPECT_EQ(g_snapshotCloses, 0);
+    Main()->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(g_snapshotCloses, 1);
+    CMainFrame::SetSnapshotHook(nullptr);
+    CMainFrame::SetSnapshotStateHooks(nullptr, nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, ExitClosesTheMainWindow)
+{
+    EXPECT_TRUE(dyvex::IsCommandEnabled(Main(), ID_APP_EXIT));
+    const HWND main = Main()->m_hWnd;
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(main));
 }
 
 TEST_F(MainFrameCommandsTest, ReleaseNotesAreAlwaysOffered)
