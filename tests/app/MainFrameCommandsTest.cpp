@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 #include "platform/base/CmdUI.h"
 #include "platform/ui/frames/ToolBarButtons.h"
+#include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -280,6 +281,23 @@ TEST_F(MainFrameCommandsTest, SnapshotIsTickedWhileItsToolShowsAndEndsWithTheMai
     EXPECT_EQ(g_snapshotCloses, 1);
     CMainFrame::SetSnapshotHook(nullptr);
     CMainFrame::SetSnapshotStateHooks(nullptr, nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, CustomizeOpensTheToolbarDialogWithUserToolbars)
+{
+    EXPECT_FALSE(CMFCToolBar::IsCustomizeMode());
+    Command(ID_TOOLBAR_CUSTOMIZE);
+    EXPECT_TRUE(CMFCToolBar::IsCustomizeMode());
+    CMFCToolBarsCustomizeDialog* dialog = nullptr;
+    for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h && !dialog; h = ::GetWindow(h, GW_HWNDNEXT))
+        dialog = dynamic_cast<CMFCToolBarsCustomizeDialog*>(CWnd::FromHandlePermanent(h));
+    ASSERT_NE(dialog, nullptr);
+    CWnd* newToolbar = dialog->GetDlgItem(CMFCToolBarsCustomizeDialog::kNewToolbar);
+    ASSERT_NE(newToolbar, nullptr);
+    EXPECT_TRUE(newToolbar->IsWindowEnabled());
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(CMFCToolBar::IsCustomizeMode());
 }
 
 TEST_F(MainFrameCommandsTest, ExitClosesTheMainWindow)
