@@ -130,6 +130,11 @@ public:
     static void SetDiffmarkPaneFactory(DiffmarkPaneFactory factory);
     static void SetOptionsSheetHook(OptionsSheetHook hook);
     static void SetSnapshotHook(SnapshotHook hook);
+    // Whether the snapshot tool (or its editor) is on the screen, which ticks its
+    // command; and its end, when the main window goes.
+    using SnapshotShowingHook = bool (*)();
+    using SnapshotCloseHook = void (*)();
+    static void SetSnapshotStateHooks(SnapshotShowingHook showing, SnapshotCloseHook close);
     // The report dialog of one file compare; without one, "Report Unified Diff for This
     // Tab" writes that tab's report in the default format and shows it.
     using FileReportHook = void (*)(CVxMDIChildWndEx* fileCompare, CWnd* owner);
@@ -213,6 +218,7 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
+    void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
     void OnSetFocus(CWnd* pOldWnd);
     void OnFontChange();

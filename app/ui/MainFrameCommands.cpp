@@ -28,6 +28,9 @@ CMainFrame::SnapshotHook& SnapshotToolHook()
     return hook;
 }
 
+CMainFrame::SnapshotShowingHook g_snapshotShowing = nullptr;
+CMainFrame::SnapshotCloseHook g_snapshotClose = nullptr;
+
 CMainFrame::FileReportHook& ReportHook()
 {
     static CMainFrame::FileReportHook hook = nullptr;
@@ -44,6 +47,20 @@ void CMainFrame::SetOptionsSheetHook(OptionsSheetHook hook)
 void CMainFrame::SetSnapshotHook(SnapshotHook hook)
 {
     SnapshotToolHook() = hook;
+}
+
+void CMainFrame::SetSnapshotStateHooks(SnapshotShowingHook showing, SnapshotCloseHook close)
+{
+    g_snapshotShowing = showing;
+    g_snapshotClose = close;
+}
+
+void CMainFrame::OnDestroy()
+{
+    // The tool is owned by this window: it goes first.
+    if (g_snapshotClose)
+        g_snapshotClose();
+    CMDIFrameWndEx::OnDestroy();
 }
 
 void CMainFrame::SetFileReportHook(FileReportHook hook)
@@ -73,6 +90,7 @@ void CMainFrame::OnToolsSnapshot()
 void CMainFrame::OnUpdateToolsSnapshot(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(SnapshotToolHook() != nullptr);
+    pCmdUI->SetCheck(g_snapshotShowing && g_snapshotShowing());
 }
 
 void CMainFrame::OnViewStandardToolBar()

@@ -137,6 +137,7 @@ IMPLEMENT_DYNAMIC(CVxCodeApp, CWinAppEx)
 
 BEGIN_MESSAGE_MAP(CVxCodeApp, CWinAppEx)
     ON_COMMAND(ID_APP_ABOUT, &CVxCodeApp::OnAppAbout)
+    ON_COMMAND(ID_APP_EXIT, &CVxCodeApp::OnAppExit)
     ON_COMMAND(ID_TAB_CLOSE_ALL_BUT_THIS, &CVxCodeApp::OnCloseAllButThis)
 END_MESSAGE_MAP()
 
@@ -486,6 +487,12 @@ void CVxCodeApp::OnCloseAllButThis()
             child->DestroyWindow();
         }
     }
+}
+
+void CVxCodeApp::OnAppExit()
+{
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        main->SendMessage(WM_CLOSE);
 }
 
 void CVxCodeApp::OnAppAbout()

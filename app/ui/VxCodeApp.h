@@ -48,6 +48,8 @@ public:
     void CloseAllFileCompareDocs();
     void OnCloseAllButThis();
     void OnAppAbout();
+    // File > Exit: the main window is asked to close, as its close box does.
+    void OnAppExit();
 
     CArray<dyvex::TemplateInfo> GetTemplates() override;
 

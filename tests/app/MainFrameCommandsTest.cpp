@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 #include "platform/base/CmdUI.h"
 #include "platform/ui/frames/ToolBarButtons.h"
+#include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppPaths.h"
@@ -48,6 +49,10 @@ protected:
         return children.empty() ? nullptr : children.back();
     }
 };
+
+bool g_snapshotShowing = false;
+int g_snapshotRuns = 0;
+int g_snapshotCloses = 0;
 
 CWnd* g_reportOwner = nullptr;
 CVxMDIChildWndEx* g_reportedTab = nullptr;
@@ -253,6 +258,54 @@ TEST_F(MainFrameCommandsTest, TheNewTabCommandsOpenEmptyTabsOfTheirKind)
     Command(ID_FILE_START);
     EXPECT_EQ(Main()->GetChildrenOfKind(kChildStart).size(), std::max<size_t>(starts, 1));
     EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildStart);
+}
+
+TEST_F(MainFrameCommandsTest, SnapshotIsTickedWhileItsToolShowsAndEndsWithTheMainWindow)
+{
+    EXPECT_FALSE(State(ID_TOOLS_SNAPSHOT).m_bEnabled); // no tool in this program yet
+    CMainFrame::SetSnapshotHook([](CWnd*) {
+        g_snapshotShowing = !g_snapshotShowing;
+        ++g_snapshotRuns;
+    });
+    CMainFrame::SetSnapshotStateHooks([] { return g_snapshotShowing; }, [] { ++g_snapshotCloses; });
+    EXPECT_TRUE(State(ID_TOOLS_SNAPSHOT).m_bEnabled);
+    EXPECT_EQ(State(ID_TOOLS_SNAPSHOT).m_nCheck, 0);
+    Command(ID_TOOLS_SNAPSHOT);
+    EXPECT_EQ(g_snapshotRuns, 1);
+    EXPECT_EQ(State(ID_TOOLS_SNAPSHOT).m_nCheck, 1);
+    Command(ID_TOOLS_SNAPSHOT);
+    EXPECT_EQ(State(ID_TOOLS_SNAPSHOT).m_nCheck, 0);
+    EXPECT_EQ(g_snapshotCloses, 0);
+    Main()->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(g_snapshotCloses, 1);
+    CMainFrame::SetSnapshotHook(nullptr);
+    CMainFrame::SetSnapshotStateHooks(nullptr, nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, CustomizeOpensTheToolbarDialogWithUserToolbars)
+{
+    EXPECT_FALSE(CMFCToolBar::IsCustomizeMode());
+    Command(ID_TOOLBAR_CUSTOMIZE);
+    EXPECT_TRUE(CMFCToolBar::IsCustomizeMode());
+    CMFCToolBarsCustomizeDialog* dialog = nullptr;
+    for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h && !dialog; h = ::GetWindow(h, GW_HWNDNEXT))
+        dialog = dynamic_cast<CMFCToolBarsCustomizeDialog*>(CWnd::FromHandlePermanent(h));
+    ASSERT_NE(dialog, nullptr);
+    CWnd* newToolbar = dialog->GetDlgItem(CMFCToolBarsCustomizeDialog::kNewToolbar);
+    ASSERT_NE(newToolbar, nullptr);
+    EXPECT_TRUE(newToolbar->IsWindowEnabled());
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(CMFCToolBar::IsCustomizeMode());
+}
+
+TEST_F(MainFrameCommandsTest, ExitClosesTheMainWindow)
+{
+    EXPECT_TRUE(dyvex::IsCommandEnabled(Main(), ID_APP_EXIT));
+    const HWND main = Main()->m_hWnd;
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(main));
 }
 
 TEST_F(MainFrameCommandsTest, ReleaseNotesAreAlwaysOffered)
