@@ -11,14 +11,6 @@ namespace {
 
 class TwoDirsCommandsTest : public TwoDirsFrameTest {
 protected:
-    CTwoDirsFrame* OpenDecided()
-    {
-        CTwoDirsFrame* frame = Open();
-        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
-            return nullptr;
-        UiTestHarness::Get().Pump();
-        return frame;
-    }
     struct TState {
         bool enabled;
         int check;
@@ -46,13 +38,7 @@ protected:
     }
     static HTREEITEM RowNamed(CMultiSelTree& tree, const char* name)
     {
-        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextVisibleItem(row)) {
-            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
-            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
-            if (info && dyvex::PathToNative(info->name) == name)
-                return row;
-        }
-        return nullptr;
+        return TwoDirsFrameTest::RowNamed(tree, nullptr, name, true);
     }
     static void Select(CTwoDirsFrame* frame, int side, std::initializer_list<HTREEITEM> rows)
     {

@@ -116,6 +116,30 @@ protected:
         return out;
     }
 
+    // Opened, read and decided.
+    CTwoDirsFrame* OpenDecided()
+    {
+        CTwoDirsFrame* frame = Open();
+        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
+            return nullptr;
+        UiTestHarness::Get().Pump();
+        return frame;
+    }
+
+    // The row of the entry with the name among the children of parent (the top level
+    // for null), or, with anywhere, among every row shown.
+    static HTREEITEM RowNamed(CMultiSelTree& tree, HTREEITEM parent, const char* name, bool anywhere = false)
+    {
+        HTREEITEM row = anywhere ? tree.GetRootItem() : parent ? tree.GetChildItem(parent) : tree.GetRootItem();
+        for (; row; row = anywhere ? tree.GetNextVisibleItem(row) : tree.GetNextSiblingItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+            if (info && dyvex::PathToNative(info->name) == name)
+                return row;
+        }
+        return nullptr;
+    }
+
     std::string base, a, b;
     std::unique_ptr<CVxCodeApp> app;
 };
