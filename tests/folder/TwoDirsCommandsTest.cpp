@@ -365,3 +365,75 @@ TEST_F(TwoDirsCommandsTest, ASavedSideDecidesItsPairAgainAndItsFolders)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, TheStatusBarShowsProgressWhileTheFoldersAreCompared)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 1;
+    for (int folder = 0; folder < 20; ++folder)
+        WriteFile(a + "/d" + std::to_string(folder) + "/f.txt", "x");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->Compare().IsBusy());
+    EXPECT_TRUE(Main()->IsProgressVisible()) << "three steps per top-level pair";
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(Main()->IsProgressVisible()) << "hidden once every pair is decided";
+}
+
+TEST_F(TwoDirsCommandsTest, TheUpButtonsCompareTheParentFolders)
+{
+    WriteFile(a + "/in/x.txt", "1");
+    WriteFile(b + "/in/x.txt", "1");
+    WriteFile(a + "/top.txt", "1");
+    const std::string inner[2] = {a + "/in", b + "/in"};
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(dyvex::PathFromNative(inner[0]), dyvex::PathFromNative(inner[1]),
+                                          kCompareNone, nullptr, FALSE, 0, 0));
+    auto* frame = dynamic_cast<CTwoDirsFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(0)), inner[0]);
+    frame->SendMessage(WM_COMMAND, CTwoDirsFrame::kIdBothUp, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b");
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(0)), a);
+    // Only the right one up again: b's parent against a.
+    frame->SendMessage(WM_COMMAND, CTwoDirsFrame::kIdRightUp, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(1)), base);
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(0)), a);
+}
+
+TEST_F(TwoDirsCommandsTest, CopyAndPasteCarryFilesIntoTheOtherRoot)
+{
+    WriteFile(a + "/carried.txt", "c");
+    WriteFile(a + "/d/in.txt", "1");
+    WriteFile(b + "/d/in.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "carried.txt")});
+    ASSERT_TRUE(Run(frame, ID_EDIT_COPY));
+    Focus(frame, 1);
+    frame->Tree(1).SelectAll(FALSE);
+    ASSERT_TRUE(Run(frame, ID_EDIT_PASTE));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/carried.txt"), "c");
+    EXPECT_EQ(ReadFile(a + "/carried.txt"), "c") << "copied, not moved";
+    // Paste Into the folder of the selected entry.
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "carried.txt")});
+    ASSERT_TRUE(Run(frame, ID_EDIT_CUT));
+    EXPECT_TRUE(frame->Compare().left.roots.GetTail()->flags & 0x1) << "the cut entry is marked";
+    Focus(frame, 1);
+    HTREEITEM folder = RowNamed(frame->Tree(1), "d");
+    ASSERT_NE(folder, nullptr);
+    Select(frame, 1, {folder});
+    ASSERT_TRUE(Run(frame, ID_EDIT_PASTE_INTO));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/d/carried.txt"), "c");
+    EXPECT_FALSE(PathExists(a + "/carried.txt")) << "a cut entry is moved";
+}
+
+} // namespace

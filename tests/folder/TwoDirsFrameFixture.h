@@ -65,6 +65,11 @@ protected:
         app->SetWindowsAreSeen(true);
         app->SetArguments({CString(L"Dyvex")});
         ASSERT_TRUE(app->InitInstance());
+        // The end of a pass sorts by the stored column: by default the time, which
+        // files written within a test may or may not share. The tests see the default
+        // order (folders first, then by name) unless they choose one.
+        GetAppSettings()->FolderSortColumn = 0;
+        GetAppSettings()->FolderSortedType = 0;
         UiTestHarness::Get().Pump();
     }
 
