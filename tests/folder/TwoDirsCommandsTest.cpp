@@ -437,3 +437,62 @@ TEST_F(TwoDirsCommandsTest, CopyAndPasteCarryFilesIntoTheOtherRoot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, TheSharedScrollBarMovesBothTrees)
+{
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "/f" + std::to_string(1000 + i) + ".txt";
+        WriteFile(a + name, "1");
+        WriteFile(b + name, i % 3 ? "1" : "2");
+    }
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CScrollBar& bar = frame->SharedScrollBar();
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(bar.GetScrollInfo(&info, SIF_ALL));
+    EXPECT_GE(info.nMax, 119) << "the bar spans the rows of the trees";
+    bar.SetScrollPos(40);
+    frame->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    UiTestHarness::Get().Pump();
+    for (int side = 0; side < 2; ++side) {
+        CMultiSelTree& tree = frame->Tree(side);
+        HTREEITEM top = tree.GetFirstVisibleItem();
+        ASSERT_NE(top, nullptr);
+        const auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(top));
+        ASSERT_TRUE(item && item->EffectivePayload());
+        EXPECT_EQ(dyvex::PathToNative(item->EffectivePayload()->name), "f1040.txt") << "side " << side;
+    }
+}
+
+TEST_F(TwoDirsCommandsTest, PickingFoldersInThePathBoxesStartsTheCompareAsTheOptionSays)
+{
+    WriteFile(a + "/f.txt", "1");
+    struct Case {
+        int typeWhenCompare;
+        int picksBeforeCompare;  // 0: never
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+        GetAppSettings()->GeneralTypeWhenCompare = c.typeWhenCompare;
+        CTwoDirsFrame* frame = dynamic_cast<CTwoDirsFrame*>(Main()->CreateChildFrame(kChildFolderCompare));
+        ASSERT_NE(frame, nullptr);
+        frame->PathBox(0).SetWindowText(dyvex::PathFromNative(a));
+        frame->PathBox(1).SetWindowText(dyvex::PathFromNative(b));
+        CStringArray picked;
+        picked.Add(dyvex::PathFromNative(a));
+        int compared = 0;
+        for (int pick = 1; pick <= 2 && compared == 0; ++pick) {
+            frame->SendMessage(GetComboBoxAfterSelectedMessage(), reinterpret_cast<WPARAM>(&picked),
+                               reinterpret_cast<LPARAM>(frame->PathBox(0).m_hWnd));
+            if (!frame->GetSidePath(0).IsEmpty())
+                compared = pick;
+        }
+        EXPECT_EQ(compared, c.picksBeforeCompare) << "option " << c.typeWhenCompare;
+        ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+        frame->DestroyWindow();
+        UiTestHarness::Get().Pump();
+    }
+}
+
+} // namespace
