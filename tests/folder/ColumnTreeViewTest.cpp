@@ -43,14 +43,6 @@ TEST(ColumnWidths, StateColoursByState)
 
 class ColumnTreeViewTest : public TwoDirsFrameTest {
 protected:
-    CTwoDirsFrame* OpenDecided()
-    {
-        CTwoDirsFrame* frame = Open();
-        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
-            return nullptr;
-        UiTestHarness::Get().Pump();
-        return frame;
-    }
     static CString HeaderText(CColumnTreeView& view, int column)
     {
         wchar_t text[64] = {};
@@ -70,17 +62,6 @@ protected:
         nm.iItem = column;
         view.SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
         UiTestHarness::Get().Pump();  // the sort is posted
-    }
-    HTREEITEM RowNamed(CMultiSelTree& tree, HTREEITEM parent, const char* name)
-    {
-        for (HTREEITEM row = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); row;
-             row = tree.GetNextSiblingItem(row)) {
-            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
-            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
-            if (info && dyvex::PathToNative(info->name) == name)
-                return row;
-        }
-        return nullptr;
     }
 };
 

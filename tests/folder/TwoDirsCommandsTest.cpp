@@ -11,14 +11,6 @@ namespace {
 
 class TwoDirsCommandsTest : public TwoDirsFrameTest {
 protected:
-    CTwoDirsFrame* OpenDecided()
-    {
-        CTwoDirsFrame* frame = Open();
-        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
-            return nullptr;
-        UiTestHarness::Get().Pump();
-        return frame;
-    }
     struct TState {
         bool enabled;
         int check;
@@ -46,13 +38,7 @@ protected:
     }
     static HTREEITEM RowNamed(CMultiSelTree& tree, const char* name)
     {
-        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextVisibleItem(row)) {
-            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
-            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
-            if (info && dyvex::PathToNative(info->name) == name)
-                return row;
-        }
-        return nullptr;
+        return TwoDirsFrameTest::RowNamed(tree, nullptr, name, true);
     }
     static void Select(CTwoDirsFrame* frame, int side, std::initializer_list<HTREEITEM> rows)
     {
@@ -376,6 +362,137 @@ TEST_F(TwoDirsCommandsTest, ASavedSideDecidesItsPairAgainAndItsFolders)
     EXPECT_EQ(file->state, kEntityStateSame);
     EXPECT_EQ(sub->state, kEntityStateSame) << "the folder is same again";
     EXPECT_EQ(sub->counterpart->state, kEntityStateSame);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, TheStatusBarShowsProgressWhileTheFoldersAreCompared)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 1;
+    for (int folder = 0; folder < 20; ++folder)
+        WriteFile(a + "/d" + std::to_string(folder) + "/f.txt", "x");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->Compare().IsBusy());
+    EXPECT_TRUE(Main()->IsProgressVisible()) << "three steps per top-level pair";
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(Main()->IsProgressVisible()) << "hidden once every pair is decided";
+}
+
+TEST_F(TwoDirsCommandsTest, TheUpButtonsCompareTheParentFolders)
+{
+    WriteFile(a + "/in/x.txt", "1");
+    WriteFile(b + "/in/x.txt", "1");
+    WriteFile(a + "/top.txt", "1");
+    const std::string inner[2] = {a + "/in", b + "/in"};
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(dyvex::PathFromNative(inner[0]), dyvex::PathFromNative(inner[1]),
+                                          kCompareNone, nullptr, FALSE, 0, 0));
+    auto* frame = dynamic_cast<CTwoDirsFrame*>(Main()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(0)), inner[0]);
+    frame->SendMessage(WM_COMMAND, CTwoDirsFrame::kIdBothUp, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(frame->TabTitle(), L"a<-->b");
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(0)), a);
+    // Only the right one up again: b's parent against a.
+    frame->SendMessage(WM_COMMAND, CTwoDirsFrame::kIdRightUp, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(1)), base);
+    EXPECT_EQ(dyvex::PathToNative(frame->GetSidePath(0)), a);
+}
+
+TEST_F(TwoDirsCommandsTest, CopyAndPasteCarryFilesIntoTheOtherRoot)
+{
+    WriteFile(a + "/carried.txt", "c");
+    WriteFile(a + "/d/in.txt", "1");
+    WriteFile(b + "/d/in.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "carried.txt")});
+    ASSERT_TRUE(Run(frame, ID_EDIT_COPY));
+    Focus(frame, 1);
+    frame->Tree(1).SelectAll(FALSE);
+    ASSERT_TRUE(Run(frame, ID_EDIT_PASTE));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/carried.txt"), "c");
+    EXPECT_EQ(ReadFile(a + "/carried.txt"), "c") << "copied, not moved";
+    // Paste Into the folder of the selected entry.
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "carried.txt")});
+    ASSERT_TRUE(Run(frame, ID_EDIT_CUT));
+    EXPECT_TRUE(frame->Compare().left.roots.GetTail()->flags & 0x1) << "the cut entry is marked";
+    Focus(frame, 1);
+    HTREEITEM folder = RowNamed(frame->Tree(1), "d");
+    ASSERT_NE(folder, nullptr);
+    Select(frame, 1, {folder});
+    ASSERT_TRUE(Run(frame, ID_EDIT_PASTE_INTO));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(ReadFile(b + "/d/carried.txt"), "c");
+    EXPECT_FALSE(PathExists(a + "/carried.txt")) << "a cut entry is moved";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, TheSharedScrollBarMovesBothTrees)
+{
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "/f" + std::to_string(1000 + i) + ".txt";
+        WriteFile(a + name, "1");
+        WriteFile(b + name, i % 3 ? "1" : "2");
+    }
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CScrollBar& bar = frame->SharedScrollBar();
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(bar.GetScrollInfo(&info, SIF_ALL));
+    EXPECT_GE(info.nMax, 119) << "the bar spans the rows of the trees";
+    bar.SetScrollPos(40);
+    frame->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    UiTestHarness::Get().Pump();
+    for (int side = 0; side < 2; ++side) {
+        CMultiSelTree& tree = frame->Tree(side);
+        HTREEITEM top = tree.GetFirstVisibleItem();
+        ASSERT_NE(top, nullptr);
+        const auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(top));
+        ASSERT_TRUE(item && item->EffectivePayload());
+        EXPECT_EQ(dyvex::PathToNative(item->EffectivePayload()->name), "f1040.txt") << "side " << side;
+    }
+}
+
+TEST_F(TwoDirsCommandsTest, PickingFoldersInThePathBoxesStartsTheCompareAsTheOptionSays)
+{
+    WriteFile(a + "/f.txt", "1");
+    struct Case {
+        int typeWhenCompare;
+        int picksBeforeCompare;  // 0: never
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+        GetAppSettings()->GeneralTypeWhenCompare = c.typeWhenCompare;
+        CTwoDirsFrame* frame = dynamic_cast<CTwoDirsFrame*>(Main()->CreateChildFrame(kChildFolderCompare));
+        ASSERT_NE(frame, nullptr);
+        frame->PathBox(0).SetWindowText(dyvex::PathFromNative(a));
+        frame->PathBox(1).SetWindowText(dyvex::PathFromNative(b));
+        CStringArray picked;
+        picked.Add(dyvex::PathFromNative(a));
+        int compared = 0;
+        for (int pick = 1; pick <= 2 && compared == 0; ++pick) {
+            frame->SendMessage(GetComboBoxAfterSelectedMessage(), reinterpret_cast<WPARAM>(&picked),
+                               reinterpret_cast<LPARAM>(frame->PathBox(0).m_hWnd));
+            if (!frame->GetSidePath(0).IsEmpty())
+                compared = pick;
+        }
+        EXPECT_EQ(compared, c.picksBeforeCompare) << "option " << c.typeWhenCompare;
+        ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+        frame->DestroyWindow();
+        UiTestHarness::Get().Pump();
+    }
 }
 
 } // namespace

@@ -65,6 +65,11 @@ protected:
         app->SetWindowsAreSeen(true);
         app->SetArguments({CString(L"Dyvex")});
         ASSERT_TRUE(app->InitInstance());
+        // The end of a pass sorts by the stored column: by default the time, which
+        // files written within a test may or may not share. The tests see the default
+        // order (folders first, then by name) unless they choose one.
+        GetAppSettings()->FolderSortColumn = 0;
+        GetAppSettings()->FolderSortedType = 0;
         UiTestHarness::Get().Pump();
     }
 
@@ -114,6 +119,30 @@ protected:
             out.push_back(item && item->payload ? dyvex::PathToNative(item->payload->name) : std::string("-"));
         }
         return out;
+    }
+
+    // Opened, read and decided.
+    CTwoDirsFrame* OpenDecided()
+    {
+        CTwoDirsFrame* frame = Open();
+        if (frame == nullptr || !PumpUntil([&] { return !frame->Compare().IsBusy(); }))
+            return nullptr;
+        UiTestHarness::Get().Pump();
+        return frame;
+    }
+
+    // The row of the entry with the name among the children of parent (the top level
+    // for null), or, with anywhere, among every row shown.
+    static HTREEITEM RowNamed(CMultiSelTree& tree, HTREEITEM parent, const char* name, bool anywhere = false)
+    {
+        HTREEITEM row = anywhere ? tree.GetRootItem() : parent ? tree.GetChildItem(parent) : tree.GetRootItem();
+        for (; row; row = anywhere ? tree.GetNextVisibleItem(row) : tree.GetNextSiblingItem(row)) {
+            auto* item = reinterpret_cast<CEntityItem*>(tree.GetItemData(row));
+            const TFileItemInfo* info = item ? item->EffectivePayload() : nullptr;
+            if (info && dyvex::PathToNative(info->name) == name)
+                return row;
+        }
+        return nullptr;
     }
 
     std::string base, a, b;
