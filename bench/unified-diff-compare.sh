@@ -4,7 +4,7 @@
 # of context lines (8, the default of GeneralAmountSameLines), and checks that GNU patch
 # rebuilds the right file from our diff.
 #   bench/unified-diff-compare.sh [binary folder, default build/release/bin]
-# Build first: cmake --preset release && cmake --build build/release --target report_bench
+# Build first: cmake --preset release && cmake --build build/release --target report_bench Dyvex
 set -euo pipefail
 
 bin=${1:-build/release/bin}
@@ -21,3 +21,18 @@ echo "GNU patch rebuilds the right file from the diff"
 # diff exits 1 when the files differ; the shell makes that 0 so that only failures show.
 farm-bench -n 9 --vs "sh -c 'diff -U8 -- $work/report.1 $work/report.2 >$work/gnu.diff; test \$? -le 1'" -- \
     "$bin/report_bench" "$work/report.1" "$work/report.2" "$work/ours.diff"
+
+# The program itself in its unattended run, when the folder has it: start-up, the
+# compare window's document and the report writer, without a display.
+if [[ -x $bin/Dyvex ]]; then
+    export QT_QPA_PLATFORM=offscreen
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+    "$bin/Dyvex" -automation -output_unified_diff -unified_diff_file "$work/dyvex.diff" "$work/report.1" "$work/report.2"
+    cp -- "$work/report.1" "$work/patched"
+    patch --batch --silent "$work/patched" -i "$work/dyvex.diff"
+    cmp -- "$work/patched" "$work/report.2"
+    echo "GNU patch rebuilds the right file from the unattended run's diff"
+    farm-bench -n 9 --vs "sh -c 'diff -U8 -- $work/report.1 $work/report.2 >$work/gnu.diff; test \$? -le 1'" -- \
+        "$bin/Dyvex" -automation -output_unified_diff -unified_diff_file "$work/dyvex.diff" "$work/report.1" \
+        "$work/report.2"
+fi

@@ -409,12 +409,13 @@ private:
     // then right; -1 unknown): two lines of one class need no text comparison.
     void DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
                        int rightEnd, TDiffItemVector& rows, const std::vector<int>* sameText = nullptr);
-    // The identical rows DiffHashRange would give, without keeping the rows.
-    size_t CountIdenticalOfHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd,
-                                     int rightStart, int rightEnd, const std::vector<int>* sameText);
-    // Either of the two: rows null counts.
+    // The rows DiffHashRange would give, as plain rows; the number of identical ones.
+    size_t DiffHashRangePlain(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
+                              int rightEnd, TPlainRowVector& plain, const std::vector<int>* sameText);
+    // Either of the two: with rows null, the plain rows.
     size_t RunHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
-                        int rightEnd, TDiffItemVector* rows, const std::vector<int>* sameText);
+                        int rightEnd, TDiffItemVector* rows, TPlainRowVector* plain,
+                        const std::vector<int>* sameText);
 
     struct TClaimedRange {
         ILineSource* pSource;

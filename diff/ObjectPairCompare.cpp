@@ -126,9 +126,9 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
     const int k2 = m_pRightObject->GetLineCount();
     if (m_Language == 0) {
         // Text: whichever of the exact and the normalised diff keeps more lines identical.
-        // The normalised rows are only counted, and made again in the rare case they win,
-        // so that a large pair never holds two lists of rows. Room for a row per line of
-        // the longer side and some changes spares the list the growth by doubling.
+        // The normalised rows are kept as plain rows, a sixth of the size, so that a large
+        // pair never holds two full lists of rows. Room for a row per line of the longer
+        // side and some changes spares the list the growth by doubling.
         const size_t expected = static_cast<size_t>(std::max(k1, k2)) + static_cast<size_t>(std::min(k1, k2)) / 8;
         m_Rows.reserve(expected);
         DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
@@ -141,9 +141,11 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
         const std::vector<int>* known = bSameText ? sameText : nullptr;
         const size_t exactIdentical = static_cast<size_t>(std::count_if(
             m_Rows.begin(), m_Rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
-        if (CountIdenticalOfHashRange(diff, false, 0, k1, 0, k2, known) > exactIdentical) {
+        TPlainRowVector normalised;
+        if (DiffHashRangePlain(diff, false, 0, k1, 0, k2, normalised, known) > exactIdentical) {
             m_Rows.clear();
-            DiffHashRange(diff, false, 0, k1, 0, k2, m_Rows, known);
+            for (const TPlainRow& row : normalised)
+                m_Rows.emplace_back(row.left, row.right, row.kind);
             return;
         }
         // The exact diff's identical rows come from runs of lines whose hashes are equal

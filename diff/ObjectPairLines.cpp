@@ -186,17 +186,19 @@ private:
 void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
                                 int rightEnd, TDiffItemVector& rows, const std::vector<int>* sameText)
 {
-    RunHashRange(diff, bExact, leftStart, leftEnd, rightStart, rightEnd, &rows, sameText);
+    RunHashRange(diff, bExact, leftStart, leftEnd, rightStart, rightEnd, &rows, nullptr, sameText);
 }
 
-size_t CObjectPair::CountIdenticalOfHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd,
-                                              int rightStart, int rightEnd, const std::vector<int>* sameText)
+size_t CObjectPair::DiffHashRangePlain(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd,
+                                       int rightStart, int rightEnd, TPlainRowVector& plain,
+                                       const std::vector<int>* sameText)
 {
-    return RunHashRange(diff, bExact, leftStart, leftEnd, rightStart, rightEnd, nullptr, sameText);
+    return RunHashRange(diff, bExact, leftStart, leftEnd, rightStart, rightEnd, nullptr, &plain, sameText);
 }
 
 size_t CObjectPair::RunHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
-                                 int rightEnd, TDiffItemVector* rows, const std::vector<int>* sameText)
+                                 int rightEnd, TDiffItemVector* rows, TPlainRowVector* plain,
+                                 const std::vector<int>* sameText)
 {
     if (leftStart >= leftEnd && rightStart >= rightEnd)
         return 0;
@@ -213,7 +215,8 @@ size_t CObjectPair::RunHashRange(TSequenceDiffHashes& diff, bool bExact, int lef
     if (rows)
         diff.DiffInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, *rows);
     else
-        identical = diff.CountIdenticalInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart);
+        identical =
+            diff.DiffInWindowsPlain(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, *plain);
     diff.SetKnownClasses(nullptr);
     diff.SetEqualElementCheck(nullptr);
     return identical;

@@ -321,18 +321,20 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
 }
 
 template <class T>
-size_t TSequenceDiff<T>::CountIdenticalInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2,
-                                                 int start2)
+size_t TSequenceDiff<T>::DiffInWindowsPlain(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                                            TPlainRowVector& plain)
 {
     size_t identical = 0;
-    auto count = [&identical](TDiffItemVector& rows) {
-        for (const TDiffItem& row : rows)
+    auto settle = [&](TDiffItemVector& rows) {
+        for (const TDiffItem& row : rows) {
+            plain.push_back({row.left, row.right, row.kind});
             identical += row.kind == DIFF_IDENTICAL;
+        }
         rows.clear();
     };
     TDiffItemVector rows;
-    DiffWindows(seq1, end1, start1, seq2, end2, start2, rows, count);
-    count(rows);
+    DiffWindows(seq1, end1, start1, seq2, end2, start2, rows, settle);
+    settle(rows);
     return identical;
 }
 

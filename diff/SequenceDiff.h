@@ -18,6 +18,14 @@
 
 class CBaseMatchEngine;
 
+// A row as the sequence diff makes it: two lines and a kind, nothing more.
+struct TPlainRow {
+    int left;
+    int right;
+    TDiffItemKind kind;
+};
+typedef std::vector<TPlainRow> TPlainRowVector;
+
 typedef UINT TSequenceDiffOptions;
 const TSequenceDiffOptions SEQDIFF_PREFER_CORNER_RUN = 0x1;
 // A run of at most 4 elements whose values are all at most 100 (empty and blank lines)
@@ -176,9 +184,10 @@ public:
     // Appends the rows of [start1, end1) against [start2, end2) to the vector.
     void DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
                        TDiffItemVector& rows);
-    // The identical rows DiffInWindows would append, counted without keeping more rows
-    // than one window holds.
-    size_t CountIdenticalInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2);
+    // The rows DiffInWindows would append, as plain rows (they carry nothing else), with
+    // no more full rows held than one window makes; returns the number of identical rows.
+    size_t DiffInWindowsPlain(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
+                              TPlainRowVector& rows);
     // After a DiffInWindows that went through windows: the classes it told the elements
     // apart by, one per element from each start (equal values that the check found
     // equal share a class; -1 for a side-1 element without a side-2 equal). False, and

@@ -402,9 +402,9 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
     }
 }
 
-// Counting the identical rows window by window gives the count of the rows the diff
-// makes, windows taken back and diffed again included.
-TEST(SequenceDiffTest, CountOfIdenticalRowsIsTheDiffs)
+// The plain rows, taken window by window, are the rows the diff makes, windows taken
+// back and diffed again included, and the count of identical ones is theirs.
+TEST(SequenceDiffTest, PlainRowsAreTheDiffsRows)
 {
     std::mt19937 rng(913);
     const int windows[] = {0, 3, 8, 40};
@@ -420,11 +420,16 @@ TEST(SequenceDiffTest, CountOfIdenticalRowsIsTheDiffs)
         diff.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0, rows);
         const auto identical = static_cast<size_t>(
             std::count_if(rows.begin(), rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
-        TSequenceDiff<std::uint32_t> counter(opts, false, 0, window);
-        EXPECT_EQ(counter.CountIdenticalInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(),
-                                                  static_cast<int>(b.size()), 0),
+        TSequenceDiff<std::uint32_t> plainDiff(opts, false, 0, window);
+        TPlainRowVector plain;
+        EXPECT_EQ(plainDiff.DiffInWindowsPlain(a.data(), static_cast<int>(a.size()), 0, b.data(),
+                                               static_cast<int>(b.size()), 0, plain),
                   identical)
             << "iteration " << iteration;
+        TDiffItemVector rebuilt;
+        for (const TPlainRow& row : plain)
+            rebuilt.emplace_back(row.left, row.right, row.kind);
+        ASSERT_EQ(RowsText(rebuilt), RowsText(rows)) << "iteration " << iteration;
     }
 }
 
