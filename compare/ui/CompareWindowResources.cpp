@@ -78,6 +78,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
                   {
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
+                      MenuCommand(L"Section...", ID_GO_SECTION),
                   }),
         MenuPopup(L"&Tools",
                   {

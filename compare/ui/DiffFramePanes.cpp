@@ -47,10 +47,15 @@ void CDiffFrame::LetGoOfDiffmarkPane(CBaseMergeDoc* doc)
 
 void CDiffFrame::ResetPanes(bool) { LetGoOfDiffmarkPane(nullptr); }
 
-void CDiffFrame::DetachFunctionView(CBaseMergeDoc* doc) { LetGoOfDiffmarkPane(doc); }
+void CDiffFrame::DetachFunctionView(CBaseMergeDoc* doc)
+{
+    LetGoOfDiffmarkPane(doc);
+    LetGoOfFunctionView(doc);
+}
 
 void CDiffFrame::ActivateDocument(CBaseMergeDoc* doc)
 {
+    ShowDocInFunctionView(doc);
     CDiffmarkView* pane = HostedDiffmarkPane();
     if (!pane || !doc)
         return;
@@ -79,8 +84,11 @@ void CDiffFrame::RefreshDiffmarkPane()
 void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-    if (!bActivate || !m_pDoc)
+    if (!bActivate || !m_pDoc) {
+        LetGoOfFunctionView(m_pDoc);
         return;
+    }
+    ShowInFunctionView();
     // The pane is refilled only when it showed another document, so its marks of new
     // rows survive a switch away and back.
     CDiffmarkView* pane = HostedDiffmarkPane();
