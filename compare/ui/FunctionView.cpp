@@ -36,6 +36,11 @@ const dyvex::ToolbarRegistration kFunctionViewToolbar(
                            {ID_FUNCTION_COPY_TO_LEFT, ID_FUNCTION_COPY_TO_RIGHT, ID_SEPARATOR, ID_FUNCTION_REGEX,
                             ID_FUNCTION_ONLY_SHOW_NAME, ID_FUNCTION_SORT_ALPHABETIC, ID_SEPARATOR, ID_FUNCTION_REGEX,
                             ID_SEPARATOR, ID_FUNCTION_HORIZONTAL_LAYOUT}});
+// Images only: the filter commands, which the filter button shows in its place.
+const dyvex::ToolbarRegistration kFunctionFilterImages(
+    IDR_FILTER_POPUP, dyvex::ToolbarResource{16, 15,
+                                             {ID_FUNCTION_LIST_ALL, ID_FUNCTION_LIST_SAME, ID_FUNCTION_LIST_DIFFERENT,
+                                              ID_FUNCTION_LIST_ISOLATED, ID_FUNCTION_LIST_DIFFERENT_NO_ISOLATED}});
 
 CAppSettings* Settings() { return GetAppSettings(); }
 
@@ -200,6 +205,7 @@ int CFunctionView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_toolbar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, kIdFunctionToolBar) ||
         !m_toolbar.LoadToolBar(IDR_FUNCTION_VIEW_TOOLBAR, 0, 0, TRUE))
         return -1;
+    CMFCToolBar::AddToolBarForImageCollection(IDR_FILTER_POPUP);
     m_toolbar.SetOwner(this);
     m_toolbar.SetRouteCommandsViaFrame(FALSE);
     // The first find-command slot becomes the filter menu, the second the find box.

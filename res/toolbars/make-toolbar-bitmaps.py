@@ -58,6 +58,9 @@ def arrow(im, direction, c):
 def floppy(im, c):
     im.rect(1, 1, 14, 13, c, K); im.rect(4, 1, 11, 5, WH); im.rect(9, 2, 10, 4, c); im.rect(4, 8, 11, 13, LB)
 
+def arrow_down_small(im):
+    im.rect(10, 2, 11, 10, DG); im.tri([(10.5, 14), (7, 10), (14, 10)], DG)
+
 def icon(name):
     im = Img()
     if name == 'start':
@@ -108,6 +111,26 @@ def icon(name):
         page(im, 2, 0, 13, 14, [DG]); im.disc(11, 11, 3.5, YE)
     elif name == 'feedback':
         im.rect(0, 3, 15, 12, WH, DG); im.line(0, 3, 7, 8, DG); im.line(15, 3, 8, 8, DG)
+    elif name == 'showname':
+        im.rect(0, 3, 15, 11, WH, DG); im.line(2, 9, 4, 5, BL); im.line(4, 5, 6, 9, BL); im.line(3, 7, 5, 7, BL)
+        im.rect(8, 5, 13, 5, DG); im.rect(8, 7, 11, 7, DG); im.rect(8, 9, 12, 9, DG)
+    elif name == 'sort':
+        im.line(2, 2, 4, 2, BL); im.line(2, 2, 2, 6, BL); im.line(4, 2, 4, 6, BL); im.line(2, 4, 4, 4, BL)
+        im.line(2, 9, 4, 9, RD); im.line(4, 9, 2, 13, RD); im.line(2, 13, 4, 13, RD); arrow_down_small(im)
+    elif name == 'layout':
+        im.rect(0, 1, 15, 6, WH, DG); im.rect(0, 8, 15, 13, WH, DG); im.rect(2, 3, 9, 3, BL); im.rect(2, 10, 9, 10, GR)
+    elif name == 'listall':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, BL); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'listsame':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, DG); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'listdiff':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, RD); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'listiso':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, GR); im.rect(5, y + 1, 14, y + 1, DG)
     else:
         raise SystemExit('unknown ' + name)
     return im
@@ -135,3 +158,5 @@ strip(['saveleft', 'saveright', 'prevdiff', 'nextdiff', 'copyleft', 'copyright',
 strip(['prevconflict', 'nextconflict', 'fromtheir', 'frommine', 'mode'], os.path.join(out, 'ThreeWay.bmp'))
 strip(['refresh', 'expand', 'collapse', 'filter', 'filterbox'], os.path.join(out, 'FolderCompare.bmp'))
 strip(['sample', 'feedback'], os.path.join(out, 'Images.bmp'))
+strip(['copyleft', 'copyright', 'filter', 'showname', 'sort', 'filterbox', 'layout'], os.path.join(out, 'FunctionView.bmp'))
+strip(['listall', 'listsame', 'listdiff', 'listiso', 'listdiff'], os.path.join(out, 'FunctionFilter.bmp'))
