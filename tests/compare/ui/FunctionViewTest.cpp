@@ -422,6 +422,86 @@ TEST_F(FunctionViewTest, FindingAPatternSelectsTheSectionInTheTreeThatHasIt)
     EXPECT_FALSE(Pane()->FindByPattern(L"nowhere"));
 }
 
+TEST_F(FunctionViewTest, ADiffmarkIsSetOnASectionOnce)
+{
+    CDiffFrame* frame = OpenTab();
+    ASSERT_NE(frame, nullptr);
+    Select(true, "changed");
+    Command(ID_MERGE_DIFFMARK);
+    EXPECT_EQ(frame->GetMergeDoc()->GetDiffmarkMap().size(), 1u);
+    Command(ID_MERGE_DIFFMARK);
+    EXPECT_EQ(frame->GetMergeDoc()->GetDiffmarkMap().size(), 1u);
+}
+
+TEST_F(FunctionViewTest, AlignToThenAPickInTheOtherTreeAlignsTheTwoSections)
+{
+    CDiffFrame* frame = OpenTab();
+    ASSERT_NE(frame, nullptr);
+    CCodeMergeDoc* doc = frame->GetMergeDoc();
+    auto rowOfLine = [](CCodeTextBuffer* buffer, int line) {
+        for (int r = 0; r < buffer->GetScreenLineCount(); ++r)
+            if (buffer->ScreenLineToTextLine(r) == line)
+                return r;
+        return -1;
+    };
+    // leftOnly starts on left line 8, rightOnly on right line 8: two rows apart.
+    ASSERT_NE(rowOfLine(doc->GetLeftBuffer(), 8), rowOfLine(doc->GetRightBuffer(), 8));
+    Select(true, "leftOnly");
+    Command(ID_FUNCTION_ALIGN_TO);
+    ASSERT_TRUE(Pane()->IsAligning());
+    // The pick in the right tree keeps the left tree's selection.
+    CMultiTreeEx* right = Pane()->GetRightTree();
+    Pane()->GetLeftTree()->Deactivate(FALSE);
+    right->Activate(FALSE);
+    right->SelectItem(Row(false, "rightOnly"));
+    Pane()->GetRightTreeView()->SetFocus();
+    ASSERT_NE(Pane()->GetLeftTree()->GetSingleSelectedItem(), nullptr);
+    Pane()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ui().Pump();
+    EXPECT_FALSE(Pane()->IsAligning());
+    EXPECT_TRUE(m_questions.asked.empty());
+    EXPECT_EQ(rowOfLine(doc->GetLeftBuffer(), 8), rowOfLine(doc->GetRightBuffer(), 8));
+}
+
+TEST_F(FunctionViewTest, AnAlignPickWithoutASectionOnEachSideSaysSoAndEnds)
+{
+    ASSERT_NE(OpenTab(), nullptr);
+    Select(true, "leftOnly");
+    Command(ID_FUNCTION_ALIGN_TO);
+    Pane()->GetLeftTreeView()->SetFocus();
+    Pane()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ui().Pump();
+    EXPECT_FALSE(Pane()->IsAligning());
+    ASSERT_EQ(m_questions.asked.size(), 1u);
+    EXPECT_EQ(m_questions.asked[0], "Should select two items from different side to do alignment.");
+}
+
+TEST_F(FunctionViewTest, TheLayoutTogglesAndSwappedSidesKeepTheLeftTreeOnTheLeft)
+{
+    ASSERT_NE(OpenTab(), nullptr);
+    auto leftX = [](CWnd* view) {
+        CRect rect;
+        view->GetWindowRect(&rect);
+        return rect.left;
+    };
+    auto topY = [](CWnd* view) {
+        CRect rect;
+        view->GetWindowRect(&rect);
+        return rect.top;
+    };
+    Command(ID_FUNCTION_HORIZONTAL_LAYOUT);
+    EXPECT_EQ(GetAppSettings()->GeneralFuncViewLayoutMode, 1);
+    EXPECT_LT(topY(Pane()->GetLeftTreeView()), topY(Pane()->GetRightTreeView()));
+    Command(ID_FUNCTION_HORIZONTAL_LAYOUT);
+    EXPECT_EQ(GetAppSettings()->GeneralFuncViewLayoutMode, 0);
+    EXPECT_LT(leftX(Pane()->GetLeftTreeView()), leftX(Pane()->GetRightTreeView()));
+    CMultiTreeExView* before = Pane()->GetLeftTreeView();
+    Pane()->SwapSides();
+    ui().Pump();
+    EXPECT_NE(Pane()->GetLeftTreeView(), before);
+    EXPECT_LT(leftX(Pane()->GetLeftTreeView()), leftX(Pane()->GetRightTreeView()));
+}
+
 TEST(FindBoxKeys, DeleteAndBackspaceEditTheTextAroundTheCaret)
 {
     struct Case {
