@@ -48,18 +48,16 @@ CString ShortName(const CCodeObject* object)
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CGoToSymbolDlg, CDialogTransparent)
+BEGIN_MESSAGE_MAP(CGoToSymbolDlg, CStatusLineDialog)
     ON_BN_CLICKED(CGoToSymbolDlg::kLeftRadio, &CGoToSymbolDlg::OnLeft)
     ON_BN_CLICKED(CGoToSymbolDlg::kRightRadio, &CGoToSymbolDlg::OnRight)
     ON_BN_CLICKED(CGoToSymbolDlg::kAutoGoCheck, &CGoToSymbolDlg::OnAutoGo)
     ON_BN_CLICKED(CGoToSymbolDlg::kRegexCheck, &CGoToSymbolDlg::OnUseRegex)
     ON_CBN_SELCHANGE(CGoToSymbolDlg::kSectionList, &CGoToSymbolDlg::OnSelChange)
-    ON_WM_TIMER()
-    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CGoToSymbolDlg::CGoToSymbolDlg(CObjectPair* root, int side, int mode, const CCodeObject* current, CWnd* parent)
-    : CDialogTransparent(static_cast<UINT>(0), parent),
+    : CStatusLineDialog(static_cast<UINT>(0), parent),
       m_nMode(mode == kModeCompare ? kModeCompare : kModeGoTo),
       m_pRoot(root),
       m_nSide(side == 1 ? 1 : 0),
@@ -74,7 +72,7 @@ CGoToSymbolDlg::~CGoToSymbolDlg() = default;
 
 void CGoToSymbolDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CDialogTransparent::DoDataExchange(pDX);
+    CStatusLineDialog::DoDataExchange(pDX);
     DDX_Text(pDX, kListLabel, m_strLabel);
 }
 
@@ -90,7 +88,7 @@ void CGoToSymbolDlg::FillMaps()
 
 BOOL CGoToSymbolDlg::OnInitDialog()
 {
-    CDialogTransparent::OnInitDialog();
+    CStatusLineDialog::OnInitDialog();
     CAppSettings* s = Options();
     m_bRegex = s && s->UseRegEx;
     if (m_nMode == kModeCompare) {
@@ -141,8 +139,7 @@ void CGoToSymbolDlg::Refresh()
     CheckDlgButton(kAutoGoCheck, !s || s->GeneralIsAutoGoAfterSelectedSymbol ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kRegexCheck, m_bRegex ? BST_CHECKED : BST_UNCHECKED);
     FillList(true);
-    SetDlgItemText(kStatusLine, L"");
-    KillTimer(kStatusTimer);
+    ClearStatus();
     UpdateData(FALSE);
     if (!m_pList || !m_pList->GetSafeHwnd())
         return;
@@ -158,11 +155,9 @@ void CGoToSymbolDlg::Refresh()
     m_pList->SetFocus();
 }
 
-void CGoToSymbolDlg::ShowStatus(LPCWSTR text)
+void CGoToSymbolDlg::Refuse(LPCWSTR text)
 {
-    SetDlgItemText(kStatusLine, text);
-    SetTimer(kStatusTimer, kStatusMs, nullptr);
-    UpdateData(FALSE);
+    ShowStatus(text);
     if (m_pList)
         m_pList->SetFocus();
 }
@@ -238,11 +233,11 @@ void CGoToSymbolDlg::OnOK()
     if (CAppSettings* s = Options())
         s->UseRegEx = m_bRegex ? 1 : 0;
     if (m_nSide == 0 && m_leftMap.empty()) {
-        ShowStatus(L"No section definition at the left side");
+        Refuse(L"No section definition at the left side");
         return;
     }
     if (m_nSide == 1 && m_rightMap.empty()) {
-        ShowStatus(L"No section definition at the right side");
+        Refuse(L"No section definition at the right side");
         return;
     }
     if (!m_pList)
@@ -255,25 +250,9 @@ void CGoToSymbolDlg::OnOK()
     }
     auto* chosen = index >= 0 ? reinterpret_cast<CCodeDomain*>(m_pList->GetItemData(index)) : nullptr;
     if (!chosen) {
-        ShowStatus(kNotFound);
+        Refuse(kNotFound);
         return;
     }
     m_pChosen = chosen;
-    CDialogTransparent::OnOK();
-}
-
-void CGoToSymbolDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent != kStatusTimer)
-        return;
-    KillTimer(kStatusTimer);
-    SetDlgItemText(kStatusLine, L"");
-    UpdateData(FALSE);
-}
-
-HBRUSH CGoToSymbolDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
-{
-    if (pDC && pWnd && pWnd->GetDlgCtrlID() == kStatusLine)
-        pDC->SetBkColor(RGB(255, 255, 0));
-    return reinterpret_cast<HBRUSH>(Default());
+    CStatusLineDialog::OnOK();
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "controls/AutoFilterComboBox.h"
-#include "controls/DialogTransparent.h"
+#include "compare/ui/DlgGoToLine.h"
 #include "parse/CodeObject.h"
 #include "platform/base/MessageMap.h"
 #include "platform/ui/gdi/GdiObjects.h"
@@ -17,7 +17,7 @@
 class CCodeDomain;
 class CObjectPair;
 
-class CGoToSymbolDlg : public CDialogTransparent {
+class CGoToSymbolDlg : public CStatusLineDialog {
 public:
     enum : int {
         IDD = 376,
@@ -25,11 +25,8 @@ public:
         kRightRadio = 1026,
         kListLabel = 1035,
         kSectionList = 1036,
-        kStatusLine = 1038,
         kAutoGoCheck = 1230,
         kRegexCheck = 1260,
-        kStatusTimer = 1,
-        kStatusMs = 2000,
     };
     enum : int { kModeCompare = 0, kModeGoTo = 1 };
 
@@ -61,14 +58,13 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void Refresh();
-    void ShowStatus(LPCWSTR text);
+    // The refusal in the status line, the focus back in the list.
+    void Refuse(LPCWSTR text);
     void OnLeft();
     void OnRight();
     void OnSelChange();
     void OnAutoGo();
     void OnUseRegex();
-    void OnTimer(UINT_PTR nIDEvent);
-    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:

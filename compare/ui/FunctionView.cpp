@@ -57,6 +57,33 @@ UINT FilterImageCommand(UINT id)
     return id == ID_FUNCTION_LIST_DIFFERENT_NO_ISOLATED ? ID_FUNCTION_LIST_DIFFERENT : id;
 }
 
+// The display bit a command toggles, 0 for another command.
+DWORD DisplayBitOfCommand(UINT id)
+{
+    switch (id) {
+    case ID_FUNCTION_RETURN_TYPE:
+        return 1;
+    case ID_FUNCTION_SHOW_CLASS_NAME:
+        return 2;
+    case ID_FUNCTION_ENTITY_NAME:
+        return 4;
+    case ID_FUNCTION_SHOW_PARAMETERS:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The filter a filter command chooses.
+int FilterOfCommand(UINT id)
+{
+    if (id == ID_FUNCTION_LIST_DIFFERENT_NO_ISOLATED)
+        return 5;
+    if (id >= ID_FUNCTION_LIST_ALL && id <= ID_FUNCTION_LIST_ISOLATED)
+        return static_cast<int>(id - ID_FUNCTION_LIST_ALL) + 1;
+    return 1;
+}
+
 } // namespace
 
 // ---- The find box's keys -----------------------------------------------------------------
@@ -645,6 +672,15 @@ void CFunctionView::SetPickMode(bool on)
 
 // ---- Requests to the compare tab ----------------------------------------------------------
 
+void CFunctionView::SendActivation(CEntityItem* entity)
+{
+    // A placeholder stands for the section on the other side: that one is shown.
+    CEntityItem* real = entity->kind == CEntityItem::kUnset && entity->counterpart ? entity->counterpart : entity;
+    TEntityPair pair;
+    (real->isLeft ? pair.left : pair.right) = real;
+    Send(WM_ENTITY_ACTIVATE, pair, 0);
+}
+
 void CFunctionView::SendForEachSelected(UINT message)
 {
     // The sections are collected first: a request may change the trees.
@@ -874,23 +910,9 @@ void CFunctionView::OnOnlyShowName()
 
 void CFunctionView::OnDisplayBit(UINT id)
 {
-    DWORD bit = 0;
-    switch (id) {
-    case ID_FUNCTION_RETURN_TYPE:
-        bit = 1;
-        break;
-    case ID_FUNCTION_SHOW_CLASS_NAME:
-        bit = 2;
-        break;
-    case ID_FUNCTION_ENTITY_NAME:
-        bit = 4;
-        break;
-    case ID_FUNCTION_SHOW_PARAMETERS:
-        bit = 8;
-        break;
-    default:
+    const DWORD bit = DisplayBitOfCommand(id);
+    if (!bit)
         return;
-    }
     m_displayBits ^= bit;
     if (m_bOnlyShowName) {
         for (CMultiTreeEx* tree : {GetLeftTree(), GetRightTree()})
@@ -916,23 +938,7 @@ void CFunctionView::OnHorizontalLayout()
 
 void CFunctionView::OnFilter(UINT id)
 {
-    int filter = 1;
-    switch (id) {
-    case ID_FUNCTION_LIST_SAME:
-        filter = 2;
-        break;
-    case ID_FUNCTION_LIST_DIFFERENT:
-        filter = 3;
-        break;
-    case ID_FUNCTION_LIST_ISOLATED:
-        filter = 4;
-        break;
-    case ID_FUNCTION_LIST_DIFFERENT_NO_ISOLATED:
-        filter = 5;
-        break;
-    default:
-        break;
-    }
+    const int filter = FilterOfCommand(id);
     if (CAppSettings* s = Settings())
         s->GFVFM = filter;
     RefreshTrees();
@@ -1009,10 +1015,7 @@ void CFunctionView::ActivateFoundItem(CMultiTreeEx* tree, HTREEITEM item, const 
     CEntityItem* entity = EntityOf(tree, item);
     if (!entity)
         return;
-    CEntityItem* real = entity->kind == CEntityItem::kUnset && entity->counterpart ? entity->counterpart : entity;
-    TEntityPair pair;
-    (real->isLeft ? pair.left : pair.right) = real;
-    Send(WM_ENTITY_ACTIVATE, pair, 0);
+    SendActivation(entity);
     OnSelectEntity(reinterpret_cast<WPARAM>(LeftEntityOf(entity)), tree == GetLeftTree() ? 0 : 1);
     if (CComboBox* box = FindBox())
         box->SetFocus();
@@ -1049,13 +1052,8 @@ LRESULT CFunctionView::OnEntityActivate(WPARAM, LPARAM)
     CMultiTreeEx* tree = GetActiveTree();
     if (!tree)
         return 0;
-    CEntityItem* entity = EntityOf(tree, tree->GetFirstSelectedItem());
-    if (!entity)
-        return 0;
-    CEntityItem* real = entity->kind == CEntityItem::kUnset && entity->counterpart ? entity->counterpart : entity;
-    TEntityPair pair;
-    (real->isLeft ? pair.left : pair.right) = real;
-    Send(WM_ENTITY_ACTIVATE, pair, 0);
+    if (CEntityItem* entity = EntityOf(tree, tree->GetFirstSelectedItem()))
+        SendActivation(entity);
     return 0;
 }
 
@@ -1207,25 +1205,14 @@ void CFunctionView::OnUpdateOnlyShowName(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bO
 
 void CFunctionView::OnUpdateDisplayBit(CCmdUI* pCmdUI)
 {
-    const DWORD bit = pCmdUI->m_nID == ID_FUNCTION_RETURN_TYPE       ? 1
-                      : pCmdUI->m_nID == ID_FUNCTION_SHOW_CLASS_NAME ? 2
-                      : pCmdUI->m_nID == ID_FUNCTION_ENTITY_NAME     ? 4
-                                                                     : 8;
-    pCmdUI->SetCheck((m_displayBits & bit) != 0);
+    pCmdUI->SetCheck((m_displayBits & DisplayBitOfCommand(pCmdUI->m_nID)) != 0);
 }
 
 void CFunctionView::OnUpdateSortAlphabetic(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bSortRequested); }
 
 void CFunctionView::OnUpdateHorizontalLayout(CCmdUI* pCmdUI) { pCmdUI->SetCheck(LayoutMode() == 1); }
 
-void CFunctionView::OnUpdateFilter(CCmdUI* pCmdUI)
-{
-    const int filter = FilterOption();
-    const int mine = pCmdUI->m_nID == ID_FUNCTION_LIST_DIFFERENT_NO_ISOLATED
-                         ? 5
-                         : static_cast<int>(pCmdUI->m_nID - ID_FUNCTION_LIST_ALL) + 1;
-    pCmdUI->SetCheck(filter == mine);
-}
+void CFunctionView::OnUpdateFilter(CCmdUI* pCmdUI) { pCmdUI->SetCheck(FilterOption() == FilterOfCommand(pCmdUI->m_nID)); }
 
 void CFunctionView::OnUpdateAutoGoToFirstDiff(CCmdUI* pCmdUI)
 {

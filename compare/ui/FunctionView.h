@@ -155,6 +155,7 @@ private:
     std::vector<CEntityItem*> SelectedEntities(CMultiTreeEx* tree) const;
     LRESULT Send(UINT message, TEntityPair& pair, LPARAM lParam) const;
     void SendForEachSelected(UINT message);
+    void SendActivation(CEntityItem* entity);
     void CompareTwoEntities();
     void ActivateFoundItem(CMultiTreeEx* tree, HTREEITEM item, const CString& pattern);
     void AppendHeaderText(const CMultiTreeEx* tree, HTREEITEM item, CString& text) const;

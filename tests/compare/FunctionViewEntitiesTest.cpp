@@ -6,6 +6,7 @@
 
 #include "compare/CompareDocTestSupport.h"
 #include "compare/FunctionViewEntities.h"
+#include "compare/SectionNameText.h"
 
 namespace {
 
@@ -31,20 +32,7 @@ const char* StateMark(TEntityState state)
     return state == kEntityStateSame ? "=" : state == kEntityStateIsolated ? "<>" : state == kEntityStateDifferent ? "*" : "?";
 }
 
-// The parser joins a declaration's tokens with blanks: runs of blanks are shown as one
-// and the ends trimmed, and a name of blanks only (no section on that side) as "_".
-std::string Name(const CString& text)
-{
-    std::string out;
-    for (char c : Utf8(text)) {
-        if (c == ' ' && (out.empty() || out.back() == ' '))
-            continue;
-        out += c;
-    }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out.empty() && !text.IsEmpty() ? "_" : out;
-}
+std::string Name(const CString& text) { return SectionNameText(text); }
 
 // Each pair of counterparts as "state left | right", indented two blanks per level; a
 // placeholder side (kind unset) is shown in brackets.

@@ -15,6 +15,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/CodeMergeDoc.h"
+#include "compare/SectionNameText.h"
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffFrame.h"
@@ -37,19 +38,7 @@ namespace {
 
 std::string Utf8(const CString& text) { return dyvex::WideToUtf8(text.StdString()); }
 
-// Runs of blanks as one, ends trimmed; a name of blanks only as "_".
-std::string Name(const CString& text)
-{
-    std::string out;
-    for (char c : Utf8(text)) {
-        if (c == ' ' && (out.empty() || out.back() == ' '))
-            continue;
-        out += c;
-    }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out.empty() && !text.IsEmpty() ? "_" : out;
-}
+std::string Name(const CString& text) { return SectionNameText(text); }
 
 // Three functions on each side: one the same, one changed, one on each side only.
 const char* const kLeft = "int same()\n{\n    return 1;\n}\n"
