@@ -6,6 +6,7 @@
 // Header; and the Go to Section dialog's look-up with and without an expression.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -199,6 +200,44 @@ TEST_F(FunctionViewTest, ThePaneListsTheSectionsOfTheActiveTabAndLetsGoOfAClosed
     EXPECT_EQ(Pane()->GetLeftList(), nullptr);
     EXPECT_EQ(LeftRows(), "");
     EXPECT_EQ(RightRows(), "");
+}
+
+TEST_F(FunctionViewTest, ThePaneFollowsTheActiveTab)
+{
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(Write("text_l.txt", "a\n"), Write("text_r.txt", "b\n"), kCompareTextFiles,
+                                          nullptr, FALSE, 0, 0));
+    ui().Pump();
+    CMDIChildWnd* text = Main()->MDIGetActive();
+    CDiffFrame* code = OpenTab();
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(LeftRows(), "");
+    Main()->MDIActivate(text);
+    ui().Pump();
+    EXPECT_EQ(LeftRows(), "");
+    EXPECT_EQ(Pane()->GetMergeDoc(), nullptr);
+    Main()->MDIActivate(code);
+    ui().Pump();
+    EXPECT_EQ(Pane()->GetMergeDoc(), code->GetMergeDoc());
+    EXPECT_EQ(LeftRows(), "same( )\nchanged( )\nleftOnly( )\n_\n");
+}
+
+TEST_F(FunctionViewTest, ASectionTypedIntoOneSideGetsARowAndAPlaceholderOpposite)
+{
+    CDiffFrame* frame = OpenTab();
+    ASSERT_NE(frame, nullptr);
+    CCodeTextBuffer* buffer = frame->GetMergeDoc()->GetRightBuffer();
+    const int last = buffer->GetTextLineCount() - 1;
+    CPoint end;
+    buffer->BeginUndoGroup(1, false);
+    ASSERT_TRUE(buffer->InsertText(CPoint(buffer->GetLineLength(last), last), L"\nint fresh()\n{\n    return 5;\n}",
+                                   end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    buffer->FlushUndoGroup();
+    ui().Pump();
+    const std::string right = RightRows();
+    const std::string left = LeftRows();
+    EXPECT_NE(right.find("fresh( )"), std::string::npos) << right;
+    // Row for row: as many rows on each side.
+    EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), std::count(right.begin(), right.end(), '\n')) << left;
 }
 
 TEST_F(FunctionViewTest, ATextCompareLeavesThePaneEmpty)
@@ -598,6 +637,28 @@ TEST_F(FunctionViewTest, GoToSectionRefusesAnUnknownNameInItsStatusLineAndStaysO
         EXPECT_EQ(Utf8(status).rfind("Don't find the input section name.", 0), 0u);
     });
     EXPECT_EQ(dlg.m_pChosen, nullptr);
+}
+
+TEST_F(FunctionViewTest, GoSectionOpensTheDialogAndShowsThePickedSection)
+{
+    CDiffFrame* frame = OpenTab();
+    ASSERT_NE(frame, nullptr);
+    CCodeMergeDoc* doc = frame->GetMergeDoc();
+    GetAppSettings()->GeneralIsAutoGoAfterSelectedSymbol = 0;
+    dyvex::test::ScriptedResponder responder;
+    responder.OnNextDialog([&](dyvex::DialogRequest& request) {
+        // Left side, sorted by name: changed, leftOnly, same.
+        HWND list = GetDlgItem(request.hwnd, CGoToSymbolDlg::kSectionList);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        SendMessageW(request.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return IsWindow(request.hwnd) ? IDCANCEL : IDOK;
+    });
+    frame->GetLeftView()->SetFocus();
+    frame->SendMessage(WM_COMMAND, ID_GO_SECTION, 0);
+    ui().Pump();
+    // leftOnly starts on line 8 of the left file.
+    const int row = frame->GetLeftView()->GetCursorPos().y;
+    EXPECT_EQ(doc->GetLeftBuffer()->ScreenLineToTextLine(row), 8);
 }
 
 TEST_F(FunctionViewTest, GoToSectionShowsTheChosenSectionInTheView)
