@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/base/FileApi.h"
 #include "platform/base/Utf16.h"
@@ -32,22 +34,44 @@ bool IsOptionName(const CString& name)
     return false;
 }
 
-// "-" always starts an option. "/" starts one only when an option of that name exists:
-// here "/" also starts every absolute path, and "/H" and "/C" are what the plug-ins
-// send.
-bool IsOptionStart(const CString& arg)
+// Which arguments start an option. "-" always does. "/" also starts every absolute
+// path, so it starts an option only while no plain path has been read, when an option
+// of that name exists and when no file or folder has that name: "/H" and "/C" of the
+// plug-ins come first, and "/h" or "/c" after the paths, or an existing "/c", is a path.
+class CArgumentReader {
+public:
+    explicit CArgumentReader(std::function<bool(const CString&)> pathExists) : m_pathExists(std::move(pathExists)) {}
+
+    bool IsOptionStart(const CString& arg) const
+    {
+        if (arg.IsEmpty())
+            return false;
+        if (arg[0] == L'-')
+            return true;
+        if (arg[0] != L'/' || m_pathsBegun || !IsOptionName(arg.Mid(1)))
+            return false;
+        return !(m_pathExists ? m_pathExists(arg) : GetPathType(arg) != 0);
+    }
+    void PathRead() { m_pathsBegun = true; }
+
+private:
+    std::function<bool(const CString&)> m_pathExists;
+    bool m_pathsBegun = false;
+};
+
+bool TakesValue(const CString& name)
 {
-    if (arg.IsEmpty())
-        return false;
-    if (arg[0] == L'-')
-        return true;
-    return arg[0] == L'/' && IsOptionName(arg.Mid(1));
+    for (const wchar_t* option : {L"unified_diff_file", L"b", L"base", L"t", L"their", L"i", L"mine", L"m", L"merged"})
+        if (name.CompareNoCase(option) == 0)
+            return true;
+    return false;
 }
 
-// Removes every '"' at either end, then one trailing separator.
+// The path as the system handed it over, without one trailing separator. Quotes are
+// kept: the system has already taken away the ones that grouped the argument, so any
+// left are part of the name.
 void NormalisePath(CString& path)
 {
-    path.Trim(L'"');
     // The root itself keeps its separator.
     if (path.GetLength() <= 1)
         return;
@@ -206,12 +230,14 @@ TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TComm
     // Options with a value, each naming its field; their order is the order of the test.
     static const OptionName kPathOptions[] = {{L"b", L"base"}, {L"t", L"their"}, {L"i", L"mine"}, {L"m", L"merged"}};
 
+    CArgumentReader reader(settings.pathExists);
     for (std::size_t i = 1; i < args.size(); ++i) {
         CString arg = args[i];
         arg.Trim();
         if (arg.IsEmpty())
             continue;
-        if (!IsOptionStart(arg)) {
+        if (!reader.IsOptionStart(arg)) {
+            reader.PathRead();
             for (int slot = TCommandLineRecord::BaseOrLeft; slot <= TCommandLineRecord::Merged; ++slot) {
                 if (paths[slot].IsEmpty()) {
                     paths[slot] = arg;
@@ -228,7 +254,7 @@ TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TComm
                 return;
             CString next = args[i + 1];
             next.Trim();
-            if (IsOptionStart(next))
+            if (reader.IsOptionStart(next))
                 return;
             ++i;
             if (!next.IsEmpty())
@@ -314,17 +340,29 @@ bool RunsInItsOwnProcess(const TCommandLineRecord& record)
 
 bool ArgumentsAskForAutomation(const std::vector<CString>& args)
 {
+    CArgumentReader reader(nullptr);
     for (std::size_t i = 1; i < args.size(); ++i) {
         CString arg = args[i];
         arg.Trim();
-        if (!IsOptionStart(arg))
+        if (arg.IsEmpty())
             continue;
+        if (!reader.IsOptionStart(arg)) {
+            reader.PathRead();
+            continue;
+        }
         CString name = arg.Mid(1);
         if (name.CompareNoCase(L"automation") == 0)
             return true;
         // The parse ends at the clipboard option; so does this look.
         if (name.CompareNoCase(L"c") == 0 || name.CompareNoCase(L"compare_to_clipboard") == 0)
             return false;
+        // An option's value is no plain path, as in the parse.
+        if (TakesValue(name) && i + 1 < args.size()) {
+            CString next = args[i + 1];
+            next.Trim();
+            if (!reader.IsOptionStart(next))
+                ++i;
+        }
     }
     return false;
 }

@@ -64,6 +64,8 @@ struct TCommandLineSettings {
     std::function<bool(const CString& left, const CString& right)> promptIdenticalInputs;
     // Turns a relative path into an absolute one; unset, paths stay as given.
     std::function<CString(const CString& path)> makeAbsolute;
+    // Whether a file or folder of that name exists; unset, the file system is asked.
+    std::function<bool(const CString& path)> pathExists;
 };
 
 // The outcome of a parse. Refused carries the message to show (and to write to

@@ -88,6 +88,15 @@ bool BeginReportFile(const CString& path, int format, bool useColor)
     return ok ? true : CannotOpen(path);
 }
 
+bool BeginPlainReportFile(const CString& path)
+{
+    std::string native = dyvex::PathToNative(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return CannotOpen(path);
+    return ::close(fd) == 0 ? true : CannotOpen(path);
+}
+
 bool EndReportFile(const CString& path, int format)
 {
     if (g_reportFileFrame)

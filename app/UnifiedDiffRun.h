@@ -40,6 +40,9 @@ void SetReportFileFrame(IReportFileFrame* frame);
 // says "Cannot open temp file %s." through AppMessageBox (so a run logs it) and gives
 // false.
 bool BeginReportFile(const CString& path, int format, bool useColor);
+// A report made of unified diffs only (a folder's): created new and empty, plain UTF-8
+// without a byte-order mark, which the patch tools read. Says why it failed as above.
+bool BeginPlainReportFile(const CString& path);
 bool EndReportFile(const CString& path, int format);
 
 class CUnifiedDiffRun {

@@ -161,4 +161,30 @@ void BM_ClickDeepRow(benchmark::State& state)
 }
 BENCHMARK(BM_ClickDeepRow)->Unit(benchmark::kMicrosecond);
 
+// A multi-selecting owner marks a row selected through its state bits, then the tree
+// is painted (which gives the bars their range): per selection change on the expanded
+// 100 000-row tree.
+void BM_SelectThroughStateThenPaint(benchmark::State& state)
+{
+    auto& ui = Ui();
+    Window w;
+    w.Fill();
+    w.ExpandAll();
+    w.tree.UpdateWindow();
+    HTREEITEM rows[2] = {w.tree.GetChildItem(w.folders[1]), w.tree.GetChildItem(w.folders[2])};
+    int turn = 0;
+    for (auto _ : state) {
+        HTREEITEM on = rows[turn & 1], off = rows[(turn + 1) & 1];
+        ++turn;
+        w.tree.SetItemState(off, 0, TVIS_SELECTED);
+        w.tree.SetItemState(on, TVIS_SELECTED, TVIS_SELECTED);
+        SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+        w.tree.UpdateWindow();
+        w.tree.GetScrollInfo(SB_HORZ, &si);
+        benchmark::DoNotOptimize(si.nMax);
+    }
+    (void)ui;
+}
+BENCHMARK(BM_SelectThroughStateThenPaint)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "compare/3WayMergeDoc.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "compare/CompareSettings.h"
 #include "diff/CompareTime.h"
@@ -177,6 +179,20 @@ bool C3WayMergeDoc::SwitchCodeOriented()
 
 bool C3WayMergeDoc::LoadFiles()
 {
+    // With every path given the three files are read at once, each on a worker of its
+    // own (the views are detached: nothing but the buffer hears of its load). What the
+    // loaders ask reaches this thread while it waits; the sides are then taken in order.
+    bool loaded[3] = {false, false, false};
+    const bool allNamed = !m_paths[SIDE_THEIR].IsEmpty() && !m_paths[SIDE_BASE].IsEmpty() &&
+                          !m_paths[SIDE_MINE].IsEmpty();
+    if (allNamed) {
+        std::vector<std::function<void()>> loads;
+        for (int side = 0; side < 3; ++side)
+            loads.emplace_back([this, side, &loaded] {
+                loaded[side] = m_pSides[side]->LoadFromFile(m_paths[side], kLineEndAuto);
+            });
+        RunTasksInBackground(loads);
+    }
     for (int side = 0; side < 3; ++side) {
         m_bRead[side] = false;
         C3WayTextBuffer* buffer = m_pSides[side];
@@ -186,7 +202,7 @@ bool C3WayMergeDoc::LoadFiles()
             dyvex::AppMessageBox(text, MB_OK);
             return false;
         }
-        if (buffer->LoadFromFile(m_paths[side], kLineEndAuto)) {
+        if (allNamed ? loaded[side] : buffer->LoadFromFile(m_paths[side], kLineEndAuto)) {
             m_bRead[side] = true;
             continue;
         }

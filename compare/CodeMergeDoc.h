@@ -145,6 +145,9 @@ public:
     const CString& GetLeftTimeText() const { return m_strLeftTime; }
     const CString& GetRightTimeText() const { return m_strRightTime; }
     void SetSideFileName(bool bLeft, LPCWSTR path);
+    // The modification time last seen of a side's file, kept by the frame's check for
+    // files changed outside.
+    void SetSideTimeText(bool bLeft, const CString& time) { (bLeft ? m_strLeftTime : m_strRightTime) = time; }
     bool SaveSide(bool bLeft, LPCWSTR path);
     // Asked before the document closes: false keeps it open (cancelled, or a save failed).
     BOOL SaveModified() override;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "diff/CompareOptions.h"
+#include "diff/SharedCompareOptions.h"
 #include "settings/AppSettings.h"
 
 // The option's value, or the fallback when no settings object is installed.
@@ -22,7 +23,6 @@ void SetCompareOption(T CAppSettings::*member, std::type_identity_t<T> value)
         settings->*member = value;
 }
 
-// The engine options of every compare of the process, read from the settings again
-// before each compare. The engine's line hasher over them is installed the first time.
-TCompareOptions& SharedCompareOptions();
+// Reads the engine options (SharedCompareOptions) from the installed settings object
+// again before each compare; without one they stay as they are.
 void LoadCompareOptions(TCompareOptions& options);

@@ -547,3 +547,10 @@ bool WriteUnifiedDiffFile(IReportSource* document, LPCWSTR path)
     return GenerateFileReport(document, path, REPORT_FORMAT_TEXT, REPORT_LAYOUT_COMBINED, options.contextRows,
                               options.useColour, options.listFunctions, CString(), true);
 }
+
+bool AppendUnifiedDiffFile(IReportSource* document, LPCWSTR path)
+{
+    const TReportOptions options = TReportOptions::FromSettings();
+    return GenerateFileReport(document, path, REPORT_FORMAT_TEXT, REPORT_LAYOUT_COMBINED, options.contextRows,
+                              options.useColour, options.listFunctions, CString(), false);
+}

@@ -223,3 +223,6 @@ bool WriteReportFile(IReportSource* document, LPCWSTR path, TReportFormat format
 // The report of an unattended two-file run: always a new file, always the unified diff,
 // whatever format the options hold.
 bool WriteUnifiedDiffFile(IReportSource* document, LPCWSTR path);
+// One pair's part of a folder's unified diff: the unified diff appended to the report
+// the folder compare began, whatever format the options hold.
+bool AppendUnifiedDiffFile(IReportSource* document, LPCWSTR path);

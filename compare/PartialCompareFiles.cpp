@@ -1,6 +1,9 @@
 #include "compare/PartialCompareFiles.h"
 
+#include <cstdio>
+
 #include "platform/base/CodePage.h"
+#include "platform/base/CrtFile.h"
 #include "settings/FileHelpers.h"
 
 namespace {
@@ -40,4 +43,19 @@ CString MakePartTempFile(LPCWSTR prefix, LPCWSTR part)
     name += part ? part : L"";
     const CString safe = MakeSafeFileNamePart(name, PART_NAME_MAX_BYTES, L"part");
     return MakeTempFileName(safe, L".tmp", true, 2);
+}
+
+CString MakeUtf16PartFile(LPCWSTR prefix, LPCWSTR part)
+{
+    const CString path = MakePartTempFile(prefix, part);
+    if (path.IsEmpty())
+        return path;
+    FILE* stream = _wfopen(path, L"wb");
+    if (!stream)
+        return CString();
+    static const unsigned char kBom[] = {0xFF, 0xFE};
+    const bool written = std::fwrite(kBom, 1, sizeof kBom, stream) == sizeof kBom;
+    if (std::fclose(stream) != 0 || !written)
+        return CString();
+    return path;
 }

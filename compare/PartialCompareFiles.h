@@ -13,3 +13,8 @@ CString MakeSafeFileNamePart(LPCWSTR name, int maxBytes, LPCWSTR fallback);
 // A new, empty, private temporary file (deleted at exit) named after the part: the
 // prefix and the part, made safe, then random numbers. Empty when none can be made.
 CString MakePartTempFile(LPCWSTR prefix, LPCWSTR part);
+
+// The same file started as UTF-16LE text: it holds the byte-order mark, so that what the
+// writers append to the (now existing) file reads back as UTF-16LE. Empty when none
+// can be made or the mark cannot be written.
+CString MakeUtf16PartFile(LPCWSTR prefix, LPCWSTR part);

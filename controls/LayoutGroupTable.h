@@ -44,6 +44,50 @@ struct TLayoutRow {
 };
 static_assert(sizeof(TLayoutRow) == 30 * sizeof(int));
 
+// A row from its pairs as a frame's table writes them: reference, mode, alignment and
+// position, then the size's reference and the size; the reserved, minimum and maximum
+// values unset and no margins.
+struct TLayoutPair {
+    int a, b;
+};
+constexpr TLayoutRow MakeLayoutRow(int itemId, int controlId, TLayoutPair positionRef, TLayoutPair positionMode,
+                                   TLayoutPair alignment, TLayoutPair position, TLayoutPair sizeRef, TLayoutPair size,
+                                   int kind, int childCount)
+{
+    TLayoutRow r;
+    r.itemId = itemId;
+    r.controlId = controlId;
+    r.positionRef[0] = positionRef.a;
+    r.positionRef[1] = positionRef.b;
+    r.positionMode[0] = positionMode.a;
+    r.positionMode[1] = positionMode.b;
+    r.alignment[0] = alignment.a;
+    r.alignment[1] = alignment.b;
+    r.position[0] = position.a;
+    r.position[1] = position.b;
+    r.sizeRef[0] = sizeRef.a;
+    r.sizeRef[1] = sizeRef.b;
+    r.size[0] = size.a;
+    r.size[1] = size.b;
+    r.kind = kind;
+    r.childCount = childCount;
+    return r;
+}
+
+// The same with a largest size for the row.
+constexpr TLayoutRow MakeLayoutRow(int itemId, int controlId, TLayoutPair positionRef, TLayoutPair positionMode,
+                                   TLayoutPair alignment, TLayoutPair position, TLayoutPair sizeRef, TLayoutPair size,
+                                   TLayoutPair maxSize, int kind, int childCount)
+{
+    TLayoutRow r =
+        MakeLayoutRow(itemId, controlId, positionRef, positionMode, alignment, position, sizeRef, size, kind, childCount);
+    r.maxSize[0] = maxSize.a;
+    r.maxSize[1] = maxSize.b;
+    return r;
+}
+
+inline constexpr TLayoutPair kLayoutUnsetPair{kLayoutUnset, kLayoutUnset};
+
 // One header per container.
 struct TLayoutGroupHeader {
     int groupId = 0;

@@ -1,6 +1,7 @@
 // The three-way combination: the tree joined through the base sections, the rows joined
 // through the base lines, the merge decisions and the merged text.
 #include <algorithm>
+#include <string>
 
 #include "diff/3WayObjectPair.h"
 #include "diff/CharDiff.h"
@@ -110,6 +111,9 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
     for (CObjectPair* source : {m_pTheirPair, m_pMinePair}) {
         if (!source)
             continue;
+        // The panes show the character runs of the three-way rows, worked out when a row
+        // is drawn; the source pairs' own runs would never be read.
+        source->SetInLineCompare(false);
         if (&source->GetOptions() != &m_Options) {
             CIgnoreFlagsOverride sourceExact(source->GetOptions(), 0);
             source->Run(bFlag);
@@ -262,8 +266,9 @@ void C3WayObjectPair::BuildItems()
         const bool bSame = theirRow.kind == DIFF_IDENTICAL && mineRow.kind == DIFF_IDENTICAL;
         if (bSame)
             close();
+        // Rows both sides keep as the base have one text: the rows compare exactly.
         add(theirRow.left, theirRow.right, mineRow.right, theirRow.kind, mineRow.kind,
-            ConflictHint(theirRow.left, mineRow.right), static_cast<int>(mi++));
+            bSame ? 0 : ConflictHint(theirRow.left, mineRow.right), static_cast<int>(mi++));
         if (!bSame)
             extend();
     }
@@ -418,12 +423,13 @@ void C3WayObjectPair::FinishLeaf()
         return;
     const int first = m_pMerged->GetTextLineCount(true);
     int count = 0;
+    std::wstring text;
     for (const auto& item : m_Items) {
         const int source = item->mergeSource;
         if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
             continue;
         // The text is copied before the insert: the merged buffer may be a side's too.
-        const std::wstring text = GetSideLineText(source, item->lines[source]);
+        text.assign(GetSideLineText(source, item->lines[source]));
         item->lines[SIDE_MERGED] = count;
         m_pMerged->InsertLine(first + count, text.c_str());
         ++count;

@@ -106,7 +106,10 @@ public:
     // Children depth first, or the lines of a leaf; the status last.
     void Run(bool bCodeOriented) override;
     void CompareLines(bool bCodeOriented);
-    void DiffLines();
+    // The rows of a changed leaf. In a text compare, when the rows are the exact diff's,
+    // confirmed gets the right line of every identical row by its left line: the diff
+    // compared those texts already.
+    void DiffLines(std::vector<int>* confirmed = nullptr);
     // Brace lines first: an opening or closing brace that stands apart from its partner
     // on the other side is joined onto one row with it.
     void AlignBraces(int firstRow);
@@ -176,8 +179,11 @@ public:
     // confirmed on the texts.
     int GetLinePairKind(int leftLine, int rightLine);
     // Kind 0 rows whose lines are not exactly equal become kind 1; with "SELAMC" a blank
-    // line between two differing rows too.
-    void MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex);
+    // line between two differing rows too. confirmed (right line by left line, -1 for
+    // none) names line pairs known to be exactly equal, whose texts are not compared
+    // again; the pairs found equal here are added to it.
+    void MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex,
+                            std::vector<int>* confirmed = nullptr);
 
     // Buffer line of the row on the side, the stored negative value for a row without
     // one, -1 with the object missing or a row outside the pair.
@@ -399,8 +405,10 @@ private:
     // The leaf case of the moved check, or -1 when both are inner pairs.
     int CheckMovedLeaves(CObjectPair* pLeftOnly, CObjectPair* pRightOnly, bool& bNamesMatched);
     void MarkMoved();
+    // sameText, when given, holds classes of exactly equal lines by relative line (left,
+    // then right; -1 unknown): two lines of one class need no text comparison.
     void DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
-                       int rightEnd, TDiffItemVector& rows);
+                       int rightEnd, TDiffItemVector& rows, const std::vector<int>* sameText = nullptr);
 
     struct TClaimedRange {
         ILineSource* pSource;

@@ -89,13 +89,18 @@ void CObjectPair::CompareLines(bool bCodeOriented)
         if (bSame) {
             BuildIdenticalRows();
         } else {
-            DiffLines();
+            // Line pairs whose texts are known to be equal, so that neither pass over the
+            // rows compares them again.
+            std::vector<int> confirmed;
+            DiffLines(&confirmed);
+            if (confirmed.empty())
+                confirmed.assign(static_cast<size_t>(m_pLeftObject->GetLineCount()), -1);
             if (!m_Rows.empty())
-                MarkNormalisedRows(m_Rows, 0, -1);
+                MarkNormalisedRows(m_Rows, 0, -1, &confirmed);
             if (m_bRefine)
                 RebuildAndRefine();
             if (!m_Rows.empty())
-                MarkNormalisedRows(m_Rows, 0, -1);
+                MarkNormalisedRows(m_Rows, 0, -1, &confirmed);
             auto isBlockKind = [](const CCodeObject* object) {
                 return object->GetKind() == COK_NAMED_SECTION || object->GetKind() == COK_UNNAMED_SECTION;
             };
@@ -112,7 +117,7 @@ void CObjectPair::CompareLines(bool bCodeOriented)
         ComputeInlineDiffForRows(true, 0, -1);
 }
 
-void CObjectPair::DiffLines()
+void CObjectPair::DiffLines(std::vector<int>* confirmed)
 {
     m_Status = PAIR_STATUS_CHANGED;
     const TSequenceDiffOptions options = SEQDIFF_DEFAULT_OPTIONS | (m_Language == 0 ? SEQDIFF_WEAK_RUN_RULE : 0);
@@ -126,15 +131,31 @@ void CObjectPair::DiffLines()
         const size_t expected = static_cast<size_t>(std::max(k1, k2)) + static_cast<size_t>(std::min(k1, k2)) / 8;
         m_Rows.reserve(expected);
         DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
+        // Without ignore options lines of one exact class have the same text, so the
+        // normalised diff need not compare their texts again to find their keys equal.
+        std::vector<int> sameText[2];
+        const bool bSameText = m_Options.GIO == 0 && diff.TakeWholeClasses(sameText[0], sameText[1]) &&
+                               sameText[0].size() == static_cast<size_t>(k1) &&
+                               sameText[1].size() == static_cast<size_t>(k2);
         TDiffItemVector normalised;
         normalised.reserve(expected);
-        DiffHashRange(diff, false, 0, k1, 0, k2, normalised);
+        DiffHashRange(diff, false, 0, k1, 0, k2, normalised, bSameText ? sameText : nullptr);
         auto identical = [](const TDiffItemVector& rows) {
             return std::count_if(rows.begin(), rows.end(),
                                  [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; });
         };
-        if (identical(normalised) > identical(m_Rows))
+        if (identical(normalised) > identical(m_Rows)) {
             m_Rows = std::move(normalised);
+            return;
+        }
+        // The exact diff's identical rows come from runs of lines whose hashes are equal
+        // and whose texts it compared under the same options.
+        if (confirmed) {
+            confirmed->assign(static_cast<size_t>(k1), -1);
+            for (const TDiffItem& row : m_Rows)
+                if (row.kind == DIFF_IDENTICAL && row.left >= 0 && row.left < k1)
+                    (*confirmed)[static_cast<size_t>(row.left)] = row.right;
+        }
         return;
     }
     auto* left = dynamic_cast<CCodeDomain*>(m_pLeftObject);

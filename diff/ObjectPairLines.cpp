@@ -124,21 +124,27 @@ int CObjectPair::CompareLinePairs(int leftA, int rightA, int leftB, int rightB)
     return scoreA > scoreB ? 1 : scoreB > scoreA ? -1 : 0;
 }
 
-void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex)
+void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex,
+                                     std::vector<int>* confirmed)
 {
     if (!m_pLeftObject || !m_pRightObject || rows.empty())
         return;
     const int count = static_cast<int>(rows.size());
     const int first = std::max(firstIndex, 0);
     const int last = lastIndex < 0 || lastIndex >= count ? count - 1 : lastIndex;
+    const int leftLines = confirmed ? static_cast<int>(confirmed->size()) : 0;
     for (int i = first; i <= last; ++i) {
         TDiffItem& row = rows[i];
         if (row.kind != DIFF_IDENTICAL)
             continue;
-        bool bMark = row.left >= 0 && row.right >= 0 &&
+        const bool bPaired = row.left >= 0 && row.right >= 0;
+        const bool bKnown = bPaired && row.left < leftLines && (*confirmed)[row.left] == row.right;
+        bool bMark = bPaired && !bKnown &&
                      (m_pLeftObject->GetLineHash(row.left, true) != m_pRightObject->GetLineHash(row.right, true) ||
                       !m_TextComparer.IsSameHashedText(GetObjectLineText(true, row.left),
                                                        GetObjectLineText(false, row.right), m_Options.GIO));
+        if (bPaired && !bMark && row.left < leftLines)
+            (*confirmed)[row.left] = row.right;
         if (!bMark && m_Options.SELAMC && i > first && i < last && rows[i - 1].kind != DIFF_IDENTICAL &&
             rows[i + 1].kind != DIFF_IDENTICAL && row.left >= 0) {
             const DWORD norm = m_pLeftObject->GetLineHash(row.left, false);
@@ -152,13 +158,18 @@ void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int 
 // Equal hashes of two lines count as equal only when the texts agree.
 class CObjectPairLineCheck : public IEqualElementCheck {
 public:
-    CObjectPairLineCheck(const CObjectPair& pair, bool bExact, TIgnoreFlags flags)
-        : m_Pair(pair), m_bExact(bExact), m_Flags(flags)
+    CObjectPairLineCheck(const CObjectPair& pair, bool bExact, TIgnoreFlags flags, const std::vector<int>* sameText)
+        : m_Pair(pair), m_bExact(bExact), m_Flags(flags), m_pSameText(sameText)
     {
     }
     // The diff also asks about two elements of one side when it groups equal lines.
     bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
     {
+        if (m_pSameText) {
+            const int a = m_pSameText[side1 - 1][static_cast<size_t>(index1)];
+            if (a >= 0 && a == m_pSameText[side2 - 1][static_cast<size_t>(index2)])
+                return true;
+        }
         LPCWSTR a = m_Pair.GetObjectLineText(side1 == 1, index1);
         LPCWSTR b = m_Pair.GetObjectLineText(side2 == 1, index2);
         return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
@@ -168,11 +179,12 @@ private:
     const CObjectPair& m_Pair;
     bool m_bExact;
     TIgnoreFlags m_Flags;
+    const std::vector<int>* m_pSameText;
     mutable CLineTextComparer m_Comparer;
 };
 
 void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int leftStart, int leftEnd, int rightStart,
-                                int rightEnd, TDiffItemVector& rows)
+                                int rightEnd, TDiffItemVector& rows, const std::vector<int>* sameText)
 {
     if (leftStart >= leftEnd && rightStart >= rightEnd)
         return;
@@ -182,7 +194,7 @@ void CObjectPair::DiffHashRange(TSequenceDiffHashes& diff, bool bExact, int left
         left[i] = m_pLeftObject->GetLineHash(i, bExact);
     for (int i = std::max(rightStart, 0); i < rightEnd; ++i)
         right[i] = m_pRightObject->GetLineHash(i, bExact);
-    CObjectPairLineCheck check(*this, bExact, m_Options.GIO);
+    CObjectPairLineCheck check(*this, bExact, m_Options.GIO, sameText);
     diff.SetEqualElementCheck(&check);
     diff.DiffInWindows(left.data(), leftEnd, leftStart, right.data(), rightEnd, rightStart, rows);
     diff.SetEqualElementCheck(nullptr);

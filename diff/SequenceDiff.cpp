@@ -288,6 +288,7 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
 {
     m_pSeq1 = seq1;
     m_pSeq2 = seq2;
+    m_bWholeClassesKept = false;
     if (m_WindowLength == 0 || end1 == 0 || end2 == 0 || end1 - start1 <= m_WindowLength ||
         end2 - start2 <= m_WindowLength) {
         DiffRange(end1, start1, end2, start2, rows);
@@ -306,6 +307,20 @@ void TSequenceDiff<T>::DiffInWindows(const T* seq1, int end1, int start1, const 
         },
         [&](int& s1, int& s2, int limit) { ResumeAfterWindow(s1, s2, rows, limit, windowFirstRow); });
     m_bWholeClasses = false;
+    m_bWholeClassesKept = true;
+}
+
+template <class T>
+bool TSequenceDiff<T>::TakeWholeClasses(std::vector<int>& classes1, std::vector<int>& classes2)
+{
+    if (!m_bWholeClassesKept)
+        return false;
+    classes1 = std::move(m_Whole1);
+    classes2 = std::move(m_Whole2);
+    m_Whole1.clear();
+    m_Whole2.clear();
+    m_bWholeClassesKept = false;
+    return true;
 }
 
 template <class T>

@@ -172,6 +172,11 @@ public:
     // Appends the rows of [start1, end1) against [start2, end2) to the vector.
     void DiffInWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2,
                        TDiffItemVector& rows);
+    // After a DiffInWindows that went through windows: the classes it told the elements
+    // apart by, one per element from each start (equal values that the check found
+    // equal share a class; -1 for a side-1 element without a side-2 equal). False, and
+    // nothing taken, after a diff without windows.
+    bool TakeWholeClasses(std::vector<int>& classes1, std::vector<int>& classes2);
 
 private:
     bool AreEqual(int index1, int index2) const;
@@ -210,6 +215,7 @@ private:
     std::vector<int> m_DiagonalCount;
     // The classes of the whole range of a windowed diff, which its windows reuse.
     bool m_bWholeClasses = false;
+    bool m_bWholeClassesKept = false; // the last diff left its whole classes
     std::vector<int> m_Whole1, m_Whole2;
     int m_WholeStart1 = 0, m_WholeStart2 = 0;
     int m_WholeClassCount = 0;

@@ -183,11 +183,13 @@ public:
     // added or removed.
     int OnTextInserted(ICodeEditSource& buffer, CPoint start, CPoint end, bool applied, bool propagate);
     int OnTextDeleted(ICodeEditSource& buffer, CPoint start, CPoint end, bool applied, bool propagate);
+    // Lines inserted right after the last line are the parent's, unless takeFollowing
+    // says they are this object's (lines copied into the rows the object's pair shows).
     int OnLinesInserted(ICodeEditSource& buffer, int firstLine, int lastLine, const int* exactHashes,
-                        const int* normalisedHashes, bool applied, bool propagate);
+                        const int* normalisedHashes, bool applied, bool propagate, bool takeFollowing = false);
     int OnLinesDeleted(ICodeEditSource& buffer, int firstLine, int lastLine, bool applied, bool propagate);
     // This object's own change for delta lines added (or removed) at the absolute line.
-    void ShiftLines(int absoluteLine, int delta);
+    void ShiftLines(int absoluteLine, int delta, bool takeFollowing = false);
     // Adds the delta to the line of each chosen position; body lines stay at 0 or more.
     void ShiftPositions(int delta, bool outerStart, bool bodyStart, bool outerEnd, bool bodyEnd);
     // The end character becomes the length of the end line.

@@ -81,7 +81,7 @@ void CCodeObject::ShiftChildrenFrom(int absoluteLine, int delta)
     }
 }
 
-void CCodeObject::ShiftLines(int absoluteLine, int delta)
+void CCodeObject::ShiftLines(int absoluteLine, int delta, bool takeFollowing)
 {
     NoteTreeEdit();
     if (delta == 0)
@@ -100,7 +100,7 @@ void CCodeObject::ShiftLines(int absoluteLine, int delta)
     // its last line, its end character (those lines are the parent's).
     if (relative < 0 || relative > count || (delta < 0 && relative >= count))
         return;
-    if (absoluteLine > absoluteEnd) {
+    if (absoluteLine > absoluteEnd && !(takeFollowing && delta > 0 && relative == count)) {
         m_end.x = 0;
         return;
     }
@@ -212,7 +212,7 @@ int CCodeObject::OnTextDeleted(ICodeEditSource& buffer, CPoint start, CPoint end
 }
 
 int CCodeObject::OnLinesInserted(ICodeEditSource& buffer, int firstLine, int lastLine, const int* exactHashes,
-                                 const int* normalisedHashes, bool applied, bool propagate)
+                                 const int* normalisedHashes, bool applied, bool propagate, bool takeFollowing)
 {
     NoteTreeEdit();
     const int count = lastLine - firstLine + 1;
@@ -221,7 +221,10 @@ int CCodeObject::OnLinesInserted(ICodeEditSource& buffer, int firstLine, int las
     CountEdit(applied);
     const CPoint oldBody = GetOuterStart(false);
     const bool hasBody = oldBody != GetOuterStart(true);
-    ShiftLines(firstLine, count);
+    const bool appended = takeFollowing && firstLine == GetAbsoluteLine(GetLineCount() - 1) + 1;
+    ShiftLines(firstLine, count, takeFollowing);
+    if (appended)
+        UpdateEndCharacter(buffer);
     if (hasBody)
         FollowBodyStart(oldBody, CPoint(0, firstLine), CPoint(0, lastLine + 1), true);
     const int relative = firstLine - GetAbsoluteLine(0);

@@ -47,13 +47,15 @@ void CText::Clear()
     m_text.reset();
     m_length = 0;
     m_capacity = 0;
+    m_allocated = 0;
 }
 
 void CText::SetText(const wchar_t* text, int length)
 {
     const int n = MeasuredLength(text, length);
     m_capacity = (n + 1) / 16 * 16 + 16;
-    m_text.reset(new wchar_t[static_cast<std::size_t>(m_capacity)]);
+    m_allocated = n + 1;
+    m_text.reset(new wchar_t[static_cast<std::size_t>(m_allocated)]);
     if (n > 0)
         std::copy(text, text + n, m_text.get());
     m_text[static_cast<std::size_t>(n)] = 0;
@@ -69,8 +71,17 @@ void CText::AppendText(const wchar_t* text, int length)
         SetText(text, n);
         return;
     }
-    int size = m_length + 1; // the terminator moves along
-    SpliceCharArray(m_text, size, m_capacity, n, m_length, 16);
+    const int size = m_length + 1 + n; // the terminator moves along
+    if (size > m_allocated) {
+        // Beyond the capacity it grows by steps of 16; within it, the capacity is
+        // allocated now.
+        if (size > m_capacity)
+            m_capacity = 16 * (size / 16 + 1);
+        std::unique_ptr<wchar_t[]> grown(new wchar_t[static_cast<std::size_t>(m_capacity)]());
+        std::copy(m_text.get(), m_text.get() + m_length, grown.get());
+        m_text = std::move(grown);
+        m_allocated = m_capacity;
+    }
     std::copy(text, text + n, m_text.get() + m_length);
     m_length += n;
     m_text[static_cast<std::size_t>(m_length)] = 0;

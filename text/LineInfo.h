@@ -30,7 +30,8 @@ public:
     virtual void Clear();
 
     // A length of -1 measures up to the terminator; a null text is empty. The capacity
-    // is (n + 1) / 16 * 16 + 16.
+    // is (n + 1) / 16 * 16 + 16; only the text and its terminator are allocated until
+    // an append needs more.
     void SetText(const wchar_t* text, int length);
     void AppendText(const wchar_t* text, int length);
     void Truncate(int index);
@@ -47,6 +48,10 @@ protected:
     std::unique_ptr<wchar_t[]> m_text;
     int m_length = 0;
     int m_capacity = 0;
+    // The characters allocated. A text set whole is allocated to its size, as most lines
+    // of a loaded file are never edited; the first append that does not fit allocates
+    // the capacity.
+    int m_allocated = 0;
 };
 
 // Bits of a text line's flags.

@@ -94,7 +94,9 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
 
     const TTextBufferOptions options = GetTextBufferOptions();
     const int maxLineLength = std::max(options.maxLineLength, 1);
-    m_lines.reserve(static_cast<std::size_t>(file.GetFileSize() / 40 + 16));
+    // Room for lines of 16 bytes on average: growing the vector moves every record
+    // made so far, while room never written costs address space, not memory.
+    m_lines.reserve(static_cast<std::size_t>(file.GetFileSize() / 16 + 16));
 
     // The style comes from the first line end of the file, wherever it lies: a sample
     // of the first block would miss it when the first line is longer than the block,

@@ -133,6 +133,10 @@ public:
     static void SetFunctionPaneFactory(FunctionPaneFactory factory);
     static void SetOptionsSheetHook(OptionsSheetHook hook);
     static void SetSnapshotHook(SnapshotHook hook);
+    // The report dialog of one file compare; without one, "Report Unified Diff for This
+    // Tab" writes that tab's report in the default format and shows it.
+    using FileReportHook = void (*)(CVxMDIChildWndEx* fileCompare, CWnd* owner);
+    static void SetFileReportHook(FileReportHook hook);
 
     // ---- Update check ------------------------------------------------------------------
     // The address of the product-description file; none (the default) checks nothing.
@@ -161,6 +165,9 @@ public:
     // A file compare opened with the unified-diff flag has written its report (or
     // failed to). The run ends with it; an automation run closes the program.
     void UnifiedDiffWritten(bool succeeded);
+    // While a folder compare writes its unified diff: each file compare it opens
+    // appends its pair, and the run goes on after it (its failure is kept for the end).
+    bool IsFolderReportRunning() const { return m_bFolderReportRunning; }
     // Ends an automation run: the program closes with the exit status.
     void EndAutomationRun(int exitStatus);
     // The exit status of the process, once an automation run decided it.
@@ -242,12 +249,28 @@ protected:
     void OnHelpPage(UINT id);
     void OnHelpFeedback();
     void OnUpdateHelpFeedback(CCmdUI* pCmdUI);
+    void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    void OnHelpLocal();
+    void OnViewCompareToolBar();
+    void OnUpdateViewCompareToolBar(CCmdUI* pCmdUI);
+    void OnViewCustomize();
+    void OnTabGroup(UINT id);
+    void OnFolderFilter(UINT id);
+    void OnUpdateFolderFilter(CCmdUI* pCmdUI);
+    void OnReportThisTab();
+    void OnUpdateReportThisTab(CCmdUI* pCmdUI);
+    // The View menu's pane commands: an auto-hidden pane that is slid out goes back in;
+    // otherwise the pane becomes auto-hidden at its edge and slides out.
+    void TogglePane(CDockablePane& pane);
+    static void UpdatePaneToggle(CDockablePane& pane, CCmdUI* pCmdUI);
 
     BOOL CreateDockingWindows();
     // The report of a report command: the one the request named, else a new one in the
     // temporary folder with its log; empty when none could be made.
     CString ReportPathOfCommand(int format);
     void OpenReportForViewing(const CString& report);
+    // Writes the reports of these file compares into one new report file and shows it.
+    void WriteReportOfTabs(const std::vector<CVxMDIChildWndEx*>& frames);
     // Adds an entry through the settings, shows it on the start page and writes it.
     BOOL AddToHistory(const std::function<void(CAppSettings&)>& add);
     // Says that a window of this kind cannot be opened yet; false.
@@ -280,6 +303,8 @@ private:
     UINT m_nAppLook = 217;
     CUnifiedDiffRun m_Run;
     int m_nRunExitStatus = 0;
+    bool m_bFolderReportRunning = false;
+    bool m_bFolderReportFailed = false;
     CLanguageSettings* m_pLanguageSettings = nullptr; // owned by the application
     std::unique_ptr<dyvex::update::CPadDownload> m_pPadDownload;
     std::time_t m_PadFileTime = 0; // of the product-description file shown last

@@ -1,11 +1,17 @@
 // The main frame's commands that belong to no compare window: toolbars and panes, the
 // options sheet and the snapshot tool (each reached through a hook its own library
-// installs, the command disabled until then) and the web pages of the Help menu.
+// installs, the command disabled until then), the tab groups, the folder filters, the
+// report of this tab, local help and the web pages of the Help menu.
+#include "app/UnifiedDiffRun.h"
 #include "app/UpdateCheck.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/DlgFeedback.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/SmallDialogs.h"
+#include "platform/base/Process.h"
+#include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "res/Resource.h"
+#include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 
 namespace {
@@ -22,6 +28,12 @@ CMainFrame::SnapshotHook& SnapshotToolHook()
     return hook;
 }
 
+CMainFrame::FileReportHook& ReportHook()
+{
+    static CMainFrame::FileReportHook hook = nullptr;
+    return hook;
+}
+
 } // namespace
 
 void CMainFrame::SetOptionsSheetHook(OptionsSheetHook hook)
@@ -32,6 +44,11 @@ void CMainFrame::SetOptionsSheetHook(OptionsSheetHook hook)
 void CMainFrame::SetSnapshotHook(SnapshotHook hook)
 {
     SnapshotToolHook() = hook;
+}
+
+void CMainFrame::SetFileReportHook(FileReportHook hook)
+{
+    ReportHook() = hook;
 }
 
 void CMainFrame::OnToolsOptions()
@@ -81,24 +98,167 @@ void CMainFrame::OnUpdateViewFolderToolBar(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_FolderCompareToolBar.IsWindowVisible());
 }
 
+void CMainFrame::OnViewCompareToolBar()
+{
+    CVxMDIChildWndEx* child = GetActiveChild();
+    const TChildKind kind = child ? child->GetChildKind() : kChildOther;
+    if (kind == kChildFileCompare) {
+        ShowFileCompareToolBar = !ShowFileCompareToolBar;
+        ShowPane(&m_FileCompareToolBar, ShowFileCompareToolBar, FALSE, FALSE);
+    } else if (kind == kChildThreeWayMerge) {
+        ShowThreeWayToolBar = !ShowThreeWayToolBar;
+        ShowPane(&m_ThreeWayToolBar, ShowThreeWayToolBar, FALSE, FALSE);
+    } else {
+        return;
+    }
+    RecalcLayout();
+}
+
+void CMainFrame::OnUpdateViewCompareToolBar(CCmdUI* pCmdUI)
+{
+    CVxMDIChildWndEx* child = GetActiveChild();
+    const TChildKind kind = child ? child->GetChildKind() : kChildOther;
+    if (kind == kChildFileCompare)
+        pCmdUI->SetCheck(ShowFileCompareToolBar != 0);
+    else if (kind == kChildThreeWayMerge)
+        pCmdUI->SetCheck(ShowThreeWayToolBar != 0);
+    else
+        pCmdUI->SetCheck(TRUE);
+}
+
+void CMainFrame::TogglePane(CDockablePane& pane)
+{
+    if (pane.IsAutoHideMode() && pane.IsWindowVisible()) {
+        pane.ShowPane(FALSE, FALSE, FALSE);
+    } else {
+        if (!pane.IsAutoHideMode())
+            pane.SetAutoHideMode(TRUE, pane.GetCurrentAlignment());
+        pane.ShowPane(TRUE, FALSE, TRUE);
+    }
+    RecalcLayout();
+}
+
+void CMainFrame::UpdatePaneToggle(CDockablePane& pane, CCmdUI* pCmdUI)
+{
+    if (pane.IsAutoHideMode())
+        pCmdUI->SetCheck(pane.IsWindowVisible());
+    else
+        pCmdUI->SetCheck(pane.IsVisible());
+}
+
 void CMainFrame::OnViewFunctionView()
 {
-    m_FunctionView.ShowPane(!m_FunctionView.IsVisible(), FALSE, TRUE);
+    TogglePane(m_FunctionView);
 }
 
 void CMainFrame::OnUpdateViewFunctionView(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_FunctionView.IsVisible());
+    UpdatePaneToggle(m_FunctionView, pCmdUI);
 }
 
 void CMainFrame::OnViewDiffmarkView()
 {
-    m_DiffmarkView.ShowPane(!m_DiffmarkView.IsVisible(), FALSE, TRUE);
+    TogglePane(m_DiffmarkView);
 }
 
 void CMainFrame::OnUpdateViewDiffmarkView(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_DiffmarkView.IsVisible());
+    UpdatePaneToggle(m_DiffmarkView, pCmdUI);
+}
+
+void CMainFrame::OnViewCustomize()
+{
+    // Modeless; the dialog deletes itself when it closes.
+    auto* dialog = new CMFCToolBarsCustomizeDialog(this, TRUE,
+                                                   AFX_CUSTOMIZE_MENU_SHADOWS | AFX_CUSTOMIZE_TEXT_LABELS |
+                                                       AFX_CUSTOMIZE_MENU_ANIMATIONS | AFX_CUSTOMIZE_NOHELP);
+    dialog->EnableUserDefinedToolbars();
+    dialog->Create();
+}
+
+void CMainFrame::OnTabGroup(UINT id)
+{
+    switch (id) {
+    case ID_TAB_NEW_HORIZONTAL_GROUP:
+        MDITabNewGroup(FALSE);
+        break;
+    case ID_TAB_NEW_VERTICAL_GROUP:
+        MDITabNewGroup(TRUE);
+        break;
+    case ID_TAB_MOVE_TO_NEXT_GROUP:
+        MDITabMoveToNextGroup(TRUE);
+        break;
+    case ID_TAB_MOVE_TO_PREVIOUS_GROUP:
+        MDITabMoveToNextGroup(FALSE);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnFolderFilter(UINT id)
+{
+    CAppSettings* settings = GetAppSettings();
+    if (settings == nullptr)
+        return;
+    const int wanted = static_cast<int>(id - ID_FILTER_FIRST);
+    int index = 0;
+    for (POSITION pos = settings->m_FolderFilters.GetHeadPosition(); pos; ++index) {
+        const TFolderFilter* filter = settings->m_FolderFilters.GetNext(pos);
+        if (index == wanted) {
+            settings->CurrentFolderFilter = filter->patterns;
+            ShowCurrentFilterInEdit();
+            settings->Save();
+            return;
+        }
+    }
+}
+
+void CMainFrame::OnUpdateFolderFilter(CCmdUI* pCmdUI)
+{
+    CAppSettings* settings = GetAppSettings();
+    pCmdUI->Enable(settings && !settings->m_FolderFilters.IsEmpty());
+}
+
+void CMainFrame::OnReportThisTab()
+{
+    CVxMDIChildWndEx* child = GetActiveChild();
+    if (child == nullptr || child->GetChildKind() != kChildFileCompare) {
+        dyvex::AppMessageBox(L"Error: The current window is not file comparison window.", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (FileReportHook hook = ReportHook()) {
+        hook(child, this);
+        return;
+    }
+    WriteReportOfTabs({child});
+}
+
+void CMainFrame::OnUpdateReportThisTab(CCmdUI* pCmdUI)
+{
+    CVxMDIChildWndEx* child = GetActiveChild();
+    CAppSettings* settings = GetAppSettings();
+    pCmdUI->Enable(child && child->GetChildKind() == kChildFileCompare && child->GetActiveDocument() &&
+                   (child->HasDiffPairs() || (settings && settings->UdPromptSameFile)));
+}
+
+void CMainFrame::OnHelpLocal()
+{
+    CAppPaths* paths = GetAppPaths();
+    const CString folder = paths ? paths->GetExeFolder() : CString();
+    const CString help = CAppPaths::WithTrailingSeparator(folder) + L"dvxp.chm";
+    if (GetPathType(help) == 2) {
+        ShellExecuteW(m_hWnd, L"open", help, nullptr, nullptr, SW_SHOWMAXIMIZED);
+        return;
+    }
+    CDlgHelpFile dialog(this);
+    dialog.m_Folder = folder;
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
 }
 
 void CMainFrame::OnHelpPage(UINT id)

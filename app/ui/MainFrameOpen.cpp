@@ -420,6 +420,10 @@ void CMainFrame::UnifiedDiffWritten(bool succeeded)
 {
     if (!m_Run.IsOutputMode())
         return;
+    if (m_bFolderReportRunning) {
+        m_bFolderReportFailed = m_bFolderReportFailed || !succeeded;
+        return;
+    }
     if (succeeded)
         succeeded = EndReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat);
     if (!succeeded)
@@ -476,7 +480,16 @@ void CMainFrame::OnFileSample()
     if (paths == nullptr)
         return;
     CString folder = CAppPaths::WithTrailingSeparator(paths->GetExeFolder());
-    OpenTwoWayCompare(folder + L"sample/file1.c", folder + L"sample/file2.c", kCompareNone, nullptr, FALSE, 0, 0);
+    const CString first = folder + L"sample/file1.c", second = folder + L"sample/file2.c";
+    for (const CString& sample : {first, second}) {
+        if (GetPathType(sample) != 2) {
+            CString text;
+            text.Format(L"Cannot open sample file %s.", sample.GetString());
+            dyvex::AppMessageBox(text, MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    OpenTwoWayCompare(first, second, kCompareNone, nullptr, TRUE, 0, 0);
 }
 
 void CMainFrame::OnFileCloseActiveTab()
@@ -514,6 +527,11 @@ void CMainFrame::OpenReportForViewing(const CString& report)
 
 void CMainFrame::OnUnifiedDiffAllTabs()
 {
+    WriteReportOfTabs(GetChildrenOfKind(kChildFileCompare));
+}
+
+void CMainFrame::WriteReportOfTabs(const std::vector<CVxMDIChildWndEx*>& frames)
+{
     CAppSettings* settings = GetAppSettings();
     const int format = settings ? settings->ReportFileFormat : 0;
     CString report = ReportPathOfCommand(format);
@@ -522,7 +540,7 @@ void CMainFrame::OnUnifiedDiffAllTabs()
     if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
         return;
     bool written = false;
-    for (CVxMDIChildWndEx* frame : GetChildrenOfKind(kChildFileCompare))
+    for (CVxMDIChildWndEx* frame : frames)
         written = frame->WriteReportFile(report, format, FALSE) || written;
     if (!EndReportFile(report, format))
         return;
@@ -545,8 +563,9 @@ void CMainFrame::OnUnifiedDiffFolder()
     CVxMDIChildWndEx* folder = GetActiveChild();
     if (folder == nullptr || folder->GetChildKind() != kChildFolderCompare)
         return;
-    CAppSettings* settings = GetAppSettings();
-    const int format = settings ? settings->ReportFileFormat : 0;
+    // A folder's report is a unified diff whatever the report options say: plain
+    // UTF-8 that the patch tools apply.
+    const int format = 1;
     CString report = ReportPathOfCommand(format);
     if (report.IsEmpty())
         return;
@@ -558,7 +577,7 @@ void CMainFrame::OnUnifiedDiffFolder()
             return;
         }
     }
-    if (!BeginReportFile(report, format, settings && settings->ReportUseColor))
+    if (!BeginPlainReportFile(report))
         return;
     m_Run.UnifiedDiffFileName = report;
     m_Run.UnifiedDiffFormat = format;
@@ -568,7 +587,13 @@ void CMainFrame::OnUnifiedDiffFolder()
     CVxCodeApp* app = GetCodeApp();
     if (app)
         app->CloseAllFileCompareDocs();
-    const bool succeeded = folder->WriteUnifiedDiffReport();
+    // Each file compare opened for a pair appends to the report; the run ends here,
+    // after the last pair, not with the first compare that wrote.
+    m_bFolderReportRunning = true;
+    m_bFolderReportFailed = false;
+    const bool written = folder->WriteUnifiedDiffReport();
+    const bool succeeded = written && !m_bFolderReportFailed;
+    m_bFolderReportRunning = false;
     if (app)
         app->CloseAllFileCompareDocs();
     if (!EndReportFile(report, format))

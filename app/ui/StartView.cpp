@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "platform/base/Resources.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/dialogs/DataExchange.h"
-#include "platform/ui/dialogs/FileDialog.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
@@ -124,16 +124,14 @@ std::vector<THistoryItem*> HistoryNewestFirst()
     return items;
 }
 
-// Files picked for a start page whose boxes are empty, in order; none when cancelled.
+// The files and folders picked for a start page whose boxes are empty, in list order;
+// none when cancelled or when nothing was selected in the list.
 std::vector<CString> RunStartPicker(CWnd* parent)
 {
-    std::vector<CString> paths;
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, nullptr, parent);
+    CFileDlgEx dialog(CString(), parent);
     if (dialog.DoModal() != IDOK)
-        return paths;
-    for (POSITION pos = dialog.GetStartPosition(); pos;)
-        paths.push_back(dialog.GetNextPathName(pos));
-    return paths;
+        return {};
+    return dialog.GetPickedPaths();
 }
 
 bool AskYesNo(const CString& text, UINT icon)
@@ -203,6 +201,11 @@ BEGIN_MESSAGE_MAP(CStartView, CFormView)
     ON_UPDATE_COMMAND_UI(ID_HISTORY_DELETE, &CStartView::OnUpdateHistoryDelete)
     ON_COMMAND(ID_HISTORY_EXPAND_ALL, &CStartView::OnExpandAll)
     ON_COMMAND(ID_HISTORY_COLLAPSE_ALL, &CStartView::OnCollapseAll)
+    ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_COPY, &CStartView::OnEditCommand)
+    ON_COMMAND_RANGE(ID_EDIT_CUT, ID_EDIT_CUT, &CStartView::OnEditCommand)
+    ON_COMMAND_RANGE(ID_EDIT_PASTE, ID_EDIT_PASTE, &CStartView::OnEditCommand)
+    ON_COMMAND_RANGE(ID_EDIT_UNDO, ID_EDIT_UNDO, &CStartView::OnEditCommand)
+    ON_COMMAND_RANGE(ID_EDIT_SELECT_ALL, ID_EDIT_SELECT_ALL, &CStartView::OnEditCommand)
 END_MESSAGE_MAP()
 
 CStartView::CStartView() : CFormView(IDD_START_VIEW)
@@ -328,9 +331,15 @@ void CStartView::FillPathLists()
     TPathLists lists = CollectPathLists(items);
     const std::vector<CString>* perBox[3] = {&lists.first, &lists.second, &lists.third};
     for (int i = 0; i < 3; ++i) {
+        // Emptying a list also empties its box: what the user typed or picked stays.
+        CString typed;
+        if (PathBox(i).GetSafeHwnd())
+            PathBox(i).GetWindowText(typed);
         PathBox(i).ResetContent();
         for (const CString& path : *perBox[i])
             PathBox(i).AddString(path);
+        if (!typed.IsEmpty())
+            PathBox(i).SetWindowText(typed);
     }
 }
 
@@ -628,6 +637,48 @@ void CStartView::OnContextMenu(CWnd* window, CPoint point)
     AppendMenuW(menu, MF_STRING, ID_HISTORY_COLLAPSE_ALL, L"Collapse All");
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
     DestroyMenu(menu);
+}
+
+CWnd* CStartView::FocusInPathBox()
+{
+    CWnd* focus = GetFocus();
+    if (focus == nullptr)
+        return nullptr;
+    for (int i = 0; i < 3; ++i) {
+        CComboBoxCustom& box = PathBox(i);
+        if (box.GetSafeHwnd() && box.IsWindowVisible() &&
+            (focus->m_hWnd == box.m_hWnd || ::IsChild(box.m_hWnd, focus->m_hWnd)))
+            return focus;
+    }
+    return nullptr;
+}
+
+void CStartView::OnEditCommand(UINT id)
+{
+    // The edit keys act on the path box being typed in; elsewhere on the page there is
+    // nothing to edit.
+    CWnd* focus = FocusInPathBox();
+    if (focus == nullptr)
+        return;
+    switch (id) {
+    case ID_EDIT_COPY:
+        focus->SendMessage(WM_COPY);
+        break;
+    case ID_EDIT_CUT:
+        focus->SendMessage(WM_CUT);
+        break;
+    case ID_EDIT_PASTE:
+        focus->SendMessage(WM_PASTE);
+        break;
+    case ID_EDIT_UNDO:
+        focus->SendMessage(EM_UNDO);
+        break;
+    case ID_EDIT_SELECT_ALL:
+        focus->SendMessage(EM_SETSEL, 0, -1);
+        break;
+    default:
+        break;
+    }
 }
 
 void CStartView::OnHistoryOpen()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/StartPageModel.h"
+#include "app/ui/HistoryTreeList.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/LayoutGroup.h"
@@ -53,7 +54,7 @@ public:
 
     bool IsThreeWayMode() const { return IsThreeWay != 0; }
     CComboBoxCustom& PathBox(int index) { return index == 0 ? FirstPathBox : index == 1 ? SecondPathBox : ThirdPathBox; }
-    CTreeCtrl& GetHistoryTree() { return HistoryTree; }
+    CHistoryTreeList& GetHistoryTree() { return HistoryTree; }
     const dyvex::start::CHistoryTreeModel& GetHistoryModel() const { return m_Model; }
 
     void OnOpen();
@@ -64,6 +65,7 @@ public:
     void OnHistoryOpen();
     void OnExpandAll();
     void OnCollapseAll();
+    void OnEditCommand(UINT id);
 
 protected:
     void OnSize(UINT nType, int cx, int cy);
@@ -78,6 +80,8 @@ protected:
 
 private:
     CString BoxText(int index);
+    // The focus window when it lies in a shown path box, else null.
+    CWnd* FocusInPathBox();
     void SetBoxText(int index, const CString& text);
     THistoryItem* SelectedEntry() const;
     HTREEITEM NodeOf(const THistoryItem* item) const;
@@ -88,7 +92,7 @@ private:
     CButton ThreeWaySwitch;
     int IsThreeWay = 0;
     CStatic HistoryPanel, PathPanel, ComparePanel, AdvancedPanel;
-    CTreeCtrl HistoryTree;
+    CHistoryTreeList HistoryTree;
     CLayoutGroup Layout;
     int LastWidth = -1, LastHeight = -1;
     CComboBoxCustom FirstPathBox, SecondPathBox, ThirdPathBox;

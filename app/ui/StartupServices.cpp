@@ -1,14 +1,18 @@
 #include "app/ui/StartupServices.h"
 
 #include "app/LanguageSettings.h"
+#include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/SmallDialogs.h"
 #include "app/ui/VxCodeApp.h"
 #include "diff/EngineLineHasher.h"
+#include "diff/SharedCompareOptions.h"
 #include "diff/StatementCompare.h"
 #include "diff/TextBufferLineSource.h"
 #include "parse/LanguageFileReader.h"
 #include "parse/LanguageLookup.h"
 #include "parse/LineHasher.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/base/UiHooks.h"
 #include "platform/net/Mail.h"
 #include "platform/net/XmlDom.h"
@@ -32,16 +36,16 @@ public:
         chosen = detected;
         if (dyvex::IsUnifiedDiffOutputModeOn() || !dyvex::GetUnifiedDiffLog().IsEmpty())
             return 2;
-        PromptRequest request;
-        request.kind = IDD_CRLF_WARNING_KIND;
-        request.caption = L"Inconsistent Line Endings";
-        request.message.Format(L"The file %s has inconsistent line endings from line %d.\n"
-                               L"Do you want to make all line endings alike?",
-                               fileName.GetString(), lineNumber);
-        request.type = MB_YESNO;
-        return AfxPrompt(request) == IDOK ? 1 : 2;
+        // The dialog lives on the user-interface thread; a load elsewhere keeps the file
+        // as it is rather than open a window there.
+        if (!dyvex::IsUiThread())
+            return 2;
+        CDlgCRLFWarning dialog(fileName, lineNumber, detected, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return 2;
+        chosen = dialog.GetChoice();
+        return 1;
     }
-    static constexpr UINT IDD_CRLF_WARNING_KIND = 419;
 };
 
 void ApplyTooltips(bool extended)
@@ -62,39 +66,15 @@ CVxTextView* ActiveTextView()
 TStartupServices::TStartupServices() = default;
 TStartupServices::~TStartupServices() = default;
 
-void FillCompareOptions(const CAppSettings& s, TCompareOptions& o)
-{
-    o.GeneralMaxMatchingCoef = s.GeneralMaxMatchingCoef;
-    o.GeneralMinLineCoef = s.GeneralMinLineCoef;
-    o.GeneralMinObjCoef = s.GeneralMinObjCoef;
-    o.GeneralMinWordCoef = s.GeneralMinWordCoef;
-    o.GeneralMaxLinesForOpt = s.GeneralMaxLinesForOpt;
-    o.GeneralMinKeywordMatchCoef = s.GeneralMinKeywordMatchCoef;
-    o.GeneralLineMatchUseLcs = s.GeneralLineMatchUseLcs != 0;
-    o.GeneralMatchSyntax = s.GeneralMatchSyntax != 0;
-    o.CanIgnoreLineInDiffBlock = s.CanIgnoreLineInDiffBlock != 0;
-    o.MatchMultiLine = s.MatchMultiLine != 0;
-    o.GenIsMatchGoodNameFunc = s.GenIsMatchGoodNameFunc != 0;
-    o.GenIsMatchGoodBodyFunc = s.GenIsMatchGoodBodyFunc != 0;
-    o.GenIsMatchDmnToBlk = s.GenIsMatchDmnToBlk != 0;
-    o.SELAMC = s.SELAMC != 0;
-    o.GeneralMatchingQuote = s.GeneralMatchingQuote != 0;
-    o.GeneralEnableInLineComparison = s.GeneralEnableInLineComparison != 0;
-    o.GIO = static_cast<TIgnoreFlags>(s.GIO);
-    const CAppSettings* settings = &s;
-    o.MatchIgnoreRegEx = [settings](LPCWSTR text) { return settings->MatchIgnoreRegEx(text); };
-}
-
 void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupServices& services)
 {
     SetAppPaths(&paths);
     SetAppSettings(&settings);
 
-    FillCompareOptions(settings, services.compareOptions);
+    LoadCompareOptions(settings, SharedCompareOptions());
     services.rowMapper = std::make_unique<CPairRowMapper>();
     SetPairRowMapper(services.rowMapper.get());
-    services.lineHasher = std::make_unique<CEngineLineHasher>(services.compareOptions);
-    SetLineHasher(services.lineHasher.get());
+    SetLineHasher(&SharedLineHasher());
     InstallStatementRangeComparer();
 
     CString settingsFile = CAppPaths::WithTrailingSeparator(paths.GetExeFolder()) + LANGUAGE_SETTINGS_FILE;
@@ -111,6 +91,7 @@ void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupSe
     dyvex::RefreshMailModule();
     dyvex::ui::InitializeUi();
     dyvex::ui::InstallFileOperationUi();
+    SetFileOrFolderPicker(&CFileDlgEx::Pick);
     CAppSettings::SetExtendedTooltipHook(&ApplyTooltips);
     settings.ApplyExtendedTooltips();
     CVxTextView::SetActiveViewHook(&ActiveTextView);
@@ -119,6 +100,7 @@ void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupSe
 void RemoveStartupServices(TStartupServices& services)
 {
     CVxTextView::SetActiveViewHook(nullptr);
+    SetFileOrFolderPicker(nullptr);
     CAppSettings::SetExtendedTooltipHook(nullptr);
     SetLineEndWarning(nullptr);
     SetLanguageLookup(nullptr);
@@ -128,6 +110,5 @@ void RemoveStartupServices(TStartupServices& services)
     SetAppPaths(nullptr);
     services.lineEndWarning.reset();
     services.languageSettings.reset();
-    services.lineHasher.reset();
     services.rowMapper.reset();
 }

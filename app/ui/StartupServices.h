@@ -4,34 +4,28 @@
 
 #include <memory>
 
-#include "diff/CompareOptions.h"
-
 class CAppPaths;
 class CAppSettings;
-class CEngineLineHasher;
 class CLanguageSettings;
 class CPairRowMapper;
 class ILineEndWarning;
-
-// The options of a compare, read from the settings object.
-void FillCompareOptions(const CAppSettings& settings, TCompareOptions& options);
 
 // The objects behind the installed services; they live as long as the application.
 struct TStartupServices {
     TStartupServices();
     ~TStartupServices();
-    TCompareOptions compareOptions;
     std::unique_ptr<CPairRowMapper> rowMapper;
-    std::unique_ptr<CEngineLineHasher> lineHasher;
     std::unique_ptr<CLanguageSettings> languageSettings;
     std::unique_ptr<ILineEndWarning> lineEndWarning;
 };
 
-// Installs the paths and settings objects, the row mapper, the line hasher, the
+// Installs the paths and settings objects, the row mapper, the compare options read
+// from the settings with the one line hasher over them (diff's shared options), the
 // statement comparer, the language look-up over the program folder's settings file, the
-// line-ending question, the font maker, the XML document class, the mail module, the
-// file-operation dialogs, the window layer's user interface and the two hooks. The main
-// frame and the application's services install themselves when they are made.
+// line-ending question, the path boxes' file-or-folder picker, the font maker, the XML
+// document class, the mail module, the file-operation dialogs, the window layer's user
+// interface and the two hooks. The main frame and the application's services install
+// themselves when they are made.
 void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupServices& services);
 // Takes back what InstallStartupServices installed (tests; the end of the program).
 void RemoveStartupServices(TStartupServices& services);

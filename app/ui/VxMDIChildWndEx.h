@@ -9,6 +9,8 @@
 #include "platform/ui/frames/MDIFrameWnd.h"
 
 class CVxTextView;
+class CEntityItem;
+class IFolderCompareLink;
 struct TLanguageRecord;
 
 // Which kind of tab a child is.
@@ -39,6 +41,8 @@ public:
     virtual bool GetReuseFlag() const { return m_bReuse; }
     // Appends the report of this compare to a report file.
     virtual bool WriteReportFile(LPCWSTR path, int format, BOOL newFile) { return false; }
+    // Whether the compare found any difference (a report of it says something).
+    virtual bool HasDiffPairs() const { return false; }
 
     // ---- A three-way merge -------------------------------------------------------------
     // The merged result goes to mergedPath (the Mine file when empty): each merge keeps
@@ -47,6 +51,11 @@ public:
     {
         return FALSE;
     }
+
+    // ---- A file compare opened from a folder compare ----------------------------------
+    // The folder compare it belongs to and the left items of the pair it shows (the
+    // second one when two entries of one side were compared); all null to drop the link.
+    virtual void SetFolderLink(IFolderCompareLink* folder, CEntityItem* first, CEntityItem* second) {}
 
     // ---- A folder compare --------------------------------------------------------------
     virtual bool CompareFolders(LPCWSTR left, LPCWSTR right) { return false; }

@@ -1,9 +1,14 @@
 #include "compare/ui/3WayMergeView.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "app/ui/MainFrame.h"
 #include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WaysFrame.h"
+#include "platform/base/Menu.h"
+#include "platform/ui/frames/ContextMenuManager.h"
+#include "platform/ui/frames/WinAppEx.h"
 #include "res/Resource.h"
 #include "text/LineInfo.h"
 
@@ -51,6 +56,8 @@ bool ThreeWayRowColours(DWORD flags, int& textIndex, int& backIndex)
 }
 
 BEGIN_MESSAGE_MAP(C3WayMergeView, CBaseMergeView)
+ON_WM_SETFOCUS()
+ON_WM_CONTEXTMENU()
 ON_COMMAND(kCmdNextDiffBlock, &C3WayMergeView::OnNextDiffBlock)
 ON_COMMAND(kCmdPrevDiffBlock, &C3WayMergeView::OnPrevDiffBlock)
 ON_UPDATE_COMMAND_UI(kCmdNextDiffBlock, &C3WayMergeView::OnUpdateNextDiffBlock)
@@ -94,7 +101,43 @@ int C3WayMergeView::GetSelectionMarginWidth() const
 int C3WayMergeView::GetMarginWidth()
 {
     // The base's rows are numbered by their and mine already.
-    return m_nSide == 1 ? 0 : CBaseMergeView::GetMarginWidth();
+    if (m_nSide == 1)
+        return 0;
+    const int width = CBaseMergeView::GetMarginWidth();
+    if (!m_opt.lineNumbers || IsLinked())
+        return width;
+    // The editor sizes the numbers by the text's characters; they are drawn in their
+    // own font, which may be wider, and then lost their first digit at the left edge.
+    const int selection = GetSelectionMarginWidth();
+    const int digits = std::max(1, (width - selection - 1) / std::max(1, GetCharWidth()));
+    return std::max(width, selection + digits * NumberDigitWidth() + 3);
+}
+
+int C3WayMergeView::NumberDigitWidth()
+{
+    if (!m_hWnd)
+        return GetCharWidth();
+    if (!m_pFont)
+        CreateViewFont();
+    // The numbers are drawn in their own font when it exists, else in the text's.
+    const bool own = m_pLineNumberFont && m_pLineNumberFont->m_hObject;
+    CFont* font = own ? m_pLineNumberFont.get() : m_pFont.get();
+    if (!font || !font->m_hObject)
+        return GetCharWidth();
+    LOGFONT described{};
+    font->GetLogFont(&described);
+    if (m_nNumberDigitWidth > 0 && std::memcmp(&described, &m_measuredNumberFont, sizeof described) == 0)
+        return m_nNumberDigitWidth;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(font);
+    int widest = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit)
+        widest = std::max<int>(widest, dc.GetTextExtent(&digit, 1).cx);
+    if (old)
+        dc.SelectObject(old);
+    m_measuredNumberFont = described;
+    m_nNumberDigitWidth = std::max(1, widest);
+    return m_nNumberDigitWidth;
 }
 
 void C3WayMergeView::QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill)
@@ -209,6 +252,77 @@ void C3WayMergeView::SelectDiffBlock(bool scroll, bool select, int pairIndex, in
             view->CBaseMergeView::SetSelection(at, CPoint(view->CVxTextView::GetLineLength(end), end), true);
         }
     }
+}
+
+void C3WayMergeView::RefreshCaret()
+{
+    if (!GetBuffer())
+        return;
+    CBaseMergeView::RefreshCaret();
+    CMainFrame* main = GetMainFrameWnd();
+    C3WayMergeDoc* doc = GetThreeWayDoc();
+    if (!doc || !GetThreeWaysFrame()) {
+        HideCaret();
+        if (main)
+            for (UINT pane : {STATUS_PANE_SCREEN_LINE, STATUS_PANE_TEXT_LINE, STATUS_PANE_COLUMN})
+                main->SetStatusValue(pane, 0);
+        return;
+    }
+    // Only the pane the user works in speaks for the caret.
+    if (!m_bFocused || IsLinked() || !main)
+        return;
+    const int row = m_ptCursor.y;
+    const int textLine = ConvertLineIndex(row, true, false);
+    main->SetStatusValue(STATUS_PANE_SCREEN_LINE, row + 1);
+    main->SetStatusValue(STATUS_PANE_TEXT_LINE, textLine >= 0 ? textLine + 1 : -1);
+    main->SetStatusValue(STATUS_PANE_COLUMN, textLine >= 0 ? m_ptCursor.x + 1 : 1);
+}
+
+void C3WayMergeView::OnSetFocus(CWnd* old)
+{
+    CBaseMergeView::OnSetFocus(old);
+    if (C3WaysFrame* frame = GetThreeWaysFrame())
+        frame->HighlightActivePathBox(m_nSide);
+}
+
+CString C3WayMergeView::LineItemText(bool fromMine)
+{
+    CPoint start, end;
+    GetSelection(start, end);
+    const wchar_t* side = fromMine ? L"\"mine\"" : L"\"their\"";
+    CString text;
+    text.Format(start.y != end.y ? L"Use selected line change from %s" : L"Use line change from %s", side);
+    return text;
+}
+
+void C3WayMergeView::OnContextMenu(CWnd* wnd, CPoint point)
+{
+    C3WaysFrame* frame = GetThreeWaysFrame();
+    if (wnd != this || !frame) {
+        Default();
+        return;
+    }
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_THREEWAY_MERGE_POPUP))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    popup->ModifyMenu(ID_MERGE_LINES_FROM_THEIR, MF_BYCOMMAND | MF_STRING, ID_MERGE_LINES_FROM_THEIR,
+                      LineItemText(false));
+    popup->ModifyMenu(ID_MERGE_LINES_FROM_MINE, MF_BYCOMMAND | MF_STRING, ID_MERGE_LINES_FROM_MINE,
+                      LineItemText(true));
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: at the caret.
+        point = TextPointToClient(m_ptCursor);
+        ClientToScreen(&point);
+    }
+    // The frame takes the chosen command: it knows the merged pane's rows.
+    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
+    if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
+        manager->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, frame, TRUE);
+    else
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, frame);
 }
 
 void C3WayMergeView::OnNextConflict()

@@ -36,8 +36,15 @@ public:
     bool IsEditable() override;
     bool IsUnignoredDiffLine(int line) override;
     void SelectDiffBlock(bool scroll, bool select, int pairIndex, int blockIndex) override;
+    // Places the caret and tells the status bar its row, text line and character.
+    void RefreshCaret() override;
+    // The texts of the two line items of the context menu: "selected" ones while the
+    // selection spans more than one line.
+    CString LineItemText(bool fromMine);
 
 protected:
+    void OnSetFocus(CWnd* old);
+    void OnContextMenu(CWnd* wnd, CPoint point);
     void OnNextConflict();
     void OnPrevConflict();
     void OnUpdateNextConflict(CCmdUI* cmdUI);
@@ -46,4 +53,11 @@ protected:
     void OnSaveMergedAs();
     void OnUpdateSaveMerged(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The width of a digit in the line-number font, measured once per font.
+    int NumberDigitWidth();
+
+    LOGFONT m_measuredNumberFont{};
+    int m_nNumberDigitWidth = 0;
 };

@@ -13,6 +13,8 @@
 IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
 IMPLEMENT_DYNCREATE(C3WaysFrame, CVxMDIChildWndEx)
 
+static const UINT kOverviewRangeMessage3Way = GetOverviewRangeMessage();
+
 namespace {
 
 enum : UINT {
@@ -52,6 +54,9 @@ ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
 ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR,
                            &C3WaysFrame::OnUpdateMergeCommand)
+// The overview bar.
+ON_REGISTERED_MESSAGE(kOverviewRangeMessage3Way, &C3WaysFrame::OnOverviewRange)
+ON_MESSAGE(WM_VIEW_CURSOR_LINE, &C3WaysFrame::OnViewCursorLine)
 END_MESSAGE_MAP()
 
 C3WaysFrame::C3WaysFrame()
@@ -109,6 +114,10 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
         m_refresh.SetImage(icon, TRUE, nullptr, nullptr);
     m_refresh.SetTooltip(L"Refresh to reload the left and right file");
 
+    if (!m_overviewBar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, IDC_OVERVIEW_BAR))
+        return FALSE;
+    m_overviewBar.SetRowCountSource([this] { return m_pViews[0] ? m_pViews[0]->GetLineCount() : 0; });
+
     if (m_nLayoutMode == 1) {
         m_nLayoutMode = 0;
         OnSwitchLayout();
@@ -154,7 +163,14 @@ void C3WaysFrame::PlaceControls()
         m_pathBoxes[0].GetWindowRect(&r);
         boxHeight = std::max<int>(boxHeight, std::min<int>(r.Height(), 30));
     }
-    const T3WaysFrameLayout layout = Compute3WaysFrameLayout(client.Width(), client.Height(), boxHeight);
+    T3WaysFrameLayout layout = Compute3WaysFrameLayout(client.Width(), client.Height(), boxHeight);
+    if (m_overviewBar.m_hWnd) {
+        const CAppSettings* s = GetAppSettings();
+        const int align = s ? s->GeneralOverviewBarAlign : 4;
+        const CRect bar = TakeOverviewBarStrip(layout.panes, align, s ? s->GeneralOverviewBarWidth : 25);
+        m_overviewBar.MoveWindow(&bar);
+        m_overviewBar.ShowWindow(bar.IsRectEmpty() ? SW_HIDE : SW_SHOW);
+    }
     m_refresh.MoveWindow(&layout.refresh);
     for (int i = 0; i < 3; ++i)
         m_pathBoxes[i].MoveWindow(&layout.pathBoxes[i]);
@@ -208,6 +224,27 @@ bool C3WaysFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguage
 {
     CMainFrame* main = GetMainFrameWnd();
     return main && main->GetCommonFileType(left, right, record);
+}
+
+void C3WaysFrame::HighlightActivePathBox(int side)
+{
+    if (side < 0 || side > 2)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (m_pathBoxes[i].m_hWnd)
+            m_pathBoxes[i].SetHighlight(i == side);
+}
+
+int C3WaysFrame::GetStatusValue(UINT pane)
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main ? main->GetStatusValue(pane) : 0;
+}
+
+void C3WaysFrame::SetStatusValue(UINT pane, int value)
+{
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->SetStatusValue(pane, value);
 }
 
 IMergeView* C3WaysFrame::GetActiveMergeView()
@@ -319,4 +356,46 @@ bool C3WaysFrame::SaveMergedFileAs()
     // The merge's output path follows the user's choice: later saves go there too.
     m_pDoc->GetPath(SIDE_MERGED) = dialog.GetPathName();
     return SaveMergedFile();
+}
+
+// ---- The overview bar ------------------------------------------------------------------
+
+IOverviewBar* C3WaysFrame::GetOverviewBar() { return m_overviewBar.m_hWnd ? &m_overviewBar : nullptr; }
+
+void C3WaysFrame::RefreshViews()
+{
+    CVxMDIChildWndEx::RefreshViews();
+    PlaceControls();
+    if (m_overviewBar.m_hWnd)
+        m_overviewBar.Refresh();
+}
+
+void C3WaysFrame::UpdateOverviewVisibleLines()
+{
+    C3WayMergeView* view = m_pViews[0];
+    if (!view || !view->m_hWnd || !m_overviewBar.m_hWnd)
+        return;
+    const int top = view->CVxTextView::GetTopLine();
+    const int count = std::max(view->CVxTextView::GetVisibleLineCount(), 1);
+    m_overviewBar.SetVisibleLines(top, top + count - 1);
+}
+
+LRESULT C3WaysFrame::OnOverviewRange(WPARAM wParam, LPARAM)
+{
+    const auto* range = reinterpret_cast<const TOverviewRange*>(wParam);
+    if (!range || range->firstVisible < 0)
+        return 0;
+    for (C3WayMergeView* view : m_pViews)
+        if (view)
+            view->ScrollToLine(range->firstVisible, false, true);
+    return 0;
+}
+
+LRESULT C3WaysFrame::OnViewCursorLine(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0 || lParam == 1) {
+        UpdateOverviewVisibleLines();
+        m_overviewBar.SetCurrentLine(static_cast<int>(wParam), lParam == 0, true);
+    }
+    return 0;
 }

@@ -8,6 +8,7 @@
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/3WayMergeDoc.h"
 #include "compare/CompareFrameServices.h"
+#include "compare/ui/OverviewBar.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "platform/ui/controls/MFCButton.h"
@@ -65,6 +66,7 @@ public:
     CComboBoxCustom& GetPathBox(int side) { return m_pathBoxes[side]; }
     int GetLayoutMode() const { return m_nLayoutMode; }
     CExSplitterWnd& GetMainSplitter() { return m_main; }
+    CMFCButton& GetRefreshButton() { return m_refresh; }
 
     // ---- Commands -------------------------------------------------------------------
     // The merge command on the merged pane's selected rows (the caret's row without a
@@ -74,12 +76,15 @@ public:
     bool SaveMergedFileAs();
     void OnRefresh();
     void OnSwitchLayout();
+    // The path box of the side that has the focus is highlighted, the other two are not;
+    // the merged pane (side 3) changes nothing.
+    void HighlightActivePathBox(int side);
 
     // ---- ICompareFrameServices ------------------------------------------------------
     IMergeView* GetActiveMergeView() override;
     bool IsEditAllowed() override { return true; }
-    int GetStatusValue(UINT pane) override { return 0; }
-    void SetStatusValue(UINT pane, int value) override {}
+    int GetStatusValue(UINT pane) override;
+    void SetStatusValue(UINT pane, int value) override;
     void ResetPanes(bool repaint) override {}
     void ActivateDocument(CBaseMergeDoc* doc) override {}
     void DetachFunctionView(CBaseMergeDoc* doc) override {}
@@ -87,7 +92,7 @@ public:
     bool IsUnifiedDiffOutputMode() override { return false; }
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override { return false; }
-    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    IOverviewBar* GetOverviewBar() override;
     void ClearPairItemMaps() override {}
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
     void RefreshDiffmarkPane() override {}
@@ -113,6 +118,17 @@ private:
     void PlaceControls();
     void UpdateTitle();
     void ReparentInputViews(CExSplitterWnd& to, bool stacked);
+
+    // ---- The overview bar beside the panes ------------------------------------------
+public:
+    CLinesGraph& GetLinesGraph() { return m_overviewBar; }
+    void RefreshViews() override;
+
+private:
+    LRESULT OnOverviewRange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewCursorLine(WPARAM wParam, LPARAM lParam);
+    void UpdateOverviewVisibleLines();
+    CLinesGraph m_overviewBar;
 
     C3WayMergeDoc* m_pDoc = nullptr;
     CExSplitterWnd m_main;

@@ -60,6 +60,21 @@ const dyvex::MenuRegistration kThreeWayMenu(
         CompareTabHelpMenu(),
     });
 
+// The merge panes' context menu.
+const dyvex::MenuRegistration kThreeWayPopup(
+    IDR_THREEWAY_MERGE_POPUP,
+    {
+        MenuPopup(L"3way merge view Popup Menu",
+                  {
+                      MenuCommand(L"Use line change from \"their\"", ID_MERGE_LINES_FROM_THEIR),
+                      MenuCommand(L"Use line change from \"mine\"", ID_MERGE_LINES_FROM_MINE),
+                      MenuCommand(L"Use block change from \"their\"", ID_MERGE_BLOCK_FROM_THEIR),
+                      MenuCommand(L"Use block change from \"mine\"", ID_MERGE_BLOCK_FROM_MINE),
+                      MenuCommand(L"Use block change from \"their\" then \"mine\"", ID_MERGE_BLOCK_THEIR_THEN_MINE),
+                      MenuCommand(L"Use block change from \"mine\" then \"their\"", ID_MERGE_BLOCK_MINE_THEN_THEIR),
+                  }),
+    });
+
 std::vector<ACCEL> ThreeWayKeys()
 {
     std::vector<ACCEL> keys = CompareTabKeys();

@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/DiffFrame.h"
+#include "controls/GdipButton.h"
 #include "settings/AppSettings.h"
 #include "text/LineInfo.h"
 #include "text/code/BaseTextBufferEx.h"
@@ -55,6 +56,17 @@ ON_COMMAND(kCmdFileSave, &CCodeMergeView::OnSaveSide)
 ON_COMMAND(kCmdEditCopy, &CCodeMergeView::Copy)
 ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
+// ---- Margin copy and jump buttons (MarginButtons.cpp) ----
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_TIMER()
+ON_MESSAGE(WM_GDIPBUTTON_MOVE_COPY, &CCodeMergeView::OnCopyButtonMove)
+ON_MESSAGE(WM_GDIPBUTTON_MOVE_UP, &CCodeMergeView::OnPrevButtonMove)
+ON_MESSAGE(WM_GDIPBUTTON_MOVE_DOWN, &CCodeMergeView::OnNextButtonMove)
+ON_COMMAND(CCodeMergeView::kIdCopyButton, &CCodeMergeView::OnCopyButton)
+ON_COMMAND(CCodeMergeView::kIdPrevJumpButton, &CCodeMergeView::OnPrevJumpButton)
+ON_COMMAND(CCodeMergeView::kIdNextJumpButton, &CCodeMergeView::OnNextJumpButton)
+// ---- end of margin buttons ----
 END_MESSAGE_MAP()
 
 CCodeMergeView::CCodeMergeView() = default;
@@ -227,6 +239,13 @@ void CCodeMergeView::DrawMargin(CDC* dc, const CRect& rect, int line)
         }
         dc->SelectObject(old);
     };
+    // The rows the margin's copy button would copy are bracketed.
+    if (IsInHighlightRange(line)) {
+        int first = -1, last = -1;
+        GetHighlightRange(first, last);
+        mark(m_penHighlightMark, line == first, line == last);
+        return;
+    }
     if (IsLineSelection()) {
         int first = 0, count = 0;
         GetSelectedLineRange(first, count);

@@ -4,10 +4,13 @@
 // reports its caret to the status bar.
 #pragma once
 
+#include <memory>
+
 #include "compare/ui/BaseMergeView.h"
 
 class CCodeMergeDoc;
 class CDiffFrame;
+class CGdipButton;
 
 class CCodeMergeView : public CBaseMergeView {
     DECLARE_DYNCREATE(CCodeMergeView)
@@ -30,6 +33,83 @@ public:
     void SyncSplitterScroll(bool vertical) override;
     bool IsEditable() override;
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+
+    // ---- Margin copy and jump buttons (MarginButtons.cpp) --------------------------------
+    // While the pointer moves over the view, one small button stands in its selection
+    // margin beside the pointer: on a difference row a copy button that copies the row's
+    // block (or the copyable selected lines) to the other side, with those rows
+    // bracketed in the margin; elsewhere a jump to the previous block (upper third of
+    // the view) or to the next one.
+    enum : UINT { kIdCopyButton = 1136, kIdNextJumpButton = 1197, kIdPrevJumpButton = 1198 };
+    enum : int { kMarginCopy = 0x100, kMarginPrevious = 0x01, kMarginNext = 0x10, kMarginAll = 0x111 };
+    static constexpr UINT_PTR kJumpButtonTimer = 1003;
+    // The 15 x 15 square beside a pointer at y, inside the selection margin, 3 pixels
+    // from its inner edge.
+    static CRect MarginButtonRect(CPoint pointer, int selectionMargin, int clientWidth, bool marginLeft);
+    void TrackMarginHover(CPoint client);
+    void OnMarginMouse(CPoint point, bool client, bool fromButton, int bits);
+    CGdipButton* GetCopyButton() const { return m_pCopyButton.get(); }
+    CGdipButton* GetJumpButton(bool previous) const { return m_pJumpButtons[previous ? 0 : 1].get(); }
+    bool IsCopyButtonForLines() const { return m_bCopyLinesKind; }
+    int GetCopyButtonRow() const override { return m_nCopyRow; }
+    int GetJumpButtonRow(bool previous) const { return m_nJumpRow[previous ? 0 : 1]; }
+    // Both jump buttons hidden.
+    void UpdateMarginButtons() override;
+    // The copy button hidden.
+    void RefreshPopups() override;
+    void DestroyPopups() override;
+    void SetHoverSuppressed(bool on) { m_bHoverSuppressed = on; }
+    bool IsHoverSuppressed() const { return m_bHoverSuppressed; }
+    // Whether the margin brackets the row as one the copy button copies.
+    bool IsInHighlightRange(int line) const;
+    void GetHighlightRange(int& first, int& last) const { first = m_highlight[0], last = m_highlight[1]; }
+    // After the buffer changed: a button whose row no longer differs goes.
+    void RefreshCopyButton();
+    // What the copy button tells the status bar.
+    const CString& GetCopyStatusText() const { return m_strCopyStatus; }
+
+protected:
+    void PlaceCopyButtonForBlock(CPoint point, int line, const CRect& rect, bool fromButton);
+    void PlaceCopyButtonForSelection(CPoint point, int line, const CRect& rect, bool fromButton);
+    void PlaceCopyButton(CPoint point, int line, const CRect& rect, bool linesKind);
+    void CreateCopyButton(const CRect& rect, bool linesKind);
+    void PlaceJumpButtons(CPoint point, int line, const CRect& rect, bool fromButton);
+    void PlaceJumpButton(bool previous, CPoint point, int line, const CRect& rect);
+    void CreateJumpButton(bool previous, const CRect& rect);
+    void SetJumpButtonVisible(bool previous, bool enabled, bool decide, bool drawDisabled = false);
+    void SetCopyButtonState(bool enabled, bool shown, bool drawDisabled = false);
+    void SetHighlightRange(int firstRow, int lastRow, int firstLine, int lastLine);
+    void HighlightBlockAt(int line);
+    void ClearOtherViewsHighlight();
+    bool IsSelectionCopyable();
+    bool IsInSelectedRows(int line);
+    bool InSelectionMargin(CPoint point);
+    bool NextFileCondition(bool both);
+    void SetStatusPaneText(const CString& text);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnMouseLeave();
+    void OnTimer(UINT_PTR id);
+    LRESULT OnCopyButtonMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPrevButtonMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNextButtonMove(WPARAM wParam, LPARAM lParam);
+    LRESULT ButtonMove(CGdipButton* button, WPARAM wParam, LPARAM lParam, int bits);
+    void OnCopyButton();
+    void OnPrevJumpButton();
+    void OnNextJumpButton();
+    void JumpThroughButton();
+
+    std::unique_ptr<CGdipButton> m_pCopyButton;
+    std::unique_ptr<CGdipButton> m_pJumpButtons[2]; // previous, next
+    int m_nCopyRow = -1;
+    int m_nCopyWrapRow = -1;
+    bool m_bCopyLinesKind = false;
+    int m_nJumpRow[2] = {-1, -1};
+    int m_nJumpWrapRow[2] = {-1, -1};
+    int m_highlight[4] = {-1, -1, -1, -1};
+    bool m_bHoverSuppressed = false;
+    bool m_bTrackingLeave = false;
+    CString m_strCopyStatus;
+    // ---- end of margin buttons ---------------------------------------------------------
 
 protected:
     // The views stand in a splitter whose shared bars stand in for their own.

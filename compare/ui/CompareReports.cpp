@@ -8,6 +8,11 @@ bool GenerateCompareReport(IReportSource* source, LPCWSTR path, int format, int 
     return GenerateFileReport(source, path, format, layout, contextRows, useColour, listFunctions, log, newFile);
 }
 
+bool AppendCompareUnifiedDiff(IReportSource* source, LPCWSTR path)
+{
+    return AppendUnifiedDiffFile(source, path);
+}
+
 bool WriteCompareReportFile(IReportSource* source, LPCWSTR path, int format, bool newFile, bool unattended)
 {
     return unattended ? WriteUnifiedDiffFile(source, path) : WriteReportFile(source, path, format, newFile);

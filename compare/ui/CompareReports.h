@@ -11,3 +11,5 @@ bool GenerateCompareReport(IReportSource* source, LPCWSTR path, int format, int 
                            bool useColour, bool listFunctions, const CString& log, bool newFile);
 // With unattended, the unified diff of a one-pair run: a new file, whatever the options.
 bool WriteCompareReportFile(IReportSource* source, LPCWSTR path, int format, bool newFile, bool unattended);
+// One pair's part of a folder's unified diff, appended to its report.
+bool AppendCompareUnifiedDiff(IReportSource* source, LPCWSTR path);

@@ -46,7 +46,14 @@ const dyvex::MenuRegistration kFileCompareMenu(
                                     MenuCommand(L"Save Right File", ID_FILE_SAVE_RIGHT),
                                     MenuCommand(L"Save Both File", ID_FILE_SAVE_BOTH),
                                 }),
+                      MenuPopup(L"Save File As...",
+                                {
+                                    MenuCommand(L"Save Left File As ...", ID_FILE_SAVE_LEFT_AS),
+                                    MenuCommand(L"Save Right File As ...", ID_FILE_SAVE_RIGHT_AS),
+                                    MenuCommand(L"Save Both File As ...", ID_FILE_SAVE_BOTH_AS),
+                                }),
                       MenuCommand(L"Sample", ID_FILE_SAMPLE),
+                      MenuCommand(L"&Report Unified Diff for This Tab", ID_FILE_REPORT_UNIFIED_DIFF),
                       MenuSeparator(),
                       MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
                       MenuCommand(L"E&xit", ID_APP_EXIT),
@@ -58,8 +65,15 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE),
                       MenuCommand(L"&Undo\tCtrl+Z", ID_EDIT_UNDO),
                       MenuCommand(L"&Redo\tCtrl+Y", ID_EDIT_REDO),
+                      MenuCommand(L"Delete\tDel", ID_EDIT_DELETE),
                       MenuSeparator(),
+                      MenuCommand(L"Editable\tF2", ID_EDIT_EDITABLE),
+                      MenuCommand(L"Swap", ID_EDIT_SWAP),
                       MenuCommand(L"Refresh", ID_REFRESH),
+                      MenuSeparator(),
+                      MenuCommand(L"Find\tCtrl+F", ID_EDIT_FIND),
+                      MenuCommand(L"Replace\tCtrl+H", ID_EDIT_REPLACE),
+                      MenuSeparator(),
                       MenuPopup(L"Select...",
                                 {
                                     MenuCommand(L"Line", ID_EDIT_SELECT_LINE),
@@ -70,15 +84,76 @@ const dyvex::MenuRegistration kFileCompareMenu(
         MenuPopup(L"&View",
                   {
                       MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
+                      MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
+                      MenuCommand(L"Overview Bar", ID_VIEW_OVERVIEW_BAR),
                       MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
                       MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
                       MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
                   }),
+        MenuPopup(L"&Smart",
+                  {
+                      MenuCommand(L"Compare Whole File Originally", ID_COMPARE_WHOLE_FILE_ORIGINALLY),
+                      MenuPopup(L"Compare SameName Functions By...",
+                                {
+                                    MenuCommand(L"Left Order", ID_COMPARE_ORDER_LEFT),
+                                    MenuCommand(L"Right Order", ID_COMPARE_ORDER_RIGHT),
+                                    MenuCommand(L"Alphabetic Order ", ID_COMPARE_ORDER_ALPHABETIC),
+                                    MenuSeparator(),
+                                    MenuCommand(L"Allow Different Parameter Lists",
+                                                ID_COMPARE_ALLOW_DIFFERENT_PARAMETERS),
+                                    MenuCommand(L"Allow Different Parent like Class", ID_COMPARE_ALLOW_DIFFERENT_PARENT),
+                                }),
+                      MenuSeparator(),
+                      MenuCommand(L"Compare Word by Word", ID_COMPARE_WORD_BY_WORD),
+                      MenuCommand(L"Compare Character by Character", ID_COMPARE_CHAR_BY_CHAR),
+                      MenuSeparator(),
+                      MenuCommand(L"Show All Sections", ID_COMPARE_SHOW_ALL_SECTIONS),
+                      MenuCommand(L"Show Diff Sections", ID_COMPARE_SHOW_DIFF_SECTIONS),
+                      MenuCommand(L"Show Same Sections", ID_COMPARE_SHOW_SAME_SECTIONS),
+                      MenuPopup(L"Show Isolated Sections",
+                                {
+                                    MenuCommand(L"Show All Isolated Sections", ID_COMPARE_SHOW_ISOLATED_ALL),
+                                    MenuCommand(L"Show Left Isolated Sections", ID_COMPARE_SHOW_ISOLATED_LEFT),
+                                    MenuCommand(L"Show Right Isolated Sections", ID_COMPARE_SHOW_ISOLATED_RIGHT),
+                                }),
+                      MenuCommand(L"Show Diff Sections, no Isolated", ID_COMPARE_SHOW_DIFF_NO_ISOLATED),
+                      MenuSeparator(),
+                      MenuCommand(L"Ignore...", ID_COMPARE_IGNORE_OPTIONS),
+                  }),
         MenuPopup(L"&Go",
                   {
+                      MenuCommand(L"Line...\tCtrl+G", ID_GO_LINE),
+                      MenuCommand(L"Section...", ID_GO_SECTION),
+                      MenuSeparator(),
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
-                      MenuCommand(L"Section...", ID_GO_SECTION),
+                      // ---- Merging and navigation ----
+                      MenuCommand(L"Next Diff File", ID_GO_NEXT_DIFF_FILE),
+                      MenuSeparator(),
+                      MenuCommand(L"Cursor Position", ID_GO_CURSOR_POSITION),
+                      MenuCommand(L"Paired Bracket", ID_GO_PAIRED_BRACKET),
+                  }),
+        // ---- Merging and partial compares ----
+        MenuPopup(L"&Merge",
+                  {
+                      MenuCommand(L"Copy to Left", ID_COMPARE_COPY_TO_LEFT),
+                      MenuCommand(L"Copy to Right", ID_COMPARE_COPY_TO_RIGHT),
+                      MenuSeparator(),
+                      MenuCommand(L"Run Auto-Merge...", ID_MERGE_RUN_AUTO_MERGE),
+                      MenuSeparator(),
+                      MenuCommand(L"New Block Diffmark\tF9", ID_MERGE_DIFFMARK_BLOCK),
+                      MenuCommand(L"New Section Diffmark", ID_MERGE_DIFFMARK_SECTION),
+                      MenuCommand(L"Remove All Diffmarks", ID_MERGE_REMOVE_ALL_DIFFMARKS),
+                      MenuSeparator(),
+                      MenuCommand(L"Copy All Diffmarks to Right", ID_MERGE_COPY_DIFFMARKS_RIGHT),
+                      MenuCommand(L"Copy All Diffmarks to Left", ID_MERGE_COPY_DIFFMARKS_LEFT),
+                      MenuCommand(L"Copy All to Right except Diffmarks", ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS),
+                      MenuCommand(L"Copy All to Left except Diffmarks", ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS),
+                  }),
+        MenuPopup(L"&Compare",
+                  {
+                      MenuCommand(L"Lines...", ID_COMPARE_LINES),
+                      MenuCommand(L"Sections...", ID_COMPARE_SECTIONS),
                   }),
         MenuPopup(L"&Tools",
                   {
@@ -88,7 +163,21 @@ const dyvex::MenuRegistration kFileCompareMenu(
         CompareTabHelpMenu(),
     });
 
-const dyvex::AcceleratorRegistration kFileCompareKeys(IDR_FILECOMPARE, CompareTabKeys());
+// The keys of the two-way tab beside those it shares with the merge tab.
+std::vector<ACCEL> FileCompareKeys()
+{
+    std::vector<ACCEL> keys = CompareTabKeys();
+    keys.insert(keys.end(), {
+                                {FVIRTKEY, VK_F2, ID_EDIT_EDITABLE},
+                                {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},
+                                {FVIRTKEY | FCONTROL, 'H', ID_EDIT_REPLACE},
+                                {FVIRTKEY | FCONTROL, 'G', ID_GO_LINE},
+                                {FVIRTKEY, VK_F9, ID_MERGE_DIFFMARK_BLOCK},
+                            });
+    return keys;
+}
+
+const dyvex::AcceleratorRegistration kFileCompareKeys(IDR_FILECOMPARE, FileCompareKeys());
 
 } // namespace
 

@@ -9,6 +9,9 @@
 #include "compare/ui/CompareReportSource.h"
 #include "compare/ui/CompareReports.h"
 #include "compare/ui/DiffmarkView.h"
+#include "controls/EditBrowseCtrlEx.h"
+#include "compare/ui/LayoutRows.h"
+#include "compare/ui/WholeLineWnd.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/docview/View.h"
 #include "res/Resource.h"
@@ -17,6 +20,8 @@
 #include "settings/ui/IconHelpers.h"
 
 IMPLEMENT_DYNCREATE(CDiffFrame, CVxMDIChildWndEx)
+
+static const UINT kOverviewRangeMessage = GetOverviewRangeMessage();
 
 BEGIN_MESSAGE_MAP(CDiffFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
@@ -46,53 +51,124 @@ ON_MESSAGE(WM_FV_DIFFMARK_ENTITY, &CDiffFrame::OnFvDiffmarkEntity)
 ON_MESSAGE(kMsgShowSection, &CDiffFrame::OnShowSectionMessage)
 ON_COMMAND(kIdGoToSection, &CDiffFrame::OnGoToSection)
 ON_UPDATE_COMMAND_UI(kIdGoToSection, &CDiffFrame::OnUpdateGoToSection)
+// ---- File, editing and compare-option commands
+ON_COMMAND(ID_FILE_SAVE, &CDiffFrame::OnFileSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CDiffFrame::OnUpdateFileSave)
+ON_COMMAND(ID_FILE_SAVE_LEFT_AS, &CDiffFrame::OnSaveLeftAs)
+ON_COMMAND(ID_FILE_SAVE_RIGHT_AS, &CDiffFrame::OnSaveRightAs)
+ON_COMMAND(ID_FILE_SAVE_BOTH_AS, &CDiffFrame::OnSaveBothAs)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_LEFT_AS, &CDiffFrame::OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_RIGHT_AS, &CDiffFrame::OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_BOTH_AS, &CDiffFrame::OnUpdateSaveBothAs)
+ON_COMMAND(ID_FILE_SAMPLE, &CDiffFrame::OnSample)
+ON_COMMAND(kIdLeftBrowser, &CDiffFrame::OnLeftBrowser)
+ON_COMMAND(kIdRightBrowser, &CDiffFrame::OnRightBrowser)
+ON_REGISTERED_MESSAGE(ID_MSG_COMBOBOXEX_AFTER_SELECTED, &CDiffFrame::OnPathsPicked)
+ON_WM_KEYDOWN()
+ON_COMMAND(ID_EDIT_COPY, &CDiffFrame::OnEditCopy)
+ON_COMMAND(ID_EDIT_CUT, &CDiffFrame::OnEditCut)
+ON_COMMAND(ID_EDIT_PASTE, &CDiffFrame::OnEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CDiffFrame::OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CDiffFrame::OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CDiffFrame::OnUpdateEnabled)
+ON_COMMAND(ID_EDIT_UNDO, &CDiffFrame::OnEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CDiffFrame::OnUpdateEditUndo)
+ON_COMMAND(ID_EDIT_REDO, &CDiffFrame::OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CDiffFrame::OnUpdateEditRedo)
+ON_COMMAND(ID_EDIT_DELETE, &CDiffFrame::OnEditDelete)
+ON_COMMAND(ID_EDIT_DELETE_BACK, &CDiffFrame::OnEditDeleteBack)
+ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE, &CDiffFrame::OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE_BACK, &CDiffFrame::OnUpdateEnabled)
+ON_COMMAND(ID_EDIT_EDITABLE, &CDiffFrame::OnEditable)
+ON_UPDATE_COMMAND_UI(ID_EDIT_EDITABLE, &CDiffFrame::OnUpdateEditable)
+ON_COMMAND(ID_EDIT_SWAP, &CDiffFrame::OnSwap)
+ON_COMMAND(ID_EDIT_FIND, &CDiffFrame::OnEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CDiffFrame::OnEditReplace)
+ON_COMMAND(ID_EDIT_FIND_NEXT, &CDiffFrame::OnEditFindNext)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CDiffFrame::OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CDiffFrame::OnUpdateEnabled)
+ON_COMMAND(ID_VIEW_SHOW_WHITE_SPACE, &CDiffFrame::OnShowWhiteSpace)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SHOW_WHITE_SPACE, &CDiffFrame::OnUpdateShowWhiteSpace)
+ON_COMMAND_RANGE(ID_COMPARE_WHOLE_FILE_ORIGINALLY, ID_COMPARE_ORDER_RIGHT, &CDiffFrame::OnCompareModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_COMPARE_WHOLE_FILE_ORIGINALLY, ID_COMPARE_ORDER_RIGHT,
+                           &CDiffFrame::OnUpdateCompareModeCommand)
+ON_COMMAND_RANGE(ID_COMPARE_ORDER_MODE, ID_COMPARE_ORDER_MODE, &CDiffFrame::OnCompareModeCommand)
+ON_COMMAND(ID_COMPARE_SELECT_MODE, &CDiffFrame::OnSelectCompareMode)
+ON_COMMAND_RANGE(ID_COMPARE_SHOW_ALL_SECTIONS, ID_COMPARE_SHOW_ISOLATED_RIGHT, &CDiffFrame::OnSectionFilterCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_COMPARE_SHOW_ALL_SECTIONS, ID_COMPARE_SHOW_ISOLATED_RIGHT,
+                           &CDiffFrame::OnUpdateSectionFilterCommand)
+ON_COMMAND_RANGE(ID_COMPARE_SHOW_DIFF_NO_ISOLATED, ID_COMPARE_SHOW_DIFF_NO_ISOLATED,
+                 &CDiffFrame::OnSectionFilterCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_COMPARE_SHOW_DIFF_NO_ISOLATED, ID_COMPARE_SHOW_DIFF_NO_ISOLATED,
+                           &CDiffFrame::OnUpdateSectionFilterCommand)
+ON_COMMAND_RANGE(ID_COMPARE_ALLOW_DIFFERENT_PARAMETERS, ID_COMPARE_ALLOW_DIFFERENT_PARENT,
+                 &CDiffFrame::OnAllowDifferentNames)
+ON_UPDATE_COMMAND_UI_RANGE(ID_COMPARE_ALLOW_DIFFERENT_PARAMETERS, ID_COMPARE_ALLOW_DIFFERENT_PARENT,
+                           &CDiffFrame::OnUpdateAllowDifferentNames)
+ON_COMMAND(ID_COMPARE_WORD_BY_WORD, &CDiffFrame::OnWordByWord)
+ON_COMMAND(ID_COMPARE_CHAR_BY_CHAR, &CDiffFrame::OnCharByChar)
+ON_UPDATE_COMMAND_UI_RANGE(ID_COMPARE_WORD_BY_WORD, ID_COMPARE_CHAR_BY_CHAR, &CDiffFrame::OnUpdateWordCompare)
+ON_COMMAND(ID_COMPARE_IGNORE_OPTIONS, &CDiffFrame::OnIgnoreOptions)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_IGNORE_OPTIONS, &CDiffFrame::OnUpdateEnabled)
+ON_COMMAND(kIdTodo, &CDiffFrame::OnTodo)
+ON_UPDATE_COMMAND_UI(kIdTodo, &CDiffFrame::OnUpdateEnabled)
+// ---- Merging, diffmarks, navigation and partial compares (DiffFrameMerge.cpp) ----
+ON_COMMAND(ID_COMPARE_COPY_TO_LEFT, &CDiffFrame::OnCopyToLeft)
+ON_COMMAND(ID_COMPARE_COPY_TO_RIGHT, &CDiffFrame::OnCopyToRight)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_TO_LEFT, &CDiffFrame::OnUpdateCopy)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_TO_RIGHT, &CDiffFrame::OnUpdateCopy)
+ON_COMMAND(ID_MERGE_RUN_AUTO_MERGE, &CDiffFrame::OnRunAutoMerge)
+ON_UPDATE_COMMAND_UI(ID_MERGE_RUN_AUTO_MERGE, &CDiffFrame::OnUpdateRunAutoMerge)
+ON_WM_TIMER()
+ON_COMMAND(ID_MERGE_DIFFMARK_BLOCK, &CDiffFrame::OnDiffmarkBlock)
+ON_UPDATE_COMMAND_UI(ID_MERGE_DIFFMARK_BLOCK, &CDiffFrame::OnUpdateDiffmarkBlock)
+ON_COMMAND(ID_MERGE_DIFFMARK_SECTION, &CDiffFrame::OnDiffmarkSection)
+ON_UPDATE_COMMAND_UI(ID_MERGE_DIFFMARK_SECTION, &CDiffFrame::OnUpdateDiffmarkSection)
+ON_COMMAND(ID_MERGE_REMOVE_ALL_DIFFMARKS, &CDiffFrame::OnRemoveAllDiffmarks)
+ON_UPDATE_COMMAND_UI(ID_MERGE_REMOVE_ALL_DIFFMARKS, &CDiffFrame::OnUpdateHasDiffmarks)
+ON_COMMAND(ID_MERGE_COPY_DIFFMARKS_RIGHT, &CDiffFrame::OnCopyDiffmarksRight)
+ON_COMMAND(ID_MERGE_COPY_DIFFMARKS_LEFT, &CDiffFrame::OnCopyDiffmarksLeft)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_DIFFMARKS_RIGHT, &CDiffFrame::OnUpdateHasDiffmarks)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_DIFFMARKS_LEFT, &CDiffFrame::OnUpdateHasDiffmarks)
+ON_COMMAND(ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS, &CDiffFrame::OnCopyAllRightExceptDiffmarks)
+ON_COMMAND(ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS, &CDiffFrame::OnCopyAllLeftExceptDiffmarks)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS, &CDiffFrame::OnUpdateHasDiffPairs)
+ON_UPDATE_COMMAND_UI(ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS, &CDiffFrame::OnUpdateHasDiffPairs)
+ON_COMMAND(ID_GO_CURSOR_POSITION, &CDiffFrame::OnCursorPosition)
+ON_UPDATE_COMMAND_UI(ID_GO_CURSOR_POSITION, &CDiffFrame::OnUpdateCursorPosition)
+ON_COMMAND(ID_GO_PAIRED_BRACKET, &CDiffFrame::OnPairedBracket)
+ON_UPDATE_COMMAND_UI(ID_GO_PAIRED_BRACKET, &CDiffFrame::OnUpdatePairedBracket)
+ON_COMMAND(ID_GO_NEXT_DIFF_FILE, &CDiffFrame::OnNextDiffFile)
+ON_UPDATE_COMMAND_UI(ID_GO_NEXT_DIFF_FILE, &CDiffFrame::OnUpdateNextDiffFile)
+ON_COMMAND(ID_COMPARE_LINES, &CDiffFrame::OnCompareLines)
+ON_COMMAND(ID_COMPARE_SECTIONS, &CDiffFrame::OnCompareSections)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_SECTIONS, &CDiffFrame::OnUpdateCodeOriented)
+// ---- end of merging ----
+// The overview bar and the report dialog.
+ON_REGISTERED_MESSAGE(kOverviewRangeMessage, &CDiffFrame::OnOverviewRange)
+ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnOverviewBarToggle)
+ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnUpdateOverviewBarToggle)
+ON_COMMAND(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnReportDialog)
+ON_UPDATE_COMMAND_UI(ID_FILE_REPORT_UNIFIED_DIFF, &CDiffFrame::OnUpdateReportDialog)
 END_MESSAGE_MAP()
 
 // ---- Layout tables ------------------------------------------------------------------------
 
 namespace {
 
-struct P {
-    int a, b;
-};
+using P = TLayoutPair;
 
-// A row from the values the tables name: the position reference, the position mode,
-// the alignment and the position, the size reference and the size; everything else is
-// unset or empty.
+// A row of the frame's tables, none of which limits a size.
 constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P sizeRef, P size, int kind,
                          int nested)
 {
-    TLayoutRow r{};
-    r.itemId = id;
-    r.controlId = control;
-    r.order = 0;
-    r.positionRef[0] = ref.a;
-    r.positionRef[1] = ref.b;
-    r.positionMode[0] = mode.a;
-    r.positionMode[1] = mode.b;
-    r.alignment[0] = align.a;
-    r.alignment[1] = align.b;
-    r.position[0] = pos.a;
-    r.position[1] = pos.b;
-    for (int& v : r.reserved)
-        v = kLayoutUnset;
-    r.sizeRef[0] = sizeRef.a;
-    r.sizeRef[1] = sizeRef.b;
-    r.size[0] = size.a;
-    r.size[1] = size.b;
-    r.minSize[0] = r.minSize[1] = kLayoutUnset;
-    r.maxSize[0] = r.maxSize[1] = kLayoutUnset;
-    r.inset = 0;
-    r.kind = kind;
-    r.childCount = nested;
-    return r;
+    return MakeLayoutRow(id, control, ref, mode, align, pos, sizeRef, size, kLayoutUnsetPair, kind, nested);
 }
 
 constexpr int kBarSlot = 100;
 
-// The overview bar is not drawn yet: until it is, its slot takes no room and the
-// splitter keeps its vertical bar whatever the placement, so the views always scroll.
-constexpr bool kOverviewBarDrawn = false;
+// Placed as a scroll bar (3, 4), the overview bar stands in for the views' vertical bar.
+constexpr bool kOverviewBarDrawn = true;
 
 DWORD SplitterScrollStyle(int align)
 {
@@ -198,6 +274,9 @@ void CDiffFrame::OnDestroy()
     // The document goes with its last view, before this frame: it must not call back.
     // Nor may the main frame's panes keep pointing at it or at this frame.
     LetGoOfDiffmarkPane(m_pDoc);
+    CloseMergeWindows();
+    if (m_pWholeLine)
+        m_pWholeLine->DestroyWindow();
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
     m_pDoc = nullptr;
@@ -261,6 +340,8 @@ BOOL CDiffFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
 
     if (!m_overviewBar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, kIdOverviewBar))
         return FALSE;
+    // Both views have one row for every row of the comparison, gap rows included.
+    m_overviewBar.SetRowCountSource([this] { return m_pLeftView ? m_pLeftView->GetLineCount() : 0; });
 
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
     for (auto [box, id, cue] : {std::tuple{&m_leftPath, kIdLeftPathBox, L"Left"},
@@ -356,8 +437,11 @@ void CDiffFrame::ApplyLayout()
 
 void CDiffFrame::UpdateOverviewBarSlot(bool relayout)
 {
+    const bool hidden = !kOverviewBarDrawn || OverviewBarAlign() == 5;
     if (TLayoutItem* item = m_layout.FindItem(kBarSlot))
-        item->row.size[0] = !kOverviewBarDrawn || OverviewBarAlign() == 5 ? 0 : OverviewBarWidth();
+        item->row.size[0] = hidden ? 0 : OverviewBarWidth();
+    if (m_overviewBar.m_hWnd)
+        m_overviewBar.ShowWindow(hidden ? SW_HIDE : SW_SHOW);
     if (relayout)
         RelayoutControls();
 }
@@ -428,6 +512,7 @@ void CDiffFrame::OnSize(UINT type, int cx, int cy)
             return;
         m_lastClient = CSize(cx, cy);
         RelayoutControls();
+        UpdateOverviewVisibleLines();
         return;
     }
     m_lastClient = CSize(0, 0);
@@ -565,6 +650,9 @@ bool CDiffFrame::WriteReportFile(LPCWSTR path, int format, BOOL newFile)
         return false;
     CCompareReportSource source(*m_pDoc, m_pLeftView, m_pRightView);
     CMainFrame* main = GetMainFrameWnd();
+    // A pair of a folder's unified diff adds its part to the report the folder began.
+    if (main && main->IsFolderReportRunning())
+        return AppendCompareUnifiedDiff(&source, path);
     // The unattended run of one pair always writes a new unified diff, whatever the
     // options say; the joined reports of several tabs follow the options.
     const bool unattended = main && main->IsUnifiedDiffOutputMode() && !main->HasSeveralFileCompares();
@@ -616,6 +704,11 @@ void CDiffFrame::RefreshViews()
     for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
         if (view)
             view->RefreshStyle();
+    // The bar's placement or width may have changed, and its colours.
+    if (m_hWnd) {
+        ApplyLayout();
+        m_overviewBar.Refresh();
+    }
 }
 
 IMergeView* CDiffFrame::GetActiveMergeView()
@@ -654,25 +747,6 @@ bool CDiffFrame::HasSeveralFileCompares()
     return main && main->HasSeveralFileCompares();
 }
 
-bool CDiffFrame::SaveSideCommand(bool bLeft)
-{
-    if (!m_pDoc)
-        return false;
-    const CString& name = bLeft ? m_pDoc->GetLeftFileName() : m_pDoc->GetRightFileName();
-    if (name.IsEmpty()) {
-        dyvex::AppMessageBox(bLeft ? L"Warning: the left file name are unknown, please use \"Save Left File As\"."
-                                   : L"Warning: the right file name are unknown, please use \"Save Right File As\".",
-                             MB_OK);
-        return false;
-    }
-    CWaitCursor wait;
-    const bool saved = m_pDoc->SaveSide(bLeft, name);
-    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
-        if (view)
-            view->InvalidateVisibleLines();
-    return saved;
-}
-
 bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool, bool& saveLeft, bool& saveRight)
 {
     saveLeft = saveRight = false;
@@ -687,14 +761,23 @@ bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool, boo
     return true;
 }
 
-void CDiffFrame::PostCloseAtEndOfBlocks() { PostMessage(WM_CLOSE); }
+void CDiffFrame::PostCloseAtEndOfBlocks()
+{
+    // Nothing is left to merge here: a running auto-merge ends with the tab.
+    KillTimer(kAutoMergeTimer);
+    PostMessage(WM_CLOSE);
+}
 
 // ---- Commands -----------------------------------------------------------------------------
 
-LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM)
+LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM lParam)
 {
-    // The overview bar will follow it; for now the frame keeps the line.
     m_nCursorLine = static_cast<int>(wParam);
+    // 0: the caret moved to the line; 1: the view scrolled and the line is its top.
+    if (lParam == 0 || lParam == 1) {
+        UpdateOverviewVisibleLines();
+        m_overviewBar.SetCurrentLine(m_nCursorLine, lParam == 0, true);
+    }
     SelectInFunctionView(m_nCursorLine);
     return 0;
 }
@@ -711,17 +794,6 @@ void CDiffFrame::OnSaveBoth()
         SaveSideCommand(true);
     if (m_pDoc->GetRightBuffer()->IsModified())
         SaveSideCommand(false);
-}
-
-void CDiffFrame::OnRefresh()
-{
-    if (!m_pDoc || !m_pDoc->ConfirmDiscardEdits())
-        return;
-    const CString left = m_pDoc->GetLeftFileName(), right = m_pDoc->GetRightFileName();
-    CAppSettings* s = Settings();
-    m_bRefreshing = true;
-    OpenFiles(left, right, s ? s->AllowUsecodeMode : TRUE, FALSE);
-    m_bRefreshing = false;
 }
 
 void CDiffFrame::OnUpdateSaveLeft(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_pDoc->GetLeftBuffer()->IsModified()); }

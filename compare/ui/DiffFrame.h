@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/ui/FolderCompareLink.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/CompareFrameServices.h"
 #include "compare/DoubleMap.h"
@@ -14,13 +15,19 @@
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "controls/LayoutGroup.h"
+#include "platform/base/CommandIds.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "compare/ui/OverviewBar.h"
 #include "platform/ui/controls/Static.h"
+#include "text/ui/FindTextFrame.h"
 
 class CCodeMergeDoc;
 class CCodeMergeView;
 class CDiffmarkView;
 class CFunctionView;
+class CDlgAutoMerge;
+class CCodeObject;
+class CDlgLine;
 
 // Control ids of the frame.
 enum : UINT {
@@ -40,7 +47,28 @@ enum : UINT {
     // Go > Section, and sent by the frame to itself with a section and its side.
     kIdGoToSection = 32940,
     kMsgShowSection = WM_USER + 51,
+    // ---- File, editing and compare-option commands; the frame's own messages ----
+    kIdRightBrowser = 104,
+    kIdLeftBrowser = 107,
+    kIdTodo = 32970,
+    // Posted by the frame to itself when it gets the focus: are the files still as read?
+    kMsgCheckFilesChanged = WM_USER + 56,
+    // Sent by the document at the end of its blocks: close this tab when others remain.
+    kMsgCloseAtEndOfBlocks = WM_USER + 61,
 };
+
+// The extension a Save As of a side offers: the text after the last "." of the file
+// name, the whole name when it has none, the stored extension for a side without a name.
+CString SaveAsExtension(const CString& fileName, const CString& storedExtension);
+// The extension a chosen path leaves for the next Save As: the text after the last "."
+// of its file name; empty (nothing to keep) when the name has no ".".
+CString ChosenExtension(const CString& path);
+// The next value of the word-compare threshold for the two toggles: word by word
+// (100) against the middle value 62, character by character (0) against 62.
+int ToggledWordCoef(int coef, bool wordByWord);
+// Which side's view an undo (redo) should go to when undo is global: 0 left, 1 right,
+// -1 the focused view; from the ids of each side's next undo (redo) group, 0 for none.
+int GlobalUndoSide(int leftGroup, int rightGroup, bool redo);
 
 // The layout tables of the frame, chosen by the overview bar's placement (1 left,
 // 2 right, 3 as a left scroll bar, 4 as a right one, 5 hidden; any other value as 1).
@@ -55,8 +83,12 @@ TDiffFrameLayout GetDiffFrameLayout(int overviewBarAlign);
 int ComputeFirstPaneSize(int layoutMode, int overviewBarAlign, int barWidth, CSize splitter, int frameWidth);
 // The x of the middle between the two views.
 int ComputeSplitMiddle(int overviewBarAlign, int barWidth, int frameWidth);
+// The whole-line window's left edge: centred on the pointer, kept on the screen.
+int ComputeWholeLineX(int pointerX, int width, int screenWidth);
 
-class CDiffFrame : public CVxMDIChildWndEx, public ICompareFrameServices {
+class CDiffFrame : public CVxMDIChildWndEx,
+                   public ICompareFrameServices,
+                   public IFindTextFrame {
     DECLARE_DYNCREATE(CDiffFrame)
 public:
     CDiffFrame();
@@ -94,7 +126,7 @@ public:
     void SetPathComboFonts();
     void FillPathCombosFromHistory();
     bool CheckFilesAvailable(LPCWSTR left, LPCWSTR right);
-    bool CanEdit() const { return m_nEditable != 0; }
+    bool CanEdit() const;
     // The screen line the active view last reported for its caret or top line.
     int GetLastCursorLine() const { return m_nCursorLine; }
 
@@ -110,16 +142,16 @@ public:
     bool IsUnifiedDiffOutputMode() override;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override;
-    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    IOverviewBar* GetOverviewBar() override;
     void ClearPairItemMaps() override;
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override;
     void RefreshDiffmarkPane() override;
     bool SaveSideCommand(bool bLeft) override;
     bool AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
                         bool& saveRight) override;
-    bool IsGoingToNextFile() override { return false; }
-    bool HasNextDiffFile() override { return false; }
-    void GoToNextDiffFile() override {}
+    bool IsGoingToNextFile() override { return m_bGoingToNextFile; }
+    bool HasNextDiffFile() override { return HasFolderLink(); }
+    void GoToNextDiffFile() override;
     void PostCloseAtEndOfBlocks() override;
 
     // ---- Function view: the pane shows this tab's sections and asks for its requests ---
@@ -147,6 +179,120 @@ public:
     LRESULT OnFvDiffmarkEntity(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowSectionMessage(WPARAM wParam, LPARAM lParam);
 
+    // ---- File, editing and compare-option commands --------------------------------
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    bool SaveSideAs(bool bLeft);
+    void OnSaveLeftAs() { SaveSideAs(true); }
+    void OnSaveRightAs() { SaveSideAs(false); }
+    void OnSaveBothAs();
+    void OnSwap();
+    void UpdatePathCombosFromDocument();
+    // Whether either file changed (its time differs from the one read) or went missing
+    // since it was read; the new times are kept, so a change is reported once.
+    bool CheckFilesChanged(bool& leftChanged, bool& rightChanged, bool& leftMissing, bool& rightMissing);
+    bool IsEditable() const { return m_nEditable != 0; }
+    bool IsMissingFileFlagSet() const { return m_bMissingFile; }
+    CDlgFindText* GetFindDialog() const { return m_pFindDialog; }
+
+    // ---- IFindTextFrame -------------------------------------------------------------
+    CWnd* GetFrameWnd() override { return this; }
+    bool IsTwoWayFrame() override { return true; }
+    CVxEditView* GetCompareView(int side) override;
+    CVxEditView* GetActiveEditView() override;
+    void OnFindDialogDestroyed(CDlgFindText* dialog) override;
+    // ---- Merging, diffmarks, navigation and partial compares (DiffFrameMerge.cpp) ----
+    // The timer of the auto-merge steps, started and stopped by the auto-merge window.
+    static constexpr UINT_PTR kAutoMergeTimer = 1002;
+    CDlgAutoMerge* GetAutoMergeWindow() const { return m_pAutoMerge; }
+    // The window went away: the frame forgets it.
+    void ForgetAutoMergeWindow(CDlgAutoMerge* window);
+    // One step of the auto-merge: the next block is copied in the window's direction;
+    // the timer stops once nothing is left to copy.
+    void RunAutoMergeStep();
+    // The auto-merge window goes, and the folder compare forgets this frame.
+    void CloseMergeWindows();
+    // Whether a timer is the frame's own auto-merge timer, run then.
+    bool OnMergeTimer(UINT_PTR id);
+    // The folder compare that opened this compare, and the left item of its pair.
+    void SetFolderLink(IFolderCompareLink* link, CEntityItem* leftItem, CEntityItem* second) override;
+    bool HasFolderLink() const { return m_pFolderLink && m_pLinkItem; }
+    IFolderCompareLink* GetFolderLink() const { return m_pFolderLink; }
+    // Partial compares in a new compare window, from private temporary files. Lines are
+    // 0-based; sides 0 left, 1 right. False when nothing was opened.
+    bool CompareLineRanges(int firstSide, int firstStart, int firstEnd, int secondSide, int secondStart,
+                           int secondEnd);
+    int CompareSections(int firstSide, CCodeObject* first, int secondSide, CCodeObject* second);
+    // The section the caret of the view lies in, null when none.
+    CCodeObject* SectionAtCaret(CCodeMergeView* view) const;
+    // The files of the last partial compare, as handed to the main frame.
+    const CString& GetLastPartialPath(int index) const { return m_lastPartial[index ? 1 : 0]; }
+
+protected:
+    void OnCopyToLeft();
+    void OnCopyToRight();
+    void OnUpdateCopy(CCmdUI* cmdUI);
+    void OnRunAutoMerge();
+    void OnUpdateRunAutoMerge(CCmdUI* cmdUI);
+    void OnTimer(UINT_PTR id);
+    void OnDiffmarkBlock();
+    void OnUpdateDiffmarkBlock(CCmdUI* cmdUI);
+    void OnDiffmarkSection();
+    void OnUpdateDiffmarkSection(CCmdUI* cmdUI);
+    void OnRemoveAllDiffmarks();
+    void OnUpdateHasDiffmarks(CCmdUI* cmdUI);
+    void OnCopyDiffmarksRight();
+    void OnCopyDiffmarksLeft();
+    void OnCopyAllRightExceptDiffmarks();
+    void OnCopyAllLeftExceptDiffmarks();
+    void OnUpdateHasDiffPairs(CCmdUI* cmdUI);
+    void OnCursorPosition();
+    void OnUpdateCursorPosition(CCmdUI* cmdUI);
+    void OnPairedBracket();
+    void OnUpdatePairedBracket(CCmdUI* cmdUI);
+    void OnNextDiffFile();
+    void OnUpdateNextDiffFile(CCmdUI* cmdUI);
+    void OnCompareLines();
+    void OnCompareSections();
+    void OnUpdateCodeOriented(CCmdUI* cmdUI);
+    // Whether Diffmark Block applies at the caret of the active view.
+    bool CanDiffmarkBlock();
+    bool CanDiffmarkSection();
+    CCodeMergeView* ActiveCodeView();
+    void AddDiffmarkToPane(int number);
+    bool OpenPartialCompare(const CString& first, const CString& second);
+    // ---- end of merging ---------------------------------------------------------------
+public:
+    // ---- Overview bar and report dialog ---------------------------------------------
+    CLinesGraph& GetLinesGraph() { return m_overviewBar; }
+    // The bar takes the left view's visible rows as its band.
+    void UpdateOverviewVisibleLines();
+    // Scrolls both views so that the row is their top row (the bar's click or drag).
+    void ScrollViewsToRow(int row);
+    void OnOverviewBarToggle();
+    void OnUpdateOverviewBarToggle(CCmdUI* cmdUI);
+    void OnReportDialog();
+    void OnUpdateReportDialog(CCmdUI* cmdUI);
+    LRESULT OnOverviewRange(WPARAM wParam, LPARAM lParam);
+
+    // ---- The whole-line window --------------------------------------------------------
+    static constexpr UINT kWholeLineTimer = 1001;
+    // The line the pointer rests on in a view's line numbers (-1: none). A new line
+    // hides the window (-1), updates a visible one at once, or starts the delay.
+    bool SetWholeLineHover(int line);
+    // Whether the options let the window open for the line: on at all, only for
+    // differing lines, only for lines cut off by the views.
+    bool ShouldShowWholeLine(int line);
+    bool IsLineWiderThanView(int line);
+    bool IsDiffLine(int line);
+    CDlgLine* GetWholeLineWindow() const { return m_pWholeLine; }
+    void ForgetWholeLineWindow(CDlgLine* window);
+    void OnWholeLineTimer();
+    void MoveWholeLineWindow();
+
+private:
+    CDlgLine* m_pWholeLine = nullptr;
+    int m_nHoverLine = -1;
+
 protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
@@ -163,6 +309,44 @@ protected:
     void OnUpdateSaveLeft(CCmdUI* cmdUI);
     void OnUpdateSaveRight(CCmdUI* cmdUI);
     void OnUpdateSaveBoth(CCmdUI* cmdUI);
+    // ---- File, editing and compare-option commands --------------------------------
+    void OnFileSave();
+    void OnUpdateFileSave(CCmdUI* cmdUI);
+    void OnUpdateEnabled(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
+    void OnUpdateSaveBothAs(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc != nullptr); }
+    void OnSample();
+    void OnLeftBrowser() { BrowseForSide(true); }
+    void OnRightBrowser() { BrowseForSide(false); }
+    LRESULT OnPathsPicked(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnEditCopy() { RouteClipboardCommand(WM_COPY, ID_EDIT_COPY); }
+    void OnEditCut() { RouteClipboardCommand(WM_CUT, ID_EDIT_CUT); }
+    void OnEditPaste() { RouteClipboardCommand(WM_PASTE, ID_EDIT_PASTE); }
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI* cmdUI);
+    void OnEditDelete();
+    void OnEditDeleteBack();
+    void OnEditable();
+    void OnUpdateEditable(CCmdUI* cmdUI);
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditFindNext();
+    void OnShowWhiteSpace();
+    void OnUpdateShowWhiteSpace(CCmdUI* cmdUI);
+    void OnCompareModeCommand(UINT id);
+    void OnUpdateCompareModeCommand(CCmdUI* cmdUI);
+    void OnSelectCompareMode();
+    void OnSectionFilterCommand(UINT id);
+    void OnUpdateSectionFilterCommand(CCmdUI* cmdUI);
+    void OnAllowDifferentNames(UINT id);
+    void OnUpdateAllowDifferentNames(CCmdUI* cmdUI);
+    void OnWordByWord();
+    void OnCharByChar();
+    void OnUpdateWordCompare(CCmdUI* cmdUI);
+    void OnIgnoreOptions();
+    void OnTodo();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -179,7 +363,7 @@ private:
     int m_nLayoutMode = 0;
     CExSplitterWnd m_stacked;
     CExSplitterWnd m_sideBySide;
-    CStatic m_overviewBar;
+    CLinesGraph m_overviewBar;
     CCodeMergeView* m_pLeftView = nullptr;
     CCodeMergeView* m_pRightView = nullptr;
     CComboBoxCustom m_leftPath;
@@ -206,4 +390,28 @@ private:
         CDoubleMap<CObjectPair*, CEntityItem*> left;
         CDoubleMap<CObjectPair*, CEntityItem*> right;
     } m_entityMaps;
+
+    // ---- File, editing and compare-option commands --------------------------------
+    // The focused compare view, path box, or path box's edit field; null for none.
+    CCodeMergeView* FocusedCompareView() const;
+    HWND FocusedPathEdit() const;
+    void RouteClipboardCommand(UINT editMessage, UINT command);
+    // The view an undo or redo goes to; null when there is none.
+    CCodeMergeView* UndoTarget(bool redo) const;
+    bool ConfirmSaveOfMissingFile(bool bLeft);
+    void BrowseForSide(bool bLeft);
+    // Unnamed sides with text are written to temporary files first; false when the
+    // user stops. The names to open come back in left and right.
+    bool PrepareRefresh(CString& left, CString& right, bool& addToHistory);
+    bool ReopenFiles(const CString& left, const CString& right, int compareKind, bool addToHistory);
+    void RunCompareModeSwitch(int mode);
+    bool m_bSaveBothAs = false;
+    CDlgFindText* m_pFindDialog = nullptr;
+    // ---- Merging, diffmarks, navigation and partial compares --------------------------
+    CDlgAutoMerge* m_pAutoMerge = nullptr;
+    IFolderCompareLink* m_pFolderLink = nullptr;
+    CEntityItem* m_pLinkItem = nullptr;
+    bool m_bGoingToNextFile = false;
+    CString m_lastPartial[2];
+    // ---- end of merging ---------------------------------------------------------------
 };

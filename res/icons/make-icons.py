@@ -1,7 +1,8 @@
 # Draws the program's icons: the main window, the function view and diffmark panes,
-# and the tabs of the file compare, folder compare and three-way merge, each as a
-# .ico file with a 16 x 16 and a 32 x 32 image.
+# the tabs of the file compare, folder compare and three-way merge, and the Refresh
+# button of the compare tabs, each as a .ico file with a 16 x 16 and a 32 x 32 image.
 # Run: python3 make-icons.py res/icons
+import math
 import os
 import struct
 import sys
@@ -69,6 +70,16 @@ def draw(name):
             im.px(3, y, K)
         for y in range(1, 9):
             im.hline(4, 4 + (12 - abs(y - 4) * 2 if y < 5 else 12 - (y - 4) * 2), y, RD)
+    elif name == 'refresh':
+        # A ring open at the upper right, its end an arrowhead pointing round.
+        for y in range(N):
+            for x in range(N):
+                r = math.hypot(x - 7.5, y - 7.5)
+                a = math.degrees(math.atan2(7.5 - y, x - 7.5)) % 360
+                if 4.0 <= r <= 6.4 and not 10 <= a <= 80:
+                    im.px(x, y, GR)
+        for i in range(6):
+            im.hline(8 + i, 13, i, GR)
     else:
         raise SystemExit('unknown ' + name)
     return im
@@ -108,5 +119,5 @@ def write_ico(name, path):
 folder_out = sys.argv[1]
 for name, file in (('main', 'Dyvex.ico'), ('file', 'FileCompare.ico'), ('folder', 'FolderCompare.ico'),
                    ('threeway', 'ThreeWayMerge.ico'), ('function', 'FunctionView.ico'),
-                   ('diffmark', 'DiffmarkView.ico')):
+                   ('diffmark', 'DiffmarkView.ico'), ('refresh', 'Refresh.ico')):
     write_ico(name, os.path.join(folder_out, file))

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTable,
     ::testing::Values(
         // What the plug-ins send.
-        ParseCase{"HistoryWithTwoQuotedPaths", {L"/H", L"\"/a/l.c\"", L"\"/a/r.c\""}, L"/a/l.c", L"/a/r.c", L"", L"", L"", 1, 0, 0, 0},
+        ParseCase{"HistoryWithTwoPaths", {L"/H", L"/a/l.c", L"/a/r.c"}, L"/a/l.c", L"/a/r.c", L"", L"", L"", 1, 0, 0, 0},
         ParseCase{"ClipboardAlone", {L"/C"}, L"", L"", L"", L"", L"", 0, 1, 0, 0},
         // The parse ends at the clipboard option.
         ParseCase{"ClipboardEndsTheParse", {L"-c", L"/a/l.c", L"/a/r.c"}, L"", L"", L"", L"", L"", 0, 1, 0, 0},
@@ -98,13 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty value is consumed and gives nothing.
         ParseCase{"EmptyValueConsumed", {L"-b", L"  ", L"/x"}, L"/x", L"", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"UnknownOptionIgnored", {L"-zzz", L"/a/l", L"-unknown", L"/a/r"}, L"/a/l", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
-        // Blanks around arguments, quotes and one trailing separator go.
-        ParseCase{"TrimmedAndUnquoted", {L"  /a/l  ", L"\"\"/a/r\"\""}, L"/a/l", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
+        // Blanks around arguments and one trailing separator go; quotes are part of what
+        // the system handed over (a name may hold them) and stay.
+        ParseCase{"Trimmed", {L"  /a/l  ", L"/a/r"}, L"/a/l", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
+        ParseCase{"QuotesStay", {L"\"/a/l.c\"", L"/a/\"r\""}, L"\"/a/l.c\"", L"/a/\"r\"", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"TrailingSlashOfAFolder", {L"/a/dir/", L"/b/dir\\"}, L"/a/dir", L"/b/dir", L"", L"", L"", 0, 0, 0, 0},
-        ParseCase{"OnlyOneTrailingSeparator", {L"\"/a/dir//\""}, L"/a/dir/", L"", L"", L"", L"", 0, 0, 0, 0},
+        ParseCase{"OnlyOneTrailingSeparator", {L"/a/dir//"}, L"/a/dir/", L"", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"DriveRootLosesItsBackslash", {L"C:\\", L"D:\\"}, L"C:", L"D:", L"", L"", L"", 0, 0, 0, 0},
-        // A plain argument takes its slot before its quotes go.
-        ParseCase{"QuotesOnlyStayEmpty", {L"\"\"", L"/a/r"}, L"", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
+        ParseCase{"QuotesOnlyAreAName", {L"\"\"", L"/a/r"}, L"\"\"", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
+        // Once the paths have begun, "/" starts no option: "/h" and "/c" there are paths.
+        // "-" always starts one.
+        ParseCase{"SlashNamesAfterThePathsArePaths", {L"/a/l", L"/h", L"/C"}, L"/a/l", L"/h", L"/C", L"", L"", 0, 0, 0, 0},
+        ParseCase{"SlashValueOptionAfterThePathsIsAPath", {L"/a/l", L"/m", L"/out"}, L"/a/l", L"/m", L"/out", L"", L"", 0, 0, 0, 0},
+        ParseCase{"DashOptionsAfterThePathsStayOptions", {L"/a/l", L"/a/r", L"-h", L"-m", L"/out"}, L"/a/l", L"/a/r", L"", L"/out", L"", 1, 0, 0, 0},
+        ParseCase{"OptionValuesDoNotStartThePaths", {L"-b", L"/x/b", L"/h", L"/x/t"}, L"/x/b", L"/x/t", L"", L"", L"", 1, 0, 0, 0},
         // The unattended run, accepted with two paths.
         ParseCase{"AutomationWithTwoPaths",
                   {L"-automation", L"-output_unified_diff", L"-unified_diff_file", L"/o/d.txt", L"/a/l", L"/a/r"},
@@ -343,6 +350,33 @@ TEST(CommandLineRecord, AHandOverNeverCarriesAnAutomationRun)
     EXPECT_FALSE(IsAcceptableHandOver(r));
 }
 
+TEST(CommandLine, AnExistingPathNamedLikeAnOptionIsAPath)
+{
+    TCommandLineSettings settings;
+    settings.pathExists = [](const CString& path) { return path == L"/h" || path == L"/t"; };
+    struct Case {
+        std::vector<const wchar_t*> args;
+        const wchar_t* left;
+        const wchar_t* right;
+        int history;
+    } cases[] = {
+        {{L"/h", L"/a/r"}, L"/h", L"/a/r", 0},
+        {{L"-b", L"/t", L"/a/r"}, L"/t", L"/a/r", 0}, // a value, not the their option
+        {{L"/H", L"/a/l", L"/a/r"}, L"/a/l", L"/a/r", 1}, // the plug-ins' "/H" still works
+        {{L"-h", L"/h", L"/a/r"}, L"/h", L"/a/r", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<CString> args{L"Dyvex"};
+        for (const wchar_t* a : c.args)
+            args.emplace_back(a);
+        TCommandLineParse parse = ParseCommandLine(args, settings);
+        ASSERT_EQ(parse.result, TCommandLineParse::Accepted) << N(parse.message);
+        EXPECT_EQ(N(parse.record.BaseOrLeftPath), N(c.left));
+        EXPECT_EQ(N(parse.record.TheirOrRightPath), N(c.right));
+        EXPECT_EQ(parse.record.AddToHistory, c.history);
+    }
+}
+
 TEST(CommandLine, AutomationIsSeenBeforeAnythingIsMade)
 {
     struct Case {
@@ -354,6 +388,9 @@ TEST(CommandLine, AutomationIsSeenBeforeAnythingIsMade)
         {{L"a", L"b"}, false},
         {{L"-c", L"-automation"}, false},
         {{L"automation"}, false},
+        {{L"/a/l", L"/a/r", L"/automation"}, false}, // a path, once the paths have begun
+        {{L"/a/l", L"-automation"}, true},
+        {{L"-unified_diff_file", L"/o/d.txt", L"/automation", L"-output_unified_diff", L"a", L"b"}, true},
     };
     for (const Case& c : cases) {
         std::vector<CString> args{L"Dyvex"};

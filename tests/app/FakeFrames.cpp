@@ -15,6 +15,7 @@ bool g_echo = false;
 bool g_reportSucceeds = true;
 bool g_saveAnswer = true;
 bool g_reportPending = false;
+bool g_hasDiffs = false;
 
 std::string N(LPCWSTR text)
 {
@@ -56,6 +57,16 @@ void SetReportPending(bool pending)
 void SetSaveAnswer(bool save)
 {
     g_saveAnswer = save;
+}
+
+void SetHasDiffs(bool diffs)
+{
+    g_hasDiffs = diffs;
+}
+
+bool FileFrame::HasDiffPairs() const
+{
+    return g_hasDiffs;
 }
 
 IMPLEMENT_DYNCREATE(View, CView)

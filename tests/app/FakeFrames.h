@@ -22,6 +22,8 @@ void SetReportSucceeds(bool ok);
 void SetReportPending(bool pending);
 // What a file compare answers when asked to save its modified sides.
 void SetSaveAnswer(bool save);
+// Whether a file compare says it found differences.
+void SetHasDiffs(bool diffs);
 
 class View : public CView {
     DECLARE_DYNCREATE(View)
@@ -41,6 +43,7 @@ public:
     void RefreshViews() override;
     bool WriteReportFile(LPCWSTR path, int format, BOOL newFile) override;
     bool SaveModifiedSides() override;
+    bool HasDiffPairs() const override;
     const TLanguageRecord* GetDocFileType() const override { return fileType; }
     CVxTextView* GetActiveTextView() const override { return textView; }
     CVxTextView* textView = nullptr;

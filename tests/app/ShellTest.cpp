@@ -17,6 +17,7 @@
 #include "app/ui/StartupServices.h"
 #include "app/ui/VxCodeApp.h"
 #include "diff/EngineLineHasher.h"
+#include "diff/SharedCompareOptions.h"
 #include "diff/TextBufferLineSource.h"
 #include "parse/LanguageLookup.h"
 #include "parse/LineHasher.h"
@@ -137,7 +138,7 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     EXPECT_EQ(dyvex::GetMainFrame(), static_cast<dyvex::IMainFrameServices*>(Main()));
     EXPECT_EQ(dyvex::GetAppServices(), static_cast<dyvex::IAppServices*>(m_app.get()));
     EXPECT_NE(dynamic_cast<CPairRowMapper*>(GetPairRowMapper()), nullptr);
-    EXPECT_NE(dynamic_cast<const CEngineLineHasher*>(GetLineHasher()), nullptr);
+    EXPECT_EQ(GetLineHasher(), &SharedLineHasher());
     EXPECT_NE(GetStatementRangeComparer(), nullptr);
     EXPECT_NE(GetLineEndWarning(), nullptr);
     EXPECT_NE(dyvex::GetUiProvider(), nullptr);
@@ -162,7 +163,7 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     settings->ApplyExtendedTooltips();
     EXPECT_TRUE(m_app->ExtendedTooltips);
     // The compare options come from the settings.
-    const TCompareOptions& options = m_app->GetServices()->compareOptions;
+    const TCompareOptions& options = SharedCompareOptions();
     EXPECT_EQ(options.GenIsMatchDmnToBlk, settings->GenIsMatchDmnToBlk != 0);
     EXPECT_EQ(options.GeneralMinLineCoef, settings->GeneralMinLineCoef);
     ASSERT_TRUE(static_cast<bool>(options.MatchIgnoreRegEx));
@@ -193,7 +194,7 @@ TEST(StartupServices, InstalledAndTakenBackByTheOneStartUpFunction)
     EXPECT_EQ(GetAppPaths(), &paths);
     EXPECT_EQ(GetAppSettings(), &settings);
     EXPECT_EQ(GetPairRowMapper(), services.rowMapper.get());
-    EXPECT_EQ(GetLineHasher(), services.lineHasher.get());
+    EXPECT_EQ(GetLineHasher(), &SharedLineHasher());
     EXPECT_EQ(GetLanguageLookup(), services.languageSettings.get());
     EXPECT_EQ(GetLineEndWarning(), services.lineEndWarning.get());
     EXPECT_NE(GetStatementRangeComparer(), nullptr);
@@ -205,6 +206,40 @@ TEST(StartupServices, InstalledAndTakenBackByTheOneStartUpFunction)
     EXPECT_EQ(GetLineHasher(), nullptr);
     EXPECT_EQ(GetLanguageLookup(), nullptr);
     EXPECT_EQ(GetLineEndWarning(), nullptr);
+}
+
+// The options reloaded before a compare are the ones the installed hasher reads, so an
+// ignore option changed after start-up reaches the code trees' line hashes as well as
+// the engine.
+TEST(StartupServices, OptionsChangedAfterStartUpReachTheInstalledLineHasher)
+{
+    UiTestHarness::Get();
+    CAppPaths paths;
+    CAppSettings settings(&paths);
+    const auto savedFlags = settings.GIO;
+    settings.GIO = 0;
+    TStartupServices services;
+    InstallStartupServices(paths, settings, services);
+    const ILineHasher* hasher = GetLineHasher();
+    ASSERT_NE(hasher, nullptr);
+    EXPECT_EQ(hasher->GetHashStamp(), 0u);
+    // The exact hash keeps blanks unless the white-space option drops them.
+    auto exactHash = [hasher](LPCWSTR text) {
+        DWORD norm = 0, exact = 0, accumulator = 0;
+        hasher->ComputeLineHashes(text, norm, exact, accumulator, false);
+        return exact;
+    };
+    EXPECT_NE(exactHash(L"a b"), exactHash(L"ab"));
+
+    settings.GIO = IGNORE_WHITE_SPACE;
+    LoadCompareOptions(settings, SharedCompareOptions());
+    EXPECT_EQ(SharedCompareOptions().GIO, IGNORE_WHITE_SPACE);
+    EXPECT_EQ(hasher->GetHashStamp(), IGNORE_WHITE_SPACE);
+    EXPECT_EQ(exactHash(L"a b"), exactHash(L"ab"));
+
+    settings.GIO = savedFlags;
+    LoadCompareOptions(settings, SharedCompareOptions());
+    RemoveStartupServices(services);
 }
 
 TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
@@ -600,7 +635,8 @@ TEST_F(ShellTest, AFolderReportOfAnAutomationRunEndsWithSucceed)
         const std::wstring last = succeeds ? L"Succeed!\r\n" : L"Failed to write the unified diff.\r\n";
         ASSERT_GE(log.size(), last.size());
         EXPECT_EQ(log.substr(log.size() - last.size()), last);
-        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        // A folder's report is plain UTF-8 that the patch tools read: no byte-order mark.
+        EXPECT_NE(ReadAll(report).substr(0, 2), "\xFF\xFE");
         TearDown();
     }
 }
@@ -928,11 +964,13 @@ TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
     ASSERT_TRUE(Start());
     ILineEndWarning* warning = GetLineEndWarning();
     ASSERT_NE(warning, nullptr);
+    // The line-ending dialog, answered Yes with the style it offers.
     struct Yes : dyvex::IModalResponder {
-        PromptRequest seen;
-        int OnPrompt(PromptRequest& request) override
+        CString caption, fileName;
+        int OnDialog(dyvex::DialogRequest& request) override
         {
-            seen = request;
+            caption = request.caption;
+            request.dialog->GetDlgItemText(IDC_CRLF_FILE_NAME, fileName);
             return IDOK;
         }
     } yes;
@@ -941,14 +979,14 @@ TEST_F(ShellTest, TheLineEndingQuestionIsAskedOnlyWhenSomebodyCanAnswer)
         TLineEndStyle chosen = kLineEndUnix;
         EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 1);
         EXPECT_EQ(chosen, kLineEndDos);
-        EXPECT_EQ(N(yes.seen.caption), "Inconsistent Line Endings");
-        EXPECT_NE(N(yes.seen.message).find("/src/mixed.c"), std::string::npos);
+        EXPECT_EQ(N(yes.caption), "Inconsistent Line Endings");
+        EXPECT_EQ(N(yes.fileName), "/src/mixed.c");
         // In a unified-diff run nobody is asked and the file stays as it is.
-        yes.seen = PromptRequest();
+        yes.caption.Empty();
         dyvex::SetUnifiedDiffOutputMode(true);
         EXPECT_EQ(warning->AskToNormalize(L"/src/mixed.c", 7, kLineEndDos, chosen), 2);
         dyvex::SetUnifiedDiffOutputMode(false);
-        EXPECT_TRUE(yes.seen.caption.IsEmpty());
+        EXPECT_TRUE(yes.caption.IsEmpty());
     }
 }
 

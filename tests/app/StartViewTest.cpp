@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "FakeFrames.h"
+#include "ProgramFixture.h"
 #include "app/LoopbackPeer.h"
+#include "app/ui/FileDlgEx.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartView.h"
 #include "app/ui/VxCodeApp.h"
@@ -43,29 +45,15 @@ CString MakeFile(const wchar_t* name)
     return path;
 }
 
-class StartViewTest : public ::testing::Test {
+class StartViewTest : public apptest::ProgramFixture {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
-        fake::RegisterFakeFrames(false);
-        RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
-                                   RUNTIME_CLASS(CStartView));
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        UiTestHarness::Get().Pump();
-    }
-    void TearDown() override
-    {
-        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        UiTestHarness::Get().Pump();
-        UiTestHarness::Get().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
-        ClearChildWindowClasses();
+        Launch([] {
+            fake::RegisterFakeFrames(false);
+            RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
+                                       RUNTIME_CLASS(CStartView));
+        });
     }
     CStartView* View() const
     {
@@ -102,7 +90,6 @@ protected:
             texts.push_back(tree.GetItemText(node));
         return texts;
     }
-    std::unique_ptr<CVxCodeApp> m_app;
 };
 
 } // namespace
@@ -290,4 +277,118 @@ TEST_F(StartViewTest, CollapseAndExpandAllGroups)
     EXPECT_FALSE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
     view->SendMessage(WM_COMMAND, ID_HISTORY_EXPAND_ALL, 0);
     EXPECT_TRUE(tree.GetItemState(today, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(StartViewTest, OpenWithEmptyBoxesRunsThePickerAndFillsWhatWasPicked)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    const CString file = MakeFile(L"start-picked.txt");
+    {
+        // Cancelled: nothing is filled and nothing opens.
+        dyvex::test::ScriptedResponder responder;
+        responder.AnswerDialog(IDCANCEL);
+        fake::Events().clear();
+        view->OnOpen();
+        EXPECT_EQ(responder.dialogsAsked.size(), 1u);
+        EXPECT_TRUE(fake::Events().empty());
+    }
+    dyvex::test::ScriptedResponder responder;
+    responder.OnNextDialog([&](dyvex::DialogRequest& request) {
+        auto& picker = *static_cast<CFileDlgEx*>(request.dialog);
+        picker.GoToPath(file); // selects it in the list
+        picker.GetList().SetFocus();
+        return IDOK;
+    });
+    view->OnOpen();
+    UiTestHarness::Get().Pump();
+    CString first, second;
+    view->PathBox(0).GetWindowText(first);
+    view->PathBox(1).GetWindowText(second);
+    EXPECT_TRUE(first == file);
+    EXPECT_TRUE(second.IsEmpty());
+    // A comparison added to the history refills the lists; the boxes keep their paths.
+    GetAppSettings()->AddHistory2Way(file, MakeFile(L"start-other.txt"), 1);
+    view->ShowNewestHistoryItem();
+    view->PathBox(0).GetWindowText(first);
+    EXPECT_TRUE(first == file);
+}
+
+TEST_F(StartViewTest, TheEditKeysActInThePathBoxWithTheFocus)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    CMFCEditBrowseCtrlEx* first = view->PathBox(0).GetBrowseControl();
+    CMFCEditBrowseCtrlEx* second = view->PathBox(1).GetBrowseControl();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto command = [&](UINT id) { view->SendMessage(WM_COMMAND, id, 0); };
+    auto text = [](CWnd* edit) {
+        CString t;
+        edit->GetWindowText(t);
+        return t;
+    };
+    first->SetWindowText(L"/a/left.c");
+    second->SetWindowText(L"/a/right.c");
+    first->SetFocus();
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_CUT);
+    EXPECT_TRUE(text(first).IsEmpty());
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ(text(first), CString(L"/a/left.c"));
+    second->SetFocus();
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ(text(second), CString(L"/a/left.c"));
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ(text(second), CString(L"/a/right.c"));
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_COPY);
+    first->SetFocus();
+    command(ID_EDIT_SELECT_ALL);
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ(text(first), CString(L"/a/right.c"));
+    // With the focus elsewhere on the page nothing is edited.
+    view->GetHistoryTree().SetFocus();
+    command(ID_EDIT_CUT);
+    EXPECT_EQ(text(first), CString(L"/a/right.c"));
+    EXPECT_EQ(text(second), CString(L"/a/right.c"));
+}
+
+TEST_F(StartViewTest, AHistoryEntryShowsItsPathsInATipAndAGroupShowsNone)
+{
+    CAppSettings* settings = GetAppSettings();
+    const CString a = MakeFile(L"start-tip-a.txt");
+    // A long second path: the tip holds 79 characters at most.
+    CString longName = L"start-tip-";
+    while (longName.GetLength() < 90)
+        longName += L"x";
+    const CString b = MakeFile(longName + L".txt");
+    settings->AddHistory2Way(a, b, 1);
+    CStartView* view = View();
+    view->FillHistoryTree();
+    Resize(1400, 900);
+    CHistoryTreeList& tree = view->GetHistoryTree();
+    HTREEITEM today = tree.GetRootItem();
+    HTREEITEM entry = tree.GetChildItem(today);
+    ASSERT_NE(entry, nullptr);
+
+    const CString full = a + L" <--> " + b;
+    EXPECT_EQ(tree.ToolTipText(entry), full.Left(79));
+    EXPECT_TRUE(tree.ToolTipText(today).IsEmpty());
+
+    auto restOn = [&](HTREEITEM node) {
+        CRect rect;
+        tree.GetItemRect(node, &rect, TRUE);
+        UiTestHarness::Get().MouseMove(tree.m_hWnd, rect.CenterPoint());
+        UiTestHarness::Get().AdvanceClock(700);
+        UiTestHarness::Get().Pump();
+        CString shown;
+        if (tree.GetToolTip().IsWindowVisible())
+            tree.GetToolTip().GetWindowText(shown);
+        return shown;
+    };
+    EXPECT_EQ(restOn(entry), full.Left(79));
+    EXPECT_TRUE(restOn(today).IsEmpty());
+    EXPECT_EQ(restOn(entry), full.Left(79));
 }

@@ -12,6 +12,9 @@
 #include "CompareDocTestSupport.h"
 #include "ReportTestSupport.h"
 #include "compare/3WayMergeDoc.h"
+#include "platform/base/Thread.h"
+#include "settings/AppServices.h"
+#include "text/TextBufferServices.h"
 
 namespace {
 
@@ -652,4 +655,57 @@ TEST_F(ThreeWayMergeDocTest, AConflictResolvedLineByLine)
     // The caret ends at the end of the last row taken, in the merged view.
     EXPECT_EQ(views[3].caret, CPoint(2, row + 1));
     EXPECT_GT(views[3].focusCount, 0);
+}
+
+// The three files are read at once on workers; a question a loader asks (here the
+// line-end one, asked as the program asks it) is answered on the calling thread, and
+// the answer reaches the side that asked.
+namespace {
+
+class CAskingLineEndWarning : public ILineEndWarning {
+public:
+    int AskToNormalize(const CString& fileName, int, TLineEndStyle detected, TLineEndStyle& chosen) override
+    {
+        chosen = detected;
+        const CString text = L"Make the line ends of " + fileName + L" alike?";
+        if (dyvex::AppMessageBox(text, MB_YESNO) != IDYES)
+            return 2;
+        chosen = kLineEndUnix;
+        return 1;
+    }
+};
+
+class CThreadRecordingResponder : public dyvex::IModalResponder {
+public:
+    CThreadRecordingResponder() : m_scope(*this) {}
+    int OnMessageBox(const CString& text, const CString&, UINT) override
+    {
+        asked.push_back(Utf8(text));
+        threads.push_back(GetCurrentThreadId());
+        return IDYES;
+    }
+    std::vector<std::string> asked;
+    std::vector<DWORD> threads;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+} // namespace
+
+TEST_F(ThreeWayMergeDocTest, ALoadersQuestionIsAnsweredOnTheCallingThread)
+{
+    CAskingLineEndWarning warning;
+    SetLineEndWarning(&warning);
+    CThreadRecordingResponder responder;
+    // Only base mixes its line ends.
+    const bool opened = Open("a\r\nb\r\nc\r\n", "a\r\nb\nc\r\n", "a\r\nb\r\nC\r\n");
+    SetLineEndWarning(nullptr);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(responder.asked.size(), 1u);
+    EXPECT_NE(responder.asked[0].find("_base"), std::string::npos) << responder.asked[0];
+    EXPECT_EQ(responder.threads[0], GetCurrentThreadId());
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_BASE)->GetLineEndStyle(), kLineEndUnix) << "the answer reached the side";
+    EXPECT_EQ(doc.GetSideBuffer(SIDE_THEIR)->GetLineEndStyle(), kLineEndDos);
+    EXPECT_EQ(MergedText(doc), "a\nb\nC\n");
 }

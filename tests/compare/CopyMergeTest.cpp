@@ -191,3 +191,46 @@ TEST_F(CopyMergeTest, SameChangesModeCopiesAOneSidedRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CopyMergeTest, CopyingABlockThatHoldsASectionsClosingLineLeavesNoChangedRows)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> left, right;
+        bool toRight;
+    };
+    const Case cases[] = {
+        {"the closing line changed, to the right",
+         {"int f(void)", "{", "    return 1;", "}", "int g(void)", "{", "    return 2;", "}"},
+         {"int f(void)", "{", "    return 10; }", "int g(void)", "{", "    return 2;", "}"}, true},
+        {"the closing line changed, to the left",
+         {"int f(void)", "{", "    return 1;", "}", "int g(void)", "{", "    return 2;", "}"},
+         {"int f(void)", "{", "    return 10; }", "int g(void)", "{", "    return 2;", "}"}, false},
+        {"the closing line with the last body line",
+         {"int f(void)", "{", "    a();", "    b();", "}", "", "int g(void)", "{", "}"},
+         {"int f(void)", "{", "    a();", "    c();", "    }", "", "int g(void)", "{", "}"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.left, c.right, cpp));
+        ASSERT_TRUE(doc.HasDiffPairs()) << Rows();
+        int first = -1, last = -1;
+        ASSERT_TRUE(doc.GetBlockRowRange(0, 0, first, last));
+        (c.toRight ? left : right).caret = CPoint(0, first);
+        EXPECT_EQ(doc.CopyToOtherSide(c.toRight, COPY_RANGE_CARET_BLOCK, -1), 1);
+        EXPECT_EQ(Lines(*doc.GetLeftBuffer()), Lines(*doc.GetRightBuffer()));
+        EXPECT_FALSE(doc.HasDiffPairs()) << Rows();
+        for (const std::string& row : ScreenRows(doc))
+            EXPECT_EQ(row[0], '=') << Rows();
+        // One undo brings the target's text and its difference back.
+        CPoint at;
+        ASSERT_TRUE((c.toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer())->Undo(at));
+        EXPECT_EQ(Lines(*doc.GetLeftBuffer()), c.left);
+        EXPECT_EQ(Lines(*doc.GetRightBuffer()), c.right);
+        EXPECT_TRUE(doc.HasDiffPairs());
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -229,6 +230,43 @@ TEST(SequenceDiffTest, EqualHashesOfDifferentTextAreNotEqual)
     TDiffItemVector rows;
     diff.DiffInWindows(v1.data(), 3, 0, v2.data(), 3, 0, rows);
     EXPECT_EQ(RowsText(rows), "0,0:0 1,1:3 2,2:0");
+}
+
+// A diff that went through windows hands over the classes it told the elements apart
+// by: elements the check finds equal share one, a side-1 element without an equal on
+// side 2 has none, colliding values of different texts are apart. Only once, and only
+// after a windowed diff.
+TEST(SequenceDiffTest, WindowedDiffHandsOverItsClasses)
+{
+    // Values 7 collide: ids tell their texts apart.
+    const std::vector<std::uint32_t> v1 = {1, 7, 2, 3, 7, 9, 4, 5, 6, 1};
+    const std::vector<int> ids1 = {1, 70, 2, 3, 71, 9, 4, 5, 6, 1};
+    const std::vector<std::uint32_t> v2 = {1, 2, 7, 3, 4, 7, 5, 6, 1, 8};
+    const std::vector<int> ids2 = {1, 2, 71, 3, 4, 71, 5, 6, 1, 8};
+    CTextIdCheck check(ids1, ids2);
+    TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 4);
+    diff.SetEqualElementCheck(&check);
+    TDiffItemVector rows;
+    diff.DiffInWindows(v1.data(), 10, 0, v2.data(), 10, 0, rows);
+    std::vector<int> c1, c2;
+    ASSERT_TRUE(diff.TakeWholeClasses(c1, c2));
+    ASSERT_EQ(c1.size(), 10u);
+    ASSERT_EQ(c2.size(), 10u);
+    for (size_t j = 0; j < 10; ++j)
+        for (size_t k = 0; k < 10; ++k)
+            EXPECT_EQ(c2[j] == c2[k], ids2[j] == ids2[k]) << j << " " << k;
+    for (size_t i = 0; i < 10; ++i) {
+        const auto equal = std::find(ids2.begin(), ids2.end(), ids1[i]);
+        if (equal == ids2.end())
+            EXPECT_EQ(c1[i], -1) << i;
+        else
+            EXPECT_EQ(c1[i], c2[static_cast<size_t>(equal - ids2.begin())]) << i;
+    }
+    EXPECT_FALSE(diff.TakeWholeClasses(c1, c2));
+
+    TSequenceDiff<std::uint32_t> whole;
+    whole.DiffInWindows(v1.data(), 10, 0, v2.data(), 10, 0, rows);
+    EXPECT_FALSE(whole.TakeWholeClasses(c1, c2));
 }
 
 // Every element of both ranges appears exactly once, in increasing order on each side.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diff/EngineLineHasher.h"
+#include "diff/LineHash.h"
 #include "diff/ObjectMatchEngine.h"
 #include "diff/ObjectPair.h"
 #include "FakeMatchEngine.h"
@@ -157,6 +158,63 @@ TEST_F(WholeFilePairTest, LongDeletionAmongRepeatedLines)
     ASSERT_GT(changed, 5);
     const TCounts expected{cutCount + changed, changed, static_cast<int>(old.size()) - cutCount - changed};
     EXPECT_EQ(Count(Compare(old, edited)), expected);
+}
+
+// A pair longer than a window whose second side re-indents some lines (equal keys,
+// different texts) and puts in others a twin whose hashes collide with the line it
+// replaces: unchanged lines are identical rows, re-indented ones equal only once
+// normalised, twins changed, whether or not an ignore option is on.
+TEST_F(WholeFilePairTest, ReindentedAndCollidingLinesOfALongPair)
+{
+    struct TCase {
+        const char* name;
+        TIgnoreFlags flags;
+    };
+    const TCase cases[] = {{"no ignore option", 0}, {"case ignored", IGNORE_CASE}};
+    // "C!" and "B" followed by U+00A4 hash alike after any common head: 'C' * 131 + '!'
+    // equals 'B' * 131 + 0xA4.
+    std::vector<std::wstring> left, right;
+    int reindented = 0, twins = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const std::wstring indent = k % 4 == 0 ? L"  " : L"";
+        left.push_back(indent + L"item" + std::to_wstring(k) + L"C!");
+        if (k % 50 == 7) {
+            right.push_back(L"      item" + std::to_wstring(k) + L"C!");
+            ++reindented;
+        } else if (k % 97 == 11) {
+            right.push_back(indent + L"item" + std::to_wstring(k) + L"B\u00a4");
+            ++twins;
+        } else {
+            right.push_back(left.back());
+        }
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GIO = c.flags;
+        const TDiffItemVector rows = Compare(left, right);
+        int identical = 0, normalised = 0, deleted = 0, inserted = 0;
+        CLineTextComparer comparer;
+        for (const TDiffItem& row : rows) {
+            if (row.kind == DIFF_IDENTICAL) {
+                ASSERT_TRUE(row.left >= 0 && row.right >= 0);
+                EXPECT_EQ(left[row.left], right[row.right]) << row.left;
+                ++identical;
+            } else if (row.kind == DIFF_EQUAL_NORMALISED) {
+                ASSERT_TRUE(row.left >= 0 && row.right >= 0);
+                EXPECT_TRUE(comparer.IsSameKeyText(left[row.left].c_str(), right[row.right].c_str(), c.flags, false))
+                    << row.left;
+                ++normalised;
+            } else {
+                deleted += row.left >= 0;
+                inserted += row.right >= 0;
+            }
+        }
+        EXPECT_EQ(identical, 3000 - reindented - twins);
+        EXPECT_EQ(normalised, reindented);
+        EXPECT_EQ(deleted, twins);
+        EXPECT_EQ(inserted, twins);
+    }
+    options.GIO = 0;
 }
 
 // Look-alike case blocks: the lines a block shares with the other side stay equal rows.

@@ -1,7 +1,8 @@
 // The program itself, unattended, on two folders: the run writes the folder's unified
 // diff, says "Succeed!" in its log, ends with status 0, and GNU patch applies the diff
-// to a copy of the left folder to give the right one. The pairs here are files on one
-// side only and same files; pairs on both sides are written by the file compare.
+// to a copy of the left folder to give the right one. The pairs are files on one side
+// only, same files and several differing pairs, each written by a file compare of its
+// own that appends to the one report.
 #include <cstdlib>
 
 #include "folder/FolderTreeFixture.h"
@@ -19,6 +20,12 @@ TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
     WriteFile(b + "/same.txt", "same\n");
     WriteFile(a + "/sub/gone.txt", "old\nlines");
     WriteFile(b + "/added/deeper/new.txt", "new\n");
+    WriteFile(a + "/changed.txt", "one\ntwo\nthree\n");
+    WriteFile(b + "/changed.txt", "one\n2\nthree\nfour\n");
+    WriteFile(a + "/sub/inner/edit.c", "int a;\nint b;\n");
+    WriteFile(b + "/sub/inner/edit.c", "int a;\nint c;\n");
+    WriteFile(a + "/z-last.txt", "left\n");
+    WriteFile(b + "/z-last.txt", "right\n");
     const std::string report = base + "/folder.diff";
     setenv("LSAN_OPTIONS", "suppressions=" DYVEX_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
     const TRunResult run = RunProgram({"timeout", "120", DYVEX_PROGRAM, "-automation", "-output_unified_diff",
@@ -27,6 +34,14 @@ TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
     const std::string logBytes = ReadFile(base + "/dvxp_unified_diff_log.txt");
     const std::wstring log = dyvex::FromUtf16LE(logBytes.data(), logBytes.size());
     EXPECT_NE(log.find(L"Succeed!"), std::wstring::npos) << dyvex::ToUtf8(log);
+
+    const std::string bytes = ReadFile(report);
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_NE(static_cast<unsigned char>(bytes[0]), 0xFFu) << "no byte-order mark";
+    EXPECT_EQ(bytes.find('\0'), std::string::npos) << "plain UTF-8, not UTF-16";
+    EXPECT_NE(bytes.find("changed.txt"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("edit.c"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("z-last.txt"), std::string::npos) << bytes;
 
     const std::string copy = base + "/copy";
     ASSERT_EQ(RunProgram({"cp", "-a", a, copy}).status, 0);

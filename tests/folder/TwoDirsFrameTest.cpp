@@ -187,7 +187,10 @@ TEST_F(TwoDirsFrameTest, ChangeOnDiskMarksTheSideInTheTitleAndRefreshClearsIt)
     frame->Refresh();
     EXPECT_EQ(frame->TabTitle(), L"a<-->b");
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
-    EXPECT_EQ(RowTexts(frame, 1), (std::vector<std::string>{"f.txt", "new.txt"}));
+    // The rows come in the stored sort order; both entries are there.
+    std::vector<std::string> rows = RowTexts(frame, 1);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"f.txt", "new.txt"}));
 }
 
 TEST_F(TwoDirsFrameTest, ClosingTheTabWhileReadingStopsTheReader)
@@ -245,7 +248,7 @@ TEST_F(TwoDirsFrameTest, DoubleClickReadsAnUnreadFolderPairAndOpensAFilePair)
     ASSERT_NE(fileRow, nullptr);
     left.SelectItem(fileRow);
     NMHDR header{left.m_hWnd, static_cast<UINT_PTR>(left.GetDlgCtrlID()), static_cast<UINT>(NM_DBLCLK)};
-    frame->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    left.GetParent()->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
     const auto& events = fake::Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f.txt|" + b + "/f.txt"), events.end());
 }
@@ -288,6 +291,8 @@ TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
     EXPECT_EQ(stateOf("keep.txt"), kEntityStateDifferent);
 
     // A one-sided file copied over becomes a same pair because its bytes are.
+    // The selection was kept across the refresh: only the next entry is chosen now.
+    frame->Tree(0).SelectAll(FALSE);
     frame->Tree(0).SelectItem(rowOf(0, "only_left.txt"));
     EXPECT_TRUE(frame->CopySelectedToOtherSide(0));
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
@@ -296,6 +301,7 @@ TEST_F(TwoDirsFrameTest, FileOperationsReadTheFoldersAgainAndDecideFromTheDisk)
 
     // Deleting goes to the trash after the question, and the frame's own change does
     // not mark the side.
+    frame->Tree(0).SelectAll(FALSE);
     frame->Tree(0).SelectItem(rowOf(0, "gone.txt"));
     EXPECT_TRUE(frame->DeleteSelected(0));
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
@@ -352,6 +358,49 @@ TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
     for (const std::string& event : events)
         EXPECT_EQ(event.find("same.txt"), std::string::npos) << event;
     EXPECT_EQ(GetAppSettings()->promptIdenticalFile, promptBefore);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TwoDirsFrameTest, TheControlsAreLaidOutAcrossTheTab)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    auto rectOf = [&](CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    };
+    CRect client;
+    frame->GetClientRect(&client);
+    const CRect left = rectOf(frame->PathBox(0)), right = rectOf(frame->PathBox(1));
+    const CRect splitter = rectOf(frame->Splitter()), bar = rectOf(frame->SharedScrollBar());
+    const CRect leftView = rectOf(frame->View(0)), rightView = rectOf(frame->View(1));
+    SCOPED_TRACE(testing::Message() << "client " << client.Width() << "x" << client.Height() << " left box "
+                                    << left.left << "," << left.top << " " << left.Width() << "x" << left.Height()
+                                    << " splitter " << splitter.left << "," << splitter.top << " "
+                                    << splitter.Width() << "x" << splitter.Height() << " bar " << bar.left << ","
+                                    << bar.top << " " << bar.Width() << "x" << bar.Height() << " views "
+                                    << leftView.Width() << "/" << rightView.Width());
+    EXPECT_GT(left.Width(), 0);
+    EXPECT_LT(left.right, right.left) << "the left box before the right one";
+    EXPECT_GE(splitter.top, left.bottom) << "the trees below the path boxes";
+    EXPECT_GT(splitter.Height(), client.Height() / 2);
+    EXPECT_EQ(bar.right, client.right) << "the shared bar at the right edge";
+    EXPECT_LE(splitter.right, bar.left);
+    EXPECT_GT(leftView.Width(), 0);
+    EXPECT_NEAR(leftView.Width(), rightView.Width(), 20) << "the splitter halves the width";
+    EXPECT_TRUE(frame->View(0).IsWindowVisible());
+    // The document's own view stays out of sight: it would cover the trees.
+    CView* documentView = frame->GetActiveView();
+    EXPECT_TRUE(documentView == nullptr || !documentView->IsWindowVisible());
 }
 
 } // namespace

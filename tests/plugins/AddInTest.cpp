@@ -532,15 +532,27 @@ TEST_F(AddInTest, DefaultToDyvexWithoutTheProgramOffersTheDownload)
 {
     SetApp(L"");
     Connect();
-    user.messageAnswers = {IDNO};
+    const std::string opener = TestBin() + "/opener";
+    MakeFolder(opener);
+    PlantFakeProgram(opener, "xdg-open");
+    WriteFile(TestBin() + "/xdg-open", "#!/bin/sh\nexec \"" + opener + "/xdg-open\" \"$@\"\n", 0755);
+    user.messageAnswers = {IDNO, IDYES};
     user.dialog = [&](HWND dialog) {
+        Click(dialog, 205);
         Click(dialog, 205);
         return IDCANCEL;
     };
     EXPECT_EQ(Exec(kOptions), S_OK);
-    EXPECT_EQ(user.asked, (std::vector<std::string>{
-                              "dialog Options",
-                              "Default to Dyvex: Failed to find Dyvex on your computer, do you want to download it?"}));
+    const std::string question = "Default to Dyvex: Failed to find Dyvex on your computer, do you want to download it?";
+    EXPECT_EQ(user.asked, (std::vector<std::string>{"dialog Options", question, question}));
+    EXPECT_EQ(TakeRecordedArguments(opener), std::vector<std::string>{"https://www.ostrel.example/dyvex/download"});
+
+    user.dialog = [&](HWND dialog) {
+        Click(dialog, 212);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(Exec(kOptions), S_OK);
+    EXPECT_EQ(TakeRecordedArguments(opener), std::vector<std::string>{"https://www.ostrel.example"});
 }
 
 } // namespace

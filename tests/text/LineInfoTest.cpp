@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "text/BaseTextBuffer.h"
 
 namespace {
@@ -28,6 +30,30 @@ TEST(CText, AppendGrowsByStepsOf16AndKeepsTheTerminator)
     EXPECT_STREQ(text.GetText(), L"abcdefghijklmnxyz");
     text.AppendText(L"ignored", 0);
     EXPECT_EQ(text.GetLength(), 17);
+}
+
+// A text set whole holds only its characters until an append: appends that stay within
+// the capacity and appends past it both keep the text, its terminator and the capacity
+// of the rule (the sanitizers catch a write past what was allocated).
+TEST(CText, AppendsAfterSetKeepTheCapacityRule)
+{
+    struct TCase {
+        int length, appended, capacity;
+    };
+    const TCase cases[] = {{0, 1, 16}, {3, 12, 16}, {3, 13, 32}, {14, 1, 16}, {15, 1, 32}, {16, 15, 32},
+                           {16, 16, 48}, {40, 100, 144}};
+    for (const TCase& c : cases) {
+        const std::wstring head(static_cast<std::size_t>(c.length), L'h');
+        const std::wstring tail(static_cast<std::size_t>(c.appended), L't');
+        CText text;
+        text.SetText(head.c_str(), c.length);
+        text.AppendText(tail.c_str(), c.appended);
+        EXPECT_EQ(text.GetCapacity(), c.capacity) << c.length << "+" << c.appended;
+        EXPECT_EQ(text.GetText(), head + tail);
+        text.AppendText(L"ab", 2);
+        EXPECT_EQ(text.GetText(), head + tail + L"ab");
+        EXPECT_GE(text.GetCapacity(), c.length + c.appended + 3);
+    }
 }
 
 TEST(CText, CopyTailAndTruncate)

@@ -1,5 +1,6 @@
 #include "text/code/BackgroundParse.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "parse/CodeParser.h"
@@ -7,21 +8,27 @@
 #include "platform/base/Thread.h"
 #include "text/code/BaseTextBufferEx.h"
 
-void ParseBuffersInBackground(const std::vector<CBaseTextBufferEx*>& buffers)
+namespace {
+
+UINT RunTaskThreadProc(LPVOID task)
 {
-    const TCodeParseOptions options = TCodeParseOptions::FromSettings();
+    (*static_cast<const std::function<void()>*>(task))();
+    return 0;
+}
+
+} // namespace
+
+void RunTasksInBackground(const std::vector<std::function<void()>>& tasks)
+{
     std::vector<std::unique_ptr<CWinThread>> threads;
     std::vector<HANDLE> handles;
-    std::vector<CBaseTextBufferEx*> here;
-    for (CBaseTextBufferEx* buffer : buffers) {
-        if (!buffer)
-            continue;
-        buffer->SetParseOptions(options);
+    std::vector<const std::function<void()>*> here;
+    for (const std::function<void()>& task : tasks) {
         // Kept after it ends so it can be waited for and deleted here.
-        CWinThread* thread =
-            AfxBeginThread(ParseBufferThreadProc, buffer, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        CWinThread* thread = AfxBeginThread(RunTaskThreadProc, const_cast<std::function<void()>*>(&task),
+                                            THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
         if (!thread) {
-            here.push_back(buffer);
+            here.push_back(&task);
             continue;
         }
         thread->m_bAutoDelete = FALSE;
@@ -36,8 +43,21 @@ void ParseBuffersInBackground(const std::vector<CBaseTextBufferEx*>& buffers)
         WaitForMultipleObjects(static_cast<DWORD>(count), handles.data() + at, TRUE, INFINITE);
     }
     threads.clear();
-    for (CBaseTextBufferEx* buffer : here)
-        ParseBufferThreadProc(buffer);
+    for (const std::function<void()>* task : here)
+        (*task)();
+}
+
+void ParseBuffersInBackground(const std::vector<CBaseTextBufferEx*>& buffers)
+{
+    const TCodeParseOptions options = TCodeParseOptions::FromSettings();
+    std::vector<std::function<void()>> tasks;
+    for (CBaseTextBufferEx* buffer : buffers) {
+        if (!buffer)
+            continue;
+        buffer->SetParseOptions(options);
+        tasks.emplace_back([buffer] { ParseBufferThreadProc(buffer); });
+    }
+    RunTasksInBackground(tasks);
     for (CBaseTextBufferEx* buffer : buffers)
         if (buffer)
             buffer->ClearParseOptions();

@@ -3,9 +3,16 @@
 // before anything reads the trees.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class CBaseTextBufferEx;
+
+// Runs each task on a worker thread of its own and returns once all have ended; the
+// calling (user-interface) thread answers the questions the workers ask meanwhile (a
+// message box or prompt reaches it as a message). A task whose worker cannot be started
+// runs on the calling thread after the others.
+void RunTasksInBackground(const std::vector<std::function<void()>>& tasks);
 
 // Each worker reads only its own buffer's lines and writes only that buffer's tree
 // and line fields. A message a failed parse shows is carried to the user-interface

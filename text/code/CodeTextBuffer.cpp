@@ -231,11 +231,16 @@ int CCodeTextBuffer::SyncLinesInserted(int& line, int& endLine, int textFirst, i
                                         propagate);
         }
     } else {
-        if (line >= 0 && line < GetScreenLineCount())
+        bool intoGap = IsInsertingIntoGap();
+        if (line >= 0 && line < GetScreenLineCount()) {
             pair = m_screenLines[static_cast<std::size_t>(line)].m_pOwner;
+            intoGap = intoGap || ScreenLineToTextLine(line) < 0;
+        }
         if (CCodeObject* object = pair ? pair->GetObject(m_nSide) : nullptr) {
+            // Lines that fill the pair's gap rows are its object's, also right after its
+            // last line (a copy that replaced the section's closing line).
             object->OnLinesInserted(GetEditSource(), textFirst, textLast, exactData, normalisedData, applied,
-                                    propagate);
+                                    propagate, intoGap);
         } else if (pair) {
             std::vector<int> path;
             TCodeObjectVector objects;

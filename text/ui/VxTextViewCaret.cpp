@@ -343,7 +343,10 @@ int CVxTextView::GetWrapBreak(int line, int k)
 {
     if (k < 0)
         return 0;
-    IWrapRowSource* source = IsLinked() ? m_pPartner->m_pWrapSource : (m_bWordWrap ? m_pWrapSource : nullptr);
+    // The same source as the row counts above: a linked view whose partner has none
+    // wraps by its own.
+    IWrapRowSource* source = IsLinked() && m_pPartner->m_pWrapSource ? m_pPartner->m_pWrapSource
+                                                                     : (m_bWordWrap ? m_pWrapSource : nullptr);
     if (!source)
         return GetLineLength(line);
     if (k >= source->GetExtraWrapRowCount(line))

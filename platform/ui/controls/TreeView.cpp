@@ -401,8 +401,13 @@ void ApplyItem(HWND hwnd, TreeViewState& s, Node* n, const TVITEMW& item)
         // Setting the bits directly changes the look only: no notification, and the
         // caret stays the tree's own (other items may carry TVIS_SELECTED too).
         n->state = (state & ~static_cast<UINT>(TVIS_EXPANDED)) | (n->state & TVIS_EXPANDED);
+        // Only a change of the rows shown changes the content width: selection and
+        // focus bits leave it as it is, so the next paint or scroll query after a
+        // selection change does not measure every row again.
+        const bool wasExpanded = (n->state & TVIS_EXPANDED) != 0;
         s.model.SetExpanded(n, (state & TVIS_EXPANDED) != 0);
-        s.widthStale = true;
+        if (wasExpanded != ((n->state & TVIS_EXPANDED) != 0) && n->first)
+            s.widthStale = true;
     }
     InvalidateAll(hwnd);
 }
@@ -425,6 +430,7 @@ HTREEITEM InsertItem(HWND hwnd, TreeViewState& s, const TVINSERTSTRUCTW* tis)
     item.mask &= ~static_cast<UINT>(TVIF_HANDLE);
     // A new item starts collapsed; its own state bits follow the mask.
     ApplyItem(hwnd, s, n, item);
+    s.widthStale = true;
     tree::MarkScrollStale(hwnd, s);
     return tree::TreeModel::Handle(n);
 }

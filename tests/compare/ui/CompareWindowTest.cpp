@@ -325,6 +325,9 @@ TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
         left += "line " + std::to_string(i) + "\n";
         right += (i == 150 ? "changed " : "line ") + std::to_string(i) + "\n";
     }
+    // Docked beside the views, the overview bar leaves them their vertical scroll bar
+    // (as a scroll bar it stands in for it).
+    settings.GeneralOverviewBarAlign = 2;
     Open(left, right);
     // The first block is shown: both views scrolled to it alike.
     EXPECT_GT(leftView->CVxTextView::GetTopLine(), 0);

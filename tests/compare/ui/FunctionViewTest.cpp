@@ -221,6 +221,21 @@ TEST_F(FunctionViewTest, ThePaneFollowsTheActiveTab)
     EXPECT_EQ(LeftRows(), "same( )\nchanged( )\nleftOnly( )\n_\n");
 }
 
+TEST_F(FunctionViewTest, SwappingTheSidesSwapsTheTrees)
+{
+    CDiffFrame* frame = OpenTab();
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_SWAP, 0);
+    ui().Pump();
+    EXPECT_EQ(LeftRows(), "same( )\nchanged( )\n_\nrightOnly( )\n");
+    EXPECT_EQ(RightRows(), "same( )\nchanged( )\nleftOnly( )\n_\n");
+    // The requests still reach the right sections: Copy to Right now copies the former
+    // right side's text over the former left side's.
+    Select(true, "changed");
+    Command(ID_FUNCTION_COPY_TO_RIGHT);
+    EXPECT_NE(Text(frame->GetMergeDoc()->GetRightBuffer()).find("return 20;"), std::string::npos);
+}
+
 TEST_F(FunctionViewTest, ASectionTypedIntoOneSideGetsARowAndAPlaceholderOpposite)
 {
     CDiffFrame* frame = OpenTab();

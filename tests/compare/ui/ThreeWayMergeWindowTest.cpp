@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ui/MainFrame.h"
+#include "app/ui/VxCodeApp.h"
 #include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WayMergeView.h"
 #include "compare/ui/3WaysFrame.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/Style.h"
 #include "tests/platform/ui/FrameTestSupport.h"
 
 using dyvex::test::Pixels;
@@ -367,4 +371,195 @@ TEST_F(ThreeWayMergeWindowTest, RefreshKeepsTheOutputPath)
     ui().Pump();
     EXPECT_EQ(Narrow(frame->GetSidePath(3)), Narrow(output));
     EXPECT_EQ(doc->CountConflictBlocks(), 1);
+}
+
+// The line numbers of every numbered pane stand whole inside their margin: a bare
+// column at its left edge and at its right, the digits' ink between them. The text is
+// set in a proportional face, whose space (the editor's character cell) is much
+// narrower than a digit.
+class ThreeWayLineNumbers : public ThreeWayMergeWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ThreeWayLineNumbers, NumbersAreNotClippedAtTheMarginsEdges)
+{
+    CVxFontItem* text = settings.GetFontItem(2);
+    ASSERT_NE(text, nullptr);
+    text->m_strFaceName = L"DejaVu Sans";
+    text->m_bUseDefault = 0;
+    std::string base;
+    for (int i = 1; i <= 120; ++i)
+        base += "line " + std::to_string(i) + "\n";
+    Open(base, base, base);
+    C3WayMergeView* view = frame->GetView(GetParam());
+    view->ScrollToLine(0);
+    ui().Pump();
+    const int left = view->GetSelectionMarginWidth();
+    const int right = view->GetMarginWidth();
+    ASSERT_GT(right - left, 2) << "line numbers are shown";
+    const Pixels p = ui().Grab(view->m_hWnd);
+    const int h = view->GetLineHeight();
+    const COLORREF back = RGB(240, 240, 240);
+    // Row 99 shows "100", the widest number on screen; row 0 shows "1".
+    view->ScrollToLine(99);
+    ui().Pump();
+    const Pixels wide = ui().Grab(view->m_hWnd);
+    for (const Pixels* shot : {&p, &wide}) {
+        int ink = 0;
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(shot->At(left, y), back) << "ink at the left edge, row pixel " << y;
+            EXPECT_EQ(shot->At(right - 1, y), back) << "ink at the right edge, row pixel " << y;
+            for (int x = left; x < right; ++x)
+                ink += shot->At(x, y) != back;
+        }
+        EXPECT_GT(ink, 0) << "no number drawn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, ThreeWayLineNumbers, ::testing::Values(0, 2, 3));
+
+TEST_F(ThreeWayMergeWindowTest, TheFocusedInputsPathBoxIsHighlighted)
+{
+    Open(kTheir, kBase, kMine);
+    auto highlighted = [this](int side) { return frame->GetPathBox(side).GetBrowseControl()->GetHighlight() != FALSE; };
+    for (int side : {1, 0, 2}) {
+        frame->GetView(side)->SetFocus();
+        ui().Pump();
+        for (int box = 0; box < 3; ++box)
+            EXPECT_EQ(highlighted(box), box == side) << "focus on " << side << ", box " << box;
+    }
+    // The merged pane has no box: the last input's stays highlighted.
+    frame->GetView(3)->SetFocus();
+    ui().Pump();
+    EXPECT_TRUE(highlighted(2));
+    EXPECT_FALSE(highlighted(0));
+}
+
+// Answers the next popup menu with a command and keeps the texts of its items.
+class MenuResponder : public dyvex::IModalResponder {
+public:
+    MenuResponder() : m_scope(*this) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+    {
+        items.clear();
+        for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
+            wchar_t text[128] = {};
+            GetMenuStringW(request.menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+            items.emplace_back(text);
+        }
+        return choose;
+    }
+    std::vector<CString> items;
+    int choose = kMenuDismissed;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+TEST_F(ThreeWayMergeWindowTest, TheContextMenuOffersTheMergeCommandsAndRunsTheChosenOne)
+{
+    Open(kTheir, kBase, kMine);
+    MenuResponder menu;
+    C3WayMergeView* merged = frame->GetView(3);
+    const int row = FirstConflictRow();
+    ASSERT_GT(row, 0);
+    PutMergedCaret(row);
+    merged->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(merged->m_hWnd), MAKELPARAM(50, 50));
+    ui().Pump();
+    const std::vector<CString> expected = {
+        L"Use line change from \"their\"",           L"Use line change from \"mine\"",
+        L"Use block change from \"their\"",          L"Use block change from \"mine\"",
+        L"Use block change from \"their\" then \"mine\"", L"Use block change from \"mine\" then \"their\""};
+    ASSERT_EQ(menu.items.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(Narrow(menu.items[i]), Narrow(expected[i])) << i;
+    EXPECT_EQ(doc->CountConflictBlocks(), 1) << "a dismissed menu runs nothing";
+
+    // A selection over two lines names the selected lines.
+    merged->SetSelection(CPoint(0, row - 1), CPoint(0, row));
+    menu.choose = ID_MERGE_BLOCK_FROM_MINE;
+    merged->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(merged->m_hWnd), MAKELPARAM(50, 50));
+    ui().Pump();
+    ASSERT_EQ(menu.items.size(), expected.size());
+    EXPECT_EQ(Narrow(menu.items[0]), "Use selected line change from \"their\"");
+    EXPECT_EQ(Narrow(menu.items[1]), "Use selected line change from \"mine\"");
+    PutMergedCaret(row);
+    merged->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(merged->m_hWnd), MAKELPARAM(50, 50));
+    ui().Pump();
+    EXPECT_EQ(doc->CountConflictBlocks(), 0) << "the chosen command reached the frame";
+    EXPECT_EQ(MergedText(*doc), "one\nTWO\nthree\nfour-mine\nfive\n");
+}
+
+TEST_F(ThreeWayMergeWindowTest, TheRefreshButtonShowsItsIcon)
+{
+    Open(kTheir, kBase, kMine);
+    CMFCButton& refresh = frame->GetRefreshButton();
+    ASSERT_TRUE(refresh.IsWindowVisible());
+    const Pixels p = ui().Grab(refresh.m_hWnd);
+    // The icon's ring is green; a button without it shows only its face.
+    int green = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const COLORREF c = p.At(x, y);
+            green += GetGValue(c) > 120 && GetRValue(c) < 80 && GetBValue(c) < 100;
+        }
+    EXPECT_GT(green, 20);
+}
+
+// The program's own main frame around a merge tab: the focused pane's caret reaches
+// the status bar's row, line and character panes.
+class HostedThreeWayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestHarness::Get();
+        ClearChildWindowClasses();
+        RegisterCompareWindows();
+        m_app = std::make_unique<CVxCodeApp>();
+        m_app->SetWindowsAreSeen(true);
+        m_app->SetArguments({CString(L"Dyvex")});
+        ASSERT_TRUE(m_app->InitInstance());
+        UiTestHarness::Get().Pump();
+    }
+    void TearDown() override
+    {
+        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        UiTestHarness::Get().Pump();
+        UiTestHarness::Get().TakeQuit();
+        m_app->ExitInstance();
+        m_app.reset();
+        ClearChildWindowClasses();
+    }
+    dyvex::StrictResponder m_strict;
+    std::unique_ptr<CVxCodeApp> m_app;
+};
+
+TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
+{
+    // Their inserts a line, so Mine has no text on that row.
+    const CString their = WriteTestFile("hosted_their.txt", "a\nnew\nbb\n");
+    const CString base = WriteTestFile("hosted_base.txt", "a\nbb\n");
+    const CString mine = WriteTestFile("hosted_mine.txt", "a\nbb\n");
+    CMainFrame* main = m_app->GetMainFrame();
+    ASSERT_TRUE(main->OpenThreeWayMerge(their, base, mine, nullptr, FALSE));
+    UiTestHarness::Get().Pump();
+    auto* frame = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    C3WayMergeView* view = frame->GetView(2);
+    view->SetFocus();
+    UiTestHarness::Get().Pump();
+    struct {
+        CPoint caret;
+        int row, line, character;
+    } const cases[] = {
+        {CPoint(1, 0), 1, 1, 2},  // "a"
+        {CPoint(0, 1), 2, -1, 1}, // the row Mine has no line on
+        {CPoint(2, 2), 3, 2, 3},  // "bb", the second line of Mine
+    };
+    for (const auto& c : cases) {
+        view->SetCursorPos(c.caret);
+        view->RefreshCaret();
+        EXPECT_EQ(main->GetStatusValue(STATUS_PANE_SCREEN_LINE), c.row) << c.caret.y;
+        EXPECT_EQ(main->GetStatusValue(STATUS_PANE_TEXT_LINE), c.line) << c.caret.y;
+        EXPECT_EQ(main->GetStatusValue(STATUS_PANE_COLUMN), c.character) << c.caret.y;
+    }
 }

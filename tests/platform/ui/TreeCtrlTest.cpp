@@ -967,6 +967,41 @@ TEST_F(TreeCtrlTest, HorizontalScrollingMovesByPixels)
     EXPECT_EQ(after, before);
 }
 
+// The horizontal range is the widest row shown: it follows expansion (by the user's
+// command or by the state bits) and label changes, and a selection change leaves it.
+TEST_F(TreeCtrlTest, TheHorizontalRangeFollowsTheRowsShownNotTheSelection)
+{
+    MakeTree(kLook, 100, 100);
+    HTREEITEM top = tree.InsertItem(L"top");
+    HTREEITEM wide = tree.InsertItem(L"a child label far too long for this narrow tree", top);
+    HTREEITEM other = tree.InsertItem(L"x");
+    h->Pump();
+    auto range = [&] {
+        h->Pump();
+        SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(tree.GetScrollInfo(SB_HORZ, &si));
+        tree.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+        return si.nMax;
+    };
+    const int collapsed = range();
+    tree.SetItemState(other, TVIS_SELECTED, TVIS_SELECTED);
+    tree.SelectItem(top);
+    EXPECT_EQ(range(), collapsed) << "selection changes no width";
+    tree.Expand(top, TVE_EXPAND);
+    CRect label;
+    tree.GetItemRect(wide, &label, TRUE);
+    const int expanded = range();
+    EXPECT_GT(expanded, collapsed);
+    EXPECT_EQ(expanded, label.right - 1);
+    tree.SetItemState(wide, TVIS_SELECTED, TVIS_SELECTED);
+    tree.SetItemState(top, 0, TVIS_SELECTED);
+    EXPECT_EQ(range(), expanded);
+    tree.SetItemState(top, 0, TVIS_EXPANDED);
+    EXPECT_EQ(range(), collapsed) << "collapsed through the state bits";
+    tree.SetItemText(other, L"a top-level label far too long for this narrow tree as well");
+    EXPECT_GT(range(), expanded) << "a longer label widens it";
+}
+
 TEST_F(TreeCtrlTest, BackgroundColourFillsTheTree)
 {
     MakeTree(kLook);

@@ -1,0 +1,224 @@
+// The main frame's own commands driven through WM_COMMAND in the real program object
+// with stand-in compare windows, and what their update handlers say (enabled, ticked).
+#include <gtest/gtest.h>
+
+#include "ProgramFixture.h"
+#include "platform/base/CmdUI.h"
+#include "platform/ui/frames/ToolBarButtons.h"
+#include "platform/ui/test/UiTestHarness.h"
+#include "res/Resource.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+
+using dyvex::test::ScriptedResponder;
+using dyvex::test::UiTestHarness;
+
+namespace {
+
+class MainFrameCommandsTest : public apptest::ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        fake::Events().clear();
+        fake::SetHasDiffs(false);
+        Launch();
+    }
+    void TearDown() override
+    {
+        CMainFrame::SetFileReportHook(nullptr);
+        ProgramFixture::TearDown();
+    }
+    void Command(UINT id)
+    {
+        Main()->SendMessage(WM_COMMAND, id, 0);
+        UiTestHarness::Get().Pump();
+    }
+    // What the command's update handler says, as a menu would ask it.
+    dyvex::RecordingCmdUI State(UINT id)
+    {
+        dyvex::RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Main(), TRUE);
+        return ui;
+    }
+    CVxMDIChildWndEx* Open(UINT command, TChildKind kind)
+    {
+        Command(command);
+        std::vector<CVxMDIChildWndEx*> children = Main()->GetChildrenOfKind(kind);
+        return children.empty() ? nullptr : children.back();
+    }
+};
+
+CWnd* g_reportOwner = nullptr;
+CVxMDIChildWndEx* g_reportedTab = nullptr;
+
+} // namespace
+
+TEST_F(MainFrameCommandsTest, TheCompareToolbarToggleFollowsTheActiveKindOfTab)
+{
+    // No compare: nothing to toggle, and the item stays ticked.
+    Command(ID_VIEW_TOOLBAR_COMPARE);
+    EXPECT_EQ(State(ID_VIEW_TOOLBAR_COMPARE).m_nCheck, 1);
+    EXPECT_EQ(Main()->ShowFileCompareToolBar, 1);
+
+    ASSERT_NE(Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare), nullptr);
+    EXPECT_EQ(State(ID_VIEW_TOOLBAR_COMPARE).m_nCheck, 1);
+    Command(ID_VIEW_TOOLBAR_COMPARE);
+    EXPECT_EQ(Main()->ShowFileCompareToolBar, 0);
+    EXPECT_EQ(Main()->ShowThreeWayToolBar, 1);
+    EXPECT_FALSE(Main()->GetFileCompareToolBar().IsWindowVisible());
+    EXPECT_EQ(State(ID_VIEW_TOOLBAR_COMPARE).m_nCheck, 0);
+
+    // A three-way merge has its own byte and its own toolbar.
+    ASSERT_NE(Open(ID_FILE_NEW_THREEWAY_MERGE, kChildThreeWayMerge), nullptr);
+    EXPECT_EQ(State(ID_VIEW_TOOLBAR_COMPARE).m_nCheck, 1);
+    Command(ID_VIEW_TOOLBAR_COMPARE);
+    EXPECT_EQ(Main()->ShowThreeWayToolBar, 0);
+    EXPECT_EQ(Main()->ShowFileCompareToolBar, 0);
+    EXPECT_EQ(State(ID_VIEW_TOOLBAR_COMPARE).m_nCheck, 0);
+    Command(ID_VIEW_TOOLBAR_COMPARE);
+    EXPECT_EQ(Main()->ShowThreeWayToolBar, 1);
+    EXPECT_TRUE(Main()->GetThreeWayToolBar().IsWindowVisible());
+}
+
+TEST_F(MainFrameCommandsTest, APaneToggleSlidesTheAutoHiddenPaneOutAndBackIn)
+{
+    struct Case {
+        UINT command;
+        CDockablePane* pane;
+    } cases[] = {
+        {ID_VIEW_FUNCTION_VIEW, Main()->GetFunctionView()},
+        {ID_VIEW_DIFFMARK_VIEW, Main()->GetDiffmarkView()},
+    };
+    for (const Case& c : cases) {
+        CDockablePane& pane = *c.pane;
+        if (pane.IsAutoHideMode())
+            pane.SetAutoHideMode(FALSE, pane.GetCurrentAlignment());
+        pane.ShowPane(TRUE, FALSE, FALSE);
+        UiTestHarness::Get().Pump();
+        EXPECT_EQ(State(c.command).m_nCheck, 1);
+        // Docked and shown: it becomes auto-hidden and slides out.
+        Command(c.command);
+        EXPECT_TRUE(pane.IsAutoHideMode());
+        EXPECT_TRUE(pane.IsWindowVisible());
+        EXPECT_EQ(State(c.command).m_nCheck, 1);
+        // Slid out: it goes back in and the item loses its tick.
+        Command(c.command);
+        EXPECT_TRUE(pane.IsAutoHideMode());
+        EXPECT_FALSE(pane.IsWindowVisible());
+        EXPECT_EQ(State(c.command).m_nCheck, 0);
+        Command(c.command);
+        EXPECT_TRUE(pane.IsWindowVisible());
+    }
+}
+
+TEST_F(MainFrameCommandsTest, AFolderFilterEntryMakesItsPatternsCurrent)
+{
+    CAppSettings* settings = GetAppSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->m_FolderFilters.DeleteAll();
+    settings->CurrentFolderFilter = L"*.*";
+    EXPECT_FALSE(State(ID_FILTER_FIRST).m_bEnabled);
+    Command(ID_FILTER_FIRST); // nothing to choose
+    EXPECT_EQ(settings->CurrentFolderFilter, CString(L"*.*"));
+
+    for (const wchar_t* name : {L"Sources", L"Headers"}) {
+        auto* filter = new TFolderFilter;
+        filter->Set(name, CString(name) == L"Sources" ? L"*.c;*.cpp" : L"*.h");
+        settings->m_FolderFilters.AddTail(filter);
+    }
+    EXPECT_TRUE(State(ID_FILTER_FIRST).m_bEnabled);
+    EXPECT_TRUE(State(ID_FILTER_FIRST + 1).m_bEnabled);
+    Command(ID_FILTER_FIRST + 1);
+    EXPECT_EQ(settings->CurrentFolderFilter, CString(L"*.h"));
+    Command(ID_FILTER_FIRST);
+    EXPECT_EQ(settings->CurrentFolderFilter, CString(L"*.c;*.cpp"));
+    Command(ID_FILTER_FIRST + 5); // no sixth filter
+    EXPECT_EQ(settings->CurrentFolderFilter, CString(L"*.c;*.cpp"));
+    // The filter box of the Folder Compare toolbar shows it.
+    CObList buttons;
+    ASSERT_GT(CMFCToolBar::GetCommandButtons(ID_COMPARE_FILTER_BOX, buttons), 0);
+    auto* edit = dynamic_cast<CMFCToolBarEditBoxButton*>(buttons.GetHead());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetContents(), CString(L"*.c;*.cpp"));
+}
+
+TEST_F(MainFrameCommandsTest, TheReportOfThisTabIsForAFileCompareWithSomethingToSay)
+{
+    CAppSettings* settings = GetAppSettings();
+    settings->UdPromptSameFile = 0;
+    // No file compare: the command is disabled, so choosing it does nothing at all.
+    EXPECT_FALSE(State(ID_FILE_REPORT_UNIFIED_DIFF).m_bEnabled);
+    {
+        ScriptedResponder responder; // would fail the test on any question
+        fake::Events().clear();
+        Command(ID_FILE_REPORT_UNIFIED_DIFF);
+        EXPECT_TRUE(responder.asked.empty());
+        EXPECT_TRUE(fake::Events().empty());
+    }
+    CVxMDIChildWndEx* tab = Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare);
+    ASSERT_NE(tab, nullptr);
+    struct Case {
+        bool diffs;
+        int promptSameFile;
+        BOOL enabled;
+    } cases[] = {{false, 0, FALSE}, {true, 0, TRUE}, {false, 1, TRUE}};
+    for (const Case& c : cases) {
+        fake::SetHasDiffs(c.diffs);
+        settings->UdPromptSameFile = c.promptSameFile;
+        EXPECT_EQ(State(ID_FILE_REPORT_UNIFIED_DIFF).m_bEnabled, c.enabled) << c.diffs << c.promptSameFile;
+    }
+    // The report dialog, once installed, gets this tab.
+    CMainFrame::SetFileReportHook([](CVxMDIChildWndEx* child, CWnd* owner) {
+        g_reportedTab = child;
+        g_reportOwner = owner;
+    });
+    Command(ID_FILE_REPORT_UNIFIED_DIFF);
+    EXPECT_EQ(g_reportedTab, tab);
+    EXPECT_EQ(g_reportOwner, Main());
+    // Without it, this tab alone writes its report.
+    CMainFrame::SetFileReportHook(nullptr);
+    Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare);
+    fake::Events().clear();
+    settings->UdAutoOpenDiffFile = 0;
+    Command(ID_FILE_REPORT_UNIFIED_DIFF);
+    int reports = 0;
+    for (const std::string& event : fake::Events())
+        reports += event.rfind("report ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(MainFrameCommandsTest, LocalHelpWithoutTheHelpFileSaysWhereToGetIt)
+{
+    ScriptedResponder responder;
+    CString text;
+    UINT shown = 0;
+    responder.OnNextDialog([&](dyvex::DialogRequest& request) {
+        shown = request.templateId;
+        request.dialog->GetDlgItemText(IDC_HELP_FILE_TEXT, text);
+        return IDOK;
+    });
+    Command(ID_HELP_LOCAL);
+    EXPECT_EQ(shown, static_cast<UINT>(IDD_HELP_FILE));
+    const CString folder = GetAppPaths()->GetExeFolder();
+    EXPECT_NE(text.Find(L"\"" + folder + L"\"."), -1);
+}
+
+TEST_F(MainFrameCommandsTest, TabGroupsAreMadeAndLeftThroughTheCommands)
+{
+    ASSERT_NE(Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare), nullptr);
+    ASSERT_NE(Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare), nullptr);
+    const size_t groups = Main()->GetMDITabGroups().size();
+    Command(ID_TAB_NEW_VERTICAL_GROUP);
+    EXPECT_EQ(Main()->GetMDITabGroups().size(), groups + 1);
+    Command(ID_TAB_MOVE_TO_PREVIOUS_GROUP);
+    EXPECT_EQ(Main()->GetMDITabGroups().size(), groups); // the emptied group goes
+    Command(ID_TAB_NEW_HORIZONTAL_GROUP);
+    EXPECT_EQ(Main()->GetMDITabGroups().size(), groups + 1);
+}
+
+TEST_F(MainFrameCommandsTest, ReleaseNotesAreAlwaysOffered)
+{
+    EXPECT_TRUE(State(ID_HELP_RELEASE_NOTES).m_bEnabled);
+    EXPECT_TRUE(dyvex::IsCommandEnabled(Main(), ID_HELP_RELEASE_NOTES));
+}
