@@ -242,12 +242,18 @@ void CGoToSymbolDlg::OnOK()
     }
     if (!m_pList)
         return;
+    // A text typed over the picked item is what the user asks for: it is looked up.
+    CString text;
+    m_pList->GetWindowText(text);
     int index = m_pList->GetCurSel();
-    if (index < 0) {
-        CString text;
-        m_pList->GetWindowText(text);
-        index = FindTypedSection(text);
+    if (index >= 0) {
+        CString picked;
+        m_pList->GetLBText(index, picked);
+        if (picked != text)
+            index = -1;
     }
+    if (index < 0)
+        index = FindTypedSection(text);
     auto* chosen = index >= 0 ? reinterpret_cast<CCodeDomain*>(m_pList->GetItemData(index)) : nullptr;
     if (!chosen) {
         Refuse(kNotFound);

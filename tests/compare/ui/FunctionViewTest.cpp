@@ -643,7 +643,8 @@ TEST_F(FunctionViewTest, GoToSectionRefusesAnUnknownNameInItsStatusLineAndStaysO
         dlg.GetDlgItemText(IDOK, button);
         EXPECT_EQ(title, CString(L"Compare Section with..."));
         EXPECT_EQ(button, CString(L"Compare"));
-        dlg.GetList()->SetCurSel(-1);
+        // Typed over the preselected item, the text is what is looked up.
+        ASSERT_EQ(dlg.GetList()->GetCurSel(), 0);
         dlg.GetList()->SetWindowText(L"nowhere");
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         EXPECT_TRUE(IsWindow(h));
