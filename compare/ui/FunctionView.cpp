@@ -17,7 +17,9 @@
 #include "platform/base/UiHooks.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/frames/ContextMenuManager.h"
 #include "platform/ui/frames/ToolBarButtons.h"
+#include "platform/ui/frames/WinAppEx.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/GeneralHelpers.h"
@@ -1148,7 +1150,12 @@ void CFunctionView::OnContextMenu(CWnd*, CPoint point)
         return;
     for (const auto& [id, text] : BuildContextMenuItems())
         menu.AppendMenu(id ? MF_STRING : MF_SEPARATOR, id, id ? text.GetString() : nullptr);
-    menu.TrackPopupMenu(TPM_LEFTALIGN, point.x, point.y, this);
+    // Through the menu manager, so the pane's update handlers grey and tick the items.
+    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
+    if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
+        manager->ShowPopupMenu(menu.GetSafeHmenu(), point.x, point.y, this, TRUE);
+    else
+        menu.TrackPopupMenu(TPM_LEFTALIGN, point.x, point.y, this);
 }
 
 void CFunctionView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
