@@ -131,12 +131,29 @@ def icon(name):
     elif name == 'listiso':
         for y in (2, 6, 10):
             im.rect(1, y, 3, y + 2, GR); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'treefolder':
+        folder(im, 1, 2, 14, 12)
+    elif name == 'treeclass':
+        im.rect(2, 2, 13, 12, LB, BL); im.line(6, 4, 5, 7, K); im.line(5, 7, 6, 10, K); im.line(9, 4, 10, 7, K); im.line(10, 7, 9, 10, K)
+    elif name == 'treefile':
+        page(im, 3, 1, 12, 13, [DG])
+    elif name == 'treefunction':
+        im.disc(7.5, 7.5, 6, PU); im.rect(6, 4, 9, 4, WH); im.rect(6, 4, 6, 11, WH); im.rect(6, 7, 8, 7, WH)
+    elif name == 'treefolderone':
+        folder(im, 1, 2, 14, 12, (200, 200, 200))
+    elif name == 'treerule':
+        im.rect(2, 2, 13, 12, WH, GR); im.line(5, 4, 5, 10, GR); im.line(9, 4, 9, 10, GR); im.line(3, 6, 11, 6, GR); im.line(3, 9, 11, 9, GR)
+    elif name == 'treeother':
+        im.rect(3, 3, 12, 11, WH, DG)
     else:
         raise SystemExit('unknown ' + name)
     return im
 
-def strip(names, path):
+def strip(names, path, bg=None):
     imgs = [icon(n) for n in names]
+    if bg:
+        for im in imgs:
+            im.p = [[bg if c == BG else c for c in row] for row in im.p]
     width = W * len(imgs)
     rowbytes = (width * 3 + 3) & ~3
     data = bytearray()
@@ -160,3 +177,6 @@ strip(['refresh', 'expand', 'collapse', 'filter', 'filterbox'], os.path.join(out
 strip(['sample', 'feedback'], os.path.join(out, 'Images.bmp'))
 strip(['copyleft', 'copyright', 'filter', 'showname', 'sort', 'filterbox', 'layout'], os.path.join(out, 'FunctionView.bmp'))
 strip(['listall', 'listsame', 'listdiff', 'listiso', 'listdiff'], os.path.join(out, 'FunctionFilter.bmp'))
+# The images of the section trees, on magenta, the trees' transparent colour.
+strip(['treefolder', 'treeclass', 'treefile', 'treefunction', 'treefolderone', 'treerule', 'treeother'],
+      os.path.join(out, 'SectionTree.bmp'), (255, 0, 255))
