@@ -8,6 +8,7 @@
 #include "app/ui/VxCodeDoc.h"
 #include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffmarkView.h"
+#include "compare/ui/FunctionView.h"
 #include "folder/ui/TwoDirsFrame.h"
 #include "platform/ui/docview/WinMain.h"
 #include "settings/ui/OptionsSheet.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     CMainFrame::SetSnapshotHook([](CWnd* owner) { dyvex::snapshot::RunSnapshotTool(owner); });
     CMainFrame::SetSnapshotStateHooks(&dyvex::snapshot::IsSnapshotToolShowing, &dyvex::snapshot::CloseSnapshotTool);
     CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
+    CMainFrame::SetFunctionPaneFactory([]() -> CDockablePane* { return new CFunctionView; });
     CVxCodeApp app;
     app.SetArguments(std::move(args));
     return AfxWinMain(argc, argv);

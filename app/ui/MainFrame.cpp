@@ -187,7 +187,21 @@ CDockablePane* NewDiffmarkPane()
 
 void CMainFrame::SetDiffmarkPaneFactory(DiffmarkPaneFactory factory) { g_diffmarkPaneFactory = factory; }
 
-CMainFrame::CMainFrame() : m_pDiffmarkPane(NewDiffmarkPane()), m_DiffmarkView(*m_pDiffmarkPane)
+namespace {
+CMainFrame::FunctionPaneFactory g_functionPaneFactory = nullptr;
+
+CDockablePane* NewFunctionPane()
+{
+    CDockablePane* pane = g_functionPaneFactory ? g_functionPaneFactory() : nullptr;
+    return pane ? pane : new CDockablePane;
+}
+} // namespace
+
+void CMainFrame::SetFunctionPaneFactory(FunctionPaneFactory factory) { g_functionPaneFactory = factory; }
+
+CMainFrame::CMainFrame()
+    : m_pFunctionPane(NewFunctionPane()), m_FunctionView(*m_pFunctionPane), m_pDiffmarkPane(NewDiffmarkPane()),
+      m_DiffmarkView(*m_pDiffmarkPane)
 {
     LinkMainFrameResources();
     if (auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp()))

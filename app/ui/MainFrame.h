@@ -128,6 +128,9 @@ public:
     // frame keeps an empty pane in its place.
     using DiffmarkPaneFactory = CDockablePane* (*)();
     static void SetDiffmarkPaneFactory(DiffmarkPaneFactory factory);
+    // Makes the pane that lists the sections of the active compare, in the same way.
+    using FunctionPaneFactory = CDockablePane* (*)();
+    static void SetFunctionPaneFactory(FunctionPaneFactory factory);
     static void SetOptionsSheetHook(OptionsSheetHook hook);
     static void SetSnapshotHook(SnapshotHook hook);
     // Whether the snapshot tool (or its editor) is on the screen, which ticks its
@@ -293,7 +296,8 @@ private:
     CProgressCtrl m_ProgressCtrl;
     int m_nProgressLower = 0;
     int m_nProgressUpper = 0;
-    CDockablePane m_FunctionView;
+    std::unique_ptr<CDockablePane> m_pFunctionPane; // owns what m_FunctionView names
+    CDockablePane& m_FunctionView;
     std::unique_ptr<CDockablePane> m_pDiffmarkPane; // owns what m_DiffmarkView names
     CDockablePane& m_DiffmarkView;
     HICON m_hPaneIcons[2] = {nullptr, nullptr}; // the panes' small icons, owned

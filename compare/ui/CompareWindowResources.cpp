@@ -123,6 +123,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
         MenuPopup(L"&Go",
                   {
                       MenuCommand(L"Line...\tCtrl+G", ID_GO_LINE),
+                      MenuCommand(L"Section...", ID_GO_SECTION),
                       MenuSeparator(),
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),

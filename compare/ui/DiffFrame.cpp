@@ -40,6 +40,17 @@ ON_COMMAND(kIdSwitchLayout, &CDiffFrame::OnSwitchLayout)
 ON_UPDATE_COMMAND_UI(kIdSaveLeft, &CDiffFrame::OnUpdateSaveLeft)
 ON_UPDATE_COMMAND_UI(kIdSaveRight, &CDiffFrame::OnUpdateSaveRight)
 ON_UPDATE_COMMAND_UI(kIdSaveBoth, &CDiffFrame::OnUpdateSaveBoth)
+// ---- Function view requests and Go > Section ----
+ON_MESSAGE(WM_FV_COPY_TO_LEFT, &CDiffFrame::OnFvCopyToLeft)
+ON_MESSAGE(WM_FV_COPY_TO_RIGHT, &CDiffFrame::OnFvCopyToRight)
+ON_MESSAGE(WM_FV_ALIGN_ENTITIES, &CDiffFrame::OnFvAlignEntities)
+ON_MESSAGE(WM_FV_DELETE_ENTITY, &CDiffFrame::OnFvDeleteEntity)
+ON_MESSAGE(WM_ENTITY_ACTIVATE, &CDiffFrame::OnFvEntityActivate)
+ON_MESSAGE(WM_FV_ALIGN_SAME_NAME, &CDiffFrame::OnFvAlignSameName)
+ON_MESSAGE(WM_FV_DIFFMARK_ENTITY, &CDiffFrame::OnFvDiffmarkEntity)
+ON_MESSAGE(kMsgShowSection, &CDiffFrame::OnShowSectionMessage)
+ON_COMMAND(kIdGoToSection, &CDiffFrame::OnGoToSection)
+ON_UPDATE_COMMAND_UI(kIdGoToSection, &CDiffFrame::OnUpdateGoToSection)
 // ---- File, editing and compare-option commands
 ON_COMMAND(ID_FILE_SAVE, &CDiffFrame::OnFileSave)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CDiffFrame::OnUpdateFileSave)
@@ -774,6 +785,7 @@ LRESULT CDiffFrame::OnViewCursorLine(WPARAM wParam, LPARAM lParam)
         UpdateOverviewVisibleLines();
         m_overviewBar.SetCurrentLine(m_nCursorLine, lParam == 0, true);
     }
+    SelectInFunctionView(m_nCursorLine);
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include "app/ui/FolderCompareLink.h"
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/CompareFrameServices.h"
+#include "compare/DoubleMap.h"
+#include "compare/FunctionViewEntities.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "controls/LayoutGroup.h"
@@ -22,6 +24,7 @@
 class CCodeMergeDoc;
 class CCodeMergeView;
 class CDiffmarkView;
+class CFunctionView;
 class CDlgAutoMerge;
 class CCodeObject;
 class CDlgLine;
@@ -41,6 +44,9 @@ enum : UINT {
     kIdGoToLine = 32939,
     // Sent by the frame to itself with the 1-based line and the side (0 left, 1 right).
     kMsgGoToLine = WM_USER + 52,
+    // Go > Section, and sent by the frame to itself with a section and its side.
+    kIdGoToSection = 32940,
+    kMsgShowSection = WM_USER + 51,
     // ---- File, editing and compare-option commands; the frame's own messages ----
     kIdRightBrowser = 104,
     kIdLeftBrowser = 107,
@@ -134,13 +140,13 @@ public:
     void ResetPanes(bool repaint) override;
     void ActivateDocument(CBaseMergeDoc* doc) override;
     void DetachFunctionView(CBaseMergeDoc* doc) override;
-    void ShowDocInFunctionView(CBaseMergeDoc* doc) override {}
+    void ShowDocInFunctionView(CBaseMergeDoc* doc) override;
     bool IsUnifiedDiffOutputMode() override;
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override;
     IOverviewBar* GetOverviewBar() override;
-    void ClearPairItemMaps() override {}
-    void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
+    void ClearPairItemMaps() override;
+    void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override;
     void RefreshDiffmarkPane() override;
     bool SaveSideCommand(bool bLeft) override;
     bool AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
@@ -149,6 +155,31 @@ public:
     bool HasNextDiffFile() override { return HasFolderLink(); }
     void GoToNextDiffFile() override;
     void PostCloseAtEndOfBlocks() override;
+
+    // ---- Function view: the pane shows this tab's sections and asks for its requests ---
+    // Every pair the pane lists, with its entity on each side.
+    IPairEntityMaps* GetPairEntityMaps() { return &m_entityMaps; }
+    CEntityItem* GetLeftEntity(CObjectPair* pair) const;
+    // The pair of a request's section: by its left entity, else by its right one.
+    CObjectPair* GetEntityPair(const TEntityPair* request) const;
+    // Hands the pane this tab's sections (none in a text compare).
+    void ShowInFunctionView();
+    // Keeps the pane's entities in step with a pair that came, went or changed.
+    void UpdatePairEntities(TPairNotice kind, CObjectPair* pair, bool refresh);
+    void RemovePairEntities(CObjectPair* pair, bool refresh);
+    // Selects, in the pane, the section that owns the screen line of the active view.
+    void SelectInFunctionView(int screenLine);
+    // Go > Section: the Go to Section dialog, then the chosen section shown.
+    void OnGoToSection();
+    void OnUpdateGoToSection(CCmdUI* cmdUI);
+    LRESULT OnFvCopyToLeft(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvCopyToRight(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvAlignEntities(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvDeleteEntity(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvEntityActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvAlignSameName(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvDiffmarkEntity(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowSectionMessage(WPARAM wParam, LPARAM lParam);
 
     // ---- File, editing and compare-option commands --------------------------------
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -367,6 +398,15 @@ private:
     CDlgLine* m_pWholeLine = nullptr;
     int m_nHoverLine = -1;
     bool m_bWholeLineShownWhenLeft = false;
+    // ---- Function view ------------------------------------------------------------------
+    static CFunctionView* HostedFunctionView();
+    void LetGoOfFunctionView(CBaseMergeDoc* doc);
+    struct TEntityMaps : IPairEntityMaps {
+        void ClearPairItemMaps() override;
+        void AddPairEntities(CObjectPair* pair, CEntityItem* left, CEntityItem* right) override;
+        CDoubleMap<CObjectPair*, CEntityItem*> left;
+        CDoubleMap<CObjectPair*, CEntityItem*> right;
+    } m_entityMaps;
 
     // ---- File, editing and compare-option commands --------------------------------
     // The focused compare view, path box, or path box's edit field; null for none.

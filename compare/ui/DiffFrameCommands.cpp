@@ -608,9 +608,10 @@ void CDiffFrame::OnSwap()
     if (auto* active = dynamic_cast<CCodeMergeView*>(GetActiveView()))
         active->RefreshCaret();
     // The panes that hold sides follow: the diffmark names were made again for the new
-    // sides, and the pane lists them anew.
+    // sides, and the pane lists them anew; the function view lists the swapped sections.
     RefreshDiffmarkPane();
     m_overviewBar.SwapSides();
+    ShowInFunctionView();
     UpdateTitles();
     m_pDoc->SetSharedWrap(false);
 }

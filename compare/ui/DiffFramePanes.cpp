@@ -50,10 +50,15 @@ void CDiffFrame::LetGoOfDiffmarkPane(CBaseMergeDoc* doc)
 
 void CDiffFrame::ResetPanes(bool) { LetGoOfDiffmarkPane(nullptr); }
 
-void CDiffFrame::DetachFunctionView(CBaseMergeDoc* doc) { LetGoOfDiffmarkPane(doc); }
+void CDiffFrame::DetachFunctionView(CBaseMergeDoc* doc)
+{
+    LetGoOfDiffmarkPane(doc);
+    LetGoOfFunctionView(doc);
+}
 
 void CDiffFrame::ActivateDocument(CBaseMergeDoc* doc)
 {
+    ShowDocInFunctionView(doc);
     CDiffmarkView* pane = HostedDiffmarkPane();
     if (!pane || !doc)
         return;
@@ -88,8 +93,11 @@ void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeacti
     else
         ShowFloatingWindows();
     KeepWholeLineWindowWithTab(bActivate != FALSE);
-    if (!bActivate || !m_pDoc)
+    if (!bActivate || !m_pDoc) {
+        LetGoOfFunctionView(m_pDoc);
         return;
+    }
+    ShowInFunctionView();
     // Coming back to the tab is coming back to its files: were they changed meanwhile?
     PostMessage(kMsgCheckFilesChanged);
     ShowDocumentStatus();

@@ -27,17 +27,48 @@ dyvex::DialogTemplate MakeGoToLineTemplate()
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CGoToLineDlg, CDialogTransparent)
-    ON_BN_CLICKED(CGoToLineDlg::kLeftRadio, &CGoToLineDlg::OnLeft)
-    ON_BN_CLICKED(CGoToLineDlg::kRightRadio, &CGoToLineDlg::OnRight)
-    ON_EN_SETFOCUS(CGoToLineDlg::kLineEdit, &CGoToLineDlg::OnSetFocusLine)
+BEGIN_MESSAGE_MAP(CStatusLineDialog, CDialogTransparent)
     ON_WM_TIMER()
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
+void CStatusLineDialog::ShowStatus(LPCWSTR text)
+{
+    SetDlgItemText(kStatusLine, text);
+    SetTimer(kStatusTimer, kStatusMs, nullptr);
+    UpdateData(FALSE);
+}
+
+void CStatusLineDialog::ClearStatus()
+{
+    SetDlgItemText(kStatusLine, L"");
+    KillTimer(kStatusTimer);
+}
+
+void CStatusLineDialog::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kStatusTimer)
+        return;
+    ClearStatus();
+    UpdateData(FALSE);
+}
+
+HBRUSH CStatusLineDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
+{
+    if (pDC && pWnd && pWnd->GetDlgCtrlID() == kStatusLine)
+        pDC->SetBkColor(RGB(255, 255, 0));
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+BEGIN_MESSAGE_MAP(CGoToLineDlg, CStatusLineDialog)
+    ON_BN_CLICKED(CGoToLineDlg::kLeftRadio, &CGoToLineDlg::OnLeft)
+    ON_BN_CLICKED(CGoToLineDlg::kRightRadio, &CGoToLineDlg::OnRight)
+    ON_EN_SETFOCUS(CGoToLineDlg::kLineEdit, &CGoToLineDlg::OnSetFocusLine)
+END_MESSAGE_MAP()
+
 CGoToLineDlg::CGoToLineDlg(int leftLine, int leftLineCount, int rightLine, int rightLineCount, int side,
                            CWnd* parent)
-    : CDialogTransparent(static_cast<UINT>(0), parent),
+    : CStatusLineDialog(static_cast<UINT>(0), parent),
       m_nLeftLine(leftLine),
       m_nLeftLineCount(leftLineCount),
       m_nRightLine(rightLine),
@@ -50,7 +81,7 @@ CGoToLineDlg::CGoToLineDlg(int leftLine, int leftLineCount, int rightLine, int r
 
 void CGoToLineDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CDialogTransparent::DoDataExchange(pDX);
+    CStatusLineDialog::DoDataExchange(pDX);
     DDX_Text(pDX, kRangeLabel, m_strRange);
     DDX_Text(pDX, kLineEdit, m_nNumber);
     DDX_Control(pDX, kLineEdit, m_edit);
@@ -58,7 +89,7 @@ void CGoToLineDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CGoToLineDlg::OnInitDialog()
 {
-    CDialogTransparent::OnInitDialog();
+    CStatusLineDialog::OnInitDialog();
     Refresh();
     return TRUE;
 }
@@ -70,8 +101,7 @@ void CGoToLineDlg::Refresh()
     m_strRange.Format(L"Input Line Number ( 1 - %d )", m_nSide == 1 ? m_nRightLineCount : m_nLeftLineCount);
     CheckDlgButton(kLeftRadio, m_nSide == 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kRightRadio, m_nSide == 1 ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(kStatusLine, L"");
-    KillTimer(kStatusTimer);
+    ClearStatus();
     UpdateData(FALSE);
     m_edit.SetFocus();
 }
@@ -103,27 +133,9 @@ void CGoToLineDlg::OnOK()
         return;
     const int count = m_nSide == 1 ? m_nRightLineCount : m_nLeftLineCount;
     if (m_nNumber < 1 || m_nNumber > count) {
-        SetDlgItemText(kStatusLine, L"The input number is illegal. Please check it.");
-        SetTimer(kStatusTimer, kStatusMs, nullptr);
-        UpdateData(FALSE);
+        ShowStatus(L"The input number is illegal. Please check it.");
         m_edit.SetFocus();
         return;
     }
-    CDialogTransparent::OnOK();
-}
-
-void CGoToLineDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent != kStatusTimer)
-        return;
-    KillTimer(kStatusTimer);
-    SetDlgItemText(kStatusLine, L"");
-    UpdateData(FALSE);
-}
-
-HBRUSH CGoToLineDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
-{
-    if (pDC && pWnd && pWnd->GetDlgCtrlID() == kStatusLine)
-        pDC->SetBkColor(RGB(255, 255, 0));
-    return reinterpret_cast<HBRUSH>(Default());
+    CStatusLineDialog::OnOK();
 }

@@ -7,7 +7,28 @@
 #include "platform/base/MessageMap.h"
 #include "platform/ui/controls/Edit.h"
 
-class CGoToLineDlg : public CDialogTransparent {
+// The go-to dialogs' status line: a refusal is shown there on yellow and cleared two
+// seconds later, and the dialog stays open.
+class CStatusLineDialog : public CDialogTransparent {
+public:
+    enum : int {
+        kStatusLine = 1038,
+        kStatusTimer = 1,
+        kStatusMs = 2000,
+    };
+    using CDialogTransparent::CDialogTransparent;
+
+protected:
+    // Shows the text and starts the two seconds; the caller puts the focus back.
+    void ShowStatus(LPCWSTR text);
+    // Empties the line and stops the timer.
+    void ClearStatus();
+    void OnTimer(UINT_PTR nIDEvent);
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CGoToLineDlg : public CStatusLineDialog {
 public:
     enum : int {
         IDD = 374,
@@ -15,9 +36,6 @@ public:
         kLeftRadio = 1025,
         kRightRadio = 1026,
         kRangeLabel = 1027,
-        kStatusLine = 1038,
-        kStatusTimer = 1,
-        kStatusMs = 2000,
     };
 
     CGoToLineDlg(int leftLine, int leftLineCount, int rightLine, int rightLineCount, int side, CWnd* parent);
@@ -40,7 +58,5 @@ protected:
     void OnLeft();
     void OnRight();
     void OnSetFocusLine();
-    void OnTimer(UINT_PTR nIDEvent);
-    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 };

@@ -58,6 +58,9 @@ def arrow(im, direction, c):
 def floppy(im, c):
     im.rect(1, 1, 14, 13, c, K); im.rect(4, 1, 11, 5, WH); im.rect(9, 2, 10, 4, c); im.rect(4, 8, 11, 13, LB)
 
+def arrow_down_small(im):
+    im.rect(10, 2, 11, 10, DG); im.tri([(10.5, 14), (7, 10), (14, 10)], DG)
+
 def icon(name):
     im = Img()
     if name == 'start':
@@ -108,12 +111,49 @@ def icon(name):
         page(im, 2, 0, 13, 14, [DG]); im.disc(11, 11, 3.5, YE)
     elif name == 'feedback':
         im.rect(0, 3, 15, 12, WH, DG); im.line(0, 3, 7, 8, DG); im.line(15, 3, 8, 8, DG)
+    elif name == 'showname':
+        im.rect(0, 3, 15, 11, WH, DG); im.line(2, 9, 4, 5, BL); im.line(4, 5, 6, 9, BL); im.line(3, 7, 5, 7, BL)
+        im.rect(8, 5, 13, 5, DG); im.rect(8, 7, 11, 7, DG); im.rect(8, 9, 12, 9, DG)
+    elif name == 'sort':
+        im.line(2, 2, 4, 2, BL); im.line(2, 2, 2, 6, BL); im.line(4, 2, 4, 6, BL); im.line(2, 4, 4, 4, BL)
+        im.line(2, 9, 4, 9, RD); im.line(4, 9, 2, 13, RD); im.line(2, 13, 4, 13, RD); arrow_down_small(im)
+    elif name == 'layout':
+        im.rect(0, 1, 15, 6, WH, DG); im.rect(0, 8, 15, 13, WH, DG); im.rect(2, 3, 9, 3, BL); im.rect(2, 10, 9, 10, GR)
+    elif name == 'listall':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, BL); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'listsame':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, DG); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'listdiff':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, RD); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'listiso':
+        for y in (2, 6, 10):
+            im.rect(1, y, 3, y + 2, GR); im.rect(5, y + 1, 14, y + 1, DG)
+    elif name == 'treefolder':
+        folder(im, 1, 2, 14, 12)
+    elif name == 'treeclass':
+        im.rect(2, 2, 13, 12, LB, BL); im.line(6, 4, 5, 7, K); im.line(5, 7, 6, 10, K); im.line(9, 4, 10, 7, K); im.line(10, 7, 9, 10, K)
+    elif name == 'treefile':
+        page(im, 3, 1, 12, 13, [DG])
+    elif name == 'treefunction':
+        im.disc(7.5, 7.5, 6, PU); im.rect(6, 4, 9, 4, WH); im.rect(6, 4, 6, 11, WH); im.rect(6, 7, 8, 7, WH)
+    elif name == 'treefolderone':
+        folder(im, 1, 2, 14, 12, (200, 200, 200))
+    elif name == 'treerule':
+        im.rect(2, 2, 13, 12, WH, GR); im.line(5, 4, 5, 10, GR); im.line(9, 4, 9, 10, GR); im.line(3, 6, 11, 6, GR); im.line(3, 9, 11, 9, GR)
+    elif name == 'treeother':
+        im.rect(3, 3, 12, 11, WH, DG)
     else:
         raise SystemExit('unknown ' + name)
     return im
 
-def strip(names, path):
+def strip(names, path, bg=None):
     imgs = [icon(n) for n in names]
+    if bg:
+        for im in imgs:
+            im.p = [[bg if c == BG else c for c in row] for row in im.p]
     width = W * len(imgs)
     rowbytes = (width * 3 + 3) & ~3
     data = bytearray()
@@ -135,3 +175,8 @@ strip(['saveleft', 'saveright', 'prevdiff', 'nextdiff', 'copyleft', 'copyright',
 strip(['prevconflict', 'nextconflict', 'fromtheir', 'frommine', 'mode'], os.path.join(out, 'ThreeWay.bmp'))
 strip(['refresh', 'expand', 'collapse', 'filter', 'filterbox'], os.path.join(out, 'FolderCompare.bmp'))
 strip(['sample', 'feedback'], os.path.join(out, 'Images.bmp'))
+strip(['copyleft', 'copyright', 'filter', 'showname', 'sort', 'filterbox', 'layout'], os.path.join(out, 'FunctionView.bmp'))
+strip(['listall', 'listsame', 'listdiff', 'listiso', 'listdiff'], os.path.join(out, 'FunctionFilter.bmp'))
+# The images of the section trees, on magenta, the trees' transparent colour.
+strip(['treefolder', 'treeclass', 'treefile', 'treefunction', 'treefolderone', 'treerule', 'treeother'],
+      os.path.join(out, 'SectionTree.bmp'), (255, 0, 255))

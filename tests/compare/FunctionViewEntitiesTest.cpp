@@ -6,6 +6,8 @@
 
 #include "compare/CompareDocTestSupport.h"
 #include "compare/FunctionViewEntities.h"
+#include "compare/SectionNameText.h"
+#include "parse/CodeDomain.h"
 
 namespace {
 
@@ -31,20 +33,7 @@ const char* StateMark(TEntityState state)
     return state == kEntityStateSame ? "=" : state == kEntityStateIsolated ? "<>" : state == kEntityStateDifferent ? "*" : "?";
 }
 
-// The parser joins a declaration's tokens with blanks: runs of blanks are shown as one
-// and the ends trimmed, and a name of blanks only (no section on that side) as "_".
-std::string Name(const CString& text)
-{
-    std::string out;
-    for (char c : Utf8(text)) {
-        if (c == ' ' && (out.empty() || out.back() == ' '))
-            continue;
-        out += c;
-    }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out.empty() && !text.IsEmpty() ? "_" : out;
-}
+std::string Name(const CString& text) { return SectionNameText(text); }
 
 // Each pair of counterparts as "state left | right", indented two blanks per level; a
 // placeholder side (kind unset) is shown in brackets.
@@ -174,6 +163,25 @@ TEST_F(FunctionViewEntitiesTest, ATextCompareHasNoSectionsToList)
     EXPECT_EQ(rightList, nullptr);
     EXPECT_EQ(maps.clears, 1);
     EXPECT_TRUE(maps.left.empty());
+}
+
+TEST(FunctionViewEntityKinds, ASectionsKindFollowsItsDeclarationAndLanguage)
+{
+    struct Case {
+        TSyntaxKind syntax;
+        TLanguageId language;
+        int kind;
+    } cases[] = {
+        {SK_TYPE, LANG_CPP, 0},           {SK_NAMESPACE, LANG_CSHARP, 0}, {SK_TYPE, LANG_CSS, 6},
+        {SK_NAMESPACE, LANG_CSS, 6},      {SK_CSS_ID_RULE, LANG_CSS, 4},  {SK_CSS_SELECTOR_RULE, LANG_CSS, 5},
+        {SK_FUNCTION, LANG_CPP, 1},       {SK_ARRAY, LANG_JAVA, 1},
+    };
+    for (const Case& c : cases) {
+        CCodeDomain domain(CPoint(0, 0), CPoint(0, 1), 0, c.language);
+        domain.SetSyntaxKind(c.syntax);
+        EXPECT_EQ(GetEntityKindForDomain(&domain), c.kind) << c.syntax << " " << c.language;
+    }
+    EXPECT_EQ(GetEntityKindForDomain(nullptr), 1);
 }
 
 TEST_F(FunctionViewEntitiesTest, StatesFollowThePairStatusAndOnlyTheirOwnValuesMatch)
