@@ -246,11 +246,17 @@ TEST_F(TwoDirsCommandsTest, CompareWithTwoSelectedEntriesOpensThem)
     EXPECT_TRUE(frame->CompareWithMode());
     EXPECT_EQ(Update(frame, ID_COMPARE_WITH).check, 1);
     fake::Events().clear();
-    Select(frame, 1, {RowNamed(frame->Tree(1), "three.txt")});
-    frame->Tree(1).SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2, 400));
-    frame->Tree(1).SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 400));
+    // The pick: a click on the entry in the other tree.
+    CRect label;
+    ASSERT_TRUE(frame->Tree(1).GetItemRect(RowNamed(frame->Tree(1), "three.txt"), &label, TRUE));
+    const LPARAM at = MAKELPARAM(label.left + 3, label.top + label.Height() / 2);
+    frame->Tree(1).SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    frame->Tree(1).SendMessage(WM_LBUTTONUP, 0, at);
     UiTestHarness::Get().Pump();
     EXPECT_FALSE(frame->CompareWithMode());
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/one.txt|" + b + "/three.txt"),
+              events.end())
+        << "the entry picked first against the one picked in the other tree";
 }
 
 TEST_F(TwoDirsCommandsTest, SwapComparesTheFoldersTheOtherWayRound)
