@@ -443,7 +443,8 @@ void CColumnTreeView::SortModel(int column, int order)
 
 void CColumnTreeView::SortByColumn(int column)
 {
-    if (!m_model || column < 0 || column > 4)
+    // Sorting reorders the lists a running status pass walks: it waits for the pass.
+    if (!m_model || column < 0 || column > 4 || (m_owner && m_owner->IsModelBusy()))
         return;
     CWaitCursor wait;
     SaveRows();
