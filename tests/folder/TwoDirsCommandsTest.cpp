@@ -502,3 +502,31 @@ TEST_F(TwoDirsCommandsTest, PickingFoldersInThePathBoxesStartsTheCompareAsTheOpt
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, RefreshSelectedReadsOnlyTheChosenPairsAgain)
+{
+    WriteFile(a + "/sub/x.txt", "1");
+    WriteFile(b + "/sub/x.txt", "1");
+    WriteFile(a + "/other/y.txt", "1");
+    WriteFile(b + "/other/y.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CEntityItem* other = frame->Compare().left.roots.GetHead();
+    CEntityItem* sub = frame->Compare().left.roots.GetTail();
+    ASSERT_EQ(sub->state, kEntityStateSame);
+    // Both change on disk; only "sub" is chosen.
+    WriteFile(b + "/sub/x.txt", "2");
+    WriteFile(b + "/sub/new.txt", "n");
+    WriteFile(b + "/other/y.txt", "2");
+    Focus(frame, 1);
+    Select(frame, 1, {RowNamed(frame->Tree(1), "sub")});
+    ASSERT_TRUE(Run(frame, ID_COMPARE_REFRESH_SELECTED));
+    EXPECT_EQ(sub->state, kEntityStateDifferent);
+    EXPECT_EQ(sub->children.GetCount(), 2) << "the new entry is read";
+    EXPECT_EQ(other->state, kEntityStateSame) << "a pair not chosen is not read";
+    EXPECT_NE(RowNamed(frame->Tree(0), "sub"), nullptr);
+}
+
+} // namespace
