@@ -101,10 +101,7 @@ LRESULT CColumnTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (partner)
             static_cast<CMultiSelTree*>(partner)->Deactivate(FALSE);
         Activate(FALSE);
-        const LRESULT result = CMultiSelTree::WindowProc(message, wParam, lParam);
-        if (message == WM_LBUTTONDOWN && view && view->m_owner && ::IsWindow(m_hWnd))
-            view->m_owner->OnTreeLeftButtonDown(view->m_side);
-        return result;
+        return CMultiSelTree::WindowProc(message, wParam, lParam);
     }
     if (message == WM_KEYDOWN && wParam == VK_RETURN && view && view->m_owner) {
         // Return opens the selected pairs: the frame's command.
@@ -112,6 +109,14 @@ LRESULT CColumnTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CMultiSelTree::WindowProc(message, wParam, lParam);
+}
+
+void CColumnTreeCtrl::OnMouseSelectionDone(BOOL leftButton, UINT keyFlags, CPoint point)
+{
+    // The frame hears of a left click once this tree's own selection is made (a pick
+    // of "Compare with ..." reads it).
+    if (leftButton && view && view->m_owner && ::IsWindow(m_hWnd))
+        view->m_owner->OnTreeLeftButtonDown(view->m_side);
 }
 
 // ---- The view -------------------------------------------------------------------------
@@ -438,7 +443,8 @@ void CColumnTreeView::SortModel(int column, int order)
 
 void CColumnTreeView::SortByColumn(int column)
 {
-    if (!m_model || column < 0 || column > 4)
+    // Sorting reorders the lists a running status pass walks: it waits for the pass.
+    if (!m_model || column < 0 || column > 4 || (m_owner && m_owner->IsModelBusy()))
         return;
     CWaitCursor wait;
     SaveRows();

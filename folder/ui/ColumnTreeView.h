@@ -30,7 +30,7 @@ public:
     virtual void OnRowExpanding(int side, HTREEITEM row) = 0;
     // A row was double-clicked (after both rows were toggled).
     virtual void OnRowDoubleClicked(int side, HTREEITEM row) = 0;
-    // The left button went down in the side's tree, after its own selection.
+    // A left click in the side's tree, once its own selection is made.
     virtual void OnTreeLeftButtonDown(int side) = 0;
     // Return in the side's tree.
     virtual void OnTreeReturn(int side) = 0;
@@ -58,6 +58,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnMouseSelectionDone(BOOL leftButton, UINT keyFlags, CPoint point) override;
 };
 
 class CTreeHeaderCtrl : public CMFCHeaderCtrl {

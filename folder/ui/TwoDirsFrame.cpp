@@ -1377,9 +1377,12 @@ bool CTwoDirsFrame::CompareWithMode() const
 
 void CTwoDirsFrame::SetCompareWithMode(bool on)
 {
+    // While a pick is awaited, a click in the other tree keeps this tree's selection.
     for (CColumnTreeView* view : m_views) {
-        if (view)
+        if (view) {
             view->Tree().compareWithMode = on ? 1 : 0;
+            view->Tree().pickMode = on ? 1 : 0;
+        }
     }
 }
 

@@ -131,6 +131,13 @@ TEST_F(ColumnTreeViewTest, TheSizeHeadingSortsAscendingThenDescendingThenBack)
     EXPECT_EQ(left.Header().GetColumnState(2), 0);
     ClickHeading(left, 2);
     EXPECT_EQ(left.Header().GetColumnState(2), 1) << "the next click sorts again";
+
+    // While a pass walks the lists, a sort that arrives anyway waits for it.
+    const std::vector<std::string> before = RowTexts(frame, 0);
+    ASSERT_TRUE(frame->Compare().RefreshPair(frame->Compare().left.roots.GetHead(), true));
+    left.SendMessage(CColumnTreeView::kMsgSortByColumn, 0);
+    EXPECT_EQ(RowTexts(frame, 0), before);
+    frame->Compare().RunStatusPass();
 }
 
 // Some pixel of the area within a small distance of the colour: text is smoothed, so

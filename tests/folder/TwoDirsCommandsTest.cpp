@@ -246,11 +246,17 @@ TEST_F(TwoDirsCommandsTest, CompareWithTwoSelectedEntriesOpensThem)
     EXPECT_TRUE(frame->CompareWithMode());
     EXPECT_EQ(Update(frame, ID_COMPARE_WITH).check, 1);
     fake::Events().clear();
-    Select(frame, 1, {RowNamed(frame->Tree(1), "three.txt")});
-    frame->Tree(1).SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2, 400));
-    frame->Tree(1).SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 400));
+    // The pick: a click on the entry in the other tree.
+    CRect label;
+    ASSERT_TRUE(frame->Tree(1).GetItemRect(RowNamed(frame->Tree(1), "three.txt"), &label, TRUE));
+    const LPARAM at = MAKELPARAM(label.left + 3, label.top + label.Height() / 2);
+    frame->Tree(1).SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    frame->Tree(1).SendMessage(WM_LBUTTONUP, 0, at);
     UiTestHarness::Get().Pump();
     EXPECT_FALSE(frame->CompareWithMode());
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/one.txt|" + b + "/three.txt"),
+              events.end())
+        << "the entry picked first against the one picked in the other tree";
 }
 
 TEST_F(TwoDirsCommandsTest, SwapComparesTheFoldersTheOtherWayRound)
@@ -493,6 +499,34 @@ TEST_F(TwoDirsCommandsTest, PickingFoldersInThePathBoxesStartsTheCompareAsTheOpt
         frame->DestroyWindow();
         UiTestHarness::Get().Pump();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TwoDirsCommandsTest, RefreshSelectedReadsOnlyTheChosenPairsAgain)
+{
+    WriteFile(a + "/sub/x.txt", "1");
+    WriteFile(b + "/sub/x.txt", "1");
+    WriteFile(a + "/other/y.txt", "1");
+    WriteFile(b + "/other/y.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CEntityItem* other = frame->Compare().left.roots.GetHead();
+    CEntityItem* sub = frame->Compare().left.roots.GetTail();
+    ASSERT_EQ(sub->state, kEntityStateSame);
+    // Both change on disk; only "sub" is chosen.
+    WriteFile(b + "/sub/x.txt", "2");
+    WriteFile(b + "/sub/new.txt", "n");
+    WriteFile(b + "/other/y.txt", "2");
+    Focus(frame, 1);
+    Select(frame, 1, {RowNamed(frame->Tree(1), "sub")});
+    ASSERT_TRUE(Run(frame, ID_COMPARE_REFRESH_SELECTED));
+    EXPECT_EQ(sub->state, kEntityStateDifferent);
+    EXPECT_EQ(sub->children.GetCount(), 2) << "the new entry is read";
+    EXPECT_EQ(other->state, kEntityStateSame) << "a pair not chosen is not read";
+    EXPECT_NE(RowNamed(frame->Tree(0), "sub"), nullptr);
 }
 
 } // namespace
