@@ -142,6 +142,7 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
         const size_t exactIdentical = static_cast<size_t>(std::count_if(
             m_Rows.begin(), m_Rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
         TPlainRowVector normalised;
+        normalised.reserve(expected);
         if (DiffHashRangePlain(diff, false, 0, k1, 0, k2, normalised, known) > exactIdentical) {
             m_Rows.clear();
             for (const TPlainRow& row : normalised)
