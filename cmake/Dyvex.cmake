@@ -101,15 +101,17 @@ function(dyvex_embed_files target)
     list(APPEND files "${file}")
     string(APPEND entries "${type}|${id}|${file};")
   endwhile()
-  get_property(n TARGET ${target} PROPERTY DYVEX_EMBED_COUNT)
-  if(NOT n)
-    set(n 0)
+  # Each call for a target gets a source of its own. (The count's name must not be one
+  # of if()'s false constants such as "n", which it would read as itself.)
+  get_property(calls TARGET ${target} PROPERTY DYVEX_EMBED_COUNT)
+  if(NOT calls)
+    set(calls 0)
   endif()
-  math(EXPR next "${n} + 1")
+  math(EXPR next "${calls} + 1")
   set_property(TARGET ${target} PROPERTY DYVEX_EMBED_COUNT ${next})
-  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.cpp")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${calls}.cpp")
   # The list goes through a file: a command line would split it at its semicolons.
-  set(entries_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.list")
+  set(entries_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${calls}.list")
   file(WRITE "${entries_file}" "${entries}")
   add_custom_command(
     OUTPUT "${out}"
