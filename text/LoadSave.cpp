@@ -126,11 +126,13 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
             // A line end of another style. The matched part ends the line; a CR or
             // LF is consumed as part of that line end, and any other character
             // starts the next line.
-            endLine(line.size() - matched, false);
+            // The line ending here is the first whose end differs: it is the
+            // line the question names, not the one after it.
             if (m_bLineEndsConsistent) {
                 m_nFirstInconsistentLine = GetTextLineCount();
                 m_bLineEndsConsistent = false;
             }
+            endLine(line.size() - matched, false);
             if (c != L'\r' && c != L'\n')
                 line += c;
         } else {
@@ -194,7 +196,9 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     if (options.showLineEndWarning && !m_bLineEndsConsistent && m_nFirstInconsistentLine >= 0) {
         if (ILineEndWarning* warning = GetLineEndWarning()) {
             TLineEndStyle chosen = m_nLineEndStyle;
-            if (warning->AskToNormalize(path, m_nFirstInconsistentLine + 1, m_nLineEndStyle, chosen) == 1) {
+            // The user counts the lines of the file, where a cut line is still one.
+            const int fileLine = TextLineToFileLine(m_nFirstInconsistentLine) + 1;
+            if (warning->AskToNormalize(path, fileLine, m_nLineEndStyle, chosen) == 1) {
                 m_nLineEndStyle = chosen;
                 SetModified(true);
             }

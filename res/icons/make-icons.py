@@ -1,6 +1,7 @@
 # Draws the program's icons: the main window, the function view and diffmark panes,
-# the tabs of the file compare, folder compare and three-way merge, and the Refresh
-# button of the compare tabs, each as a .ico file with a 16 x 16 and a 32 x 32 image.
+# the tabs of the file compare, folder compare and three-way merge, the Refresh
+# button of the compare tabs and the up buttons of the folder compare, each as a
+# .ico file with a 16 x 16 and a 32 x 32 image.
 # Run: python3 make-icons.py res/icons
 import math
 import os
@@ -80,6 +81,13 @@ def draw(name):
                     im.px(x, y, GR)
         for i in range(6):
             im.hline(8 + i, 13, i, GR)
+    elif name in ('up', 'bothup'):
+        # An arrow pointing up (two stacked heads for both sides at once).
+        heads = (1, 6) if name == 'bothup' else (2,)
+        for top in heads:
+            for i in range(6):
+                im.hline(7 - i, 8 + i, top + i, BL)
+        im.rect(6, heads[-1] + 6, 9, 14, BL)
     else:
         raise SystemExit('unknown ' + name)
     return im
@@ -119,5 +127,6 @@ def write_ico(name, path):
 folder_out = sys.argv[1]
 for name, file in (('main', 'Dyvex.ico'), ('file', 'FileCompare.ico'), ('folder', 'FolderCompare.ico'),
                    ('threeway', 'ThreeWayMerge.ico'), ('function', 'FunctionView.ico'),
-                   ('diffmark', 'DiffmarkView.ico'), ('refresh', 'Refresh.ico')):
+                   ('diffmark', 'DiffmarkView.ico'), ('refresh', 'Refresh.ico'), ('up', 'Up.ico'),
+                   ('bothup', 'BothUp.ico')):
     write_ico(name, os.path.join(folder_out, file))

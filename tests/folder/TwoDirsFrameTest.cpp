@@ -293,3 +293,36 @@ TEST_F(TwoDirsFrameTest, TheControlsAreLaidOutAcrossTheTab)
 }
 
 } // namespace
+
+TEST_F(TwoDirsFrameTest, UpAndRefreshButtonsShowTheirIconsWithoutText)
+{
+    CTwoDirsFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        UINT id;
+        const char* name;
+    } buttons[] = {{CTwoDirsFrame::kIdLeftUp, "left up"},
+                   {CTwoDirsFrame::kIdRightUp, "right up"},
+                   {CTwoDirsFrame::kIdBothUp, "both up"},
+                   {ID_REFRESH, "refresh"}};
+    for (const auto& entry : buttons) {
+        SCOPED_TRACE(entry.name);
+        auto* button = dynamic_cast<CMFCButton*>(frame->GetDlgItem(static_cast<int>(entry.id)));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsWindowVisible());
+        // The icons are drawn in strong colours; a bare button face is grey.
+        const auto p = UiTestHarness::Get().Grab(button->m_hWnd);
+        int coloured = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const COLORREF c = p.At(x, y);
+                const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 80;
+            }
+        EXPECT_GT(coloured, 20);
+        CString text;
+        button->GetWindowText(text);
+        EXPECT_TRUE(text.IsEmpty()) << "a sign in place of the icon";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+}

@@ -109,7 +109,7 @@ TEST_F(LoadSaveTest, LineEndStateMachine)
     EXPECT_EQ(Load("x\r\n", 1), (Lines{L"x", L"", L""}));
     EXPECT_EQ(Load("one\r\ntwo\nthree\r\n", -1), (Lines{L"one", L"two", L"three", L""}));
     EXPECT_FALSE(buffer.AreLineEndsConsistent());
-    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 2);
+    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 1);
     // A lone CR followed by a letter in a DOS file: the letter is kept.
     EXPECT_EQ(Load("ab\rcd\r\n", 0), (Lines{L"ab", L"cd", L""}));
     EXPECT_EQ(Load("no line end", -1), (Lines{L"no line end"}));
@@ -120,7 +120,7 @@ TEST_F(LoadSaveTest, MixedLineEndsAskOnceAndTheChoiceAppliesOnSave)
     warning.answer = 1;
     warning.choice = 1;
     EXPECT_EQ(Load(ReadFixture("mixed-dos.txt")), (Lines{L"one", L"two", L"three", L""}));
-    EXPECT_EQ(warning.asked, std::vector<int>{3});
+    EXPECT_EQ(warning.asked, std::vector<int>{2});
     EXPECT_EQ(warning.detected, 0);
     EXPECT_EQ(buffer.GetLineEndStyle(), 1);
     ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
@@ -193,7 +193,31 @@ TEST_F(LoadSaveTest, LongLinesAreCutAndRestored)
     // another style between runs of ordinary characters.
     EXPECT_EQ(Load("abcdefgh\nij\rklmnopq", -1), (Lines{L"abcd", L"efgh", L"", L"ij", L"klmn", L"opq"}));
     EXPECT_FALSE(buffer.AreLineEndsConsistent());
-    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 4);
+    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 3);
+}
+
+// The question names the first line of the file whose own ending differs from the
+// first line's, counted as the user counts them (1 for the first, a cut line is one).
+TEST_F(LoadSaveTest, TheLineEndQuestionNamesTheFirstLineWhoseEndingDiffers)
+{
+    const struct {
+        const char* bytes;
+        int maxLineLength;
+        int asked;
+    } cases[] = {
+        {"a\r\nb\nc\r\n", 512, 2},        // a LF in a DOS file
+        {"a\nb\nc\r\nd\n", 512, 3},       // a CR LF in a UNIX file: its CR ends line 3
+        {"a\r\nb\rc\r\n", 512, 2},        // a lone CR in a DOS file
+        {"a\r\nb\r\nc\r\nd\n", 512, 4}, // the last line's ending
+        {"abcdefgh\r\nij\nk", 4, 2},      // after a line cut in three
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        options.options.maxLineLength = c.maxLineLength;
+        warning.asked.clear();
+        Load(c.bytes, -1);
+        EXPECT_EQ(warning.asked, std::vector<int>{c.asked});
+    }
 }
 
 TEST_F(LoadSaveTest, EmptyBinaryAndNulFiles)
