@@ -101,12 +101,11 @@ function(dyvex_embed_files target)
     list(APPEND files "${file}")
     string(APPEND entries "${type}|${id}|${file};")
   endwhile()
-  get_property(n TARGET ${target} PROPERTY DYVEX_EMBED_COUNT)
-  if(NOT n)
-    set(n 0)
-  endif()
-  math(EXPR next "${n} + 1")
-  set_property(TARGET ${target} PROPERTY DYVEX_EMBED_COUNT ${next})
+  # Each call's generated source is named after what it embeds, so that a second
+  # call for the same target never overwrites the first one's (a count kept in a
+  # property came back empty on the next call and both wrote the same file).
+  string(MD5 digest "${entries}")
+  string(SUBSTRING "${digest}" 0 8 n)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.cpp")
   # The list goes through a file: a command line would split it at its semicolons.
   set(entries_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_${n}.list")
