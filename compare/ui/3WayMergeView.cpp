@@ -57,6 +57,7 @@ bool ThreeWayRowColours(DWORD flags, int& textIndex, int& backIndex)
 BEGIN_MESSAGE_MAP(C3WayMergeView, CBaseMergeView)
 ON_WM_SETFOCUS()
 ON_WM_CONTEXTMENU()
+ON_WM_MOUSEWHEEL()
 ON_COMMAND(kCmdNextDiffBlock, &C3WayMergeView::OnNextDiffBlock)
 ON_COMMAND(kCmdPrevDiffBlock, &C3WayMergeView::OnPrevDiffBlock)
 ON_UPDATE_COMMAND_UI(kCmdNextDiffBlock, &C3WayMergeView::OnUpdateNextDiffBlock)
@@ -179,6 +180,24 @@ void C3WayMergeView::SyncSplitterScroll(bool vertical)
             continue;
         other->SyncScrollPosition(this, vertical);
     }
+}
+
+BOOL C3WayMergeView::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    // Only Shift, no other key or button: Ctrl or a held button keep their own meaning.
+    if (flags != MK_SHIFT || IsWordWrap())
+        return CBaseMergeView::OnMouseWheel(flags, delta, point);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(SB_HORZ, &si);
+    const int last = std::max(si.nMin, si.nMax - std::max(static_cast<int>(si.nPage), 1) + 1);
+    // From the shown column: a pane that followed a sibling may not have moved its bar.
+    const int column = std::clamp(GetFirstVisibleColumn() - delta / 40, si.nMin, last);
+    ScrollToColumn(column, true, true);
+    RefreshCaret();
+    SyncSplitterScroll(false);
+    return TRUE;
 }
 
 bool C3WayMergeView::IsEditable() { return IsMergedView() && CBaseMergeView::IsEditable(); }

@@ -45,6 +45,8 @@ public:
 protected:
     void OnSetFocus(CWnd* old);
     void OnContextMenu(CWnd* wnd, CPoint point);
+    // Shift with the wheel scrolls sideways; the wheel alone as in any text view.
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnNextConflict();
     void OnPrevConflict();
     void OnUpdateNextConflict(CCmdUI* cmdUI);

@@ -115,6 +115,17 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     if (HICON icon = LoadIconResource(IDI_REFRESH, 16, 16))
         m_refresh.SetImage(icon, TRUE, nullptr, nullptr);
     m_refresh.SetTooltip(L"Refresh to reload the left and right file");
+    // The save buttons take no place in the layout and no command of their own here:
+    // saving the merge goes through the merged pane's commands.
+    const UINT saveIds[3] = {ID_FILE_SAVE_LEFT, ID_FILE_SAVE_RIGHT, kId3WaySaveThird};
+    const LPCWSTR saveTips[3] = {L"Save the first file", L"Save the second file", L"Save the second file"};
+    for (int i = 0; i < 3; ++i) {
+        if (!m_saveButtons[i].Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_ICON, CRect(), this, saveIds[i]))
+            return FALSE;
+        if (HICON icon = LoadIconResource(IDI_SAVE, 16, 16))
+            m_saveButtons[i].SetImage(icon, TRUE, nullptr, LoadIconResource(IDI_SAVE_DISABLED, 16, 16));
+        m_saveButtons[i].SetTooltip(saveTips[i]);
+    }
 
     if (!m_overviewBar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, IDC_OVERVIEW_BAR))
         return FALSE;

@@ -34,6 +34,7 @@ enum : UINT {
     kId3WaySideBySideSplitter = 113,
     kId3WayMainSplitter = 121,
     kId3WayRefresh = 132,
+    kId3WaySaveThird = 474,
 };
 
 // Where the frame's controls go in a client area of the given size: the strip of path
@@ -67,6 +68,8 @@ public:
     int GetLayoutMode() const { return m_nLayoutMode; }
     CExSplitterWnd& GetMainSplitter() { return m_main; }
     CMFCButton& GetRefreshButton() { return m_refresh; }
+    // The save buttons of the first, second and third file (0 to 2).
+    CMFCButton& GetSaveButton(int index) { return m_saveButtons[index]; }
 
     // ---- Commands -------------------------------------------------------------------
     // The merge command on the selected rows of the pane the user works in (the
@@ -142,6 +145,7 @@ private:
     C3WayMergeView* m_pViews[4] = {nullptr, nullptr, nullptr, nullptr};
     CComboBoxCustom m_pathBoxes[3];
     CMFCButton m_refresh;
+    CMFCButton m_saveButtons[3];
     int m_nLayoutMode = 0;
     // Set once a merge was opened: its close then tells the program's exit status
     // whether the merged result reached its file.

@@ -596,3 +596,47 @@ TEST_F(ThreeWayMergeWindowTest, TheContextMenuOfAnInputPaneTakesThatPanesRow)
     EXPECT_EQ(doc->CountConflictBlocks(), 0);
     EXPECT_EQ(MergedText(*doc), "one\nTWO\nthree\nfour-their\nfive\n");
 }
+
+TEST_F(ThreeWayMergeWindowTest, TheThreeSaveButtonsExistOutsideTheLayout)
+{
+    Open(kTheir, kBase, kMine);
+    const UINT ids[3] = {ID_FILE_SAVE_LEFT, ID_FILE_SAVE_RIGHT, kId3WaySaveThird};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CMFCButton& button = frame->GetSaveButton(i);
+        ASSERT_TRUE(IsWindow(button.m_hWnd));
+        EXPECT_EQ(static_cast<UINT>(button.GetDlgCtrlID()), ids[i]);
+        CRect rect;
+        button.GetWindowRect(&rect);
+        EXPECT_TRUE(rect.IsRectEmpty()) << "no place in the layout";
+    }
+}
+
+TEST_F(ThreeWayMergeWindowTest, ShiftWheelScrollsTheInputsSidewaysButNotTheMergedPane)
+{
+    const std::string wide(400, 'x');
+    Open(wide + "\n", wide + "\n", wide + "\n");
+    const struct {
+        int side;
+        WPARAM keys;
+        short delta;
+        int their, merged;
+    } cases[] = {
+        {0, MK_SHIFT, -120, 3, 0},            // right by a notch; Base and Mine follow
+        {2, MK_SHIFT, -240, 9, 0},            // from Mine, further right
+        {1, MK_SHIFT, 120, 6, 0},             // back left from Base
+        {0, MK_SHIFT | MK_CONTROL, -120, 6, 0}, // not Shift alone: no sideways scroll
+        {0, 0, -120, 6, 0},                   // the wheel alone scrolls down only
+        {3, MK_SHIFT, -120, 6, 3},            // the merged pane alone
+        {0, MK_SHIFT, 12000, 0, 3},           // clamped at the left edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " delta " << c.delta);
+        frame->GetView(c.side)->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(c.keys, static_cast<WORD>(c.delta)),
+                                            MAKELPARAM(10, 10));
+        ui().Pump();
+        for (int side = 0; side < 3; ++side)
+            EXPECT_EQ(frame->GetView(side)->GetFirstVisibleColumn(), c.their) << side;
+        EXPECT_EQ(frame->GetView(3)->GetFirstVisibleColumn(), c.merged);
+    }
+}

@@ -119,4 +119,18 @@ TEST(Resources, EmbeddedFileRoundTrip)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
 }
 
+// A target that embeds its files in several calls carries the files of every call:
+// the program embeds its toolbars and icons in one call and its margin images in
+// another, and a later call must not replace what an earlier one embedded.
+TEST(Resources, EveryCallOfATargetIsEmbedded)
+{
+    for (int id : {501, 503}) {
+        SCOPED_TRACE(id);
+        HRSRC info = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"TESTDATA");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(SizeofResource(nullptr, info), ReadFixture("embedded.bin").size());
+    }
+    EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(502), RT_RCDATA), nullptr);
+}
+
 } // namespace
