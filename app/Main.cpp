@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     CMainFrame::SetSnapshotStateHooks(&dyvex::snapshot::IsSnapshotToolShowing, &dyvex::snapshot::CloseSnapshotTool);
     CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
     CMainFrame::SetFunctionPaneFactory([]() -> CDockablePane* { return new CFunctionView; });
+    CMainFrame::SetFileReportHook(&RunFileReportDialog);
     CVxCodeApp app;
     app.SetArguments(std::move(args));
     return AfxWinMain(argc, argv);

@@ -6,6 +6,7 @@
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/DiffFrame.h"
 #include "controls/GdipButton.h"
+#include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 #include "text/LineInfo.h"
 #include "text/code/BaseTextBufferEx.h"
@@ -56,6 +57,7 @@ ON_COMMAND(kCmdFileSave, &CCodeMergeView::OnSaveSide)
 ON_COMMAND(kCmdEditCopy, &CCodeMergeView::Copy)
 ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
+ON_WM_LBUTTONUP()
 // ---- Margin copy and jump buttons (MarginButtons.cpp) ----
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
@@ -392,4 +394,70 @@ void CCodeMergeView::OnSelectDiffBlock()
         last = std::min(last, GetLineCount() - 1);
         CBaseMergeView::SetSelection(CPoint(0, first), CPoint(CVxTextView::GetLineLength(last), last), true);
     }
+}
+
+// ---- Word wrap and manual alignment ---------------------------------------------------
+
+int CCodeMergeView::CDocWrapRows::GetFirstWrapRow(int line)
+{
+    CCodeMergeDoc* doc = m_pView->GetCodeDoc();
+    return doc ? doc->GetFirstWrapRow(line, false) : line;
+}
+
+int CCodeMergeView::CDocWrapRows::GetExtraWrapRowCount(int line)
+{
+    CCodeMergeDoc* doc = m_pView->GetCodeDoc();
+    return doc ? doc->GetExtraWrapRowCount(line, false) : 0;
+}
+
+int CCodeMergeView::CDocWrapRows::GetWrapRowStart(int line, int k)
+{
+    CCodeMergeDoc* doc = m_pView->GetCodeDoc();
+    return doc ? doc->GetWrapRowStart(m_pView, line, k, false) : 0;
+}
+
+void CCodeMergeView::ApplyWordWrap()
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    const bool on = doc && doc->GetWordWrap();
+    SetWordWrap(on, on ? &m_docWrapRows : nullptr);
+}
+
+bool CCodeMergeView::CaretRowHasTextLine() const
+{
+    const int row = m_ptCursor.y;
+    return row >= 0 && row < GetLineCount() && ConvertLineIndex(row, true, true) >= 0;
+}
+
+void CCodeMergeView::MoveCaretToRow(int row)
+{
+    MoveCursorTo(CPoint(0, row), true, true, true, true);
+    CPoint at(0, row);
+    SetCursorPos(at, true);
+}
+
+void CCodeMergeView::OnLButtonUp(UINT flags, CPoint point)
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    const bool waiting = !IsLinked() && doc && doc->IsWaitingForSecondAnchor();
+    // The editor's own handling ends a mouse selection in progress either way.
+    CVxTextView::OnLButtonUp(flags, point);
+    if (!waiting)
+        return;
+    if (m_bFirstAlignAnchor) {
+        dyvex::AppMessageBox(L"Click a line on the other side to do alignment manually or click \"Cancel manual "
+                             L"alignment\" in context menu to exit.",
+                             MB_OK);
+        return;
+    }
+    if (!CaretRowHasTextLine()) {
+        dyvex::AppMessageBox(L"Should click a real line.", MB_OK);
+        return;
+    }
+    if (CCodeMergeView* other = OtherView())
+        other->m_bFirstAlignAnchor = false;
+    doc->SetSecondAlignAnchor(this, m_ptCursor.y);
+    const int row = doc->AlignRows(true);
+    if (row >= 0)
+        MoveCaretToRow(row);
 }

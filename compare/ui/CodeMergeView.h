@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/ui/BaseMergeView.h"
+#include "text/ui/WrapTable.h"
 
 class CCodeMergeDoc;
 class CDiffFrame;
@@ -34,6 +35,17 @@ public:
     void SyncSplitterScroll(bool vertical) override;
     bool IsEditable() override;
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+
+    // Word wrap as the document says, its rows from the table both views share, so that
+    // a line takes as many rows on both sides.
+    void ApplyWordWrap();
+    // Whether the caret row exists and shows a text line of this side.
+    bool CaretRowHasTextLine() const;
+    // The caret to the start of a row, selected, scrolled into view and centred.
+    void MoveCaretToRow(int row);
+    // Set on the view whose caret row is the first row of a waiting manual alignment.
+    void SetFirstAlignAnchor(bool on) { m_bFirstAlignAnchor = on; }
+    bool IsFirstAlignAnchor() const { return m_bFirstAlignAnchor; }
 
     // ---- Margin copy and jump buttons (MarginButtons.cpp) --------------------------------
     // While the pointer moves over the view, one small button stands in its selection
@@ -72,6 +84,23 @@ public:
     const CString& GetCopyStatusText() const { return m_strCopyStatus; }
 
 protected:
+    // A click in the other view picks the second row of a waiting manual alignment.
+    void OnLButtonUp(UINT flags, CPoint point);
+
+    // The document's shared wrap table seen from this view.
+    class CDocWrapRows : public IWrapRowSource {
+    public:
+        explicit CDocWrapRows(CCodeMergeView* view) : m_pView(view) {}
+        int GetFirstWrapRow(int line) override;
+        int GetExtraWrapRowCount(int line) override;
+        int GetWrapRowStart(int line, int k) override;
+
+    private:
+        CCodeMergeView* m_pView;
+    };
+    CDocWrapRows m_docWrapRows{this};
+    bool m_bFirstAlignAnchor = false;
+
     // The button of the kind placed at the row; true when it then shows for the pointer
     // and the caller brackets its rows.
     bool PlaceCopyButtonOfKind(CPoint point, int line, const CRect& rect, bool fromButton, bool linesKind);
@@ -90,6 +119,11 @@ protected:
     bool IsSelectionCopyable();
     bool IsInSelectedRows(int line);
     bool InSelectionMargin(CPoint point);
+    // Whether a client point lies on the line numbers: the margin without its selection strip.
+    bool InLineNumberArea(CPoint point);
+public:
+    bool IsMarginLeft() const { return m_bMarginLeft != 0; }
+protected:
     bool NextFileCondition(bool both);
     void SetStatusPaneText(const CString& text);
     void OnMouseMove(UINT flags, CPoint point);

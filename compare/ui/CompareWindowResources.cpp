@@ -89,6 +89,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
                       MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
                       MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
+                      MenuCommand(L"Word Wrap", ID_VIEW_WORD_WRAP),
                   }),
         MenuPopup(L"&Smart",
                   {
@@ -149,11 +150,15 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Copy All Diffmarks to Left", ID_MERGE_COPY_DIFFMARKS_LEFT),
                       MenuCommand(L"Copy All to Right except Diffmarks", ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS),
                       MenuCommand(L"Copy All to Left except Diffmarks", ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS),
+                      MenuSeparator(),
+                      MenuCommand(L"Align Line to...", ID_COMPARE_ALIGN_LINE),
+                      MenuCommand(L"Align to SameName Section", ID_COMPARE_ALIGN_TO_SAME_NAME),
                   }),
         MenuPopup(L"&Compare",
                   {
                       MenuCommand(L"Lines...", ID_COMPARE_LINES),
                       MenuCommand(L"Sections...", ID_COMPARE_SECTIONS),
+                      MenuCommand(L"Section with...", ID_COMPARE_SECTION_WITH),
                   }),
         MenuPopup(L"&Tools",
                   {

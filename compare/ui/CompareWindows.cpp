@@ -13,3 +13,9 @@ void RegisterCompareWindows()
                                RUNTIME_CLASS(CCodeMergeView));
     RegisterThreeWayWindows();
 }
+
+void RunFileReportDialog(CVxMDIChildWndEx* fileCompare, CWnd*)
+{
+    if (auto* frame = dynamic_cast<CDiffFrame*>(fileCompare))
+        frame->OnReportDialog();
+}

@@ -8,6 +8,12 @@
 #include "platform/base/Menu.h"
 
 void RegisterCompareWindows();
+
+class CVxMDIChildWndEx;
+class CWnd;
+// The report dialog of a file-compare tab: what the main window's "Report Unified Diff
+// for This Tab" opens. Nothing for another kind of tab.
+void RunFileReportDialog(CVxMDIChildWndEx* fileCompare, CWnd* owner);
 // The menu and keys of a file-compare tab (resource IDR_FILECOMPARE), kept in the
 // program by this call.
 void LinkCompareWindowResources();

@@ -4,6 +4,7 @@
 
 #include "app/IdenticalInputs.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/SmallDialogs.h"
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/CompareReportSource.h"
@@ -143,7 +144,17 @@ ON_UPDATE_COMMAND_UI(ID_GO_NEXT_DIFF_FILE, &CDiffFrame::OnUpdateNextDiffFile)
 ON_COMMAND(ID_COMPARE_LINES, &CDiffFrame::OnCompareLines)
 ON_COMMAND(ID_COMPARE_SECTIONS, &CDiffFrame::OnCompareSections)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_SECTIONS, &CDiffFrame::OnUpdateCodeOriented)
+ON_COMMAND(ID_COMPARE_SECTION_WITH, &CDiffFrame::OnCompareSectionWith)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_SECTION_WITH, &CDiffFrame::OnUpdateCodeOriented)
+ON_MESSAGE(WM_FV_COMPARE_ENTITIES, &CDiffFrame::OnFvCompareEntities)
+ON_MESSAGE(WM_FV_COMPARE_CLIPBOARD, &CDiffFrame::OnFvCompareClipboard)
 // ---- end of merging ----
+ON_COMMAND(ID_VIEW_WORD_WRAP, &CDiffFrame::OnWordWrap)
+ON_UPDATE_COMMAND_UI(ID_VIEW_WORD_WRAP, &CDiffFrame::OnUpdateWordWrap)
+ON_COMMAND(ID_COMPARE_ALIGN_LINE, &CDiffFrame::OnAlignLine)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_ALIGN_LINE, &CDiffFrame::OnUpdateAlignLine)
+ON_COMMAND(ID_COMPARE_ALIGN_TO_SAME_NAME, &CDiffFrame::OnAlignToSameName)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_ALIGN_TO_SAME_NAME, &CDiffFrame::OnUpdateAlignToSameName)
 // The overview bar and the report dialog.
 ON_REGISTERED_MESSAGE(kOverviewRangeMessage, &CDiffFrame::OnOverviewRange)
 ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &CDiffFrame::OnOverviewBarToggle)
@@ -754,18 +765,11 @@ bool CDiffFrame::HasSeveralFileCompares()
     return main && main->HasSeveralFileCompares();
 }
 
-bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool, bool& saveLeft, bool& saveRight)
+bool CDiffFrame::AskWhichToSave(bool leftModified, bool rightModified, bool goingToNext, bool& saveLeft,
+                               bool& saveRight)
 {
     saveLeft = saveRight = false;
-    CString text = L"Save the changes of ";
-    text += leftModified && rightModified ? L"both files" : leftModified ? L"the left file" : L"the right file";
-    text += L"?";
-    const int answer = dyvex::AppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return false;
-    saveLeft = answer == IDYES && leftModified;
-    saveRight = answer == IDYES && rightModified;
-    return true;
+    return AskWhichSidesToSave(this, leftModified, rightModified, goingToNext, saveLeft, saveRight);
 }
 
 void CDiffFrame::PostCloseAtEndOfBlocks()

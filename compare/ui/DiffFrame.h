@@ -97,6 +97,8 @@ public:
     ~CDiffFrame() override;
 
     TChildKind GetChildKind() const override { return kChildFileCompare; }
+    // Whether the files differ anywhere: the main window's report command asks.
+    bool HasDiffPairs() const override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     CString GetDocumentName(CObject** pObj) override { return m_strFullTitle; }
@@ -260,7 +262,19 @@ protected:
     void OnUpdateNextDiffFile(CCmdUI* cmdUI);
     void OnCompareLines();
     void OnCompareSections();
+    void OnCompareSectionWith();
+    LRESULT OnFvCompareEntities(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFvCompareClipboard(WPARAM wParam, LPARAM lParam);
     void OnUpdateCodeOriented(CCmdUI* cmdUI);
+    // ---- Word wrap and manual alignment (DiffFrameAlign.cpp) ----
+    CCodeMergeView* ActiveOrLeftView();
+    bool CanAlignRows() const;
+    void OnWordWrap();
+    void OnUpdateWordWrap(CCmdUI* cmdUI);
+    void OnAlignLine();
+    void OnUpdateAlignLine(CCmdUI* cmdUI);
+    void OnAlignToSameName();
+    void OnUpdateAlignToSameName(CCmdUI* cmdUI);
     // Whether Diffmark Block applies at the caret of the active view.
     bool CanDiffmarkBlock();
     bool CanDiffmarkSection();
@@ -292,6 +306,8 @@ public:
     bool IsLineWiderThanView(int line);
     bool IsDiffLine(int line);
     CDlgLine* GetWholeLineWindow() const { return m_pWholeLine; }
+    bool IsWholeLineWindowVisible() const;
+    int GetWholeLineHover() const { return m_nHoverLine; }
     void ForgetWholeLineWindow(CDlgLine* window);
     void OnWholeLineTimer();
     void MoveWholeLineWindow();

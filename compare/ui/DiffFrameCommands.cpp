@@ -607,9 +607,14 @@ void CDiffFrame::OnSwap()
     splitter.RecalcLayout();
     if (auto* active = dynamic_cast<CCodeMergeView*>(GetActiveView()))
         active->RefreshCaret();
-    // The panes that hold sides follow: the diffmark names were made again for the new
-    // sides, and the pane lists them anew; the function view lists the swapped sections.
-    RefreshDiffmarkPane();
+    // The panes that hold sides follow: the diffmark pane renames its rows in place (the
+    // document named its diffmarks for the new sides; the list keeps its order and
+    // selection); the function view lists the swapped sections.
+    CDiffmarkView* pane = HostedDiffmarkPane();
+    if (pane && pane->GetMergeDoc() == m_pDoc && ::IsWindow(pane->m_hWnd))
+        pane->SwapSides();
+    else
+        RefreshDiffmarkPane();
     m_overviewBar.SwapSides();
     ShowInFunctionView();
     UpdateTitles();

@@ -16,11 +16,14 @@
 #include "compare/ui/DlgAutoMerge.h"
 #include "compare/ui/DlgCmpLines.h"
 #include "compare/ui/DlgCmpSections.h"
+#include "compare/ui/DlgGoToSection.h"
 #include "parse/CodeDomain.h"
+#include "platform/base/FileApi.h"
 #include "res/Resource.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
+#include "settings/ui/ClipboardHelpers.h"
 
 namespace {
 
@@ -486,6 +489,77 @@ void CDiffFrame::OnCompareSections()
     if (dlg.DoModal() != IDOK)
         return;
     CompareSections(dlg.m_nFirstSide, dlg.m_pFirstSection, dlg.m_nSecondSide, dlg.m_pSecondSection);
+}
+
+// Compare > Section with...: the section at the caret against one the user picks, of
+// either side, in the Go to Section dialog's compare mode.
+void CDiffFrame::OnCompareSectionWith()
+{
+    CCodeMergeView* view = ActiveCodeView();
+    if (!m_pDoc || !view)
+        return;
+    const int side = view->GetSide();
+    CCodeObject* first = SectionAtCaret(view);
+    if (!first)
+        return;
+    // The dialog starts on the other side: the likelier partner.
+    const int startSide = ::GetFocus() == (m_pLeftView ? m_pLeftView->m_hWnd : nullptr) ? 1 : 0;
+    CGoToSymbolDlg dlg(m_pDoc->GetRootPair(), startSide, CGoToSymbolDlg::kModeCompare, first, this);
+    if (dlg.DoModal() != IDOK || !dlg.m_pChosen)
+        return;
+    CompareSections(side, first, dlg.m_nSide, dlg.m_pChosen);
+}
+
+// The function view's compare of two listed sections: mode 0 a left one with a right
+// one, mode 1 two left ones, mode 2 two right ones.
+LRESULT CDiffFrame::OnFvCompareEntities(WPARAM wParam, LPARAM)
+{
+    const auto* request = reinterpret_cast<const TEntityPair*>(wParam);
+    if (!m_pDoc || !request)
+        return 0;
+    CWaitCursor wait;
+    const bool firstLeft = request->mode != 2;
+    const bool secondLeft = request->mode == 1;
+    auto objectOf = [this](CEntityItem* entity, bool left) -> CCodeObject* {
+        CObjectPair* pair = nullptr;
+        if (!entity || !(left ? m_entityMaps.left : m_entityMaps.right).FindKey(entity, pair) || !pair)
+            return nullptr;
+        return pair->GetObject(left ? 0 : 1);
+    };
+    CCodeObject* first = objectOf(request->left, firstLeft);
+    CCodeObject* second = objectOf(request->right, secondLeft);
+    return CompareSections(firstLeft ? 0 : 1, first, secondLeft ? 0 : 1, second);
+}
+
+// The function view's selected sections of one side against the clipboard's text.
+LRESULT CDiffFrame::OnFvCompareClipboard(WPARAM wParam, LPARAM lParam)
+{
+    const auto* entities = reinterpret_cast<const std::vector<CEntityItem*>*>(wParam);
+    if (!m_pDoc || !entities)
+        return 0;
+    CWaitCursor wait;
+    const bool left = lParam == 1;
+    CCodeTextBuffer* buffer = m_pDoc->GetSideBuffer(left);
+    if (!buffer)
+        return 0;
+    const CString sections =
+        MakeUtf16PartFile(L"Sections_in_", BaseNameOf(left ? m_pDoc->GetLeftFileName() : m_pDoc->GetRightFileName()));
+    if (!sections.IsEmpty()) {
+        for (CEntityItem* entity : *entities) {
+            CObjectPair* pair = nullptr;
+            if (!entity || !(left ? m_entityMaps.left : m_entityMaps.right).FindKey(entity, pair) || !pair)
+                continue;
+            if (auto* domain = dynamic_cast<CCodeDomain*>(pair->GetObject(left ? 0 : 1)))
+                domain->WriteLinesToFile(buffer->GetEditSource(), sections);
+        }
+    }
+    CString clipboard = MakeUtf16PartFile(L"", L"Text_in_clipboard");
+    // No text on the clipboard: its side of the compare stays empty.
+    if (!clipboard.IsEmpty() && !WriteClipboardTextToFile(clipboard)) {
+        ::DeleteFileW(clipboard);
+        clipboard.Empty();
+    }
+    return OpenPartialCompare(sections, clipboard) ? 1 : 0;
 }
 
 void CDiffFrame::OnUpdateCodeOriented(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_pDoc->IsCodeOriented()); }

@@ -226,6 +226,8 @@ void CDiffFrame::OnReportDialog()
     dlg.DoModal();
 }
 
+bool CDiffFrame::HasDiffPairs() const { return m_pDoc && m_pDoc->HasDiffPairs(); }
+
 void CDiffFrame::OnUpdateReportDialog(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc != nullptr); }
 
 // ---- The whole-line window ---------------------------------------------------------------
@@ -293,6 +295,11 @@ bool CDiffFrame::ShouldShowWholeLine(int line)
     if ((!s || s->LineDlgOnlyShowIncompleted) && !IsLineWiderThanView(line))
         return false;
     return true;
+}
+
+bool CDiffFrame::IsWholeLineWindowVisible() const
+{
+    return m_pWholeLine && m_pWholeLine->m_hWnd && m_pWholeLine->IsWindowVisible();
 }
 
 bool CDiffFrame::SetWholeLineHover(int line)

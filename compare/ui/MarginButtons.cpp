@@ -152,6 +152,23 @@ void CCodeMergeView::TrackMarginHover(CPoint point)
     GetClientRect(&client);
     if (client.PtInRect(point))
         OnMarginMouse(point, true, false, kMarginAll);
+    // Resting on a line number asks for the whole-line window; anywhere else takes it away.
+    if (CDiffFrame* frame = GetDiffFrame()) {
+        const int line = InLineNumberArea(point) ? ClientToTextPoint(point).y : -1;
+        frame->SetWholeLineHover(frame->ShouldShowWholeLine(line) ? line : -1);
+    }
+}
+
+bool CCodeMergeView::InLineNumberArea(CPoint point)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(point) || YToWrapRow(point.y) >= GetWrapRowCount())
+        return false;
+    const int margin = GetMarginWidth();
+    const int selection = GetSelectionMarginWidth();
+    return m_bMarginLeft ? point.x >= selection && point.x < margin
+                         : point.x >= client.Width() - margin && point.x < client.Width() - selection;
 }
 
 void CCodeMergeView::OnMarginMouse(CPoint point, bool client, bool fromButton, int bits)
@@ -471,8 +488,18 @@ void CCodeMergeView::OnMouseLeave()
         if (!button.PtInRect(CPoint(cursor.x, cursor.y)))
             OnMarginMouse(CPoint(cursor.x, cursor.y), false, false, kMarginAll);
     }
-    if (CDiffFrame* frame = GetDiffFrame())
+    // A pending window is not opened once the pointer left; a shown one stays, so that
+    // the pointer can reach its buttons.
+    // The other view, when the pointer went there, has taken the hover over already.
+    CRect other;
+    if (CCodeMergeView* view = OtherView(); view && view->m_hWnd)
+        view->GetWindowRect(&other);
+    CDiffFrame* frame = GetDiffFrame();
+    if (frame && !other.PtInRect(CPoint(cursor.x, cursor.y))) {
         frame->KillTimer(1001);
+        if (!frame->IsWholeLineWindowVisible())
+            frame->SetWholeLineHover(-1);
+    }
 }
 
 void CCodeMergeView::OnTimer(UINT_PTR id)

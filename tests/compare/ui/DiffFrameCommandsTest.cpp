@@ -916,11 +916,18 @@ TEST_F(DiffFrameCommandsTest, AFileRemovedOutsideClosesTheTabOrIsSavedElsewhere)
     ChangeOnDisk(kRemoveRight, leftPath, rightPath);
     ExpectPrompt(script, L"Close", L"The right file has been removed outside of dyvex. Do you want to close it?",
                  IDOK, false);
-    script.answers = {IDCANCEL};
+    CString saveCaption;
+    script.dialogs.push_back([&saveCaption](dyvex::DialogRequest& request) {
+        wchar_t title[64] = {};
+        ::GetWindowTextW(request.hwnd, title, 64);
+        saveCaption = title;
+        return IDCANCEL;
+    });
     frame->SendMessage(kMsgCheckFilesChanged);
     ui().Pump();
-    ASSERT_EQ(script.asked.size(), 1u);
-    EXPECT_NE(script.asked[0].Find(L"Save the changes"), -1) << script.asked[0].GetString();
+    EXPECT_TRUE(script.dialogs.empty());
+    EXPECT_TRUE(script.asked.empty());
+    EXPECT_EQ(saveCaption, CString(L"Save file on close"));
     ASSERT_TRUE(::IsWindow(frame->m_hWnd));
     EXPECT_EQ(W(Line(0, 0)), L"Lalpha");
 
@@ -936,6 +943,57 @@ TEST_F(DiffFrameCommandsTest, AFileRemovedOutsideClosesTheTabOrIsSavedElsewhere)
     EXPECT_FALSE(::IsWindow(closing));
     EXPECT_EQ(Options().ARROF, 1);
     frame = nullptr;
+}
+
+TEST_F(DiffFrameCommandsTest, ClosingWithEditsAsksWhichSidesToSaveInTheSaveDialog)
+{
+    struct Case {
+        const char* name;
+        bool untickLeft;
+        int answer;
+        bool leftSaved, rightSaved, closed;
+    } cases[] = {
+        {"both ticked", false, IDOK, true, true, true},
+        {"the left one unticked", true, IDOK, false, true, true},
+        {"no saving", false, IDC_SAVE_NO, false, false, true},
+        {"cancelled", false, IDCANCEL, false, false, false},
+    };
+    // A tab that stays: the program goes on while the asked tabs close.
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        TypeAt(0, 0, L"L");
+        TypeAt(1, 0, L"R");
+        CString caption, message;
+        script.dialogs.push_back([&](dyvex::DialogRequest& request) {
+            wchar_t text[128] = {};
+            ::GetWindowTextW(request.hwnd, text, 128);
+            caption = text;
+            ::GetDlgItemTextW(request.hwnd, IDC_SAVE_MESSAGE, text, 128);
+            message = text;
+            if (c.untickLeft)
+                ::CheckDlgButton(request.hwnd, IDC_SAVE_LEFT, BST_UNCHECKED);
+            return c.answer;
+        });
+        const HWND tab = frame->m_hWnd;
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+        EXPECT_TRUE(script.dialogs.empty());
+        EXPECT_TRUE(script.asked.empty());
+        EXPECT_EQ(caption, CString(L"Save file on close"));
+        EXPECT_EQ(message, CString(L"Do you want to save modified left and right files?"));
+        EXPECT_EQ(ReadBytes(leftPath), c.leftSaved ? std::string("Lalpha\nbeta one\ngamma\n") : std::string(kLeft));
+        EXPECT_EQ(ReadBytes(rightPath), c.rightSaved ? std::string("Ralpha\nbeta two\ngamma\n") : std::string(kRight));
+        EXPECT_EQ(!::IsWindow(tab), c.closed);
+        if (::IsWindow(tab)) {
+            doc->GetLeftBuffer()->SetModified(false);
+            doc->GetRightBuffer()->SetModified(false);
+            frame->SendMessage(WM_CLOSE);
+            ui().Pump();
+        }
+        frame = nullptr;
+    }
 }
 
 TEST_F(DiffFrameCommandsTest, TheTitleMarksAModifiedSide)

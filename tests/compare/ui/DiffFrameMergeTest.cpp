@@ -7,6 +7,9 @@
 
 #include "compare/ui/DlgAutoMerge.h"
 #include "compare/ui/DlgCmpLines.h"
+#include "compare/ui/DlgGoToSection.h"
+#include "controls/EntityItem.h"
+#include "settings/ui/ClipboardHelpers.h"
 #include "parse/CodeDomain.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/core/LayeredWindow.h"
@@ -475,6 +478,92 @@ TEST_F(DiffFrameMergeTest, SectionsAreWrittenFromTheirOwnSidesUnderTheirNames)
     EXPECT_EQ(frame->CompareSections(0, nullptr, 1, nullptr), 0);
 }
 
+// The top-level section of a side whose name starts with the text.
+CCodeObject* SectionNamed(CCodeTextBuffer* buffer, const wchar_t* start)
+{
+    for (CCodeObject* child : buffer->GetRootObject()->GetChildren())
+        if (child->GetDisplayName(false).Find(start) == 0)
+            return child;
+    return nullptr;
+}
+
+TEST_F(DiffFrameMergeTest, SectionWithComparesTheSectionAtTheCaretWithThePickedOne)
+{
+    Open(kLeftCode, kRightCode, true);
+    CCodeObject* rightC = SectionNamed(doc->GetRightBuffer(), L"c");
+    ASSERT_NE(rightC, nullptr);
+    // The caret on "return 1;" of a() on the left.
+    PutCaret(0, 2);
+    ASSERT_TRUE(Update(ID_COMPARE_SECTION_WITH).enabled);
+    ScriptedResponder responder;
+    responder.OnNextDialog([&](dyvex::DialogRequest& request) {
+        auto* dlg = dynamic_cast<CGoToSymbolDlg*>(request.dialog);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return IDCANCEL;
+        EXPECT_EQ(dlg->m_nMode, CGoToSymbolDlg::kModeCompare);
+        SendMessageW(request.hwnd, WM_COMMAND, MAKEWPARAM(CGoToSymbolDlg::kRightRadio, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(request.hwnd, CGoToSymbolDlg::kRightRadio)));
+        dlg->GetList()->SetCurSel(-1);
+        dlg->GetList()->SetWindowText(dynamic_cast<CCodeDomain*>(rightC)->GetDisplayName(false));
+        SendMessageW(request.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return IsWindow(request.hwnd) ? IDCANCEL : IDOK;
+    });
+    ASSERT_TRUE(Run(ID_COMPARE_SECTION_WITH));
+    EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(0)), Utf16("int a(void)\r\n{\r\n    return 1;\r\n}\r\n"));
+    EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(1)), Utf16("\r\nint c(void)\r\n{\r\n    return 30;\r\n}\r\n"));
+
+    // In a text compare there are no sections to pick.
+    Open(kLeft, kRight);
+    EXPECT_FALSE(Update(ID_COMPARE_SECTION_WITH).enabled);
+}
+
+TEST_F(DiffFrameMergeTest, TheFunctionViewsCompareRequestsTakeEachSectionFromItsSide)
+{
+    Open(kLeftCode, kRightCode, true);
+    // The entities the function view would list for a() and c().
+    CObjectPair* pairA = doc->GetPairAtRow(2, true);
+    CObjectPair* pairC = doc->GetPairAtRow(doc->GetLeftBuffer()->TextLineToScreenLine(12), true);
+    ASSERT_NE(pairA, nullptr);
+    ASSERT_NE(pairC, nullptr);
+    ASSERT_NE(pairA, pairC);
+    CEntityItem leftA, rightA, leftC, rightC;
+    frame->GetPairEntityMaps()->AddPairEntities(pairA, &leftA, &rightA);
+    frame->GetPairEntityMaps()->AddPairEntities(pairC, &leftC, &rightC);
+    const std::string a1 = "int a(void)\r\n{\r\n    return 1;\r\n}\r\n";
+    const std::string a10 = "int a(void)\r\n{\r\n    return 10;\r\n}\r\n";
+    const std::string c3 = "\r\nint c(void)\r\n{\r\n    return 3;\r\n}\r\n";
+    const std::string c30 = "\r\nint c(void)\r\n{\r\n    return 30;\r\n}\r\n";
+    struct Case {
+        const char* name;
+        CEntityItem* first;
+        CEntityItem* second;
+        int mode;
+        std::string firstText, secondText;
+    } cases[] = {
+        {"left with right", &leftA, &rightC, 0, a1, c30},
+        {"two of the left", &leftA, &leftC, 1, a1, c3},
+        {"two of the right", &rightA, &rightC, 2, a10, c30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEntityPair request{c.first, c.second, c.mode};
+        frame->SendMessage(WM_FV_COMPARE_ENTITIES, reinterpret_cast<WPARAM>(&request), 0);
+        EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(0)), Utf16(c.firstText));
+        EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(1)), Utf16(c.secondText));
+    }
+
+    // The selected right sections against the clipboard's text.
+    ASSERT_EQ(SetClipboardText(L"from the clipboard"), 1);
+    std::vector<CEntityItem*> selected{&rightA, &rightC};
+    frame->SendMessage(WM_FV_COMPARE_CLIPBOARD, reinterpret_cast<WPARAM>(&selected), 0);
+    const CString sections = frame->GetLastPartialPath(0);
+    EXPECT_NE(GetFileNameFromPath(sections).Find(L"Sections_in_"), -1) << sections.GetString();
+    EXPECT_EQ(ReadBytes(sections), Utf16(a10 + c30));
+    EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(1)), Utf16("from the clipboard"));
+    frame->GetPairEntityMaps()->ClearPairItemMaps();
+}
+
 // ---- Next Diff File -----------------------------------------------------------------------
 
 // A folder compare of the test's own: a list of items, some differing.
@@ -553,9 +642,9 @@ TEST_F(DiffFrameMergeTest, NextDiffFileStopsWhenTheSaveIsCancelled)
     PutCaret(0, BlockRow(0, 0));
     ASSERT_TRUE(Run(ID_COMPARE_COPY_TO_RIGHT));
     ScriptedResponder responder;
-    responder.Answer(IDCANCEL);
+    responder.AnswerDialog(IDCANCEL);
     ASSERT_TRUE(Run(ID_GO_NEXT_DIFF_FILE));
-    EXPECT_EQ(responder.asked.size(), 1u);
+    EXPECT_EQ(responder.dialogsAsked.size(), 1u);
     EXPECT_TRUE(link.opened.empty()) << "the edits stay";
     EXPECT_TRUE(doc->GetRightBuffer()->IsModified());
     frame->SetFolderLink(nullptr, nullptr, nullptr);

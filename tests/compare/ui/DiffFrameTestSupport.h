@@ -44,6 +44,11 @@ public:
         asked.push_back(text);
         return IDNO;
     }
+    // The save-sides dialog of a closing tab: nothing saved.
+    int OnDialog(dyvex::DialogRequest& request) override
+    {
+        return request.templateId == IDD_SAVE_FILE ? IDC_SAVE_NO : kNotHandled;
+    }
     std::vector<CString> asked;
 
 private:

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "compare/ui/CompareWindows.h"
 #include "compare/ui/DlgReport.h"
 #include "platform/base/Module.h"
 #include "platform/net/Mail.h"
@@ -144,6 +145,29 @@ TEST_F(DlgReportTest, TheTabsReportCommandOpensTheDialog)
     ui().Pump();
     EXPECT_EQ(caption, CString(L"Report File Comparison Results"));
     EXPECT_TRUE(answers.dialogs.empty());
+}
+
+TEST_F(DlgReportTest, TheMainWindowsHookOpensTheTabsDialogAndTheTabSaysWhetherItDiffers)
+{
+    CString caption;
+    answers.dialogs.push_back([&caption](dyvex::DialogRequest& r) {
+        caption = r.caption;
+        return IDCANCEL;
+    });
+    RunFileReportDialog(frame, main);
+    ui().Pump();
+    EXPECT_EQ(caption, CString(L"Report File Comparison Results"));
+    EXPECT_TRUE(answers.dialogs.empty());
+    // Another kind of tab (or none) opens nothing.
+    RunFileReportDialog(nullptr, main);
+
+    CVxMDIChildWndEx* child = frame;
+    EXPECT_TRUE(child->HasDiffPairs());
+    // Identical files, opened without the question they would raise.
+    settings.promptIdenticalFile = 0;
+    Open("same\ntext\n", "same\ntext\n");
+    child = frame;
+    EXPECT_FALSE(child->HasDiffPairs());
 }
 
 TEST_F(DlgReportTest, TheColourBoxIsForHtmlOnly)

@@ -199,3 +199,30 @@ TEST_F(HostedDiffmarkPaneTest, GoToLineMovesTheCaretOfTheChosenSide)
 }
 
 } // namespace
+
+TEST_F(HostedDiffmarkPaneTest, SwapRenamesThePaneRowsForTheNewSidesOnce)
+{
+    CDiffFrame* frame = OpenTab("a");
+    ASSERT_NE(frame, nullptr);
+    const int number = MarkBlockAt(frame, 1);
+    ASSERT_GE(number, 0);
+    ASSERT_EQ(Rows(), 1);
+    const CString before = Pane()->GetList().GetItemText(0, CDiffmarkListCtrl::ColumnName);
+    Pane()->GetList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+
+    frame->SendMessage(WM_COMMAND, ID_EDIT_SWAP, 0);
+    ui().Pump();
+    ASSERT_EQ(Rows(), 1);
+    const CString after = Pane()->GetList().GetItemText(0, CDiffmarkListCtrl::ColumnName);
+    // The row reads as the document now names the diffmark, renamed once (not twice
+    // back to the old name), and stays selected.
+    EXPECT_EQ(after, CDiffmarkView::SwapBlockName(before));
+    const TDiffmark* mark = frame->GetMergeDoc()->FindDiffmark(number);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(after, mark->name);
+    EXPECT_EQ(Pane()->GetList().GetSelectedCount(), 1u);
+
+    frame->SendMessage(WM_COMMAND, ID_EDIT_SWAP, 0);
+    ui().Pump();
+    EXPECT_EQ(Pane()->GetList().GetItemText(0, CDiffmarkListCtrl::ColumnName), before);
+}

@@ -161,6 +161,57 @@ TEST_F(WholeLineWndTest, ANewLineShowsAtOnceAndLeavingHidesIt)
     EXPECT_EQ(window->GetLine(), 1);
 }
 
+TEST_F(WholeLineWndTest, TheLineNumbersUnderThePointerOpenItAndLeavingTakesItAway)
+{
+    settings.LineDlgShow = 1;
+    settings.LineDlgOnlyShowDiff = 0;
+    settings.LineDlgOnlyShowIncompleted = 0;
+    CCodeMergeView* view = leftView;
+    const int height = view->GetLineHeight();
+    // The x of the line numbers: inside the margin, past the selection strip.
+    CRect client;
+    view->GetClientRect(&client);
+    const int margin = view->GetMarginWidth();
+    const int selection = view->GetSelectionMarginWidth();
+    ASSERT_GT(margin, selection);
+    const int numbersX = view->IsMarginLeft() ? (selection + margin) / 2
+                                                : client.Width() - (selection + margin) / 2;
+    const int textX = view->IsMarginLeft() ? margin + 40 : 40;
+    auto move = [&](int x, int row) {
+        ui().MouseMove(view->m_hWnd, CPoint(x, row * height + height / 2));
+        ui().Pump();
+    };
+    move(numbersX, 1);
+    EXPECT_EQ(frame->GetWholeLineHover(), 1);
+    ui().AdvanceClock(settings.LineDlgDelay + 10);
+    ui().Pump();
+    ASSERT_NE(frame->GetWholeLineWindow(), nullptr);
+    EXPECT_TRUE(frame->GetWholeLineWindow()->IsWindowVisible());
+    EXPECT_EQ(frame->GetWholeLineWindow()->GetLine(), 1);
+
+    // Over the text the window goes.
+    move(textX, 1);
+    EXPECT_EQ(frame->GetWholeLineHover(), -1);
+    EXPECT_FALSE(frame->GetWholeLineWindow()->IsWindowVisible());
+
+    // Leaving before the delay ends opens nothing, and coming back to the same line
+    // starts the delay again.
+    move(numbersX, 3);
+    EXPECT_EQ(frame->GetWholeLineHover(), 3);
+    // Into the other view, away from its line numbers.
+    ui().MouseMove(rightView->m_hWnd, CPoint(client.Width() / 2, 3 * height + height / 2));
+    ui().Pump();
+    EXPECT_EQ(frame->GetWholeLineHover(), -1);
+    ui().AdvanceClock(settings.LineDlgDelay + 10);
+    ui().Pump();
+    EXPECT_FALSE(frame->GetWholeLineWindow()->IsWindowVisible());
+    move(numbersX, 3);
+    ui().AdvanceClock(settings.LineDlgDelay + 10);
+    ui().Pump();
+    EXPECT_TRUE(frame->GetWholeLineWindow()->IsWindowVisible());
+    EXPECT_EQ(frame->GetWholeLineWindow()->GetLine(), 3);
+}
+
 TEST_F(WholeLineWndTest, GoesAwayWithItsTabAndComesBackWithIt)
 {
     CDlgLine* window = HoverAndWait(1);

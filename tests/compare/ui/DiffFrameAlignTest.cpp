@@ -1,0 +1,133 @@
+// Word wrap and manual alignment from the two-way tab's menus, offscreen on real
+// compare documents: the commands go through the frame's routing (update pass first),
+// the second pick of an alignment is a click in the other view, and the test reads the
+// rows of both views back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/Resources.h"
+#include "tests/compare/ui/DiffFrameTestSupport.h"
+
+namespace {
+
+constexpr UINT IDR_ALIGN_MAIN = 7311;
+
+const dyvex::StringTableRegistration kStrings{
+    {IDR_ALIGN_MAIN, L"Align Test"},
+    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
+};
+const dyvex::MenuRegistration kMainMenu(IDR_ALIGN_MAIN, {dyvex::MenuPopup(L"&File", {})});
+
+using namespace dyvex::test;
+
+class DiffFrameAlignTest : public DiffFrameFixture {
+protected:
+    DiffFrameAlignTest() : DiffFrameFixture(IDR_ALIGN_MAIN, L"DiffFrameAlignTest") {}
+
+    // The screen row that shows a text line of a side; -1 when none does.
+    int RowOfLine(int side, int line) const
+    {
+        CCodeMergeView* view = View(side);
+        for (int row = 0; row < view->GetLineCount(); ++row)
+            if (view->ConvertLineIndex(row, true, true) == line)
+                return row;
+        return -1;
+    }
+    void ClickUp(int side)
+    {
+        View(side)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+        ui().Pump();
+    }
+};
+
+TEST_F(DiffFrameAlignTest, WordWrapTogglesBothViewsAndKeepsThemRowAligned)
+{
+    const std::string longLine(400, 'w');
+    Open("short\n" + longLine + "\nend\n", "short\nother\nend\n");
+    EXPECT_EQ(Update(ID_VIEW_WORD_WRAP).checked, 0);
+    ASSERT_TRUE(Run(ID_VIEW_WORD_WRAP));
+    EXPECT_TRUE(leftView->IsWordWrap());
+    EXPECT_TRUE(rightView->IsWordWrap());
+    EXPECT_EQ(settings.GeneralWordWrapFlag, 1u);
+    EXPECT_EQ(Update(ID_VIEW_WORD_WRAP).checked, 1);
+    // The long line takes several rows, on the side without it as well.
+    EXPECT_GT(leftView->GetWrapRowCount(), leftView->GetLineCount());
+    EXPECT_EQ(leftView->GetWrapRowCount(), rightView->GetWrapRowCount());
+
+    ASSERT_TRUE(Run(ID_VIEW_WORD_WRAP));
+    EXPECT_FALSE(leftView->IsWordWrap());
+    EXPECT_FALSE(rightView->IsWordWrap());
+    EXPECT_EQ(settings.GeneralWordWrapFlag, 0u);
+    EXPECT_EQ(leftView->GetWrapRowCount(), leftView->GetLineCount());
+}
+
+TEST_F(DiffFrameAlignTest, AlignLineJoinsTheRowPickedInTheOtherView)
+{
+    // "x" and "y" would not be paired by the compare; the user pairs them.
+    Open("a\nx\nb\nc\n", "a\nb\ny\nc\n");
+    ASSERT_NE(RowOfLine(0, 1), RowOfLine(1, 2));
+    PutCaret(0, RowOfLine(0, 1));
+    TestCmdUI before = Update(ID_COMPARE_ALIGN_LINE);
+    EXPECT_TRUE(before.enabled);
+    EXPECT_EQ(before.text, CString(L"Align Line to..."));
+    ASSERT_TRUE(Run(ID_COMPARE_ALIGN_LINE));
+    EXPECT_TRUE(doc->IsWaitingForSecondAnchor());
+    EXPECT_EQ(Update(ID_COMPARE_ALIGN_LINE).text, CString(L"Cancel manual alignment"));
+
+    // A click in the first view only says what to do.
+    ClickUp(0);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_NE(answers.asked[0].Find(L"Click a line on the other side"), -1);
+    EXPECT_TRUE(doc->IsWaitingForSecondAnchor());
+
+    PutCaret(1, RowOfLine(1, 2));
+    ClickUp(1);
+    EXPECT_FALSE(doc->IsWaitingForSecondAnchor());
+    const int joined = RowOfLine(0, 1);
+    EXPECT_NE(joined, -1);
+    EXPECT_EQ(joined, RowOfLine(1, 2));
+    // The texts are untouched: alignment only pairs rows.
+    EXPECT_EQ(TextOf(doc->GetLeftBuffer()), "a\nx\nb\nc");
+    EXPECT_EQ(TextOf(doc->GetRightBuffer()), "a\nb\ny\nc");
+    EXPECT_EQ(Update(ID_COMPARE_ALIGN_LINE).text, CString(L"Align Line to..."));
+}
+
+TEST_F(DiffFrameAlignTest, AlignLineAgainCancelsAndARowWithoutTextIsRefused)
+{
+    Open("a\nx\nb\nc\n", "a\nb\ny\nc\n");
+    PutCaret(0, RowOfLine(0, 1));
+    ASSERT_TRUE(Run(ID_COMPARE_ALIGN_LINE));
+    ASSERT_TRUE(Run(ID_COMPARE_ALIGN_LINE));
+    EXPECT_FALSE(doc->IsWaitingForSecondAnchor());
+    // Once cancelled, a click in the other view is an ordinary click.
+    ClickUp(1);
+    EXPECT_TRUE(answers.asked.empty());
+
+    ASSERT_TRUE(Run(ID_COMPARE_ALIGN_LINE));
+    // The right view's row beside the left-only "x" has no line of its own.
+    const int gap = RowOfLine(0, 1);
+    ASSERT_EQ(rightView->ConvertLineIndex(gap, true, true), -1);
+    PutCaret(1, gap);
+    ClickUp(1);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], CString(L"Should click a real line."));
+    EXPECT_TRUE(doc->IsWaitingForSecondAnchor());
+}
+
+TEST_F(DiffFrameAlignTest, AlignToSameNameNeedsASectionAtTheCaret)
+{
+    Open(kLeftCode, kRightCode, true);
+    PutCaret(0, 0);
+    EXPECT_TRUE(Update(ID_COMPARE_ALIGN_TO_SAME_NAME).enabled);
+    // Sections of one name are paired already: nothing to align, the user is told.
+    ASSERT_TRUE(Run(ID_COMPARE_ALIGN_TO_SAME_NAME));
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], CString(L"The sameName section has been aligned."));
+
+    Open("x\ny\n", "x\nz\n");
+    PutCaret(0, 0);
+    EXPECT_FALSE(Update(ID_COMPARE_ALIGN_TO_SAME_NAME).enabled);
+}
+
+} // namespace
