@@ -88,7 +88,10 @@ protected:
 
     void Open(const std::string& left, const std::string& right, int width = 900, int height = 500)
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Each tab a test opens has files of its own: a second tab writing the first one's
+        // files would have the first tab ask whether to reload them when it comes back.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 std::string(m_opened++ ? "_" + std::to_string(m_opened) : "");
         leftPath = WriteTestFile(name + "_l.txt", left);
         rightPath = WriteTestFile(name + "_r.txt", right);
         ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
@@ -128,6 +131,7 @@ protected:
     CCodeMergeDoc* doc = nullptr;
     CCodeMergeView* leftView = nullptr;
     CCodeMergeView* rightView = nullptr;
+    int m_opened = 0;
     CString leftPath, rightPath;
 };
 
