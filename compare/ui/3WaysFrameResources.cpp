@@ -19,26 +19,11 @@ using dyvex::MenuSeparator;
 const dyvex::MenuRegistration kThreeWayMenu(
     IDR_THREEWAYMERGE,
     {
-        MenuPopup(L"&File",
-                  {
-                      MenuCommand(L"&Start", ID_FILE_START),
-                      MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
-                      MenuSeparator(),
-                      MenuCommand(L"Save Merged File...\tCtrl+S", ID_FILE_SAVE),
-                      MenuCommand(L"Save Merged File as...", ID_FILE_SAVE_AS),
-                      MenuSeparator(),
-                      MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
-                      MenuCommand(L"E&xit", ID_APP_EXIT),
-                  }),
-        MenuPopup(L"&Edit",
-                  {
-                      MenuCommand(L"Copy\tCtrl+C", ID_EDIT_COPY),
-                      MenuCommand(L"Cut\tCtrl+X", ID_EDIT_CUT),
-                      MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE),
-                      MenuCommand(L"&Undo\tCtrl+Z", ID_EDIT_UNDO),
-                      MenuCommand(L"&Redo\tCtrl+Y", ID_EDIT_REDO),
-                      MenuCommand(L"Select All\tCtrl+A", ID_EDIT_SELECT_ALL),
-                  }),
+        CompareTabFileMenu({
+            MenuCommand(L"Save Merged File...\tCtrl+S", ID_FILE_SAVE),
+            MenuCommand(L"Save Merged File as...", ID_FILE_SAVE_AS),
+        }),
+        CompareTabEditMenu({MenuCommand(L"Select All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
         MenuPopup(L"&Merge",
                   {
                       MenuCommand(L"Use Lines from Their", ID_MERGE_LINES_FROM_THEIR),

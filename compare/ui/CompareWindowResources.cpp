@@ -1,6 +1,9 @@
 // The menu and the keys of a file-compare tab. While the tab is active its menu stands
 // in for the main window's, so it carries the main window's own entries as well.
 #include "compare/ui/CompareWindows.h"
+
+#include <iterator>
+
 #include "platform/base/Accel.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/Resources.h"
@@ -26,6 +29,31 @@ dyvex::MenuTemplateItem CompareTabHelpMenu()
                                       });
 }
 
+dyvex::MenuTemplateItem CompareTabFileMenu(std::vector<dyvex::MenuTemplateItem> own)
+{
+    std::vector<dyvex::MenuTemplateItem> items = {
+        dyvex::MenuCommand(L"&Start", ID_FILE_START),
+        dyvex::MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
+        dyvex::MenuSeparator(),
+    };
+    items.insert(items.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    items.push_back(dyvex::MenuSeparator());
+    items.push_back(dyvex::MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB));
+    items.push_back(dyvex::MenuCommand(L"E&xit", ID_APP_EXIT));
+    return dyvex::MenuPopup(L"&File", std::move(items));
+}
+
+dyvex::MenuTemplateItem CompareTabEditMenu(std::vector<dyvex::MenuTemplateItem> own)
+{
+    std::vector<dyvex::MenuTemplateItem> items = {
+        dyvex::MenuCommand(L"Copy\tCtrl+C", ID_EDIT_COPY),   dyvex::MenuCommand(L"Cut\tCtrl+X", ID_EDIT_CUT),
+        dyvex::MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE), dyvex::MenuCommand(L"&Undo\tCtrl+Z", ID_EDIT_UNDO),
+        dyvex::MenuCommand(L"&Redo\tCtrl+Y", ID_EDIT_REDO),
+    };
+    items.insert(items.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    return dyvex::MenuPopup(L"&Edit", std::move(items));
+}
+
 namespace {
 
 using dyvex::MenuCommand;
@@ -35,11 +63,7 @@ using dyvex::MenuSeparator;
 const dyvex::MenuRegistration kFileCompareMenu(
     IDR_FILECOMPARE,
     {
-        MenuPopup(L"&File",
-                  {
-                      MenuCommand(L"&Start", ID_FILE_START),
-                      MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
-                      MenuSeparator(),
+        CompareTabFileMenu({
                       MenuPopup(L"Save File...",
                                 {
                                     MenuCommand(L"Save Left File", ID_FILE_SAVE_LEFT),
@@ -54,17 +78,8 @@ const dyvex::MenuRegistration kFileCompareMenu(
                                 }),
                       MenuCommand(L"Sample", ID_FILE_SAMPLE),
                       MenuCommand(L"&Report Unified Diff for This Tab", ID_FILE_REPORT_UNIFIED_DIFF),
-                      MenuSeparator(),
-                      MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
-                      MenuCommand(L"E&xit", ID_APP_EXIT),
-                  }),
-        MenuPopup(L"&Edit",
-                  {
-                      MenuCommand(L"Copy\tCtrl+C", ID_EDIT_COPY),
-                      MenuCommand(L"Cut\tCtrl+X", ID_EDIT_CUT),
-                      MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE),
-                      MenuCommand(L"&Undo\tCtrl+Z", ID_EDIT_UNDO),
-                      MenuCommand(L"&Redo\tCtrl+Y", ID_EDIT_REDO),
+        }),
+        CompareTabEditMenu({
                       MenuCommand(L"Delete\tDel", ID_EDIT_DELETE),
                       MenuSeparator(),
                       MenuCommand(L"Editable\tF2", ID_EDIT_EDITABLE),

@@ -22,3 +22,8 @@ void LinkCompareWindowResources();
 // block steps, and the Help menu.
 std::vector<ACCEL> CompareTabKeys();
 dyvex::MenuTemplateItem CompareTabHelpMenu();
+// A tab's File menu: Start and the new file compare, the tab's own save entries, then
+// closing the tab and the program.
+dyvex::MenuTemplateItem CompareTabFileMenu(std::vector<dyvex::MenuTemplateItem> own);
+// A tab's Edit menu: the clipboard and undo entries, then the tab's own.
+dyvex::MenuTemplateItem CompareTabEditMenu(std::vector<dyvex::MenuTemplateItem> own);
