@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "platform/base/FileApi.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/base/Utf16.h"
+#include "settings/AppPaths.h"
 #include "settings/FileHelpers.h"
 
 const wchar_t* const kAutomationNeedsOutput = L"Error: Option -automation must be used with option -output_unified_diff.";
@@ -302,7 +304,7 @@ TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TComm
     }
 
     bool backup = parse.backupRequested || settings.backupLeftFile || (settings.backupLeftFileTfs && IsUnderTfsTemp(left));
-    if (backup && GetPathType(left) == 2) {
+    if (backup && !settings.lookOnly && GetPathType(left) == 2) {
         CString copy = MakeBackupCopy(left);
         if (!copy.IsEmpty()) {
             parse.backupCopy = copy;
@@ -365,4 +367,26 @@ bool ArgumentsAskForAutomation(const std::vector<CString>& args)
         }
     }
     return false;
+}
+
+std::vector<CString> ArgumentsFromArgv(int argc, char** argv)
+{
+    std::vector<CString> args;
+    for (int i = 0; i < argc; ++i) {
+        std::wstring wide = dyvex::FromUtf8(argv[i] ? argv[i] : "");
+        args.emplace_back(wide.c_str(), static_cast<int>(wide.size()));
+    }
+    return args;
+}
+
+CString MakeAbsolutePath(const CString& path)
+{
+    if (path.IsEmpty() || path[0] == L'/')
+        return path;
+    wchar_t buffer[4096];
+    DWORD length = GetCurrentDirectoryW(4096, buffer);
+    if (length == 0 || length >= 4096)
+        return path;
+    CString folder(buffer, static_cast<int>(length));
+    return CAppPaths::WithTrailingSeparator(folder) + path;
 }

@@ -66,6 +66,9 @@ struct TCommandLineSettings {
     std::function<CString(const CString& path)> makeAbsolute;
     // Whether a file or folder of that name exists; unset, the file system is asked.
     std::function<bool(const CString& path)> pathExists;
+    // Only reads what the arguments ask for: no backup copy of the left file is made
+    // (the start-up's look at where a request goes before the real parse).
+    bool lookOnly = false;
 };
 
 // The outcome of a parse. Refused carries the message to show (and to write to
@@ -93,6 +96,11 @@ CString FormatPathTooLong(const CString& path);
 // Whether the arguments ask for an automation run, by the same option names the parse
 // reads; the start-up needs to know before anything else is made.
 bool ArgumentsAskForAutomation(const std::vector<CString>& args);
+
+// The arguments of a start from argv (UTF-8 on the command line).
+std::vector<CString> ArgumentsFromArgv(int argc, char** argv);
+// A path made absolute against the current folder (unchanged when it is already).
+CString MakeAbsolutePath(const CString& path);
 
 // Whether a request runs in a process of its own, never handed to a running instance:
 // an automation run, and a three-way merge into a named output file, whose starter (a

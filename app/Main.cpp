@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/CommandLine.h"
+#include "app/UnattendedFileDiff.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartView.h"
 #include "app/ui/VxCodeApp.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     // An unattended run shows no window, so it needs no display: the toolkit is told
     // before it starts, also when a display is named but cannot be reached.
     std::vector<CString> args = ArgumentsFromArgv(argc, argv);
+    // Two files compared into a unified diff need no window at all.
+    if (IsUnattendedFileDiff(args))
+        return RunUnattendedFileDiff(args);
     if (ArgumentsAskForAutomation(args))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The windows of the libraries above the shell: the start page, the file compare,

@@ -8,6 +8,7 @@
 
 #include "app/IdenticalInputs.h"
 #include "app/LanguageSettings.h"
+#include "app/UnattendedResponder.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
@@ -40,43 +41,6 @@ std::map<int, TChildClasses>& ChildClasses()
     return classes;
 }
 
-// In a run that nobody watches no window may wait for a person: every box, prompt and
-// dialog that does not go through AppMessageBox is answered as declined, and its text
-// goes to the run's log.
-class CUnattendedResponder : public dyvex::IModalResponder {
-public:
-    int OnMessageBox(const CString& text, const CString&, UINT type) override
-    {
-        Tell(text);
-        return (type & MB_TYPEMASK) == MB_OK ? IDOK : ((type & 1) ? IDCANCEL : IDNO);
-    }
-    int OnPrompt(PromptRequest& request) override
-    {
-        request.dontAskAgain = FALSE;
-        Tell(request.message);
-        return IDCANCEL;
-    }
-    int OnPopupMenu(const dyvex::PopupMenuRequest&) override { return kMenuDismissed; }
-    int OnDialog(dyvex::DialogRequest&) override { return IDCANCEL; }
-    int OnFileDialog(dyvex::FileDialogRequest&) override { return IDCANCEL; }
-    int OnFolderPicker(dyvex::FolderPickerRequest&) override { return IDCANCEL; }
-    int OnColorDialog(dyvex::ColorDialogRequest&) override { return IDCANCEL; }
-    int OnFontDialog(dyvex::FontDialogRequest&) override { return IDCANCEL; }
-
-private:
-    // Into the run's log while one is open, else onto standard error.
-    static void Tell(const CString& text)
-    {
-        CString log = dyvex::GetUnifiedDiffLog();
-        if (!log.IsEmpty()) {
-            dyvex::AppMessageBox(text, MB_OK);
-            return;
-        }
-        std::string narrow = dyvex::ToUtf8(std::wstring(text.GetString(), text.GetLength()));
-        std::fprintf(stderr, "Dyvex: %s\n", narrow.c_str());
-    }
-};
-
 // Whether anybody can see a window: not in the toolkit's offscreen platform, which the
 // start picks when no display is named.
 bool CanShowWindows()
@@ -104,28 +68,6 @@ void RegisterChildWindowClasses(TChildKind kind, CRuntimeClass* docClass, CRunti
 void ClearChildWindowClasses()
 {
     ChildClasses().clear();
-}
-
-std::vector<CString> ArgumentsFromArgv(int argc, char** argv)
-{
-    std::vector<CString> args;
-    for (int i = 0; i < argc; ++i) {
-        std::wstring wide = dyvex::FromUtf8(argv[i] ? argv[i] : "");
-        args.emplace_back(wide.c_str(), static_cast<int>(wide.size()));
-    }
-    return args;
-}
-
-CString MakeAbsolutePath(const CString& path)
-{
-    if (path.IsEmpty() || path[0] == L'/')
-        return path;
-    wchar_t buffer[4096];
-    DWORD length = GetCurrentDirectoryW(4096, buffer);
-    if (length == 0 || length >= 4096)
-        return path;
-    CString folder(buffer, static_cast<int>(length));
-    return CAppPaths::WithTrailingSeparator(folder) + path;
 }
 
 CVxCodeApp* GetCodeApp()

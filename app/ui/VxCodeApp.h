@@ -102,8 +102,3 @@ CVxCodeApp* GetCodeApp();
 // The overview bar's message to its compare frame (go to a line), registered once for
 // the process.
 extern const UINT RM_LINESGRAPH_CURRENT_LINE;
-
-// Builds the arguments of a start from argv.
-std::vector<CString> ArgumentsFromArgv(int argc, char** argv);
-// A path made absolute against the current folder (unchanged when it is already).
-CString MakeAbsolutePath(const CString& path);

@@ -1,57 +1,7 @@
 #include "compare/ui/CompareReportSource.h"
 
-#include <algorithm>
-
-#include "compare/CodeMergeDoc.h"
-#include "settings/AppSettings.h"
+#include "text/code/CodeTextBuffer.h"
 #include "text/ui/VxTextView.h"
-
-CObjectPair* CCompareReportSource::GetRootPair() const { return m_doc.GetRootPair(); }
-
-bool CCompareReportSource::HasDiffPairs() const { return m_doc.HasDiffPairs(); }
-
-int CCompareReportSource::GetDiffPairCount() const { return m_doc.GetDiffPairCount(); }
-
-CObjectPair* CCompareReportSource::GetDiffPair(int index) const { return m_doc.GetDiffPair(index); }
-
-bool CCompareReportSource::GetBlockRowRange(int pairIndex, int blockIndex, int& firstRow, int& lastRow) const
-{
-    return m_doc.GetBlockRowRange(pairIndex, blockIndex, firstRow, lastRow);
-}
-
-bool CCompareReportSource::NextUnresolvedBlock(int pairIndex, int blockIndex, int& nextPair, int& nextBlock) const
-{
-    return m_doc.NextUnresolvedBlock(pairIndex, blockIndex, nextPair, nextBlock);
-}
-
-CCodeTextBuffer* CCompareReportSource::GetBuffer(int side) const
-{
-    return side == 0 ? m_doc.GetLeftBuffer() : side == 1 ? m_doc.GetRightBuffer() : nullptr;
-}
-
-bool CCompareReportSource::IsCodeOriented() const { return m_doc.IsCodeOriented(); }
-
-CString CCompareReportSource::GetLeftFileName() const { return m_doc.GetLeftFileName(); }
-
-CString CCompareReportSource::GetRightFileName() const { return m_doc.GetRightFileName(); }
-
-int MeasureMaxLineLength(const CCodeTextBuffer* buffer, int tabSize)
-{
-    if (!buffer)
-        return 0;
-    tabSize = std::max(tabSize, 1);
-    int widest = 0;
-    const int lines = buffer->GetTextLineCount(true);
-    for (int line = 0; line < lines; ++line) {
-        const wchar_t* chars = buffer->GetLineText(line);
-        const int length = buffer->GetLineLength(line);
-        int column = 0;
-        for (int i = 0; chars && i < length; ++i)
-            column = chars[i] == L'\t' ? (column / tabSize + 1) * tabSize : column + 1;
-        widest = std::max(widest, column);
-    }
-    return widest;
-}
 
 int CCompareReportSource::GetMaxLineLength(int side) const
 {
@@ -59,11 +9,5 @@ int CCompareReportSource::GetMaxLineLength(int side) const
         return 0;
     if (CVxTextView* view = m_pViews[side]; view && view->GetBuffer() == GetBuffer(side))
         return view->GetMaxLineLength(false);
-    CAppSettings* s = GetAppSettings();
-    return MeasureMaxLineLength(GetBuffer(side), s ? s->GenTabSize : 4);
-}
-
-int CCompareReportSource::GetStatusValue(int pane) const
-{
-    return pane == static_cast<int>(STATUS_PANE_TOTAL_DIFF_BLOCKS) ? m_doc.GetDiffBlockCount() : 0;
+    return CDocumentReportSource::GetMaxLineLength(side);
 }

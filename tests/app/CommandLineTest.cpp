@@ -269,6 +269,13 @@ TEST(CommandLine, TheBackupOptionComparesACopyOfTheLeftFile)
     TCommandLineSettings tfs;
     tfs.backupLeftFileTfs = true;
     EXPECT_TRUE(ParseCommandLine(Args({left.GetString(), L"/r"}), tfs).backupCopy.IsEmpty());
+
+    // A parse that only looks where the request goes copies nothing, whatever asks for it.
+    TCommandLineSettings look = always;
+    look.lookOnly = true;
+    TCommandLineParse looked = ParseCommandLine(Args({L"-bk", left.GetString(), L"/r"}), look);
+    EXPECT_TRUE(looked.backupCopy.IsEmpty());
+    EXPECT_EQ(N(looked.record.BaseOrLeftPath), N(left));
 }
 
 // The exchange bytes as another process sends them.

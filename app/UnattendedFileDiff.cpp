@@ -1,0 +1,218 @@
+#include "app/UnattendedFileDiff.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/IdenticalInputs.h"
+#include "app/LanguageSettings.h"
+#include "app/UnattendedResponder.h"
+#include "app/UnifiedDiffRun.h"
+#include "compare/CodeMergeDoc.h"
+#include "compare/CompareFrameServices.h"
+#include "compare/FileReport.h"
+#include "compare/FileReportDocumentSource.h"
+#include "diff/EngineLineHasher.h"
+#include "diff/SharedCompareOptions.h"
+#include "diff/StatementCompare.h"
+#include "diff/TextBufferLineSource.h"
+#include "parse/LanguageFileReader.h"
+#include "parse/LanguageLookup.h"
+#include "parse/LineHasher.h"
+#include "platform/base/Utf16.h"
+#include "settings/AppPaths.h"
+#include "settings/AppServices.h"
+#include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
+#include "text/TextBufferServices.h"
+
+namespace {
+
+// Nobody is asked about mixed line endings in a unified-diff run: the file is compared
+// as it is.
+class CKeepLineEnds : public ILineEndWarning {
+public:
+    int AskToNormalize(const CString&, int, TLineEndStyle detected, TLineEndStyle& chosen) override
+    {
+        chosen = detected;
+        return 2;
+    }
+};
+
+// The frame of the one compare of the run: no window, no panes, no status bar; the
+// language of the inputs from the program's language settings.
+class CUnattendedCompareFrame : public ICompareFrameServices {
+public:
+    explicit CUnattendedCompareFrame(CLanguageSettings& languages) : m_languages(languages) {}
+
+    IMergeView* GetActiveMergeView() override { return nullptr; }
+    bool IsEditAllowed() override { return false; }
+    int GetStatusValue(UINT) override { return 0; }
+    void SetStatusValue(UINT, int) override {}
+    void ResetPanes(bool) override {}
+    void ActivateDocument(CBaseMergeDoc*) override {}
+    void DetachFunctionView(CBaseMergeDoc*) override {}
+    void ShowDocInFunctionView(CBaseMergeDoc*) override {}
+    bool IsUnifiedDiffOutputMode() override { return true; }
+    bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override
+    {
+        return m_languages.GetCommonFileType(left, right, record);
+    }
+    bool HasSeveralFileCompares() override { return false; }
+    IOverviewBar* GetOverviewBar() override { return nullptr; }
+    void ClearPairItemMaps() override {}
+    void NotifyPair(TPairNotice, CObjectPair*, bool) override {}
+    void RefreshDiffmarkPane() override {}
+    bool SaveSideCommand(bool) override { return false; }
+    bool AskWhichToSave(bool, bool, bool, bool&, bool&) override { return false; }
+    bool IsGoingToNextFile() override { return false; }
+    bool HasNextDiffFile() override { return false; }
+    void GoToNextDiffFile() override {}
+    void PostCloseAtEndOfBlocks() override {}
+
+private:
+    CLanguageSettings& m_languages;
+};
+
+// The services the lower libraries wait for, as the windowed start installs them, less
+// everything that shows a window; taken back in reverse.
+class CUnattendedServices {
+public:
+    CUnattendedServices(CAppPaths& paths, CAppSettings& settings)
+    {
+        SetAppPaths(&paths);
+        SetAppSettings(&settings);
+        LoadCompareOptions(settings, SharedCompareOptions());
+        SetPairRowMapper(&m_rowMapper);
+        SetLineHasher(&SharedLineHasher());
+        InstallStatementRangeComparer();
+        const CString file = CAppPaths::WithTrailingSeparator(paths.GetExeFolder()) + LANGUAGE_SETTINGS_FILE;
+        m_languages = std::make_unique<CLanguageSettings>(file);
+        m_languages->EnsureLoaded();
+        SetLanguageLookup(m_languages.get());
+        SetLineEndWarning(&m_lineEnds);
+    }
+    ~CUnattendedServices()
+    {
+        SetLineEndWarning(nullptr);
+        SetLanguageLookup(nullptr);
+        SetLineHasher(nullptr);
+        SetPairRowMapper(nullptr);
+        SetAppSettings(nullptr);
+        SetAppPaths(nullptr);
+    }
+    CUnattendedServices(const CUnattendedServices&) = delete;
+    CUnattendedServices& operator=(const CUnattendedServices&) = delete;
+
+    CLanguageSettings& Languages() { return *m_languages; }
+
+private:
+    CPairRowMapper m_rowMapper;
+    std::unique_ptr<CLanguageSettings> m_languages;
+    CKeepLineEnds m_lineEnds;
+};
+
+TCommandLineSettings ParseSettings(const CAppSettings* settings, bool lookOnly)
+{
+    TCommandLineSettings options;
+    if (settings) {
+        options.backupLeftFile = settings->BackupLeftFileCommandLine != 0;
+        options.backupLeftFileTfs = settings->BackupLeftFileCommandLineTFS != 0;
+    }
+    options.makeAbsolute = &MakeAbsolutePath;
+    options.lookOnly = lookOnly;
+    return options;
+}
+
+// The compare of the two files and its diff, as the file-compare window does it for a
+// unified-diff request: false when the inputs could not be compared.
+bool CompareAndWrite(const CString& left, const CString& right, CAppSettings& settings, CUnattendedServices& services,
+                     CUnifiedDiffRun& run, bool& written)
+{
+    CString leftPath = left, rightPath = right;
+    TCompareKind kind = kCompareNone;
+    if (!ValidateComparePaths(leftPath, rightPath, kind, nullptr, nullptr))
+        return false;
+    CUnattendedCompareFrame frame(services.Languages());
+    CCodeMergeDoc doc;
+    doc.SetFrame(&frame);
+    const TLanguageRecord* language = nullptr;
+    if (settings.AllowUsecodeMode)
+        frame.GetCommonFileType(leftPath, rightPath, language);
+    if (!doc.OpenDocs(leftPath, rightPath, language, true))
+        return false;
+    if (settings.GeneralJumpToFirstDiff && doc.HasDiffPairs())
+        doc.SetCurrentBlock(0, 0, true, true);
+    CDocumentReportSource source(doc);
+    written = WriteUnifiedDiffFile(&source, run.UnifiedDiffFileName);
+    doc.SetFrame(nullptr);
+    return true;
+}
+
+} // namespace
+
+bool IsUnattendedFileDiff(const std::vector<CString>& args)
+{
+    if (!ArgumentsAskForAutomation(args))
+        return false;
+    const TCommandLineParse look = ParseCommandLine(args, ParseSettings(nullptr, true));
+    const TCommandLineRecord& r = look.record;
+    return look.result == TCommandLineParse::Accepted && r.Automation && r.OutputUnifiedDiff && !r.AddToHistory &&
+           !r.CompareToClipboard && r.MinePath.IsEmpty() && r.MergedPath.IsEmpty() && !r.BaseOrLeftPath.IsEmpty() &&
+           !r.TheirOrRightPath.IsEmpty() && GetPathType(r.BaseOrLeftPath) != 1 && GetPathType(r.TheirOrRightPath) != 1;
+}
+
+int RunUnattendedFileDiff(const std::vector<CString>& args)
+{
+    CAppPaths paths;
+    CAppSettings settings(&paths);
+    CUnattendedServices services(paths, settings);
+    CUnattendedResponder responder;
+    dyvex::ScopedResponder answers(responder);
+    // The temporary names draw from the standard generator.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    const TCommandLineParse parse = ParseCommandLine(args, ParseSettings(&settings, false));
+    if (parse.result == TCommandLineParse::Refused) {
+        std::string text = dyvex::ToUtf8(std::wstring(parse.message.GetString(), parse.message.GetLength()));
+        std::fprintf(stderr, "Dyvex: %s\n", text.c_str());
+        return 2;
+    }
+    if (parse.result != TCommandLineParse::Accepted)
+        return 1;
+    const TCommandLineRecord& record = parse.record;
+    CString left = record.BaseOrLeftPath, right = record.TheirOrRightPath;
+    left.Trim();
+    right.Trim();
+
+    CUnifiedDiffRun run;
+    run.BeginRequest();
+    run.StartTwoWay(record, settings.ReportFileFormat);
+    run.UnifiedDiffFormat = settings.ReportFileFormat;
+    run.UnifiedDiffWriterFlag = 0;
+    bool opened = false, written = false;
+    if (!run.UnifiedDiffFileName.IsEmpty() &&
+        BeginReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat, settings.ReportUseColor != 0)) {
+        // The question about equal inputs is never asked of a request from the command line.
+        const int prompt = settings.promptIdenticalFile;
+        settings.promptIdenticalFile = 0;
+        opened = CompareAndWrite(left, right, settings, services, run, written);
+        settings.promptIdenticalFile = prompt;
+    }
+    int status = 0;
+    if (!opened) {
+        dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
+        status = 1;
+    } else {
+        if (written)
+            written = EndReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat);
+        if (!written)
+            dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
+        status = written ? 0 : 1;
+    }
+    run.End();
+    return status;
+}

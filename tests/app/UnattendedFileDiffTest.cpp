@@ -1,0 +1,144 @@
+// Which requests the start-up carries out without any window, and that run itself: the
+// log, the report and the exit status a script sees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/UnattendedFileDiff.h"
+#include "platform/base/Paths.h"
+#include "platform/base/TempFiles.h"
+#include "platform/base/Utf16.h"
+
+namespace {
+
+std::string N(const CString& s)
+{
+    return dyvex::ToUtf8(std::wstring(s.GetString(), s.GetLength()));
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class UnattendedFileDiff : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = N(dyvex::GetPrivateTempFolder()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(folder + "/sub");
+        left = Write("left.txt", "one\ntwo\nthree\n");
+        right = Write("right.txt", "one\n2\nthree\n");
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static std::vector<CString> Args(const std::vector<std::string>& list)
+    {
+        std::vector<CString> args{L"Dyvex"};
+        for (const std::string& a : list)
+            args.emplace_back(dyvex::FromUtf8(a).c_str());
+        return args;
+    }
+
+    std::string Log() const
+    {
+        const std::string bytes = ReadAll(folder + "/dvxp_unified_diff_log.txt");
+        return dyvex::ToUtf8(dyvex::FromUtf16LE(bytes.data(), bytes.size()));
+    }
+
+    std::string folder, left, right;
+};
+
+TEST_F(UnattendedFileDiff, OnlyAnAutomationRunOfTwoFilesGoesWithoutWindows)
+{
+    const std::string sub = folder + "/sub";
+    const std::string gone = folder + "/gone.txt";
+    struct Case {
+        std::vector<std::string> args;
+        bool windowless;
+    } cases[] = {
+        {{"-automation", "-output_unified_diff", left, right}, true},
+        {{"-automation", "-output_unified_diff", "-unified_diff_file", folder + "/d.diff", left, right}, true},
+        // A missing file is the compare's to report, as the windowed run does.
+        {{"-automation", "-output_unified_diff", left, gone}, true},
+        {{"-output_unified_diff", left, right}, false},
+        {{left, right}, false},
+        {{"-automation", "-output_unified_diff", sub, sub}, false},
+        {{"-automation", "-output_unified_diff", left, sub}, false},
+        {{"-automation", "-output_unified_diff", "-h", left, right}, false},
+        {{"-automation", "-output_unified_diff", left}, false},
+        {{"-automation", left, right}, false},
+        {{"-automation", "-output_unified_diff", left, right, "-m", folder + "/merged.txt"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (const std::string& a : c.args)
+            text += a + " ";
+        EXPECT_EQ(IsUnattendedFileDiff(Args(c.args)), c.windowless) << text;
+    }
+}
+
+TEST_F(UnattendedFileDiff, WritesTheDiffAndItsLog)
+{
+    const std::string diff = folder + "/x.diff";
+    Write("x.diff", "stale text of an earlier run\n");
+    EXPECT_EQ(RunUnattendedFileDiff(Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, left,
+                                          right})),
+              0);
+    const std::string text = ReadAll(diff);
+    EXPECT_EQ(text.find("stale"), std::string::npos) << text;
+    EXPECT_NE(text.find("--- " + left), std::string::npos) << text;
+    EXPECT_NE(text.find("@@ -1,3 +1,3 @@\n one\n-two\n+2\n three\n"), std::string::npos) << text;
+    EXPECT_EQ(Log(), "Log for generating unified diff in file " + diff + ":\r\n");
+}
+
+TEST_F(UnattendedFileDiff, AnInputThatCannotBeComparedFailsAndSaysWhy)
+{
+    const std::string diff = folder + "/x.diff";
+    const std::string first = "Log for generating unified diff in file " + diff + ":\r\n";
+    const std::string failed = "Failed to write the unified diff: the inputs could not be compared.\r\n";
+    const std::string empty = Write("empty.txt", "");
+    struct Case {
+        std::string left, right, why;
+    } cases[] = {
+        {folder + "/gone1.txt", folder + "/gone2.txt",
+         "The left and right files don't exist, please check the file name.\r\n"},
+        {left, folder + "/gone.txt", "Cannot read the right file, do you want to continue?\r\n"},
+        {empty, empty, "Cannot load empty file!\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunUnattendedFileDiff(
+                      Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, c.left, c.right})),
+                  1)
+            << c.why;
+        EXPECT_EQ(Log(), first + c.why + failed);
+    }
+}
+
+TEST_F(UnattendedFileDiff, AReportThatCannotBeMadeFails)
+{
+    const std::string diff = folder + "/no/such/folder/x.diff";
+    EXPECT_EQ(RunUnattendedFileDiff(
+                  Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, left, right})),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(diff));
+}
+
+TEST_F(UnattendedFileDiff, RefusedArgumentsEndWithTheRefusalStatus)
+{
+    // Reached only through a caller that did not ask IsUnattendedFileDiff first.
+    EXPECT_EQ(RunUnattendedFileDiff(Args({"-automation", left, right})), 2);
+}
+
+} // namespace
