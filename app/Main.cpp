@@ -1,44 +1,45 @@
-// Dyvex: the application object over the window layer's start.
-#include <cstdlib>
+// Dyvex: the program's start. The unattended unified diff of two files is carried out
+// here, without loading any window library; every other start becomes the windowed
+// program that lies beside this one, in this same process.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/UnattendedFileDiff.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/StartView.h"
-#include "app/ui/VxCodeApp.h"
-#include "app/ui/VxCodeDoc.h"
-#include "compare/ui/CompareWindows.h"
-#include "compare/ui/DiffmarkView.h"
-#include "compare/ui/FunctionView.h"
-#include "folder/ui/TwoDirsFrame.h"
-#include "platform/ui/docview/WinMain.h"
-#include "settings/ui/OptionsSheet.h"
-#include "snapshot/SnapshotDialog.h"
+
+namespace {
+
+constexpr const char* kWindowedProgram = "Dyvex-ui";
+
+// The windowed program's path: the folder of this executable as the system knows it,
+// never a name looked up on the search path or taken from argv[0].
+std::string WindowedProgramPath()
+{
+    std::string self(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= self.size())
+        return std::string();
+    self.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string() : self.substr(0, slash + 1) + kWindowedProgram;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // An unattended run shows no window, so it needs no display: the toolkit is told
-    // before it starts, also when a display is named but cannot be reached.
-    std::vector<CString> args = ArgumentsFromArgv(argc, argv);
-    // Two files compared into a unified diff need no window at all.
+    const std::vector<CString> args = ArgumentsFromArgv(argc, argv);
     if (IsUnattendedFileDiff(args))
         return RunUnattendedFileDiff(args);
-    if (ArgumentsAskForAutomation(args))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The windows of the libraries above the shell: the start page, the file compare,
-    // the folder compare, and the two tools the main frame's commands open.
-    RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
-                               RUNTIME_CLASS(CStartView));
-    RegisterCompareWindows();
-    RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
-                               RUNTIME_CLASS(CTwoDirsView));
-    CMainFrame::SetOptionsSheetHook([](CWnd* owner, int startPage) { RunOptionsSheet(owner, startPage); });
-    CMainFrame::SetSnapshotHook([](CWnd* owner) { dyvex::snapshot::RunSnapshotTool(owner); });
-    CMainFrame::SetSnapshotStateHooks(&dyvex::snapshot::IsSnapshotToolShowing, &dyvex::snapshot::CloseSnapshotTool);
-    CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
-    CMainFrame::SetFunctionPaneFactory([]() -> CDockablePane* { return new CFunctionView; });
-    CMainFrame::SetFileReportHook(&RunFileReportDialog);
-    CVxCodeApp app;
-    app.SetArguments(std::move(args));
-    return AfxWinMain(argc, argv);
+    const std::string windowed = WindowedProgramPath();
+    if (!windowed.empty())
+        ::execv(windowed.c_str(), argv);
+    std::fprintf(stderr, "Dyvex: cannot start %s: %s\n", windowed.empty() ? kWindowedProgram : windowed.c_str(),
+                 std::strerror(errno));
+    return 1;
 }

@@ -115,6 +115,22 @@ private:
     CKeepLineEnds m_lineEnds;
 };
 
+// The compare of a large pair is millions of small blocks (lines, hashes, rows, pairs).
+// Once the report is written and closed nothing reads them again, and freeing them one
+// by one costs more than writing the report: the process leaves them to the system,
+// which takes the whole heap back when the process ends a moment later. The document
+// is detached from everything that outlives it first. A sanitizer build frees it, so
+// that the leak check still sees every other allocation.
+void LeaveToTheSystem(std::unique_ptr<CCodeMergeDoc> doc)
+{
+    doc->SetFrame(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    doc.reset();
+#else
+    static_cast<void>(doc.release());
+#endif
+}
+
 TCommandLineSettings ParseSettings(const CAppSettings* settings, bool lookOnly)
 {
     TCommandLineSettings options;
@@ -137,18 +153,22 @@ bool CompareAndWrite(const CString& left, const CString& right, CAppSettings& se
     if (!ValidateComparePaths(leftPath, rightPath, kind, nullptr, nullptr))
         return false;
     CUnattendedCompareFrame frame(services.Languages());
-    CCodeMergeDoc doc;
-    doc.SetFrame(&frame);
+    auto doc = std::make_unique<CCodeMergeDoc>();
+    doc->SetFrame(&frame);
     const TLanguageRecord* language = nullptr;
     if (settings.AllowUsecodeMode)
         frame.GetCommonFileType(leftPath, rightPath, language);
-    if (!doc.OpenDocs(leftPath, rightPath, language, true))
+    if (!doc->OpenDocs(leftPath, rightPath, language, true)) {
+        doc->SetFrame(nullptr);
         return false;
-    if (settings.GeneralJumpToFirstDiff && doc.HasDiffPairs())
-        doc.SetCurrentBlock(0, 0, true, true);
-    CDocumentReportSource source(doc);
-    written = WriteUnifiedDiffFile(&source, run.UnifiedDiffFileName);
-    doc.SetFrame(nullptr);
+    }
+    if (settings.GeneralJumpToFirstDiff && doc->HasDiffPairs())
+        doc->SetCurrentBlock(0, 0, true, true);
+    {
+        CDocumentReportSource source(*doc);
+        written = WriteUnifiedDiffFile(&source, run.UnifiedDiffFileName);
+    }
+    LeaveToTheSystem(std::move(doc));
     return true;
 }
 
@@ -169,6 +189,10 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
 {
     CAppPaths paths;
     CAppSettings settings(&paths);
+    // The run only reads the options. A save would also write them away partly: the
+    // keyboard shortcuts are written from the command list, which only the windows
+    // build. Without a path the options file stays as it is.
+    settings.SetSettingsFilePath(CString());
     CUnattendedServices services(paths, settings);
     CUnattendedResponder responder;
     dyvex::ScopedResponder answers(responder);

@@ -14,5 +14,6 @@ bool IsUnattendedFileDiff(const std::vector<CString>& args);
 
 // Carries the run out and gives the process's exit status: 0 when the diff was
 // written, 1 when it was not (the log says why), 2 when the arguments were refused
-// (standard error says why).
+// (standard error says why). Made for the end of a process: the compare's memory is
+// left to the system (a sanitizer build frees it).
 int RunUnattendedFileDiff(const std::vector<CString>& args);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/UnattendedFileDiff.h"
+#include "settings/AppPaths.h"
 #include "platform/base/Paths.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
@@ -124,6 +125,23 @@ TEST_F(UnattendedFileDiff, AnInputThatCannotBeComparedFailsAndSaysWhy)
             << c.why;
         EXPECT_EQ(Log(), first + c.why + failed);
     }
+}
+
+TEST_F(UnattendedFileDiff, TheOptionsFileIsLeftAsItIs)
+{
+    // A custom key and a context size: the run reads the options, and rewrites nothing.
+    const std::string options = N(CAppPaths().GetSettingsFilePath());
+    std::filesystem::create_directories(std::filesystem::path(options).parent_path());
+    const std::wstring text = L"[General]\r\nGeneralAmountSameLines = 1\r\n[Short Cut]\r\n57601 = Ctrl+Shift+O\r\n";
+    const std::string bytes = dyvex::ToUtf16LE(text, true);
+    std::ofstream(options, std::ios::binary) << bytes;
+    const std::string diff = folder + "/x.diff";
+    EXPECT_EQ(RunUnattendedFileDiff(
+                  Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, left, right})),
+              0);
+    EXPECT_EQ(ReadAll(options), bytes);
+    EXPECT_NE(ReadAll(diff).find("@@ -1,3 +1,3 @@\n one\n-two\n+2\n three\n"), std::string::npos) << ReadAll(diff);
+    std::filesystem::remove(options);
 }
 
 TEST_F(UnattendedFileDiff, AReportThatCannotBeMadeFails)

@@ -1,0 +1,41 @@
+// The windowed program: the application object over the window layer's start. The
+// program's own start (Main.cpp) hands every request but the windowless one to it.
+#include <cstdlib>
+
+#include "app/CommandLine.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/StartView.h"
+#include "app/ui/VxCodeApp.h"
+#include "app/ui/VxCodeDoc.h"
+#include "compare/ui/CompareWindows.h"
+#include "compare/ui/DiffmarkView.h"
+#include "compare/ui/FunctionView.h"
+#include "folder/ui/TwoDirsFrame.h"
+#include "platform/ui/docview/WinMain.h"
+#include "settings/ui/OptionsSheet.h"
+#include "snapshot/SnapshotDialog.h"
+
+int main(int argc, char** argv)
+{
+    // An unattended run shows no window, so it needs no display: the toolkit is told
+    // before it starts, also when a display is named but cannot be reached.
+    std::vector<CString> args = ArgumentsFromArgv(argc, argv);
+    if (ArgumentsAskForAutomation(args))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The windows of the libraries above the shell: the start page, the file compare,
+    // the folder compare, and the two tools the main frame's commands open.
+    RegisterChildWindowClasses(kChildStart, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CStartFrame),
+                               RUNTIME_CLASS(CStartView));
+    RegisterCompareWindows();
+    RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
+                               RUNTIME_CLASS(CTwoDirsView));
+    CMainFrame::SetOptionsSheetHook([](CWnd* owner, int startPage) { RunOptionsSheet(owner, startPage); });
+    CMainFrame::SetSnapshotHook([](CWnd* owner) { dyvex::snapshot::RunSnapshotTool(owner); });
+    CMainFrame::SetSnapshotStateHooks(&dyvex::snapshot::IsSnapshotToolShowing, &dyvex::snapshot::CloseSnapshotTool);
+    CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
+    CMainFrame::SetFunctionPaneFactory([]() -> CDockablePane* { return new CFunctionView; });
+    CMainFrame::SetFileReportHook(&RunFileReportDialog);
+    CVxCodeApp app;
+    app.SetArguments(std::move(args));
+    return AfxWinMain(argc, argv);
+}
