@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,53 @@ std::string WindowedProgramPath()
     return slash == std::string::npos ? std::string() : self.substr(0, slash + 1) + kWindowedProgram;
 }
 
+// The compare of a large pair touches tens of thousands of fresh heap pages, and taking
+// each 4 KiB page from the system costs more than the report writer's whole work. Where
+// the system gives transparent huge pages to memory that asks for them ("madvise", the
+// usual setting), the C library asks for its heap when its tunable says so; it reads
+// tunables only when a program starts, so the run starts itself once more with the
+// tunable added. Nothing changes but how the heap's pages are mapped: the run, its
+// arguments and its process stay the same. Small inputs, a tunable already given (the
+// user's choice wins) and a system without huge pages go on as they are.
+constexpr long long kHugePageInputBytes = 1 << 20;
+constexpr const char* kHugePageTunable = "glibc.malloc.hugetlb=1";
+
+bool SystemGrantsHugePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(setting, modes);
+    return modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
+}
+
+void StartAgainOnHugePages(char** argv)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if ((tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) || !SystemGrantsHugePages())
+        return;
+    const std::string saved = tunables ? tunables : "";
+    const std::string value = saved.empty() ? kHugePageTunable : saved + ":" + kHugePageTunable;
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    // Could not start again: the run goes on with the environment it was given.
+    if (tunables)
+        ::setenv("GLIBC_TUNABLES", saved.c_str(), 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<CString> args = ArgumentsFromArgv(argc, argv);
-    if (IsUnattendedFileDiff(args))
+    long long inputBytes = 0;
+    if (IsUnattendedFileDiff(args, &inputBytes)) {
+        if (inputBytes >= kHugePageInputBytes)
+            StartAgainOnHugePages(argv);
         return RunUnattendedFileDiff(args);
+    }
     const std::string windowed = WindowedProgramPath();
     if (!windowed.empty())
         ::execv(windowed.c_str(), argv);

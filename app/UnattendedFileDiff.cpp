@@ -1,5 +1,7 @@
 #include "app/UnattendedFileDiff.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +24,7 @@
 #include "parse/LanguageFileReader.h"
 #include "parse/LanguageLookup.h"
 #include "parse/LineHasher.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Utf16.h"
 #include "settings/AppPaths.h"
 #include "settings/AppServices.h"
@@ -174,15 +177,26 @@ bool CompareAndWrite(const CString& left, const CString& right, CAppSettings& se
 
 } // namespace
 
-bool IsUnattendedFileDiff(const std::vector<CString>& args)
+bool IsUnattendedFileDiff(const std::vector<CString>& args, long long* inputBytes)
 {
+    if (inputBytes)
+        *inputBytes = 0;
     if (!ArgumentsAskForAutomation(args))
         return false;
     const TCommandLineParse look = ParseCommandLine(args, ParseSettings(nullptr, true));
     const TCommandLineRecord& r = look.record;
-    return look.result == TCommandLineParse::Accepted && r.Automation && r.OutputUnifiedDiff && !r.AddToHistory &&
-           !r.CompareToClipboard && r.MinePath.IsEmpty() && r.MergedPath.IsEmpty() && !r.BaseOrLeftPath.IsEmpty() &&
-           !r.TheirOrRightPath.IsEmpty() && GetPathType(r.BaseOrLeftPath) != 1 && GetPathType(r.TheirOrRightPath) != 1;
+    const bool windowless = look.result == TCommandLineParse::Accepted && r.Automation && r.OutputUnifiedDiff &&
+                            !r.AddToHistory && !r.CompareToClipboard && r.MinePath.IsEmpty() &&
+                            r.MergedPath.IsEmpty() && !r.BaseOrLeftPath.IsEmpty() && !r.TheirOrRightPath.IsEmpty() &&
+                            GetPathType(r.BaseOrLeftPath) != 1 && GetPathType(r.TheirOrRightPath) != 1;
+    if (windowless && inputBytes) {
+        for (const CString* path : {&r.BaseOrLeftPath, &r.TheirOrRightPath}) {
+            struct stat info {};
+            if (::stat(dyvex::PathToNative(*path).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                *inputBytes += static_cast<long long>(info.st_size);
+        }
+    }
+    return windowless;
 }
 
 int RunUnattendedFileDiff(const std::vector<CString>& args)

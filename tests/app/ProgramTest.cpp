@@ -202,6 +202,35 @@ TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
     EXPECT_EQ(ReadFile(p.err).find("ERROR"), std::string::npos) << ReadFile(p.err);
 }
 
+TEST(Program, AnUnattendedRunOfALargePairWritesTheWholeDiff)
+{
+    // Over a megabyte: the run starts itself again on huge pages, the same process with
+    // the same arguments; a tunable the caller gave is kept and ends that.
+    std::string first, second;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string line = "    value_" + std::to_string(i) + " = compute(" + std::to_string(i * 7) + ");\n";
+        first += line;
+        second += i % 997 == 0 ? "    changed_" + std::to_string(i) + ";\n" : line;
+    }
+    ASSERT_GT(first.size() + second.size(), 1u << 20);
+    const std::string left = MakeFile("large1.c", first);
+    const std::string right = MakeFile("large2.c", second);
+    for (const std::vector<std::string>& env :
+         {kNoDisplay, std::vector<std::string>{"DISPLAY", "GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}}) {
+        SCOPED_TRACE(env.back());
+        const std::string report = Folder() + "large.diff";
+        Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", report, left,
+                           right},
+                          env);
+        ASSERT_GT(p.pid, 0);
+        EXPECT_EQ(Wait(p), 0) << ReadFile(p.err);
+        const std::string copy = MakeFile("large.patched", first);
+        Process patch = Spawn({"/usr/bin/patch", "--batch", "--silent", copy, "-i", report});
+        EXPECT_EQ(Wait(patch), 0) << ReadFile(patch.out) << ReadFile(patch.err);
+        EXPECT_TRUE(ReadFile(copy) == second);
+    }
+}
+
 TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndEnds)
 {
     std::string folder = Folder() + "Dir";
