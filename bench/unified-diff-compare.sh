@@ -4,7 +4,7 @@
 # of context lines (8, the default of GeneralAmountSameLines), and checks that GNU patch
 # rebuilds the right file from our diff.
 #   bench/unified-diff-compare.sh [binary folder, default build/release/bin]
-# Build first: cmake --preset release && cmake --build build/release --target report_bench Dyvex
+# Build first: cmake --preset release && cmake --build build/release --target report_bench Dyvex dyvex_data
 set -euo pipefail
 
 bin=${1:-build/release/bin}
@@ -22,8 +22,10 @@ echo "GNU patch rebuilds the right file from the diff"
 farm-bench -n 9 --vs "sh -c 'diff -U8 -- $work/report.1 $work/report.2 >$work/gnu.diff; test \$? -le 1'" -- \
     "$bin/report_bench" "$work/report.1" "$work/report.2" "$work/ours.diff"
 
-# The program itself in its unattended run, when the folder has it: start-up, the
-# compare window's document and the report writer, without a display.
+# The program itself in its unattended run, when the folder has it: its start, the
+# options and language settings, the compare document and the report writer, with no
+# window library loaded (the offscreen platform only matters should a run ever reach
+# the windowed program).
 if [[ -x $bin/Dyvex ]]; then
     export QT_QPA_PLATFORM=offscreen
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
