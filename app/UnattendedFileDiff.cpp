@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/CompareServices.h"
 #include "app/IdenticalInputs.h"
 #include "app/LanguageSettings.h"
 #include "app/UnattendedResponder.h"
@@ -17,13 +18,6 @@
 #include "compare/CompareFrameServices.h"
 #include "compare/FileReport.h"
 #include "compare/FileReportDocumentSource.h"
-#include "diff/EngineLineHasher.h"
-#include "diff/SharedCompareOptions.h"
-#include "diff/StatementCompare.h"
-#include "diff/TextBufferLineSource.h"
-#include "parse/LanguageFileReader.h"
-#include "parse/LanguageLookup.h"
-#include "parse/LineHasher.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Utf16.h"
 #include "settings/AppPaths.h"
@@ -80,42 +74,21 @@ private:
     CLanguageSettings& m_languages;
 };
 
-// The services the lower libraries wait for, as the windowed start installs them, less
-// everything that shows a window; taken back in reverse.
+// The compare services, as the windowed start installs them, for the length of the run.
 class CUnattendedServices {
 public:
     CUnattendedServices(CAppPaths& paths, CAppSettings& settings)
     {
-        SetAppPaths(&paths);
-        SetAppSettings(&settings);
-        LoadCompareOptions(settings, SharedCompareOptions());
-        SetPairRowMapper(&m_rowMapper);
-        SetLineHasher(&SharedLineHasher());
-        InstallStatementRangeComparer();
-        const CString file = CAppPaths::WithTrailingSeparator(paths.GetExeFolder()) + LANGUAGE_SETTINGS_FILE;
-        m_languages = std::make_unique<CLanguageSettings>(file);
-        m_languages->EnsureLoaded();
-        SetLanguageLookup(m_languages.get());
-        SetLineEndWarning(&m_lineEnds);
+        InstallCompareServices(paths, settings, std::make_unique<CKeepLineEnds>(), m_services);
     }
-    ~CUnattendedServices()
-    {
-        SetLineEndWarning(nullptr);
-        SetLanguageLookup(nullptr);
-        SetLineHasher(nullptr);
-        SetPairRowMapper(nullptr);
-        SetAppSettings(nullptr);
-        SetAppPaths(nullptr);
-    }
+    ~CUnattendedServices() { RemoveCompareServices(m_services); }
     CUnattendedServices(const CUnattendedServices&) = delete;
     CUnattendedServices& operator=(const CUnattendedServices&) = delete;
 
-    CLanguageSettings& Languages() { return *m_languages; }
+    CLanguageSettings& Languages() { return *m_services.languageSettings; }
 
 private:
-    CPairRowMapper m_rowMapper;
-    std::unique_ptr<CLanguageSettings> m_languages;
-    CKeepLineEnds m_lineEnds;
+    TCompareServices m_services;
 };
 
 // The compare of a large pair is millions of small blocks (lines, hashes, rows, pairs).

@@ -5,13 +5,6 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SmallDialogs.h"
 #include "app/ui/VxCodeApp.h"
-#include "diff/EngineLineHasher.h"
-#include "diff/SharedCompareOptions.h"
-#include "diff/StatementCompare.h"
-#include "diff/TextBufferLineSource.h"
-#include "parse/LanguageFileReader.h"
-#include "parse/LanguageLookup.h"
-#include "parse/LineHasher.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/UiHooks.h"
 #include "platform/net/Mail.h"
@@ -63,28 +56,9 @@ CVxTextView* ActiveTextView()
 
 } // namespace
 
-TStartupServices::TStartupServices() = default;
-TStartupServices::~TStartupServices() = default;
-
 void InstallStartupServices(CAppPaths& paths, CAppSettings& settings, TStartupServices& services)
 {
-    SetAppPaths(&paths);
-    SetAppSettings(&settings);
-
-    LoadCompareOptions(settings, SharedCompareOptions());
-    services.rowMapper = std::make_unique<CPairRowMapper>();
-    SetPairRowMapper(services.rowMapper.get());
-    SetLineHasher(&SharedLineHasher());
-    InstallStatementRangeComparer();
-
-    CString settingsFile = CAppPaths::WithTrailingSeparator(paths.GetExeFolder()) + LANGUAGE_SETTINGS_FILE;
-    services.languageSettings = std::make_unique<CLanguageSettings>(settingsFile);
-    // Read now, on this thread: the lexers of the parse workers only look records up.
-    services.languageSettings->EnsureLoaded();
-    SetLanguageLookup(services.languageSettings.get());
-
-    services.lineEndWarning = std::make_unique<CLineEndQuestion>();
-    SetLineEndWarning(services.lineEndWarning.get());
+    InstallCompareServices(paths, settings, std::make_unique<CLineEndQuestion>(), services);
 
     InstallRecreateFont();
     dyvex::RegisterXmlDocumentClass();
@@ -102,13 +76,5 @@ void RemoveStartupServices(TStartupServices& services)
     CVxTextView::SetActiveViewHook(nullptr);
     SetFileOrFolderPicker(nullptr);
     CAppSettings::SetExtendedTooltipHook(nullptr);
-    SetLineEndWarning(nullptr);
-    SetLanguageLookup(nullptr);
-    SetLineHasher(nullptr);
-    SetPairRowMapper(nullptr);
-    SetAppSettings(nullptr);
-    SetAppPaths(nullptr);
-    services.lineEndWarning.reset();
-    services.languageSettings.reset();
-    services.rowMapper.reset();
+    RemoveCompareServices(services);
 }

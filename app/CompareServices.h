@@ -1,0 +1,30 @@
+// The services the window-free libraries wait for before anything is compared, installed
+// in one place for the windowed start and the unattended run alike.
+#pragma once
+
+#include <memory>
+
+class CAppPaths;
+class CAppSettings;
+class CLanguageSettings;
+class CPairRowMapper;
+class ILineEndWarning;
+
+// The objects behind the installed services; they live as long as the services.
+struct TCompareServices {
+    TCompareServices();
+    ~TCompareServices();
+    std::unique_ptr<CPairRowMapper> rowMapper;
+    std::unique_ptr<CLanguageSettings> languageSettings;
+    std::unique_ptr<ILineEndWarning> lineEndWarning;
+};
+
+// Installs the paths and settings objects, the row mapper, the compare options read
+// from the settings with the one line hasher over them (diff's shared options), the
+// statement comparer, the language look-up over the program folder's settings file (read
+// now, on this thread: the lexers of the parse workers only look records up) and the
+// given line-ending question.
+void InstallCompareServices(CAppPaths& paths, CAppSettings& settings, std::unique_ptr<ILineEndWarning> lineEndWarning,
+                            TCompareServices& services);
+// Takes back what InstallCompareServices installed.
+void RemoveCompareServices(TCompareServices& services);
