@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -229,6 +230,33 @@ TEST(Program, AnUnattendedRunOfALargePairWritesTheWholeDiff)
         EXPECT_EQ(Wait(patch), 0) << ReadFile(patch.out) << ReadFile(patch.err);
         EXPECT_TRUE(ReadFile(copy) == second);
     }
+}
+
+TEST(Program, AStartWithoutTheWindowedProgramBesideItSaysWhyAndFails)
+{
+    // The program alone in a folder, with the one library it loads: the unattended diff
+    // of two files still runs, any other start says what is missing.
+    const std::filesystem::path program(DYVEX_PROGRAM);
+    const std::filesystem::path alone = std::filesystem::path(Folder()) / "alone";
+    std::filesystem::create_directories(alone);
+    for (const char* name : {"Dyvex", "libdyvex_platform_base.so"})
+        std::filesystem::copy_file(program.parent_path() / name, alone / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string copy = (alone / "Dyvex").string();
+
+    Process start = Spawn({copy, "/x/a", "/x/b"}, kNoDisplay);
+    ASSERT_GT(start.pid, 0);
+    EXPECT_EQ(Wait(start), 1);
+    EXPECT_NE(ReadFile(start.err).find("Dyvex: cannot start " + (alone / "Dyvex-ui").string()), std::string::npos)
+        << ReadFile(start.err);
+
+    const std::string a = MakeFile("alone1.c", "int a;\n");
+    const std::string b = MakeFile("alone2.c", "int b;\n");
+    const std::string report = Folder() + "alone.diff";
+    Process run = Spawn({copy, "-automation", "-output_unified_diff", "-unified_diff_file", report, a, b}, kNoDisplay);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(Wait(run), 0) << ReadFile(run.err);
+    EXPECT_NE(ReadFile(report).find("-int a;\n+int b;\n"), std::string::npos) << ReadFile(report);
 }
 
 TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndEnds)
