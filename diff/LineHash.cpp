@@ -104,8 +104,24 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags)
 
 namespace {
 
+// 131 to the powers below 256, the lengths of nearly every line.
+struct TPowersOf131 {
+    DWORD value[256];
+    constexpr TPowersOf131() : value()
+    {
+        DWORD p = 1;
+        for (DWORD& v : value) {
+            v = p;
+            p *= 131u;
+        }
+    }
+};
+constexpr TPowersOf131 SmallPowersOf131;
+
 DWORD PowerOf131(size_t n)
 {
+    if (n < 256)
+        return SmallPowersOf131.value[n];
     DWORD result = 1, base = 131;
     for (; n != 0; n >>= 1) {
         if (n & 1)
@@ -133,13 +149,20 @@ DWORD StoreLineHashes(DWORD K, DWORD E, DWORD A, bool bEmptyAsBlank, DWORD& line
 // character counts, so the accumulator takes the same characters as the exact hash and
 // is worked out from it at the end (A·131^n + the characters' part of E), which leaves
 // two chains of multiplications in the loop instead of three.
+//
+// Once the one blank of the key has been considered, the key takes the non-blank
+// characters only: a blank steps it by ×1 + 0, any other character by ×131 + c. Two
+// characters then make one step of each chain (×131² + c0·131 + c1 for the exact hash),
+// which halves the chains and leaves no branch on the blanks; arithmetic modulo 2^32
+// gives the very values of one step at a time.
 DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine)
 {
     DWORD K = lineKey;
     const DWORD startE = exactHash;
     DWORD E = startE;
-    bool blankConsidered = false;
     size_t idx = 0;
+    // Up to and with the first blank considered: blanks before anything counted in the
+    // key leave it alone.
     for (; text[idx] != 0; ++idx) {
         const wchar_t c = text[idx];
         E = Step(E, c);
@@ -147,11 +170,33 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
             K = Step(K, c);
             continue;
         }
-        if (blankConsidered || K == 0)
+        if (K == 0)
             continue;
-        blankConsidered = true;
         if (BlankCountsInKey(text, idx))
             K = Step(K, L' ');
+        ++idx;
+        break;
+    }
+    for (;;) {
+        const wchar_t c0 = text[idx];
+        if (c0 == 0)
+            break;
+        const wchar_t c1 = text[idx + 1];
+        const auto d0 = static_cast<DWORD>(c0);
+        const DWORD m0 = IsBlankChar(c0) ? 1u : 131u;
+        const DWORD k0 = m0 == 1u ? 0u : d0;
+        if (c1 == 0) {
+            E = Step(E, c0);
+            K = K * m0 + k0;
+            ++idx;
+            break;
+        }
+        const auto d1 = static_cast<DWORD>(c1);
+        const DWORD m1 = IsBlankChar(c1) ? 1u : 131u;
+        const DWORD k1 = m1 == 1u ? 0u : d1;
+        E = E * (131u * 131u) + (d0 * 131u + d1);
+        K = K * (m0 * m1) + (k0 * m1 + k1);
+        idx += 2;
     }
     const DWORD power = PowerOf131(idx);
     return StoreLineHashes(K, E, accumulator * power + (E - startE * power), idx == 0 && bBlankLine, lineKey,

@@ -108,11 +108,246 @@ int CSequenceDiffCore::PickBestRun(int begin, int end, int maxLength, int p1, in
     return best;
 }
 
+void CSequenceDiffCore::SetBest(TSplitTask& task, int run) const
+{
+    if (run < 0) {
+        task.bestLength = 0;
+        return;
+    }
+    const TCommonRun& e = m_Runs[run];
+    task.bestLength = e.length;
+    task.best1 = e.start1;
+    task.best2 = e.start2;
+    task.bestWeak = e.weak;
+}
+
+// The weak-run rule looks at a run over the whole remainder: at most 4 elements, all of
+// them small.
+bool CSequenceDiffCore::IsWeakSegment(int first1, int length) const
+{
+    if (!(m_Options & SEQDIFF_WEAK_RUN_RULE) || length > 4)
+        return false;
+    for (int k = 0; k < length; ++k)
+        if (!m_Small1[static_cast<size_t>(first1 + k)])
+            return false;
+    return true;
+}
+
+// A range's runs are the parts within it of the runs over the whole remainder: the
+// first run of its corner's diagonal starts at the corner exactly when that run holds
+// the corner pair.
+bool CSequenceDiffCore::FindCornerRun(const TSplitTask& task, int L2, int& length, bool& weak) const
+{
+    const int d = L2 + task.s1 - task.s2 - 1;
+    const int first = m_FirstStart[static_cast<size_t>(d)];
+    if (first < 0 || first > task.s1)
+        return false;
+    const int last = first + m_FirstLength[static_cast<size_t>(d)] - 1;
+    if (last < task.s1)
+        return false;
+    length = std::min({last, task.e1, task.s1 + task.e2 - task.s2}) - task.s1 + 1;
+    weak = IsWeakSegment(first, last - first + 1);
+    return true;
+}
+
+// The maximal runs on each diagonal, row by row, keeping the long ones and the first of
+// each diagonal.
+void CSequenceDiffCore::ScanLongRuns(int L1, int L2)
+{
+    // Within a row the columns are taken from the right so that the
+    // previous row's marks are still there when read.
+    m_ColumnLength.resize(static_cast<size_t>(L2));
+    for (int i = 0; i < L1; ++i) {
+        const int c = m_Class1[static_cast<size_t>(i)];
+        if (c < 0)
+            continue;
+        for (int p = m_ClassBegin[static_cast<size_t>(c) + 1]; p-- > m_ClassBegin[static_cast<size_t>(c)];) {
+            const auto j = static_cast<size_t>(m_Positions[static_cast<size_t>(p)]);
+            int run = -1;
+            int length = 1;
+            if (i > 0 && j > 0 && m_ColumnRow[j - 1] == i - 1) {
+                run = m_ColumnRun[j - 1];
+                length = m_ColumnLength[j - 1] + 1;
+            }
+            if (run >= 0) {
+                ++m_Runs[static_cast<size_t>(run)].length;
+            } else if (length == LongRun) {
+                run = static_cast<int>(m_Runs.size());
+                m_Runs.push_back({i - LongRun + 1, static_cast<int>(j) - LongRun + 1, LongRun, false});
+            }
+            const auto d = static_cast<size_t>(L2 + i - static_cast<int>(j) - 1);
+            if (length == 1 && m_FirstStart[d] < 0)
+                m_FirstStart[d] = i;
+            if (m_FirstStart[d] == i - length + 1)
+                m_FirstLength[d] = length;
+            m_ColumnRow[j] = i;
+            m_ColumnRun[j] = run;
+            m_ColumnLength[j] = length;
+        }
+    }
+}
+
+// The same scan over bit sets of columns, 64 at a time: for each length t up to the long
+// run length, the columns where a run of at least t ends in the current row. A column
+// past the last one ends the runs that reach the last column.
+void CSequenceDiffCore::ScanLongRunsByBits(int L1, int L2, int classCount)
+{
+    const size_t words = static_cast<size_t>(L2 + 64) / 64;
+    m_ClassBits.assign(static_cast<size_t>(classCount) * words, 0);
+    for (int j = 0; j < L2; ++j)
+        m_ClassBits[static_cast<size_t>(m_Class2[static_cast<size_t>(j)]) * words + static_cast<size_t>(j) / 64] |=
+            std::uint64_t{1} << (j % 64);
+    // Per word: LongRun sets of run lengths, the diagonals met, the first runs going on.
+    const size_t stride = LongRun + 2;
+    m_RunBits.assign(words * stride, 0);
+    const size_t seen = LongRun, firstOn = LongRun + 1;
+    m_ActiveRun.assign(static_cast<size_t>(L1 + L2 - 1), -1);
+    auto diagonal = [&](int i, int j) { return static_cast<size_t>(L2 + i - j - 1); };
+    for (int i = 0; i < L1; ++i) {
+        const int c = m_Class1[static_cast<size_t>(i)];
+        const std::uint64_t* equal = c >= 0 ? &m_ClassBits[static_cast<size_t>(c) * words] : nullptr;
+        std::uint64_t carry[LongRun + 2] = {};
+        for (size_t w = 0; w < words; ++w) {
+            std::uint64_t* bits = &m_RunBits[w * stride];
+            const std::uint64_t e = equal ? equal[w] : 0;
+            std::uint64_t shifted[LongRun + 2];
+            for (size_t t = 0; t < stride; ++t) {
+                shifted[t] = (bits[t] << 1) | carry[t];
+                carry[t] = bits[t] >> 63;
+            }
+            bits[0] = e;
+            for (size_t t = 1; t < LongRun; ++t)
+                bits[t] = e & shifted[t - 1];
+            const std::uint64_t longNow = bits[LongRun - 1];
+            const std::uint64_t longBefore = shifted[LongRun - 1];
+            const int base = static_cast<int>(w * 64);
+            for (std::uint64_t x = longNow & ~longBefore; x; x &= x - 1) {
+                const int j = base + __builtin_ctzll(x);
+                m_ActiveRun[diagonal(i, j)] = static_cast<int>(m_Runs.size());
+                m_Runs.push_back({i - LongRun + 1, j - LongRun + 1, LongRun, false});
+            }
+            for (std::uint64_t x = longBefore & ~longNow; x; x &= x - 1) {
+                const int j = base + __builtin_ctzll(x);
+                TCommonRun& run = m_Runs[static_cast<size_t>(m_ActiveRun[diagonal(i, j)])];
+                run.length = i - run.start1;
+            }
+            const std::uint64_t fresh = e & ~shifted[seen];
+            bits[seen] = shifted[seen] | e;
+            for (std::uint64_t x = fresh; x; x &= x - 1)
+                m_FirstStart[diagonal(i, base + __builtin_ctzll(x))] = i;
+            for (std::uint64_t x = shifted[firstOn] & ~e; x; x &= x - 1) {
+                const size_t d = diagonal(i, base + __builtin_ctzll(x));
+                m_FirstLength[d] = i - m_FirstStart[d];
+            }
+            bits[firstOn] = (shifted[firstOn] & e) | fresh;
+        }
+    }
+    // What still goes on at the last row ends there.
+    for (size_t w = 0; w < words; ++w) {
+        const int base = static_cast<int>(w * 64);
+        for (std::uint64_t x = m_RunBits[w * stride + LongRun - 1]; x; x &= x - 1) {
+            TCommonRun& run = m_Runs[static_cast<size_t>(m_ActiveRun[diagonal(L1 - 1, base + __builtin_ctzll(x))])];
+            run.length = L1 - run.start1;
+        }
+        for (std::uint64_t x = m_RunBits[w * stride + firstOn]; x; x &= x - 1) {
+            const size_t d = diagonal(L1 - 1, base + __builtin_ctzll(x));
+            m_FirstLength[d] = L1 - m_FirstStart[d];
+        }
+    }
+}
+
+// The longest run of the remainder; among equals the first in row order, then column order.
+int CSequenceDiffCore::FirstLongestRun(int longest) const
+{
+    int best = -1;
+    for (int id = 0; id < static_cast<int>(m_Runs.size()); ++id) {
+        const TCommonRun& e = m_Runs[static_cast<size_t>(id)];
+        if (e.length == longest && longest > 0 &&
+            (best < 0 || e.start1 < m_Runs[static_cast<size_t>(best)].start1 ||
+             (e.start1 == m_Runs[static_cast<size_t>(best)].start1 &&
+              e.start2 < m_Runs[static_cast<size_t>(best)].start2)))
+            best = id;
+    }
+    return best;
+}
+
+void CSequenceDiffCore::NoteFirstRuns(int firstRun, int L1, int L2)
+{
+    m_FirstStart.assign(static_cast<size_t>(L1 + L2 - 1), -1);
+    m_FirstLength.resize(static_cast<size_t>(L1 + L2 - 1));
+    for (int id = firstRun; id < static_cast<int>(m_Runs.size()); ++id) {
+        const TCommonRun& e = m_Runs[id];
+        const auto d = static_cast<size_t>(L2 + e.start1 - e.start2 - 1);
+        if (m_FirstStart[d] < 0) {
+            m_FirstStart[d] = e.start1;
+            m_FirstLength[d] = e.length;
+        }
+    }
+}
+
+int CSequenceDiffCore::EnumerateRuns(int s1, int e1, int s2, int e2, int L1, int L2, int& listBegin, int& listEnd)
+{
+    const int firstRun = static_cast<int>(m_Runs.size());
+    for (int i = s1; i <= e1; ++i) {
+        const int c = m_Class1[static_cast<size_t>(i)];
+        if (c < 0)
+            continue;
+        const int* begin = m_Positions.data() + m_ClassBegin[static_cast<size_t>(c)];
+        const int* end = m_Positions.data() + m_ClassBegin[static_cast<size_t>(c) + 1];
+        // From the right, so that the previous row's marks are still there when read.
+        for (const int* p = std::upper_bound(begin, end, e2); p-- > begin && *p >= s2;) {
+            const int j = *p;
+            int run;
+            if (i > s1 && j > s2 && m_ColumnRow[static_cast<size_t>(j) - 1] == i - 1) {
+                run = m_ColumnRun[static_cast<size_t>(j) - 1];
+                ++m_Runs[run].length;
+            } else {
+                run = static_cast<int>(m_Runs.size());
+                m_Runs.push_back({i, j, 1, false});
+            }
+            m_ColumnRow[static_cast<size_t>(j)] = i;
+            m_ColumnRun[static_cast<size_t>(j)] = run;
+        }
+    }
+    int longest = 0;
+    const int lastRun = static_cast<int>(m_Runs.size());
+    for (int id = firstRun; id < lastRun; ++id) {
+        TCommonRun& e = m_Runs[id];
+        longest = std::max(longest, e.length);
+        if (!(m_Options & SEQDIFF_WEAK_RUN_RULE) || e.length > 4)
+            continue;
+        // How far the run reaches beyond the range, as far as it matters.
+        int first1 = e.start1;
+        int length = e.length;
+        for (int i = e.start1 - 1, j = e.start2 - 1; length <= 4 && i >= 0 && j >= 0 && IsEqualPair(i, j); --i, --j) {
+            first1 = i;
+            ++length;
+        }
+        for (int i = e.start1 + e.length, j = e.start2 + e.length; length <= 4 && i < L1 && j < L2 && IsEqualPair(i, j);
+             ++i, ++j)
+            ++length;
+        e.weak = IsWeakSegment(first1, length);
+    }
+    listBegin = static_cast<int>(m_RunOrder.size());
+    for (int id = firstRun; id < lastRun; ++id)
+        m_RunOrder.push_back(id);
+    std::sort(m_RunOrder.begin() + listBegin, m_RunOrder.end(), [&](int x, int y) {
+        const TCommonRun& a = m_Runs[x];
+        const TCommonRun& b = m_Runs[y];
+        const int da = a.start1 - a.start2;
+        const int db = b.start1 - b.start2;
+        return da != db ? da < db : a.start1 < b.start1;
+    });
+    listEnd = static_cast<int>(m_RunOrder.size());
+    return longest;
+}
+
 // Splits the runs of a range between the range before its anchor and the range after
 // it, cutting each to the part that lies inside. A run that starts in the before-range
 // ends up wholly inside it; a run that ends in the after-range is cut from the front.
-// Every other run of the range can never be used again. The relative order of the runs
-// is kept, so ties are met in the same order as along the diagonals.
+// Every other run of the range can never be used again (no run can reach from the
+// before-range to the after-range: it would be longer than the anchor). The relative
+// order of the runs is kept, so ties are met in the same order as along the diagonals.
 void CSequenceDiffCore::PartitionRuns(const TSplitTask& task, int c1, int c2, int b, int L2, int o1, int o2,
                                       TSplitTask& before, TSplitTask& after)
 {
@@ -153,20 +388,28 @@ void CSequenceDiffCore::PartitionRuns(const TSplitTask& task, int c1, int c2, in
     after.listBegin = write;
     after.listEnd = write + static_cast<int>(m_Scratch.size());
 
-    before.bestLength = maxBefore;
-    before.bestRun =
-        maxBefore > 0 ? PickBestRun(before.listBegin, before.listEnd, maxBefore, task.s1, task.s2, L2, o1, o2) : -1;
-    after.bestLength = maxAfter;
-    after.bestRun = maxAfter > 0 ? PickBestRun(after.listBegin, after.listEnd, maxAfter, as1, as2, L2, o1, o2) : -1;
+    // A list of long runs only is whole for a range whose longest run is long; a range
+    // without one finds all its runs when its turn comes.
+    auto finish = [&](TSplitTask& part, int longest) {
+        part.mode = task.mode;
+        if (task.mode == RUNS_LONG && longest < LongRun) {
+            part.mode = RUNS_MISSING;
+            return;
+        }
+        SetBest(part, longest > 0 ? PickBestRun(part.listBegin, part.listEnd, longest, part.s1, part.s2, L2, o1, o2)
+                                  : -1);
+    };
+    finish(before, maxBefore);
+    finish(after, maxAfter);
 }
 
-void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, int bestLength, int bestRun,
+void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, const TSplitTask& top,
                                           TDiffItemVector& rows)
 {
     m_Tasks.clear();
-    m_Tasks.push_back({0, L1 - 1, 0, L2 - 1, bestLength, bestRun, 0, static_cast<int>(m_RunOrder.size())});
+    m_Tasks.push_back(top);
     while (!m_Tasks.empty()) {
-        const TSplitTask task = m_Tasks.back();
+        TSplitTask task = m_Tasks.back();
         m_Tasks.pop_back();
         const int s1 = task.s1, e1 = task.e1, s2 = task.s2, e2 = task.e2;
 
@@ -180,29 +423,37 @@ void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, int be
             }
             continue;
         }
+        if (task.mode == RUNS_MISSING) {
+            const int longest = EnumerateRuns(s1, e1, s2, e2, L1, L2, task.listBegin, task.listEnd);
+            task.mode = RUNS_COMPLETE;
+            SetBest(task, longest > 0 ? PickBestRun(task.listBegin, task.listEnd, longest, s1, s2, L2, o1, o2) : -1);
+        }
 
         int b = task.bestLength;
-        int r = task.bestRun;
-        if ((b <= m_MinRunLength && L2 > m_MinRunLength) || r < 0) {
+        if ((b <= m_MinRunLength && L2 > m_MinRunLength) || b == 0) {
             EmitUnmatchedRange(s1, e1, s2, e2, o1, o2, rows);
             continue;
         }
         // The weak-run test compares the range's relative start with the remainder's
         // absolute offsets, so a weak anchor is taken at the top only for a remainder
         // that starts at the very beginning of both sequences.
-        if (m_Runs[r].weak && !(s1 >= e1 || s2 >= e2 || (s1 == o1 && s2 == o2))) {
+        if (task.bestWeak && !(s1 >= e1 || s2 >= e2 || (s1 == o1 && s2 == o2))) {
             EmitUnmatchedRange(s1, e1, s2, e2, o1, o2, rows);
             continue;
         }
+        int c1 = task.best1;
+        int c2 = task.best2;
+        bool weak = task.bestWeak;
         if (m_Options & SEQDIFF_PREFER_CORNER_RUN) {
-            const int first = m_FirstRunOfDiagonal[L2 + s1 - s2 - 1];
-            if (first >= 0 && m_Runs[first].start1 == s1 && m_Runs[first].start2 == s2) {
-                r = first;
-                b = m_Runs[first].length;
+            int length;
+            bool cornerWeak;
+            if (FindCornerRun(task, L2, length, cornerWeak)) {
+                c1 = s1;
+                c2 = s2;
+                b = length;
+                weak = cornerWeak;
             }
         }
-        const int c1 = m_Runs[r].start1;
-        const int c2 = m_Runs[r].start2;
 
         if (c2 == s2 && c2 + b - 1 == e2) {
             for (int k = s1; k < c1; ++k)
@@ -223,10 +474,10 @@ void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, int be
             continue;
         }
 
-        TSplitTask before{s1, c1 - 1, s2, c2 - 1, 0, -1, 0, 0};
-        TSplitTask after{c1 + b, e1, c2 + b, e2, 0, -1, 0, 0};
+        TSplitTask before{s1, c1 - 1, s2, c2 - 1, 0, 0, 0, false, task.mode, 0, 0};
+        TSplitTask after{c1 + b, e1, c2 + b, e2, 0, 0, 0, false, task.mode, 0, 0};
         PartitionRuns(task, c1, c2, b, L2, o1, o2, before, after);
-        const TSplitTask run{c1, c1 + b - 1, c2, c2 + b - 1, b, r, 0, 0};
+        const TSplitTask run{c1, c1 + b - 1, c2, c2 + b - 1, b, c1, c2, weak, RUNS_COMPLETE, 0, 0};
         // Last pushed is done first: before, then the run, then after.
         m_Tasks.push_back(after);
         m_Tasks.push_back(run);
@@ -393,10 +644,9 @@ void TSequenceDiff<T>::DiffRemainder(int start1, int end1, int start2, int end2,
     }
     const int L1 = end1 - start1;
     const int L2 = end2 - start2;
-    int bestLength = 0;
-    int bestRun = -1;
-    FindLongestCommonRun(start1, L1, start2, L2, bestLength, bestRun);
-    SplitAtLongestRun(L1, L2, start1, start2, bestLength, bestRun, rows);
+    TSplitTask top{0, L1 - 1, 0, L2 - 1, 0, 0, 0, false, RUNS_COMPLETE, 0, 0};
+    FindLongestCommonRun(start1, L1, start2, L2, top);
+    SplitAtLongestRun(L1, L2, start1, start2, top, rows);
 }
 
 namespace {
@@ -429,7 +679,7 @@ int TSequenceDiff<T>::FindClassInSlot(size_t slot, int side, int index) const
 }
 
 template <class T>
-void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun)
+void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int L2, TSplitTask& top)
 {
     // The index: side-2 positions of each class, in ascending order.
     int classCount = 0;
@@ -464,66 +714,68 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
     for (int j = 0; j < L2; ++j)
         m_Positions[m_ColumnRun[m_Class2[j]]++] = j;
 
-    // The maximal runs on each diagonal, row by row. Within a row the columns are taken
-    // from the right so that the previous row's marks are still there when read.
     const bool weakRule = (m_Options & SEQDIFF_WEAK_RUN_RULE) != 0;
+    m_Small1.resize(static_cast<size_t>(L1));
+    if (weakRule)
+        for (int i = 0; i < L1; ++i)
+            m_Small1[static_cast<size_t>(i)] = static_cast<std::uint32_t>(m_pSeq1[start1 + i]) <= 100;
     m_Runs.clear();
-    m_ColumnRow.assign(L2, -1);
-    m_ColumnRun.resize(L2);
-    for (int i = 0; i < L1; ++i) {
-        const int c = m_Class1[i];
-        if (c < 0)
-            continue;
-        const bool small = static_cast<std::uint32_t>(m_pSeq1[start1 + i]) <= 100;
-        for (int p = m_ClassBegin[c + 1]; p-- > m_ClassBegin[c];) {
-            const int j = m_Positions[p];
-            int run;
-            if (i > 0 && j > 0 && m_ColumnRow[j - 1] == i - 1) {
-                run = m_ColumnRun[j - 1];
-                TCommonRun& e = m_Runs[run];
-                ++e.length;
-                if (e.weak && (e.length > 4 || !small))
-                    e.weak = false;
-            } else {
-                run = static_cast<int>(m_Runs.size());
-                m_Runs.push_back({i, j, 1, weakRule && small});
-            }
-            m_ColumnRow[j] = i;
-            m_ColumnRun[j] = run;
-        }
+    m_RunOrder.clear();
+    m_ColumnRow.assign(static_cast<size_t>(L2), -1);
+    m_ColumnRun.resize(static_cast<size_t>(L2));
+
+    // A small remainder takes all its runs at once.
+    if (static_cast<long long>(L1) * L2 <= 256) {
+        const int longest = EnumerateRuns(0, L1 - 1, 0, L2 - 1, L1, L2, top.listBegin, top.listEnd);
+        NoteFirstRuns(0, L1, L2);
+        top.mode = RUNS_COMPLETE;
+        SetBest(top, FirstLongestRun(longest));
+        return;
     }
 
-    // The longest run; among equals the first in row order, then column order.
-    bestLength = 0;
-    bestRun = -1;
-    const int runCount = static_cast<int>(m_Runs.size());
-    for (int id = 0; id < runCount; ++id) {
-        const TCommonRun& e = m_Runs[id];
-        if (e.length > bestLength ||
-            (e.length == bestLength &&
-             (e.start1 < m_Runs[bestRun].start1 ||
-              (e.start1 == m_Runs[bestRun].start1 && e.start2 < m_Runs[bestRun].start2)))) {
-            bestLength = e.length;
-            bestRun = id;
-        }
-    }
-
-    // Runs by diagonal; within a diagonal they were created in order along it.
     const int diagonals = L1 + L2 - 1;
-    m_DiagonalCount.assign(diagonals + 1, 0);
-    for (const TCommonRun& e : m_Runs)
-        ++m_DiagonalCount[L2 + e.start1 - e.start2 - 1 + 1];
-    for (int d = 0; d < diagonals; ++d)
-        m_DiagonalCount[d + 1] += m_DiagonalCount[d];
-    m_FirstRunOfDiagonal.assign(diagonals, -1);
-    m_RunOrder.resize(runCount);
-    for (int id = 0; id < runCount; ++id) {
-        const TCommonRun& e = m_Runs[id];
-        const int d = L2 + e.start1 - e.start2 - 1;
-        if (m_FirstRunOfDiagonal[d] < 0)
-            m_FirstRunOfDiagonal[d] = id;
-        m_RunOrder[m_DiagonalCount[d]++] = id;
+    m_FirstStart.assign(static_cast<size_t>(diagonals), -1);
+    m_FirstLength.resize(static_cast<size_t>(diagonals));
+    // Equal pairs cost a step each when taken one by one, a row a step per 64 columns
+    // when taken as bits: a dense remainder goes by bits.
+    double pairs = 0;
+    for (int i = 0; i < L1; ++i)
+        if (m_Class1[static_cast<size_t>(i)] >= 0)
+            pairs += m_ClassBegin[static_cast<size_t>(m_Class1[static_cast<size_t>(i)]) + 1] -
+                     m_ClassBegin[static_cast<size_t>(m_Class1[static_cast<size_t>(i)])];
+    const double words = (L2 + 64) / 64;
+    if (pairs > 2.0 * L1 * words && static_cast<double>(classCount) * words <= (1 << 20))
+        ScanLongRunsByBits(L1, L2, classCount);
+    else
+        ScanLongRuns(L1, L2);
+    if (m_Runs.empty()) {
+        // No long run anywhere: all the runs, after all.
+        m_ColumnRow.assign(static_cast<size_t>(L2), -1);
+        const int longest = EnumerateRuns(0, L1 - 1, 0, L2 - 1, L1, L2, top.listBegin, top.listEnd);
+        top.mode = RUNS_COMPLETE;
+        SetBest(top, FirstLongestRun(longest));
+        return;
     }
+    top.mode = RUNS_LONG;
+    int longest = 0;
+    for (const TCommonRun& e : m_Runs)
+        longest = std::max(longest, e.length);
+    SetBest(top, FirstLongestRun(longest));
+
+    // Runs by diagonal; within a diagonal they were made in order along it.
+    const int runCount = static_cast<int>(m_Runs.size());
+    m_DiagonalCount.assign(static_cast<size_t>(diagonals) + 1, 0);
+    for (const TCommonRun& e : m_Runs)
+        ++m_DiagonalCount[static_cast<size_t>(L2 + e.start1 - e.start2 - 1 + 1)];
+    for (int d = 0; d < diagonals; ++d)
+        m_DiagonalCount[static_cast<size_t>(d) + 1] += m_DiagonalCount[static_cast<size_t>(d)];
+    m_RunOrder.resize(static_cast<size_t>(runCount));
+    for (int id = 0; id < runCount; ++id) {
+        const TCommonRun& e = m_Runs[static_cast<size_t>(id)];
+        m_RunOrder[static_cast<size_t>(m_DiagonalCount[static_cast<size_t>(L2 + e.start1 - e.start2 - 1)]++)] = id;
+    }
+    top.listBegin = 0;
+    top.listEnd = runCount;
 }
 
 template <class T>

@@ -130,18 +130,43 @@ public:
                       CBaseMatchEngine* pTieBreak);
 
 protected:
+    // How much of its runs the list of a range holds.
+    enum TRunListMode : unsigned char {
+        RUNS_LONG,     // only those whose run over the whole remainder is long
+        RUNS_COMPLETE, // all of them
+        RUNS_MISSING,  // none yet: the range has no long run, its runs are found on demand
+    };
     struct TSplitTask {
         int s1, e1, s2, e2;
-        int bestLength;
-        int bestRun;
+        int bestLength; // 0: no run
+        int best1, best2;
+        bool bestWeak;
+        TRunListMode mode;
         int listBegin, listEnd; // this range's runs in m_RunOrder
     };
 
-    void SplitAtLongestRun(int L1, int L2, int o1, int o2, int bestLength, int bestRun, TDiffItemVector& rows);
+    // A run this long over the whole remainder is never weak; only such runs are kept
+    // from the scan of a remainder. A range of the recursion whose longest run is shorter
+    // finds its runs again within its own bounds, which are small where that happens.
+    static const int LongRun = 6;
+
+    void SplitAtLongestRun(int L1, int L2, int o1, int o2, const TSplitTask& top, TDiffItemVector& rows);
     // Takes back at most limit differing rows (-1: the whole region), never one before
     // firstRow, the first row of the window.
     void ResumeAfterWindow(int& start1, int& start2, TDiffItemVector& rows, int limit, size_t firstRow) const;
     void EmitUnmatchedRange(int s1, int e1, int s2, int e2, int o1, int o2, TDiffItemVector& rows) const;
+    // Adds every maximal run within [s1, e1] x [s2, e2] (relative indices), each weak or
+    // not as its run over the whole remainder is, as a new slice of m_RunOrder in
+    // (diagonal, position) order; the longest length.
+    int EnumerateRuns(int s1, int e1, int s2, int e2, int L1, int L2, int& listBegin, int& listEnd);
+    // The first run of each diagonal, from the runs from firstRun on (made in row order).
+    void NoteFirstRuns(int firstRun, int L1, int L2);
+    int FirstLongestRun(int longest) const;
+    // Fill m_Runs with the long runs of the remainder and the first run of each diagonal.
+    void ScanLongRuns(int L1, int L2);
+    void ScanLongRunsByBits(int L1, int L2, int classCount);
+    void SetBest(TSplitTask& task, int run) const;
+    bool IsEqualPair(int i, int j) const { return m_Class1[i] >= 0 && m_Class1[i] == m_Class2[j]; }
 
     TSequenceDiffOptions m_Options;
     bool m_bCloseness;
@@ -153,13 +178,35 @@ protected:
     // the order in which ties are met; every range of the recursion owns a slice of it.
     std::vector<TCommonRun> m_Runs;
     std::vector<int> m_RunOrder;
-    std::vector<int> m_FirstRunOfDiagonal;
+    // The first run of each diagonal over the whole remainder: its side-1 start (-1: the
+    // diagonal has none) and its length.
+    std::vector<int> m_FirstStart;
+    std::vector<int> m_FirstLength;
+
+    // The classes of the elements of the remainder (-1 for a side-1 element without a
+    // side-2 equal), the side-2 positions of each class in ascending order, whether each
+    // side-1 element is small for the weak-run rule, and the scan's column state.
+    std::vector<int> m_Class2;
+    std::vector<int> m_Class1;
+    std::vector<int> m_ClassBegin;
+    std::vector<int> m_Positions;
+    std::vector<unsigned char> m_Small1;
+    std::vector<int> m_ColumnRow;
+    std::vector<int> m_ColumnRun;
+    std::vector<int> m_ColumnLength;
+    std::vector<std::uint64_t> m_ClassBits; // per class, its side-2 columns
+    std::vector<std::uint64_t> m_RunBits;
+    std::vector<int> m_ActiveRun; // per diagonal, its long run going on
 
 private:
     void PartitionRuns(const TSplitTask& task, int c1, int c2, int b, int L2, int o1, int o2, TSplitTask& before,
                        TSplitTask& after);
     int PickBestRun(int begin, int end, int maxLength, int p1, int p2, int L2, int o1, int o2) const;
     bool TieWins(const TCommonRun& e, const TCommonRun& g, int p1, int p2, int L2, int o1, int o2) const;
+    // Whether the run of the diagonal through (s1, s2) that is the first of its diagonal
+    // holds that pair; then its length within the range and its weakness.
+    bool FindCornerRun(const TSplitTask& task, int L2, int& length, bool& weak) const;
+    bool IsWeakSegment(int first1, int length) const;
 
     std::vector<int> m_Scratch;
     std::vector<TSplitTask> m_Tasks;
@@ -203,8 +250,9 @@ private:
     bool AreEqual(int index1, int index2) const;
     void DiffRange(int end1, int start1, int end2, int start2, TDiffItemVector& rows);
     void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);
-    // Fills the runs of the remainder; gives the longest (first in scan order on a tie).
-    void FindLongestCommonRun(int start1, int L1, int start2, int L2, int& bestLength, int& bestRun);
+    // Fills the runs of the remainder; gives the top range of the split with the longest
+    // run (the first in scan order on a tie).
+    void FindLongestCommonRun(int start1, int L1, int start2, int L2, TSplitTask& top);
     // The elements that occur once on each side and equal each other, as a chain; the
     // number of equal pairs of the two ranges.
     double FindSyncPoints(int start1, int end1, int start2, int end2, std::vector<TSyncPoint>& sync);
@@ -237,12 +285,6 @@ private:
         int head;
     };
     std::vector<TValueSlot> m_ValueSlots;
-    std::vector<int> m_Class2;
-    std::vector<int> m_Class1;
-    std::vector<int> m_ClassBegin;
-    std::vector<int> m_Positions;
-    std::vector<int> m_ColumnRow;
-    std::vector<int> m_ColumnRun;
     std::vector<int> m_DiagonalCount;
     // The classes of the whole range of a windowed diff, which its windows reuse.
     bool m_bWholeClasses = false;

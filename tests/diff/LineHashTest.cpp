@@ -170,7 +170,10 @@ TEST(LineHashTest, PlainHashesAgreeWithTheGeneralWay)
     const std::wstring alphabet = L"ab_Z09 \t(),;.\u00e9\u3000\u00a0";
     for (int round = 0; round < 3000; ++round) {
         std::wstring text;
-        const int length = static_cast<int>(random() % 12);
+        // Short texts and lines as long as source lines, indented or not.
+        const int length = static_cast<int>(random() % (round % 4 == 3 ? 90 : 12));
+        if (round % 8 == 7)
+            text.assign(random() % 9, round % 16 == 7 ? L'\t' : L' ');
         for (int k = 0; k < length; ++k)
             text += alphabet[random() % alphabet.size()];
         const DWORD seedKey = round % 3 == 0 ? 0 : random() & 0x7fffffff;

@@ -449,6 +449,32 @@ TEST(SequenceDiffTest, MatchesReferenceOnLongerRevisions)
     }
 }
 
+// Few distinct values over long sequences: most ranges of the split hold long runs, and
+// the small ones between anchors hold only short runs, many of them weak, some of them
+// parts of long runs cut at the range's bounds; ties go to the engine.
+TEST(SequenceDiffTest, MatchesReferenceOnDenseLongInputs)
+{
+    std::mt19937 rng(4242);
+    TCompareOptions options;
+    CFakeMatchEngine engine(options);
+    engine.tieBreak = [](int la, int ra, int lb, int rb) {
+        return static_cast<int>((static_cast<unsigned>(la * 5 + ra * 11 + lb * 19 + rb * 23) >> 1) % 3) - 1;
+    };
+    for (int iteration = 0; iteration < 300; ++iteration) {
+        std::uniform_int_distribution<int> len(60, 220), alpha(1, 4);
+        const int alphabet = alpha(rng);
+        const auto a = RandomSequence<std::uint32_t>(rng, len(rng), alphabet, true);
+        auto b = iteration % 3 ? Mutate(rng, a, alphabet) : RandomSequence<std::uint32_t>(rng, len(rng), alphabet, true);
+        if (iteration % 5 == 0) // a repeated block: long runs on other diagonals too
+            b.insert(b.begin() + static_cast<long>(b.size() / 2), a.begin(), a.begin() + static_cast<long>(a.size() / 3));
+        const TSequenceDiffOptions opts = static_cast<TSequenceDiffOptions>(iteration % 32);
+        CompareWithReference(a, b, 0, 0, opts, (iteration / 32) % 2 == 1, iteration % 7 == 0 ? 50 : 0,
+                             iteration % 2 ? &engine : nullptr, nullptr, "iteration " + std::to_string(iteration));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 std::vector<std::wstring> ReadLines(const std::string& path)
 {
     std::ifstream in(path);
