@@ -188,7 +188,8 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines)
     // lines is one comment only with the state carried from line to line.
     for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
         TTokenList tokens;
-        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &state, true, false, HEADER_LINE_LIMIT, false);
+        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &state, ClassifiesByTokenText(m_language), false,
+                                           HEADER_LINE_LIMIT, false);
         if (!lexer)
             return false;
         lexer->Tokenize();

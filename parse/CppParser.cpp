@@ -80,13 +80,21 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
             state = LS_NORMAL;
         return;
     }
-    auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, false, bufferLength, false);
+    // The scan reads token types and places; only a conditional directive reads
+    // words, so the texts are made for the few lines that hold a directive.
+    const bool keepText = ClassifiesByTokenText(GetLanguageId());
+    auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
     if (!lexer)
         return;
     lexer->Tokenize();
     if (rawTokens)
         *rawTokens = tokens;
     lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+    const bool directive = std::any_of(tokens.begin(), tokens.end(),
+                                       [](const TToken& token) { return token.type == TT_PREPROCESSOR; });
+    if (keepText || !directive)
+        return;
+    FillTokenTexts(text, lexer->GetTextLength(), tokens);
 }
 
 void CCppParser::RecordBraces(TLexLineState, int line, const TTokenList& tokens, TBraceList& braces,
@@ -244,7 +252,10 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
         const int length = onStartLine ? startText.GetLength() : LineLength(line);
         TTokenList tokens;
-        auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, true,
+        // Only a code line's words go on to the declaration: the texts are made for
+        // those lines alone.
+        const bool keepText = ClassifiesByTokenText(GetLanguageId());
+        auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, true,
                                            std::max(length + 1, MIN_LEX_BUFFER), false);
         if (!lexer)
             break;
@@ -260,6 +271,8 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
             if (declarationFound && !LeavesStatementOpen(lexer.get()))
                 break;
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+            if (!keepText)
+                FillTokenTexts(text, lexer->GetTextLength(), tokens);
             declaration.insert(declaration.begin(), tokens.begin(), tokens.end());
             {
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);

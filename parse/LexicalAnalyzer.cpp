@@ -22,6 +22,18 @@ CLexicalAnalyzer::CLexicalAnalyzer(LPCWSTR text, TTokenList* tokens, TLexLineSta
 
 CLexicalAnalyzer::~CLexicalAnalyzer() = default;
 
+void FillTokenTexts(LPCWSTR text, int length, TTokenList& tokens)
+{
+    for (TToken& token : tokens)
+        if (token.start >= 0 && token.end > token.start && token.end <= length)
+            token.text = CString(text + token.start, token.end - token.start);
+}
+
+bool ClassifiesByTokenText(TLanguageId languageId)
+{
+    return languageId == LANG_JAVA || languageId == LANG_CSHARP;
+}
+
 const TLanguageRecord* CLexicalAnalyzer::GetRecord()
 {
     if (!m_bRecordLooked) {
