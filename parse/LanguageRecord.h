@@ -1,7 +1,6 @@
 // One language of the language settings: its id, extensions and keyword map.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +12,15 @@
 // a lookup needs no string of its own.
 struct TKeywordHash {
     using is_transparent = void;
-    std::size_t operator()(std::wstring_view word) const { return std::hash<std::wstring_view>{}(word); }
+    std::size_t operator()(std::wstring_view word) const
+    {
+        // Keywords are short: a multiply-and-add over the characters is enough, and
+        // cheaper than hashing their bytes.
+        std::size_t hash = word.size();
+        for (const wchar_t ch : word)
+            hash = hash * 131 + static_cast<std::size_t>(ch);
+        return hash;
+    }
 };
 typedef std::unordered_map<std::wstring, int, TKeywordHash, std::equal_to<>> TKeywordMap;
 

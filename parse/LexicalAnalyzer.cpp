@@ -143,9 +143,11 @@ void CLexicalAnalyzer::ScanByCharClass(int& pos, TToken& token, bool stopBeforeC
 
 void CLexicalAnalyzer::MarkCurlyBrace(std::wstring_view chars, TToken& token)
 {
-    if (token.type == TT_OPEN_BRACKET && chars == L"{")
+    if (chars.size() != 1)
+        return;
+    if (token.type == TT_OPEN_BRACKET && chars[0] == L'{')
         token.type = TT_OPEN_BRACE;
-    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
+    else if (token.type == TT_CLOSE_BRACKET && chars[0] == L'}')
         token.type = TT_CLOSE_BRACE;
 }
 
