@@ -30,14 +30,20 @@ public:
     // The comment header over the leading comment, blank and preprocessor lines of
     // the header lines (C# attribute lines too; CSS without preprocessor lines).
     // False when there is none.
-    bool BuildHeaderObject(const std::vector<CString>& headerLines);
+    // When the walk stops at once, at the outer start line, that line was lexed from
+    // the first state just as the declaration reads it: given a record, the walk
+    // leaves that lexer in it for the declaration to go on with.
+    struct TFirstLine;
+    bool BuildHeaderObject(const std::vector<CString>& headerLines, TFirstLine* firstLine = nullptr);
     // The name and syntax kind from the declaration lines below the comment header
     // and the body start line up to its "{".
-    void ComputeDisplayName(CPoint headerEnd, const std::vector<CString>& headerLines);
+    void ComputeDisplayName(CPoint headerEnd, const std::vector<CString>& headerLines,
+                            TFirstLine* firstLine = nullptr);
     // The code tokens of the declaration: the lines from the comment header's last
     // line down, each lexed with the line state carried, without blanks and comments,
     // and the body start line's tokens before its first "{".
-    TTokenList CollectDeclarationTokens(CPoint headerEnd, const std::vector<CString>& headerLines) const;
+    TTokenList CollectDeclarationTokens(CPoint headerEnd, const std::vector<CString>& headerLines,
+                                        TFirstLine* firstLine = nullptr) const;
 
     TLanguageId GetDomainData() const { return m_language; }
     TSyntaxKind GetSyntaxKind() const override { return m_syntaxKind; }

@@ -44,6 +44,15 @@ void CCodeIntArray::Allocate(int count)
     m_nCount = count;
 }
 
+void CCodeIntArray::CopyFrom(const CCodeIntArray& source, int index)
+{
+    const int first = std::max(index, 0);
+    const int count = std::min(m_nCount - (first - index), source.m_nCount - first);
+    if (count > 0)
+        std::copy(source.m_pData.get() + first, source.m_pData.get() + first + count,
+                  m_pData.get() + (first - index));
+}
+
 void CCodeIntArray::ZeroAll()
 {
     if (m_pData)

@@ -18,6 +18,9 @@ public:
     void Change(int index, int delta);
     // count zero entries in a fresh array of CapacityFor(count).
     void Allocate(int count);
+    // Entries 0..count-1 take the source's entries from the index on; what lies outside
+    // the source's entries stays as it was.
+    void CopyFrom(const CCodeIntArray& source, int index);
     // Zeroes every entry up to the capacity; the count stays.
     void ZeroAll();
     // Frees the entries: count and capacity 0.

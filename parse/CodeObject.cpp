@@ -446,13 +446,10 @@ bool CCodeObject::HashesFromOwner(const CCodeObject& owner, const ICodeLineSourc
     if (!StoredContentHash(owner, source, accumulator))
         return false;
     const ILineHasher* hasher = GetLineHasher();
-    const int count = GetLineCount();
     const int offset = GetAbsoluteLine(0) - owner.GetAbsoluteLine(0);
     AllocLineHashes();
-    for (int line = 0; line < count; ++line) {
-        SetLineHash(line, owner.GetLineHash(offset + line, false), false);
-        SetLineHash(line, owner.GetLineHash(offset + line, true), true);
-    }
+    m_normLineHashes.CopyFrom(owner.m_normLineHashes, offset);
+    m_exactLineHashes.CopyFrom(owner.m_exactLineHashes, offset);
     NoteFreshHashes(hasher);
     m_contentHash = accumulator;
     m_nameKey = hasher->HashName(m_strName);

@@ -44,6 +44,19 @@ bool IsCommentHeaderClass(TLanguageId language, TLineClass lineClass)
     }
 }
 
+// Moves the code tokens of a line into the list, up to its first "{" when asked.
+void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace)
+{
+    lexer.FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+    if (!lexer.IsKeepText())
+        FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
+    for (TToken& token : tokens) {
+        if (stopAtBrace && token.type == TT_OPEN_BRACE)
+            break;
+        out.push_back(std::move(token));
+    }
+}
+
 // The tokens of one line, lexed with the state carried, without blanks or comments.
 void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& state, TTokenList& out,
                       bool stopAtBrace)
@@ -167,10 +180,18 @@ void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint pre
     RebuildHeaderAndName(texts);
 }
 
+// The outer start line as the comment header walk lexed it, from the first state.
+struct CCodeDomain::TFirstLine {
+    TTokenList tokens;
+    TLexLineState state = LS_NORMAL;
+    std::unique_ptr<CLexicalAnalyzer> lexer; // over tokens and state; null when none is kept
+};
+
 void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
 {
-    BuildHeaderObject(headerLines);
-    ComputeDisplayName(GetHeaderEnd(), headerLines);
+    TFirstLine firstLine;
+    BuildHeaderObject(headerLines, &firstLine);
+    ComputeDisplayName(GetHeaderEnd(), headerLines, &firstLine);
 }
 
 bool CCodeDomain::CanHaveChildren() const
@@ -179,7 +200,7 @@ bool CCodeDomain::CanHaveChildren() const
            (m_syntaxKind == SK_FUNCTION && m_language == LANG_JAVASCRIPT);
 }
 
-bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines)
+bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines, TFirstLine* firstLine)
 {
     m_pHeader.reset();
     TLexLineState state = LS_NORMAL;
@@ -187,13 +208,22 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines)
     // From the outer start line (the last entry) down. A block comment over several
     // lines is one comment only with the state carried from line to line.
     for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
-        TTokenList tokens;
-        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &state, true, false, HEADER_LINE_LIMIT, false);
+        const bool first = line == headerLines.rbegin() && firstLine;
+        TTokenList ownTokens;
+        TTokenList& tokens = first ? firstLine->tokens : ownTokens;
+        TLexLineState& lineState = first ? firstLine->state : state;
+        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &lineState, ClassifiesByTokenText(m_language),
+                                           false, HEADER_LINE_LIMIT, false);
         if (!lexer)
             return false;
         lexer->Tokenize();
-        if (!IsCommentHeaderClass(m_language, lexer->ClassifyLine(false)))
+        if (!IsCommentHeaderClass(m_language, lexer->ClassifyLine(false))) {
+            if (first)
+                firstLine->lexer = std::move(lexer);
             break;
+        }
+        if (first)
+            state = lineState;
         ++count;
     }
     if (count == 0)
@@ -202,7 +232,8 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines)
     return true;
 }
 
-TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::vector<CString>& headerLines) const
+TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::vector<CString>& headerLines,
+                                                  TFirstLine* firstLine) const
 {
     TTokenList tokens;
     const int lineCount = static_cast<int>(headerLines.size());
@@ -212,13 +243,24 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     // line is entry 0.
     const int first = m_pHeader ? std::max(headerEnd.y - m_start.y, 0) : 0;
     TLexLineState state = LS_NORMAL;
-    for (int r = first; r < lineCount - 1; ++r)
+    int r = first;
+    if (first == 0 && firstLine && firstLine->lexer) {
+        // The outer start line, already lexed from the first state by the header walk.
+        AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1);
+        firstLine->lexer.reset();
+        state = firstLine->state;
+        if (lineCount == 1)
+            return tokens;
+        r = 1;
+    }
+    for (; r < lineCount - 1; ++r)
         AppendCodeTokens(m_language, headerLines[lineCount - 1 - r], state, tokens, false);
     AppendCodeTokens(m_language, headerLines[0], state, tokens, true);
     return tokens;
 }
 
-void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString>& headerLines)
+void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString>& headerLines,
+                                     TFirstLine* firstLine)
 {
     if (headerLines.empty()) {
         m_kind = COK_UNNAMED_SECTION;
@@ -227,7 +269,7 @@ void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString
     }
     // The grammar parsers classify and name the declaration from these tokens; a
     // language without one keeps its syntax kind and name.
-    const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines);
+    const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines, firstLine);
     auto grammar = CreateGrammarParser(m_language, &tokens);
     if (!grammar)
         return;

@@ -1,6 +1,7 @@
 #include "parse/CppParser.h"
 
 #include <algorithm>
+#include <array>
 
 #include "parse/CppLexicalAnalyzer.h"
 #include "parse/CssLexicalAnalyzer.h"
@@ -49,7 +50,17 @@ bool CCppParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
 {
     if (state != LS_NORMAL)
         return true;
+    // Most characters of a line are none of the few that matter: one table look-up
+    // passes over them.
+    static constexpr auto marks = [] {
+        std::array<bool, 128> table{};
+        for (const char ch : {'"', '#', '\'', '{', '}', '/', '*'})
+            table[static_cast<unsigned char>(ch)] = true;
+        return table;
+    }();
     for (LPCWSTR p = text; *p; ++p) {
+        if (static_cast<unsigned>(*p) < marks.size() && !marks[static_cast<unsigned>(*p)])
+            continue;
         switch (*p) {
         case L'"':
         case L'#':
@@ -80,13 +91,25 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
             state = LS_NORMAL;
         return;
     }
-    auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, false, bufferLength, false);
+    // The scan reads token types and places; only a conditional directive reads
+    // words, so the texts are made for the few lines that hold a directive.
+    const bool keepText = ClassifiesByTokenText(GetLanguageId());
+    auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
     if (!lexer)
         return;
+    const TLexLineState before = state;
     lexer->Tokenize();
-    if (rawTokens)
+    // The raw tokens serve the comment mark of a line that starts or ends inside a
+    // comment; for any other line the mark reads none of them.
+    const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
+    if (rawTokens && (inComment(before) || inComment(state)))
         *rawTokens = tokens;
     lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+    const bool directive = std::any_of(tokens.begin(), tokens.end(),
+                                       [](const TToken& token) { return token.type == TT_PREPROCESSOR; });
+    if (keepText || !directive)
+        return;
+    FillTokenTexts(text, lexer->GetTextLength(), tokens);
 }
 
 void CCppParser::RecordBraces(TLexLineState, int line, const TTokenList& tokens, TBraceList& braces,
@@ -239,12 +262,16 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     // read their own part of it, and the line is not read once per section.
     const CString startText = StartLineSegment(range, bodyStart);
     const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
+    TTokenList tokens;
     for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
         const bool onStartLine = line == startLine;
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
         const int length = onStartLine ? startText.GetLength() : LineLength(line);
-        TTokenList tokens;
-        auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, true, true,
+        tokens.clear();
+        // Only a code line's words go on to the declaration: the texts are made for
+        // those lines alone.
+        const bool keepText = ClassifiesByTokenText(GetLanguageId());
+        auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, true,
                                            std::max(length + 1, MIN_LEX_BUFFER), false);
         if (!lexer)
             break;
@@ -260,6 +287,8 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
             if (declarationFound && !LeavesStatementOpen(lexer.get()))
                 break;
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+            if (!keepText)
+                FillTokenTexts(text, lexer->GetTextLength(), tokens);
             declaration.insert(declaration.begin(), tokens.begin(), tokens.end());
             {
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);

@@ -1,5 +1,6 @@
 #include "parse/LexicalAnalyzer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cwchar>
@@ -21,6 +22,18 @@ CLexicalAnalyzer::CLexicalAnalyzer(LPCWSTR text, TTokenList* tokens, TLexLineSta
 }
 
 CLexicalAnalyzer::~CLexicalAnalyzer() = default;
+
+void FillTokenTexts(LPCWSTR text, int length, TTokenList& tokens)
+{
+    for (TToken& token : tokens)
+        if (token.start >= 0 && token.end > token.start && token.end <= length)
+            token.text = CString(text + token.start, token.end - token.start);
+}
+
+bool ClassifiesByTokenText(TLanguageId languageId)
+{
+    return languageId == LANG_JAVA || languageId == LANG_CSHARP;
+}
 
 const TLanguageRecord* CLexicalAnalyzer::GetRecord()
 {
@@ -73,6 +86,9 @@ void CLexicalAnalyzer::RunTokenLoop()
     m_strControlKeyword.Empty();
     if (m_nLength == 0)
         return;
+    // Room for a line's usual tokens at once: growing a fresh list token by token
+    // moves every token already in it several times.
+    m_pTokens->reserve(static_cast<std::size_t>(std::min(m_nLength / 3 + 4, 256)));
     int pos = 0;
     while (pos < m_nLength) {
         const int before = pos;
@@ -131,9 +147,11 @@ void CLexicalAnalyzer::ScanByCharClass(int& pos, TToken& token, bool stopBeforeC
 
 void CLexicalAnalyzer::MarkCurlyBrace(std::wstring_view chars, TToken& token)
 {
-    if (token.type == TT_OPEN_BRACKET && chars == L"{")
+    if (chars.size() != 1)
+        return;
+    if (token.type == TT_OPEN_BRACKET && chars[0] == L'{')
         token.type = TT_OPEN_BRACE;
-    else if (token.type == TT_CLOSE_BRACKET && chars == L"}")
+    else if (token.type == TT_CLOSE_BRACKET && chars[0] == L'}')
         token.type = TT_CLOSE_BRACE;
 }
 
@@ -249,31 +267,38 @@ TTokenFilter CLexicalAnalyzer::FilterTokens(TTokenFilter flags, int blankRunLimi
 {
     if (m_pTokens->empty() || flags == 0)
         return 0;
+    // The kept tokens move up in place: the list keeps its storage for the next line.
+    TTokenList& tokens = *m_pTokens;
     TTokenFilter result = 0;
-    TTokenList kept;
-    kept.reserve(m_pTokens->size());
+    std::size_t kept = 0;
+    const auto keep = [&tokens, &kept](std::size_t i) {
+        if (i != kept)
+            tokens[kept] = std::move(tokens[i]);
+        ++kept;
+    };
     int blankRun = 0;
-    for (TToken& token : *m_pTokens) {
-        if (token.type == TT_BLANK && (flags & TF_BLANKS)) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const TTokenType type = tokens[i].type;
+        if (type == TT_BLANK && (flags & TF_BLANKS)) {
             result |= TF_BLANKS;
             if (blankRun < blankRunLimit)
-                kept.push_back(std::move(token));
+                keep(i);
             ++blankRun;
             continue;
         }
         blankRun = 0;
-        if (IsCommentTokenType(token.type) && (flags & TF_COMMENTS))
+        if (IsCommentTokenType(type) && (flags & TF_COMMENTS))
             result |= TF_COMMENTS;
-        else if (IsStringTokenType(token.type) && (flags & TF_STRINGS))
+        else if (IsStringTokenType(type) && (flags & TF_STRINGS))
             result |= TF_STRINGS;
-        else if (token.type == TT_NUMBER && (flags & TF_NUMBERS))
+        else if (type == TT_NUMBER && (flags & TF_NUMBERS))
             result |= TF_NUMBERS;
         else
-            kept.push_back(std::move(token));
+            keep(i);
     }
-    while (!kept.empty() && kept.back().type == TT_BLANK)
-        kept.pop_back();
-    *m_pTokens = std::move(kept);
+    while (kept > 0 && tokens[kept - 1].type == TT_BLANK)
+        --kept;
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(kept), tokens.end());
     return result;
 }
 
@@ -281,17 +306,19 @@ void CLexicalAnalyzer::RemoveTokensOfType(TTokenType type, bool cut)
 {
     if (m_pTokens->empty())
         return;
-    TTokenList kept;
-    kept.reserve(m_pTokens->size());
-    for (TToken& token : *m_pTokens) {
-        if (token.type == type) {
+    TTokenList& tokens = *m_pTokens;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].type == type) {
             if (cut)
                 break;
             continue;
         }
-        kept.push_back(std::move(token));
+        if (i != kept)
+            tokens[kept] = std::move(tokens[i]);
+        ++kept;
     }
-    *m_pTokens = std::move(kept);
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(kept), tokens.end());
 }
 
 TLineClass CLexicalAnalyzer::ClassifyLine(bool)

@@ -25,6 +25,15 @@ enum : TTokenFilter {
     TF_ATTRIBUTE = 16, // result only: the line was a C# attribute and was removed
 };
 
+// Gives each token of a list lexed without its text the characters it stands for in
+// the line (of the given length) it was lexed from. A lexer that keeps no text makes
+// no string per token; a caller that needs the words of only a few lines fills those.
+void FillTokenTexts(LPCWSTR text, int length, TTokenList& tokens);
+// Whether the language's line classes and filters read token text (the annotation
+// and attribute lines of Java and C#): its lexers must keep text wherever a line is
+// classified or filtered, or those lines read as code.
+bool ClassifiesByTokenText(TLanguageId languageId);
+
 class CLexicalAnalyzer {
 public:
     // The text is the caller's NUL-terminated line, not copied: it must outlive the

@@ -183,6 +183,7 @@ void CCodeTextBuffer::SyncTextInserted(CPoint start, CPoint& end, CPoint textSta
     if (object) {
         object->OnTextInserted(GetEditSource(), textStart, textEnd, applied, propagate);
         ReparseObject(object, pair);
+        DemoteNamelessSection(object, pair);
         if (m_pDocument)
             m_pDocument->OnTextEdited(true, pair, this, textStart, textEnd, start, end, true);
         return;
@@ -283,6 +284,7 @@ void CCodeTextBuffer::SyncTextDeleted(CObjectPair* pair, CPoint& start, CPoint& 
         return;
     const bool joinedAbove = textStart.y < object->GetOuterStart(true).y && textEnd.y > textStart.y;
     object->OnTextDeleted(GetEditSource(), textStart, textEnd, applied, propagate);
+    DemoteNamelessSection(object, pair);
     if (joinedAbove) {
         // The object's first lines joined the line above: for its pair they are lines
         // gone, for the pair of the line above text added at the end of its line.
@@ -306,6 +308,22 @@ void CCodeTextBuffer::SyncTextDeleted(CObjectPair* pair, CPoint& start, CPoint& 
     DropEmptySection(pair, applied);
     if (m_pDocument)
         m_pDocument->OnTextEdited(false, pair, this, textStart, textEnd, start, end, true);
+}
+
+void CCodeTextBuffer::DemoteNamelessSection(CCodeObject*& object, CObjectPair* pair)
+{
+    // A nameless section that holds sections is left alone: a parse would lift its
+    // children into its parent, which an edit inside one line must not do here.
+    if (!object || object == GetRootObject() || !object->GetParent() || object->GetKind() != COK_UNNAMED_SECTION ||
+        !object->GetName().IsEmpty() || !object->GetChildren().empty())
+        return;
+    auto* range = new CCodeObject(COK_LINE_RANGE, object->GetOuterStart(true), object->GetOuterEnd(true),
+                                  object->GetDepth());
+    range->CopyFrom(*object, false, false);
+    range->SetName(GLOBAL_BLOCK_NAME);
+    ReplaceCodeObject(object, range, pair);
+    delete object;
+    object = range;
 }
 
 bool CCodeTextBuffer::IsAtPairsFirstLine(CPoint point, CObjectPair* pair) const

@@ -43,6 +43,11 @@ protected:
     // run of lines that holds no section becomes one line range, so the tree still
     // covers every line of the buffer.
     void ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path, TCodeObjectVector& objects);
+    // A section whose head an edit took away is left unnamed and without a name, an
+    // object no parse makes: a parse leaves such lines to a plain line range. A plain
+    // line range over the same lines, with the same hashes, takes its place in its
+    // parent and in the pair; the caller's pointer then names the range.
+    void DemoteNamelessSection(CCodeObject*& object, CObjectPair* pair);
 
 private:
     // Character 0 of the pair's first row, or of a row below it with only gap rows of

@@ -550,12 +550,10 @@ TEST_F(CodeTextBufferTest, TypingTheHeadOfAFunctionTurnsALineRangeIntoItsSection
         EXPECT_EQ(Lines(m_doc.left), left);
         ExpectConsistent("undone");
         ASSERT_EQ(root->GetChildren().size(), 3u);
-        // The head gone, the section is no longer named and still stands in the pair.
-        EXPECT_NE(root->GetChildren()[1]->GetKind(), COK_NAMED_SECTION);
+        // The head gone, the lines are the plain range again and it stands in the pair.
+        EXPECT_EQ(root->GetChildren()[1]->GetKind(), COK_LINE_RANGE);
         EXPECT_EQ(pair->GetObject(0), root->GetChildren()[1]);
-        if (!c.section) {
-            EXPECT_EQ(Tree(m_doc.left.GetRootObject()), before);
-        }
+        EXPECT_EQ(Tree(m_doc.left.GetRootObject()), before);
         ASSERT_TRUE(m_doc.left.Redo(point));
         ExpectConsistent("redone");
         EXPECT_EQ(Tree(m_doc.left.GetRootObject()), after);
@@ -564,9 +562,9 @@ TEST_F(CodeTextBufferTest, TypingTheHeadOfAFunctionTurnsALineRangeIntoItsSection
     EXPECT_TRUE(m_responder.Empty()) << dyvex::WideToUtf8(m_responder.Describe().StdString());
 }
 
-// Known fault: the undo of a typed head leaves an unnamed section without a name (an
+// The undo of a typed head must not leave an unnamed section without a name (an
 // object no parse makes) where the line range was.
-TEST_F(CodeTextBufferTest, DISABLED_UndoingATypedHeadBringsBackTheLineRange)
+TEST_F(CodeTextBufferTest, UndoingATypedHeadBringsBackTheLineRange)
 {
     m_doc.Open({L"int One()", L"{", L"}", L"", L"{", L"}", L"", L"int Three()", L"{", L"}"},
                {L"int One()", L"{", L"}", L"", L"int Three()", L"{", L"}"}, m_cpp);
@@ -578,4 +576,29 @@ TEST_F(CodeTextBufferTest, DISABLED_UndoingATypedHeadBringsBackTheLineRange)
     m_doc.left.FlushUndoGroup();
     ASSERT_TRUE(m_doc.left.Undo(point));
     EXPECT_EQ(Tree(m_doc.left.GetRootObject()), before);
+}
+
+TEST_F(CodeTextBufferTest, DeletingTheHeadOfAFunctionLeavesAPlainLineRange)
+{
+    m_doc.Open({L"int One()", L"{", L"}", L"", L"int Two()", L"{", L"}"},
+               {L"int One()", L"{", L"}", L"", L"int Two()", L"{", L"}"}, m_cpp);
+    CCodeObject* root = m_doc.left.GetRootObject();
+    ASSERT_EQ(root->GetChildren().size(), 2u);
+    CCodeObject* two = root->GetChildren()[1];
+    const int twoStart = two->GetOuterStart(true).y;
+    ASSERT_EQ(two->GetKind(), COK_NAMED_SECTION);
+    CObjectPair* pair = m_doc.root->FindPairByObject(two, true);
+    ASSERT_NE(pair, nullptr);
+
+    ASSERT_TRUE(m_doc.left.DeleteText(CPoint(0, 4), CPoint(9, 4), TAddUndo::Yes, TEditFlag::Edit,
+                                      TUpdateViews::Yes));
+    ExpectConsistent("deleted");
+    ASSERT_EQ(root->GetChildren().size(), 2u);
+    const CCodeObject* now = root->GetChildren()[1];
+    EXPECT_EQ(now->GetKind(), COK_LINE_RANGE);
+    EXPECT_EQ(dyvex::WideToUtf8(now->GetName().StdString()), "%GlobalBlock");
+    EXPECT_EQ(now->GetOuterStart(true).y, twoStart);
+    EXPECT_EQ(now->GetOuterEnd(true).y, 6);
+    EXPECT_EQ(now->GetParent(), root);
+    EXPECT_EQ(pair->GetObject(0), now);
 }
