@@ -24,6 +24,21 @@ void EnsureRowMapper()
         SetPairRowMapper(&mapper);
 }
 
+// The lines of the three sides belong to the three-way pairs, which claim them once the
+// run is done; a source pair claiming them first would only be overwritten, and would
+// walk them all again to give them back when it goes.
+void LeaveLinesUnclaimed(CObjectPair* root)
+{
+    std::vector<CObjectPair*> pending{root};
+    while (!pending.empty()) {
+        CObjectPair* pair = pending.back();
+        pending.pop_back();
+        pair->SetClaimsLines(false);
+        for (int child = 0; child < pair->GetChildCount(false); ++child)
+            pending.push_back(pair->GetChildPair(child, false));
+    }
+}
+
 bool HoldsNonAscii(const CBaseTextBuffer& buffer)
 {
     for (int line = 0; line < buffer.GetTextLineCount(); ++line) {
@@ -321,6 +336,7 @@ void C3WayMergeDoc::BuildCompareTree()
         pair->SetFirstRow(0, false);
         CObjectMatchEngine engine(language, GetLineSource(left), GetLineSource(right), pair.get(), 0, true, options);
         engine.Run(false);
+        LeaveLinesUnclaimed(pair.get());
     };
     // The combination below reads the source pairs while it builds: they are made anew
     // only once the old root that refers to them is gone.

@@ -2,6 +2,7 @@
 #include "diff/3WayObjectPair.h"
 
 #include <algorithm>
+#include <string>
 
 #include "diff/MergeDocument.h"
 #include "parse/CodeObject.h"
@@ -17,6 +18,15 @@ void DeriveMergeSource(int theirKind, int mineKind, int hint, int& source, int& 
     } else {
         source = MERGE_SOURCE_MINE;
         state = MERGE_STATE_MERGED;
+    }
+}
+
+void IMergedLineSource::AppendLines(const std::vector<std::wstring_view>& lines)
+{
+    std::wstring text;
+    for (const std::wstring_view line : lines) {
+        text.assign(line);
+        InsertLine(GetTextLineCount(true), text.c_str());
     }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "diff/ObjectPair.h"
@@ -39,6 +40,10 @@ class IMergedLineSource : public ILineSource {
 public:
     // Inserts a new line before the given line (at the line count: appends).
     virtual void InsertLine(int line, LPCWSTR text) = 0;
+    // Appends the lines in order after the last one. The texts may be lines of this
+    // source itself; this form copies each before it inserts it, a source that never
+    // reads its own lines may take them as they are.
+    virtual void AppendLines(const std::vector<std::wstring_view>& lines);
 
 protected:
     ~IMergedLineSource() override = default;
@@ -186,6 +191,8 @@ private:
     int MergedStartLine() const;
     int ConflictHint(int theirLine, int mineLine) const;
     LPCWSTR GetSideLineText(int side, int relativeLine) const;
+    // The line's text with the length its source gives; empty where the side has none.
+    std::wstring_view GetSideLine(int side, int relativeLine) const;
     void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);
     void AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint);
     // A row of a source pair as the combination walks it.

@@ -134,6 +134,16 @@ LPCWSTR C3WayObjectPair::GetSideLineText(int side, int relativeLine) const
     return buffer->GetLineText(relativeLine + object->GetOuterStart(true).y);
 }
 
+std::wstring_view C3WayObjectPair::GetSideLine(int side, int relativeLine) const
+{
+    const CCodeObject* object = GetObject(side);
+    const ILineSource* buffer = GetSideBuffer(side);
+    if (!object || !buffer || relativeLine < 0)
+        return {};
+    const int line = relativeLine + object->GetOuterStart(true).y;
+    return {buffer->GetLineText(line), static_cast<size_t>(std::max(buffer->GetLineLength(line), 0))};
+}
+
 int C3WayObjectPair::ConflictHint(int theirLine, int mineLine) const
 {
     if (theirLine < 0 && mineLine < 0)
@@ -422,20 +432,20 @@ void C3WayObjectPair::FinishLeaf()
     if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
         return;
     const int first = m_pMerged->GetTextLineCount(true);
-    int count = 0;
-    std::wstring text;
+    // The leaf's merged lines go in as one batch, each with the length its side knows.
+    std::vector<std::wstring_view> lines;
+    lines.reserve(m_Items.size());
     for (const auto& item : m_Items) {
         const int source = item->mergeSource;
         if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
             continue;
-        // The text is copied before the insert: the merged buffer may be a side's too.
-        text.assign(GetSideLineText(source, item->lines[source]));
-        item->lines[SIDE_MERGED] = count;
-        m_pMerged->InsertLine(first + count, text.c_str());
-        ++count;
+        item->lines[SIDE_MERGED] = static_cast<int>(lines.size());
+        lines.push_back(GetSideLine(source, item->lines[source]));
     }
+    const int count = static_cast<int>(lines.size());
     if (count == 0)
         return;
+    m_pMerged->AppendLines(lines);
     m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
     m_pOwnedMerged->SetName(L"%GlobalBlock");
     m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();
