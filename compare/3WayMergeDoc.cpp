@@ -8,6 +8,7 @@
 #include "diff/CompareTime.h"
 #include "diff/ObjectMatchEngine.h"
 #include "parse/LanguageRecord.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/UiHooks.h"
 #include "settings/AppServices.h"
 #include "text/code/BackgroundParse.h"
@@ -39,14 +40,24 @@ void LeaveLinesUnclaimed(CObjectPair* root)
     }
 }
 
-bool HoldsNonAscii(const CBaseTextBuffer& buffer)
+// Whether the merged text, to be written in the ANSI code page, needs a wider encoding:
+// it holds a character beyond ASCII that either came from a side read in a Unicode
+// encoding (its bytes were not the code page's) or that the code page cannot hold.
+// Characters of sides read in the code page itself are written back as they were read.
+bool NeedsWiderThanAnsi(const CBaseTextBuffer& merged, bool unicodeSideRead)
 {
-    for (int line = 0; line < buffer.GetTextLineCount(); ++line) {
-        const LPCWSTR text = buffer.GetLineText(line);
-        const int length = buffer.GetLineLength(line);
-        for (int i = 0; i < length; ++i)
-            if (static_cast<unsigned>(text[i]) > 0x7F)
-                return true;
+    const bool ansiIsUtf8 = GetACP() == CP_UTF8;
+    for (int line = 0; line < merged.GetTextLineCount(); ++line) {
+        const LPCWSTR text = merged.GetLineText(line);
+        const int length = merged.GetLineLength(line);
+        if (std::all_of(text, text + length, [](wchar_t c) { return static_cast<unsigned>(c) <= 0x7F; }))
+            continue;
+        if (unicodeSideRead)
+            return true;
+        BOOL usedDefault = FALSE;
+        if (!ansiIsUtf8 && WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, &usedDefault) >= 0 &&
+            usedDefault)
+            return true;
     }
     return false;
 }
@@ -429,7 +440,12 @@ bool C3WayMergeDoc::SaveMerged(LPCWSTR path)
     C3WayTextBuffer* merged = GetMergedBuffer();
     // Text the chosen code page cannot hold is never written as it.
     const TEncodingType encoding = merged->GetEncoding();
-    if (encoding == kEncodingAnsi && HoldsNonAscii(*merged))
+    bool unicodeSideRead = false;
+    for (int side = 0; side < 3; ++side) {
+        const TEncodingType read = m_pSides[side]->GetEncoding();
+        unicodeSideRead |= m_bRead[side] && read >= kEncodingUtf8 && read <= kEncodingUtf16BE;
+    }
+    if (encoding == kEncodingAnsi && NeedsWiderThanAnsi(*merged, unicodeSideRead))
         merged->SetEncoding(kEncodingUtf8NoBom);
     if (!merged->SaveToFile(path, merged->GetLineEndStyle(), true)) {
         merged->SetEncoding(encoding);

@@ -430,6 +430,9 @@ TEST_F(ThreeWayMergeDocTest, SavedBytesKeepTheSourcesFormat)
         {"bom", "a\nB\n", "a\nb\n", bom + "a\nb\n", bom + "a\nB\n"},
         {"no final line end", "a\r\nb\r\nC", "a\r\nb\r\nc", "A\r\nb\r\nc", "A\r\nb\r\nC"},
         {"utf-8 text", "a\nb\xC3\xA9\n", "a\nb\n", "a\nb\n", "a\nb\xC3\xA9\n"},
+        // Files in the ANSI code page stay in it, their accented letters as they were.
+        {"ansi text", "caf\xE9\nB\nc\n", "caf\xE9\nb\nc\n", "caf\xE9\nb\nC\xE8\n", "caf\xE9\nB\nC\xE8\n"},
+        {"ansi mine, utf-8 their", "a\nb\xC3\xA9\nc\n", "a\nb\nc\n", "a\nb\nc\xE8\n", "a\nb\xC3\xA9\nc\xC3\xA8\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
