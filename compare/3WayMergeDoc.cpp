@@ -1,6 +1,7 @@
 #include "compare/3WayMergeDoc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -50,7 +51,11 @@ bool NeedsWiderThanAnsi(const CBaseTextBuffer& merged, bool unicodeSideRead)
     for (int line = 0; line < merged.GetTextLineCount(); ++line) {
         const LPCWSTR text = merged.GetLineText(line);
         const int length = merged.GetLineLength(line);
-        if (std::all_of(text, text + length, [](wchar_t c) { return static_cast<unsigned>(c) <= 0x7F; }))
+        // All the characters at once, which the compiler can do many at a time.
+        std::uint32_t any = 0;
+        for (int i = 0; i < length; ++i)
+            any |= static_cast<std::uint32_t>(text[i]);
+        if (any <= 0x7F)
             continue;
         if (unicodeSideRead)
             return true;
@@ -84,6 +89,10 @@ C3WayMergeDoc::C3WayMergeDoc()
 
 C3WayMergeDoc::~C3WayMergeDoc()
 {
+    // The buffers go with the document: their lines go first, so that the pairs have no
+    // line left to hand back when they go.
+    for (C3WayTextBuffer* buffer : m_pSides)
+        buffer->FreeAll(true);
     ClearCompareResult();
     if (m_pFrame)
         m_pFrame->DetachFunctionView(this);

@@ -42,6 +42,14 @@ void T3WayItem::Init(int their, int base, int mine, int nTheirKind, int nMineKin
     DeriveMergeSource(theirKind, mineKind, hint, mergeSource, mergeState);
 }
 
+void T3WayItemRelease::operator()(T3WayItem* item) const
+{
+    if (bInBlock)
+        item->FreeInlineRuns();
+    else
+        delete item;
+}
+
 void T3WayItem::SetRuns(int side, std::unique_ptr<TInlineRunList> list)
 {
     if (list)
@@ -108,6 +116,22 @@ void C3WayObjectPair::Clear()
 {
     m_Items.clear();
     m_3WayBlocks.clear();
+    m_ItemBlocks.clear();
+    m_nBlockItemsUsed = 0;
+}
+
+T3WayItemPtr C3WayObjectPair::NewBlockItem()
+{
+    // Block k holds 16 << k items, at most 4096: a small leaf takes little room, a large
+    // one few allocations.
+    auto blockSize = [](size_t k) { return size_t{16} << std::min<size_t>(k, 8); };
+    if (m_ItemBlocks.empty() || m_nBlockItemsUsed == blockSize(m_ItemBlocks.size() - 1)) {
+        m_ItemBlocks.push_back(std::make_unique<T3WayItem[]>(blockSize(m_ItemBlocks.size())));
+        m_nBlockItemsUsed = 0;
+    }
+    T3WayItemRelease release;
+    release.bInBlock = true;
+    return T3WayItemPtr(&m_ItemBlocks.back()[m_nBlockItemsUsed++], release);
 }
 
 CCodeObject* C3WayObjectPair::GetObject(int side) const

@@ -73,6 +73,16 @@ struct T3WayItem {
     void FreeInlineRuns();
 };
 
+// How an item goes: one made on its own is deleted; one from the blocks its pair keeps
+// lets go of its run lists only, its room going with the block.
+struct T3WayItemRelease {
+    bool bInBlock = false;
+    T3WayItemRelease() = default;
+    T3WayItemRelease(std::default_delete<T3WayItem>) {}
+    void operator()(T3WayItem* item) const;
+};
+using T3WayItemPtr = std::unique_ptr<T3WayItem, T3WayItemRelease>;
+
 // One difference block, the same rows on every side.
 struct T3WayLineRange {
     int start[3] = {0, 0, 0}; // item index of their, base, mine
@@ -102,7 +112,7 @@ public:
     void SetSideBuffers(ILineSource* pTheir, ILineSource* pBase, ILineSource* pMine, IMergedLineSource* pMerged);
     ILineSource* GetSideBuffer(int side) const;
     IMergedLineSource* GetMergedBuffer() const { return m_pMerged; }
-    const std::vector<std::unique_ptr<T3WayItem>>& GetItems() const { return m_Items; }
+    const std::vector<T3WayItemPtr>& GetItems() const { return m_Items; }
     const std::vector<T3WayLineRange>& Get3WayBlocks() const { return m_3WayBlocks; }
     CObjectPair* GetSourcePair(bool bTheir) const { return bTheir ? m_pTheirPair : m_pMinePair; }
     C3WayObjectPair* Get3WayChild(int index) const;
@@ -191,10 +201,10 @@ private:
     int MergedStartLine() const;
     int ConflictHint(int theirLine, int mineLine) const;
     LPCWSTR GetSideLineText(int side, int relativeLine) const;
-    // The line's text with the length its source gives; empty where the side has none.
-    std::wstring_view GetSideLine(int side, int relativeLine) const;
     void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);
     void AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint);
+    // A fresh item from the pair's blocks.
+    T3WayItemPtr NewBlockItem();
     // A row of a source pair as the combination walks it.
     struct TSourceRow {
         int left, right, kind;
@@ -209,6 +219,10 @@ private:
     CObjectPair* m_pMinePair = nullptr;
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;
-    std::vector<std::unique_ptr<T3WayItem>> m_Items;
+    // The rows a run builds come from blocks of many at once; the blocks go after the
+    // items that point into them.
+    std::vector<std::unique_ptr<T3WayItem[]>> m_ItemBlocks;
+    size_t m_nBlockItemsUsed = 0;
+    std::vector<T3WayItemPtr> m_Items;
     std::vector<T3WayLineRange> m_3WayBlocks;
 };

@@ -134,16 +134,6 @@ LPCWSTR C3WayObjectPair::GetSideLineText(int side, int relativeLine) const
     return buffer->GetLineText(relativeLine + object->GetOuterStart(true).y);
 }
 
-std::wstring_view C3WayObjectPair::GetSideLine(int side, int relativeLine) const
-{
-    const CCodeObject* object = GetObject(side);
-    const ILineSource* buffer = GetSideBuffer(side);
-    if (!object || !buffer || relativeLine < 0)
-        return {};
-    const int line = relativeLine + object->GetOuterStart(true).y;
-    return {buffer->GetLineText(line), static_cast<size_t>(std::max(buffer->GetLineLength(line), 0))};
-}
-
 int C3WayObjectPair::ConflictHint(int theirLine, int mineLine) const
 {
     if (theirLine < 0 && mineLine < 0)
@@ -158,7 +148,7 @@ int C3WayObjectPair::ConflictHint(int theirLine, int mineLine) const
 
 void C3WayObjectPair::AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint)
 {
-    auto item = std::make_unique<T3WayItem>();
+    T3WayItemPtr item = NewBlockItem();
     item->Init(their, base, mine, theirKind, mineKind, hint);
     m_Items.push_back(std::move(item));
 }
@@ -342,7 +332,7 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
     // the row of the equal mine line, and the merged result takes mine. Two pairings of
     // the same edit can differ (the similarity pairing is not symmetric), and without
     // this the walk would offer the lines twice or see a conflict of equal texts.
-    std::vector<std::unique_ptr<T3WayItem>> items;
+    std::vector<T3WayItemPtr> items;
     std::vector<T3WayLineRange> blocks;
     auto addBlock = [&](int start, int count) {
         T3WayLineRange block;
@@ -394,7 +384,7 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
         for (int r = lowRow; r <= highRow; ++r) {
             const TSourceRow& row = mineRows[r];
             const int theirLine = row.right >= 0 ? their[static_cast<size_t>(row.right - mine.front())] : -1;
-            auto item = std::make_unique<T3WayItem>();
+            T3WayItemPtr item = NewBlockItem();
             item->Init(theirLine, row.left, row.right, row.kind, row.kind, 0);
             items.push_back(std::move(item));
             if (row.kind == DIFF_IDENTICAL) {
@@ -435,12 +425,23 @@ void C3WayObjectPair::FinishLeaf()
     // The leaf's merged lines go in as one batch, each with the length its side knows.
     std::vector<std::wstring_view> lines;
     lines.reserve(m_Items.size());
+    const ILineSource* sources[3] = {nullptr, nullptr, nullptr};
+    int starts[3] = {0, 0, 0};
+    for (const int side : {SIDE_THEIR, SIDE_MINE}) {
+        const CCodeObject* object = GetObject(side);
+        sources[side] = object ? GetSideBuffer(side) : nullptr;
+        starts[side] = object ? object->GetOuterStart(true).y : 0;
+    }
     for (const auto& item : m_Items) {
         const int source = item->mergeSource;
         if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
             continue;
         item->lines[SIDE_MERGED] = static_cast<int>(lines.size());
-        lines.push_back(GetSideLine(source, item->lines[source]));
+        const ILineSource* buffer = sources[source];
+        const int line = item->lines[source] + starts[source];
+        lines.push_back(buffer ? std::wstring_view(buffer->GetLineText(line),
+                                                   static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)))
+                               : std::wstring_view());
     }
     const int count = static_cast<int>(lines.size());
     if (count == 0)
