@@ -44,9 +44,8 @@ void T3WayItem::Init(int their, int base, int mine, int nTheirKind, int nMineKin
 
 void T3WayItemRelease::operator()(T3WayItem* item) const
 {
-    if (bInBlock)
-        item->FreeInlineRuns();
-    else
+    // An item of a block, run lists and all, goes with its block.
+    if (!bInBlock)
         delete item;
 }
 

@@ -74,7 +74,7 @@ struct T3WayItem {
 };
 
 // How an item goes: one made on its own is deleted; one from the blocks its pair keeps
-// lets go of its run lists only, its room going with the block.
+// goes with its block, when the pair clears its rows.
 struct T3WayItemRelease {
     bool bInBlock = false;
     T3WayItemRelease() = default;

@@ -72,6 +72,22 @@ protected:
             EXPECT_EQ(doc.GetSideBuffer(side)->GetScreenLineCount(), rows) << "side " << side;
     }
 
+    // Every text line of the four panes belongs to a three-way pair and stands on a row
+    // that leads back to it: the panes find the row of a line through its owner.
+    void ExpectLinesFindTheirRows()
+    {
+        for (int side = 0; side < 4; ++side) {
+            const C3WayTextBuffer* buffer = doc.GetSideBuffer(side);
+            for (int line = 0; line < buffer->GetTextLineCount(); ++line) {
+                SCOPED_TRACE("side " + std::to_string(side) + ", line " + std::to_string(line));
+                ASSERT_NE(dynamic_cast<C3WayObjectPair*>(buffer->GetLineInfo(line).m_pOwner), nullptr);
+                const int row = buffer->TextLineToScreenLine(line);
+                ASSERT_GE(row, 0);
+                EXPECT_EQ(buffer->ScreenLineToTextLine(row), line);
+            }
+        }
+    }
+
     dyvex::StrictResponder strict;
     CAnswerResponder answers;
     CFakeFrame frame;
@@ -550,6 +566,7 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
         ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
         EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
         ExpectRowsAligned();
+        ExpectLinesFindTheirRows();
     }
     EXPECT_GE(compared, rounds / 4);
 }
@@ -572,6 +589,7 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfFunctions)
     EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 10;\n}\n\nint g()\n{\n    return 20;\n}\n");
     EXPECT_EQ(doc.CountConflictBlocks(), 0);
     ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
 
     const std::string mine2 = "int f()\n{\n    return 11;\n}\n\nint g()\n{\n    return 2;\n}\n";
     paths[2] = WriteTestFile("code_mine2.cpp", mine2);
