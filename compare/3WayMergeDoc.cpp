@@ -1,6 +1,7 @@
 #include "compare/3WayMergeDoc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "diff/CompareTime.h"
 #include "diff/ObjectMatchEngine.h"
 #include "parse/LanguageRecord.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/UiHooks.h"
 #include "settings/AppServices.h"
 #include "text/code/BackgroundParse.h"
@@ -24,14 +26,43 @@ void EnsureRowMapper()
         SetPairRowMapper(&mapper);
 }
 
-bool HoldsNonAscii(const CBaseTextBuffer& buffer)
+// The lines of the three sides belong to the three-way pairs, which claim them once the
+// run is done; a source pair claiming them first would only be overwritten, and would
+// walk them all again to give them back when it goes.
+void LeaveLinesUnclaimed(CObjectPair* root)
 {
-    for (int line = 0; line < buffer.GetTextLineCount(); ++line) {
-        const LPCWSTR text = buffer.GetLineText(line);
-        const int length = buffer.GetLineLength(line);
+    std::vector<CObjectPair*> pending{root};
+    while (!pending.empty()) {
+        CObjectPair* pair = pending.back();
+        pending.pop_back();
+        pair->SetClaimsLines(false);
+        for (int child = 0; child < pair->GetChildCount(false); ++child)
+            pending.push_back(pair->GetChildPair(child, false));
+    }
+}
+
+// Whether the merged text, to be written in the ANSI code page, needs a wider encoding:
+// it holds a character beyond ASCII that either came from a side read in a Unicode
+// encoding (its bytes were not the code page's) or that the code page cannot hold.
+// Characters of sides read in the code page itself are written back as they were read.
+bool NeedsWiderThanAnsi(const CBaseTextBuffer& merged, bool unicodeSideRead)
+{
+    const bool ansiIsUtf8 = GetACP() == CP_UTF8;
+    for (int line = 0; line < merged.GetTextLineCount(); ++line) {
+        const LPCWSTR text = merged.GetLineText(line);
+        const int length = merged.GetLineLength(line);
+        // All the characters at once, which the compiler can do many at a time.
+        std::uint32_t any = 0;
         for (int i = 0; i < length; ++i)
-            if (static_cast<unsigned>(text[i]) > 0x7F)
-                return true;
+            any |= static_cast<std::uint32_t>(text[i]);
+        if (any <= 0x7F)
+            continue;
+        if (unicodeSideRead)
+            return true;
+        BOOL usedDefault = FALSE;
+        if (!ansiIsUtf8 && WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, &usedDefault) >= 0 &&
+            usedDefault)
+            return true;
     }
     return false;
 }
@@ -58,6 +89,10 @@ C3WayMergeDoc::C3WayMergeDoc()
 
 C3WayMergeDoc::~C3WayMergeDoc()
 {
+    // The buffers go with the document: their lines go first, so that the pairs have no
+    // line left to hand back when they go.
+    for (C3WayTextBuffer* buffer : m_pSides)
+        buffer->FreeAll(true);
     ClearCompareResult();
     if (m_pFrame)
         m_pFrame->DetachFunctionView(this);
@@ -321,6 +356,7 @@ void C3WayMergeDoc::BuildCompareTree()
         pair->SetFirstRow(0, false);
         CObjectMatchEngine engine(language, GetLineSource(left), GetLineSource(right), pair.get(), 0, true, options);
         engine.Run(false);
+        LeaveLinesUnclaimed(pair.get());
     };
     // The combination below reads the source pairs while it builds: they are made anew
     // only once the old root that refers to them is gone.
@@ -413,7 +449,12 @@ bool C3WayMergeDoc::SaveMerged(LPCWSTR path)
     C3WayTextBuffer* merged = GetMergedBuffer();
     // Text the chosen code page cannot hold is never written as it.
     const TEncodingType encoding = merged->GetEncoding();
-    if (encoding == kEncodingAnsi && HoldsNonAscii(*merged))
+    bool unicodeSideRead = false;
+    for (int side = 0; side < 3; ++side) {
+        const TEncodingType read = m_pSides[side]->GetEncoding();
+        unicodeSideRead |= m_bRead[side] && read >= kEncodingUtf8 && read <= kEncodingUtf16BE;
+    }
+    if (encoding == kEncodingAnsi && NeedsWiderThanAnsi(*merged, unicodeSideRead))
         merged->SetEncoding(kEncodingUtf8NoBom);
     if (!merged->SaveToFile(path, merged->GetLineEndStyle(), true)) {
         merged->SetEncoding(encoding);

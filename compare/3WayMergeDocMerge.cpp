@@ -226,6 +226,7 @@ void C3WayMergeDoc::Relayout(int firstRow, int delta, CObjectPair* pair, bool sh
             for (int i = 0; i < -delta; ++i)
                 buffer->RemoveScreenLine(firstRow, false);
         } else {
+            buffer->ReserveScreenLines(buffer->GetScreenLineCount() + delta);
             for (int i = 0; i < delta; ++i)
                 buffer->InsertScreenLine(pair, 0, firstRow + i);
         }

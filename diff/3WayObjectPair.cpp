@@ -2,6 +2,7 @@
 #include "diff/3WayObjectPair.h"
 
 #include <algorithm>
+#include <string>
 
 #include "diff/MergeDocument.h"
 #include "parse/CodeObject.h"
@@ -20,6 +21,15 @@ void DeriveMergeSource(int theirKind, int mineKind, int hint, int& source, int& 
     }
 }
 
+void IMergedLineSource::AppendLines(const std::vector<std::wstring_view>& lines)
+{
+    std::wstring text;
+    for (const std::wstring_view line : lines) {
+        text.assign(line);
+        InsertLine(GetTextLineCount(true), text.c_str());
+    }
+}
+
 void T3WayItem::Init(int their, int base, int mine, int nTheirKind, int nMineKind, int hint)
 {
     lines[SIDE_THEIR] = their;
@@ -30,6 +40,13 @@ void T3WayItem::Init(int their, int base, int mine, int nTheirKind, int nMineKin
     mineKind = nMineKind;
     FreeInlineRuns();
     DeriveMergeSource(theirKind, mineKind, hint, mergeSource, mergeState);
+}
+
+void T3WayItemRelease::operator()(T3WayItem* item) const
+{
+    // An item of a block, run lists and all, goes with its block.
+    if (!bInBlock)
+        delete item;
 }
 
 void T3WayItem::SetRuns(int side, std::unique_ptr<TInlineRunList> list)
@@ -98,6 +115,22 @@ void C3WayObjectPair::Clear()
 {
     m_Items.clear();
     m_3WayBlocks.clear();
+    m_ItemBlocks.clear();
+    m_nBlockItemsUsed = 0;
+}
+
+T3WayItemPtr C3WayObjectPair::NewBlockItem()
+{
+    // Block k holds 16 << k items, at most 4096: a small leaf takes little room, a large
+    // one few allocations.
+    auto blockSize = [](size_t k) { return size_t{16} << std::min<size_t>(k, 8); };
+    if (m_ItemBlocks.empty() || m_nBlockItemsUsed == blockSize(m_ItemBlocks.size() - 1)) {
+        m_ItemBlocks.push_back(std::make_unique<T3WayItem[]>(blockSize(m_ItemBlocks.size())));
+        m_nBlockItemsUsed = 0;
+    }
+    T3WayItemRelease release;
+    release.bInBlock = true;
+    return T3WayItemPtr(&m_ItemBlocks.back()[m_nBlockItemsUsed++], release);
 }
 
 CCodeObject* C3WayObjectPair::GetObject(int side) const

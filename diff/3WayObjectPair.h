@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "diff/ObjectPair.h"
@@ -39,6 +40,10 @@ class IMergedLineSource : public ILineSource {
 public:
     // Inserts a new line before the given line (at the line count: appends).
     virtual void InsertLine(int line, LPCWSTR text) = 0;
+    // Appends the lines in order after the last one. The texts may be lines of this
+    // source itself; this form copies each before it inserts it, a source that never
+    // reads its own lines may take them as they are.
+    virtual void AppendLines(const std::vector<std::wstring_view>& lines);
 
 protected:
     ~IMergedLineSource() override = default;
@@ -67,6 +72,16 @@ struct T3WayItem {
     void FreeRunsOfPair(bool bTheir);
     void FreeInlineRuns();
 };
+
+// How an item goes: one made on its own is deleted; one from the blocks its pair keeps
+// goes with its block, when the pair clears its rows.
+struct T3WayItemRelease {
+    bool bInBlock = false;
+    T3WayItemRelease() = default;
+    T3WayItemRelease(std::default_delete<T3WayItem>) {}
+    void operator()(T3WayItem* item) const;
+};
+using T3WayItemPtr = std::unique_ptr<T3WayItem, T3WayItemRelease>;
 
 // One difference block, the same rows on every side.
 struct T3WayLineRange {
@@ -97,7 +112,7 @@ public:
     void SetSideBuffers(ILineSource* pTheir, ILineSource* pBase, ILineSource* pMine, IMergedLineSource* pMerged);
     ILineSource* GetSideBuffer(int side) const;
     IMergedLineSource* GetMergedBuffer() const { return m_pMerged; }
-    const std::vector<std::unique_ptr<T3WayItem>>& GetItems() const { return m_Items; }
+    const std::vector<T3WayItemPtr>& GetItems() const { return m_Items; }
     const std::vector<T3WayLineRange>& Get3WayBlocks() const { return m_3WayBlocks; }
     CObjectPair* GetSourcePair(bool bTheir) const { return bTheir ? m_pTheirPair : m_pMinePair; }
     C3WayObjectPair* Get3WayChild(int index) const;
@@ -188,6 +203,8 @@ private:
     LPCWSTR GetSideLineText(int side, int relativeLine) const;
     void DiffLinePair(bool bTheir, int firstLine, int secondLine, T3WayItem& item);
     void AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint);
+    // A fresh item from the pair's blocks.
+    T3WayItemPtr NewBlockItem();
     // A row of a source pair as the combination walks it.
     struct TSourceRow {
         int left, right, kind;
@@ -202,6 +219,10 @@ private:
     CObjectPair* m_pMinePair = nullptr;
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;
-    std::vector<std::unique_ptr<T3WayItem>> m_Items;
+    // The rows a run builds come from blocks of many at once; the blocks go after the
+    // items that point into them.
+    std::vector<std::unique_ptr<T3WayItem[]>> m_ItemBlocks;
+    size_t m_nBlockItemsUsed = 0;
+    std::vector<T3WayItemPtr> m_Items;
     std::vector<T3WayLineRange> m_3WayBlocks;
 };

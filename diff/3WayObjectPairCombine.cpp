@@ -148,7 +148,7 @@ int C3WayObjectPair::ConflictHint(int theirLine, int mineLine) const
 
 void C3WayObjectPair::AddItem(int their, int base, int mine, int theirKind, int mineKind, int hint)
 {
-    auto item = std::make_unique<T3WayItem>();
+    T3WayItemPtr item = NewBlockItem();
     item->Init(their, base, mine, theirKind, mineKind, hint);
     m_Items.push_back(std::move(item));
 }
@@ -332,7 +332,7 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
     // the row of the equal mine line, and the merged result takes mine. Two pairings of
     // the same edit can differ (the similarity pairing is not symmetric), and without
     // this the walk would offer the lines twice or see a conflict of equal texts.
-    std::vector<std::unique_ptr<T3WayItem>> items;
+    std::vector<T3WayItemPtr> items;
     std::vector<T3WayLineRange> blocks;
     auto addBlock = [&](int start, int count) {
         T3WayLineRange block;
@@ -384,7 +384,7 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
         for (int r = lowRow; r <= highRow; ++r) {
             const TSourceRow& row = mineRows[r];
             const int theirLine = row.right >= 0 ? their[static_cast<size_t>(row.right - mine.front())] : -1;
-            auto item = std::make_unique<T3WayItem>();
+            T3WayItemPtr item = NewBlockItem();
             item->Init(theirLine, row.left, row.right, row.kind, row.kind, 0);
             items.push_back(std::move(item));
             if (row.kind == DIFF_IDENTICAL) {
@@ -422,20 +422,31 @@ void C3WayObjectPair::FinishLeaf()
     if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
         return;
     const int first = m_pMerged->GetTextLineCount(true);
-    int count = 0;
-    std::wstring text;
+    // The leaf's merged lines go in as one batch, each with the length its side knows.
+    std::vector<std::wstring_view> lines;
+    lines.reserve(m_Items.size());
+    const ILineSource* sources[3] = {nullptr, nullptr, nullptr};
+    int starts[3] = {0, 0, 0};
+    for (const int side : {SIDE_THEIR, SIDE_MINE}) {
+        const CCodeObject* object = GetObject(side);
+        sources[side] = object ? GetSideBuffer(side) : nullptr;
+        starts[side] = object ? object->GetOuterStart(true).y : 0;
+    }
     for (const auto& item : m_Items) {
         const int source = item->mergeSource;
         if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
             continue;
-        // The text is copied before the insert: the merged buffer may be a side's too.
-        text.assign(GetSideLineText(source, item->lines[source]));
-        item->lines[SIDE_MERGED] = count;
-        m_pMerged->InsertLine(first + count, text.c_str());
-        ++count;
+        item->lines[SIDE_MERGED] = static_cast<int>(lines.size());
+        const ILineSource* buffer = sources[source];
+        const int line = item->lines[source] + starts[source];
+        lines.push_back(buffer ? std::wstring_view(buffer->GetLineText(line),
+                                                   static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)))
+                               : std::wstring_view());
     }
+    const int count = static_cast<int>(lines.size());
     if (count == 0)
         return;
+    m_pMerged->AppendLines(lines);
     m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
     m_pOwnedMerged->SetName(L"%GlobalBlock");
     m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();

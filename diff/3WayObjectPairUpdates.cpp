@@ -165,15 +165,15 @@ bool C3WayObjectPair::RestoreRows(const std::vector<T3WayRowState>& rows, int& d
     const auto saved =
         mergedLines(rows.begin(), rows.end(), [](const T3WayRowState& r) { return r.lines[SIDE_MERGED]; });
     const auto current = mergedLines(m_Items.begin(), m_Items.end(),
-                                     [](const std::unique_ptr<T3WayItem>& i) { return i->lines[SIDE_MERGED]; });
+                                     [](const T3WayItemPtr& i) { return i->lines[SIDE_MERGED]; });
     if (saved != current)
         return false;
     const int before = GetItemCount();
-    std::vector<std::unique_ptr<T3WayItem>> items;
+    std::vector<T3WayItemPtr> items;
     items.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const T3WayRowState& row = rows[i];
-        std::unique_ptr<T3WayItem> item;
+        T3WayItemPtr item;
         if (i < m_Items.size()) {
             const T3WayItem& old = *m_Items[i];
             const bool same = std::equal(std::begin(row.lines), std::end(row.lines), std::begin(old.lines)) &&

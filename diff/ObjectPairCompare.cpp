@@ -19,6 +19,60 @@ bool IsBraceOnlyLine(LPCWSTR text)
     }
     return bBrace;
 }
+
+// Whether a diff by the line keys would see exactly the lines the exact diff saw: each
+// key stands for one class of exact texts (and a line of the left side without an exact
+// equal on the right has a key that no right line has), and each left line is a short
+// value (100 or less, which the weak-run rule looks at) in both hashes or in neither.
+// The key diff then meets the same equalities in the same places, so it keeps no more
+// lines identical than the exact one and its rows would be thrown away.
+bool KeysRepeatExactClasses(const CCodeObject& left, const CCodeObject& right, const std::vector<int>& leftClasses,
+                            const std::vector<int>& rightClasses)
+{
+    // Every right line has a class, numbered in the order the right side meets them, so
+    // the key of each class is read off in one pass; a class under two keys would be two
+    // classes of keys.
+    const size_t classCount =
+        static_cast<size_t>(*std::max_element(rightClasses.begin(), rightClasses.end())) + 1;
+    std::vector<DWORD> keyOfClass(classCount, 0);
+    std::vector<char> seen(classCount, 0);
+    for (size_t j = 0; j < rightClasses.size(); ++j) {
+        const auto cls = static_cast<size_t>(rightClasses[j]);
+        const DWORD key = right.GetLineHash(static_cast<int>(j), false);
+        if (!seen[cls]) {
+            seen[cls] = 1;
+            keyOfClass[cls] = key;
+        } else if (keyOfClass[cls] != key) {
+            return false;
+        }
+    }
+    // Two classes under one key would be one class of keys. The keys are sorted by their
+    // bits, eleven at a time, which reads the table in order instead of probing it.
+    std::vector<DWORD> sorted = keyOfClass;
+    std::vector<DWORD> scratch(sorted.size());
+    for (int shift = 0; shift < 32; shift += 11) {
+        std::vector<size_t> start((1u << 11) + 1, 0);
+        for (const DWORD key : sorted)
+            ++start[((key >> shift) & 0x7FF) + 1];
+        for (size_t d = 1; d < start.size(); ++d)
+            start[d] += start[d - 1];
+        for (const DWORD key : sorted)
+            scratch[start[(key >> shift) & 0x7FF]++] = key;
+        sorted.swap(scratch);
+    }
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return false;
+    for (size_t i = 0; i < leftClasses.size(); ++i) {
+        const DWORD key = left.GetLineHash(static_cast<int>(i), false);
+        if ((key <= 100) != (left.GetLineHash(static_cast<int>(i), true) <= 100))
+            return false;
+        const int cls = leftClasses[i];
+        if (cls >= 0 ? keyOfClass[static_cast<size_t>(cls)] != key
+                     : std::binary_search(sorted.begin(), sorted.end(), key))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 CObjectPair* CObjectPair::AddChildForObjects(int language, CCodeObject* pLeft, CCodeObject* pRight,
@@ -141,9 +195,14 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
         const std::vector<int>* known = bSameText ? sameText : nullptr;
         const size_t exactIdentical = static_cast<size_t>(std::count_if(
             m_Rows.begin(), m_Rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
+        // Keys that tell the lines apart just as their texts do would give the same
+        // rows again: the second diff is left out.
+        const bool bKeysSame = known && k2 > 0 && KeysRepeatExactClasses(*m_pLeftObject, *m_pRightObject,
+                                                                          sameText[0], sameText[1]);
         TPlainRowVector normalised;
-        normalised.reserve(expected);
-        if (DiffHashRangePlain(diff, false, 0, k1, 0, k2, normalised, known) > exactIdentical) {
+        if (!bKeysSame)
+            normalised.reserve(expected);
+        if (!bKeysSame && DiffHashRangePlain(diff, false, 0, k1, 0, k2, normalised, known) > exactIdentical) {
             m_Rows.clear();
             for (const TPlainRow& row : normalised)
                 m_Rows.emplace_back(row.left, row.right, row.kind);

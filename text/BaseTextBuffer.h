@@ -5,6 +5,7 @@
 // points (character, text line).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,11 @@ public:
 
     void SetLineFlag(int line, DWORD bits, bool set);
     void InsertLine(LPCWSTR text, int length, int position, bool noLineEnd);
+    // Room for this many text lines, or screen lines, in all: a caller about to add many
+    // at once spares the store the copies of growing by doubling. Asked again and again
+    // for a little more, the room still grows by doubling.
+    void ReserveLines(int count) { ReserveRoom(m_lines, count); }
+    void ReserveScreenLines(int count) { ReserveRoom(m_screenLines, count); }
     void AppendToLine(int line, LPCWSTR text, int length);
     void DeleteTextLine(int line);
     bool DeleteTextLines(int first, int last);
@@ -235,6 +241,14 @@ protected:
     TEncodingType m_nEncoding = kEncodingAnsi;
     std::vector<CLineInfo> m_lines;
     std::vector<TScrLineInfo> m_screenLines;
+
+    template <class TStore>
+    static void ReserveRoom(TStore& store, int count)
+    {
+        const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+        if (wanted > store.capacity())
+            store.reserve(std::max(wanted, 2 * store.capacity()));
+    }
     std::vector<std::unique_ptr<CUndoGroup>> m_undo;
     std::unique_ptr<CUndoGroup> m_pOpenGroup;
     CUndoGroup* m_pReopenedGroup = nullptr; // the open group when it is the stack's last

@@ -72,6 +72,22 @@ protected:
             EXPECT_EQ(doc.GetSideBuffer(side)->GetScreenLineCount(), rows) << "side " << side;
     }
 
+    // Every text line of the four panes belongs to a three-way pair and stands on a row
+    // that leads back to it: the panes find the row of a line through its owner.
+    void ExpectLinesFindTheirRows()
+    {
+        for (int side = 0; side < 4; ++side) {
+            const C3WayTextBuffer* buffer = doc.GetSideBuffer(side);
+            for (int line = 0; line < buffer->GetTextLineCount(); ++line) {
+                SCOPED_TRACE("side " + std::to_string(side) + ", line " + std::to_string(line));
+                ASSERT_NE(dynamic_cast<C3WayObjectPair*>(buffer->GetLineInfo(line).m_pOwner), nullptr);
+                const int row = buffer->TextLineToScreenLine(line);
+                ASSERT_GE(row, 0);
+                EXPECT_EQ(buffer->ScreenLineToTextLine(row), line);
+            }
+        }
+    }
+
     dyvex::StrictResponder strict;
     CAnswerResponder answers;
     CFakeFrame frame;
@@ -430,6 +446,9 @@ TEST_F(ThreeWayMergeDocTest, SavedBytesKeepTheSourcesFormat)
         {"bom", "a\nB\n", "a\nb\n", bom + "a\nb\n", bom + "a\nB\n"},
         {"no final line end", "a\r\nb\r\nC", "a\r\nb\r\nc", "A\r\nb\r\nc", "A\r\nb\r\nC"},
         {"utf-8 text", "a\nb\xC3\xA9\n", "a\nb\n", "a\nb\n", "a\nb\xC3\xA9\n"},
+        // Files in the ANSI code page stay in it, their accented letters as they were.
+        {"ansi text", "caf\xE9\nB\nc\n", "caf\xE9\nb\nc\n", "caf\xE9\nb\nC\xE8\n", "caf\xE9\nB\nC\xE8\n"},
+        {"ansi mine, utf-8 their", "a\nb\xC3\xA9\nc\n", "a\nb\nc\n", "a\nb\nc\xE8\n", "a\nb\xC3\xA9\nc\xC3\xA8\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,6 +566,7 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
         ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
         EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
         ExpectRowsAligned();
+        ExpectLinesFindTheirRows();
     }
     EXPECT_GE(compared, rounds / 4);
 }
@@ -569,6 +589,7 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfFunctions)
     EXPECT_EQ(MergedText(doc), "int f()\n{\n    return 10;\n}\n\nint g()\n{\n    return 20;\n}\n");
     EXPECT_EQ(doc.CountConflictBlocks(), 0);
     ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
 
     const std::string mine2 = "int f()\n{\n    return 11;\n}\n\nint g()\n{\n    return 2;\n}\n";
     paths[2] = WriteTestFile("code_mine2.cpp", mine2);

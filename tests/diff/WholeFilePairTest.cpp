@@ -217,6 +217,39 @@ TEST_F(WholeFilePairTest, ReindentedAndCollidingLinesOfALongPair)
     options.GIO = 0;
 }
 
+// A long pair where one side re-indents a block in its place and also holds the block
+// as it was at its end. By their texts only the copy at the end matches, which leaves
+// the lines after the block unmatched; by their keys the block matches in its place and
+// those lines too, so the diff by keys keeps more lines and decides the rows, although
+// the lines look alike by their texts elsewhere.
+TEST_F(WholeFilePairTest, KeysMatchingAReindentedBlockDecide)
+{
+    const std::vector<std::wstring> head = Lines(L"head ", 600), block = Lines(L"block ", 1500),
+                                    tail = Lines(L"tail ", 100);
+    std::vector<std::wstring> plain, both;
+    Append(plain, head);
+    Append(plain, block);
+    Append(plain, tail);
+    Append(both, head);
+    for (const std::wstring& line : block)
+        both.push_back(L"    " + line);
+    Append(both, tail);
+    Append(both, block);
+    for (const bool bothOnRight : {true, false}) {
+        SCOPED_TRACE(bothOnRight ? "the right side holds both" : "the left side holds both");
+        const TDiffItemVector rows = bothOnRight ? Compare(plain, both) : Compare(both, plain);
+        int identical = 0, normalised = 0, oneSided = 0;
+        for (const TDiffItem& row : rows) {
+            identical += row.kind == DIFF_IDENTICAL;
+            normalised += row.kind == DIFF_EQUAL_NORMALISED && row.left == row.right;
+            oneSided += (bothOnRight ? row.left : row.right) < 0;
+        }
+        EXPECT_EQ(identical, 700);
+        EXPECT_EQ(normalised, 1500);
+        EXPECT_EQ(oneSided, 1500);
+    }
+}
+
 // Look-alike case blocks: the lines a block shares with the other side stay equal rows.
 // The line diff groups the equal lines of each side before it pairs the sides, and the
 // lines of one side must be told equal by their own texts for that.
