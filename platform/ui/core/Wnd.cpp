@@ -431,6 +431,46 @@ void ForEachInSubtree(WindowRecord& r, const F& f)
     }
 }
 
+// A parent paints nothing under its visible children, so what a child stops covering
+// (it moved, shrank, was hidden or destroyed) is the parent's to paint again.
+void UncoverParent(const WindowRecord& child, const CRect& was, const CRect& now)
+{
+    if (!child.IsChild() || !(child.style & WS_VISIBLE) || child.seeThrough || child.showsParent)
+        return;
+    WindowRecord* p = Record(child.parent);
+    if (p == nullptr)
+        return;
+    const QRegion gone = (QRegion(was.left, was.top, was.Width(), was.Height()) -
+                          QRegion(now.left, now.top, now.Width(), now.Height())) &
+                         ClientRegion(*p);
+    if (gone.isEmpty())
+        return;
+    p->update += gone;
+    p->eraseNeeded = true;
+    SchedulePaint(*p);
+}
+
+// And a parent that its children now cover entirely lets its pixels go.
+void CoverParent(const WindowRecord& child)
+{
+    if (!child.IsChild() || !(child.style & WS_VISIBLE))
+        return;
+    WindowRecord* p = Record(child.parent);
+    if (p == nullptr || p->surface.isNull())
+        return;
+    // The children's areas must at least add up to the client area before the exact
+    // test is worth making.
+    const CSize client = ClientSize(*p);
+    long long covered = 0;
+    for (HWND h : p->children)
+        if (const WindowRecord* c = Record(h); c && (c->style & WS_VISIBLE))
+            covered += static_cast<long long>(c->rect.Width()) * c->rect.Height();
+    if (covered < static_cast<long long>(client.cx) * client.cy)
+        return;
+    if ((ClientRegion(*p) - AreaUnderChildren(*p)).isEmpty())
+        p->surface = QImage();
+}
+
 BOOL ShowWindowImpl(WindowRecord* r, bool show, bool sendShowMessage)
 {
     bool wasVisible = (r->style & WS_VISIBLE) != 0;
@@ -442,10 +482,13 @@ BOOL ShowWindowImpl(WindowRecord* r, bool show, bool sendShowMessage)
     r = Record(hwnd);
     if (r == nullptr)
         return wasVisible ? TRUE : FALSE;
-    if (show)
+    if (show) {
         r->style |= WS_VISIBLE;
-    else
+        CoverParent(*r);
+    } else {
+        UncoverParent(*r, r->rect, CRect());
         r->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
     if (r->widget)
         r->widget->setVisible(show);
     // A hidden window keeps no pixels: it and what it holds paint again when shown.
@@ -699,6 +742,7 @@ BOOL DestroyWindow(HWND hWnd)
     r = Record(hWnd);
     if (r == nullptr)
         return TRUE;
+    UncoverParent(*r, r->rect, CRect());
     MarkDestroying(r);
     if (r->widget && (r->style & WS_VISIBLE) && !r->IsChild())
         r->widget->hide();
@@ -1131,6 +1175,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         next.bottom = next.top + std::max(0, cy);
     }
     r->rect = next;
+    UncoverParent(*r, old, next);
+    CoverParent(*r);
     if (!(uFlags & SWP_NOZORDER))
         Restack(*r, hWndInsertAfter);
     if (next != old || (uFlags & SWP_FRAMECHANGED))
