@@ -144,7 +144,7 @@ void CVxTextView::ResetDisplayState(bool keepCaret, bool recalc)
     if (!IsLinked()) {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         m_cookies.clear();
-        m_blocks.clear();
+        m_blocks.Clear();
         m_bHaveCookies = false;
     }
     m_displayLengths.clear();
@@ -194,11 +194,12 @@ void CVxTextView::ResetLineCaches(int firstLine)
         if (owner->m_bHaveCookies) {
             if (owner->m_cookies.size() != n) {
                 owner->m_cookies.resize(n, -1);
-                owner->m_blocks.resize(n);
+                owner->m_blocks.Resize(n);
             }
             for (size_t i = static_cast<size_t>(firstLine); i < n; ++i) {
                 owner->m_cookies[i] = -1;
             }
+            owner->m_blocks.Drop(static_cast<size_t>(firstLine), n);
         }
     }
     if (m_bHaveDisplayLengths) {
@@ -590,8 +591,8 @@ void CVxTextView::EnsureCookieArrays()
         return;
     const size_t n = static_cast<size_t>(std::max(owner->GetLineCount(), 0));
     owner->m_cookies.assign(n, -1);
-    owner->m_blocks.clear();
-    owner->m_blocks.resize(n);
+    owner->m_blocks.Clear();
+    owner->m_blocks.Resize(n);
     owner->m_bHaveCookies = true;
 }
 
@@ -642,6 +643,7 @@ void CVxTextView::ComputeParseCookies(int first, int last)
 {
     // On the user-interface thread: each line is read from the buffer and published
     // at once, so that a stop between lines leaves every line consistent.
+    std::vector<TTextBlock> scratch;
     for (int line = first; line <= last; ++line) {
         DWORD previous = 0;
         {
@@ -652,12 +654,12 @@ void CVxTextView::ComputeParseCookies(int first, int last)
                 previous = static_cast<DWORD>(std::max(m_cookies[static_cast<size_t>(line - 1)], 0));
         }
         const int length = GetLineLength(line);
-        auto blocks = std::make_unique<TTextBlock[]>(static_cast<size_t>(std::max(length, 1)));
+        if (scratch.size() < static_cast<size_t>(std::max(length, 1)))
+            scratch.resize(static_cast<size_t>(std::max(length, 1)));
         int count = 0;
-        const DWORD cookie = ParseLineBlocks(previous, line, GetLineChars(line), length, blocks.get(), count);
+        const DWORD cookie = ParseLineBlocks(previous, line, GetLineChars(line), length, scratch.data(), count);
         std::lock_guard<std::recursive_mutex> hold(m_lock);
-        m_blocks[static_cast<size_t>(line)].blocks = std::move(blocks);
-        m_blocks[static_cast<size_t>(line)].count = count;
+        m_blocks.Set(static_cast<size_t>(line), scratch.data(), std::min(count, std::max(length, 1)));
         m_cookies[static_cast<size_t>(line)] = static_cast<int>(cookie);
     }
 }
@@ -677,22 +679,23 @@ void CVxTextView::StartParseWorker(int first, int last, DWORD previousCookie)
     m_bWorkerDone = false;
     m_worker = std::thread([this, lines, first, previousCookie] {
         DWORD cookie = previousCookie;
+        std::vector<TTextBlock> scratch;
         for (size_t i = 0; i < lines->size(); ++i) {
             if (m_bStopWorker.load())
                 break;
             const std::wstring& text = (*lines)[i];
             const int length = static_cast<int>(text.size());
-            auto blocks = std::make_unique<TTextBlock[]>(static_cast<size_t>(std::max(length, 1)));
+            if (scratch.size() < static_cast<size_t>(std::max(length, 1)))
+                scratch.resize(static_cast<size_t>(std::max(length, 1)));
             int count = 0;
             const int line = first + static_cast<int>(i);
-            cookie = ParseLineBlocks(cookie, line, text.c_str(), length, blocks.get(), count);
+            cookie = ParseLineBlocks(cookie, line, text.c_str(), length, scratch.data(), count);
             // One line at a time under the lock: the user-interface thread waits at
             // most for one line, never for the run.
             std::lock_guard<std::recursive_mutex> hold(m_lock);
             if (line >= static_cast<int>(m_cookies.size()))
                 break;
-            m_blocks[static_cast<size_t>(line)].blocks = std::move(blocks);
-            m_blocks[static_cast<size_t>(line)].count = count;
+            m_blocks.Set(static_cast<size_t>(line), scratch.data(), std::min(count, std::max(length, 1)));
             m_cookies[static_cast<size_t>(line)] = static_cast<int>(cookie);
         }
         m_bWorkerDone = true;
@@ -729,13 +732,10 @@ void CVxTextView::GetLineBlocks(int line, TTextBlock* blocks, int& count)
         if (line < 0 || line >= static_cast<int>(owner->m_cookies.size()))
             return;
         if (owner->m_cookies[static_cast<size_t>(line)] != -1) {
-            const LineBlocks& lb = owner->m_blocks[static_cast<size_t>(line)];
-            const int room = GetLineLength(line);
-            count = std::min(lb.count, room);
-            if (lb.blocks)
-                std::copy(lb.blocks.get(), lb.blocks.get() + count, blocks);
-            else
-                count = 0;
+            if (const CLineBlockStore::Line* held = owner->m_blocks.Find(static_cast<size_t>(line))) {
+                count = std::min(held->count, GetLineLength(line));
+                std::copy(held->blocks.get(), held->blocks.get() + count, blocks);
+            }
             return;
         }
     }
@@ -748,8 +748,7 @@ void CVxTextView::GetLineBlocks(int line, TTextBlock* blocks, int& count)
     count = n;
     std::lock_guard<std::recursive_mutex> hold(owner->m_lock);
     if (line < static_cast<int>(owner->m_cookies.size())) {
-        owner->m_blocks[static_cast<size_t>(line)].blocks = std::move(fresh);
-        owner->m_blocks[static_cast<size_t>(line)].count = n;
+        owner->m_blocks.Set(static_cast<size_t>(line), fresh.get(), n);
         owner->m_cookies[static_cast<size_t>(line)] = static_cast<int>(cookie);
     }
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/docview/View.h"
 #include "platform/ui/gdi/DC.h"
 #include "text/BaseTextBuffer.h"
+#include "text/ui/LineBlockStore.h"
 #include "text/ui/TextBlock.h"
 #include "text/ui/TextLayout.h"
 #include "text/ui/WrapTable.h"
@@ -333,14 +334,10 @@ protected:
     std::unique_ptr<CBitmap> m_pBitmap;
     CDC* m_pPaintDC = nullptr;
 
-    // Per-line caches: cookies (-1 = not computed), blocks with their counts, display
-    // lengths (-1 = not computed). m_lock guards cookies and blocks.
-    struct LineBlocks {
-        std::unique_ptr<TTextBlock[]> blocks;
-        int count = 0;
-    };
+    // Per-line caches: cookies (-1 = not computed), the blocks of the lexed lines,
+    // display lengths (-1 = not computed). m_lock guards cookies and blocks.
     std::vector<int> m_cookies;
-    std::vector<LineBlocks> m_blocks;
+    CLineBlockStore m_blocks;
     bool m_bHaveCookies = false;
     std::vector<int> m_displayLengths;
     bool m_bHaveDisplayLengths = false;

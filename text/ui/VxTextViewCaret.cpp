@@ -170,6 +170,7 @@ void CVxTextView::ChangeSelection(CPoint start, CPoint end)
         std::lock_guard<std::recursive_mutex> hold(owner->m_lock);
         for (size_t i = static_cast<size_t>(std::max(first, 0)); i < owner->m_cookies.size(); ++i)
             owner->m_cookies[i] = -1;
+        owner->m_blocks.Drop(static_cast<size_t>(std::max(first, 0)), owner->m_cookies.size());
     }
 }
 

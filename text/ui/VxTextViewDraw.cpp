@@ -72,14 +72,31 @@ void CVxTextView::OnDraw(CDC* dc)
     const int h = GetLineHeight();
     UpdateOrderedSelection();
 
+    // Each line is drawn at the top of the memory bitmap and copied out, so the bitmap
+    // is as tall as the tallest line drawn (a wrapped line spans rows), never taller than
+    // the window.
     CDC mem;
     mem.CreateCompatibleDC(dc);
-    if (!m_pBitmap) {
-        m_pBitmap = std::make_unique<CBitmap>();
-        m_pBitmap->CreateCompatibleBitmap(dc, std::max<int>(client.Width(), 1), std::max<int>(client.Height(), 1));
-    }
+    const int bitmapWidth = std::max<int>(client.Width(), 1);
+    CBitmap* oldBitmap = nullptr;
+    bool selected = false;
+    auto ensureBitmapRows = [&](int height) {
+        const int want = std::clamp(height, 1, std::max<int>(client.Height(), 1));
+        BITMAP held{};
+        if (!m_pBitmap || !m_pBitmap->GetBitmap(&held) || held.bmWidth != bitmapWidth || held.bmHeight < want) {
+            auto next = std::make_unique<CBitmap>();
+            next->CreateCompatibleBitmap(dc, bitmapWidth, want);
+            if (selected)
+                mem.SelectObject(next.get());
+            m_pBitmap = std::move(next);
+        }
+        if (!selected) {
+            oldBitmap = mem.SelectObject(m_pBitmap.get());
+            selected = true;
+        }
+    };
+    ensureBitmapRows(h);
     m_pPaintDC = &mem;
-    CBitmap* oldBitmap = mem.SelectObject(m_pBitmap.get());
     if (!m_pFont || !m_pBoldFont)
         CreateViewFont();
     CFont* oldFont = mem.SelectObject(m_pFont.get());
@@ -114,6 +131,7 @@ void CVxTextView::OnDraw(CDC* dc)
         }
         lineRect.bottom = lineRect.top + height - shift;
         if (dc->RectVisible(&lineRect)) {
+            ensureBitmapRows(height - shift);
             if (line < n) {
                 DrawMargin(&mem, marginRect, line);
                 DrawMarginGap(&mem, gapRect, line);

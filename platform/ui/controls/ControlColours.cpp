@@ -67,22 +67,30 @@ ControlColours AskControlColours(HWND hwnd, UINT message, HDC hdc, HWND target)
 
 void FillControlBackground(WindowRecord& r, const ControlColours& colours)
 {
-    if (r.surface.isNull())
-        return;
-    const QRegion all(QRect(QPoint(0, 0), r.surface.size()));
+    QImage& surface = EnsureSurface(r);
+    const QRegion all(QRect(QPoint(0, 0), surface.size()));
     if (!colours.hollow) {
-        FillImageWithBrush(r.surface, all, colours.brush);
+        FillImageWithBrush(surface, all, colours.brush);
         return;
     }
-    // Transparent: what the parent painted under the control shows.
+    // Transparent: what the parent painted under the control shows. A parent paints
+    // under its children only where they show it, so the first time a control does, the
+    // parent paints that part again and then the control.
     WindowRecord* p = r.IsChild() ? Record(r.parent) : nullptr;
+    if (p != nullptr && !r.showsParent) {
+        r.showsParent = true;
+        const RECT under = r.rect;
+        ::InvalidateRect(p->hwnd, &under, TRUE);
+        ::InvalidateRect(r.hwnd, nullptr, FALSE);
+        return;
+    }
     if (p == nullptr || p->surface.isNull())
         return;
     const Insets in = NonClientInsets(r);
     const QPoint origin(r.rect.left + in.left, r.rect.top + in.top);
-    QPainter painter(&r.surface);
+    QPainter painter(&surface);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), p->surface, QRect(origin, r.surface.size()));
+    painter.drawImage(QPoint(0, 0), p->surface, QRect(origin, surface.size()));
 }
 
 void ApplyColoursToWidget(QWidget* w, const ControlColours& colours, bool editBase)

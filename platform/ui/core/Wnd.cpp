@@ -224,20 +224,49 @@ void LayoutWidget(WindowRecord& r)
     }
     if (r.control)
         r.control->setGeometry(in.left, in.top, client.cx, client.cy);
+    // A surface follows the client size, keeping what it holds; a window without one
+    // gets it when something draws.
     QSize want(std::max(1, static_cast<int>(client.cx)), std::max(1, static_cast<int>(client.cy)));
-    if (r.surface.size() != want) {
+    if (!r.surface.isNull() && r.surface.size() != want) {
         QImage next(want, QImage::Format_RGB32);
         next.fill(Qt::white);
-        if (!r.surface.isNull()) {
-            for (int y = 0; y < std::min(want.height(), r.surface.height()); ++y) {
-                const uchar* src = r.surface.constScanLine(y);
-                uchar* dst = next.scanLine(y);
-                std::copy(src, src + 4 * std::min(want.width(), r.surface.width()), dst);
-            }
+        for (int y = 0; y < std::min(want.height(), r.surface.height()); ++y) {
+            const uchar* src = r.surface.constScanLine(y);
+            uchar* dst = next.scanLine(y);
+            std::copy(src, src + 4 * std::min(want.width(), r.surface.width()), dst);
         }
         r.surface = std::move(next);
     }
     r.widget->update();
+}
+
+QRegion ClientRegion(const WindowRecord& r)
+{
+    const CSize client = ClientSize(r);
+    return QRegion(0, 0, client.cx, client.cy);
+}
+
+QImage& EnsureSurface(WindowRecord& r)
+{
+    if (r.surface.isNull()) {
+        const CSize client = ClientSize(r);
+        r.surface = QImage(std::max(1, static_cast<int>(client.cx)), std::max(1, static_cast<int>(client.cy)),
+                           QImage::Format_RGB32);
+        r.surface.fill(Qt::white);
+    }
+    return r.surface;
+}
+
+QRegion AreaUnderChildren(const WindowRecord& r)
+{
+    QRegion under;
+    for (HWND child : r.children) {
+        const WindowRecord* c = Record(child);
+        if (c == nullptr || !(c->style & WS_VISIBLE) || c->seeThrough || c->showsParent || c->widget == nullptr)
+            continue;
+        under += QRect(c->rect.left, c->rect.top, c->rect.Width(), c->rect.Height());
+    }
+    return under;
 }
 
 void SyncScrollBarWidget(WindowRecord& r, int bar)
@@ -390,6 +419,58 @@ void InvalidateAll(WindowRecord& r, bool erase)
     SchedulePaint(r);
 }
 
+// r and its descendants that are shown within it (their own WS_VISIBLE set).
+template <typename F>
+void ForEachInSubtree(WindowRecord& r, const F& f)
+{
+    f(r);
+    for (HWND child : r.children) {
+        WindowRecord* c = Record(child);
+        if (c != nullptr && (c->style & WS_VISIBLE))
+            ForEachInSubtree(*c, f);
+    }
+}
+
+// A parent paints nothing under its visible children, so what a child stops covering
+// (it moved, shrank, was hidden or destroyed) is the parent's to paint again.
+void UncoverParent(const WindowRecord& child, const CRect& was, const CRect& now)
+{
+    if (!child.IsChild() || !(child.style & WS_VISIBLE) || child.seeThrough || child.showsParent)
+        return;
+    WindowRecord* p = Record(child.parent);
+    if (p == nullptr)
+        return;
+    const QRegion gone = (QRegion(was.left, was.top, was.Width(), was.Height()) -
+                          QRegion(now.left, now.top, now.Width(), now.Height())) &
+                         ClientRegion(*p);
+    if (gone.isEmpty())
+        return;
+    p->update += gone;
+    p->eraseNeeded = true;
+    SchedulePaint(*p);
+}
+
+// And a parent that its children now cover entirely lets its pixels go.
+void CoverParent(const WindowRecord& child)
+{
+    if (!child.IsChild() || !(child.style & WS_VISIBLE))
+        return;
+    WindowRecord* p = Record(child.parent);
+    if (p == nullptr || p->surface.isNull())
+        return;
+    // The children's areas must at least add up to the client area before the exact
+    // test is worth making.
+    const CSize client = ClientSize(*p);
+    long long covered = 0;
+    for (HWND h : p->children)
+        if (const WindowRecord* c = Record(h); c && (c->style & WS_VISIBLE))
+            covered += static_cast<long long>(c->rect.Width()) * c->rect.Height();
+    if (covered < static_cast<long long>(client.cx) * client.cy)
+        return;
+    if ((ClientRegion(*p) - AreaUnderChildren(*p)).isEmpty())
+        p->surface = QImage();
+}
+
 BOOL ShowWindowImpl(WindowRecord* r, bool show, bool sendShowMessage)
 {
     bool wasVisible = (r->style & WS_VISIBLE) != 0;
@@ -401,15 +482,23 @@ BOOL ShowWindowImpl(WindowRecord* r, bool show, bool sendShowMessage)
     r = Record(hwnd);
     if (r == nullptr)
         return wasVisible ? TRUE : FALSE;
-    if (show)
+    if (show) {
         r->style |= WS_VISIBLE;
-    else
+        CoverParent(*r);
+    } else {
+        UncoverParent(*r, r->rect, CRect());
         r->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
     if (r->widget)
         r->widget->setVisible(show);
-    if (show)
-        InvalidateAll(*r, true);
-    else if (t_focus && InSubtree(t_focus, hwnd))
+    // A hidden window keeps no pixels: it and what it holds paint again when shown.
+    ForEachInSubtree(*r, [show](WindowRecord& w) {
+        if (show)
+            InvalidateAll(w, true);
+        else
+            w.surface = QImage();
+    });
+    if (!show && t_focus && InSubtree(t_focus, hwnd))
         ::SetFocus(r->IsChild() ? r->parent : nullptr);
     return wasVisible ? TRUE : FALSE;
 }
@@ -653,6 +742,7 @@ BOOL DestroyWindow(HWND hWnd)
     r = Record(hWnd);
     if (r == nullptr)
         return TRUE;
+    UncoverParent(*r, r->rect, CRect());
     MarkDestroying(r);
     if (r->widget && (r->style & WS_VISIBLE) && !r->IsChild())
         r->widget->hide();
@@ -796,8 +886,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         if (r->wndClass && r->wndClass->background) {
-            FillWithClassBrush(*r, r->inPaint ? r->paintRegion : QRegion(QRect(QPoint(0, 0), r->surface.size())),
-                               reinterpret_cast<HDC>(wParam));
+            FillWithClassBrush(*r, r->inPaint ? r->paintRegion : ClientRegion(*r), reinterpret_cast<HDC>(wParam));
             return 1;
         }
         return 0;
@@ -1086,6 +1175,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         next.bottom = next.top + std::max(0, cy);
     }
     r->rect = next;
+    UncoverParent(*r, old, next);
+    CoverParent(*r);
     if (!(uFlags & SWP_NOZORDER))
         Restack(*r, hWndInsertAfter);
     if (next != old || (uFlags & SWP_FRAMECHANGED))

@@ -161,8 +161,8 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         // The dialog's own colour request chooses its background; hollow leaves it.
         const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORDLG, reinterpret_cast<HDC>(wParam));
         if ((r = Record(hwnd)) != nullptr && !colours.hollow)
-            FillImageWithBrush(r->surface, r->inPaint ? r->paintRegion : QRegion(QRect(QPoint(0, 0), r->surface.size())),
-                               colours.brush);
+            if (const QRegion area = r->inPaint ? r->paintRegion : ClientRegion(*r); !area.isEmpty())
+                FillImageWithBrush(EnsureSurface(*r), area, colours.brush);
         return 1;
     }
     default:

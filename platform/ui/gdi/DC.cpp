@@ -96,7 +96,19 @@ QImage* Target(DCRecord& dc)
         return b ? &b->image : nullptr;
     }
     WindowRecord* w = Record(dc.hwnd);
-    return w ? &w->surface : nullptr;
+    if (w == nullptr)
+        return nullptr;
+    // A paint whose whole area belongs to the children draws nowhere: a window needs
+    // pixels of its own only once something can land on them.
+    if (w->surface.isNull() && dc.hasPaintClip && dc.paintClip.isEmpty()) {
+        static thread_local QImage nowhere = [] {
+            QImage one(1, 1, QImage::Format_RGB32);
+            one.fill(Qt::white);
+            return one;
+        }();
+        return &nowhere;
+    }
+    return &EnsureSurface(*w);
 }
 
 CPoint Offset(const DCRecord& dc)

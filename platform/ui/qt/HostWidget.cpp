@@ -349,8 +349,13 @@ void HostWidget::paintEvent(QPaintEvent*)
             p.drawRect(all.adjusted(edge, edge, -1 - edge, -1 - edge));
         }
     }
-    if (r.surface.isNull() || r.seeThrough)
+    if (r.seeThrough)
         return;
+    if (r.surface.isNull()) {
+        // Nothing drawn yet, or all of it hidden under the children.
+        p.fillRect(clientRect, Qt::white);
+        return;
+    }
     QImage shown = r.surface;
     DrawCaretOver(r, shown);
     p.drawImage(in.left, in.top, shown, 0, 0, client.cx, client.cy);

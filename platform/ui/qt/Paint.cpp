@@ -64,7 +64,8 @@ void FillWithClassBrush(WindowRecord& r, const QRegion& region, HDC)
 {
     if (r.wndClass == nullptr || r.wndClass->background == nullptr)
         return;
-    FillImageWithBrush(r.surface, region, r.wndClass->background);
+    if (!region.isEmpty())
+        FillImageWithBrush(EnsureSurface(r), region, r.wndClass->background);
 }
 
 }  // namespace dyvex::ui
@@ -79,8 +80,13 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     *lpPaint = PAINTSTRUCT{};
     r->inPaint = true;
     ++r->beginPaints;
-    r->paintRegion = r->update;
+    // What the visible children hide is theirs to paint: a parent wholly covered by
+    // them paints nothing and keeps no pixels of its own.
+    const QRegion under = AreaUnderChildren(*r);
+    r->paintRegion = r->update - under;
     r->update = QRegion();
+    if ((ClientRegion(*r) - under).isEmpty())
+        r->surface = QImage();
     const bool erase = r->eraseNeeded;
     r->eraseNeeded = false;
     HDC hdc = CreateSurfaceDC(*r, &r->paintRegion);

@@ -69,7 +69,10 @@ struct WindowRecord {
     HostWidget* widget = nullptr;
     // Children: relative to the parent's client area; top-level windows: the screen.
     CRect rect;
-    QImage surface;  // the client area's persistent pixels
+    // The client area's pixels. Made on the first drawing into the window (EnsureSurface)
+    // and dropped while the window is hidden, so windows that never show anything of their
+    // own (hidden tooltips, frames wholly covered by their children) keep none.
+    QImage surface;
     QRegion update;
     QRegion paintRegion;  // what BeginPaint handed out, until EndPaint
     bool eraseNeeded = false;
@@ -97,6 +100,9 @@ struct WindowRecord {
     // the siblings stacked below it) shows through everywhere it draws nothing. A group
     // box draws only its frame and caption, so the controls inside it stay visible.
     bool seeThrough = false;
+    // A control whose background is its parent's pixels (a hollow colour answer): the
+    // parent paints under it, where it skips its other children.
+    bool showsParent = false;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsTopLevel() const { return !IsChild() || parent == nullptr; }
@@ -118,6 +124,14 @@ Insets NonClientInsets(const WindowRecord& r);
 CSize ClientSize(const WindowRecord& r);
 CPoint ClientOriginOnScreen(const WindowRecord& r);
 void LayoutWidget(WindowRecord& r);
+QRegion ClientRegion(const WindowRecord& r);
+// Makes r's surface at its client size if it has none yet (white, as a window is before
+// it paints); returns it.
+QImage& EnsureSurface(WindowRecord& r);
+// The part of r's client area its visible children hide: a paint leaves it alone, as a
+// parent that clips its children does. See-through children and controls that show
+// their parent's pixels hide nothing.
+QRegion AreaUnderChildren(const WindowRecord& r);
 // Makes r's window see-through (WindowRecord::seeThrough) for the toolkit too.
 void SetSeeThrough(WindowRecord& r);
 bool ScrollBarVisible(const WindowRecord& r, int bar);

@@ -313,7 +313,7 @@ Pixels UiTestHarness::Grab(HWND hwnd)
     ui::WindowRecord* r = ui::Record(hwnd);
     if (r == nullptr)
         return {};
-    QImage shown = r->surface;
+    QImage shown = ui::EnsureSurface(*r);
     ui::DrawCaretOver(*r, shown);
     CSize client = ui::ClientSize(*r);
     return ToPixels(shown, client.cx, client.cy);
@@ -347,7 +347,7 @@ Pixels UiTestHarness::Surface(HWND hwnd)
     if (r == nullptr)
         return {};
     CSize client = ui::ClientSize(*r);
-    return ToPixels(r->surface, client.cx, client.cy);
+    return ToPixels(ui::EnsureSurface(*r), client.cx, client.cy);
 }
 
 bool UiTestHarness::TakeQuit(int* exitCode)

@@ -235,6 +235,20 @@ TEST_F(ControlColourTest, AHollowBrushShowsTheParent)
     EXPECT_EQ(h->Grab(check).At(110, 35), kParentPaint);
 }
 
+TEST_F(ControlColourTest, AHollowControlCoveringAllOfItsParentStillShowsThePaintUnderIt)
+{
+    // The parent leaves to its children what they cover, but not under a control that
+    // shows through, even when that control covers every pixel of it.
+    parent.answer = static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
+    HWND label = CreateWindowExW(0, L"Static", L"HHHH", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 400, 300,
+                                 parent.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(label, nullptr);
+    const Pixels p = h->Grab(label);
+    EXPECT_EQ(p.At(300, 200), kParentPaint);
+    EXPECT_EQ(p.At(0, 299), kParentPaint);
+    EXPECT_GT(CountNear(p, kText), 5);
+}
+
 TEST_F(ControlColourTest, AnOwnerDrawnButtonAsksBeforeItIsDrawn)
 {
     HWND button = Make(L"Button", L"", BS_OWNERDRAW, 40, 20);

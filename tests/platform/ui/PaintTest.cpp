@@ -79,6 +79,86 @@ TEST(PaintTest, AWindowPaintedThroughCDCReadsBackAsPixels)
     ui.Pump();
 }
 
+// Fills its client area with one colour in WM_PAINT.
+class FilledWnd : public CWnd {
+public:
+    COLORREF colour = kRed;
+    int paints = 0;
+
+protected:
+    void OnPaint()
+    {
+        ++paints;
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, colour);
+    }
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FilledWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+TEST(PaintTest, AWindowShownAgainPaintsAgain)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"paint", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 50), nullptr, 0));
+    ui.Pump();
+    w.ShowWindow(SW_HIDE);
+    ui.Pump();
+    w.ShowWindow(SW_SHOW);
+    const Pixels p = ui.Grab(w);
+    EXPECT_EQ(w.paints, 2);
+    EXPECT_EQ(p.At(0, 0), kBlue);
+    EXPECT_EQ(p.At(45, 5), kRed);
+    w.DestroyWindow();
+    ui.Pump();
+}
+
+// A parent leaves what its children cover to them; whatever a child stops covering
+// (moved, shrunk, hidden, destroyed) the parent paints again, so its colour shows there.
+TEST(PaintTest, WhatAChildStopsCoveringShowsTheParentsPaint)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    FilledWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 60), nullptr, 0));
+    FilledWnd child;
+    child.colour = kBlue;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 60), &parent, 1));
+    Pixels p = ui.Composite(parent);
+    ASSERT_EQ(p.width, 120);
+    EXPECT_EQ(p.At(100, 30), kBlue);
+
+    child.MoveWindow(0, 0, 60, 60);
+    p = ui.Composite(parent);
+    EXPECT_EQ(p.At(30, 30), kBlue);
+    EXPECT_EQ(p.At(100, 30), kRed) << "moved";
+
+    child.MoveWindow(0, 0, 60, 30);
+    p = ui.Composite(parent);
+    EXPECT_EQ(p.At(30, 45), kRed) << "shrunk";
+
+    child.ShowWindow(SW_HIDE);
+    p = ui.Composite(parent);
+    EXPECT_EQ(p.At(30, 15), kRed) << "hidden";
+
+    child.ShowWindow(SW_SHOW);
+    p = ui.Composite(parent);
+    EXPECT_EQ(p.At(30, 15), kBlue) << "shown again";
+
+    const int before = parent.paints;
+    child.DestroyWindow();
+    p = ui.Composite(parent);
+    EXPECT_GT(parent.paints, before);
+    EXPECT_EQ(p.At(30, 15), kRed) << "destroyed";
+    parent.DestroyWindow();
+    ui.Pump();
+}
+
 class MemoryDC : public ::testing::Test {
 protected:
     void SetUp() override
