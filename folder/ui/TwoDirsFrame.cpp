@@ -19,6 +19,7 @@ IMPLEMENT_DYNCREATE(CTwoDirsView, CView)
 IMPLEMENT_DYNCREATE(CTwoDirsFrame, CVxMDIChildWndEx)
 
 BEGIN_MESSAGE_MAP(CTwoDirsFrame, CVxMDIChildWndEx)
+    ON_WM_MDIACTIVATE()
     ON_COMMAND(ID_REFRESH, &CTwoDirsFrame::OnRefreshAll)
     ON_COMMAND(ID_COMPARE_REFRESH_SELECTED, &CTwoDirsFrame::OnRefreshSelected)
     ON_UPDATE_COMMAND_UI(ID_COMPARE_REFRESH_SELECTED, &CTwoDirsFrame::OnUpdateRefreshSelected)
@@ -429,6 +430,21 @@ void CTwoDirsFrame::UpdateProgress()
         m_progressShown = true;
     }
     main->SetProgressPos(pos);
+}
+
+void CTwoDirsFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    CMainFrame* main = GetMainFrameWnd();
+    if (main == nullptr)
+        return;
+    main->FollowTabActivation(this, bActivate, pActivateWnd);
+    // The status bar's progress belongs to the active tab: this one's is put back while
+    // its reading or pass still runs, and taken away when another tab comes forward.
+    if (bActivate)
+        UpdateProgress();
+    else
+        EndProgress();
 }
 
 void CTwoDirsFrame::EndProgress()

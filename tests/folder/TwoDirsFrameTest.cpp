@@ -326,3 +326,39 @@ TEST_F(TwoDirsFrameTest, UpAndRefreshButtonsShowTheirIconsWithoutText)
     }
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
 }
+
+TEST_F(TwoDirsFrameTest, TheFolderCompareToolbarShowsWithTheTabAndGivesWayToAFileCompare)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = Main();
+    auto shown = [](CMFCToolBar& bar) { return (bar.GetStyle() & WS_VISIBLE) != 0; };
+    EXPECT_TRUE(shown(main->GetFolderCompareToolBar()));
+    EXPECT_FALSE(shown(main->GetFileCompareToolBar()));
+    EXPECT_FALSE(shown(main->GetThreeWayToolBar()));
+
+    // A file compare coming forward takes the folder bar away.
+    main->SendMessage(WM_COMMAND, ID_FILE_OPEN_FILE_COMPARE, 0);
+    UiTestHarness::Get().Pump();
+    ASSERT_NE(main->GetActiveChild(), frame);
+    EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
+
+    // Back on the folder tab: its bar again, the compare bars gone.
+    main->GetFileCompareToolBar().ShowPane(TRUE, FALSE, FALSE);
+    main->MDIActivate(frame);
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(shown(main->GetFolderCompareToolBar()));
+    EXPECT_FALSE(shown(main->GetFileCompareToolBar()));
+
+    // Switched off in View > Toolbars, it stays off across the next visit.
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR_FOLDER_COMPARE, 0);
+    EXPECT_EQ(main->ShowFolderToolBar, 0);
+    EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
+    main->SendMessage(WM_COMMAND, ID_FILE_OPEN_FILE_COMPARE, 0);
+    main->MDIActivate(frame);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(main->GetActiveChild(), frame);
+    EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
+}
