@@ -288,6 +288,7 @@ bool CTwoDirsFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
     m_right = newRight;
     m_pickedPaths = 0;
     m_compareWithAnchor = nullptr;
+    m_expandAllWhenRead = false;
     SetCompareWithMode(false);
     const bool recursive = settings == nullptr || settings->GeneralRecursiveSubdirectory != 0;
     // The rows go before the items they show: removing a row still reads its item.
@@ -503,6 +504,7 @@ void CTwoDirsFrame::OnPathPicked(int count)
         return;
     if (m_compare.IsReading()) {
         m_compare.Stop();
+        m_expandAllWhenRead = false;
         return;
     }
     if (CompareFolders(texts[0], texts[1])) {
@@ -520,11 +522,19 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     switch (message) {
     case kMsgReaderNotice:
+        // An earlier notice may have taken this one's pairs already.
+        if (!m_compare.HasReaderNews())
+            return 0;
         // The pairs put in replace items that rows may show: the rows go first.
         KeepRows();
         ClearTrees();
         m_compare.OnReaderNotice();
         FillTrees();
+        if (m_expandAllWhenRead && !m_compare.IsReading()) {
+            m_expandAllWhenRead = false;
+            View(0).ExpandAll();
+            View(1).ExpandAll();
+        }
         UpdateProgress();
         PostPassSlice();
         return 0;
@@ -1038,6 +1048,7 @@ void CTwoDirsFrame::OnStop()
     if (!m_compare.IsBusy())
         return;
     m_compare.Stop();
+    m_expandAllWhenRead = false;
     EndProgress();
     RefreshViews();
 }
@@ -1158,9 +1169,16 @@ void CTwoDirsFrame::OnFilterBox()
 
 void CTwoDirsFrame::OnExpandAll()
 {
-    if (m_compare.IsPassRunning())
+    if (m_compare.IsPassRunning() || m_expandAllWhenRead)
         return;
-    // Expanding reads the folders not read yet (one level each), and each is decided.
+    // The folders not read yet (recursion off) are read whole on the reader's thread
+    // first; the rows expand once they are in. While the background reader of a
+    // recursive compare runs, what it has put in expands now.
+    if (!m_compare.IsReading() && m_compare.ReadUnreadFolders()) {
+        m_expandAllWhenRead = true;
+        UpdateProgress();
+        return;
+    }
     View(0).ExpandAll();
     View(1).ExpandAll();
 }

@@ -238,6 +238,8 @@ private:
     CString m_left, m_right;
     CString m_tabTitle;
     bool m_slicePosted = false;
+    // Expand All waits for the folders it has the reader read.
+    bool m_expandAllWhenRead = false;
     bool m_onlyDifferences = false;
     int m_isolatedBits = 3;
     bool m_created = false;

@@ -143,18 +143,74 @@ TEST_F(TwoDirsCommandsTest, ExpandAllReadsEveryFolderAndCollapseAllClosesThem)
     GetAppSettings()->GeneralRecursiveSubdirectory = 0;
     WriteFile(a + "/one/two/x.txt", "1");
     WriteFile(b + "/one/two/x.txt", "2");
+    WriteFile(a + "/same/deep/s.txt", "s");
+    WriteFile(b + "/same/deep/s.txt", "s");
+    WriteFile(a + "/left_only/deep/y.txt", "l");
+    WriteFile(b + "/right_only/z.txt", "r");
     CTwoDirsFrame* frame = OpenDecided();
     ASSERT_NE(frame, nullptr);
     CMultiSelTree& left = frame->Tree(0);
     ASSERT_EQ(left.GetChildItem(left.GetRootItem()), nullptr) << "nothing below the first level read yet";
-    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
-    HTREEITEM x = RowNamed(left, "x.txt");
-    ASSERT_NE(x, nullptr) << "every level was read and shown";
-    EXPECT_EQ(frame->Compare().left.roots.GetHead()->state, kEntityStateDifferent);
-    EXPECT_NE(RowNamed(frame->Tree(1), "x.txt"), nullptr) << "the right tree follows";
+    ASSERT_TRUE(Update(frame, ID_VIEW_EXPAND_ALL).enabled);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    // The folders are read on the reader's thread: the command has returned before
+    // they are in, and a second Expand All meanwhile starts nothing more.
+    EXPECT_TRUE(frame->Compare().IsReading());
+    EXPECT_EQ(RowNamed(left, "x.txt"), nullptr);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    for (const char* name : {"two", "x.txt", "deep", "s.txt", "y.txt", "z.txt"}) {
+        EXPECT_NE(RowNamed(left, name), nullptr) << name << ": every level was read and shown";
+        EXPECT_NE(RowNamed(frame->Tree(1), name), nullptr) << name << ": the right tree follows";
+    }
+    // Every read subtree was decided, and a difference deep down reaches its top folder.
+    struct Expected {
+        const char* name;
+        TEntityState state;
+    } const expected[] = {
+        {"one", kEntityStateDifferent},
+        {"same", kEntityStateSame},
+        {"left_only", kEntityStateIsolated},
+    };
+    for (const Expected& e : expected) {
+        const CEntityItem* item = nullptr;
+        for (const CEntityItem* root : frame->Compare().left.roots)
+            if (root->payload && dyvex::PathToNative(root->payload->name) == e.name)
+                item = root;
+        ASSERT_NE(item, nullptr) << e.name;
+        EXPECT_EQ(item->state, e.state) << e.name;
+    }
     ASSERT_TRUE(Run(frame, ID_VIEW_COLLAPSE_ALL));
     EXPECT_EQ(RowNamed(left, "x.txt"), nullptr);
     EXPECT_FALSE(left.GetItemState(left.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    // Everything is read now: Expand All expands at once.
+    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
+    EXPECT_FALSE(frame->Compare().IsBusy());
+    EXPECT_NE(RowNamed(left, "x.txt"), nullptr);
+}
+
+TEST_F(TwoDirsCommandsTest, StopDuringExpandAllLeavesTheRowsAsTheyWere)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    WriteFile(a + "/one/two/x.txt", "1");
+    WriteFile(b + "/one/two/x.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    // Stopped before the reader's notice is served, however quick the reader was.
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    ASSERT_TRUE(frame->Compare().IsReading());
+    ASSERT_TRUE(Update(frame, ID_COMPARE_STOP_RECURSIVE).enabled);
+    frame->SendMessage(WM_COMMAND, ID_COMPARE_STOP_RECURSIVE, 0);
+    EXPECT_FALSE(frame->Compare().IsReading());
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(RowNamed(frame->Tree(0), "x.txt"), nullptr);
+    // The next Expand All starts again.
+    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_NE(RowNamed(frame->Tree(0), "x.txt"), nullptr);
 }
 
 TEST_F(TwoDirsCommandsTest, SortByStatusPutsDifferencesFirst)
