@@ -6,10 +6,7 @@
 #include "app/IdenticalInputs.h"
 #include "app/ui/MainFrame.h"
 #include "folder/FolderUnifiedDiff.h"
-#include "platform/base/CommandIds.h"
-#include "platform/base/Menu.h"
 #include "platform/base/Paths.h"
-#include "platform/base/Resources.h"
 #include "platform/ui/shell/ShellExecute.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -82,29 +79,6 @@ namespace {
 
 constexpr TEntityFilter kShowAll = 1;
 
-// The trees' context menu: what can be done with the rows under the pointer.
-const dyvex::MenuRegistration kFolderViewPopup(
-    IDR_FOLDER_VIEW_POPUP,
-    {
-        dyvex::MenuPopup(L"Folder Compare",
-                         {
-                             dyvex::MenuCommand(L"Open in File View\tF12", ID_COMPARE_OPEN_SELECTED),
-                             dyvex::MenuCommand(L"Compare with...\tF4", ID_COMPARE_WITH),
-                             dyvex::MenuSeparator(),
-                             dyvex::MenuCommand(L"Copy to Left\tCtrl+L", ID_COMPARE_COPY_TO_LEFT),
-                             dyvex::MenuCommand(L"Copy to Right\tCtrl+R", ID_COMPARE_COPY_TO_RIGHT),
-                             dyvex::MenuSeparator(),
-                             dyvex::MenuCommand(L"Cut\tCtrl+X", ID_EDIT_CUT),
-                             dyvex::MenuCommand(L"Copy\tCtrl+C", ID_EDIT_COPY),
-                             dyvex::MenuCommand(L"Paste\tCtrl+V", ID_EDIT_PASTE),
-                             dyvex::MenuCommand(L"Paste Into", ID_EDIT_PASTE_INTO),
-                             dyvex::MenuCommand(L"Delete\tDel", ID_EDIT_DELETE),
-                             dyvex::MenuSeparator(),
-                             dyvex::MenuCommand(L"Refresh Selected", ID_COMPARE_REFRESH_SELECTED),
-                             dyvex::MenuCommand(L"Open Containing Folder...", ID_COMPARE_OPEN_CONTAINING_FOLDER_ITEM),
-                         }),
-    });
-
 // The frame's controls: the top strip (both up, left up, refresh, right up and the
 // two path boxes), then the tree area (the shared scroll bar at the right edge and
 // the splitter with both trees).
@@ -146,6 +120,7 @@ void RecomputeAncestors(CEntityItem* item)
 
 CTwoDirsFrame::CTwoDirsFrame()
 {
+    LinkFolderWindowResources();
     if (const CAppSettings* settings = GetAppSettings()) {
         m_onlyDifferences = settings->GeneralOnlyShowDiffOnFolder != 0;
         m_isolatedBits = settings->GFFO & 3;

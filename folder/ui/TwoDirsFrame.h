@@ -252,3 +252,7 @@ private:
     CEntityItem* m_compareWithAnchor = nullptr;  // a left item
     std::vector<HWND> m_linked;  // by window: a closed one is no longer found
 };
+
+// Keeps the tab's menus (TwoDirsFrameResources.cpp) in the program: the frame
+// calls it.
+void LinkFolderWindowResources();
