@@ -57,6 +57,9 @@ void CFolderCompare::Open(const CString& leftFolder, const CString& rightFolder,
 void CFolderCompare::StartReader(std::vector<TReadJob> jobs)
 {
     m_cancel = false;
+    m_readTargets.clear();
+    for (const TReadJob& job : jobs)
+        m_readTargets.insert(job.target);
     {
         std::lock_guard<std::mutex> lock(m_readyGuard);
         m_ready.clear();
@@ -76,10 +79,14 @@ void CFolderCompare::ReadPairs(std::vector<TReadJob> jobs)
         auto pair = std::make_unique<TReadPair>();
         pair->target = job.target;
         // The two sides are read at once: each scan writes only its own holder and store.
+        // A side that is no folder (missing, or a file of the folder's name) has an empty
+        // path and reads nothing.
         std::thread rightScan([&] {
-            ScanFolder(job.rightPath, pair->rightStore, nullptr, &pair->rightHolder, false, &m_cancel, m_scan);
+            if (!job.rightPath.IsEmpty())
+                ScanFolder(job.rightPath, pair->rightStore, nullptr, &pair->rightHolder, false, &m_cancel, m_scan);
         });
-        ScanFolder(job.leftPath, pair->leftStore, nullptr, &pair->leftHolder, false, &m_cancel, m_scan);
+        if (!job.leftPath.IsEmpty())
+            ScanFolder(job.leftPath, pair->leftStore, nullptr, &pair->leftHolder, false, &m_cancel, m_scan);
         rightScan.join();
         if (m_cancel)
             break;
@@ -108,9 +115,17 @@ void CFolderCompare::StopReader()
     }
     m_cancel = false;
     m_reading = false;
+    m_readTargets.clear();
+    m_readingSubtrees = false;
     std::lock_guard<std::mutex> lock(m_readyGuard);
     m_ready.clear();
     m_readerDone = false;
+}
+
+bool CFolderCompare::HasReaderNews()
+{
+    std::lock_guard<std::mutex> lock(m_readyGuard);
+    return !m_ready.empty() || m_readerDone;
 }
 
 int CFolderCompare::OnReaderNotice()
@@ -126,8 +141,7 @@ int CFolderCompare::OnReaderNotice()
         return 0;  // a notice that arrived after a stop
     int applied = 0;
     for (auto& pair : ready) {
-        // A top-level item lives as long as the compare that started the reader.
-        if (!left.roots.Contains(pair->target))
+        if (m_readTargets.count(pair->target) == 0)
             continue;
         PutInto(pair->target, pair->leftHolder, pair->leftStore, pair->rightHolder, pair->rightStore);
         ++applied;
@@ -136,11 +150,17 @@ int CFolderCompare::OnReaderNotice()
     if (done) {
         m_reader.join();
         m_reading = false;
+        m_readTargets.clear();
         {
             std::lock_guard<std::mutex> lock(m_readyGuard);
             m_readerDone = false;
         }
-        BeginPass();
+        if (m_readingSubtrees) {
+            m_readingSubtrees = false;
+            BeginNextSubtreePass();
+        } else {
+            BeginPass();
+        }
     }
     return applied;
 }
@@ -273,6 +293,8 @@ bool CFolderCompare::StepStatusPass()
     if (m_reading || !m_pass.IsRunning())
         return false;
     if (!m_pass.Step()) {
+        if (BeginNextSubtreePass())
+            return true;
         EndPass();
         return false;
     }
@@ -289,9 +311,70 @@ bool CFolderCompare::RunStatusPassFor(int milliseconds)
     return false;
 }
 
+bool CFolderCompare::ReadUnreadFolders()
+{
+    if (IsBusy())
+        return false;
+    // The unread folder pairs are the ends of what was read: their children are not
+    // there to walk.
+    std::vector<TReadJob> jobs;
+    std::vector<const CEntityList*> groups{&left.roots};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (CEntityItem* item : *groups[g]) {
+            CEntityItem* other = item->counterpart;
+            const bool folder = IsFolder(item), otherFolder = IsFolder(other);
+            if (!folder && !otherFolder)
+                continue;
+            if (!item->childrenLoaded && !(other && other->childrenLoaded)) {
+                jobs.push_back({item, folder ? GetItemPath(left.root, item) : CString(),
+                                otherFolder ? GetItemPath(right.root, other) : CString()});
+                continue;
+            }
+            if (!item->children.IsEmpty())
+                groups.push_back(&item->children);
+        }
+    }
+    if (jobs.empty())
+        return false;
+    // Kept last first: each pass takes the one at the back.
+    m_subtreePasses.clear();
+    for (auto job = jobs.rbegin(); job != jobs.rend(); ++job)
+        m_subtreePasses.push_back(job->target);
+    m_subtreePassRunning = false;
+    // One step for each folder pair read and one for each decided.
+    m_progressUpper = 2 * static_cast<int>(jobs.size());
+    m_progressPos = 0;
+    m_readingSubtrees = true;
+    StartReader(std::move(jobs));
+    return true;
+}
+
+bool CFolderCompare::BeginNextSubtreePass()
+{
+    if (m_subtreePassRunning) {
+        m_subtreePassRunning = false;
+        ++m_progressPos;
+    }
+    if (m_subtreePasses.empty())
+        return false;
+    CEntityItem* next = m_subtreePasses.back();
+    m_subtreePasses.pop_back();
+    m_subtreePassRunning = true;
+    m_pass.onPair = [this](CEntityItem* item) {
+        if (onPairDecided)
+            onPairDecided(item);
+    };
+    m_wholePass = false;
+    m_pass.decidedAhead = nullptr;
+    m_pass.BeginAt(next, left.root, right.root, m_compare);
+    return true;
+}
+
 void CFolderCompare::Stop()
 {
     StopReader();
+    m_subtreePasses.clear();
+    m_subtreePassRunning = false;
     StopLookAhead();
     m_pass.decidedAhead = nullptr;
     m_wholePass = false;

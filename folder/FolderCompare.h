@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "folder/FolderContent.h"
@@ -75,6 +76,14 @@ public:
     // Reads one folder pair that was not read yet (a row being expanded with recursion
     // off); false when it was read already, is no folder pair, or the compare is busy.
     bool ExpandPair(CEntityItem* leftItem);
+    // Reads every folder pair of the model that was not read yet, with all it holds,
+    // on the reader's thread (Expand All with recursion off), then decides each of
+    // those subtrees with a status pass. False when the compare is busy or every folder
+    // was read already.
+    bool ReadUnreadFolders();
+    // The reader has handed over pairs or ended since the last OnReaderNotice: false
+    // for a notice whose news an earlier one already took.
+    bool HasReaderNews();
     // Reads a folder pair again (its whole subtree, or one level) and decides it anew
     // with a status pass over that subtree; false while busy.
     bool RefreshPair(CEntityItem* leftItem, bool oneLevel);
@@ -112,6 +121,9 @@ private:
                  CPayloadStore& rightStore);
     void BeginPass();
     void EndPass();
+    // The next subtree that ReadUnreadFolders read, as a pass of its own; false when
+    // none is left.
+    bool BeginNextSubtreePass();
     // The content tests of the whole pass's file pairs, run ahead of it on helper
     // threads; the pass takes their results as it reaches each pair, and tests a pair
     // itself when it gets there first.
@@ -130,6 +142,14 @@ private:
     std::mutex m_readyGuard;
     std::vector<std::unique_ptr<TReadPair>> m_ready;  // under m_readyGuard
     bool m_readerDone = false;                         // under m_readyGuard
+    // The items the running reader fills. They stay in the model while it runs: every
+    // command that changes the model waits for the reader, and a new compare stops it.
+    std::unordered_set<const CEntityItem*> m_readTargets;
+    // ReadUnreadFolders: the subtrees still to decide once read, the next at the back.
+    std::vector<CEntityItem*> m_subtreePasses;
+    bool m_readingSubtrees = false;    // the running reader is ReadUnreadFolders'
+    bool m_subtreePassRunning = false; // the running pass is one of those subtrees'
+
 
     // One file pair to test ahead. The helpers read the two items' payloads and their
     // ancestors' names (for the paths), nothing the pass writes; none of it changes

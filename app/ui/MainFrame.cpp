@@ -762,6 +762,73 @@ void CMainFrame::HideToolbarsIfNoChild()
     ShowPane(&m_FolderCompareToolBar, FALSE, FALSE, FALSE);
 }
 
+CMFCToolBar* CMainFrame::TabToolbar(TChildKind kind)
+{
+    switch (kind) {
+    case kChildFileCompare:
+        return &m_FileCompareToolBar;
+    case kChildThreeWayMerge:
+        return &m_ThreeWayToolBar;
+    case kChildFolderCompare:
+        return &m_FolderCompareToolBar;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+// Shows or hides a bar only when that changes it: every switch of tabs passes here and
+// a bar shown or hidden lays the frame out again.
+void SetBarShown(CMFCToolBar* bar, bool show)
+{
+    if (bar == nullptr || !::IsWindow(bar->m_hWnd))
+        return;
+    const bool shown = (bar->GetStyle() & WS_VISIBLE) != 0;
+    if (shown != show)
+        bar->ShowPane(show ? TRUE : FALSE, FALSE, FALSE);
+}
+
+} // namespace
+
+void CMainFrame::ShowTabToolbars(TChildKind kind)
+{
+    CMFCToolBar* own = TabToolbar(kind);
+    if (own == nullptr)
+        return;
+    for (TChildKind other : {kChildFileCompare, kChildThreeWayMerge, kChildFolderCompare})
+        if (other != kind)
+            SetBarShown(TabToolbar(other), false);
+    const BYTE wanted = kind == kChildFileCompare     ? ShowFileCompareToolBar
+                        : kind == kChildThreeWayMerge ? ShowThreeWayToolBar
+                                                      : ShowFolderToolBar;
+    if (wanted)
+        SetBarShown(own, true);
+}
+
+void CMainFrame::HideTabToolbar(TChildKind kind)
+{
+    SetBarShown(TabToolbar(kind), false);
+}
+
+void CMainFrame::FollowTabActivation(const CVxMDIChildWndEx* tab, BOOL activate, CWnd* activated)
+{
+    if (tab == nullptr)
+        return;
+    const TChildKind kind = tab->GetChildKind();
+    if (activate) {
+        ShowTabToolbars(kind);
+        return;
+    }
+    const auto* next = dynamic_cast<const CVxMDIChildWndEx*>(activated);
+    const TChildKind nextKind = next ? next->GetChildKind() : kChildOther;
+    const bool givesWay = (kind == kChildFileCompare && nextKind == kChildFolderCompare) ||
+                          (kind == kChildFolderCompare && nextKind == kChildFileCompare) ||
+                          (kind == kChildThreeWayMerge && nextKind == kChildStart);
+    if (givesWay)
+        HideTabToolbar(kind);
+}
+
 void CMainFrame::CloseIfNoTabs()
 {
     CAppSettings* settings = GetAppSettings();

@@ -89,6 +89,17 @@ public:
 
     // ---- Tabs and children -----------------------------------------------------------
     void HideToolbarsIfNoChild();
+    // The compare toolbars follow the active tab. ShowTabToolbars runs when a tab of the
+    // kind becomes active: the other kinds' bars hide and the kind's own shows while its
+    // byte below is 1. HideTabToolbar hides the kind's bar when its tab gives way.
+    void ShowTabToolbars(TChildKind kind);
+    void HideTabToolbar(TChildKind kind);
+    // What a tab's activation hook calls: on activation its kind's toolbars as above; on
+    // deactivation its bar hides when the tab taking over is the kind it gives way to (a
+    // file compare to a folder compare and back, a three-way merge to the start page).
+    void FollowTabActivation(const CVxMDIChildWndEx* tab, BOOL activate, CWnd* activated);
+    // The bar of a kind of tab; null for the kinds without one.
+    CMFCToolBar* TabToolbar(TChildKind kind);
     void CloseIfNoTabs();
     bool HasSeveralFileCompares() const;
     std::vector<CVxMDIChildWndEx*> GetChildrenOfKind(TChildKind kind) const;

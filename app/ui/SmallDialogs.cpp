@@ -4,8 +4,6 @@
 #include "platform/base/Resources.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/dialogs/DataExchange.h"
-#include "platform/ui/frames/VisualManager.h"
-#include "platform/ui/gdi/DC.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 
@@ -37,19 +35,6 @@ dyvex::DialogTemplate SaveFileTemplate()
         item(kButton, IDC_DONT_PROMPT, L"Auto-save and don't prompt", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 65, 102, 10),
         item(kButton, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 127, 65, 50, 14),
         item(kButton, IDC_SAVE_NO, L"NO", BS_PUSHBUTTON | WS_TABSTOP, 180, 65, 50, 14),
-    };
-    return t;
-}
-
-dyvex::DialogTemplate EditNameTemplate()
-{
-    dyvex::DialogTemplate t = Frame(174, 55, L"New a Style");
-    auto item = dyvex::MakeDialogItem;
-    t.items = {
-        item(kStatic, IDC_EDIT_NAME_LABEL, L"Name:", SS_CENTER, 7, 8, 45, 12),
-        item(kEdit, IDC_EDIT_NAME, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 55, 7, 112, 13),
-        item(kButton, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 61, 34, 50, 14),
-        item(kButton, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 117, 34, 50, 14),
     };
     return t;
 }
@@ -86,7 +71,6 @@ dyvex::DialogTemplate HelpFileTemplate()
 }
 
 const dyvex::DialogRegistration kSaveFileDialog(IDD_SAVE_FILE, SaveFileTemplate());
-const dyvex::DialogRegistration kEditNameDialog(IDD_EDIT_NAME, EditNameTemplate());
 const dyvex::DialogRegistration kLineEndDialog(IDD_CRLF_WARNING, LineEndTemplate());
 const dyvex::DialogRegistration kHelpFileDialog(IDD_HELP_FILE, HelpFileTemplate());
 
@@ -181,25 +165,6 @@ bool AskWhichSidesToSave(CWnd* parent, bool leftModified, bool rightModified, bo
     return true;
 }
 
-// ---- Edit Name ------------------------------------------------------------------------------
-
-CDlgEditName::CDlgEditName(CWnd* parent) : CDialog(IDD_EDIT_NAME, parent) {}
-
-void CDlgEditName::DoDataExchange(CDataExchange* pDX)
-{
-    CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_EDIT_NAME, m_Name);
-}
-
-BOOL CDlgEditName::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    SetWindowText(m_Caption);
-    SetDlgItemText(IDC_EDIT_NAME_LABEL, m_Label);
-    UpdateData(FALSE);
-    return TRUE;
-}
-
 // ---- Inconsistent Line Endings --------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDlgCRLFWarning, CDialog)
@@ -275,40 +240,4 @@ BOOL CDlgHelpFile::OnInitDialog()
     m_DownloadLink.SizeToContent();
     m_DownloadLink.SetTooltip(L"Download \"dvxp.chm\"");
     return TRUE;
-}
-
-// ---- Banner ---------------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CDlgBanner, CStatic)
-    ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-CDlgBanner::CDlgBanner() = default;
-
-void CDlgBanner::OnPaint()
-{
-    CPaintDC dc(this);
-    if (m_BoldFont.GetSafeHandle() == nullptr) {
-        LOGFONT font{};
-        auto handle = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-        CFont* current = handle ? CFont::FromHandle(handle) : nullptr;
-        if (current == nullptr || current->GetLogFont(&font) == 0) {
-            font.lfHeight = -11;
-            wcscpy(font.lfFaceName, L"MS Shell Dlg");
-        }
-        font.lfWeight = FW_BOLD;
-        m_BoldFont.CreateFontIndirect(&font);
-    }
-    CFont* previous = dc.SelectObject(&m_BoldFont);
-    CRect rect;
-    GetClientRect(&rect);
-    CMFCVisualManager* look = CMFCVisualManager::GetInstance();
-    look->OnFillBarBackground(&dc, this, rect);
-    dc.SetTextColor(look->GetBarTextColor());
-    dc.SetBkMode(TRANSPARENT);
-    rect.DeflateRect(5, 0);
-    CString text;
-    GetWindowText(text);
-    dc.DrawText(text, rect, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
-    dc.SelectObject(previous);
 }

@@ -1,6 +1,7 @@
 // The small dialogs that other windows show at fixed moments: which modified sides to
-// save, a name to enter, what to do with inconsistent line endings, where to get the
-// local help file, and the title strip of the option pages.
+// save, what to do with inconsistent line endings, where to get the local help file. The
+// name dialog and the option pages' title strip live with the option pages, which use
+// them too; they are included here for the application's windows.
 //
 // Three of them bind a check box straight to an option: the option changes the moment
 // the box is clicked, whichever button then closes the dialog.
@@ -12,7 +13,8 @@
 #include "platform/ui/controls/MFCLinkCtrl.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/dialogs/Dialog.h"
-#include "platform/ui/gdi/GdiObjects.h"
+#include "settings/ui/DlgBanner.h"
+#include "settings/ui/DlgEditName.h"
 
 // Closing a modified compare, or leaving it for the next file of a folder compare. After
 // IDOK the caller saves the sides whose answer is set; IDCANCEL (Escape, the close box)
@@ -40,20 +42,6 @@ private:
 
     CButton m_DontPrompt;
     bool m_GoingToNext;
-};
-
-// Asks for a name (a new style, a renamed one): the caller sets the caption, the label
-// and the first name, and reads the name after IDOK.
-class CDlgEditName : public CDialog {
-public:
-    explicit CDlgEditName(CWnd* parent = nullptr);
-
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-
-    CString m_Caption;
-    CString m_Label;
-    CString m_Name;
 };
 
 // The first inconsistent line end of a file being loaded: IDOK ("Yes") means make all
@@ -90,20 +78,6 @@ public:
 
     CMFCLinkCtrl m_DownloadLink;
     CString m_Folder;
-};
-
-// The title strip of an option page: its window text on a single line in the bold
-// dialog font, over the current look's bar background.
-class CDlgBanner : public CStatic {
-public:
-    CDlgBanner();
-
-protected:
-    void OnPaint();
-    DECLARE_MESSAGE_MAP()
-
-private:
-    CFont m_BoldFont;
 };
 
 // The save question as the compare frames ask it: false when cancelled, else which

@@ -50,6 +50,7 @@ T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight)
 BEGIN_MESSAGE_MAP(C3WaysFrame, CVxMDIChildWndEx)
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_WM_MDIACTIVATE()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
 ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
@@ -237,6 +238,13 @@ bool C3WaysFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguage
 {
     CMainFrame* main = GetMainFrameWnd();
     return main && main->GetCommonFileType(left, right, record);
+}
+
+void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->FollowTabActivation(this, bActivate, pActivateWnd);
 }
 
 void C3WaysFrame::HighlightActivePathBox(int side)

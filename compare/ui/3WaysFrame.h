@@ -114,6 +114,8 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
+    // The main frame's toolbars follow the tab.
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     void OnMergeCommand(UINT id);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
     LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);

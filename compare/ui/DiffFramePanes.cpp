@@ -87,6 +87,8 @@ void CDiffFrame::RefreshDiffmarkPane()
 void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->FollowTabActivation(this, bActivate, pActivateWnd);
     // The floating windows of a tab show only while the tab is the active one.
     if (!bActivate)
         HideFloatingWindows();

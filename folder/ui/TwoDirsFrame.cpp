@@ -19,6 +19,7 @@ IMPLEMENT_DYNCREATE(CTwoDirsView, CView)
 IMPLEMENT_DYNCREATE(CTwoDirsFrame, CVxMDIChildWndEx)
 
 BEGIN_MESSAGE_MAP(CTwoDirsFrame, CVxMDIChildWndEx)
+    ON_WM_MDIACTIVATE()
     ON_COMMAND(ID_REFRESH, &CTwoDirsFrame::OnRefreshAll)
     ON_COMMAND(ID_COMPARE_REFRESH_SELECTED, &CTwoDirsFrame::OnRefreshSelected)
     ON_UPDATE_COMMAND_UI(ID_COMPARE_REFRESH_SELECTED, &CTwoDirsFrame::OnUpdateRefreshSelected)
@@ -119,6 +120,7 @@ void RecomputeAncestors(CEntityItem* item)
 
 CTwoDirsFrame::CTwoDirsFrame()
 {
+    LinkFolderWindowResources();
     if (const CAppSettings* settings = GetAppSettings()) {
         m_onlyDifferences = settings->GeneralOnlyShowDiffOnFolder != 0;
         m_isolatedBits = settings->GFFO & 3;
@@ -287,6 +289,7 @@ bool CTwoDirsFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
     m_right = newRight;
     m_pickedPaths = 0;
     m_compareWithAnchor = nullptr;
+    m_expandAllWhenRead = false;
     SetCompareWithMode(false);
     const bool recursive = settings == nullptr || settings->GeneralRecursiveSubdirectory != 0;
     // The rows go before the items they show: removing a row still reads its item.
@@ -431,6 +434,21 @@ void CTwoDirsFrame::UpdateProgress()
     main->SetProgressPos(pos);
 }
 
+void CTwoDirsFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    CMainFrame* main = GetMainFrameWnd();
+    if (main == nullptr)
+        return;
+    main->FollowTabActivation(this, bActivate, pActivateWnd);
+    // The status bar's progress belongs to the active tab: this one's is put back while
+    // its reading or pass still runs, and taken away when another tab comes forward.
+    if (bActivate)
+        UpdateProgress();
+    else
+        EndProgress();
+}
+
 void CTwoDirsFrame::EndProgress()
 {
     if (!m_progressShown)
@@ -487,6 +505,7 @@ void CTwoDirsFrame::OnPathPicked(int count)
         return;
     if (m_compare.IsReading()) {
         m_compare.Stop();
+        m_expandAllWhenRead = false;
         return;
     }
     if (CompareFolders(texts[0], texts[1])) {
@@ -504,11 +523,19 @@ LRESULT CTwoDirsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     switch (message) {
     case kMsgReaderNotice:
+        // An earlier notice may have taken this one's pairs already.
+        if (!m_compare.HasReaderNews())
+            return 0;
         // The pairs put in replace items that rows may show: the rows go first.
         KeepRows();
         ClearTrees();
         m_compare.OnReaderNotice();
         FillTrees();
+        if (m_expandAllWhenRead && !m_compare.IsReading()) {
+            m_expandAllWhenRead = false;
+            View(0).ExpandAll();
+            View(1).ExpandAll();
+        }
         UpdateProgress();
         PostPassSlice();
         return 0;
@@ -1022,6 +1049,7 @@ void CTwoDirsFrame::OnStop()
     if (!m_compare.IsBusy())
         return;
     m_compare.Stop();
+    m_expandAllWhenRead = false;
     EndProgress();
     RefreshViews();
 }
@@ -1142,9 +1170,16 @@ void CTwoDirsFrame::OnFilterBox()
 
 void CTwoDirsFrame::OnExpandAll()
 {
-    if (m_compare.IsPassRunning())
+    if (m_compare.IsPassRunning() || m_expandAllWhenRead)
         return;
-    // Expanding reads the folders not read yet (one level each), and each is decided.
+    // The folders not read yet (recursion off) are read whole on the reader's thread
+    // first; the rows expand once they are in. While the background reader of a
+    // recursive compare runs, what it has put in expands now.
+    if (!m_compare.IsReading() && m_compare.ReadUnreadFolders()) {
+        m_expandAllWhenRead = true;
+        UpdateProgress();
+        return;
+    }
     View(0).ExpandAll();
     View(1).ExpandAll();
 }

@@ -142,6 +142,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
     // ---- Commands and their update handlers ---------------------------------------------
     void OnRefreshAll();
@@ -237,6 +238,8 @@ private:
     CString m_left, m_right;
     CString m_tabTitle;
     bool m_slicePosted = false;
+    // Expand All waits for the folders it has the reader read.
+    bool m_expandAllWhenRead = false;
     bool m_onlyDifferences = false;
     int m_isolatedBits = 3;
     bool m_created = false;
@@ -249,3 +252,7 @@ private:
     CEntityItem* m_compareWithAnchor = nullptr;  // a left item
     std::vector<HWND> m_linked;  // by window: a closed one is no longer found
 };
+
+// Keeps the tab's menus (TwoDirsFrameResources.cpp) in the program: the frame
+// calls it.
+void LinkFolderWindowResources();

@@ -81,6 +81,8 @@ protected:
     void OnStyleChosen();
     void OnNewStyle();
     void OnRenameStyle();
+    // The name dialog of New and Rename, starting from name; false when cancelled.
+    bool AskStyleName(CString& name);
     void OnDeleteStyle();
     void OnResetStyles();
 

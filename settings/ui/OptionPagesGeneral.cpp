@@ -5,7 +5,7 @@
 #include "settings/FileHelpers.h"
 #include "settings/ui/OptionPages.h"
 #include "settings/ui/OptionsSheet.h"
-#include "settings/ui/StyleNameDlg.h"
+#include "settings/ui/DlgEditName.h"
 
 namespace {
 
@@ -259,13 +259,24 @@ void COpPagePopular::OnStyleChosen()
     RefreshActiveCompareFrame();
 }
 
+bool COpPagePopular::AskStyleName(CString& name)
+{
+    CDlgEditName dlg(this);
+    dlg.m_Caption = L"New a style:";
+    dlg.m_Label = L"Name:";
+    dlg.m_Name = name;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    name = dlg.m_Name;
+    return true;
+}
+
 void COpPagePopular::OnNewStyle()
 {
     CAppSettings& s = Settings();
-    CStyleNameDlg dlg(CString(), this);
-    if (dlg.DoModal() != IDOK)
+    CString name;
+    if (!AskStyleName(name))
         return;
-    const CString name = dlg.m_strName;
     if (name.IsEmpty()) {
         dyvex::AppMessageBox(L"The style name cannot be empty.", MB_OK);
         return;
@@ -302,16 +313,16 @@ void COpPagePopular::OnRenameStyle()
         dyvex::AppMessageBox(message, MB_OK);
         return;
     }
-    CStyleNameDlg dlg(style->m_strName, this);
-    if (dlg.DoModal() != IDOK || dlg.m_strName == s.GeneralDefaultStyle)
+    CString name = style->m_strName;
+    if (!AskStyleName(name) || name == s.GeneralDefaultStyle)
         return;
-    style->m_strName = dlg.m_strName;
-    style->m_strInternalName = dlg.m_strName;
-    s.GeneralDefaultStyle = dlg.m_strName;
+    style->m_strName = name;
+    style->m_strInternalName = name;
+    s.GeneralDefaultStyle = name;
     const int sel = m_Styles.GetCurSel();
     if (sel >= 0) {
         m_Styles.DeleteString(static_cast<UINT>(sel));
-        m_Styles.InsertString(sel, dlg.m_strName);
+        m_Styles.InsertString(sel, name);
         m_Styles.SetItemData(sel, reinterpret_cast<DWORD_PTR>(style));
         m_Styles.SetCurSel(sel);
     }

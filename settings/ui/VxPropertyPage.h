@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/dialogs/PropertySheet.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/DlgBanner.h"
 #include "settings/ui/OptionBindingSet.h"
 
 class COptionsPropSheet;
@@ -75,7 +76,7 @@ protected:
     void SheetOkStep();
     void SheetCancelStep();
 
-    CStatic m_Banner;
+    CDlgBanner m_Banner;
     COptionBindingSet m_Bindings;
     CWnd* m_pOwnerSheet = nullptr;
 

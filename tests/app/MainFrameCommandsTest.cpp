@@ -2,6 +2,10 @@
 // with stand-in compare windows, and what their update handlers say (enabled, ticked).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <string>
+
 #include "ProgramFixture.h"
 #include "platform/base/CmdUI.h"
 #include "platform/ui/frames/ToolBarButtons.h"
@@ -312,4 +316,61 @@ TEST_F(MainFrameCommandsTest, ReleaseNotesAreAlwaysOffered)
 {
     EXPECT_TRUE(State(ID_HELP_RELEASE_NOTES).m_bEnabled);
     EXPECT_TRUE(dyvex::IsCommandEnabled(Main(), ID_HELP_RELEASE_NOTES));
+}
+
+TEST_F(MainFrameCommandsTest, TheCompareToolbarsFollowTheTabThatBecomesActiveOrGivesWay)
+{
+    std::map<TChildKind, CVxMDIChildWndEx*> tabs = {
+        {kChildFileCompare, Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare)},
+        {kChildThreeWayMerge, Open(ID_FILE_NEW_THREEWAY_MERGE, kChildThreeWayMerge)},
+        {kChildFolderCompare, Open(ID_FILE_OPEN_FOLDER_COMPARE, kChildFolderCompare)},
+    };
+    Command(ID_FILE_START);
+    tabs[kChildStart] = Main()->GetActiveChild();
+    for (const auto& [kind, tab] : tabs)
+        ASSERT_TRUE(tab && tab->GetChildKind() == kind) << kind;
+
+    // Bars as {file compare, three-way, folder compare}: 1 shown.
+    using Bars = std::array<int, 3>;
+    struct Case {
+        TChildKind tab;
+        bool activate;
+        TChildKind next; // the tab taking over, on deactivation
+        Bars bytes;      // View > Toolbars of each kind
+        Bars before;
+        Bars after;
+    } cases[] = {
+        {kChildFileCompare, true, kChildOther, {1, 1, 1}, {0, 1, 1}, {1, 0, 0}},
+        {kChildFileCompare, true, kChildOther, {0, 1, 1}, {0, 1, 1}, {0, 0, 0}},
+        {kChildThreeWayMerge, true, kChildOther, {1, 1, 1}, {1, 0, 1}, {0, 1, 0}},
+        {kChildThreeWayMerge, true, kChildOther, {1, 0, 1}, {0, 0, 0}, {0, 0, 0}},
+        {kChildFolderCompare, true, kChildOther, {1, 1, 1}, {1, 1, 0}, {0, 0, 1}},
+        {kChildFolderCompare, true, kChildOther, {1, 1, 0}, {1, 1, 0}, {0, 0, 0}},
+        {kChildStart, true, kChildOther, {1, 1, 1}, {1, 0, 1}, {1, 0, 1}},
+        // A file compare gives way to a folder compare only; a folder compare to a
+        // file compare only; a three-way merge to the start page only.
+        {kChildFileCompare, false, kChildFolderCompare, {1, 1, 1}, {1, 0, 0}, {0, 0, 0}},
+        {kChildFileCompare, false, kChildThreeWayMerge, {1, 1, 1}, {1, 0, 0}, {1, 0, 0}},
+        {kChildFileCompare, false, kChildStart, {1, 1, 1}, {1, 0, 0}, {1, 0, 0}},
+        {kChildFolderCompare, false, kChildFileCompare, {1, 1, 1}, {0, 0, 1}, {0, 0, 0}},
+        {kChildFolderCompare, false, kChildStart, {1, 1, 1}, {0, 0, 1}, {0, 0, 1}},
+        {kChildThreeWayMerge, false, kChildStart, {1, 1, 1}, {0, 1, 0}, {0, 0, 0}},
+        {kChildThreeWayMerge, false, kChildFileCompare, {1, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+    };
+    CMFCToolBar* bars[] = {&Main()->GetFileCompareToolBar(), &Main()->GetThreeWayToolBar(),
+                           &Main()->GetFolderCompareToolBar()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << (c.activate ? " activated" : " gives way to ")
+                                        << (c.activate ? "" : std::to_string(c.next)));
+        Main()->ShowFileCompareToolBar = static_cast<BYTE>(c.bytes[0]);
+        Main()->ShowThreeWayToolBar = static_cast<BYTE>(c.bytes[1]);
+        Main()->ShowFolderToolBar = static_cast<BYTE>(c.bytes[2]);
+        for (int i = 0; i < 3; ++i)
+            bars[i]->ShowPane(c.before[i], FALSE, FALSE);
+        Main()->FollowTabActivation(tabs[c.tab], c.activate ? TRUE : FALSE, c.activate ? nullptr : tabs[c.next]);
+        Bars shown{};
+        for (int i = 0; i < 3; ++i)
+            shown[i] = (bars[i]->GetStyle() & WS_VISIBLE) != 0 ? 1 : 0;
+        EXPECT_EQ(shown, c.after);
+    }
 }

@@ -11,7 +11,6 @@
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "text/TextBufferServices.h"
-#include "platform/ui/frames/VisualManager.h"
 
 using dyvex::test::ScriptedResponder;
 using dyvex::test::UiTestHarness;
@@ -161,28 +160,6 @@ TEST_F(SmallDialogsTest, TheDontPromptBoxWritesItsOptionAtOnceEvenBeforeNo)
     }
 }
 
-TEST_F(SmallDialogsTest, EditNameShowsCaptionAndLabelAndReturnsTheNameOnlyOnOk)
-{
-    for (int answer : {IDOK, IDCANCEL}) {
-        ScriptedResponder responder;
-        responder.OnNextDialog([&](dyvex::DialogRequest& request) {
-            CString title;
-            request.dialog->GetWindowText(title);
-            EXPECT_EQ(title, CString(L"Rename Style"));
-            EXPECT_EQ(Text(request.hwnd, IDC_EDIT_NAME_LABEL), CString(L"Style:"));
-            EXPECT_EQ(Text(request.hwnd, IDC_EDIT_NAME), CString(L"Old"));
-            request.dialog->SetDlgItemText(IDC_EDIT_NAME, L"New one");
-            return answer;
-        });
-        CDlgEditName dialog;
-        dialog.m_Caption = L"Rename Style";
-        dialog.m_Label = L"Style:";
-        dialog.m_Name = L"Old";
-        EXPECT_EQ(dialog.DoModal(), answer);
-        EXPECT_EQ(dialog.m_Name, CString(answer == IDOK ? L"New one" : L"Old"));
-    }
-}
-
 TEST_F(SmallDialogsTest, LineEndWarningShowsTheChoiceAndReturnsTheNewOneOnlyOnYes)
 {
     struct Case {
@@ -251,30 +228,6 @@ TEST_F(SmallDialogsTest, HelpFileNamesTheFolderAndLinksTheDownload)
     CDlgHelpFile dialog;
     dialog.m_Folder = L"/opt/dyvex";
     EXPECT_EQ(dialog.DoModal(), IDOK);
-}
-
-TEST_F(SmallDialogsTest, BannerPaintsItsTextInTheLooksBarColours)
-{
-    CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 60, nullptr, nullptr));
-    CDlgBanner banner;
-    ASSERT_TRUE(banner.Create(L"General", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 30), &parent, 1234));
-    banner.Invalidate();
-    UiTestHarness::Get().Pump();
-    auto pixels = UiTestHarness::Get().Grab(banner.m_hWnd);
-    // The look's bar background under the text, the text itself in other colours.
-    const COLORREF background = pixels.At(1, 1);
-    int textPixels = 0, leftMargin = 0;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 300; ++x)
-            if (pixels.At(x, y) != background) {
-                ++textPixels;
-                if (x < 5)
-                    ++leftMargin;
-            }
-    EXPECT_GT(textPixels, 10);
-    EXPECT_EQ(leftMargin, 0); // the text keeps 5 pixels off the left edge
-    parent.DestroyWindow();
 }
 
 TEST_F(SmallDialogsTest, TheLoadersQuestionIsTheLineEndDialog)

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 #include "folder/FolderCompare.h"
@@ -214,6 +215,65 @@ TEST_F(FolderCompareRunTest, WithoutRecursionFoldersAreReadWhenExpanded)
     EXPECT_EQ(d->state, kEntityStateDifferent);
     // A second expansion reads nothing.
     EXPECT_FALSE(compare.ExpandPair(d));
+}
+
+TEST_F(FolderCompareRunTest, UnreadFoldersAreReadWholeByTheReaderThenEachSubtreeIsDecided)
+{
+    WriteFile(a + "/d/e/f.txt", "1");
+    WriteFile(b + "/d/e/f.txt", "2");
+    WriteFile(a + "/s/t.txt", "same");
+    WriteFile(b + "/s/t.txt", "same");
+    WriteFile(a + "/top.txt", "x");
+    compare.Open(A(), B(), TFolderScanOptions(), ContentOnly(), false, false);
+    // Busy with the first level's pass: nothing starts.
+    EXPECT_FALSE(compare.ReadUnreadFolders());
+    compare.RunStatusPass();
+    CEntityItem* d = compare.left.roots.GetHead();
+    ASSERT_TRUE(d && d->payload && d->payload->name == L"d");
+    // One of the two opened by hand before: it is not read again, its subfolder is.
+    ASSERT_TRUE(compare.ExpandPair(d));
+    compare.RunStatusPass();
+    ASSERT_EQ(d->children.GetCount(), 1);
+    CEntityItem* e = d->children.GetHead();
+    EXPECT_FALSE(e->childrenLoaded);
+
+    ASSERT_TRUE(compare.ReadUnreadFolders());
+    EXPECT_TRUE(compare.IsReading());
+    EXPECT_FALSE(compare.ReadUnreadFolders()) << "one reading at a time";
+    ASSERT_TRUE(DriveReaderToPass());
+    EXPECT_EQ(compare.ProgressPos(), 2) << "two folder pairs read";
+    EXPECT_EQ(compare.ProgressUpper(), 4);
+    compare.RunStatusPass();
+    EXPECT_FALSE(compare.IsBusy());
+    EXPECT_EQ(compare.ProgressPos(), 4);
+    EXPECT_EQ(d->children.GetHead(), e) << "the rows read before keep their items";
+    ASSERT_EQ(e->children.GetCount(), 1);
+    EXPECT_EQ(e->children.GetHead()->state, kEntityStateDifferent);
+    EXPECT_EQ(e->state, kEntityStateDifferent);
+    EXPECT_EQ(d->state, kEntityStateDifferent);
+    CEntityItem* s = *std::next(compare.left.roots.begin());
+    ASSERT_TRUE(s && s->payload && s->payload->name == L"s");
+    ASSERT_EQ(s->children.GetCount(), 1);
+    EXPECT_EQ(s->children.GetHead()->state, kEntityStateSame);
+    EXPECT_EQ(s->state, kEntityStateSame);
+    // Everything is read now.
+    EXPECT_FALSE(compare.ReadUnreadFolders());
+}
+
+TEST_F(FolderCompareRunTest, ANewCompareDropsWhatTheUnreadFoldersReaderWasReading)
+{
+    MakeWideTrees(20, 5);
+    compare.Open(A(), B(), TFolderScanOptions(), ContentOnly(), false, false);
+    compare.RunStatusPass();
+    ASSERT_TRUE(compare.ReadUnreadFolders());
+    compare.Open(A(), B(), TFolderScanOptions(), ContentOnly(), false, false);
+    EXPECT_FALSE(compare.IsReading());
+    // The old reader's late notices put nothing into the new model.
+    EXPECT_FALSE(compare.HasReaderNews());
+    EXPECT_EQ(compare.OnReaderNotice(), 0);
+    compare.RunStatusPass();
+    for (const CEntityItem* root : compare.left.roots)
+        EXPECT_TRUE(root->children.IsEmpty());
 }
 
 TEST_F(FolderCompareRunTest, RefreshedPairIsReadAndDecidedAgain)

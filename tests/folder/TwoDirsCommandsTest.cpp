@@ -4,6 +4,7 @@
 // "Compare with ...", Swap, Return in a tree, and the reader stopped by a refresh.
 #include "folder/TwoDirsFrameFixture.h"
 #include "platform/base/CmdUI.h"
+#include "settings/ui/IgnoreOptionDlg.h"
 
 using namespace folder_test;
 
@@ -143,18 +144,74 @@ TEST_F(TwoDirsCommandsTest, ExpandAllReadsEveryFolderAndCollapseAllClosesThem)
     GetAppSettings()->GeneralRecursiveSubdirectory = 0;
     WriteFile(a + "/one/two/x.txt", "1");
     WriteFile(b + "/one/two/x.txt", "2");
+    WriteFile(a + "/same/deep/s.txt", "s");
+    WriteFile(b + "/same/deep/s.txt", "s");
+    WriteFile(a + "/left_only/deep/y.txt", "l");
+    WriteFile(b + "/right_only/z.txt", "r");
     CTwoDirsFrame* frame = OpenDecided();
     ASSERT_NE(frame, nullptr);
     CMultiSelTree& left = frame->Tree(0);
     ASSERT_EQ(left.GetChildItem(left.GetRootItem()), nullptr) << "nothing below the first level read yet";
-    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
-    HTREEITEM x = RowNamed(left, "x.txt");
-    ASSERT_NE(x, nullptr) << "every level was read and shown";
-    EXPECT_EQ(frame->Compare().left.roots.GetHead()->state, kEntityStateDifferent);
-    EXPECT_NE(RowNamed(frame->Tree(1), "x.txt"), nullptr) << "the right tree follows";
+    ASSERT_TRUE(Update(frame, ID_VIEW_EXPAND_ALL).enabled);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    // The folders are read on the reader's thread: the command has returned before
+    // they are in, and a second Expand All meanwhile starts nothing more.
+    EXPECT_TRUE(frame->Compare().IsReading());
+    EXPECT_EQ(RowNamed(left, "x.txt"), nullptr);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    for (const char* name : {"two", "x.txt", "deep", "s.txt", "y.txt", "z.txt"}) {
+        EXPECT_NE(RowNamed(left, name), nullptr) << name << ": every level was read and shown";
+        EXPECT_NE(RowNamed(frame->Tree(1), name), nullptr) << name << ": the right tree follows";
+    }
+    // Every read subtree was decided, and a difference deep down reaches its top folder.
+    struct Expected {
+        const char* name;
+        TEntityState state;
+    } const expected[] = {
+        {"one", kEntityStateDifferent},
+        {"same", kEntityStateSame},
+        {"left_only", kEntityStateIsolated},
+    };
+    for (const Expected& e : expected) {
+        const CEntityItem* item = nullptr;
+        for (const CEntityItem* root : frame->Compare().left.roots)
+            if (root->payload && dyvex::PathToNative(root->payload->name) == e.name)
+                item = root;
+        ASSERT_NE(item, nullptr) << e.name;
+        EXPECT_EQ(item->state, e.state) << e.name;
+    }
     ASSERT_TRUE(Run(frame, ID_VIEW_COLLAPSE_ALL));
     EXPECT_EQ(RowNamed(left, "x.txt"), nullptr);
     EXPECT_FALSE(left.GetItemState(left.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    // Everything is read now: Expand All expands at once.
+    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
+    EXPECT_FALSE(frame->Compare().IsBusy());
+    EXPECT_NE(RowNamed(left, "x.txt"), nullptr);
+}
+
+TEST_F(TwoDirsCommandsTest, StopDuringExpandAllLeavesTheRowsAsTheyWere)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    WriteFile(a + "/one/two/x.txt", "1");
+    WriteFile(b + "/one/two/x.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    // Stopped before the reader's notice is served, however quick the reader was.
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    ASSERT_TRUE(frame->Compare().IsReading());
+    ASSERT_TRUE(Update(frame, ID_COMPARE_STOP_RECURSIVE).enabled);
+    frame->SendMessage(WM_COMMAND, ID_COMPARE_STOP_RECURSIVE, 0);
+    EXPECT_FALSE(frame->Compare().IsReading());
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(RowNamed(frame->Tree(0), "x.txt"), nullptr);
+    // The next Expand All starts again.
+    ASSERT_TRUE(Run(frame, ID_VIEW_EXPAND_ALL));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_NE(RowNamed(frame->Tree(0), "x.txt"), nullptr);
 }
 
 TEST_F(TwoDirsCommandsTest, SortByStatusPutsDifferencesFirst)
@@ -530,3 +587,130 @@ TEST_F(TwoDirsCommandsTest, RefreshSelectedReadsOnlyTheChosenPairsAgain)
 }
 
 } // namespace
+
+namespace {
+
+// Answers the trees' context menu: records the compare item's label and who owns the
+// menu, and chooses nothing.
+class ContextMenuAnswer : public dyvex::IModalResponder {
+public:
+    ContextMenuAnswer() : m_scope(*this) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest& request) override
+    {
+        ++shown;
+        owner = request.owner;
+        wchar_t text[128] = {};
+        GetMenuStringW(request.menu, ID_COMPARE_WITH, text, 128, MF_BYCOMMAND);
+        compareLabel = text;
+        return choose;
+    }
+    int choose = kMenuDismissed;
+    int shown = 0;
+    CWnd* owner = nullptr;
+    std::wstring compareLabel;
+
+private:
+    dyvex::ScopedResponder m_scope;
+};
+
+} // namespace
+
+TEST_F(TwoDirsCommandsTest, TheContextMenusCompareItemSaysWhatTwoSelectedRowsCompare)
+{
+    WriteFile(a + "/d1/x.txt", "1");
+    WriteFile(a + "/d2/y.txt", "1");
+    WriteFile(a + "/f1.txt", "1");
+    WriteFile(a + "/f2.txt", "2");
+    WriteFile(b + "/f1.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMultiSelTree& tree = frame->Tree(0);
+    ASSERT_NE(RowNamed(tree, "f2.txt"), nullptr);
+    struct Case {
+        std::vector<const char*> rows;
+        const wchar_t* label;
+    } const cases[] = {
+        {{}, nullptr},
+        {{"f1.txt"}, nullptr},
+        {{"f1.txt", "f2.txt"}, L"Compare Selected Files"},
+        {{"d1", "f1.txt"}, L"Compare Selected Folders"},
+        {{"d1", "d2"}, L"Compare Selected Folders"},
+        {{"d1", "d2", "f1.txt"}, nullptr},
+    };
+    // The label the menu carries when nothing changes it.
+    ContextMenuAnswer plain;
+    Focus(frame, 0);
+    Select(frame, 0, {});
+    tree.GetParent()->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(20, 20));
+    ASSERT_EQ(plain.shown, 1);
+    EXPECT_EQ(plain.owner, frame) << "the frame receives the chosen command";
+    const std::wstring unchanged = plain.compareLabel;
+    EXPECT_EQ(unchanged, L"Compare with...\tF4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows.size());
+        ContextMenuAnswer menu;
+        tree.SelectAll(FALSE);
+        for (const char* name : c.rows) {
+            HTREEITEM row = RowNamed(tree, name);
+            ASSERT_NE(row, nullptr) << name;
+            tree.SetItemState(row, TVIS_SELECTED, TVIS_SELECTED);
+        }
+        tree.GetParent()->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(20, 20));
+        ASSERT_EQ(menu.shown, 1);
+        EXPECT_EQ(menu.compareLabel, c.label ? std::wstring(c.label) : unchanged);
+    }
+    // What is chosen reaches the frame: "Open in File View" on a file pair.
+    ContextMenuAnswer open;
+    open.choose = ID_COMPARE_OPEN_SELECTED;
+    Select(frame, 0, {RowNamed(tree, "f1.txt")});
+    fake::Events().clear();
+    tree.GetParent()->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(20, 20));
+    UiTestHarness::Get().Pump();
+    const auto& events = fake::Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open-files " + a + "/f1.txt|" + b + "/f1.txt"), events.end());
+}
+
+TEST_F(TwoDirsCommandsTest, IgnoreRunsTheIgnoreDialogAndRefreshesOnlyAfterOk)
+{
+    GetAppSettings()->EnableIgnoreForFolder = 1;
+    GetAppSettings()->GIO = 0;
+    WriteFile(a + "/f.txt", "Hello\n");
+    WriteFile(b + "/f.txt", "hello\n");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Compare().left.roots.GetHead()->state, kEntityStateDifferent);
+    struct Case {
+        int answer;
+        TEntityState after;
+        DWORD gio;
+    } const cases[] = {
+        {IDCANCEL, kEntityStateDifferent, 0},  // the ticked box goes back, nothing is read
+        {IDOK, kEntityStateSame, IGNORE_CASE}, // read again under the new options
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const CEntityItem* before = frame->Compare().left.roots.GetHead();
+        dyvex::test::ScriptedResponder responder;
+        bool isIgnoreDialog = false;
+        responder.OnNextDialog([&](dyvex::DialogRequest& request) {
+            isIgnoreDialog = dynamic_cast<CIgnoreOptionDlg*>(request.dialog) != nullptr;
+            SendDlgItemMessageW(request.hwnd, 1190, BM_CLICK, 0, 0);  // "Ignore case"
+            return c.answer;
+        });
+        ASSERT_TRUE(Update(frame, ID_COMPARE_IGNORE_OPTIONS).enabled);
+        frame->SendMessage(WM_COMMAND, ID_COMPARE_IGNORE_OPTIONS, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+        UiTestHarness::Get().Pump();
+        EXPECT_TRUE(isIgnoreDialog);
+        EXPECT_EQ(static_cast<DWORD>(GetAppSettings()->GIO), c.gio);
+        const CEntityItem* now = frame->Compare().left.roots.GetHead();
+        EXPECT_EQ(now == before, c.answer != IDOK) << "read again only after OK";
+        EXPECT_EQ(now->state, c.after);
+    }
+    // Text compare switched off: the command is off and shows nothing.
+    GetAppSettings()->EnableIgnoreForFolder = 0;
+    EXPECT_FALSE(Update(frame, ID_COMPARE_IGNORE_OPTIONS).enabled);
+    dyvex::StrictResponder strict;
+    frame->SendMessage(WM_COMMAND, ID_COMPARE_IGNORE_OPTIONS, 0);
+    UiTestHarness::Get().Pump();
+}

@@ -326,3 +326,102 @@ TEST_F(TwoDirsFrameTest, UpAndRefreshButtonsShowTheirIconsWithoutText)
     }
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
 }
+
+TEST_F(TwoDirsFrameTest, TheFolderCompareToolbarShowsWithTheTabAndGivesWayToAFileCompare)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = Main();
+    auto shown = [](CMFCToolBar& bar) { return (bar.GetStyle() & WS_VISIBLE) != 0; };
+    EXPECT_TRUE(shown(main->GetFolderCompareToolBar()));
+    EXPECT_FALSE(shown(main->GetFileCompareToolBar()));
+    EXPECT_FALSE(shown(main->GetThreeWayToolBar()));
+
+    // A file compare coming forward takes the folder bar away.
+    main->SendMessage(WM_COMMAND, ID_FILE_OPEN_FILE_COMPARE, 0);
+    UiTestHarness::Get().Pump();
+    ASSERT_NE(main->GetActiveChild(), frame);
+    EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
+
+    // Back on the folder tab: its bar again, the compare bars gone.
+    main->GetFileCompareToolBar().ShowPane(TRUE, FALSE, FALSE);
+    main->MDIActivate(frame);
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(shown(main->GetFolderCompareToolBar()));
+    EXPECT_FALSE(shown(main->GetFileCompareToolBar()));
+
+    // Switched off in View > Toolbars, it stays off across the next visit.
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR_FOLDER_COMPARE, 0);
+    EXPECT_EQ(main->ShowFolderToolBar, 0);
+    EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
+    main->SendMessage(WM_COMMAND, ID_FILE_OPEN_FILE_COMPARE, 0);
+    main->MDIActivate(frame);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(main->GetActiveChild(), frame);
+    EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
+}
+
+namespace {
+
+bool MenuHolds(HMENU menu, UINT id)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            if (MenuHolds(sub, id))
+                return true;
+        } else if (GetMenuItemID(menu, i) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(TwoDirsFrameTest, TheTabHasAMenuOfItsOwnHoldingItsCommands)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    HMENU menu = frame->m_hMenuShared;
+    ASSERT_NE(menu, nullptr) << "the tab has a menu of its own";
+    std::vector<std::wstring> tops;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        tops.emplace_back(text);
+    }
+    EXPECT_EQ(tops, (std::vector<std::wstring>{L"&File", L"&Edit", L"&Compare", L"&View", L"&Tools", L"&Help"}));
+    const UINT commands[] = {
+        ID_REFRESH,
+        ID_COMPARE_REFRESH_SELECTED,
+        ID_COMPARE_ENABLE_RECURSIVE,
+        ID_COMPARE_STOP_RECURSIVE,
+        ID_COMPARE_ONLY_SHOW_DIFF,
+        ID_COMPARE_DIFF_LEFT_ISOLATED,
+        ID_COMPARE_DIFF_RIGHT_ISOLATED,
+        ID_COMPARE_IGNORE_OPTIONS,
+        ID_COMPARE_TEXT_IN_FOLDER,
+        ID_COMPARE_ENABLE_FILTER,
+        ID_COMPARE_OPEN_SELECTED,
+        ID_COMPARE_WITH,
+        ID_COMPARE_COPY_TO_LEFT,
+        ID_COMPARE_COPY_TO_RIGHT,
+        ID_VIEW_EXPAND_ALL,
+        ID_VIEW_COLLAPSE_ALL,
+        ID_VIEW_SORT_BY_STATUS,
+        ID_EDIT_DELETE,
+        ID_EDIT_COPY,
+        ID_EDIT_CUT,
+        ID_EDIT_PASTE,
+        ID_EDIT_SWAP,
+        ID_FILE_CLOSE_ACTIVE_TAB,
+        ID_VIEW_TOOLBAR_FOLDER_COMPARE,
+    };
+    for (UINT id : commands)
+        EXPECT_TRUE(MenuHolds(menu, id)) << id;
+
+}

@@ -2,10 +2,12 @@
 // live list; Cancel gives back the list and the current style from before the sheet.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/base/Notify.h"
 #include "platform/base/Styles.h"
+#include "res/Resource.h"
 #include "settings/ui/OptionPages.h"
-#include "settings/ui/StyleNameDlg.h"
 #include "tests/settings/ui/OptionsTestSupport.h"
 
 namespace dyvex::test {
@@ -43,7 +45,7 @@ protected:
     static void TypeName(ScriptedResponder& responder, LPCWSTR name)
     {
         responder.OnNextDialog([name](DialogRequest& request) {
-            SetDlgItemTextW(request.hwnd, CStyleNameDlg::kNameEdit, name);
+            SetDlgItemTextW(request.hwnd, IDC_EDIT_NAME, name);
             return IDOK;
         });
     }
@@ -95,6 +97,48 @@ TEST_F(PopularPage, NewStyleRefusesEmptyAndExistingNames)
     EXPECT_EQ(Names(), (std::vector<CString>{L"Default", L"Mine", L"Night", L"Paper"}));
     EXPECT_EQ(settings->GeneralDefaultStyle, CString(L"Mine"));
     EXPECT_TRUE(FileWritten());
+}
+
+TEST_F(PopularPage, NewAndRenameAskThroughTheNameDialog)
+{
+    struct Case {
+        int button;
+        LPCWSTR firstName; // what the name field shows when the dialog opens
+        int answer;
+        std::vector<CString> names; // the style list after the answer
+    };
+    const Case cases[] = {
+        {COpPagePopular::kNewButton, L"", IDOK, {L"Default", L"Night", L"Paper", L"Typed"}},
+        {COpPagePopular::kNewButton, L"", IDCANCEL, {L"Default", L"Night", L"Paper"}},
+        {COpPagePopular::kRenameButton, L"Night", IDOK, {L"Default", L"Typed", L"Paper"}},
+        {COpPagePopular::kRenameButton, L"Night", IDCANCEL, {L"Default", L"Night", L"Paper"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " " << c.answer);
+        ScriptedResponder responder;
+        RunSheet(kPopularPage, responder, [&](HWND sheet) {
+            HWND page = ShownPage(sheet);
+            Choose(page, 1);
+            responder.OnNextDialog([&](DialogRequest& request) {
+                EXPECT_EQ(request.templateId, static_cast<UINT>(IDD_EDIT_NAME));
+                wchar_t text[64] = {};
+                GetWindowTextW(request.hwnd, text, 64);
+                EXPECT_EQ(CString(text), CString(L"New a style:"));
+                GetDlgItemTextW(request.hwnd, IDC_EDIT_NAME_LABEL, text, 64);
+                EXPECT_EQ(CString(text), CString(L"Name:"));
+                GetDlgItemTextW(request.hwnd, IDC_EDIT_NAME, text, 64);
+                EXPECT_EQ(CString(text), CString(c.firstName));
+                SetDlgItemTextW(request.hwnd, IDC_EDIT_NAME, L"Typed");
+                return c.answer;
+            });
+            Press(page, c.button);
+            EXPECT_EQ(Names(), c.names);
+            const bool named = c.answer == IDOK;
+            EXPECT_EQ(settings->GeneralDefaultStyle, CString(named ? L"Typed" : L"Night"));
+            Press(sheet, IDCANCEL);
+        });
+        EXPECT_TRUE(responder.asked.empty());
+    }
 }
 
 TEST_F(PopularPage, RenameAndDeleteRefuseTheDefaultStyle)
