@@ -1,5 +1,6 @@
 // Loading a compared file into a buffer and saving it back.
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,33 @@ CString SaveFailureMessage(DWORD error, bool opening)
     }
     return (opening ? CString(L"Cannot save file to the target folder: ") : CString(L"Cannot save the file: ")) +
            reason + L".";
+}
+
+// The first CR or LF of text[from, limit), or limit. The character the style's line end
+// starts with is sought first and the other one only before it: both searches run over
+// many characters at a time, and in most files the other one never comes.
+std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t limit, wchar_t usual)
+{
+    if (from >= limit)
+        return from;
+    const wchar_t other = usual == L'\r' ? L'\n' : L'\r';
+    const wchar_t* found = std::wmemchr(text + from, usual, limit - from);
+    const std::size_t end = found ? static_cast<std::size_t>(found - text) : limit;
+    if (end == from)
+        return end;
+    const wchar_t* before = std::wmemchr(text + from, other, end - from);
+    return before ? static_cast<std::size_t>(before - text) : end;
+}
+
+// The lines a text will make, from the line ends of its first part, a little above so
+// that the records rarely move: growing the vector moves every record made so far.
+std::size_t EstimateLineCount(const wchar_t* text, std::size_t count)
+{
+    const std::size_t sampled = std::min<std::size_t>(count, 1 << 18);
+    const auto lf = static_cast<std::size_t>(std::count(text, text + sampled, L'\n'));
+    const auto cr = static_cast<std::size_t>(std::count(text, text + sampled, L'\r'));
+    const double perChar = static_cast<double>(std::max(lf, cr)) / static_cast<double>(std::max<std::size_t>(sampled, 1));
+    return static_cast<std::size_t>(perChar * static_cast<double>(count) * 1.05) + 16;
 }
 
 } // namespace
@@ -78,30 +106,26 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     // The whole text is decoded into one store, which the lines then show: a line end
     // found becomes the terminator of the line before it, so most lines need no
     // characters of their own. No byte gives more than one character, so the file's
-    // size bounds the store, with room for the read that finds the end (room never
-    // written costs address space, not memory); a file that grew since it was measured
-    // grows the store, which no line shows yet.
+    // size bounds the store; each read asks for no more than the room left, and a file
+    // that grew since it was measured grows the store, which no line shows yet.
     const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
     const bool wide = file.GetEncoding() == kEncodingUtf16LE || file.GetEncoding() == kEncodingUtf16BE;
-    std::size_t storeSize = static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) +
-                            blockBytes + 16;
+    constexpr std::size_t kSpare = 128; // above the bound: the read that finds the end
+    constexpr std::size_t kReadSlack = 16; // a read of n bytes gives at most n + 4 characters
+    std::size_t storeSize =
+        static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
     std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
     std::size_t textChars = 0;
-    int blockChars = 0;
-    bool firstBlock = true;
     for (;;) {
-        const std::size_t room = static_cast<std::size_t>(blockBytes) + 8;
-        if (textChars + room >= storeSize) {
-            const std::size_t grown = std::max(storeSize * 2, textChars + room + 1);
+        if (storeSize - textChars < kSpare / 2) {
+            const std::size_t grown = storeSize + std::max<std::size_t>(storeSize, blockBytes);
             std::unique_ptr<wchar_t[]> larger = std::make_unique_for_overwrite<wchar_t[]>(grown);
             std::copy(store.get(), store.get() + textChars, larger.get());
             store = std::move(larger);
             storeSize = grown;
         }
-        blockChars = file.ReadBlockTo(store.get() + textChars, blockBytes);
-        if (firstBlock && blockChars == 0)
-            break;
-        firstBlock = false;
+        const std::size_t request = std::min<std::size_t>(blockBytes, storeSize - textChars - kReadSlack);
+        const int blockChars = file.ReadBlockTo(store.get() + textChars, static_cast<UINT>(request));
         if (blockChars == 0)
             break;
         textChars += static_cast<std::size_t>(blockChars);
@@ -125,9 +149,7 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
 
     const TTextBufferOptions options = GetTextBufferOptions();
     const int maxLineLength = std::max(options.maxLineLength, 1);
-    // Room for lines of 16 bytes on average: growing the vector moves every record
-    // made so far, while room never written costs address space, not memory.
-    m_lines.reserve(static_cast<std::size_t>(file.GetFileSize() / 16 + 16));
+    m_lines.reserve(EstimateLineCount(store.get(), textChars));
     SplitLoadedText(store.get(), textChars, style, maxLineLength);
     m_loadedText = std::move(store);
 
@@ -229,9 +251,7 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
         if (decided && matched == 0) {
             const int room = maxLineLength - 1 - lineLength;
             const std::size_t limit = room > 0 ? std::min(count, n + static_cast<std::size_t>(room)) : n;
-            std::size_t stop = n;
-            while (stop < limit && text[stop] != L'\r' && text[stop] != L'\n')
-                ++stop;
+            const std::size_t stop = FindLineEndChar(text, n, limit, lineEnd[0]);
             lineLength += static_cast<int>(stop - n);
             n = stop;
             if (n == count)

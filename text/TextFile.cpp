@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
@@ -28,6 +29,14 @@ constexpr wchar_t kOddByteBase = 0x110000;
 bool IsOddByte(wchar_t ch)
 {
     return ch >= kOddByteBase && ch <= kOddByteBase + 0xFF;
+}
+
+// Whether the eight bytes at p are all below 0x80.
+bool IsPlainRun(const BYTE* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
 }
 
 // The length of the well-formed sequence a lead byte starts, and the range of its
@@ -345,6 +354,15 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
     case kEncodingUtf8NoBom: {
         std::size_t i = 0;
         while (i < count) {
+            // Runs of plain characters eight bytes at a time.
+            while (i + 8 <= count && IsPlainRun(bytes + i)) {
+                for (int k = 0; k < 8; ++k)
+                    out[produced + static_cast<std::size_t>(k)] = bytes[i + static_cast<std::size_t>(k)];
+                produced += 8;
+                i += 8;
+            }
+            if (i >= count)
+                break;
             const BYTE lead = bytes[i];
             if (lead < 0x80) {
                 out[produced++] = lead;
