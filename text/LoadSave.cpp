@@ -1,9 +1,12 @@
 // Loading a compared file into a buffer and saving it back.
 #include <algorithm>
-#include <cwchar>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/FileApi.h"
 #include "platform/base/TempFiles.h"
@@ -37,20 +40,25 @@ CString SaveFailureMessage(DWORD error, bool opening)
            reason + L".";
 }
 
-// The first CR or LF of text[from, limit), or limit. The character the style's line end
-// starts with is sought first and the other one only before it: both searches run over
-// many characters at a time, and in most files the other one never comes.
-std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t limit, wchar_t usual)
+// The first CR or LF of text[from, limit), or limit; four characters at a time where
+// the processor compares them together.
+std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t limit)
 {
-    if (from >= limit)
-        return from;
-    const wchar_t other = usual == L'\r' ? L'\n' : L'\r';
-    const wchar_t* found = std::wmemchr(text + from, usual, limit - from);
-    const std::size_t end = found ? static_cast<std::size_t>(found - text) : limit;
-    if (end == from)
-        return end;
-    const wchar_t* before = std::wmemchr(text + from, other, end - from);
-    return before ? static_cast<std::size_t>(before - text) : end;
+    std::size_t at = from;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i cr = _mm_set1_epi32(L'\r');
+    const __m128i lf = _mm_set1_epi32(L'\n');
+    for (; at + 4 <= limit; at += 4) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(chars, cr), _mm_cmpeq_epi32(chars, lf)));
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 4;
+    }
+#endif
+    while (at < limit && text[at] != L'\r' && text[at] != L'\n')
+        ++at;
+    return at;
 }
 
 // The lines a text will make, from the line ends of its first part, a little above so
@@ -251,7 +259,7 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
         if (decided && matched == 0) {
             const int room = maxLineLength - 1 - lineLength;
             const std::size_t limit = room > 0 ? std::min(count, n + static_cast<std::size_t>(room)) : n;
-            const std::size_t stop = FindLineEndChar(text, n, limit, lineEnd[0]);
+            const std::size_t stop = FindLineEndChar(text, n, limit);
             lineLength += static_cast<int>(stop - n);
             n = stop;
             if (n == count)

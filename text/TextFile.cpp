@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
 #include "platform/base/WinError.h"
@@ -31,12 +35,37 @@ bool IsOddByte(wchar_t ch)
     return ch >= kOddByteBase && ch <= kOddByteBase + 0xFF;
 }
 
-// Whether the eight bytes at p are all below 0x80.
-bool IsPlainRun(const BYTE* p)
+// Widens the bytes below 0x80 at the start of bytes[0, count) in blocks of eight (of
+// sixteen where the processor widens them together) and returns how many it took; the
+// rest, fewer than a block or starting at a byte of 0x80 or above, is the caller's.
+std::size_t WidenPlainRun(const BYTE* bytes, std::size_t count, wchar_t* out)
 {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        const __m128i low = _mm_unpacklo_epi8(chunk, zero);
+        const __m128i high = _mm_unpackhi_epi8(chunk, zero);
+        __m128i* to = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+    }
+#endif
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+        for (std::size_t k = 0; k < 8; ++k)
+            out[i + k] = bytes[i + k];
+    }
+    return i;
 }
 
 // The length of the well-formed sequence a lead byte starts, and the range of its
@@ -354,13 +383,10 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
     case kEncodingUtf8NoBom: {
         std::size_t i = 0;
         while (i < count) {
-            // Runs of plain characters eight bytes at a time.
-            while (i + 8 <= count && IsPlainRun(bytes + i)) {
-                for (int k = 0; k < 8; ++k)
-                    out[produced + static_cast<std::size_t>(k)] = bytes[i + static_cast<std::size_t>(k)];
-                produced += 8;
-                i += 8;
-            }
+            // Runs of plain characters many bytes at a time.
+            const std::size_t run = WidenPlainRun(bytes + i, count - i, out + produced);
+            produced += run;
+            i += run;
             if (i >= count)
                 break;
             const BYTE lead = bytes[i];

@@ -269,6 +269,36 @@ TEST(TextFile, CharactersAcrossLineBlockBoundaries)
 
 // Invalid UTF-8 past the detection sample is carried as stand-in characters and written
 // back as the same bytes.
+// Plain runs of every length before and after a character of several bytes, or a
+// byte that is no UTF-8: the decoder takes plain bytes many at a time and must hand
+// over to the byte-wise path exactly where the run ends, in any block size.
+TEST(TextFile, PlainRunsOfEveryLengthAroundOtherBytes)
+{
+    TempTree tree;
+    std::string bytes = "\xEF\xBB\xBF";
+    std::wstring expected;
+    for (int run = 0; run < 40; ++run) {
+        for (int k = 0; k < run; ++k) {
+            bytes += static_cast<char>('a' + k % 26);
+            expected += static_cast<wchar_t>(L'a' + k % 26);
+        }
+        if (run % 3 == 0) {
+            bytes += "\xE2\x82\xAC"; // a euro sign
+            expected += L'\u20AC';
+        } else {
+            bytes += '\xFF';
+            expected += static_cast<wchar_t>(0xDCFF);
+        }
+    }
+    tree.File("runs", bytes);
+    for (UINT block : {UINT(5), UINT(16), UINT(17), UINT(100), UINT(0x100000)}) {
+        CTextFile in;
+        ASSERT_TRUE(in.Open(tree.WPath("runs"), kTextFileRead));
+        ASSERT_EQ(in.GetEncoding(), kEncodingUtf8);
+        EXPECT_TRUE(ReadAll(in, block) == expected) << block;
+    }
+}
+
 TEST(TextFile, InvalidUtf8IsKeptByteForByte)
 {
     TempTree tree;
