@@ -1,6 +1,10 @@
 // Loading and saving a compared file of 100 000 lines (about 5 MB) through a text
-// buffer, in UTF-8 and in UTF-16.
+// buffer, in UTF-8 and in UTF-16. A load includes freeing the buffer again; the counter
+// "held/input" is what a loaded buffer holds on the heap against the file's size (room
+// reserved but never written counts, though it costs no memory).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -60,6 +64,32 @@ void Load(benchmark::State& state, TEncodingType encoding)
                             }())));
 }
 
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+void Held(benchmark::State& state, TEncodingType encoding)
+{
+    const CString path = WriteSample(encoding);
+    double held = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        CBaseTextBuffer buffer;
+        buffer.LoadFromFile(path, kLineEndAuto);
+        held = HeapInUse() - before;
+    }
+    FILE* f = std::fopen(dyvex::PathToNative(path).c_str(), "rb");
+    long size = 1;
+    if (f) {
+        std::fseek(f, 0, SEEK_END);
+        size = std::max(std::ftell(f), 1L);
+        std::fclose(f);
+    }
+    state.counters["held/input"] = held / static_cast<double>(size);
+}
+
 void Save(benchmark::State& state, TEncodingType encoding)
 {
     const CString path = WriteSample(encoding);
@@ -73,11 +103,13 @@ void Save(benchmark::State& state, TEncodingType encoding)
 
 void BM_LoadUtf8(benchmark::State& state) { Load(state, kEncodingUtf8NoBom); }
 void BM_LoadUtf16(benchmark::State& state) { Load(state, kEncodingUtf16LE); }
+void BM_HeldUtf8(benchmark::State& state) { Held(state, kEncodingUtf8NoBom); }
 void BM_SaveUtf8(benchmark::State& state) { Save(state, kEncodingUtf8NoBom); }
 void BM_SaveUtf16(benchmark::State& state) { Save(state, kEncodingUtf16LE); }
 
 BENCHMARK(BM_LoadUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUtf16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUtf16)->Unit(benchmark::kMillisecond);
 

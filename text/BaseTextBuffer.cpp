@@ -76,34 +76,17 @@ void CBaseTextBuffer::UpdateViews(ITextBufferView* source, const CUpdateContext*
         m_pView->OnBufferChanged(source, context, flags, point, line);
 }
 
-LPCWSTR CBaseTextBuffer::GetLineText(int line) const
+int CBaseTextBuffer::CountFileLines() const
 {
-    if (line < 0 || line >= GetTextLineCount())
-        return L"";
-    return m_lines[static_cast<std::size_t>(line)].GetText();
-}
-
-int CBaseTextBuffer::GetLineLength(int line) const
-{
-    if (line < 0 || line >= GetTextLineCount())
-        return 0;
-    return m_lines[static_cast<std::size_t>(line)].GetLength();
-}
-
-DWORD CBaseTextBuffer::GetTextLineFlags(int line) const
-{
-    if (line < 0 || line >= GetTextLineCount())
-        return 0;
-    return m_lines[static_cast<std::size_t>(line)].m_dwFlags;
-}
-
-int CBaseTextBuffer::GetTextLineCount(bool all) const
-{
-    const int count = static_cast<int>(m_lines.size());
-    if (all || !m_bHasCutLines)
-        return count;
     return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
                                           [](const CLineInfo& l) { return !(l.m_dwFlags & kLineNoLineEnd); }));
+}
+
+void CBaseTextBuffer::ClearLines()
+{
+    // The lines first: they may show the store.
+    m_lines.clear();
+    m_loadedText.reset();
 }
 
 int CBaseTextBuffer::TextLineToFileLine(int line) const
@@ -393,7 +376,7 @@ void CBaseTextBuffer::FreeAll(bool clearUndo)
 {
     m_bLineEndsConsistent = true;
     m_nFirstInconsistentLine = -1;
-    m_lines.clear();
+    ClearLines();
     m_screenLines.clear();
     if (clearUndo)
         ClearUndo();

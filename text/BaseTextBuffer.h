@@ -136,10 +136,25 @@ public:
     virtual void DiscardUndoGroup();
 
     // --- Lines ---------------------------------------------------------------------
-    LPCWSTR GetLineText(int line) const;
-    int GetLineLength(int line) const;
-    DWORD GetTextLineFlags(int line) const;
-    int GetTextLineCount(bool all = true) const;
+    // Inline: the engines read every line through these, often more than once.
+    LPCWSTR GetLineText(int line) const
+    {
+        return static_cast<std::size_t>(line) < m_lines.size() ? m_lines[static_cast<std::size_t>(line)].GetText()
+                                                               : L"";
+    }
+    int GetLineLength(int line) const
+    {
+        return static_cast<std::size_t>(line) < m_lines.size() ? m_lines[static_cast<std::size_t>(line)].GetLength()
+                                                               : 0;
+    }
+    DWORD GetTextLineFlags(int line) const
+    {
+        return static_cast<std::size_t>(line) < m_lines.size() ? m_lines[static_cast<std::size_t>(line)].m_dwFlags : 0;
+    }
+    int GetTextLineCount(bool all = true) const
+    {
+        return all || !m_bHasCutLines ? static_cast<int>(m_lines.size()) : CountFileLines();
+    }
     int TextLineToFileLine(int line) const;
     int GetScreenLineCount() const { return static_cast<int>(m_screenLines.size()); }
     bool HasCutLines() const { return m_bHasCutLines; }
@@ -226,8 +241,15 @@ public:
 protected:
     // The block loader behind LoadFromFile.
     bool LoadInBlocks(LPCWSTR path, TLineEndStyle style);
+    // Makes the lines of a decoded text (count characters, a writable place after them),
+    // which the lines then show: LoadInBlocks keeps it as the loaded store.
+    void SplitLoadedText(wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength);
     // Whether this buffer makes three-way merge records.
     virtual bool MakesThreeWayUndoRecords() const { return false; }
+    // The text lines less those cut at the length limit.
+    int CountFileLines() const;
+    // Drops every line and the stores of loaded text they show.
+    void ClearLines();
 
     ITextBufferView* m_pView = nullptr;
     int m_nSide = 0;
@@ -240,6 +262,9 @@ protected:
     bool m_bBinary = false;
     TEncodingType m_nEncoding = kEncodingAnsi;
     std::vector<CLineInfo> m_lines;
+    // The decoded text of the last load, which the lines read from it show until they
+    // are edited; it goes only together with all the lines (ClearLines).
+    std::unique_ptr<wchar_t[]> m_loadedText;
     std::vector<TScrLineInfo> m_screenLines;
 
     template <class TStore>

@@ -44,22 +44,33 @@ void SpliceCharArray(std::unique_ptr<wchar_t[]>& array, int& size, int& capacity
 
 void CText::Clear()
 {
-    m_text.reset();
-    m_length = 0;
-    m_capacity = 0;
-    m_allocated = 0;
+    Release();
+    Forget();
 }
 
 void CText::SetText(const wchar_t* text, int length)
 {
     const int n = MeasuredLength(text, length);
+    wchar_t* chars = new wchar_t[static_cast<std::size_t>(n) + 1];
+    if (n > 0)
+        std::copy(text, text + n, chars);
+    chars[n] = 0;
+    Release(); // after the copy: the text may be this line's own
+    m_text = chars;
     m_capacity = (n + 1) / 16 * 16 + 16;
     m_allocated = n + 1;
-    m_text.reset(new wchar_t[static_cast<std::size_t>(m_allocated)]);
-    if (n > 0)
-        std::copy(text, text + n, m_text.get());
-    m_text[static_cast<std::size_t>(n)] = 0;
     m_length = n;
+}
+
+void CText::SetView(wchar_t* text, int length)
+{
+    Release();
+    m_text = text;
+    m_length = text ? length : 0;
+    m_capacity = (m_length + 1) / 16 * 16 + 16;
+    m_allocated = 0;
+    if (!text)
+        m_capacity = 0;
 }
 
 void CText::AppendText(const wchar_t* text, int length)
@@ -74,21 +85,27 @@ void CText::AppendText(const wchar_t* text, int length)
     const int size = m_length + 1 + n; // the terminator moves along
     if (size > m_allocated) {
         // Beyond the capacity it grows by steps of 16; within it, the capacity is
-        // allocated now.
+        // allocated now. A view always takes its own characters here.
         if (size > m_capacity)
             m_capacity = 16 * (size / 16 + 1);
-        std::unique_ptr<wchar_t[]> grown(new wchar_t[static_cast<std::size_t>(m_capacity)]());
-        std::copy(m_text.get(), m_text.get() + m_length, grown.get());
-        m_text = std::move(grown);
+        wchar_t* grown = new wchar_t[static_cast<std::size_t>(m_capacity)]();
+        std::copy(m_text, m_text + m_length, grown);
+        // The appended text may be this line's own characters: copy it before the old
+        // ones go.
+        std::copy(text, text + n, grown + m_length);
+        Release();
+        m_text = grown;
         m_allocated = m_capacity;
+    } else {
+        std::copy(text, text + n, m_text + m_length);
     }
-    std::copy(text, text + n, m_text.get() + m_length);
     m_length += n;
     m_text[static_cast<std::size_t>(m_length)] = 0;
 }
 
 void CText::Truncate(int index)
 {
+    // A view may be cut in place: the characters of its run are its own.
     if (index < 0 || index >= m_length)
         return;
     m_length = index;
@@ -102,7 +119,7 @@ void CText::CopyTail(int index, bool truncate, std::unique_ptr<wchar_t[]>& tail,
     tail.reset();
     if (count > 0) {
         tail.reset(new wchar_t[static_cast<std::size_t>(count)]);
-        std::copy(m_text.get() + index, m_text.get() + m_length, tail.get());
+        std::copy(m_text + index, m_text + m_length, tail.get());
     }
     if (truncate && m_text) {
         m_length = index;

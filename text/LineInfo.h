@@ -3,6 +3,7 @@
 // record, the flag sets, the run-splicing routine and three token-class tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/base/WinTypes.h"
@@ -15,42 +16,76 @@ class CObjectPair;
 // the smallest multiple of step strictly above the new size (step < 1 means 64).
 void SpliceCharArray(std::unique_ptr<wchar_t[]>& array, int& size, int& capacity, int count, int position, int step);
 
-// The characters of one line, always terminated once allocated. Move-only: each line
-// owns its characters.
+// The characters of one line, always terminated once allocated. Move-only: a line either
+// owns its characters or shows a run of a larger store that its buffer keeps (the lines
+// of a loaded file until they are edited), so a file of many lines costs one allocation,
+// not one per line.
 class CText {
 public:
     CText() = default;
-    CText(CText&&) noexcept = default;
-    CText& operator=(CText&&) noexcept = default;
+    CText(CText&& other) noexcept
+        : m_text(other.m_text), m_length(other.m_length), m_capacity(other.m_capacity), m_allocated(other.m_allocated)
+    {
+        other.Forget();
+    }
+    CText& operator=(CText&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            m_text = other.m_text;
+            m_length = other.m_length;
+            m_capacity = other.m_capacity;
+            m_allocated = other.m_allocated;
+            other.Forget();
+        }
+        return *this;
+    }
     CText(const CText&) = delete;
     CText& operator=(const CText&) = delete;
-    virtual ~CText() = default;
+    ~CText() { Release(); }
 
     // Frees the characters; length and capacity become 0.
-    virtual void Clear();
+    void Clear();
 
     // A length of -1 measures up to the terminator; a null text is empty. The capacity
     // is (n + 1) / 16 * 16 + 16; only the text and its terminator are allocated until
     // an append needs more.
     void SetText(const wchar_t* text, int length);
+    // Shows length characters of a store the caller keeps alive and unchanged for as long
+    // as this text shows them; text[length] must be 0. The capacity is that of SetText;
+    // the first change that needs more room than the characters copies them.
+    void SetView(wchar_t* text, int length);
     void AppendText(const wchar_t* text, int length);
     void Truncate(int index);
     // The characters from index on, in a new array without terminator (null and 0 when
     // there are none); with truncate the text is then cut at index.
     void CopyTail(int index, bool truncate, std::unique_ptr<wchar_t[]>& tail, int& count);
 
-    const wchar_t* GetText() const { return m_text ? m_text.get() : L""; }
+    const wchar_t* GetText() const { return m_text ? m_text : L""; }
     int GetLength() const { return m_length; }
     int GetCapacity() const { return m_capacity; }
     bool IsAllocated() const { return m_text != nullptr; }
+    // Whether the characters are a run of a store kept elsewhere.
+    bool IsView() const { return m_text && m_allocated == 0; }
 
 protected:
-    std::unique_ptr<wchar_t[]> m_text;
+    void Release()
+    {
+        if (m_allocated > 0)
+            delete[] m_text;
+    }
+    void Forget()
+    {
+        m_text = nullptr;
+        m_length = m_capacity = m_allocated = 0;
+    }
+
+    wchar_t* m_text = nullptr;
     int m_length = 0;
     int m_capacity = 0;
     // The characters allocated. A text set whole is allocated to its size, as most lines
     // of a loaded file are never edited; the first append that does not fit allocates
-    // the capacity.
+    // the capacity. 0 with characters: a view, which owns nothing.
     int m_allocated = 0;
 };
 
@@ -79,7 +114,7 @@ public:
     CLineInfo(CLineInfo&&) noexcept = default;
     CLineInfo& operator=(CLineInfo&&) noexcept = default;
 
-    void Clear() override;
+    void Clear();
     // 0x20 cleared, 0x40 set, the saved count becomes the modification count.
     void MarkSaved();
 
@@ -88,8 +123,10 @@ public:
     int m_nSavedModifyCount = 0;
     CObjectPair* m_pOwner = nullptr;
     int m_nMatchingBraceLine = -1;
-    int m_nEndState = 0;
-    int m_nLineMark = 0; // 8 comment only, 9 more opening braces, 10 more closing
+    // Small values (a lexer state; 0, 8, 9 or 10), kept narrow so that a record of a
+    // large file stays small.
+    std::int16_t m_nEndState = 0;
+    std::int16_t m_nLineMark = 0; // 8 comment only, 9 more opening braces, 10 more closing
 };
 
 // Token-class tests over a TTokenType, shared by the code parsers.

@@ -1,6 +1,12 @@
 // Loading a compared file into a buffer and saving it back.
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/FileApi.h"
 #include "platform/base/TempFiles.h"
@@ -34,6 +40,38 @@ CString SaveFailureMessage(DWORD error, bool opening)
            reason + L".";
 }
 
+// The first CR or LF of text[from, limit), or limit; four characters at a time where
+// the processor compares them together.
+std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t limit)
+{
+    std::size_t at = from;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i cr = _mm_set1_epi32(L'\r');
+    const __m128i lf = _mm_set1_epi32(L'\n');
+    for (; at + 4 <= limit; at += 4) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(chars, cr), _mm_cmpeq_epi32(chars, lf)));
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 4;
+    }
+#endif
+    while (at < limit && text[at] != L'\r' && text[at] != L'\n')
+        ++at;
+    return at;
+}
+
+// The lines a text will make, from the line ends of its first part, a little above so
+// that the records rarely move: growing the vector moves every record made so far.
+std::size_t EstimateLineCount(const wchar_t* text, std::size_t count)
+{
+    const std::size_t sampled = std::min<std::size_t>(count, 1 << 18);
+    const auto lf = static_cast<std::size_t>(std::count(text, text + sampled, L'\n'));
+    const auto cr = static_cast<std::size_t>(std::count(text, text + sampled, L'\r'));
+    const double perChar = static_cast<double>(std::max(lf, cr)) / static_cast<double>(std::max<std::size_t>(sampled, 1));
+    return static_cast<std::size_t>(perChar * static_cast<double>(count) * 1.05) + 16;
+}
+
 } // namespace
 
 bool CBaseTextBuffer::LoadFromFile(LPCWSTR path, TLineEndStyle style)
@@ -44,7 +82,7 @@ bool CBaseTextBuffer::LoadFromFile(LPCWSTR path, TLineEndStyle style)
 bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
 {
     // Whatever the outcome, nothing of an earlier file stays behind.
-    m_lines.clear();
+    ClearLines();
     m_screenLines.clear();
     m_bLineEndsConsistent = true;
     m_nFirstInconsistentLine = -1;
@@ -73,10 +111,34 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
         return true;
     }
 
+    // The whole text is decoded into one store, which the lines then show: a line end
+    // found becomes the terminator of the line before it, so most lines need no
+    // characters of their own. No byte gives more than one character, so the file's
+    // size bounds the store; each read asks for no more than the room left, and a file
+    // that grew since it was measured grows the store, which no line shows yet.
     const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
-    const wchar_t* block = nullptr;
-    int blockChars = file.ReadBlock(&block, blockBytes);
-    if (blockChars == 0 && GetBomLength(file.GetEncoding()) > 0 &&
+    const bool wide = file.GetEncoding() == kEncodingUtf16LE || file.GetEncoding() == kEncodingUtf16BE;
+    constexpr std::size_t kSpare = 128; // above the bound: the read that finds the end
+    constexpr std::size_t kReadSlack = 16; // a read of n bytes gives at most n + 4 characters
+    std::size_t storeSize =
+        static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
+    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
+    std::size_t textChars = 0;
+    for (;;) {
+        if (storeSize - textChars < kSpare / 2) {
+            const std::size_t grown = storeSize + std::max<std::size_t>(storeSize, blockBytes);
+            std::unique_ptr<wchar_t[]> larger = std::make_unique_for_overwrite<wchar_t[]>(grown);
+            std::copy(store.get(), store.get() + textChars, larger.get());
+            store = std::move(larger);
+            storeSize = grown;
+        }
+        const std::size_t request = std::min<std::size_t>(blockBytes, storeSize - textChars - kReadSlack);
+        const int blockChars = file.ReadBlockTo(store.get() + textChars, static_cast<UINT>(request));
+        if (blockChars == 0)
+            break;
+        textChars += static_cast<std::size_t>(blockChars);
+    }
+    if (textChars == 0 && GetBomLength(file.GetEncoding()) > 0 &&
         file.GetFileSize() == static_cast<std::uint64_t>(GetBomLength(file.GetEncoding()))) {
         // Nothing but a byte-order mark: an empty text, which saves back as its mark.
         m_nEncoding = file.GetEncoding();
@@ -85,113 +147,19 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
         m_bModified = false;
         return true;
     }
-    if (blockChars == 0) {
+    if (textChars == 0) {
         CString message;
         message.Format(L"Cannot read file %s.", path);
         dyvex::AppMessageBox(message, MB_OK);
         return false;
     }
+    store[textChars] = 0;
 
     const TTextBufferOptions options = GetTextBufferOptions();
     const int maxLineLength = std::max(options.maxLineLength, 1);
-    // Room for lines of 16 bytes on average: growing the vector moves every record
-    // made so far, while room never written costs address space, not memory.
-    m_lines.reserve(static_cast<std::size_t>(file.GetFileSize() / 16 + 16));
-
-    // The style comes from the first line end of the file, wherever it lies: a sample
-    // of the first block would miss it when the first line is longer than the block,
-    // and saving an unedited file must give back the bytes it was read from. Until it
-    // is found nothing but ordinary characters have been read, so deciding late
-    // changes no line already made.
-    bool decided = style != kLineEndAuto;
-    bool pendingCr = false; // an undecided CR whose successor is not read yet
-    if (decided)
-        DetectLineEnds(nullptr, 0, style);
-    std::wstring_view lineEnd(GetLineEndString(m_nLineEndStyle));
-
-    std::wstring line;
-    line.reserve(256);
-    std::size_t matched = 0; // characters of the line-end string matched so far
-    auto endLine = [&](std::size_t keep, bool noLineEnd) {
-        InsertLine(line.data(), static_cast<int>(keep), -1, noLineEnd);
-        line.clear();
-        matched = 0;
-    };
-    auto take = [&](wchar_t c) {
-        if (c == lineEnd[matched]) {
-            line += c;
-            if (++matched == lineEnd.size())
-                endLine(line.size() - matched, false);
-        } else if (matched > 0 || c == L'\r' || c == L'\n') {
-            // A line end of another style. The matched part ends the line; a CR or
-            // LF is consumed as part of that line end, and any other character
-            // starts the next line.
-            // The line ending here is the first whose end differs: it is the
-            // line the question names, not the one after it.
-            if (m_bLineEndsConsistent) {
-                m_nFirstInconsistentLine = GetTextLineCount();
-                m_bLineEndsConsistent = false;
-            }
-            endLine(line.size() - matched, false);
-            if (c != L'\r' && c != L'\n')
-                line += c;
-        } else {
-            line += c;
-        }
-        // Cut a long line, but never between the characters of a line end: a CR
-        // cut off from its LF would come back as CR CR LF.
-        if (matched == 0 && static_cast<int>(line.size()) >= maxLineLength) {
-            endLine(line.size(), true);
-            m_bHasCutLines = true;
-        }
-    };
-    auto decide = [&](TLineEndStyle found) {
-        DetectLineEnds(nullptr, 0, found);
-        lineEnd = GetLineEndString(m_nLineEndStyle);
-        decided = true;
-    };
-    while (blockChars > 0) {
-        // The characters the block holds, 0 characters of the file included: they are
-        // text like any other.
-        for (int n = 0; n < blockChars; ++n) {
-            // Between line ends every character but CR and LF is simply added to the
-            // line: a run of them goes in at once, stopping short of the length where
-            // a long line is cut, which the character-wise path below then handles.
-            if (decided && matched == 0 && (lineEnd[0] == L'\r' || lineEnd[0] == L'\n')) {
-                const int room = maxLineLength - 1 - static_cast<int>(line.size());
-                const int limit = room > 0 ? std::min(blockChars, n + room) : n;
-                int stop = n;
-                while (stop < limit && block[stop] != L'\r' && block[stop] != L'\n')
-                    ++stop;
-                line.append(block + n, static_cast<std::size_t>(stop - n));
-                n = stop;
-                if (n == blockChars)
-                    break;
-            }
-            const wchar_t c = block[n];
-            if (!decided) {
-                if (pendingCr) {
-                    decide(c == L'\n' ? kLineEndDos : kLineEndMac);
-                    take(L'\r');
-                } else if (c == L'\r') {
-                    pendingCr = true;
-                    continue;
-                } else if (c == L'\n') {
-                    decide(kLineEndUnix);
-                }
-            }
-            take(c);
-        }
-        blockChars = file.ReadBlock(&block, blockBytes);
-    }
-    if (!decided) {
-        // A CR as the very last character is a line end of its own; a file without
-        // any line end takes the default style.
-        decide(pendingCr ? kLineEndMac : kLineEndAuto);
-        if (pendingCr)
-            take(L'\r');
-    }
-    endLine(line.size(), false);
+    m_lines.reserve(EstimateLineCount(store.get(), textChars));
+    SplitLoadedText(store.get(), textChars, style, maxLineLength);
+    m_loadedText = std::move(store);
 
     if (options.showLineEndWarning && !m_bLineEndsConsistent && m_nFirstInconsistentLine >= 0) {
         if (ILineEndWarning* warning = GetLineEndWarning()) {
@@ -211,6 +179,116 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     m_bModified = false;
     m_screenLines.clear();
     return true;
+}
+
+void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength)
+{
+    // The style comes from the first line end of the file, wherever it lies: a sample
+    // of the first block would miss it when the first line is longer than the block,
+    // and saving an unedited file must give back the bytes it was read from. Until it
+    // is found nothing but ordinary characters have been read, so deciding late
+    // changes no line already made.
+    bool decided = style != kLineEndAuto;
+    bool pendingCr = false; // an undecided CR whose successor is not read yet
+    if (decided)
+        DetectLineEnds(nullptr, 0, style);
+    std::wstring_view lineEnd(GetLineEndString(m_nLineEndStyle));
+
+    // The line being read is the run [lineStart, lineStart + lineLength) of the text,
+    // the characters of a line end matched so far included.
+    std::size_t lineStart = 0;
+    int lineLength = 0;
+    std::size_t matched = 0; // characters of the line-end string matched so far
+    // Ends the line with its first keep characters. Where the character after them is
+    // one of its line end, now read, it becomes the terminator and the line shows the
+    // text; a line cut at the length limit is followed by its own continuation, so it
+    // takes a copy.
+    auto endLine = [&](int keep, bool noLineEnd, std::size_t next) {
+        CLineInfo& line = m_lines.emplace_back();
+        wchar_t* chars = text + lineStart;
+        if (noLineEnd) {
+            line.SetText(chars, keep);
+            line.m_dwFlags |= kLineNoLineEnd;
+        } else {
+            chars[keep] = 0;
+            line.SetView(chars, keep);
+        }
+        lineStart = next;
+        lineLength = 0;
+        matched = 0;
+    };
+    auto take = [&](wchar_t c, std::size_t at) {
+        if (c == lineEnd[matched]) {
+            ++lineLength;
+            if (++matched == lineEnd.size())
+                endLine(lineLength - static_cast<int>(matched), false, at + 1);
+        } else if (matched > 0 || c == L'\r' || c == L'\n') {
+            // A line end of another style. The matched part ends the line; a CR or
+            // LF is consumed as part of that line end, and any other character
+            // starts the next line.
+            // The line ending here is the first whose end differs: it is the
+            // line the question names, not the one after it.
+            if (m_bLineEndsConsistent) {
+                m_nFirstInconsistentLine = GetTextLineCount();
+                m_bLineEndsConsistent = false;
+            }
+            const bool lineEndChar = c == L'\r' || c == L'\n';
+            endLine(lineLength - static_cast<int>(matched), false, lineEndChar ? at + 1 : at);
+            if (!lineEndChar)
+                lineLength = 1;
+        } else {
+            ++lineLength;
+        }
+        // Cut a long line, but never between the characters of a line end: a CR
+        // cut off from its LF would come back as CR CR LF.
+        if (matched == 0 && lineLength >= maxLineLength) {
+            endLine(lineLength, true, at + 1);
+            m_bHasCutLines = true;
+        }
+    };
+    auto decide = [&](TLineEndStyle found) {
+        DetectLineEnds(nullptr, 0, found);
+        lineEnd = GetLineEndString(m_nLineEndStyle);
+        decided = true;
+    };
+    for (std::size_t n = 0; n < count; ++n) {
+        // Between line ends every character but CR and LF is simply part of the line:
+        // a run of them is passed at once, stopping short of the length where a long
+        // line is cut, which the character-wise path below then handles. 0 characters
+        // of the file are text like any other.
+        if (decided && matched == 0) {
+            const int room = maxLineLength - 1 - lineLength;
+            const std::size_t limit = room > 0 ? std::min(count, n + static_cast<std::size_t>(room)) : n;
+            const std::size_t stop = FindLineEndChar(text, n, limit);
+            lineLength += static_cast<int>(stop - n);
+            n = stop;
+            if (n == count)
+                break;
+        }
+        const wchar_t c = text[n];
+        if (!decided) {
+            if (pendingCr) {
+                decide(c == L'\n' ? kLineEndDos : kLineEndMac);
+                take(L'\r', n - 1);
+            } else if (c == L'\r') {
+                pendingCr = true;
+                continue;
+            } else if (c == L'\n') {
+                decide(kLineEndUnix);
+            }
+        }
+        take(c, n);
+    }
+    if (!decided) {
+        // A CR as the very last character is a line end of its own; a file without
+        // any line end takes the default style.
+        decide(pendingCr ? kLineEndMac : kLineEndAuto);
+        if (pendingCr)
+            take(L'\r', count - 1);
+    }
+    // The last line, with any part of a line end it closes on; the store holds a place
+    // for its terminator.
+    endLine(lineLength, false, count);
 }
 
 bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSaved)

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
@@ -30,6 +35,39 @@ bool IsOddByte(wchar_t ch)
     return ch >= kOddByteBase && ch <= kOddByteBase + 0xFF;
 }
 
+// Widens the bytes below 0x80 at the start of bytes[0, count) in blocks of eight (of
+// sixteen where the processor widens them together) and returns how many it took; the
+// rest, fewer than a block or starting at a byte of 0x80 or above, is the caller's.
+std::size_t WidenPlainRun(const BYTE* bytes, std::size_t count, wchar_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        const __m128i low = _mm_unpacklo_epi8(chunk, zero);
+        const __m128i high = _mm_unpackhi_epi8(chunk, zero);
+        __m128i* to = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+    }
+#endif
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+        for (std::size_t k = 0; k < 8; ++k)
+            out[i + k] = bytes[i + k];
+    }
+    return i;
+}
+
 // The length of the well-formed sequence a lead byte starts, and the range of its
 // second byte; 0 when the byte cannot start one.
 int Utf8Length(BYTE lead, BYTE& low, BYTE& high)
@@ -51,57 +89,122 @@ int Utf8Length(BYTE lead, BYTE& low, BYTE& high)
     return 0;
 }
 
+// The encoders write into a small chunk on the stack through a local pointer and hand
+// it to the output whole: appending byte by byte to the output string was most of the
+// cost of a save. encode writes the bytes of one character (at most four) at p and
+// returns the place after them.
+template <typename Encode>
+void AppendEncoded(std::string& out, const wchar_t* text, int count, Encode encode)
+{
+    char chunk[4096];
+    char* p = chunk;
+    char* const limit = chunk + sizeof(chunk) - 4;
+    for (int i = 0; i < count; ++i) {
+        if (p > limit) {
+            out.append(chunk, static_cast<std::size_t>(p - chunk));
+            p = chunk;
+        }
+        p = encode(p, text[i]);
+    }
+    out.append(chunk, static_cast<std::size_t>(p - chunk));
+}
+
+inline char* PutUtf8(char* p, wchar_t ch)
+{
+    std::uint32_t c = static_cast<std::uint32_t>(ch);
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+        return p;
+    }
+    if (IsRawByte(ch)) {
+        *p++ = static_cast<char>(c - kRawByteBase);
+        return p;
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        c = 0xFFFD;
+    if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    return p;
+}
+
 void AppendUtf8(std::string& out, const wchar_t* text, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (IsRawByte(static_cast<wchar_t>(c))) {
-            out += static_cast<char>(c - kRawByteBase);
-            continue;
-        }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        out += static_cast<char>(0x80 | (c & 0x3F));
+    AppendEncoded(out, text, count, [](char* p, wchar_t c) { return PutUtf8(p, c); });
+}
+
+bool IsPlainAnsi(wchar_t c)
+{
+    return static_cast<std::uint32_t>(c) < 0x80;
+}
+
+// The code pages give every character below 0x80 as itself, so only the runs of other
+// characters go through the conversion, which treats each character on its own.
+void AppendAnsi(std::string& out, const wchar_t* text, int count)
+{
+    int i = 0;
+    while (i < count) {
+        int j = i;
+        while (j < count && IsPlainAnsi(text[j]))
+            ++j;
+        AppendEncoded(out, text + i, j - i, [](char* p, wchar_t c) {
+            *p = static_cast<char>(c);
+            return p + 1;
+        });
+        int k = j;
+        while (k < count && !IsPlainAnsi(text[k]))
+            ++k;
+        if (k > j)
+            out += dyvex::WideToAnsi(text + j, k - j);
+        i = k;
     }
+}
+
+inline char* PutUnit(char* p, std::uint32_t unit, bool bigEndian)
+{
+    const char lo = static_cast<char>(unit & 0xFF);
+    const char hi = static_cast<char>((unit >> 8) & 0xFF);
+    p[0] = bigEndian ? hi : lo;
+    p[1] = bigEndian ? lo : hi;
+    return p + 2;
 }
 
 void AppendUnit(std::string& out, std::uint32_t unit, bool bigEndian)
 {
-    const char lo = static_cast<char>(unit & 0xFF);
-    const char hi = static_cast<char>((unit >> 8) & 0xFF);
-    out += bigEndian ? hi : lo;
-    out += bigEndian ? lo : hi;
+    char bytes[2];
+    PutUnit(bytes, unit, bigEndian);
+    out.append(bytes, 2);
 }
 
 // Lone surrogates go out as they came in, so a UTF-16 file is written back unchanged.
+template <bool BigEndian>
+inline char* PutUtf16(char* p, wchar_t ch)
+{
+    std::uint32_t c = static_cast<std::uint32_t>(ch);
+    if (c > 0x10FFFF)
+        c = 0xFFFD;
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        p = PutUnit(p, 0xD800 | (c >> 10), BigEndian);
+        return PutUnit(p, 0xDC00 | (c & 0x3FF), BigEndian);
+    }
+    return PutUnit(p, c, BigEndian);
+}
+
 void AppendUtf16(std::string& out, const wchar_t* text, int count, bool bigEndian)
 {
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-        if (c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            AppendUnit(out, 0xD800 | (c >> 10), bigEndian);
-            AppendUnit(out, 0xDC00 | (c & 0x3FF), bigEndian);
-        } else {
-            AppendUnit(out, c, bigEndian);
-        }
-    }
+    if (bigEndian)
+        AppendEncoded(out, text, count, [](char* p, wchar_t c) { return PutUtf16<true>(p, c); });
+    else
+        AppendEncoded(out, text, count, [](char* p, wchar_t c) { return PutUtf16<false>(p, c); });
 }
 
 } // namespace
@@ -252,7 +355,12 @@ bool CTextFile::IsPastHalfBlock() const
 void CTextFile::DecodeBlock(const BYTE* bytes, std::size_t count, bool final)
 {
     m_block.resize(count + 1);
-    wchar_t* out = m_block.data();
+    m_blockSize = DecodeInto(bytes, count, final, m_block.data());
+    m_block[m_blockSize] = 0;
+}
+
+std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool final, wchar_t* out)
+{
     std::size_t produced = 0;
     std::size_t used = count; // bytes consumed; the rest is carried to the next block
 
@@ -275,6 +383,12 @@ void CTextFile::DecodeBlock(const BYTE* bytes, std::size_t count, bool final)
     case kEncodingUtf8NoBom: {
         std::size_t i = 0;
         while (i < count) {
+            // Runs of plain characters many bytes at a time.
+            const std::size_t run = WidenPlainRun(bytes + i, count - i, out + produced);
+            produced += run;
+            i += run;
+            if (i >= count)
+                break;
             const BYTE lead = bytes[i];
             if (lead < 0x80) {
                 out[produced++] = lead;
@@ -353,11 +467,37 @@ void CTextFile::DecodeBlock(const BYTE* bytes, std::size_t count, bool final)
         break;
     }
 
-    m_block[produced] = 0;
-    m_blockSize = produced;
     m_carried = count - used;
     if (m_carried != 0)
         std::copy(bytes + used, bytes + count, m_raw.begin());
+    return produced;
+}
+
+std::size_t CTextFile::ReadAndDecode(wchar_t* out, UINT byteCount, bool& failed)
+{
+    failed = false;
+    std::size_t produced = 0;
+    while (produced == 0) {
+        m_raw.resize(m_carried + byteCount);
+        const std::size_t got = std::fread(m_raw.data() + m_carried, 1, byteCount, m_stream);
+        if (std::ferror(m_stream)) {
+            failed = true;
+            return 0;
+        }
+        const std::size_t total = m_carried + got;
+        const bool final = got < byteCount;
+        if (total == 0)
+            return 0;
+        if (out) {
+            produced = DecodeInto(m_raw.data(), total, final, out);
+        } else {
+            DecodeBlock(m_raw.data(), total, final);
+            produced = m_blockSize;
+        }
+        if (final)
+            break;
+    }
+    return produced;
 }
 
 int CTextFile::ReadBlock(const wchar_t** block, UINT byteCount)
@@ -367,22 +507,24 @@ int CTextFile::ReadBlock(const wchar_t** block, UINT byteCount)
         *block = nullptr;
     if (!m_stream || m_mode == kTextFileAppend || byteCount == 0 || IsEof())
         return 0;
-    while (m_blockSize == 0) {
-        m_raw.resize(m_carried + byteCount);
-        const std::size_t got = std::fread(m_raw.data() + m_carried, 1, byteCount, m_stream);
-        if (std::ferror(m_stream))
-            return 0;
-        const std::size_t total = m_carried + got;
-        const bool final = got < byteCount;
-        if (total == 0)
-            return 0;
-        DecodeBlock(m_raw.data(), total, final);
-        if (final)
-            break;
+    bool failed = false;
+    if (ReadAndDecode(nullptr, byteCount, failed) == 0 || failed) {
+        m_blockSize = 0;
+        return 0;
     }
     if (block)
         *block = m_block.data();
     return static_cast<int>(m_blockSize);
+}
+
+int CTextFile::ReadBlockTo(wchar_t* out, UINT byteCount)
+{
+    m_blockSize = 0;
+    if (!out || !m_stream || m_mode == kTextFileAppend || byteCount == 0 || IsEof())
+        return 0;
+    bool failed = false;
+    const std::size_t produced = ReadAndDecode(out, byteCount, failed);
+    return failed ? 0 : static_cast<int>(produced);
 }
 
 bool CTextFile::ReadLine(wchar_t* buffer, int size, wchar_t delimiter)
@@ -453,7 +595,7 @@ bool CTextFile::Write(const wchar_t* text, int count)
         return false;
     switch (m_outputEncoding) {
     case kEncodingAnsi:
-        m_output += dyvex::WideToAnsi(text, count);
+        AppendAnsi(m_output, text, count);
         break;
     case kEncodingUtf8:
     case kEncodingUtf8NoBom:

@@ -66,6 +66,9 @@ public:
     // that are not valid UTF-8 come back as U+DC80 to U+DCFF, which the writer turns
     // back into the same bytes, so such a file is not changed by a load and save.
     int ReadBlock(const wchar_t** block, UINT byteCount);
+    // ReadBlock into the caller's characters: out has room for byteCount + 8 of them
+    // and receives no terminator. The same characters as ReadBlock, without a copy.
+    int ReadBlockTo(wchar_t* out, UINT byteCount);
     // Copies characters up to the delimiter or a 0 character (both consumed, not
     // stored) into buffer, terminated; a line longer than size - 1 comes back in
     // pieces. A last line without delimiter is returned with true. False when nothing
@@ -101,6 +104,11 @@ private:
     void ResetReadState();
     bool FlushOutput();
     void DecodeBlock(const BYTE* bytes, std::size_t count, bool final);
+    // Converts into out, which has room for count + 1 characters; returns how many were
+    // made and keeps the bytes of a cut character for the next read.
+    std::size_t DecodeInto(const BYTE* bytes, std::size_t count, bool final, wchar_t* out);
+    // Reads and converts the next block into the characters out gives (null: m_block).
+    std::size_t ReadAndDecode(wchar_t* out, UINT byteCount, bool& failed);
 
     TEncodingType m_encoding = kEncodingUtf16LE;
     TEncodingType m_outputEncoding = kEncodingUtf16LE;

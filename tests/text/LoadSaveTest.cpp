@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "platform/base/FileTestSupport.h"
@@ -256,6 +257,83 @@ TEST_F(LoadSaveTest, EmptyBinaryAndNulFiles)
 
     EXPECT_FALSE(buffer.LoadFromFile(tree.WPath("missing"), -1));
     EXPECT_FALSE(buffer.LoadFromFile(tree.WPath(""), -1)); // a folder
+}
+
+// The lines of a load show one store until they are edited: edits, their undo and a
+// later load into the same buffer change only the lines they touch (the sanitizers
+// catch a line left showing freed or foreign characters).
+TEST_F(LoadSaveTest, LoadedLinesAreEditedAndUndoneLikeAnyOther)
+{
+    Load("alpha\r\nbeta\r\ngamma\r\ndelta");
+    ASSERT_EQ(buffer.Lines(), (Lines{L"alpha", L"beta", L"gamma", L"delta"}));
+    for (int line = 0; line < 4; ++line)
+        EXPECT_TRUE(buffer.GetLineInfo(line).IsView()) << line;
+    EXPECT_EQ(buffer.GetLineInfo(1).GetCapacity(), 16); // the rule of a text set whole
+
+    buffer.Type(CPoint(2, 1), L"XY\r\nZ"); // splits a line in two
+    buffer.Type(CPoint(5, 0), L"!");        // an append to a line
+    buffer.Erase(CPoint(1, 3), CPoint(2, 4)); // joins two lines
+    buffer.Erase(CPoint(0, 0), CPoint(2, 0)); // within one line
+    EXPECT_EQ(buffer.Lines(), (Lines{L"pha!", L"beXY", L"Zta", L"glta"}));
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+    EXPECT_EQ(tree.Read("in.txt"), "pha!\r\nbeXY\r\nZta\r\nglta");
+
+    CPoint at;
+    while (buffer.CanUndo())
+        ASSERT_TRUE(buffer.Undo(at));
+    EXPECT_EQ(buffer.Lines(), (Lines{L"alpha", L"beta", L"gamma", L"delta"}));
+    while (buffer.CanRedo())
+        ASSERT_TRUE(buffer.Redo(at));
+    EXPECT_EQ(buffer.Lines(), (Lines{L"pha!", L"beXY", L"Zta", L"glta"}));
+
+    // A line cut at the length limit is followed by its own continuation: it keeps its
+    // own characters, and the piece after it is a view again.
+    options.options.maxLineLength = 4;
+    EXPECT_EQ(Load("abcdefg\nhi"), (Lines{L"abcd", L"efg", L"hi"}));
+    EXPECT_FALSE(buffer.GetLineInfo(0).IsView());
+    EXPECT_TRUE(buffer.GetLineInfo(1).IsView());
+    EXPECT_EQ(buffer.GetLineText(0)[4], 0);
+}
+
+// A file of several read blocks: characters of several bytes and lines cut by the
+// blocks' ends, cut lines and every line-end style come back whole and save back byte
+// for byte.
+TEST_F(LoadSaveTest, FilesOfManyBlocksRoundTrip)
+{
+    options.options.maxLineLength = 700;
+    std::mt19937 random(7);
+    const char* pieces[] = {"a", "bc", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", " ", "\t", "xyz"};
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        std::string bytes;
+        std::vector<std::size_t> lengths; // characters of each line, before its cut
+        while (bytes.size() < 0x100000 * 2 + 5000) {
+            std::size_t characters = 0;
+            const int count = static_cast<int>(random() % 40) == 0 ? 600 : static_cast<int>(random() % 30);
+            for (int k = 0; k < count; ++k) {
+                const char* piece = pieces[random() % std::size(pieces)];
+                bytes += piece;
+                characters += std::string_view(piece) == "bc" ? 2 : std::string_view(piece) == "xyz" ? 3 : 1;
+            }
+            bytes += lineEnd;
+            lengths.push_back(characters);
+        }
+        tree.File("big.txt", bytes);
+        PlainTextBuffer file;
+        ASSERT_TRUE(file.LoadFromFile(tree.WPath("big.txt"), -1)) << lineEnd;
+        EXPECT_TRUE(file.AreLineEndsConsistent()) << lineEnd;
+        EXPECT_EQ(file.GetTextLineCount(false), static_cast<int>(lengths.size()) + 1) << lineEnd;
+        EXPECT_TRUE(file.HasCutLines());
+        int line = 0;
+        for (std::size_t length : lengths) {
+            std::size_t seen = 0;
+            while (file.GetTextLineFlags(line) & kLineNoLineEnd)
+                seen += static_cast<std::size_t>(file.GetLineLength(line++));
+            seen += static_cast<std::size_t>(file.GetLineLength(line++));
+            ASSERT_EQ(seen, length) << lineEnd << " line " << line;
+        }
+        ASSERT_TRUE(file.SaveToFile(tree.WPath("big.txt"), -1, true)) << lineEnd;
+        EXPECT_TRUE(tree.Read("big.txt") == bytes) << lineEnd;
+    }
 }
 
 TEST_F(LoadSaveTest, SaveMarksLinesAndTheUndoPosition)

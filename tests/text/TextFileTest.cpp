@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/base/CodePage.h"
 #include "platform/base/FileTestSupport.h"
 #include "platform/base/WinError.h"
 
@@ -136,6 +137,61 @@ TEST(TextFile, BomAndEncodingOfWrites)
     EXPECT_EQ(tree.Read("u8"), std::string("\xC3\xA9z\0", 4));
 }
 
+// Long texts mixing plain characters with characters of every width, written whole
+// and in pieces: the bytes of each encoding, whatever the length of a write.
+TEST(TextFile, WritesOfEveryLengthEncodeEachCharacter)
+{
+    std::wstring text;
+    const wchar_t mix[] = {L'a', 0xE9, 0x20AC, 0x1F600, L'\n', 0xDC80 + 0x41, 0xDC81, 0x3A9, L'z', 0xD800, 0x120000};
+    for (int i = 0; i < 5000; ++i)
+        text += i % 7 == 0 ? std::wstring(1, mix[static_cast<std::size_t>(i / 7) % std::size(mix)]) : L"xy";
+    TempTree tree;
+    for (TEncodingType encoding : {kEncodingAnsi, kEncodingUtf8NoBom, kEncodingUtf16LE, kEncodingUtf16BE}) {
+        std::string whole;
+        for (int pieceLength : {static_cast<int>(text.size()), 1, 3, 4097}) {
+            CTextFile file;
+            file.SetFileEncoding(encoding);
+            tree.File("out", "");
+            ASSERT_TRUE(file.Open(tree.WPath("out"), kTextFileAppend));
+            for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(pieceLength))
+                file.Write(text.c_str() + at, static_cast<int>(std::min(text.size() - at, std::size_t(pieceLength))));
+            ASSERT_TRUE(file.Close());
+            const std::string bytes = tree.Read("out");
+            if (whole.empty())
+                whole = bytes;
+            EXPECT_TRUE(bytes == whole) << encoding << " in pieces of " << pieceLength;
+        }
+        std::string expected;
+        if (encoding == kEncodingAnsi) {
+            expected = dyvex::WideToAnsi(text.c_str(), static_cast<int>(text.size()));
+        } else {
+            for (wchar_t c : text) {
+                std::uint32_t u = static_cast<std::uint32_t>(c);
+                if (encoding == kEncodingUtf8NoBom) {
+                    if (u >= 0xDC80 && u <= 0xDCFF) {
+                        expected += static_cast<char>(u - 0xDC00); // a byte read as it was
+                        continue;
+                    }
+                    if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF)
+                        u = 0xFFFD;
+                    expected += dyvex::WideToUtf8(reinterpret_cast<const wchar_t*>(&u), 1);
+                    continue;
+                }
+                if (u > 0x10FFFF)
+                    u = 0xFFFD;
+                std::vector<std::uint32_t> units{u};
+                if (u >= 0x10000)
+                    units = {0xD800 | ((u - 0x10000) >> 10), 0xDC00 | ((u - 0x10000) & 0x3FF)};
+                for (std::uint32_t unit : units) {
+                    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+                    expected += encoding == kEncodingUtf16BE ? std::string{hi, lo} : std::string{lo, hi};
+                }
+            }
+        }
+        EXPECT_TRUE(whole == expected) << encoding;
+    }
+}
+
 TEST(TextFile, ReadLineSplitsAtDelimiterAndBufferSize)
 {
     TempTree tree;
@@ -213,6 +269,36 @@ TEST(TextFile, CharactersAcrossLineBlockBoundaries)
 
 // Invalid UTF-8 past the detection sample is carried as stand-in characters and written
 // back as the same bytes.
+// Plain runs of every length before and after a character of several bytes, or a
+// byte that is no UTF-8: the decoder takes plain bytes many at a time and must hand
+// over to the byte-wise path exactly where the run ends, in any block size.
+TEST(TextFile, PlainRunsOfEveryLengthAroundOtherBytes)
+{
+    TempTree tree;
+    std::string bytes = "\xEF\xBB\xBF";
+    std::wstring expected;
+    for (int run = 0; run < 40; ++run) {
+        for (int k = 0; k < run; ++k) {
+            bytes += static_cast<char>('a' + k % 26);
+            expected += static_cast<wchar_t>(L'a' + k % 26);
+        }
+        if (run % 3 == 0) {
+            bytes += "\xE2\x82\xAC"; // a euro sign
+            expected += L'\u20AC';
+        } else {
+            bytes += '\xFF';
+            expected += static_cast<wchar_t>(0xDCFF);
+        }
+    }
+    tree.File("runs", bytes);
+    for (UINT block : {UINT(5), UINT(16), UINT(17), UINT(100), UINT(0x100000)}) {
+        CTextFile in;
+        ASSERT_TRUE(in.Open(tree.WPath("runs"), kTextFileRead));
+        ASSERT_EQ(in.GetEncoding(), kEncodingUtf8);
+        EXPECT_TRUE(ReadAll(in, block) == expected) << block;
+    }
+}
+
 TEST(TextFile, InvalidUtf8IsKeptByteForByte)
 {
     TempTree tree;
