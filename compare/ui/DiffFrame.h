@@ -430,12 +430,7 @@ private:
     // ---- Function view ------------------------------------------------------------------
     static CFunctionView* HostedFunctionView();
     void LetGoOfFunctionView(CBaseMergeDoc* doc);
-    struct TEntityMaps : IPairEntityMaps {
-        void ClearPairItemMaps() override;
-        void AddPairEntities(CObjectPair* pair, CEntityItem* left, CEntityItem* right) override;
-        CDoubleMap<CObjectPair*, CEntityItem*> left;
-        CDoubleMap<CObjectPair*, CEntityItem*> right;
-    } m_entityMaps;
+    CPairEntityMaps m_entityMaps;
 
     // ---- File, editing and compare-option commands --------------------------------
     // The focused compare view, path box, or path box's edit field; null for none.
