@@ -175,6 +175,8 @@ public:
     int ApplySameChanges(bool toRight, int firstRow, int count);
     void IgnoreSameChanges(int firstRow, int count);
     void IgnoreAllSameChangesCommand();
+    // The same for the block at a row of the views.
+    void IgnoreAllSameChangesAt(int row);
     void IgnoreRow(int row);
     bool FillChangeRecord(int row, TChangeRecord& record) const;
 

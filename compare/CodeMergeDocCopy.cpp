@@ -616,14 +616,15 @@ void CCodeMergeDoc::IgnoreSameChanges(int firstRow, int count)
 
 void CCodeMergeDoc::IgnoreAllSameChangesCommand()
 {
+    IgnoreAllSameChangesAt(m_pViews[0] ? m_pViews[0]->GetCursorPos().y : -1);
+}
+
+void CCodeMergeDoc::IgnoreAllSameChangesAt(int row)
+{
     int first = -1, count = 0;
-    std::vector<CObjectPair*> pairs;
-    IMergeView* view = m_pViews[0];
     int p = -1, k = -1, last = -1;
-    if (view && FindBlockAtRow(view->GetCursorPos().y, p, k) && GetBlockRowRange(p, k, first, last)) {
+    if (row >= 0 && FindBlockAtRow(row, p, k) && GetBlockRowRange(p, k, first, last))
         count = last - first + 1;
-        pairs.push_back(GetDiffPair(p));
-    }
     if (first < 0 || count < 1) {
         dyvex::AppMessageBox(L"Please specify some lines to do ignore.", MB_OK);
         return;

@@ -3,6 +3,7 @@
 // and find either from the other.
 #pragma once
 
+#include <cstddef>
 #include <map>
 
 template <class K, class V>
@@ -48,7 +49,7 @@ public:
         m_forward.clear();
         m_reverse.clear();
     }
-    size_t Size() const { return m_forward.size(); }
+    std::size_t Size() const { return m_forward.size(); }
 
 private:
     std::map<K, V> m_forward;

@@ -231,3 +231,27 @@ bool BuildEntityLists(const CBaseMergeDoc* doc, IPairEntityMaps* maps, CEntityLi
     right = rightList;
     return true;
 }
+
+void CPairEntityMaps::ClearPairItemMaps()
+{
+    left.Clear();
+    right.Clear();
+}
+
+void CPairEntityMaps::AddPairEntities(CObjectPair* pair, CEntityItem* leftEntity, CEntityItem* rightEntity)
+{
+    left.Insert(pair, leftEntity);
+    right.Insert(pair, rightEntity);
+}
+
+CObjectPair* CPairEntityMaps::FindPair(const TEntityPair* request) const
+{
+    if (!request)
+        return nullptr;
+    CObjectPair* pair = nullptr;
+    if (request->left)
+        left.FindKey(request->left, pair);
+    else if (request->right)
+        right.FindKey(request->right, pair);
+    return pair;
+}

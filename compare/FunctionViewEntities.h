@@ -4,6 +4,7 @@
 // Window-free: the pane and the frames call these, tests drive them on a document.
 #pragma once
 
+#include "compare/DoubleMap.h"
 #include "controls/EntityItem.h"
 #include "controls/EntityList.h"
 #include "diff/ObjectPair.h"
@@ -49,6 +50,18 @@ public:
 
 protected:
     ~IPairEntityMaps() = default;
+};
+
+// The maps a compare frame keeps: each listed pair with its entity on each side.
+class CPairEntityMaps : public IPairEntityMaps {
+public:
+    void ClearPairItemMaps() override;
+    void AddPairEntities(CObjectPair* pair, CEntityItem* leftEntity, CEntityItem* rightEntity) override;
+    // The pair of a request's section: by its left entity, else by its right one; null
+    // when neither is listed.
+    CObjectPair* FindPair(const TEntityPair* request) const;
+    CDoubleMap<CObjectPair*, CEntityItem*> left;
+    CDoubleMap<CObjectPair*, CEntityItem*> right;
 };
 
 // The name of a side that has no section while the other has one: a plain block of

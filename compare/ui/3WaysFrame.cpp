@@ -60,6 +60,8 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_T
 // The overview bar.
 ON_REGISTERED_MESSAGE(kOverviewRangeMessage3Way, &C3WaysFrame::OnOverviewRange)
 ON_MESSAGE(WM_VIEW_CURSOR_LINE, &C3WaysFrame::OnViewCursorLine)
+ON_WM_MDIACTIVATE()
+ON_MESSAGE(WM_ENTITY_ACTIVATE, &C3WaysFrame::OnEntityActivate)
 END_MESSAGE_MAP()
 
 C3WaysFrame::C3WaysFrame()
@@ -153,6 +155,7 @@ void C3WaysFrame::OnDestroy()
     if (m_bMergeOpened && m_pDoc && !m_pDoc->WasMergedSaved())
         if (CVxCodeApp* app = GetCodeApp())
             app->SetExitStatus(1);
+    LetGoOfFunctionView(m_pDoc);
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
     m_pDoc = nullptr;

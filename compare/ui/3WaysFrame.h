@@ -8,6 +8,7 @@
 #include "app/ui/VxMDIChildWndEx.h"
 #include "compare/3WayMergeDoc.h"
 #include "compare/CompareFrameServices.h"
+#include "compare/FunctionViewEntities.h"
 #include "compare/ui/OverviewBar.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
@@ -90,14 +91,14 @@ public:
     int GetStatusValue(UINT pane) override;
     void SetStatusValue(UINT pane, int value) override;
     void ResetPanes(bool repaint) override {}
-    void ActivateDocument(CBaseMergeDoc* doc) override {}
-    void DetachFunctionView(CBaseMergeDoc* doc) override {}
-    void ShowDocInFunctionView(CBaseMergeDoc* doc) override {}
+    void ActivateDocument(CBaseMergeDoc* doc) override { ShowDocInFunctionView(doc); }
+    void DetachFunctionView(CBaseMergeDoc* doc) override { LetGoOfFunctionView(doc); }
+    void ShowDocInFunctionView(CBaseMergeDoc* doc) override;
     bool IsUnifiedDiffOutputMode() override { return false; }
     bool GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record) override;
     bool HasSeveralFileCompares() override { return false; }
     IOverviewBar* GetOverviewBar() override;
-    void ClearPairItemMaps() override {}
+    void ClearPairItemMaps() override;
     void NotifyPair(TPairNotice notice, CObjectPair* pair, bool refresh) override {}
     void RefreshDiffmarkPane() override {}
     bool SaveSideCommand(bool bLeft) override { return SaveMergedFile(); }
@@ -128,6 +129,24 @@ private:
     C3WayMergeView* CommandView();
     bool GetCommandRows(int& first, int& last);
     void ReparentInputViews(CExSplitterWnd& to, bool stacked);
+
+    // ---- Function view (3WaysFrameFunctionView.cpp) -----------------------------------
+public:
+    // The main frame's function view lists the sections of this merge, Their against
+    // Mine, while this tab is active; of its requests only the activation of a section
+    // does anything here (a merge's inputs are not edited section by section).
+    void ShowInFunctionView();
+    void LetGoOfFunctionView(CBaseMergeDoc* doc);
+    IPairEntityMaps* GetPairEntityMaps() { return &m_entityMaps; }
+    // x of the middle of the panes, where the pane's two trees meet.
+    int GetSplitMiddle();
+
+protected:
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    LRESULT OnEntityActivate(WPARAM wParam, LPARAM lParam);
+
+private:
+    CPairEntityMaps m_entityMaps;
 
     // ---- The overview bar beside the panes ------------------------------------------
 public:

@@ -728,6 +728,20 @@ void CBaseMergeView::OnUpdateViewMargin(CCmdUI* cmdUI) { cmdUI->SetCheck(m_opt.s
 
 void CBaseMergeView::OnUpdateViewSyntaxHighlight(CCmdUI* cmdUI) { cmdUI->SetCheck(m_opt.syntaxColouring ? 1 : 0); }
 
+// Only the option changes: the margin asks for it when it next places a button.
+void CBaseMergeView::OnViewCopyToButton()
+{
+    if (CAppSettings* s = GetAppSettings())
+        s->AllowShowCpyBtnInMidWin = s->AllowShowCpyBtnInMidWin ? 0 : 1;
+}
+
+void CBaseMergeView::OnUpdateViewCopyToButton(CCmdUI* cmdUI)
+{
+    const CAppSettings* s = GetAppSettings();
+    cmdUI->Enable(TRUE);
+    cmdUI->SetCheck(s && s->AllowShowCpyBtnInMidWin ? 1 : 0);
+}
+
 void CBaseMergeView::OnUpdatePrevDiffBlock(CCmdUI* cmdUI)
 {
     CBaseMergeDoc* doc = GetMergeDoc();

@@ -136,6 +136,8 @@ public:
     void OnUpdateViewLineNumbers(CCmdUI* cmdUI);
     void OnUpdateViewMargin(CCmdUI* cmdUI);
     void OnUpdateViewSyntaxHighlight(CCmdUI* cmdUI);
+    void OnViewCopyToButton();
+    void OnUpdateViewCopyToButton(CCmdUI* cmdUI);
     void OnUpdatePrevDiffBlock(CCmdUI* cmdUI);
     void OnUpdateNextDiffBlock(CCmdUI* cmdUI);
 

@@ -6,6 +6,7 @@
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/DiffFrame.h"
 #include "controls/GdipButton.h"
+#include "res/Resource.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 #include "text/LineInfo.h"
@@ -51,6 +52,8 @@ ON_COMMAND(kCmdViewSyntax, &CCodeMergeView::OnViewSyntaxHighlight)
 ON_UPDATE_COMMAND_UI(kCmdViewLineNumbers, &CCodeMergeView::OnUpdateViewLineNumbers)
 ON_UPDATE_COMMAND_UI(kCmdViewMargin, &CCodeMergeView::OnUpdateViewMargin)
 ON_UPDATE_COMMAND_UI(kCmdViewSyntax, &CCodeMergeView::OnUpdateViewSyntaxHighlight)
+ON_COMMAND(ID_VIEW_SHOW_COPY_BUTTON, &CCodeMergeView::OnViewCopyToButton)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SHOW_COPY_BUTTON, &CCodeMergeView::OnUpdateViewCopyToButton)
 ON_COMMAND(kCmdSelectLine, &CCodeMergeView::OnSelectLine)
 ON_COMMAND(kCmdSelectDiffBlock, &CCodeMergeView::OnSelectDiffBlock)
 ON_COMMAND(kCmdFileSave, &CCodeMergeView::OnSaveSide)
@@ -58,6 +61,45 @@ ON_COMMAND(kCmdEditCopy, &CCodeMergeView::Copy)
 ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
 ON_WM_LBUTTONUP()
+ON_WM_SETFOCUS()
+// ---- Own commands and context menus (CodeMergeViewCommands.cpp) ----
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_COMPARE_COPY_BLOCK_TO_OTHER, &CCodeMergeView::OnCopyBlockToOther)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_BLOCK_TO_OTHER, &CCodeMergeView::OnUpdateCaretBlockCopy)
+ON_COMMAND(ID_COMPARE_COPY_LINES_TO_OTHER, &CCodeMergeView::OnCopyLinesToOther)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_LINES_TO_OTHER, &CCodeMergeView::OnUpdateCopyLinesToOther)
+ON_COMMAND(ID_COMPARE_COPY_SECTION_TO_OTHER, &CCodeMergeView::OnCopySectionToOther)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_SECTION_TO_OTHER, &CCodeMergeView::OnUpdateCopySectionToOther)
+ON_COMMAND(ID_COMPARE_COPY_ALL_SAME_CHANGES, &CCodeMergeView::OnCopyAllSameChanges)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_ALL_SAME_CHANGES, &CCodeMergeView::OnUpdateCaretBlockCopy)
+ON_COMMAND(ID_COMPARE_COPY_ALL_SAME_CHANGES_ALT, &CCodeMergeView::OnCopyAllSameChanges)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_ALL_SAME_CHANGES_ALT, &CCodeMergeView::OnUpdateCaretBlockCopy)
+ON_COMMAND(ID_COMPARE_IGNORE_ALL_SAME_CHANGES, &CCodeMergeView::OnIgnoreAllSameChanges)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_IGNORE_ALL_SAME_CHANGES, &CCodeMergeView::OnUpdateIgnoreAllSameChanges)
+ON_COMMAND(ID_GO_AUTO_NEXT_AFTER_COPY, &CCodeMergeView::OnAutoGoNext)
+ON_UPDATE_COMMAND_UI(ID_GO_AUTO_NEXT_AFTER_COPY, &CCodeMergeView::OnUpdateAutoGoNext)
+ON_COMMAND(ID_GO_AUTO_PREVIOUS_AFTER_COPY, &CCodeMergeView::OnAutoGoPrevious)
+ON_UPDATE_COMMAND_UI(ID_GO_AUTO_PREVIOUS_AFTER_COPY, &CCodeMergeView::OnUpdateAutoGoPrevious)
+ON_UPDATE_COMMAND_UI(kCmdSelectLine, &CCodeMergeView::OnUpdateSelectLine)
+ON_UPDATE_COMMAND_UI(kCmdSelectDiffBlock, &CCodeMergeView::OnUpdateSelectDiffBlock)
+ON_COMMAND(ID_EDIT_SELECT_SECTION, &CCodeMergeView::OnSelectSection)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_SECTION, &CCodeMergeView::OnUpdateSelectSection)
+ON_COMMAND(ID_COMPARE_LINES_SELECT_LEFT, &CCodeMergeView::OnPickCompareLine)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_LINES_SELECT_LEFT, &CCodeMergeView::OnUpdatePickCompareLine)
+ON_COMMAND(ID_COMPARE_LINES_CANCEL, &CCodeMergeView::OnCancelCompareLines)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_LINES_CANCEL, &CCodeMergeView::OnUpdateCancelCompareLines)
+ON_COMMAND(ID_COMPARE_SECTION_WITH_CLIPBOARD, &CCodeMergeView::OnSectionWithClipboard)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_SECTION_WITH_CLIPBOARD, &CCodeMergeView::OnUpdateSectionWithClipboard)
+ON_COMMAND(ID_COMPARE_SELECTED_TEXT_WITH_CLIPBOARD, &CCodeMergeView::OnSelectionWithClipboard)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_SELECTED_TEXT_WITH_CLIPBOARD, &CCodeMergeView::OnUpdateSelectionWithClipboard)
+ON_COMMAND(ID_GO_NEXT_MODIFIED, &CCodeMergeView::OnNextModifiedBlock)
+ON_COMMAND(ID_GO_PREVIOUS_MODIFIED, &CCodeMergeView::OnPrevModifiedBlock)
+ON_UPDATE_COMMAND_UI(ID_GO_NEXT_MODIFIED, &CCodeMergeView::OnUpdateModifiedBlock)
+ON_UPDATE_COMMAND_UI(ID_GO_PREVIOUS_MODIFIED, &CCodeMergeView::OnUpdateModifiedBlock)
+ON_COMMAND(ID_COMPARE_OPEN_CONTAINING_FOLDER, &CCodeMergeView::OnOpenContainingFolder)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_OPEN_CONTAINING_FOLDER, &CCodeMergeView::OnUpdateHasDocument)
+ON_COMMAND(ID_COMPARE_CONTAINING_FOLDER, &CCodeMergeView::OnCompareContainingFolders)
+ON_UPDATE_COMMAND_UI(ID_COMPARE_CONTAINING_FOLDER, &CCodeMergeView::OnUpdateHasDocument)
 // ---- Margin copy and jump buttons (MarginButtons.cpp) ----
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
@@ -358,6 +400,15 @@ void CCodeMergeView::OnActivateView(BOOL activate, CView* activateView, CView* d
         other->CVxTextView::SetSelection(caret, caret, false);
         other->InvalidateVisibleLines();
     }
+}
+
+void CCodeMergeView::OnSetFocus(CWnd* old)
+{
+    CVxTextView::OnSetFocus(old);
+    if (IsLinked())
+        return;
+    if (CDiffFrame* frame = GetDiffFrame(); frame && frame->GetActiveView() != this)
+        frame->SetActiveView(this);
 }
 
 void CCodeMergeView::OnSaveSide()

@@ -171,5 +171,60 @@ protected:
     void OnUpdateSaveSide(CCmdUI* cmdUI);
     void OnSelectLine();
     void OnSelectDiffBlock();
+    // A focused view is the frame's active view, whatever gave it the focus.
+    void OnSetFocus(CWnd* old);
+
+    // ---- Own commands and context menus (CodeMergeViewCommands.cpp) ---------------------
+public:
+    // The texts of a context menu's entries for this side and the frame's picks.
+    void PrepareContextMenu(HMENU popup);
+    // Whether a client point lies in the margin (line numbers and selection strip).
+    bool InMarginArea(CPoint client);
+    // The folder of this side's file in the desktop's file manager; false when the side
+    // has no file or the file manager cannot be started.
+    bool OpenContainingFolder();
+    // The text line of the nearest modified line past the caret's run of them, or
+    // before it; -1 when none.
+    int FindModifiedLine(bool next) const;
+
+protected:
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    bool CanCopyCaretBlock();
+    void CopyCaretBlock(bool sameChanges);
+    CObjectPair* CaretSectionPair() const;
+    CString SideFileName() const;
+    bool IsModifiedTextLine(int textLine) const;
+    void OnCopyBlockToOther();
+    void OnCopyAllSameChanges();
+    void OnUpdateCaretBlockCopy(CCmdUI* cmdUI);
+    void OnCopyLinesToOther();
+    void OnUpdateCopyLinesToOther(CCmdUI* cmdUI);
+    void OnCopySectionToOther();
+    void OnUpdateCopySectionToOther(CCmdUI* cmdUI);
+    void OnIgnoreAllSameChanges();
+    void OnUpdateIgnoreAllSameChanges(CCmdUI* cmdUI);
+    void OnAutoGoNext();
+    void OnAutoGoPrevious();
+    void OnUpdateAutoGoNext(CCmdUI* cmdUI);
+    void OnUpdateAutoGoPrevious(CCmdUI* cmdUI);
+    void OnUpdateSelectLine(CCmdUI* cmdUI);
+    void OnUpdateSelectDiffBlock(CCmdUI* cmdUI);
+    void OnSelectSection();
+    void OnUpdateSelectSection(CCmdUI* cmdUI);
+    void OnPickCompareLine();
+    void OnUpdatePickCompareLine(CCmdUI* cmdUI);
+    void OnCancelCompareLines();
+    void OnUpdateCancelCompareLines(CCmdUI* cmdUI);
+    void OnSectionWithClipboard();
+    void OnUpdateSectionWithClipboard(CCmdUI* cmdUI);
+    void OnSelectionWithClipboard();
+    void OnUpdateSelectionWithClipboard(CCmdUI* cmdUI);
+    void OnModifiedBlock(bool next);
+    void OnNextModifiedBlock() { OnModifiedBlock(true); }
+    void OnPrevModifiedBlock() { OnModifiedBlock(false); }
+    void OnUpdateModifiedBlock(CCmdUI* cmdUI);
+    void OnOpenContainingFolder() { OpenContainingFolder(); }
+    void OnUpdateHasDocument(CCmdUI* cmdUI) { cmdUI->Enable(GetCodeDoc() != nullptr); }
+    void OnCompareContainingFolders();
     DECLARE_MESSAGE_MAP()
 };

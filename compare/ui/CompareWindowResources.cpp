@@ -93,6 +93,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
                                 {
                                     MenuCommand(L"Line", ID_EDIT_SELECT_LINE),
                                     MenuCommand(L"Diff Block", ID_EDIT_SELECT_DIFF_BLOCK),
+                                    MenuCommand(L"Whole Section", ID_EDIT_SELECT_SECTION),
                                 }),
                       MenuCommand(L"Select &All\tCtrl+A", ID_EDIT_SELECT_ALL),
                   }),
@@ -105,6 +106,7 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
                       MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
                       MenuCommand(L"Word Wrap", ID_VIEW_WORD_WRAP),
+                      MenuCommand(L"Show CopyTo Button in Margin", ID_VIEW_SHOW_COPY_BUTTON),
                   }),
         MenuPopup(L"&Smart",
                   {
@@ -146,6 +148,11 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       // ---- Merging and navigation ----
                       MenuCommand(L"Next Diff File", ID_GO_NEXT_DIFF_FILE),
                       MenuSeparator(),
+                      MenuCommand(L"Next Modified Block", ID_GO_NEXT_MODIFIED),
+                      MenuCommand(L"Previous Modified Block", ID_GO_PREVIOUS_MODIFIED),
+                      MenuCommand(L"Auto Go to Next after CopyTo Block", ID_GO_AUTO_NEXT_AFTER_COPY),
+                      MenuCommand(L"Auto Go to Previous after CopyTo Block", ID_GO_AUTO_PREVIOUS_AFTER_COPY),
+                      MenuSeparator(),
                       MenuCommand(L"Cursor Position", ID_GO_CURSOR_POSITION),
                       MenuCommand(L"Paired Bracket", ID_GO_PAIRED_BRACKET),
                   }),
@@ -174,6 +181,10 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Lines...", ID_COMPARE_LINES),
                       MenuCommand(L"Sections...", ID_COMPARE_SECTIONS),
                       MenuCommand(L"Section with...", ID_COMPARE_SECTION_WITH),
+                      MenuCommand(L"Section with Clipboard", ID_COMPARE_SECTION_WITH_CLIPBOARD),
+                      MenuCommand(L"Selected Text with Clipboard", ID_COMPARE_SELECTED_TEXT_WITH_CLIPBOARD),
+                      MenuSeparator(),
+                      MenuCommand(L"Containing Folder", ID_COMPARE_CONTAINING_FOLDER),
                   }),
         MenuPopup(L"&Tools",
                   {
@@ -181,6 +192,70 @@ const dyvex::MenuRegistration kFileCompareMenu(
                       MenuCommand(L"Snapshot...", ID_TOOLS_SNAPSHOT),
                   }),
         CompareTabHelpMenu(),
+    });
+
+// The context menu of a compare pane's text. The copy entries get texts naming the
+// other side before the menu shows.
+const dyvex::MenuRegistration kFileViewPopup(
+    IDR_FILE_VIEW_POPUP,
+    {
+        MenuPopup(L"File View Popup Menu",
+                  {
+                      MenuCommand(L"Copy Block to Other Side", ID_COMPARE_COPY_BLOCK_TO_OTHER),
+                      MenuCommand(L"Copy Line(s) to Other Side", ID_COMPARE_COPY_LINES_TO_OTHER),
+                      MenuCommand(L"Copy Section to Other Side", ID_COMPARE_COPY_SECTION_TO_OTHER),
+                      MenuCommand(L"Copy All Same Changes to Other Side", ID_COMPARE_COPY_ALL_SAME_CHANGES),
+                      MenuCommand(L"Ignore All Same Changes", ID_COMPARE_IGNORE_ALL_SAME_CHANGES),
+                      MenuSeparator(),
+                      MenuCommand(L"Align Line to...", ID_COMPARE_ALIGN_LINE),
+                      MenuCommand(L"Align to SameName Section", ID_COMPARE_ALIGN_TO_SAME_NAME),
+                      MenuSeparator(),
+                      MenuCommand(L"Go to Next Diff Block", ID_GO_NEXT_DIFF),
+                      MenuCommand(L"Auto Go to Next after CopyTo Block", ID_GO_AUTO_NEXT_AFTER_COPY),
+                      MenuSeparator(),
+                      MenuPopup(L"Edit",
+                                {
+                                    MenuCommand(L"Cut", ID_EDIT_CUT),
+                                    MenuCommand(L"Copy", ID_EDIT_COPY),
+                                    MenuCommand(L"Paste", ID_EDIT_PASTE),
+                                    MenuCommand(L"Delete Line", ID_EDIT_DELETE_LINE),
+                                }),
+                      MenuPopup(L"Select",
+                                {
+                                    MenuCommand(L"Line", ID_EDIT_SELECT_LINE),
+                                    MenuCommand(L"Diff Block", ID_EDIT_SELECT_DIFF_BLOCK),
+                                    MenuCommand(L"Section", ID_EDIT_SELECT_SECTION),
+                                }),
+                      MenuPopup(L"Compare",
+                                {
+                                    MenuCommand(L"Section with...", ID_COMPARE_SECTION_WITH),
+                                    MenuCommand(L"Section with Clipboard", ID_COMPARE_SECTION_WITH_CLIPBOARD),
+                                    MenuCommand(L"Selected Text with Clipboard",
+                                                ID_COMPARE_SELECTED_TEXT_WITH_CLIPBOARD),
+                                }),
+                      MenuSeparator(),
+                      MenuCommand(L"Select as Left Start to Compare Lines", ID_COMPARE_LINES_SELECT_LEFT),
+                      MenuCommand(L"Cancel to Compare Lines", ID_COMPARE_LINES_CANCEL),
+                      MenuSeparator(),
+                      MenuCommand(L"Open Containing Folder...", ID_COMPARE_OPEN_CONTAINING_FOLDER),
+                  }),
+    });
+
+// The context menu of a compare pane's margin.
+const dyvex::MenuRegistration kFileViewMarginPopup(
+    IDR_FILE_VIEW_MARGIN_POPUP,
+    {
+        MenuPopup(L"File View Margin Popup Menu",
+                  {
+                      MenuCommand(L"Copy Line(s) to Other Side", ID_COMPARE_COPY_LINES_TO_OTHER),
+                      MenuCommand(L"Go to Next Diff Block", ID_GO_NEXT_DIFF),
+                      MenuCommand(L"Delete Line", ID_EDIT_DELETE_LINE),
+                      MenuCommand(L"Auto Go to Next after CopyTo Block", ID_GO_AUTO_NEXT_AFTER_COPY),
+                      MenuSeparator(),
+                      MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
+                      MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
+                      MenuCommand(L"Show CopyTo Button in Margin", ID_VIEW_SHOW_COPY_BUTTON),
+                  }),
     });
 
 // The keys of the two-way tab beside those it shares with the merge tab.

@@ -17,6 +17,7 @@
 #include "controls/LayoutGroup.h"
 #include "platform/base/CommandIds.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "compare/ui/CompareLinesPick.h"
 #include "compare/ui/OverviewBar.h"
 #include "platform/ui/controls/Static.h"
 #include "text/ui/FindTextFrame.h"
@@ -71,6 +72,10 @@ int ToggledWordCoef(int coef, bool wordByWord);
 // Which side's view an undo (redo) should go to when undo is global: 0 left, 1 right,
 // -1 the focused view; from the ids of each side's next undo (redo) group, 0 for none.
 int GlobalUndoSide(int leftGroup, int rightGroup, bool redo);
+
+// What names a partial compare's file after the file it comes from: the file name
+// without its folder and without the part from its last "." on.
+CString PartFileBaseName(const CString& path);
 
 // The layout tables of the frame, chosen by the overview bar's placement (1 left,
 // 2 right, 3 as a left scroll bar, 4 as a right one, 5 hidden; any other value as 1).
@@ -235,6 +240,14 @@ public:
     CCodeObject* SectionAtCaret(CCodeMergeView* view) const;
     // The files of the last partial compare, as handed to the main frame.
     const CString& GetLastPartialPath(int index) const { return m_lastPartial[index ? 1 : 0]; }
+    // The line ranges picked one line at a time from the panes' context menus.
+    TCompareLinesPick& GetCompareLinesPick() { return m_linesPick; }
+    // A line picked in a view of the side; once both ranges are complete they are
+    // compared and the pick starts over. False when the side cannot pick now.
+    bool PickCompareLine(int side, int line);
+    // The text, in a private temporary file named from prefix and name, against the
+    // clipboard's text in a new compare, the text on the side's half.
+    bool CompareTextWithClipboard(int side, LPCWSTR prefix, LPCWSTR name, const CString& text);
 
 protected:
     void OnCopyToLeft();
@@ -417,12 +430,7 @@ private:
     // ---- Function view ------------------------------------------------------------------
     static CFunctionView* HostedFunctionView();
     void LetGoOfFunctionView(CBaseMergeDoc* doc);
-    struct TEntityMaps : IPairEntityMaps {
-        void ClearPairItemMaps() override;
-        void AddPairEntities(CObjectPair* pair, CEntityItem* left, CEntityItem* right) override;
-        CDoubleMap<CObjectPair*, CEntityItem*> left;
-        CDoubleMap<CObjectPair*, CEntityItem*> right;
-    } m_entityMaps;
+    CPairEntityMaps m_entityMaps;
 
     // ---- File, editing and compare-option commands --------------------------------
     // The focused compare view, path box, or path box's edit field; null for none.
@@ -446,6 +454,10 @@ private:
     CEntityItem* m_pLinkItem = nullptr;
     bool m_bGoingToNextFile = false;
     CString m_lastPartial[2];
+    TCompareLinesPick m_linesPick;
+    // A private temporary file holding the clipboard's text; empty when the clipboard
+    // holds none or no file can be made.
+    CString ClipboardPartFile();
     // ---- end of merging ---------------------------------------------------------------
     // Set while the questions about changed files are open.
     bool m_bCheckingFiles = false;

@@ -43,18 +43,6 @@ private:
 
 // ---- The maps between pairs and entities ----------------------------------------------
 
-void CDiffFrame::TEntityMaps::ClearPairItemMaps()
-{
-    left.Clear();
-    right.Clear();
-}
-
-void CDiffFrame::TEntityMaps::AddPairEntities(CObjectPair* pair, CEntityItem* leftEntity, CEntityItem* rightEntity)
-{
-    left.Insert(pair, leftEntity);
-    right.Insert(pair, rightEntity);
-}
-
 void CDiffFrame::ClearPairItemMaps()
 {
     // The pane's entities are about to name pairs that no longer exist: it lets go too.
@@ -69,17 +57,7 @@ CEntityItem* CDiffFrame::GetLeftEntity(CObjectPair* pair) const
     return entity;
 }
 
-CObjectPair* CDiffFrame::GetEntityPair(const TEntityPair* request) const
-{
-    if (!request)
-        return nullptr;
-    CObjectPair* pair = nullptr;
-    if (request->left)
-        m_entityMaps.left.FindKey(request->left, pair);
-    else if (request->right)
-        m_entityMaps.right.FindKey(request->right, pair);
-    return pair;
-}
+CObjectPair* CDiffFrame::GetEntityPair(const TEntityPair* request) const { return m_entityMaps.FindPair(request); }
 
 // ---- Hosting ----------------------------------------------------------------------------
 
@@ -92,36 +70,16 @@ CFunctionView* CDiffFrame::HostedFunctionView()
 void CDiffFrame::LetGoOfFunctionView(CBaseMergeDoc* doc)
 {
     CFunctionView* pane = HostedFunctionView();
-    if (!pane || !doc || pane->GetMergeDoc() != doc)
-        return;
-    if (::IsWindow(pane->m_hWnd))
-        pane->ClearTrees();
-    pane->SetDocument(nullptr);
-    pane->SetEntityLists(nullptr, nullptr);
-    m_entityMaps.ClearPairItemMaps();
+    if (pane && doc && pane->LetGoOfDocument(doc))
+        m_entityMaps.ClearPairItemMaps();
 }
 
 void CDiffFrame::ShowInFunctionView()
 {
     CFunctionView* pane = HostedFunctionView();
     CMainFrame* main = GetMainFrameWnd();
-    if (!pane || !m_pDoc || !main || main->MDIGetActive() != this)
-        return;
-    if (pane->GetMergeDoc() == m_pDoc && pane->GetLeftList())
-        return;
-    if (::IsWindow(pane->m_hWnd))
-        pane->ClearTrees();
-    CEntityList* left = nullptr;
-    CEntityList* right = nullptr;
-    if (BuildEntityLists(m_pDoc, &m_entityMaps, left, right))
-        pane->SetDocument(m_pDoc);
-    else
-        pane->SetDocument(nullptr);
-    pane->SetEntityLists(left, right);
-    if (::IsWindow(pane->m_hWnd)) {
-        pane->RefreshTrees();
-        pane->AdjustLayout();
-    }
+    if (pane && m_pDoc && main && main->MDIGetActive() == this)
+        pane->ShowDocument(m_pDoc, &m_entityMaps);
 }
 
 void CDiffFrame::ShowDocInFunctionView(CBaseMergeDoc* doc)

@@ -37,15 +37,14 @@ int TextLinesOf(const CCodeMergeView* view)
     return buffer ? buffer->GetTextLineCount() : 0;
 }
 
-// A file's base name: its last path component up to its last ".", empty without one.
-CString BaseNameOf(const CString& path)
+} // namespace
+
+CString PartFileBaseName(const CString& path)
 {
     CString name = GetFileNameFromPath(path);
     const int dot = name.ReverseFind(L'.');
-    return dot < 0 ? CString() : name.Left(dot);
+    return dot < 0 ? name : name.Left(dot);
 }
-
-} // namespace
 
 // ---- The auto-merge window ----------------------------------------------------------------
 
@@ -418,7 +417,7 @@ bool CDiffFrame::CompareLineRanges(int firstSide, int firstStart, int firstEnd, 
         CString text;
         if (!buffer->GetTextRange(r.start, 0, r.end, buffer->GetLineLength(r.end), text, L"\r\n"))
             return false;
-        paths[i] = MakeUtf16PartFile(L"Lines_in_", BaseNameOf(names[r.side]));
+        paths[i] = MakeUtf16PartFile(L"Lines_in_", PartFileBaseName(names[r.side]));
         // An empty line range still stands as its (empty) file.
         if (!paths[i].IsEmpty() && !text.IsEmpty() && !AppendTextToFile(text, paths[i]))
             paths[i].Empty();
@@ -472,7 +471,7 @@ int CDiffFrame::CompareSections(int firstSide, CCodeObject* first, int secondSid
             path = MakeUtf16PartFile(L"", object->GetDisplayName(true));
         else
             path = MakeUtf16PartFile(L"Section_in_",
-                                     BaseNameOf(parts[i].side == 0 ? m_pDoc->GetLeftFileName()
+                                     PartFileBaseName(parts[i].side == 0 ? m_pDoc->GetLeftFileName()
                                                                    : m_pDoc->GetRightFileName()));
         if (!path.IsEmpty() && object->WriteLinesToFile(buffer->GetEditSource(), path))
             paths[i] = path;
@@ -543,7 +542,7 @@ LRESULT CDiffFrame::OnFvCompareClipboard(WPARAM wParam, LPARAM lParam)
     if (!buffer)
         return 0;
     const CString sections =
-        MakeUtf16PartFile(L"Sections_in_", BaseNameOf(left ? m_pDoc->GetLeftFileName() : m_pDoc->GetRightFileName()));
+        MakeUtf16PartFile(L"Sections_in_", PartFileBaseName(left ? m_pDoc->GetLeftFileName() : m_pDoc->GetRightFileName()));
     if (!sections.IsEmpty()) {
         for (CEntityItem* entity : *entities) {
             CObjectPair* pair = nullptr;
@@ -553,13 +552,44 @@ LRESULT CDiffFrame::OnFvCompareClipboard(WPARAM wParam, LPARAM lParam)
                 domain->WriteLinesToFile(buffer->GetEditSource(), sections);
         }
     }
+    return OpenPartialCompare(sections, ClipboardPartFile()) ? 1 : 0;
+}
+
+CString CDiffFrame::ClipboardPartFile()
+{
     CString clipboard = MakeUtf16PartFile(L"", L"Text_in_clipboard");
     // No text on the clipboard: its side of the compare stays empty.
     if (!clipboard.IsEmpty() && !WriteClipboardTextToFile(clipboard)) {
         ::DeleteFileW(clipboard);
         clipboard.Empty();
     }
-    return OpenPartialCompare(sections, clipboard) ? 1 : 0;
+    return clipboard;
+}
+
+bool CDiffFrame::CompareTextWithClipboard(int side, LPCWSTR prefix, LPCWSTR name, const CString& text)
+{
+    if (!m_pDoc)
+        return false;
+    CWaitCursor wait;
+    CString path = MakeUtf16PartFile(prefix, name);
+    if (!path.IsEmpty() && !text.IsEmpty() && !AppendTextToFile(text, path))
+        path.Empty();
+    const CString clipboard = ClipboardPartFile();
+    return side == 1 ? OpenPartialCompare(clipboard, path) : OpenPartialCompare(path, clipboard);
+}
+
+bool CDiffFrame::PickCompareLine(int side, int line)
+{
+    if (!m_linesPick.Pick(side, line))
+        return false;
+    if (m_linesPick.IsComplete()) {
+        // A range may be picked from its last line up: it still means the lines between.
+        const TCompareLinesPick p = m_linesPick;
+        m_linesPick.Reset();
+        CompareLineRanges(p.leftSide, std::min(p.leftStart, p.leftEnd), std::max(p.leftStart, p.leftEnd),
+                          p.rightSide, std::min(p.rightStart, p.rightEnd), std::max(p.rightStart, p.rightEnd));
+    }
+    return true;
 }
 
 void CDiffFrame::OnUpdateCodeOriented(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_pDoc->IsCodeOriented()); }

@@ -341,6 +341,8 @@ void CFunctionView::AdjustLayout()
         int middle = width / 2;
         if (auto* diff = dynamic_cast<CDiffFrame*>(GetRequestTarget()))
             middle = diff->GetSplitMiddle();
+        else if (auto* merge = dynamic_cast<C3WaysFrame*>(GetRequestTarget()))
+            middle = merge->GetSplitMiddle();
         splitter.SetColumnInfo(0, std::clamp(middle, 0, width), 0);
     }
     splitter.RecalcLayout();
@@ -356,6 +358,33 @@ CWnd* CFunctionView::GetRequestTarget() const
 }
 
 // ---- Lists and trees --------------------------------------------------------------------
+
+void CFunctionView::ShowDocument(CBaseMergeDoc* doc, IPairEntityMaps* maps)
+{
+    if (!doc || (m_pDoc == doc && m_pLeftList))
+        return;
+    if (::IsWindow(m_hWnd))
+        ClearTrees();
+    CEntityList* left = nullptr;
+    CEntityList* right = nullptr;
+    SetDocument(BuildEntityLists(doc, maps, left, right) ? doc : nullptr);
+    SetEntityLists(left, right);
+    if (::IsWindow(m_hWnd)) {
+        RefreshTrees();
+        AdjustLayout();
+    }
+}
+
+bool CFunctionView::LetGoOfDocument(CBaseMergeDoc* doc)
+{
+    if (!doc || m_pDoc != doc)
+        return false;
+    if (::IsWindow(m_hWnd))
+        ClearTrees();
+    SetDocument(nullptr);
+    SetEntityLists(nullptr, nullptr);
+    return true;
+}
 
 void CFunctionView::SetEntityLists(CEntityList* left, CEntityList* right)
 {

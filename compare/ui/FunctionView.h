@@ -49,6 +49,11 @@ public:
 
     // ---- The shown document ---------------------------------------------------------
     void SetDocument(CBaseMergeDoc* doc) { m_pDoc = doc; }
+    // The pane shows the document's sections, its frame's maps filled on the way (none
+    // in a text-oriented compare); nothing changes when it shows them already.
+    void ShowDocument(CBaseMergeDoc* doc, IPairEntityMaps* maps);
+    // The pane lets go of the document it shows; false when it shows another one.
+    bool LetGoOfDocument(CBaseMergeDoc* doc);
     CBaseMergeDoc* GetMergeDoc() const { return m_pDoc; }
     // Takes both lists (null for either: holds none); the trees are refilled by
     // RefreshTrees.

@@ -15,8 +15,11 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
+#include "compare/3WayMergeDoc.h"
 #include "compare/CodeMergeDoc.h"
 #include "compare/SectionNameText.h"
+#include "compare/ui/3WayMergeView.h"
+#include "compare/ui/3WaysFrame.h"
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffFrame.h"
@@ -694,6 +697,65 @@ TEST_F(FunctionViewTest, GoToSectionShowsTheChosenSectionInTheView)
     // rightOnly's section starts on line 8 of the right file.
     const int row = frame->GetRightView()->GetCursorPos().y;
     EXPECT_EQ(doc->GetRightBuffer()->ScreenLineToTextLine(row), 8);
+}
+
+// A merge of C++ files: the pane lists Their against Mine while the merge tab is active,
+// follows another tab and comes back, shows an activated section, and leaves the other
+// requests without effect.
+TEST_F(FunctionViewTest, TheMergeTabListsItsSectionsAndShowsAnActivatedOne)
+{
+    const char* base = "int same()\n{\n    return 1;\n}\nint changed()\n{\n    return 2;\n}\n";
+    const char* their = "int same()\n{\n    return 1;\n}\nint changed()\n{\n    return 3;\n}\n";
+    const char* mine = "int same()\n{\n    return 1;\n}\nint changed()\n{\n    return 2;\n}\n"
+                       "int added()\n{\n    return 4;\n}\n";
+    ASSERT_TRUE(Main()->OpenThreeWayMerge(Write("merge_their.cpp", their), Write("merge_base.cpp", base),
+                                          Write("merge_mine.cpp", mine), nullptr, FALSE));
+    ui().Pump();
+    auto* merge = dynamic_cast<C3WaysFrame*>(Main()->MDIGetActive());
+    ASSERT_NE(merge, nullptr);
+    C3WayMergeDoc* doc = merge->GetMergeDoc();
+    ASSERT_TRUE(doc->OpenDocs(doc->GetPath(0), doc->GetPath(1), doc->GetPath(2), m_lookup.FindFileType(LANG_CPP),
+                              true));
+    ui().Pump();
+    ASSERT_TRUE(doc->IsCodeOriented());
+    EXPECT_EQ(Pane()->GetMergeDoc(), doc);
+    EXPECT_EQ(LeftRows(), "same( )\nchanged( )\n_\n");
+    EXPECT_EQ(RightRows(), "same( )\nchanged( )\nadded( )\n");
+
+    // Another tab takes the pane; coming back brings the merge's sections back.
+    CDiffFrame* other = OpenTab();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Pane()->GetMergeDoc(), other->GetMergeDoc());
+    Main()->MDIActivate(merge);
+    ui().Pump();
+    EXPECT_EQ(Pane()->GetMergeDoc(), doc);
+    EXPECT_EQ(RightRows(), "same( )\nchanged( )\nadded( )\n");
+
+    // Activating a differing section makes its first block current.
+    merge->SetActiveView(merge->GetView(3), FALSE);
+    doc->SetCurrentBlock(-1, -1, false, true);
+    Select(false, "added");
+    Pane()->SendMessage(WM_ENTITY_ACTIVATE, 0, 0);
+    ui().Pump();
+    int pairIndex = -1, blockIndex = -1;
+    doc->GetCurrentBlock(pairIndex, blockIndex);
+    ASSERT_GE(pairIndex, 0);
+    EXPECT_EQ(doc->GetDiffPair(pairIndex)->GetObject(2)->GetDisplayName(false), CString(L"added"));
+
+    // The requests a merge does not take change nothing.
+    const std::string mineBefore = Text(doc->GetSideBuffer(2));
+    const std::string theirBefore = Text(doc->GetSideBuffer(0));
+    Select(true, "changed");
+    for (UINT id : {ID_FUNCTION_COPY_TO_RIGHT, ID_FUNCTION_COPY_TO_LEFT, ID_FUNCTION_DELETE})
+        Command(id);
+    EXPECT_EQ(Text(doc->GetSideBuffer(2)), mineBefore);
+    EXPECT_EQ(Text(doc->GetSideBuffer(0)), theirBefore);
+    EXPECT_TRUE(m_questions.asked.empty());
+
+    // Closing the merge lets go of the pane.
+    merge->SendMessage(WM_CLOSE);
+    ui().Pump();
+    EXPECT_NE(Pane()->GetMergeDoc(), static_cast<CBaseMergeDoc*>(doc));
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+// The merge tab and the main frame's function view: while the tab is active the pane
+// lists the merge's sections, Their on the left against Mine on the right, and a
+// section activated there is shown in the panes. The pane's other requests (copy,
+// delete, align, diffmark, compare) change nothing in a merge, so they are not handled.
+#include "app/ui/MainFrame.h"
+#include "compare/3WayMergeDoc.h"
+#include "compare/ui/3WayMergeView.h"
+#include "compare/ui/3WaysFrame.h"
+#include "compare/ui/DiffFrame.h"
+#include "compare/ui/FunctionView.h"
+#include "settings/AppServices.h"
+#include "settings/AppSettings.h"
+
+namespace {
+
+CFunctionView* HostedPane()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main ? dynamic_cast<CFunctionView*>(main->GetFunctionView()) : nullptr;
+}
+
+} // namespace
+
+void C3WaysFrame::ShowInFunctionView()
+{
+    CFunctionView* pane = HostedPane();
+    CMainFrame* main = GetMainFrameWnd();
+    if (pane && m_pDoc && main && main->MDIGetActive() == this)
+        pane->ShowDocument(m_pDoc, &m_entityMaps);
+}
+
+void C3WaysFrame::ShowDocInFunctionView(CBaseMergeDoc* doc)
+{
+    if (doc && doc == m_pDoc)
+        ShowInFunctionView();
+}
+
+void C3WaysFrame::LetGoOfFunctionView(CBaseMergeDoc* doc)
+{
+    CFunctionView* pane = HostedPane();
+    if (pane && doc && pane->LetGoOfDocument(doc))
+        m_entityMaps.ClearPairItemMaps();
+}
+
+void C3WaysFrame::ClearPairItemMaps()
+{
+    // The pane's entities are about to name pairs that no longer exist: it lets go too.
+    LetGoOfFunctionView(m_pDoc);
+    m_entityMaps.ClearPairItemMaps();
+}
+
+void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (bActivate)
+        ShowInFunctionView();
+    else
+        LetGoOfFunctionView(m_pDoc);
+}
+
+int C3WaysFrame::GetSplitMiddle()
+{
+    CRect window;
+    GetWindowRect(&window);
+    const CAppSettings* s = GetAppSettings();
+    return ComputeSplitMiddle(s ? static_cast<int>(s->GeneralOverviewBarAlign) : 4,
+                              s ? static_cast<int>(s->GeneralOverviewBarWidth) : 25, window.Width());
+}
+
+LRESULT C3WaysFrame::OnEntityActivate(WPARAM wParam, LPARAM)
+{
+    auto* view = dynamic_cast<C3WayMergeView*>(GetActiveView());
+    CObjectPair* pair = m_entityMaps.FindPair(reinterpret_cast<const TEntityPair*>(wParam));
+    if (!view || !m_pDoc || !pair)
+        return 0;
+    const CAppSettings* s = GetAppSettings();
+    if (pair->GetStatus() != PAIR_STATUS_IDENTICAL && (!s || s->GeneralDclkFvNameGotoDiff)) {
+        const int index = pair->IndexInList(m_pDoc->GetDiffPairs());
+        if (index >= 0) {
+            m_pDoc->SetCurrentBlock(index, 0, true, true);
+            return 0;
+        }
+    }
+    m_pDoc->ShowPair(pair, view->GetSide());
+    return 0;
+}
