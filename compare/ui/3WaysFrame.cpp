@@ -60,7 +60,6 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_T
 // The overview bar.
 ON_REGISTERED_MESSAGE(kOverviewRangeMessage3Way, &C3WaysFrame::OnOverviewRange)
 ON_MESSAGE(WM_VIEW_CURSOR_LINE, &C3WaysFrame::OnViewCursorLine)
-ON_WM_MDIACTIVATE()
 ON_MESSAGE(WM_ENTITY_ACTIVATE, &C3WaysFrame::OnEntityActivate)
 END_MESSAGE_MAP()
 
@@ -248,6 +247,10 @@ void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (CMainFrame* main = GetMainFrameWnd())
         main->FollowTabActivation(this, bActivate, pActivateWnd);
+    if (bActivate)
+        ShowInFunctionView();
+    else
+        LetGoOfFunctionView(m_pDoc);
 }
 
 void C3WaysFrame::HighlightActivePathBox(int side)

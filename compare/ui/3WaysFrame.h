@@ -115,7 +115,7 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
-    // The main frame's toolbars follow the tab.
+    // The main frame's toolbars and function view follow the tab.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     void OnMergeCommand(UINT id);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
@@ -142,7 +142,6 @@ public:
     int GetSplitMiddle();
 
 protected:
-    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     LRESULT OnEntityActivate(WPARAM wParam, LPARAM lParam);
 
 private:

@@ -49,15 +49,6 @@ void C3WaysFrame::ClearPairItemMaps()
     m_entityMaps.ClearPairItemMaps();
 }
 
-void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
-{
-    CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-    if (bActivate)
-        ShowInFunctionView();
-    else
-        LetGoOfFunctionView(m_pDoc);
-}
-
 int C3WaysFrame::GetSplitMiddle()
 {
     CRect window;
