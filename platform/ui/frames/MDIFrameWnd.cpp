@@ -84,6 +84,9 @@ void CMDIClientWnd::RemoveChild(CMDIChildWnd* pChild)
     if (it == m_order.end())
         return;
     const bool wasActive = it == m_order.begin();
+    const bool wasTold = pChild == m_pToldActive;
+    if (wasTold)
+        m_pToldActive = nullptr;
     m_order.erase(it);
     if (CMFCTabCtrl* group = GroupOf(pChild->m_hWnd))
         group->RemoveTab(pChild->m_hWnd);
@@ -92,10 +95,10 @@ void CMDIClientWnd::RemoveChild(CMDIChildWnd* pChild)
         return;
     if (wasActive) {
         CMDIChildWnd* next = GetActive();
-        ::SendMessageW(pChild->m_hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pChild->m_hWnd),
-                     reinterpret_cast<LPARAM>(next ? next->m_hWnd : nullptr));
+        if (wasTold)
+            ::SendMessageW(pChild->m_hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pChild->m_hWnd),
+                         reinterpret_cast<LPARAM>(next ? next->m_hWnd : nullptr));
         if (next) {
-            m_order.erase(m_order.begin());
             Activate(next);
         } else if (auto* frame = dynamic_cast<CMDIFrameWnd*>(GetParentFrame())) {
             frame->OnUpdateFrameMenu(nullptr);
@@ -109,7 +112,7 @@ void CMDIClientWnd::Activate(CMDIChildWnd* pChild)
 {
     if (pChild == nullptr || !::IsWindow(pChild->m_hWnd))
         return;
-    CMDIChildWnd* previous = GetActive();
+    CMDIChildWnd* previous = m_pToldActive;
     if (std::find(m_order.begin(), m_order.end(), pChild) == m_order.end())
         m_order.insert(m_order.begin(), pChild);
     auto it = std::find(m_order.begin(), m_order.end(), pChild);
@@ -119,6 +122,7 @@ void CMDIClientWnd::Activate(CMDIChildWnd* pChild)
     pChild->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Relayout();
     if (previous != pChild) {
+        m_pToldActive = pChild;
         HWND hOld = previous ? previous->m_hWnd : nullptr;
         if (previous && ::IsWindow(hOld))
             ::SendMessageW(hOld, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hOld),

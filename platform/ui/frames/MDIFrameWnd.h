@@ -77,6 +77,9 @@ protected:
     void DropEmptyGroups();
 
     std::vector<CMDIChildWnd*> m_order;
+    // The child last told it is active: the first child of an empty client is at the
+    // front of the order before anyone told it so.
+    CMDIChildWnd* m_pToldActive = nullptr;
     std::vector<CMFCTabCtrl*> m_groups;
     BOOL m_bTabs = FALSE;
     BOOL m_bVertGroups = TRUE;

@@ -5,6 +5,7 @@
 #include <QtCore/qnamespace.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Accel.h"
@@ -92,10 +93,23 @@ BEGIN_MESSAGE_MAP(TestView, CView)
     ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
+// Which frame was told what, in order: true for activated.
+std::vector<std::pair<CWnd*, bool>> g_activations;
+
 class TestChild : public CMDIChildWndEx {
     DECLARE_DYNCREATE(TestChild)
+public:
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+    {
+        CMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+        g_activations.emplace_back(this, bActivate != FALSE);
+    }
+    DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(TestChild, CMDIChildWndEx)
+BEGIN_MESSAGE_MAP(TestChild, CMDIChildWndEx)
+    ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
 
 class TestMain : public CMDIFrameWndEx {
 public:
@@ -156,6 +170,7 @@ protected:
     void SetUp() override
     {
         g_log.clear();
+        g_activations.clear();
         dyvex::test::UiTestHarness::Get();
         m_tmpl = new CMultiDocTemplate(IDR_DOC, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChild),
                                        RUNTIME_CLASS(TestView));
@@ -337,6 +352,26 @@ TEST_F(FrameTest, MdiActivationOrderAndTabs)
     EXPECT_EQ(tabs->GetTabsNum(), 1);
     EXPECT_EQ(m_main->MDIGetActive(), f1);
     EXPECT_TRUE(m_strict.Empty()) << m_strict.Describe().GetString();
+}
+
+// Every frame hears of its activation, the first one of an empty tab area too, and a
+// closed active frame hands over to the one before it.
+TEST_F(FrameTest, EveryChildIsToldOfItsActivation)
+{
+    using Told = std::vector<std::pair<CWnd*, bool>>;
+    CFrameWnd* f1 = ViewOf(Open())->GetParentFrame();
+    EXPECT_EQ(g_activations, (Told{{f1, true}}));
+    CFrameWnd* f2 = ViewOf(Open())->GetParentFrame();
+    EXPECT_EQ(g_activations, (Told{{f1, true}, {f1, false}, {f2, true}}));
+    g_activations.clear();
+    f2->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_EQ(g_activations, (Told{{f2, false}, {f1, true}}));
+    g_activations.clear();
+    f1->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_EQ(g_activations, (Told{{f1, false}}));
+    EXPECT_EQ(m_main->MDIGetActive(), nullptr);
 }
 
 TEST_F(FrameTest, ClosingAModifiedDocumentAsks)
