@@ -330,3 +330,8 @@ private:
 // The one main frame, between the end of its constructor and the start of its
 // destructor; null otherwise.
 CMainFrame* GetMainFrameWnd();
+
+// Pieces of the main window's menu that the tabs' own menus carry as well: the items
+// that open new tabs (the start of the File menu, followed by then) and the Tools menu.
+std::vector<dyvex::MenuTemplateItem> MainMenuNewTabItems(std::vector<dyvex::MenuTemplateItem> then);
+dyvex::MenuTemplateItem MainMenuToolsPopup();

@@ -1,11 +1,35 @@
 // The main frame's resources: its menu, accelerators, toolbars, the tab menu and the
 // strings they name.
+#include "app/ui/MainFrame.h"
+
+#include <iterator>
+
 #include "platform/base/Accel.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/VirtualKeys.h"
 #include "res/Resource.h"
+
+std::vector<dyvex::MenuTemplateItem> MainMenuNewTabItems(std::vector<dyvex::MenuTemplateItem> then)
+{
+    std::vector<dyvex::MenuTemplateItem> items = {
+        dyvex::MenuCommand(L"&Start", ID_FILE_START),
+        dyvex::MenuCommand(L"Open &Folder Comparison View", ID_FILE_OPEN_FOLDER_COMPARE),
+        dyvex::MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
+        dyvex::MenuCommand(L"New 3-ways Merge", ID_FILE_NEW_THREEWAY_MERGE),
+    };
+    items.insert(items.end(), std::make_move_iterator(then.begin()), std::make_move_iterator(then.end()));
+    return items;
+}
+
+dyvex::MenuTemplateItem MainMenuToolsPopup()
+{
+    return dyvex::MenuPopup(L"&Tools", {
+                                           dyvex::MenuCommand(L"Options...", ID_TOOLS_OPTIONS),
+                                           dyvex::MenuCommand(L"Snapshot...", ID_TOOLS_SNAPSHOT),
+                                       });
+}
 
 namespace {
 
@@ -50,23 +74,18 @@ const dyvex::StringTableRegistration kMainFrameStrings{
 const dyvex::MenuRegistration kMainMenu(
     IDR_MAINFRAME,
     {
-        MenuPopup(L"&File",
-                  {
-                      MenuCommand(L"&Start", ID_FILE_START),
-                      MenuCommand(L"Open &Folder Comparison View", ID_FILE_OPEN_FOLDER_COMPARE),
-                      MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
-                      MenuCommand(L"New 3-ways Merge", ID_FILE_NEW_THREEWAY_MERGE),
-                      MenuSeparator(),
-                      MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
-                      MenuSeparator(),
-                      MenuCommand(L"Sample", ID_FILE_SAMPLE),
-                      MenuSeparator(),
-                      MenuCommand(L"&Report Unified Diff for This Tab", ID_FILE_REPORT_UNIFIED_DIFF),
-                      MenuCommand(L"Generate Unified Diff for All File Tabs", ID_FILE_UNIFIED_DIFF_ALL_TABS),
-                      MenuCommand(L"Generate Unified Diff", ID_FILE_UNIFIED_DIFF_FOLDER),
-                      MenuSeparator(),
-                      MenuCommand(L"E&xit", ID_APP_EXIT),
-                  }),
+        MenuPopup(L"&File", MainMenuNewTabItems({
+                                MenuSeparator(),
+                                MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
+                                MenuSeparator(),
+                                MenuCommand(L"Sample", ID_FILE_SAMPLE),
+                                MenuSeparator(),
+                                MenuCommand(L"&Report Unified Diff for This Tab", ID_FILE_REPORT_UNIFIED_DIFF),
+                                MenuCommand(L"Generate Unified Diff for All File Tabs", ID_FILE_UNIFIED_DIFF_ALL_TABS),
+                                MenuCommand(L"Generate Unified Diff", ID_FILE_UNIFIED_DIFF_FOLDER),
+                                MenuSeparator(),
+                                MenuCommand(L"E&xit", ID_APP_EXIT),
+                            })),
         MenuPopup(L"&View",
                   {
                       MenuPopup(L"Toolbars",
@@ -94,11 +113,7 @@ const dyvex::MenuRegistration kMainMenu(
                                               }),
                                 }),
                   }),
-        MenuPopup(L"&Tools",
-                  {
-                      MenuCommand(L"Options...", ID_TOOLS_OPTIONS),
-                      MenuCommand(L"Snapshot...", ID_TOOLS_SNAPSHOT),
-                  }),
+        MainMenuToolsPopup(),
         MenuPopup(L"&Help",
                   {
                       MenuCommand(L"Local Help", ID_HELP_LOCAL),

@@ -3,6 +3,7 @@
 // so it carries the main window's own entries as well.
 #include "folder/ui/TwoDirsFrame.h"
 
+#include "app/ui/MainFrame.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/Menu.h"
 #include "platform/base/Resources.h"
@@ -17,18 +18,13 @@ using dyvex::MenuSeparator;
 const dyvex::MenuRegistration kFolderCompareMenu(
     IDR_FOLDERCOMPARE,
     {
-        MenuPopup(L"&File",
-                  {
-                      MenuCommand(L"&Start", ID_FILE_START),
-                      MenuCommand(L"Open &Folder Comparison View", ID_FILE_OPEN_FOLDER_COMPARE),
-                      MenuCommand(L"Open File Comparison View", ID_FILE_OPEN_FILE_COMPARE),
-                      MenuCommand(L"New 3-ways Merge", ID_FILE_NEW_THREEWAY_MERGE),
-                      MenuSeparator(),
-                      MenuCommand(L"Generate Unified Diff", ID_FILE_UNIFIED_DIFF_FOLDER),
-                      MenuSeparator(),
-                      MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
-                      MenuCommand(L"E&xit", ID_APP_EXIT),
-                  }),
+        MenuPopup(L"&File", MainMenuNewTabItems({
+                                MenuSeparator(),
+                                MenuCommand(L"Generate Unified Diff", ID_FILE_UNIFIED_DIFF_FOLDER),
+                                MenuSeparator(),
+                                MenuCommand(L"Close Active Tab", ID_FILE_CLOSE_ACTIVE_TAB),
+                                MenuCommand(L"E&xit", ID_APP_EXIT),
+                            })),
         MenuPopup(L"&Edit",
                   {
                       MenuCommand(L"Cut\tCtrl+X", ID_EDIT_CUT),
@@ -72,11 +68,7 @@ const dyvex::MenuRegistration kFolderCompareMenu(
                                     MenuCommand(L"Folder Compare", ID_VIEW_TOOLBAR_FOLDER_COMPARE),
                                 }),
                   }),
-        MenuPopup(L"&Tools",
-                  {
-                      MenuCommand(L"Options...", ID_TOOLS_OPTIONS),
-                      MenuCommand(L"Snapshot...", ID_TOOLS_SNAPSHOT),
-                  }),
+        MainMenuToolsPopup(),
         MenuPopup(L"&Help",
                   {
                       MenuCommand(L"Local Help", ID_HELP_LOCAL),

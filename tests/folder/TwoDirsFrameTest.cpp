@@ -425,3 +425,30 @@ TEST_F(TwoDirsFrameTest, TheTabHasAMenuOfItsOwnHoldingItsCommands)
         EXPECT_TRUE(MenuHolds(menu, id)) << id;
 
 }
+
+TEST_F(TwoDirsFrameTest, TheProgressGoesAndComesBackWithTheTab)
+{
+    GetAppSettings()->GeneralRecursiveSubdirectory = 0;
+    WriteFile(a + "/d/f.txt", "1");
+    WriteFile(b + "/d/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = Main();
+    EXPECT_FALSE(main->IsProgressVisible());
+    // Expand All has the reader read "d": the compare stays busy until its notice is
+    // served, so the progress shows meanwhile.
+    frame->SendMessage(WM_COMMAND, ID_VIEW_EXPAND_ALL, 0);
+    ASSERT_TRUE(frame->Compare().IsReading());
+    EXPECT_TRUE(main->IsProgressVisible());
+    main->SendMessage(WM_COMMAND, ID_FILE_OPEN_FILE_COMPARE, 0);
+    ASSERT_NE(main->GetActiveChild(), frame);
+    EXPECT_FALSE(main->IsProgressVisible()) << "another tab has no progress of its own";
+    main->MDIActivate(frame);
+    // Back while the work goes on (opening the other tab may have served the notice).
+    if (frame->Compare().IsBusy()) {
+        EXPECT_TRUE(main->IsProgressVisible());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    UiTestHarness::Get().Pump();
+    EXPECT_FALSE(main->IsProgressVisible());
+}
