@@ -98,8 +98,10 @@ int main(int argc, char** argv)
         TClock::time_point t3 = TClock::now();
         steps.RunRootCompare();
         TClock::time_point t4 = TClock::now();
-        std::printf("load %.1f ms, parse %.1f ms, two source compares %.1f ms, three-way run %.1f ms\n", ms(t1 - t0),
-                    ms(t2 - t1), ms(t3 - t2), ms(t4 - t3));
+        // The source pairs compare their lines inside the three-way run; building the
+        // tree only matches their sections.
+        std::printf("load %.1f ms, parse %.1f ms, compare tree %.1f ms, three-way run with both line diffs %.1f ms\n",
+                    ms(t1 - t0), ms(t2 - t1), ms(t3 - t2), ms(t4 - t3));
     }
     const TClock::time_point start = TClock::now();
     C3WayMergeDoc doc;

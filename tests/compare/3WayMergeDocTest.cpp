@@ -5,6 +5,7 @@
 // end); and random clean merges against git's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -245,6 +246,61 @@ TEST_F(ThreeWayMergeDocTest, ASelectionOverTwoBlocksIsRefused)
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"Please select lines in the same block."}));
     EXPECT_EQ(MergedText(doc), "a\nc\nd\ne\ng\n");
     EXPECT_EQ(doc.CountConflictBlocks(), 2);
+}
+
+// A merge of thousands of rows with its conflict near the end: the rows there are taken
+// from both sides, given back by an undo and taken again by a redo, and every pane still
+// shows its lines on their rows.
+TEST_F(ThreeWayMergeDocTest, ALongMergeResolvedNearItsEnd)
+{
+    std::vector<std::string> base, their, mine;
+    for (int k = 0; k < 6000; ++k)
+        base.push_back("line " + std::to_string(k));
+    their = mine = base;
+    their[5990] = "their 5990";
+    their.erase(their.begin() + 3);
+    mine[5990] = "mine 5990";
+    mine.insert(mine.begin() + 10, "mine 10");
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    };
+    // The first line where the merged text leaves the expected lines, -1 when none.
+    auto firstDifference = [&](const std::vector<std::string>& lines) {
+        const std::string text = MergedText(doc), expected = joined(lines);
+        const auto at = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
+        return at.first == text.end() && at.second == expected.end()
+                   ? -1
+                   : static_cast<int>(std::count(text.begin(), at.first, '\n'));
+    };
+    ASSERT_TRUE(Open(joined(their), joined(base), joined(mine)));
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    std::vector<std::string> open = base;
+    open.erase(open.begin() + 5990);
+    open.insert(open.begin() + 10, "mine 10");
+    open.erase(open.begin() + 3);
+    EXPECT_EQ(firstDifference(open), -1);
+
+    const int row = FirstConflictRow();
+    ASSERT_TRUE(doc.ApplyMergeCommand(row, row, MERGE_BLOCK_THEIR_THEN_MINE));
+    std::vector<std::string> both = open;
+    both.insert(both.begin() + 5990, {"their 5990", "mine 5990"});
+    EXPECT_EQ(firstDifference(both), -1);
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+
+    CPoint point;
+    ASSERT_TRUE(doc.GetMergedBuffer()->Undo(point));
+    EXPECT_EQ(firstDifference(open), -1);
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    ExpectRowsAligned();
+    ASSERT_TRUE(doc.GetMergedBuffer()->Redo(point));
+    EXPECT_EQ(firstDifference(both), -1);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
 }
 
 // Mine deleted the lines their changed: taking mine's change inserts nothing and only
