@@ -141,6 +141,25 @@ TEST(PaintTest, WhatAChildStopsCoveringShowsTheParentsPaint)
     ui.Pump();
 }
 
+TEST(PaintTest, AChildGivenToAnotherParentLeavesItsFirstParentsPaintShowing)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    FilledWnd first, second;
+    ASSERT_TRUE(first.CreateEx(0, nullptr, L"first", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    ASSERT_TRUE(second.CreateEx(0, nullptr, L"second", WS_POPUP | WS_VISIBLE, CRect(0, 50, 80, 90), nullptr, 0));
+    FilledWnd child;
+    child.colour = kBlue;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 40), &first, 1));
+    EXPECT_EQ(ui.Composite(first).At(40, 20), kBlue);
+    child.SetParent(&second);
+    EXPECT_EQ(ui.Composite(first).At(40, 20), kRed);
+    EXPECT_EQ(ui.Composite(second).At(40, 20), kBlue);
+    child.DestroyWindow();
+    first.DestroyWindow();
+    second.DestroyWindow();
+    ui.Pump();
+}
+
 class MemoryDC : public ::testing::Test {
 protected:
     void SetUp() override
