@@ -1953,10 +1953,12 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent)
     if (r == nullptr || !r->IsChild() || p == nullptr)
         return nullptr;
     HWND old = r->parent;
+    UncoverParent(*r, r->rect, CRect());
     if (WindowRecord* op = Record(old))
         op->children.erase(std::remove(op->children.begin(), op->children.end(), m_hWnd), op->children.end());
     p->children.push_back(m_hWnd);
     r->parent = p->hwnd;
+    CoverParent(*r);
     if (r->widget && p->widget) {
         r->widget->setParent(p->widget);
         LayoutWidget(*r);

@@ -160,9 +160,10 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ERASEBKGND: {
         // The dialog's own colour request chooses its background; hollow leaves it.
         const ControlColours colours = AskControlColours(hwnd, WM_CTLCOLORDLG, reinterpret_cast<HDC>(wParam));
-        if ((r = Record(hwnd)) != nullptr && !colours.hollow)
-            if (const QRegion area = r->inPaint ? r->paintRegion : ClientRegion(*r); !area.isEmpty())
-                FillImageWithBrush(EnsureSurface(*r), area, colours.brush);
+        if ((r = Record(hwnd)) == nullptr || colours.hollow)
+            return 1;
+        if (const QRegion area = r->inPaint ? r->paintRegion : ClientRegion(*r); !area.isEmpty())
+            FillImageWithBrush(EnsureSurface(*r), area, colours.brush);
         return 1;
     }
     default:

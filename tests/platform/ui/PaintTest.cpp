@@ -16,18 +16,38 @@ const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 
-class PaintedWnd : public CWnd {
+// Fills its client area with one colour in WM_PAINT, then draws what a subclass adds.
+class FilledWnd : public CWnd {
 public:
+    COLORREF colour = kRed;
     int paints = 0;
 
 protected:
+    virtual void DrawOver(CDC&) {}
     void OnPaint()
     {
         ++paints;
         CPaintDC dc(this);
         CRect client;
         GetClientRect(&client);
-        dc.FillSolidRect(&client, kWhite);
+        dc.FillSolidRect(&client, colour);
+        DrawOver(dc);
+    }
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FilledWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+class PaintedWnd : public FilledWnd {
+public:
+    PaintedWnd() { colour = kWhite; }
+
+protected:
+    void DrawOver(CDC& dc) override
+    {
         // An opaque text background over the whole rectangle, whatever the mode.
         dc.SetBkMode(TRANSPARENT);
         dc.SetBkColor(kBlue);
@@ -48,13 +68,7 @@ protected:
         dc.BitBlt(60, 20, 8, 8, &mem, 0, 0, SRCCOPY);
         mem.SelectObject(old);
     }
-    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(PaintedWnd, CWnd)
-ON_WM_PAINT()
-ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
 
 TEST(PaintTest, AWindowPaintedThroughCDCReadsBackAsPixels)
 {
@@ -75,43 +89,11 @@ TEST(PaintTest, AWindowPaintedThroughCDCReadsBackAsPixels)
     EXPECT_EQ(p.At(67, 27), RGB(0, 128, 0));
     EXPECT_EQ(p.At(68, 28), kWhite);
     EXPECT_EQ(w.paints, 1);
-    w.DestroyWindow();
-    ui.Pump();
-}
-
-// Fills its client area with one colour in WM_PAINT.
-class FilledWnd : public CWnd {
-public:
-    COLORREF colour = kRed;
-    int paints = 0;
-
-protected:
-    void OnPaint()
-    {
-        ++paints;
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, colour);
-    }
-    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(FilledWnd, CWnd)
-ON_WM_PAINT()
-ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-TEST(PaintTest, AWindowShownAgainPaintsAgain)
-{
-    UiTestHarness& ui = UiTestHarness::Get();
-    PaintedWnd w;
-    ASSERT_TRUE(w.CreateEx(0, nullptr, L"paint", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 50), nullptr, 0));
-    ui.Pump();
+    // A hidden window keeps no pixels: shown again, it paints again.
     w.ShowWindow(SW_HIDE);
     ui.Pump();
     w.ShowWindow(SW_SHOW);
-    const Pixels p = ui.Grab(w);
+    p = ui.Grab(w);
     EXPECT_EQ(w.paints, 2);
     EXPECT_EQ(p.At(0, 0), kBlue);
     EXPECT_EQ(p.At(45, 5), kRed);
@@ -156,6 +138,25 @@ TEST(PaintTest, WhatAChildStopsCoveringShowsTheParentsPaint)
     EXPECT_GT(parent.paints, before);
     EXPECT_EQ(p.At(30, 15), kRed) << "destroyed";
     parent.DestroyWindow();
+    ui.Pump();
+}
+
+TEST(PaintTest, AChildGivenToAnotherParentLeavesItsFirstParentsPaintShowing)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    FilledWnd first, second;
+    ASSERT_TRUE(first.CreateEx(0, nullptr, L"first", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    ASSERT_TRUE(second.CreateEx(0, nullptr, L"second", WS_POPUP | WS_VISIBLE, CRect(0, 50, 80, 90), nullptr, 0));
+    FilledWnd child;
+    child.colour = kBlue;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 40), &first, 1));
+    EXPECT_EQ(ui.Composite(first).At(40, 20), kBlue);
+    child.SetParent(&second);
+    EXPECT_EQ(ui.Composite(first).At(40, 20), kRed);
+    EXPECT_EQ(ui.Composite(second).At(40, 20), kBlue);
+    child.DestroyWindow();
+    first.DestroyWindow();
+    second.DestroyWindow();
     ui.Pump();
 }
 
