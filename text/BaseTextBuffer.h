@@ -242,8 +242,12 @@ protected:
     // The block loader behind LoadFromFile.
     bool LoadInBlocks(LPCWSTR path, TLineEndStyle style);
     // Makes the lines of a decoded text (count characters, a writable place after them),
-    // which the lines then show: LoadInBlocks keeps it as the loaded store.
+    // which the lines then show: LoadInBlocks keeps it as the loaded store. A line cut
+    // at the length limit is left without terminator (see RepackLoadedLines).
     void SplitLoadedText(wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength);
+    // Copies the characters of every line, each terminated, into a new store the lines
+    // then show, and returns it; the store they showed before may go.
+    std::unique_ptr<wchar_t[]> RepackLoadedLines();
     // Whether this buffer makes three-way merge records.
     virtual bool MakesThreeWayUndoRecords() const { return false; }
     // The text lines less those cut at the length limit.

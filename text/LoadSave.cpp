@@ -159,7 +159,9 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     const int maxLineLength = std::max(options.maxLineLength, 1);
     m_lines.reserve(EstimateLineCount(store.get(), textChars));
     SplitLoadedText(store.get(), textChars, style, maxLineLength);
-    m_loadedText = std::move(store);
+    // A line cut at the length limit has no place for its terminator in the decoded
+    // text: the lines then move to a store of their characters, each terminated.
+    m_loadedText = m_bHasCutLines ? RepackLoadedLines() : std::move(store);
 
     if (options.showLineEndWarning && !m_bLineEndsConsistent && m_nFirstInconsistentLine >= 0) {
         if (ILineEndWarning* warning = GetLineEndWarning()) {
@@ -179,6 +181,23 @@ bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
     m_bModified = false;
     m_screenLines.clear();
     return true;
+}
+
+std::unique_ptr<wchar_t[]> CBaseTextBuffer::RepackLoadedLines()
+{
+    std::size_t total = 0;
+    for (const CLineInfo& line : m_lines)
+        total += static_cast<std::size_t>(line.GetLength()) + 1;
+    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(total);
+    wchar_t* at = store.get();
+    for (CLineInfo& line : m_lines) {
+        const int length = line.GetLength();
+        std::copy(line.GetText(), line.GetText() + length, at);
+        at[length] = 0;
+        line.SetView(at, length);
+        at += length + 1;
+    }
+    return store;
 }
 
 void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength)
@@ -201,18 +220,16 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
     std::size_t matched = 0; // characters of the line-end string matched so far
     // Ends the line with its first keep characters. Where the character after them is
     // one of its line end, now read, it becomes the terminator and the line shows the
-    // text; a line cut at the length limit is followed by its own continuation, so it
-    // takes a copy.
+    // text; a line cut at the length limit is followed by its own continuation and has
+    // no terminator until the lines move to a store of their own (LoadInBlocks).
     auto endLine = [&](int keep, bool noLineEnd, std::size_t next) {
         CLineInfo& line = m_lines.emplace_back();
         wchar_t* chars = text + lineStart;
-        if (noLineEnd) {
-            line.SetText(chars, keep);
+        if (noLineEnd)
             line.m_dwFlags |= kLineNoLineEnd;
-        } else {
+        else
             chars[keep] = 0;
-            line.SetView(chars, keep);
-        }
+        line.SetView(chars, keep);
         lineStart = next;
         lineLength = 0;
         matched = 0;

@@ -286,13 +286,19 @@ TEST_F(LoadSaveTest, LoadedLinesAreEditedAndUndoneLikeAnyOther)
         ASSERT_TRUE(buffer.Redo(at));
     EXPECT_EQ(buffer.Lines(), (Lines{L"pha!", L"beXY", L"Zta", L"glta"}));
 
-    // A line cut at the length limit is followed by its own continuation: it keeps its
-    // own characters, and the piece after it is a view again.
+    // A line cut at the length limit is followed by its own continuation in the file:
+    // every line is still terminated, and still a view of one store.
     options.options.maxLineLength = 4;
-    EXPECT_EQ(Load("abcdefg\nhi"), (Lines{L"abcd", L"efg", L"hi"}));
-    EXPECT_FALSE(buffer.GetLineInfo(0).IsView());
-    EXPECT_TRUE(buffer.GetLineInfo(1).IsView());
-    EXPECT_EQ(buffer.GetLineText(0)[4], 0);
+    EXPECT_EQ(Load("abcdefg\nhi\nabcdefgh"), (Lines{L"abcd", L"efg", L"hi", L"abcd", L"efgh", L""}));
+    for (int line = 0; line < buffer.GetTextLineCount(); ++line) {
+        EXPECT_TRUE(buffer.GetLineInfo(line).IsView()) << line;
+        EXPECT_EQ(buffer.GetLineText(line)[buffer.GetLineLength(line)], 0) << line;
+    }
+    buffer.Type(CPoint(4, 0), L"+");
+    buffer.Erase(CPoint(1, 3), CPoint(1, 4));
+    EXPECT_EQ(buffer.Lines(), (Lines{L"abcd+", L"efg", L"hi", L"afgh", L""}));
+    ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+    EXPECT_EQ(tree.Read("in.txt"), "abcd+efg\nhi\nafgh");
 }
 
 // A file of several read blocks: characters of several bytes and lines cut by the
