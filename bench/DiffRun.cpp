@@ -5,9 +5,13 @@
 //   diff_run code LEFT RIGHT         the code-oriented compare with the C/C++ parser
 //   diff_run merge THEIR BASE MINE   the three-way combination; prints the merged text
 // The two-way modes print "rows, deleted, inserted" counts, or with -u a unified diff
-// (three lines of context) that patch can apply to LEFT to give RIGHT.
+// (three lines of context) that patch can apply to LEFT to give RIGHT. With the
+// environment variable DIFF_RUN_ENGINE_TIME set, the seconds the engine took (from the
+// lines read to the result made, hashing and parsing included) go to standard error.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -185,6 +189,23 @@ int Report(const TDiffItemVector& rows, const ILineSource& left, const ILineSour
     return 0;
 }
 
+// Reports the engine's time when it goes out of scope, if asked to.
+class CEngineClock {
+public:
+    CEngineClock() : m_Start(std::chrono::steady_clock::now()) {}
+    ~CEngineClock()
+    {
+        if (std::getenv("DIFF_RUN_ENGINE_TIME"))
+            std::fprintf(stderr, "engine %.4f s\n",
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count());
+    }
+    CEngineClock(const CEngineClock&) = delete;
+    CEngineClock& operator=(const CEngineClock&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point m_Start;
+};
+
 int Usage()
 {
     std::fprintf(stderr, "usage: diff_run pair|seq|code LEFT RIGHT [-u] | merge THEIR BASE MINE\n");
@@ -210,6 +231,7 @@ int main(int argc, char** argv)
         for (int k = 0; k < 3; ++k)
             if (!ReadLines(argv[2 + k], records[k]))
                 return 2;
+        auto clock = std::make_unique<CEngineClock>();
         TCodeFile their(TCodeFile::TRecords{std::move(records[0])}), base(TCodeFile::TRecords{std::move(records[1])}),
             mine(TCodeFile::TRecords{std::move(records[2])});
         CMergedLines mergedLines;
@@ -233,6 +255,7 @@ int main(int argc, char** argv)
             for (const auto& item : root.GetItems())
                 conflicts += item->mergeState == MERGE_STATE_CONFLICT;
         }
+        clock.reset();
         std::string out;
         for (int line = 0; line < mergedLines.GetTextLineCount(true); ++line)
             WriteLine('\0', mergedLines, line, out);
@@ -243,6 +266,7 @@ int main(int argc, char** argv)
     std::vector<CLineInfo> leftRecords, rightRecords;
     if (!ReadLines(argv[2], leftRecords) || !ReadLines(argv[3], rightRecords))
         return 2;
+    auto clock = std::make_unique<CEngineClock>();
     TCodeFile leftFile(TCodeFile::TRecords{std::move(leftRecords)});
     TCodeFile rightFile(TCodeFile::TRecords{std::move(rightRecords)});
     const ILineSource& left = leftFile.source;
@@ -275,11 +299,14 @@ int main(int argc, char** argv)
         root.SetInLineCompare(false);
         root.Run(bCode);
         // A compare without sections has its rows in the root itself.
-        if (root.GetChildCount(false) == 0)
+        if (root.GetChildCount(false) == 0) {
+            clock.reset();
             return Report(root.GetRows(), left, right, bUnified, argv);
+        }
         CollectLeafRows(root, rows);
     } else {
         return Usage();
     }
+    clock.reset();
     return Report(rows, left, right, bUnified, argv);
 }

@@ -46,6 +46,9 @@ public:
     // are empty or the time-out struck while scoring.
     virtual bool DiffLineRanges(int leftStart, int leftCount, int rightStart, int rightCount, TDiffItemVector& rows,
                                 bool bTimeout);
+    // Whether refinement may splice all the new rows of the blocks in one pass at the end:
+    // true only for an engine whose line pairing and row kinds never read its rows.
+    virtual bool IsRefinementBlind() const { return false; }
     // Re-pairs the rows of a line-mode block; blockIndex is its first row, or -1 to search.
     virtual bool RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,
                              int& firstRow, int& lastRow);

@@ -1,5 +1,6 @@
 // Difference blocks from rows, and their refinement by similarity pairing.
 #include <algorithm>
+#include <iterator>
 
 #include "diff/BaseMatchEngine.h"
 #include "diff/CompareTime.h"
@@ -108,23 +109,153 @@ bool CBaseMatchEngine::IsSizeLimitedLanguage(int language)
     return language == 0 || language == 5 || language == 7;
 }
 
+namespace {
+
+// The first row of a line-mode block among the rows, by bisection for a row of one of
+// the block's first lines, then back to the earliest of them; -1 when the search finds
+// none. rowAt(r) gives row r.
+template <class TRowAt>
+int FindFirstRowOfBlock(int rowCount, TRowAt rowAt, int leftStart, int rightStart)
+{
+    auto startsBlock = [&](int r) {
+        const TDiffItem& row = rowAt(r);
+        return row.left == leftStart || row.right == rightStart;
+    };
+    int found = -1;
+    if (rowCount <= 0)
+        return found;
+    int lo = 0, hi = rowCount - 1;
+    while (lo <= hi) {
+        if (startsBlock(lo)) {
+            found = lo;
+            break;
+        }
+        if (startsBlock(hi)) {
+            found = hi;
+            break;
+        }
+        const int m = (lo + hi) / 2;
+        if (m == lo || m == hi)
+            break;
+        const TDiffItem& row = rowAt(m);
+        int line, start;
+        if (row.left >= 0) {
+            line = row.left;
+            start = leftStart;
+        } else if (row.right >= 0) {
+            line = row.right;
+            start = rightStart;
+        } else {
+            break;
+        }
+        if (line == start) {
+            found = m;
+            break;
+        }
+        if (start < line)
+            hi = m;
+        else
+            lo = m;
+        ++lo;
+        --hi;
+    }
+    // The block's other first line may sit on the row before: its first row is the
+    // earlier of the two. Rows wholly before the block end the look.
+    for (int r = found - 1; found > 0 && r >= 0; --r) {
+        const TDiffItem& row = rowAt(r);
+        if (startsBlock(r)) {
+            found = r;
+            break;
+        }
+        if ((row.left < 0 || row.left < leftStart) && (row.right < 0 || row.right < rightStart))
+            break;
+    }
+    return found;
+}
+
+// The number of rows from a block's first row that hold its lines.
+template <class TRowAt>
+int CountRowsOfBlock(int first, int rowCount, TRowAt rowAt, int leftEnd, int rightEnd)
+{
+    int end = first;
+    while (end < rowCount) {
+        const TDiffItem& row = rowAt(end);
+        if (row.left >= 0 ? row.left >= leftEnd : row.right >= rightEnd)
+            break;
+        ++end;
+    }
+    return end - first;
+}
+
+} // namespace
+
 void CBaseMatchEngine::RefineBlocks()
 {
     if (m_Blocks.empty())
         return;
     const long long limit = m_Options.GeneralMaxLinesForOpt;
     const bool bSizeLimited = IsSizeLimitedLanguage(m_Language);
+    auto eligible = [&](const TDiffBlock& block) {
+        return !bSizeLimited || ((block.leftCount <= limit || block.rightCount <= limit) &&
+                                 static_cast<long long>(block.leftCount) * block.rightCount <= limit * limit);
+    };
     // Refinement replaces rows but never moves lines: the blocks stay valid throughout.
     const std::vector<TDiffBlock> blocks = m_Blocks;
+    if (!IsRefinementBlind()) {
+        for (const TDiffBlock& block : blocks) {
+            if (!eligible(block))
+                continue;
+            if (IsCompareTimedOut())
+                return; // the blocks not reached keep the rows of the sequence diff
+            int firstRow = -1, lastRow = -1;
+            RefineBlock(-1, block.leftStart, block.leftCount, block.rightStart, block.rightCount, firstRow, lastRow);
+        }
+        return;
+    }
+    // Blocks come in the order of their rows, so the rows are rebuilt once from front to
+    // back rather than moved along for every block whose row count changes: the rows
+    // as each splice would see them are the rebuilt ones and the rest of the old ones.
+    TDiffItemVector old = std::move(m_Rows);
+    m_Rows.clear();
+    m_Rows.reserve(old.size() + old.size() / 16);
+    size_t next = 0; // the first old row not yet taken over
+    auto rowAt = [&](int r) -> const TDiffItem& {
+        const auto at = static_cast<size_t>(r);
+        return at < m_Rows.size() ? m_Rows[at] : old[next + at - m_Rows.size()];
+    };
+    auto takeOver = [&](size_t count) {
+        std::move(old.begin() + static_cast<std::ptrdiff_t>(next),
+                  old.begin() + static_cast<std::ptrdiff_t>(next + count), std::back_inserter(m_Rows));
+        next += count;
+    };
     for (const TDiffBlock& block : blocks) {
-        if (bSizeLimited && !((block.leftCount <= limit || block.rightCount <= limit) &&
-                              static_cast<long long>(block.leftCount) * block.rightCount <= limit * limit))
+        if (!eligible(block))
             continue;
         if (IsCompareTimedOut())
-            return; // the blocks not reached keep the rows of the sequence diff
-        int firstRow = -1, lastRow = -1;
-        RefineBlock(-1, block.leftStart, block.leftCount, block.rightStart, block.rightCount, firstRow, lastRow);
+            break; // the blocks not reached keep the rows of the sequence diff
+        TDiffItemVector newRows;
+        if (!DiffLineRanges(block.leftStart, block.leftCount, block.rightStart, block.rightCount, newRows, true) ||
+            newRows.empty())
+            continue;
+        const int rowCount = static_cast<int>(m_Rows.size() + (old.size() - next));
+        const int found = FindFirstRowOfBlock(rowCount, rowAt, block.leftStart, block.rightStart);
+        if (found < 0 || found > rowCount)
+            continue;
+        if (static_cast<size_t>(found) < m_Rows.size()) {
+            // A block that begins among rows already rebuilt: spliced where it is.
+            takeOver(old.size() - next);
+            int firstRow = -1, lastRow = -1;
+            ReplaceBlockItems(found, block.leftStart, block.leftCount, block.rightStart, block.rightCount, newRows,
+                              firstRow, lastRow);
+            continue;
+        }
+        takeOver(static_cast<size_t>(found) - m_Rows.size());
+        const int oldCount = CountRowsOfBlock(found, rowCount, rowAt, block.leftStart + block.leftCount,
+                                              block.rightStart + block.rightCount);
+        next += static_cast<size_t>(oldCount);
+        std::move(newRows.begin(), newRows.end(), std::back_inserter(m_Rows));
     }
+    takeOver(old.size() - next);
 }
 
 bool CBaseMatchEngine::RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,
@@ -144,57 +275,8 @@ void CBaseMatchEngine::ReplaceBlockItems(int blockIndex, int leftStart, int left
     if (newRows.empty())
         return;
     const int rowCount = static_cast<int>(m_Rows.size());
-    auto startsBlock = [&](int r) { return m_Rows[r].left == leftStart || m_Rows[r].right == rightStart; };
-    int found = blockIndex;
-    if (found == -1 && rowCount > 0) {
-        // Bisect for a row of the block's first lines.
-        int lo = 0, hi = rowCount - 1;
-        while (lo <= hi) {
-            if (startsBlock(lo)) {
-                found = lo;
-                break;
-            }
-            if (startsBlock(hi)) {
-                found = hi;
-                break;
-            }
-            const int m = (lo + hi) / 2;
-            if (m == lo || m == hi)
-                break;
-            const TDiffItem& row = m_Rows[m];
-            int line, start;
-            if (row.left >= 0) {
-                line = row.left;
-                start = leftStart;
-            } else if (row.right >= 0) {
-                line = row.right;
-                start = rightStart;
-            } else {
-                break;
-            }
-            if (line == start) {
-                found = m;
-                break;
-            }
-            if (start < line)
-                hi = m;
-            else
-                lo = m;
-            ++lo;
-            --hi;
-        }
-        // The block's other first line may sit on the row before: its first row is the
-        // earlier of the two. Rows wholly before the block end the look.
-        for (int r = found - 1; found > 0 && r >= 0; --r) {
-            const TDiffItem& row = m_Rows[r];
-            if (startsBlock(r)) {
-                found = r;
-                break;
-            }
-            if ((row.left < 0 || row.left < leftStart) && (row.right < 0 || row.right < rightStart))
-                break;
-        }
-    }
+    auto rowAt = [&](int r) -> const TDiffItem& { return m_Rows[static_cast<size_t>(r)]; };
+    const int found = blockIndex == -1 ? FindFirstRowOfBlock(rowCount, rowAt, leftStart, rightStart) : blockIndex;
     if (found < 0 || found > rowCount) {
         newRows.clear();
         return;
@@ -202,16 +284,7 @@ void CBaseMatchEngine::ReplaceBlockItems(int blockIndex, int leftStart, int left
     const int newCount = static_cast<int>(newRows.size());
     firstRow = found;
     lastRow = found + newCount - 1;
-    const int leftEnd = leftStart + leftCount;
-    const int rightEnd = rightStart + rightCount;
-    int oldEnd = found;
-    while (oldEnd < rowCount) {
-        const TDiffItem& row = m_Rows[oldEnd];
-        if (row.left >= 0 ? row.left >= leftEnd : row.right >= rightEnd)
-            break;
-        ++oldEnd;
-    }
-    const int oldCount = oldEnd - found;
+    const int oldCount = CountRowsOfBlock(found, rowCount, rowAt, leftStart + leftCount, rightStart + rightCount);
     const int overwrite = std::min(oldCount, newCount);
     auto target = m_Rows.begin() + found;
     std::move(newRows.begin(), newRows.begin() + overwrite, target);

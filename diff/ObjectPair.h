@@ -138,6 +138,8 @@ public:
     void Clear() override;
     bool RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount, int& firstRow,
                      int& lastRow) override;
+    // A text compare pairs lines by their texts and hashes alone.
+    bool IsRefinementBlind() const override { return m_Language == 0 && m_pLeftObject && m_pRightObject; }
     bool IsBelowLineThreshold(int score, int leftStart, int leftCount, int rightStart, int rightCount) override;
 
     virtual CCodeObject* GetObject(int side) const { return side == 0 ? m_pLeftObject : m_pRightObject; }

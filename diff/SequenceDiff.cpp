@@ -30,18 +30,27 @@ std::vector<TSyncPoint> LongestAscendingChain(const std::vector<TSyncPoint>& can
 {
     // Patience sorting: tails[k] is the candidate ending the best chain of length k + 1
     // found so far (the one with the smallest index2).
+    // The tails' index2 values are kept beside them, so that the search reads one array.
     std::vector<int> tails;
+    std::vector<int> tailValues;
     std::vector<int> previous(candidates.size(), -1);
     for (int c = 0; c < static_cast<int>(candidates.size()); ++c) {
         const int value = candidates[c].index2;
-        const auto at = std::lower_bound(tails.begin(), tails.end(), value,
-                                         [&](int t, int v) { return candidates[t].index2 < v; });
-        if (at != tails.begin())
-            previous[c] = *(at - 1);
-        if (at == tails.end())
+        // Candidates come in ascending order of index1 and mostly of index2 too: the
+        // longest chain so far is most often the one to grow.
+        size_t at = tailValues.size();
+        if (tailValues.empty() || tailValues.back() >= value)
+            at = static_cast<size_t>(std::lower_bound(tailValues.begin(), tailValues.end(), value) -
+                                     tailValues.begin());
+        if (at > 0)
+            previous[c] = tails[at - 1];
+        if (at == tails.size()) {
             tails.push_back(c);
-        else
-            *at = c;
+            tailValues.push_back(value);
+        } else {
+            tails[at] = c;
+            tailValues[at] = value;
+        }
     }
     std::vector<TSyncPoint> chain(tails.size());
     for (int c = tails.empty() ? -1 : tails.back(), k = static_cast<int>(tails.size()); c >= 0; c = previous[c])

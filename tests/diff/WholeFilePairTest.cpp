@@ -30,6 +30,14 @@ std::ostream& operator<<(std::ostream& out, const TCounts& c)
     return out << "deleted " << c.deleted << ", inserted " << c.inserted << ", identical " << c.identical;
 }
 
+// A pair that splices the refined rows of each block into its rows at once, as a pair
+// whose line pairing reads its rows must.
+class CSplicingPair : public CObjectPair {
+public:
+    using CObjectPair::CObjectPair;
+    bool IsRefinementBlind() const override { return false; }
+};
+
 class WholeFilePairTest : public ::testing::Test {
 protected:
     TCompareOptions options;
@@ -37,12 +45,13 @@ protected:
     CLineHasherScope hasherScope{&hasher};
 
     // The rows of the two files compared as wholes, as the text-oriented compare runs.
+    template <class TPair = CObjectPair>
     TDiffItemVector Compare(const std::vector<std::wstring>& leftLines, const std::vector<std::wstring>& rightLines)
     {
         CVectorLineSource left(leftLines), right(rightLines);
         CCodeObject leftRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, std::max<int>(leftLines.size(), 1) - 1), 0);
         CCodeObject rightRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, std::max<int>(rightLines.size(), 1) - 1), 0);
-        CObjectPair root(0, false, nullptr, 0, true, true, options);
+        TPair root(0, false, nullptr, 0, true, true, options);
         root.SetObjectsAndSources(&leftRoot, &left, &rightRoot, &right);
         CObjectMatchEngine engine(0, &left, &right, &root, 0, true, options);
         engine.Run(false);
@@ -271,6 +280,61 @@ TEST_F(WholeFilePairTest, EqualLinesOfLookAlikeBlocksStayEqual)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RowsText(Compare(c.left, c.right)), c.rows);
+    }
+}
+
+// A text compare rebuilds its rows once for all the refined blocks; the rows are those
+// of splicing each block in turn: blocks that keep their row count, blocks whose
+// unrelated lines split into more rows, blocks at the very start and end, and blocks
+// that the size limit leaves alone.
+TEST_F(WholeFilePairTest, RefinedBlocksGiveTheRowsOfSplicingEachBlock)
+{
+    std::mt19937 random(2718);
+    const wchar_t* words[] = {L"alpha", L"beta", L"gamma", L"delta", L"value", L"count", L"next", L"item"};
+    auto line = [&](int k) {
+        std::wstring text = L"    " + std::wstring(words[random() % 8]) + L"_" + std::to_wstring(k) + L" = ";
+        text += std::wstring(words[random() % 8]) + L"(" + std::to_wstring(random() % 100) + L");";
+        return text;
+    };
+    auto detailed = [](int k) { return L"    // " + std::to_wstring(k * 7919) + L" q z x w v"; };
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::wstring> left, right;
+        const int count = 300 + round * 150;
+        for (int k = 0; k < count; ++k)
+            left.push_back(line(k));
+        for (int k = 0; k < count;) {
+            const unsigned op = random() % 12;
+            const int span = 1 + static_cast<int>(random() % 4);
+            if (op == 0 || (round % 2 == 0 && k == 0)) { // replaced by unrelated lines
+                for (int j = 0; j < span + static_cast<int>(random() % 3); ++j)
+                    right.push_back(detailed(k + j));
+                k += span;
+            } else if (op == 1) { // lines edited a little, and one more
+                for (int j = 0; j < span && k < count; ++j, ++k)
+                    right.push_back(left[static_cast<size_t>(k)] + L" // changed");
+                right.push_back(line(count + k));
+            } else if (op == 2 && round % 3 == 0) { // a block too big to refine
+                for (int j = 0; j < 70; ++j)
+                    right.push_back(detailed(count * 3 + k + j));
+                k += 1;
+            } else if (op == 3) {
+                k += span; // deleted
+            } else {
+                right.push_back(left[static_cast<size_t>(k++)]);
+            }
+        }
+        if (round % 2 == 1)
+            right.push_back(detailed(-1));
+        const TDiffItemVector once = Compare(left, right);
+        const TDiffItemVector each = Compare<CSplicingPair>(left, right);
+        auto withOrigins = [](const TDiffItemVector& rows) {
+            std::string text = RowsText(rows);
+            for (const TDiffItem& row : rows)
+                text += ' ' + std::to_string(row.origin);
+            return text;
+        };
+        ASSERT_EQ(withOrigins(once), withOrigins(each)) << "round " << round;
+        ASSERT_GT(once.size(), left.size());
     }
 }
 
