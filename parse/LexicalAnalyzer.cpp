@@ -105,7 +105,7 @@ void CLexicalAnalyzer::RunTokenLoop()
         if (m_bKeepText && token.end > token.start)
             token.text = CString(m_pszText + token.start, token.end - token.start);
         PostProcessToken(Chars(token.start, token.end), token);
-        m_pTokens->push_back(std::move(token));
+        AppendMovedToken(*m_pTokens, token);
     }
     t_tokensLexed += static_cast<std::uint64_t>(m_pTokens->size());
 }
@@ -272,8 +272,7 @@ TTokenFilter CLexicalAnalyzer::FilterTokens(TTokenFilter flags, int blankRunLimi
     TTokenFilter result = 0;
     std::size_t kept = 0;
     const auto keep = [&tokens, &kept](std::size_t i) {
-        if (i != kept)
-            tokens[kept] = std::move(tokens[i]);
+        MoveToken(tokens[kept], tokens[i]);
         ++kept;
     };
     int blankRun = 0;
@@ -314,8 +313,7 @@ void CLexicalAnalyzer::RemoveTokensOfType(TTokenType type, bool cut)
                 break;
             continue;
         }
-        if (i != kept)
-            tokens[kept] = std::move(tokens[i]);
+        MoveToken(tokens[kept], tokens[i]);
         ++kept;
     }
     tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(kept), tokens.end());
