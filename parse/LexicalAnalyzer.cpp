@@ -1,6 +1,7 @@
 #include "parse/LexicalAnalyzer.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <cwchar>
@@ -166,10 +167,18 @@ void CLexicalAnalyzer::ScanWord(int& pos, TToken& token)
 
 void CLexicalAnalyzer::ScanPlainWord(int& pos, TToken& token)
 {
+    // Every character above ASCII goes on a word; below it, one table look-up.
+    static constexpr auto inWord = [] {
+        std::array<bool, 128> table{};
+        for (int ch = 0; ch < 128; ++ch)
+            table[static_cast<std::size_t>(ch)] = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                                                  (ch >= '0' && ch <= '9') || ch == '_' || ch == '~' || ch == '!';
+        return table;
+    }();
     const int start = pos++;
     while (pos < m_nLength) {
         const wchar_t ch = m_pszText[pos];
-        if (!(IsWordChar(ch) || IsDigitChar(ch) || ch == L'~' || ch == L'!'))
+        if (!IsAboveAscii(ch) && !inWord[static_cast<std::size_t>(ch)])
             break;
         ++pos;
     }
