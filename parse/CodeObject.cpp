@@ -373,20 +373,27 @@ void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulato
     const ILineHasher* hasher = GetLineHasher();
     if (!hasher)
         return;
+    if (store)
+        NoteStoringHasher(hasher);
+    HashOneLine(*hasher, relativeLine, text, accumulator, store, markEmpty);
+}
+
+void CCodeObject::HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWSTR text, DWORD& accumulator,
+                              bool store, bool markEmpty)
+{
     if (!text || !*text)
         text = L"\n";
     DWORD norm = 0, exact = 0;
     if (store && markEmpty) {
         // The edits hash again without marking: the stored hashes are the unmarked
         // ones, and only the accumulator sees the mark.
-        hasher->ComputeStoredLineHashes(text, norm, exact, accumulator);
+        hasher.ComputeStoredLineHashes(text, norm, exact, accumulator);
     } else {
-        hasher->ComputeLineHashes(text, norm, exact, accumulator, markEmpty);
+        hasher.ComputeLineHashes(text, norm, exact, accumulator, markEmpty);
     }
     if (store) {
-        NoteStoringHasher(hasher);
-        SetLineHash(relativeLine, norm, false);
-        SetLineHash(relativeLine, exact, true);
+        m_normLineHashes.Set(relativeLine, static_cast<int>(norm));
+        m_exactLineHashes.Set(relativeLine, static_cast<int>(exact));
     }
 }
 
@@ -397,8 +404,11 @@ void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int la
     if (!hasher)
         return;
     const int base = GetAbsoluteLine(0);
+    // The hasher is looked up and noted once for all the lines.
+    if (store && firstLine <= lastLine)
+        NoteStoringHasher(hasher);
     for (int line = firstLine; line <= lastLine; ++line) {
-        HashLineText(line, source.GetLineText(base + line), accumulator, store, markEmpty);
+        HashOneLine(*hasher, line, source.GetLineText(base + line), accumulator, store, markEmpty);
         DWORD norm = 0, exact = 0;
         hasher->ComputeLineHashes(L"\n", norm, exact, accumulator, markEmpty);
     }

@@ -241,6 +241,9 @@ protected:
     int m_hashedFirstLine = 0; // the absolute line they started at
 
 private:
+    // HashLineText with the hasher given, without noting it as the storing one.
+    void HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWSTR text, DWORD& accumulator, bool store,
+                     bool markEmpty);
     // The content hash worked out from the stored line hashes; false (nothing changed)
     // when they may not be the current hasher's or it cannot go on from them.
     bool ContentHashFromStoredLines(const ICodeLineSource& source);

@@ -62,16 +62,13 @@ void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& 
                       bool stopAtBrace)
 {
     TTokenList tokens;
-    auto lexer = CreateLexicalAnalyzer(language, line, &tokens, &state, true, false, HEADER_LINE_LIMIT, false);
+    // The texts are made for the code tokens alone, once blanks and comments are out.
+    auto lexer = CreateLexicalAnalyzer(language, line, &tokens, &state, ClassifiesByTokenText(language), false,
+                                       HEADER_LINE_LIMIT, false);
     if (!lexer)
         return;
     lexer->Tokenize();
-    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
-    for (TToken& token : tokens) {
-        if (stopAtBrace && token.type == TT_OPEN_BRACE)
-            break;
-        out.push_back(std::move(token));
-    }
+    AppendFilteredTokens(*lexer, tokens, out, stopAtBrace);
 }
 
 } // namespace

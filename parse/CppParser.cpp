@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "parse/CppLexicalAnalyzer.h"
 #include "parse/CssLexicalAnalyzer.h"
@@ -51,23 +52,21 @@ bool CCppParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
     if (state != LS_NORMAL)
         return true;
     // Most characters of a line are none of the few that matter: one table look-up
-    // passes over them.
-    static constexpr auto marks = [] {
+    // passes over them. The terminator is in the table too, so the loop asks one
+    // question per character.
+    static constexpr auto stops = [] {
         std::array<bool, 128> table{};
-        for (const char ch : {'"', '#', '\'', '{', '}', '/', '*'})
+        for (const char ch : {'\0', '"', '#', '\'', '{', '}', '/', '*'})
             table[static_cast<unsigned char>(ch)] = true;
         return table;
     }();
-    for (LPCWSTR p = text; *p; ++p) {
-        if (static_cast<unsigned>(*p) < marks.size() && !marks[static_cast<unsigned>(*p)])
+    for (LPCWSTR p = text;; ++p) {
+        const auto ch = static_cast<std::uint32_t>(*p);
+        if (ch >= stops.size() || !stops[ch])
             continue;
         switch (*p) {
-        case L'"':
-        case L'#':
-        case L'\'':
-        case L'{':
-        case L'}':
-            return true;
+        case L'\0':
+            return false;
         case L'/':
             if (p[1] == L'*' || p[1] == L'/')
                 return true;
@@ -77,10 +76,9 @@ bool CCppParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
                 return true;
             break;
         default:
-            break;
+            return true;
         }
     }
-    return false;
 }
 
 void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenList& tokens, TTokenList* rawTokens,

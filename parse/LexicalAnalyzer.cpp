@@ -1,6 +1,7 @@
 #include "parse/LexicalAnalyzer.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <cwchar>
@@ -105,7 +106,7 @@ void CLexicalAnalyzer::RunTokenLoop()
         if (m_bKeepText && token.end > token.start)
             token.text = CString(m_pszText + token.start, token.end - token.start);
         PostProcessToken(Chars(token.start, token.end), token);
-        m_pTokens->push_back(std::move(token));
+        AppendMovedToken(*m_pTokens, token);
     }
     t_tokensLexed += static_cast<std::uint64_t>(m_pTokens->size());
 }
@@ -166,10 +167,18 @@ void CLexicalAnalyzer::ScanWord(int& pos, TToken& token)
 
 void CLexicalAnalyzer::ScanPlainWord(int& pos, TToken& token)
 {
+    // Every character above ASCII goes on a word; below it, one table look-up.
+    static constexpr auto inWord = [] {
+        std::array<bool, 128> table{};
+        for (int ch = 0; ch < 128; ++ch)
+            table[static_cast<std::size_t>(ch)] = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                                                  (ch >= '0' && ch <= '9') || ch == '_' || ch == '~' || ch == '!';
+        return table;
+    }();
     const int start = pos++;
     while (pos < m_nLength) {
         const wchar_t ch = m_pszText[pos];
-        if (!(IsWordChar(ch) || IsDigitChar(ch) || ch == L'~' || ch == L'!'))
+        if (!IsAboveAscii(ch) && !inWord[static_cast<std::size_t>(ch)])
             break;
         ++pos;
     }
@@ -272,8 +281,7 @@ TTokenFilter CLexicalAnalyzer::FilterTokens(TTokenFilter flags, int blankRunLimi
     TTokenFilter result = 0;
     std::size_t kept = 0;
     const auto keep = [&tokens, &kept](std::size_t i) {
-        if (i != kept)
-            tokens[kept] = std::move(tokens[i]);
+        MoveToken(tokens[kept], tokens[i]);
         ++kept;
     };
     int blankRun = 0;
@@ -314,8 +322,7 @@ void CLexicalAnalyzer::RemoveTokensOfType(TTokenType type, bool cut)
                 break;
             continue;
         }
-        if (i != kept)
-            tokens[kept] = std::move(tokens[i]);
+        MoveToken(tokens[kept], tokens[i]);
         ++kept;
     }
     tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(kept), tokens.end());

@@ -3,6 +3,7 @@
 // whole line, and the keyword classes of the language settings.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/base/String.h"
@@ -112,3 +113,29 @@ struct TToken {
 };
 
 typedef std::vector<TToken> TTokenList;
+
+// Moves a token to another place. Moving an empty text still copies its short
+// buffer, and most tokens of a parse carry none, so their fields alone are copied.
+inline void MoveToken(TToken& to, TToken& from)
+{
+    if (&to == &from)
+        return;
+    if (from.text.IsEmpty()) {
+        to.type = from.type;
+        to.start = from.start;
+        to.end = from.end;
+        to.value = from.value;
+        to.text.Empty();
+    } else {
+        to = std::move(from);
+    }
+}
+// Appends a token, as push_back of the moved token.
+inline void AppendMovedToken(TTokenList& tokens, TToken& token)
+{
+    if (token.text.IsEmpty()) {
+        tokens.emplace_back(token.type, token.start, token.end).value = token.value;
+    } else {
+        tokens.push_back(std::move(token));
+    }
+}

@@ -89,6 +89,11 @@ TEST_F(CodeParserTest, DriverEdgeCases)
         {L"function in #ifdef/#else",
          L"#ifdef WIDE\nvoid f(wchar_t c) {\n#else\nvoid f(char c) {\n#endif\n}\n",
          "0/3 1-5 f( wchar_t c )  \n"},
+        // Inside a class the same: the "#if" branch's head and brace make the
+        // member, the "#else" branch's are left out.
+        {L"member head in #if/#else",
+         L"class A {\n#if X\nvoid f(int n) {\n#else\nvoid f(long n) {\n#endif\n}\nvoid g(int n) {\n}\n};\n",
+         "0/2 0-9 class A \n  0/3 2-6 f( int n )  \n  0/3 7-8 g( int n )  \n"},
         {L"#if 0 / #endif around a function",
          L"#if 0\nvoid old(int n)\n{\n}\n#endif\nvoid g(int n)\n{\n}\n",
          "0/3 1-3 old( int n )  \n0/3 5-7 g( int n )  \n"},
