@@ -366,6 +366,16 @@ BOOL CVxCodeApp::InitInstance()
         CloseHandle(m_hMainFrameMutex);
         m_hMainFrameMutex = nullptr;
     }
+    // A merge nobody can see would wait for ever for someone to resolve it: the run
+    // ends now, the merge unsaved (its window goes without questions) and the exit
+    // status a failure, so that the tool that started it does not wait either.
+    auto* active = dynamic_cast<CVxMDIChildWndEx*>(frame->MDIGetActive());
+    if (m_pUnattended && !CommandLine.Automation && !m_bDrivenOffscreen && active &&
+        active->GetChildKind() == kChildThreeWayMerge) {
+        std::fprintf(stderr, "Dyvex: nobody can resolve a merge in a run without a display: it ends unsaved\n");
+        m_nExitStatus = 1;
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -59,6 +59,9 @@ public:
     // The exit status: 0, or non-zero once a refusal or a failed unattended run set it.
     void SetExitStatus(int status) { m_nExitStatus = status; }
     int GetExitStatus() const { return m_nExitStatus; }
+    // A program drives the windows of an offscreen run in place of a person (a test's
+    // stand-in): a merge it opens stays open for it instead of ending the run.
+    void SetDrivenOffscreen(bool on) { m_bDrivenOffscreen = on; }
 
     UINT AppLook = 217;
     BOOL HiColorIcons = TRUE;
@@ -94,6 +97,7 @@ private:
     HANDLE m_hMainFrameMutex = nullptr;
     bool m_bHandOver = false;
     bool m_bWindowsSeen = false;
+    bool m_bDrivenOffscreen = false;
     int m_nExitStatus = 0;
 };
 

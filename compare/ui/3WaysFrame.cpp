@@ -188,8 +188,12 @@ void C3WaysFrame::PlaceControls()
         m_overviewBar.ShowWindow(bar.IsRectEmpty() ? SW_HIDE : SW_SHOW);
     }
     m_refresh.MoveWindow(&layout.refresh);
-    for (int i = 0; i < 3; ++i)
+    // Moving a box selects its text: each keeps the selection it had.
+    for (int i = 0; i < 3; ++i) {
+        const DWORD sel = m_pathBoxes[i].GetEditSel();
         m_pathBoxes[i].MoveWindow(&layout.pathBoxes[i]);
+        m_pathBoxes[i].SetEditSel(LOWORD(sel), HIWORD(sel));
+    }
     m_main.MoveWindow(&layout.panes);
     // The inputs take the upper half, the merged pane the rest.
     const int half = std::max(layout.panes.Height() / 2, 10);
@@ -318,6 +322,10 @@ void C3WaysFrame::AddSidePath(int side, LPCWSTR path)
     if (at < 0)
         at = box.InsertString(0, path);
     box.SetCurSel(at);
+    // Choosing an entry selects the box's text; only a box the user is in shows one.
+    const HWND focus = ::GetFocus();
+    if (focus != box.m_hWnd && (!focus || !::IsChild(box.m_hWnd, focus)))
+        box.SetEditSel(0, 0);
 }
 
 CString C3WaysFrame::GetSidePath(int side) const

@@ -494,3 +494,46 @@ TEST_F(CodeMergeViewMenuTest, AFocusedViewIsTheFramesActiveView)
 }
 
 } // namespace
+
+namespace {
+
+using namespace dyvex::test;
+
+class EmptyCompareTest : public DiffFrameFixture {
+protected:
+    EmptyCompareTest() : DiffFrameFixture(IDR_VIEWMENU_MAIN, L"EmptyCompareTest") {}
+};
+
+// A compare opened without files is two empty sides the user can type into.
+TEST_F(EmptyCompareTest, TypingIntoAnEmptyCompareWritesIntoThatSide)
+{
+    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+    frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    frame->MoveWindow(0, 0, 900, 500);
+    ui().Pump();
+    doc = frame->GetMergeDoc();
+    ASSERT_NE(doc, nullptr);
+    // The keyboard goes to the left side of a new compare at once.
+    const HWND focus = ::GetFocus();
+    EXPECT_EQ(focus, frame->GetLeftView()->m_hWnd);
+    if (focus)
+        ::SendMessageW(focus, WM_CHAR, 'a', 0);
+    ui().Pump();
+    EXPECT_EQ(TextOf(doc->GetLeftBuffer()), "a");
+    frame->GetLeftView()->SendMessage(WM_KEYDOWN, VK_BACK, 0);
+    ui().Pump();
+    for (int side : {0, 1}) {
+        CCodeMergeView* view = side ? frame->GetRightView() : frame->GetLeftView();
+        ASSERT_NE(view, nullptr);
+        view->SetFocus();
+        ui().Pump();
+        for (wchar_t c : std::wstring(side ? L"right" : L"left"))
+            view->SendMessage(WM_CHAR, c, 0);
+        ui().Pump();
+        ASSERT_NE(view->GetBuffer(), nullptr) << side;
+        EXPECT_EQ(TextOf(view->GetBuffer()), side ? "right" : "left") << side;
+    }
+}
+
+} // namespace

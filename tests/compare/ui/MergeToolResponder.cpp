@@ -114,5 +114,6 @@ int main(int argc, char** argv)
     RegisterCompareWindows();
     CResponderApp app;
     app.SetArguments(ArgumentsFromArgv(argc, argv));
+    app.SetDrivenOffscreen(true);
     return AfxWinMain(argc, argv);
 }

@@ -432,6 +432,27 @@ TEST_F(ThreeWayMergeWindowTest, TheFocusedInputsPathBoxIsHighlighted)
     EXPECT_FALSE(highlighted(0));
 }
 
+TEST_F(ThreeWayMergeWindowTest, NoPathBoxShowsItsTextSelectedWhileAPaneHasTheFocus)
+{
+    Open(kTheir, kBase, kMine);
+    auto collapsed = [this](int box) {
+        const DWORD sel = frame->GetPathBox(box).GetEditSel();
+        return LOWORD(sel) == HIWORD(sel);
+    };
+    for (int box = 0; box < 3; ++box)
+        EXPECT_TRUE(collapsed(box)) << "after opening, box " << box;
+    frame->GetView(3)->SetFocus();
+    frame->MoveWindow(0, 0, 700, 450);
+    ui().Pump();
+    for (int box = 0; box < 3; ++box)
+        EXPECT_TRUE(collapsed(box)) << "after a resize, box " << box;
+    // A refresh sets the paths again.
+    frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+    ui().Pump();
+    for (int box = 0; box < 3; ++box)
+        EXPECT_TRUE(collapsed(box)) << "after a refresh, box " << box;
+}
+
 // Answers the next popup menu with a command and keeps the texts of its items.
 class MenuResponder : public dyvex::IModalResponder {
 public:

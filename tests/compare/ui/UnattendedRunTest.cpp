@@ -95,3 +95,26 @@ TEST_F(UnattendedRunTest, AnUnreadableInputFailsAndSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+// A merge asked of a run that nobody can see ends at once, unsaved, with a failure
+// status and a line that says why: no one is there to resolve it. ("timeout" only
+// keeps a fault from blocking the suite.)
+TEST_F(UnattendedRunTest, AMergeWithoutADisplayEndsUnsavedInsteadOfWaiting)
+{
+    const std::string base = folder + "/base.txt", their = folder + "/their.txt", mine = folder + "/mine.txt";
+    ASSERT_TRUE(WriteBytes(base, "a\nb\nc\n"));
+    ASSERT_TRUE(WriteBytes(their, "a\nB\nc\n"));
+    ASSERT_TRUE(WriteBytes(mine, "a\nb\nC\n"));
+    const std::string merged = folder + "/merged.txt";
+    const std::string log = folder + "/merge.log";
+    const int status = RunProgram({"timeout", "120", DYVEX_PROGRAM, "-b", base, "-t", their, "-i", mine, "-m", merged},
+                                  folder, log);
+    EXPECT_EQ(status, 1) << ReadBytes(log);
+    EXPECT_FALSE(std::filesystem::exists(merged));
+    EXPECT_EQ(ReadBytes(mine), "a\nb\nC\n");
+    EXPECT_NE(ReadBytes(log).find("it ends unsaved"), std::string::npos) << ReadBytes(log);
+}
+
+} // namespace
