@@ -102,10 +102,6 @@ CVxMDIChildWndEx* CMainFrame::CreateChildFrame(TChildKind kind)
     auto* frame = dynamic_cast<CVxMDIChildWndEx*>(MDIGetActive());
     if (frame == nullptr || frame->GetChildKind() != kind)
         return nullptr;
-    // The first tab of an empty tab area is active from the moment it is added and
-    // never hears of an activation: its toolbars are brought forward here.
-    if (m_pClient && m_pClient->GetChildren().size() == 1)
-        FollowTabActivation(frame, TRUE, frame);
     return frame;
 }
 
