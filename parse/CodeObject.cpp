@@ -435,13 +435,19 @@ bool CCodeObject::StoredContentHash(const CCodeObject& holder, const ICodeLineSo
     return true;
 }
 
+bool CCodeObject::StoredContentHashIsCurrent(const ILineHasher* hasher) const
+{
+    // Hashes that are still current came with their content hash, unless the object was
+    // moved to other lines since.
+    return m_exactLineHashes.GetCount() == GetLineCount() && StoredHashesAreCurrent(hasher) &&
+           m_hashedFirstLine == GetAbsoluteLine(0);
+}
+
 bool CCodeObject::ContentHashFromStoredLines(const ICodeLineSource& source)
 {
     if (m_exactLineHashes.GetCount() != GetLineCount())
         return false;
-    // Hashes that are still current came with their content hash, unless the object was
-    // moved to other lines since.
-    if (StoredHashesAreCurrent(GetLineHasher()) && m_hashedFirstLine == GetAbsoluteLine(0))
+    if (StoredContentHashIsCurrent(GetLineHasher()))
         return true;
     DWORD accumulator = 0;
     if (!StoredContentHash(*this, source, accumulator))
@@ -452,11 +458,17 @@ bool CCodeObject::ContentHashFromStoredLines(const ICodeLineSource& source)
 
 bool CCodeObject::HashesFromOwner(const CCodeObject& owner, const ICodeLineSource& source)
 {
-    DWORD accumulator = 0;
-    if (!StoredContentHash(owner, source, accumulator))
-        return false;
     const ILineHasher* hasher = GetLineHasher();
     const int offset = GetAbsoluteLine(0) - owner.GetAbsoluteLine(0);
+    DWORD accumulator = 0;
+    if (offset == 0 && GetLineCount() == owner.GetLineCount() && GetLineCount() > 0 &&
+        owner.StoredContentHashIsCurrent(hasher)) {
+        // The same lines as the owner's (a file without sections is one range over all
+        // of it): the content hash is the owner's, with no second pass over the text.
+        accumulator = owner.m_contentHash;
+    } else if (!StoredContentHash(owner, source, accumulator)) {
+        return false;
+    }
     AllocLineHashes();
     m_normLineHashes.CopyFrom(owner.m_normLineHashes, offset);
     m_exactLineHashes.CopyFrom(owner.m_exactLineHashes, offset);

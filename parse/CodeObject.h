@@ -244,6 +244,8 @@ private:
     // HashLineText with the hasher given, without noting it as the storing one.
     void HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWSTR text, DWORD& accumulator, bool store,
                      bool markEmpty);
+    // Whether the stored content hash is the hasher's for the object's current lines.
+    bool StoredContentHashIsCurrent(const ILineHasher* hasher) const;
     // The content hash worked out from the stored line hashes; false (nothing changed)
     // when they may not be the current hasher's or it cannot go on from them.
     bool ContentHashFromStoredLines(const ICodeLineSource& source);
