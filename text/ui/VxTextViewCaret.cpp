@@ -104,9 +104,10 @@ void CVxTextView::RefreshCaret()
         const int width = s ? std::clamp(s->CompareViewCaretWidth, 1, 5) : 2;
         CreateSolidCaret(width, GetLineHeight());
         // The bar straddles the boundary between two characters, leaning left, so it
-        // does not cover the start of the glyph after it; never into the margin.
+        // does not cover the start of the glyph after it; never left of the text (the
+        // margin may stand there, or on the right of a mirrored view).
         CPoint at = TextPointToClient(m_ptCursor);
-        at.x = std::max(at.x - width / 2, GetMarginWidth() + GetMarginGap());
+        at.x = std::max(at.x - width / 2, m_bMarginLeft ? GetMarginWidth() + GetMarginGap() : 0);
         SetCaretPos(at);
         ShowCaret();
     } else {

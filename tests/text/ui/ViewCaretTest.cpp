@@ -222,6 +222,27 @@ TEST_F(CaretFixture, WrapPointsMapBothWaysOnWrappedLinesWithTabs)
     view.SetWordWrap(false, nullptr);
 }
 
+// The caret bar stands where the text point is: at the text's left edge on column 0,
+// whichever side the margin is on.
+TEST_F(CaretFixture, TheCaretStandsAtItsTextPointWhicheverSideTheMarginIs)
+{
+    Open({L"typedef struct {", L"x"});
+    for (const bool marginLeft : {true, false}) {
+        SCOPED_TRACE(marginLeft ? "margin left" : "margin right");
+        view.SetMarginOnLeft(marginLeft);
+        for (const int column : {0, 8, 16}) {
+            SCOPED_TRACE(column);
+            view.MoveCursorTo(CPoint(column, 0), true, true, false, false);
+            ui->Pump();
+            const CPoint expected = view.TextPointToClient(CPoint(column, 0));
+            const CPoint at = CWnd::GetCaretPos();
+            EXPECT_LE(at.x, expected.x);
+            EXPECT_GE(at.x, expected.x - 3);
+            EXPECT_EQ(at.y, expected.y);
+        }
+    }
+}
+
 // Holding the button below the view keeps scrolling on the drag timer and the selection
 // follows the text under the pointer; above the view it scrolls back. Releasing outside
 // ends the drag and the timer.
