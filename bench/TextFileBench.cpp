@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/base/Paths.h"
@@ -64,6 +65,19 @@ void Load(benchmark::State& state, TEncodingType encoding)
                             }())));
 }
 
+// Freeing a loaded buffer alone: the load is outside the timing.
+void Free(benchmark::State& state, TEncodingType encoding)
+{
+    const CString path = WriteSample(encoding);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto buffer = std::make_unique<CBaseTextBuffer>();
+        buffer->LoadFromFile(path, kLineEndAuto);
+        state.ResumeTiming();
+        buffer.reset();
+    }
+}
+
 double HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -104,12 +118,14 @@ void Save(benchmark::State& state, TEncodingType encoding)
 void BM_LoadUtf8(benchmark::State& state) { Load(state, kEncodingUtf8NoBom); }
 void BM_LoadUtf16(benchmark::State& state) { Load(state, kEncodingUtf16LE); }
 void BM_HeldUtf8(benchmark::State& state) { Held(state, kEncodingUtf8NoBom); }
+void BM_FreeUtf8(benchmark::State& state) { Free(state, kEncodingUtf8NoBom); }
 void BM_SaveUtf8(benchmark::State& state) { Save(state, kEncodingUtf8NoBom); }
 void BM_SaveUtf16(benchmark::State& state) { Save(state, kEncodingUtf16LE); }
 
 BENCHMARK(BM_LoadUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUtf16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FreeUtf8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUtf16)->Unit(benchmark::kMillisecond);
 
