@@ -4,12 +4,14 @@
 //   diff_run seq LEFT RIGHT          the bare line diff over the line keys
 //   diff_run code LEFT RIGHT         the code-oriented compare with the C/C++ parser
 //   diff_run merge THEIR BASE MINE   the three-way combination; prints the merged text
-// The two-way modes print "rows, deleted, inserted" counts, or with -u a unified diff
+// The two-way modes print "rows, deleted, inserted" counts and a digest of the rows and
+// their kinds, or with -u a unified diff
 // (three lines of context) that patch can apply to LEFT to give RIGHT. With the
 // environment variable DIFF_RUN_ENGINE_TIME set, the seconds the engine took (from the
 // lines read to the result made, hashing and parsing included) go to standard error.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,7 +161,13 @@ void PrintCounts(const TDiffItemVector& rows, const ILineSource& left, const ILi
         deleted += row.left >= 0;
         inserted += row.right >= 0;
     }
-    std::printf("rows %zu deleted %ld inserted %ld\n", rows.size(), deleted, inserted);
+    // A digest of every row's lines and kind, to hold two builds' rows to each other.
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const TDiffItem& row : rows)
+        for (const int value : {row.left, row.right, static_cast<int>(row.kind)})
+            digest = (digest ^ static_cast<std::uint32_t>(value)) * 1099511628211ull;
+    std::printf("rows %zu deleted %ld inserted %ld digest %016llx\n", rows.size(), deleted, inserted,
+                static_cast<unsigned long long>(digest));
 }
 
 // The rows of every leaf in order, with lines made absolute: the whole compare as one list.

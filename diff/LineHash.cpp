@@ -2,6 +2,11 @@
 
 #include <cwchar>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DYVEX_HASH_BLOCKS 1
+#endif
+
 #include "platform/base/CharClass.h"
 
 namespace {
@@ -145,6 +150,73 @@ DWORD StoreLineHashes(DWORD K, DWORD E, DWORD A, bool bEmptyAsBlank, DWORD& line
     return lineKey;
 }
 
+#ifdef DYVEX_HASH_BLOCKS
+// Eight characters a step, on processors that have the vector instructions for it: the
+// exact hash goes on by ×131^8 plus the characters times 131^7 … 131^0, and the key by
+// ×131^m plus its m non-blank characters each times 131 to the number of non-blank
+// characters after it, the powers for each pattern of blanks from a table. A block with
+// a character beyond ASCII stops the steps, as its blanks need the character tables.
+struct TBlockPowers {
+    DWORD exact[8];
+    DWORD key[256][8];
+    constexpr TBlockPowers() : exact(), key()
+    {
+        for (int lane = 0; lane < 8; ++lane)
+            exact[lane] = SmallPowersOf131.value[7 - lane];
+        for (int mask = 0; mask < 256; ++mask) {
+            for (int lane = 0; lane < 8; ++lane) {
+                int after = 0;
+                for (int later = lane + 1; later < 8; ++later)
+                    after += (mask >> later) & 1;
+                key[mask][lane] = (mask >> lane) & 1 ? SmallPowersOf131.value[after] : 0;
+            }
+        }
+    }
+};
+constexpr TBlockPowers BlockPowers;
+
+__attribute__((target("avx2"))) inline DWORD SumLanes(__m256i v)
+{
+    __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+    return static_cast<DWORD>(_mm_cvtsi128_si32(x));
+}
+
+// Takes whole blocks of the count characters of the text; how many it took.
+__attribute__((target("avx2"))) size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
+{
+    static_assert(sizeof(wchar_t) == 4, "the blocks hold 32-bit characters");
+    const __m256i exactPowers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(BlockPowers.exact));
+    const __m256i ascii = _mm256_set1_epi32(127);
+    const __m256i space = _mm256_set1_epi32(0x20);
+    const __m256i tab = _mm256_set1_epi32(0x09);
+    const __m256i four = _mm256_set1_epi32(4);
+    const DWORD power8 = SmallPowersOf131.value[8];
+    size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + done));
+        if (!_mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(c, ascii), ascii), _mm256_set1_epi32(-1)))
+            break;
+        // Tab to carriage return (c − 9 at most 4, unsigned) and the space.
+        const __m256i t = _mm256_sub_epi32(c, tab);
+        const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi32(c, space),
+                                              _mm256_cmpeq_epi32(_mm256_max_epu32(t, four), four));
+        const unsigned nonBlank = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(blank))) & 0xFFu;
+        E = E * power8 + SumLanes(_mm256_mullo_epi32(c, exactPowers));
+        const __m256i keyPowers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(BlockPowers.key[nonBlank]));
+        K = K * SmallPowersOf131.value[__builtin_popcount(nonBlank)] + SumLanes(_mm256_mullo_epi32(c, keyPowers));
+    }
+    return done;
+}
+
+bool HasBlockInstructions()
+{
+    static const bool bHas = __builtin_cpu_supports("avx2");
+    return bHas;
+}
+#endif
+
 // The hashes without any ignore option, the case of nearly every compare: every
 // character counts, so the accumulator takes the same characters as the exact hash and
 // is worked out from it at the end (A·131^n + the characters' part of E), which leaves
@@ -177,6 +249,10 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
         ++idx;
         break;
     }
+#ifdef DYVEX_HASH_BLOCKS
+    if (text[idx] != 0 && HasBlockInstructions())
+        idx += HashBlocks(text + idx, std::wcslen(text + idx), E, K);
+#endif
     for (;;) {
         const wchar_t c0 = text[idx];
         if (c0 == 0)

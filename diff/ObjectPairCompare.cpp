@@ -206,6 +206,17 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
             m_Rows.clear();
             for (const TPlainRow& row : normalised)
                 m_Rows.emplace_back(row.left, row.right, row.kind);
+            // Lines of one exact class have the same text: such rows need no look at it.
+            if (confirmed && known) {
+                confirmed->assign(static_cast<size_t>(k1), -1);
+                for (const TDiffItem& row : m_Rows) {
+                    if (row.kind != DIFF_IDENTICAL || row.left < 0 || row.right < 0)
+                        continue;
+                    const int c = sameText[0][static_cast<size_t>(row.left)];
+                    if (c >= 0 && c == sameText[1][static_cast<size_t>(row.right)])
+                        (*confirmed)[static_cast<size_t>(row.left)] = row.right;
+                }
+            }
             return;
         }
         // The exact diff's identical rows come from runs of lines whose hashes are equal

@@ -167,13 +167,16 @@ namespace {
 TEST(LineHashTest, PlainHashesAgreeWithTheGeneralWay)
 {
     std::mt19937 random(31337);
-    const std::wstring alphabet = L"ab_Z09 \t(),;.\u00e9\u3000\u00a0";
+    const std::wstring mixed = L"ab_Z09 \t(),;.\u00e9\u3000\u00a0";
+    // Plain ASCII, with every blank the hashes know, as most source lines are.
+    const std::wstring ascii = L"ab_Z09 \t\v\f\r(),;.";
     for (int round = 0; round < 3000; ++round) {
+        const std::wstring& alphabet = round % 3 == 0 ? mixed : ascii;
         std::wstring text;
         // Short texts and lines as long as source lines, indented or not.
-        const int length = static_cast<int>(random() % (round % 4 == 3 ? 90 : 12));
+        const int length = static_cast<int>(random() % (round % 4 == 3 ? 90 : round % 4 == 2 ? 30 : 12));
         if (round % 8 == 7)
-            text.assign(random() % 9, round % 16 == 7 ? L'\t' : L' ');
+            text.assign(random() % 21, round % 16 == 7 ? L'\t' : L' ');
         for (int k = 0; k < length; ++k)
             text += alphabet[random() % alphabet.size()];
         const DWORD seedKey = round % 3 == 0 ? 0 : random() & 0x7fffffff;
