@@ -461,12 +461,9 @@ TEST_F(CodeMergeViewMenuTest, OpenContainingFolderHandsTheFolderOverAsOneArgumen
         out << "a\nb\n";
     }
     const CString right = WriteTestFile("OpenContainingFolder_r.txt", "a\nc\n");
-    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-    frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(NewTab());
     ASSERT_TRUE(frame->OpenFiles(CString(dyvex::Utf8ToWide(left).c_str()), right, FALSE, FALSE));
-    ui().Pump();
-    leftView = frame->GetLeftView();
+    TakeTab();
     ASSERT_TRUE(leftView->OpenContainingFolder());
     std::string seen;
     for (int i = 0; i < 400 && seen.find('\n', 2) == std::string::npos; ++i) {
@@ -507,11 +504,7 @@ protected:
 // A compare opened without files is two empty sides the user can type into.
 TEST_F(EmptyCompareTest, TypingIntoAnEmptyCompareWritesIntoThatSide)
 {
-    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-    frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
-    ASSERT_NE(frame, nullptr);
-    frame->MoveWindow(0, 0, 900, 500);
-    ui().Pump();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
     doc = frame->GetMergeDoc();
     ASSERT_NE(doc, nullptr);
     // The keyboard goes to the left side of a new compare at once.
