@@ -22,11 +22,7 @@ namespace {
 
 constexpr UINT IDR_VIEWMENU_MAIN = 7331;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_VIEWMENU_MAIN, L"View Menu Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_VIEWMENU_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_VIEWMENU_MAIN, L"View Menu Test");
 
 using namespace dyvex::test;
 

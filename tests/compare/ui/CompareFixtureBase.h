@@ -20,6 +20,7 @@
 #include "parse/FakeLanguageLookup.h"
 #include "parse/TestFiles.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/Resources.h"
 #include "platform/base/Responder.h"
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
@@ -31,6 +32,21 @@
 namespace dyvex::test {
 
 class CompareTestMain : public CMDIFrameWndEx {};
+
+// The resources of a test's main frame, its title and its one menu, with the document
+// strings of the template it hosts (a two-way compare unless given).
+class TestMainResources {
+public:
+    TestMainResources(UINT mainId, LPCWSTR title, UINT templateId = IDR_FILECOMPARE,
+                      LPCWSTR templateStrings = L"\nCompare\nCompare")
+        : m_strings{{mainId, title}, {templateId, templateStrings}}, m_menu(mainId, {dyvex::MenuPopup(L"&File", {})})
+    {
+    }
+
+private:
+    dyvex::StringTableRegistration m_strings;
+    dyvex::MenuRegistration m_menu;
+};
 
 // Keeps the text of every message box and answers it: with the set answer, or (answer
 // 0) Yes to a question and OK to a notice. A prompt with a "don't ask again" box fails

@@ -67,10 +67,6 @@ protected:
     int m_opened = 0;
 };
 
-inline const dyvex::StringTableRegistration kStrings{
-    {kMainFrameId, L"Compare Tab Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-inline const dyvex::MenuRegistration kMainMenu(kMainFrameId, {dyvex::MenuPopup(L"&File", {})});
+inline const dyvex::test::TestMainResources kResources(kMainFrameId, L"Compare Tab Test");
 
 } // namespace compare_tab_test

@@ -36,11 +36,7 @@ namespace {
 constexpr UINT IDR_COMPARE_MAIN = 7300;
 constexpr UINT kCmdUndo = 57643;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_COMPARE_MAIN, L"Compare Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_COMPARE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_COMPARE_MAIN, L"Compare Test");
 
 using dyvex::test::KeptAnswers;
 using dyvex::test::ReadBytes;

@@ -13,11 +13,7 @@ namespace {
 
 constexpr UINT IDR_ALIGN_MAIN = 7311;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_ALIGN_MAIN, L"Align Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_ALIGN_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_ALIGN_MAIN, L"Align Test");
 
 using namespace dyvex::test;
 

@@ -37,11 +37,7 @@ constexpr UINT IDR_MERGE_MAIN = 7301;
 constexpr UINT kCmdFileSave = 57603;
 constexpr UINT kCmdSwitchLayout = 33018;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_MERGE_MAIN, L"Merge Test"},
-    {IDR_THREEWAYMERGE, L"\nMerge\nMerge"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_MERGE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_MERGE_MAIN, L"Merge Test", IDR_THREEWAYMERGE, L"\nMerge\nMerge");
 
 using dyvex::test::KeptAnswers;
 using dyvex::test::ReadBytes;
