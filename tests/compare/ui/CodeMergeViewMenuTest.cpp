@@ -318,6 +318,27 @@ TEST_F(CodeMergeViewMenuTest, SelectedTextGoesAgainstTheClipboardOnItsOwnSide)
     EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(0)), Utf16("clip text"));
 }
 
+// The keys the copy-line entries name copy the caret's line either way, from either view.
+TEST_F(CodeMergeViewMenuTest, CtrlShiftRAndLCopyTheCaretsLineEitherWay)
+{
+    Open(kLeft, kRight);
+    const int row = BlockRow(0, 0); // "beta one" against "beta two"
+    PutCaret(1, row);
+    rightView->SetFocus();
+    ui().Pump();
+    ui().Key('R', dyvex::test::kCtrl | dyvex::test::kShift);
+    ui().Pump();
+    EXPECT_EQ(RightText(), "alpha\nbeta one\ndelta\nepsilon\nzeta") << "the left line of the row went right";
+    EXPECT_EQ(LeftText(), "alpha\nbeta one\ngamma\ndelta\nzeta");
+    const int inserted = BlockRow(0, 0); // now "gamma", on the left only
+    PutCaret(1, inserted);
+    rightView->SetFocus();
+    ui().Pump();
+    ui().Key('L', dyvex::test::kCtrl | dyvex::test::kShift);
+    ui().Pump();
+    EXPECT_EQ(LeftText(), "alpha\nbeta one\ndelta\nzeta") << "the right view's gap row went left: gamma is gone";
+}
+
 TEST(CompareLinesPickTest, PicksFillTheRangesInTheOrderTheStateAllows)
 {
     const struct {
