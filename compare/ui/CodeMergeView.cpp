@@ -62,6 +62,7 @@ ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
 ON_WM_LBUTTONUP()
 ON_WM_SETFOCUS()
+ON_WM_SETCURSOR()
 // ---- Own commands and context menus (CodeMergeViewCommands.cpp) ----
 ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_COMPARE_COPY_BLOCK_TO_OTHER, &CCodeMergeView::OnCopyBlockToOther)
@@ -413,6 +414,16 @@ void CCodeMergeView::OnSetFocus(CWnd* old)
         return;
     if (CDiffFrame* frame = GetDiffFrame(); frame && frame->GetActiveView() != this)
         frame->SetActiveView(this);
+}
+
+BOOL CCodeMergeView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!IsLinked() && hitTest == HTCLIENT && doc && doc->IsWaitingForSecondAnchor()) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return CVxTextView::OnSetCursor(wnd, hitTest, message);
 }
 
 void CCodeMergeView::OnSaveSide()

@@ -176,6 +176,8 @@ protected:
     void OnSelectDiffBlock();
     // A focused view is the frame's active view, whatever gave it the focus.
     void OnSetFocus(CWnd* old);
+    // While a manual alignment waits for its second line, the pointer is a hand.
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
 
     // ---- Own commands and context menus (CodeMergeViewCommands.cpp) ---------------------
 public:
