@@ -62,12 +62,17 @@ ON_COMMAND(kCmdSelectAll, &CCodeMergeView::OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(kCmdFileSave, &CCodeMergeView::OnUpdateSaveSide)
 ON_WM_LBUTTONUP()
 ON_WM_SETFOCUS()
+ON_WM_SETCURSOR()
 // ---- Own commands and context menus (CodeMergeViewCommands.cpp) ----
 ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_COMPARE_COPY_BLOCK_TO_OTHER, &CCodeMergeView::OnCopyBlockToOther)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_BLOCK_TO_OTHER, &CCodeMergeView::OnUpdateCaretBlockCopy)
 ON_COMMAND(ID_COMPARE_COPY_LINES_TO_OTHER, &CCodeMergeView::OnCopyLinesToOther)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_LINES_TO_OTHER, &CCodeMergeView::OnUpdateCopyLinesToOther)
+ON_COMMAND(CCodeMergeView::kIdCopyLinesToRightKey, &CCodeMergeView::OnCopyLinesToRightKey)
+ON_COMMAND(CCodeMergeView::kIdCopyLinesToLeftKey, &CCodeMergeView::OnCopyLinesToLeftKey)
+ON_UPDATE_COMMAND_UI(CCodeMergeView::kIdCopyLinesToRightKey, &CCodeMergeView::OnUpdateCopyLinesKey)
+ON_UPDATE_COMMAND_UI(CCodeMergeView::kIdCopyLinesToLeftKey, &CCodeMergeView::OnUpdateCopyLinesKey)
 ON_COMMAND(ID_COMPARE_COPY_SECTION_TO_OTHER, &CCodeMergeView::OnCopySectionToOther)
 ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_SECTION_TO_OTHER, &CCodeMergeView::OnUpdateCopySectionToOther)
 ON_COMMAND(ID_COMPARE_COPY_ALL_SAME_CHANGES, &CCodeMergeView::OnCopyAllSameChanges)
@@ -409,6 +414,16 @@ void CCodeMergeView::OnSetFocus(CWnd* old)
         return;
     if (CDiffFrame* frame = GetDiffFrame(); frame && frame->GetActiveView() != this)
         frame->SetActiveView(this);
+}
+
+BOOL CCodeMergeView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!IsLinked() && hitTest == HTCLIENT && doc && doc->IsWaitingForSecondAnchor()) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return CVxTextView::OnSetCursor(wnd, hitTest, message);
 }
 
 void CCodeMergeView::OnSaveSide()

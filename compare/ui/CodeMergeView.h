@@ -54,6 +54,9 @@ public:
     // bracketed in the margin; elsewhere a jump to the previous block (upper third of
     // the view) or to the next one.
     enum : UINT { kIdCopyButton = 1136, kIdNextJumpButton = 1197, kIdPrevJumpButton = 1198 };
+    // The keys the copy-line entries of the context menus name (Ctrl+Shift+R, +L): the
+    // lines at the caret (or the selected ones) of whichever view has the focus.
+    enum : UINT { kIdCopyLinesToRightKey = 37840, kIdCopyLinesToLeftKey = 37841 };
     enum : int { kMarginCopy = 0x100, kMarginPrevious = 0x01, kMarginNext = 0x10, kMarginAll = 0x111 };
     static constexpr UINT_PTR kJumpButtonTimer = 1003;
     // The 15 x 15 square beside a pointer at y, inside the selection margin, 3 pixels
@@ -173,6 +176,8 @@ protected:
     void OnSelectDiffBlock();
     // A focused view is the frame's active view, whatever gave it the focus.
     void OnSetFocus(CWnd* old);
+    // While a manual alignment waits for its second line, the pointer is a hand.
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
 
     // ---- Own commands and context menus (CodeMergeViewCommands.cpp) ---------------------
 public:
@@ -198,6 +203,10 @@ protected:
     void OnCopyAllSameChanges();
     void OnUpdateCaretBlockCopy(CCmdUI* cmdUI);
     void OnCopyLinesToOther();
+    void CopyLinesTo(bool toRight);
+    void OnCopyLinesToRightKey() { CopyLinesTo(true); }
+    void OnCopyLinesToLeftKey() { CopyLinesTo(false); }
+    void OnUpdateCopyLinesKey(CCmdUI* cmdUI);
     void OnUpdateCopyLinesToOther(CCmdUI* cmdUI);
     void OnCopySectionToOther();
     void OnUpdateCopySectionToOther(CCmdUI* cmdUI);

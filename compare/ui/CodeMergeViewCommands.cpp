@@ -140,13 +140,24 @@ void CCodeMergeView::OnCopyAllSameChanges() { CopyCaretBlock(true); }
 
 void CCodeMergeView::OnUpdateCaretBlockCopy(CCmdUI* cmdUI) { cmdUI->Enable(CanCopyCaretBlock()); }
 
-void CCodeMergeView::OnCopyLinesToOther()
+void CCodeMergeView::OnCopyLinesToOther() { CopyLinesTo(m_nSide == 0); }
+
+void CCodeMergeView::CopyLinesTo(bool toRight)
 {
     CCodeMergeDoc* doc = GetCodeDoc();
     if (!doc)
         return;
     doc->SetCurrentBlock(-1, -1, false, true);
-    doc->CopyToOtherSide(m_nSide == 0, COPY_RANGE_SELECTION_OR_CARET, -1);
+    // From the view that copies, its selection or caret; from the receiving view, the
+    // caret's row.
+    const bool source = (m_nSide == 0) == toRight;
+    doc->CopyToOtherSide(toRight, COPY_RANGE_SELECTION_OR_CARET, source ? -1 : m_ptCursor.y);
+}
+
+void CCodeMergeView::OnUpdateCopyLinesKey(CCmdUI* cmdUI)
+{
+    CDiffFrame* frame = GetDiffFrame();
+    cmdUI->Enable(frame && frame->CanEdit() && GetCodeDoc() && m_ptCursor.y >= 0 && m_ptCursor.y < GetLineCount());
 }
 
 void CCodeMergeView::OnUpdateCopyLinesToOther(CCmdUI* cmdUI)

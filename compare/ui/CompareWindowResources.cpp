@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "compare/ui/CodeMergeView.h"
 #include "platform/base/Accel.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/Resources.h"
@@ -268,6 +269,8 @@ std::vector<ACCEL> FileCompareKeys()
                                 {FVIRTKEY | FCONTROL, 'H', ID_EDIT_REPLACE},
                                 {FVIRTKEY | FCONTROL, 'G', ID_GO_LINE},
                                 {FVIRTKEY, VK_F9, ID_MERGE_DIFFMARK_BLOCK},
+                                {FVIRTKEY | FCONTROL | FSHIFT, 'R', CCodeMergeView::kIdCopyLinesToRightKey},
+                                {FVIRTKEY | FCONTROL | FSHIFT, 'L', CCodeMergeView::kIdCopyLinesToLeftKey},
                             });
     return keys;
 }

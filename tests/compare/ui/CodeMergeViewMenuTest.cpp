@@ -22,11 +22,7 @@ namespace {
 
 constexpr UINT IDR_VIEWMENU_MAIN = 7331;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_VIEWMENU_MAIN, L"View Menu Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_VIEWMENU_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_VIEWMENU_MAIN, L"View Menu Test");
 
 using namespace dyvex::test;
 
@@ -322,6 +318,27 @@ TEST_F(CodeMergeViewMenuTest, SelectedTextGoesAgainstTheClipboardOnItsOwnSide)
     EXPECT_EQ(ReadBytes(frame->GetLastPartialPath(0)), Utf16("clip text"));
 }
 
+// The keys the copy-line entries name copy the caret's line either way, from either view.
+TEST_F(CodeMergeViewMenuTest, CtrlShiftRAndLCopyTheCaretsLineEitherWay)
+{
+    Open(kLeft, kRight);
+    const int row = BlockRow(0, 0); // "beta one" against "beta two"
+    PutCaret(1, row);
+    rightView->SetFocus();
+    ui().Pump();
+    ui().Key('R', dyvex::test::kCtrl | dyvex::test::kShift);
+    ui().Pump();
+    EXPECT_EQ(RightText(), "alpha\nbeta one\ndelta\nepsilon\nzeta") << "the left line of the row went right";
+    EXPECT_EQ(LeftText(), "alpha\nbeta one\ngamma\ndelta\nzeta");
+    const int inserted = BlockRow(0, 0); // now "gamma", on the left only
+    PutCaret(1, inserted);
+    rightView->SetFocus();
+    ui().Pump();
+    ui().Key('L', dyvex::test::kCtrl | dyvex::test::kShift);
+    ui().Pump();
+    EXPECT_EQ(LeftText(), "alpha\nbeta one\ndelta\nzeta") << "the right view's gap row went left: gamma is gone";
+}
+
 TEST(CompareLinesPickTest, PicksFillTheRangesInTheOrderTheStateAllows)
 {
     const struct {
@@ -461,12 +478,9 @@ TEST_F(CodeMergeViewMenuTest, OpenContainingFolderHandsTheFolderOverAsOneArgumen
         out << "a\nb\n";
     }
     const CString right = WriteTestFile("OpenContainingFolder_r.txt", "a\nc\n");
-    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-    frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(NewTab());
     ASSERT_TRUE(frame->OpenFiles(CString(dyvex::Utf8ToWide(left).c_str()), right, FALSE, FALSE));
-    ui().Pump();
-    leftView = frame->GetLeftView();
+    TakeTab();
     ASSERT_TRUE(leftView->OpenContainingFolder());
     std::string seen;
     for (int i = 0; i < 400 && seen.find('\n', 2) == std::string::npos; ++i) {
@@ -507,11 +521,7 @@ protected:
 // A compare opened without files is two empty sides the user can type into.
 TEST_F(EmptyCompareTest, TypingIntoAnEmptyCompareWritesIntoThatSide)
 {
-    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-    frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
-    ASSERT_NE(frame, nullptr);
-    frame->MoveWindow(0, 0, 900, 500);
-    ui().Pump();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
     doc = frame->GetMergeDoc();
     ASSERT_NE(doc, nullptr);
     // The keyboard goes to the left side of a new compare at once.

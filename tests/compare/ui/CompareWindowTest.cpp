@@ -25,6 +25,7 @@
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ColorMath.h"
+#include "tests/compare/ui/CompareFixtureBase.h"
 #include "tests/platform/ui/FrameTestSupport.h"
 
 using dyvex::test::Pixels;
@@ -35,75 +36,19 @@ namespace {
 constexpr UINT IDR_COMPARE_MAIN = 7300;
 constexpr UINT kCmdUndo = 57643;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_COMPARE_MAIN, L"Compare Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_COMPARE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_COMPARE_MAIN, L"Compare Test");
 
-class CompareMain : public CMDIFrameWndEx {};
-
-// Answers every question with Yes and keeps its text.
-class YesResponder : public dyvex::IModalResponder {
-public:
-    YesResponder() : m_scope(*this) {}
-    int OnMessageBox(const CString& text, const CString&, UINT) override
-    {
-        asked.push_back(text);
-        return answer;
-    }
-    // A question with a check box ("Don't prompt") is a test fault here.
-    int OnPrompt(PromptRequest& request) override
-    {
-        ADD_FAILURE() << "prompted: " << request.message.GetString();
-        return IDCANCEL;
-    }
-    std::vector<CString> asked;
-    int answer = IDYES;
-
-private:
-    dyvex::ScopedResponder m_scope;
-};
-
-std::string ReadBytes(const CString& path)
-{
-    std::ifstream in(std::string(path.GetString(), path.GetString() + path.GetLength()), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using dyvex::test::KeptAnswers;
+using dyvex::test::ReadBytes;
 
 // Rows of the sample pair: = same, * changed, < left only, > right only.
 const char* const kLeft = "alpha\nbeta one\ngamma\ndelta\nzeta\n";
 const char* const kRight = "alpha\nbeta two\ndelta\nepsilon\nzeta\n";
 enum : int { kRowSame = 0, kRowChanged = 1, kRowDeleted = 2, kRowInserted = 4 };
 
-class CompareWindowTest : public ::testing::Test {
+class CompareWindowTest : public dyvex::test::TwoWayFixtureBase {
 protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        SetAppSettings(&settings);
-        ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
-        // The tab's own menu and keys, as the program has them.
-        LinkCompareWindowResources();
-        tmpl = new CMultiDocTemplate(IDR_FILECOMPARE, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
-                                     RUNTIME_CLASS(CCodeMergeView));
-        app.AddDocTemplate(tmpl);
-        main = new CompareMain;
-        ASSERT_TRUE(main->LoadFrame(IDR_COMPARE_MAIN));
-        app.m_pMainWnd = main;
-        main->MoveWindow(0, 0, 1000, 600);
-        main->ShowWindow(SW_SHOW);
-        ui().Pump();
-    }
-    void TearDown() override
-    {
-        dyvex::test::CloseMainWindow(app);
-        ui().Pump();
-        SetAppSettings(nullptr);
-    }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
+    CompareWindowTest() : TwoWayFixtureBase(IDR_COMPARE_MAIN, L"CompareWindowTest") {}
 
     // A new compare tab over two files written for the test; with a language the
     // document compares code, else the frame opens the files as the main frame would.
@@ -113,19 +58,12 @@ protected:
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         leftPath = WriteTestFile(name + "_l" + suffix, left);
         rightPath = WriteTestFile(name + "_r" + suffix, right);
-        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-        frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
-        ASSERT_NE(frame, nullptr);
-        frame->MoveWindow(0, 0, 900, 500);
-        ui().Pump();
+        ASSERT_NO_FATAL_FAILURE(NewTab(900, 500));
         if (language)
             ASSERT_TRUE(frame->GetMergeDoc()->OpenDocs(leftPath, rightPath, language, true));
         else
             ASSERT_TRUE(frame->OpenFiles(leftPath, rightPath, FALSE, FALSE));
-        ui().Pump();
-        doc = frame->GetMergeDoc();
-        leftView = frame->GetLeftView();
-        rightView = frame->GetRightView();
+        TakeTab();
     }
 
     // The colours of the pixels of one row of a view between two x positions.
@@ -155,17 +93,8 @@ protected:
         return RowPixels(view, row, left + 20 * cw, left + right - 4);
     }
 
-    CWinApp app{L"CompareWindowTest"};
-    CAppSettings settings{nullptr};
-    CFakeLanguageLookup lookup;
-    YesResponder answers;
-    CMultiDocTemplate* tmpl = nullptr;
-    CompareMain* main = nullptr;
-    CDiffFrame* frame = nullptr;
-    CCodeMergeDoc* doc = nullptr;
-    CCodeMergeView* leftView = nullptr;
-    CCodeMergeView* rightView = nullptr;
-    CString leftPath, rightPath;
+    // Every question is answered Yes and kept.
+    KeptAnswers answers{IDYES};
 };
 
 TEST_F(CompareWindowTest, OpeningShowsBothFilesInTheirViews)

@@ -13,11 +13,7 @@ namespace {
 
 constexpr UINT IDR_ALIGN_MAIN = 7311;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_ALIGN_MAIN, L"Align Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_ALIGN_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_ALIGN_MAIN, L"Align Test");
 
 using namespace dyvex::test;
 
@@ -75,6 +71,16 @@ TEST_F(DiffFrameAlignTest, AlignLineJoinsTheRowPickedInTheOtherView)
     EXPECT_TRUE(doc->IsWaitingForSecondAnchor());
     EXPECT_EQ(Update(ID_COMPARE_ALIGN_LINE).text, CString(L"Cancel manual alignment"));
 
+    // The pointer over either view is a hand while the second line is wanted.
+    auto pointer = [&](int side) {
+        View(side)->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(View(side)->m_hWnd),
+                                MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
+    EXPECT_EQ(pointer(0), hand);
+    EXPECT_EQ(pointer(1), hand);
+
     // A click in the first view only says what to do.
     ClickUp(0);
     ASSERT_EQ(answers.asked.size(), 1u);
@@ -91,6 +97,7 @@ TEST_F(DiffFrameAlignTest, AlignLineJoinsTheRowPickedInTheOtherView)
     EXPECT_EQ(TextOf(doc->GetLeftBuffer()), "a\nx\nb\nc");
     EXPECT_EQ(TextOf(doc->GetRightBuffer()), "a\nb\ny\nc");
     EXPECT_EQ(Update(ID_COMPARE_ALIGN_LINE).text, CString(L"Align Line to..."));
+    EXPECT_NE(pointer(1), hand) << "the hand goes with the alignment";
 }
 
 TEST_F(DiffFrameAlignTest, AlignLineAgainCancelsAndARowWithoutTextIsRefused)

@@ -23,11 +23,7 @@ namespace {
 
 constexpr UINT IDR_MERGE_MAIN = 7310;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_MERGE_MAIN, L"Merge Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_MERGE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_MERGE_MAIN, L"Merge Test");
 
 using namespace dyvex::test;
 

@@ -28,31 +28,20 @@
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "tests/compare/ui/CompareFixtureBase.h"
 #include "tests/platform/ui/FrameTestSupport.h"
 
 namespace dyvex::test {
 
-class MergeMain : public CMDIFrameWndEx {};
-
 // Answers what the commands ask (the save question of a closing tab) with No unless a
 // test queued another answer, and keeps the texts.
-class Answers : public dyvex::IModalResponder {
+class Answers : public KeptAnswers {
 public:
-    Answers() : m_scope(*this) {}
-    int OnMessageBox(const CString& text, const CString&, UINT) override
+    Answers() : KeptAnswers(IDNO)
     {
-        asked.push_back(text);
-        return IDNO;
+        saveNothing = true;
+        promptsFail = false;
     }
-    // The save-sides dialog of a closing tab: nothing saved.
-    int OnDialog(dyvex::DialogRequest& request) override
-    {
-        return request.templateId == IDD_SAVE_FILE ? IDC_SAVE_NO : kNotHandled;
-    }
-    std::vector<CString> asked;
-
-private:
-    dyvex::ScopedResponder m_scope;
 };
 
 // What an update pass said of a command.
@@ -66,14 +55,6 @@ public:
     int checked = -1;
     CString text;
 };
-
-inline std::string ReadBytes(const CString& path)
-{
-    std::ifstream in(std::string(dyvex::WideToUtf8(path.StdString())), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The UTF-16LE bytes (with the mark) of ASCII text.
 inline std::string Utf16(const std::string& text)
@@ -111,34 +92,15 @@ inline const char* const kLeftCode = "int a(void)\n{\n    return 1;\n}\n\nint b(
 inline const char* const kRightCode = "int a(void)\n{\n    return 10;\n}\n\nint b(void)\n{\n    return 2;\n}\n\n"
                                "int c(void)\n{\n    return 30;\n}\n";
 
-class DiffFrameFixture : public ::testing::Test {
+class DiffFrameFixture : public TwoWayFixtureBase {
 protected:
-    explicit DiffFrameFixture(UINT mainId, LPCWSTR appName) : app(appName), m_mainId(mainId) {}
+    explicit DiffFrameFixture(UINT mainId, LPCWSTR appName) : TwoWayFixtureBase(mainId, appName) {}
     void SetUp() override
     {
-        UiTestHarness::Get();
-        SetAppSettings(&settings);
+        TwoWayFixtureBase::SetUp();
         // A step past the last block stays quiet: no reminder to answer.
         settings.PromptNoUpNextDiffBlock = 0;
-        ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
-        LinkCompareWindowResources();
-        tmpl = new CMultiDocTemplate(IDR_FILECOMPARE, RUNTIME_CLASS(CFileCompareDoc), RUNTIME_CLASS(CDiffFrame),
-                                     RUNTIME_CLASS(CCodeMergeView));
-        app.AddDocTemplate(tmpl);
-        main = new MergeMain;
-        ASSERT_TRUE(main->LoadFrame(m_mainId));
-        app.m_pMainWnd = main;
-        main->MoveWindow(0, 0, 1000, 600);
-        main->ShowWindow(SW_SHOW);
-        ui().Pump();
     }
-    void TearDown() override
-    {
-        dyvex::test::CloseMainWindow(app);
-        ui().Pump();
-        SetAppSettings(nullptr);
-    }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
 
     void Open(const std::string& left, const std::string& right, bool code = false)
     {
@@ -146,19 +108,12 @@ protected:
         const char* suffix = code ? ".c" : ".txt";
         leftPath = WriteTestFile(name + "_l" + suffix, left);
         rightPath = WriteTestFile(name + "_r" + suffix, right);
-        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-        frame = dynamic_cast<CDiffFrame*>(main->MDIGetActive());
-        ASSERT_NE(frame, nullptr);
-        frame->MoveWindow(0, 0, 900, 500);
-        ui().Pump();
+        ASSERT_NO_FATAL_FAILURE(NewTab(900, 500));
         if (code)
             ASSERT_TRUE(frame->GetMergeDoc()->OpenDocs(leftPath, rightPath, lookup.FindFileType(LANG_CPP), true));
         else
             ASSERT_TRUE(frame->OpenFiles(leftPath, rightPath, FALSE, FALSE));
-        ui().Pump();
-        doc = frame->GetMergeDoc();
-        leftView = frame->GetLeftView();
-        rightView = frame->GetRightView();
+        TakeTab();
     }
 
     CCodeMergeView* View(int side) const { return side == 0 ? leftView : rightView; }
@@ -199,20 +154,7 @@ protected:
         return true;
     }
 
-    CWinApp app;
-    CAppSettings settings{nullptr};
-    CFakeLanguageLookup lookup;
     Answers answers;
-    CMultiDocTemplate* tmpl = nullptr;
-    MergeMain* main = nullptr;
-    CDiffFrame* frame = nullptr;
-    CCodeMergeDoc* doc = nullptr;
-    CCodeMergeView* leftView = nullptr;
-    CCodeMergeView* rightView = nullptr;
-    CString leftPath, rightPath;
-
-private:
-    UINT m_mainId;
 };
 
 } // namespace dyvex::test

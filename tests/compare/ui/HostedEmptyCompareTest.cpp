@@ -16,24 +16,7 @@ using dyvex::test::UiTestHarness;
 
 namespace {
 
-class HostedEmptyCompareTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        ASSERT_NO_FATAL_FAILURE(m_program.Start());
-    }
-    void TearDown() override
-    {
-        m_program.Stop();
-        ClearChildWindowClasses();
-    }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
-    CMainFrame* Main() const { return m_program.Main(); }
-    CHostedProgram m_program;
-};
+using HostedEmptyCompareTest = HostedProgramTest;
 
 TEST_F(HostedEmptyCompareTest, TheKeyboardGoesToTheLeftSideOfANewEmptyCompare)
 {

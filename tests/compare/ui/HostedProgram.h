@@ -9,6 +9,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
+#include "compare/ui/CompareWindows.h"
 #include "platform/ui/test/UiTestHarness.h"
 
 class CHostedProgram {
@@ -36,4 +37,24 @@ public:
 
 private:
     std::unique_ptr<CVxCodeApp> m_app;
+};
+
+// A test of the program's own main frame with the compare windows registered.
+class HostedProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dyvex::test::UiTestHarness::Get();
+        ClearChildWindowClasses();
+        RegisterCompareWindows();
+        ASSERT_NO_FATAL_FAILURE(m_program.Start());
+    }
+    void TearDown() override
+    {
+        m_program.Stop();
+        ClearChildWindowClasses();
+    }
+    static dyvex::test::UiTestHarness& ui() { return dyvex::test::UiTestHarness::Get(); }
+    CMainFrame* Main() const { return m_program.Main(); }
+    CHostedProgram m_program;
 };

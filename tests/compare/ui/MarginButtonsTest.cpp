@@ -16,11 +16,7 @@ namespace {
 
 constexpr UINT IDR_MARGIN_MAIN = 7320;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_MARGIN_MAIN, L"Margin Test"},
-    {IDR_FILECOMPARE, L"\nCompare\nCompare"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_MARGIN_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_MARGIN_MAIN, L"Margin Test");
 
 using namespace dyvex::test;
 

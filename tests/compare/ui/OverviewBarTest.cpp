@@ -532,12 +532,7 @@ namespace {
 // The three-way merge tab hosts the bar beside its panes as well.
 class ThreeWayOverviewBarTest : public CompareTabTest {
 protected:
-    CMultiDocTemplate* MakeTemplate() override
-    {
-        RegisterThreeWayWindows();
-        return new CMultiDocTemplate(IDR_THREEWAYMERGE, RUNTIME_CLASS(C3WayMergeDocument), RUNTIME_CLASS(C3WaysFrame),
-                                     RUNTIME_CLASS(C3WayMergeView));
-    }
+    CMultiDocTemplate* MakeTemplate() override { return dyvex::test::MakeMergeTemplate(); }
 };
 
 TEST_F(ThreeWayOverviewBarTest, StandsBesideThePanesAndScrollsThemAll)

@@ -25,6 +25,7 @@
 #include "settings/AppSettings.h"
 #include "settings/Style.h"
 #include "tests/compare/ui/HostedProgram.h"
+#include "tests/compare/ui/CompareFixtureBase.h"
 #include "tests/platform/ui/FrameTestSupport.h"
 
 using dyvex::test::Pixels;
@@ -36,37 +37,16 @@ constexpr UINT IDR_MERGE_MAIN = 7301;
 constexpr UINT kCmdFileSave = 57603;
 constexpr UINT kCmdSwitchLayout = 33018;
 
-const dyvex::StringTableRegistration kStrings{
-    {IDR_MERGE_MAIN, L"Merge Test"},
-    {IDR_THREEWAYMERGE, L"\nMerge\nMerge"},
-};
-const dyvex::MenuRegistration kMainMenu(IDR_MERGE_MAIN, {dyvex::MenuPopup(L"&File", {})});
+const dyvex::test::TestMainResources kResources(IDR_MERGE_MAIN, L"Merge Test", IDR_THREEWAYMERGE, L"\nMerge\nMerge");
 
-class MergeMain : public CMDIFrameWndEx {};
+using dyvex::test::KeptAnswers;
+using dyvex::test::ReadBytes;
 
-// Answers every question with the set answer and keeps its text.
-class AnswerResponder : public dyvex::IModalResponder {
+// Every question is answered with the set answer (Yes at first) and kept.
+class AnswerResponder : public KeptAnswers {
 public:
-    AnswerResponder() : m_scope(*this) {}
-    int OnMessageBox(const CString& text, const CString&, UINT) override
-    {
-        asked.push_back(text);
-        return answer;
-    }
-    std::vector<CString> asked;
-    int answer = IDYES;
-
-private:
-    dyvex::ScopedResponder m_scope;
+    AnswerResponder() : KeptAnswers(IDYES) {}
 };
-
-std::string ReadBytes(const CString& path)
-{
-    std::ifstream in(std::string(path.GetString(), path.GetString() + path.GetLength()), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Narrow(const CString& s) { return std::string(s.GetString(), s.GetString() + s.GetLength()); }
 
@@ -89,31 +69,10 @@ const char* const kBase = "one\ntwo\nthree\nfour\nfive\n";
 const char* const kTheir = "one\nTWO\nthree\nfour-their\nfive\n";
 const char* const kMine = "one\ntwo\nthree\nfour-mine\nfive\n";
 
-class ThreeWayMergeWindowTest : public ::testing::Test {
+class ThreeWayMergeWindowTest : public dyvex::test::CompareFixtureBase {
 protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        SetAppSettings(&settings);
-        LinkCompareWindowResources();
-        RegisterThreeWayWindows();
-        tmpl = new CMultiDocTemplate(IDR_THREEWAYMERGE, RUNTIME_CLASS(C3WayMergeDocument), RUNTIME_CLASS(C3WaysFrame),
-                                     RUNTIME_CLASS(C3WayMergeView));
-        app.AddDocTemplate(tmpl);
-        main = new MergeMain;
-        ASSERT_TRUE(main->LoadFrame(IDR_MERGE_MAIN));
-        app.m_pMainWnd = main;
-        main->MoveWindow(0, 0, 1000, 700);
-        main->ShowWindow(SW_SHOW);
-        ui().Pump();
-    }
-    void TearDown() override
-    {
-        dyvex::test::CloseMainWindow(app);
-        ui().Pump();
-        SetAppSettings(nullptr);
-    }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
+    ThreeWayMergeWindowTest() : CompareFixtureBase(IDR_MERGE_MAIN, L"ThreeWayMergeWindowTest", CSize(1000, 700)) {}
+    CMultiDocTemplate* MakeTemplate() override { return dyvex::test::MakeMergeTemplate(); }
 
     void Open(const std::string& their, const std::string& base, const std::string& mine, const CString& merged = L"")
     {
@@ -158,10 +117,6 @@ protected:
 
     // Any question nobody in the test expects fails the test instead of waiting.
     dyvex::StrictResponder strict;
-    CWinApp app{L"ThreeWayMergeWindowTest"};
-    CAppSettings settings{nullptr};
-    CMultiDocTemplate* tmpl = nullptr;
-    MergeMain* main = nullptr;
     C3WaysFrame* frame = nullptr;
     C3WayMergeDoc* doc = nullptr;
     CString paths[3];
@@ -536,22 +491,9 @@ TEST_F(ThreeWayMergeWindowTest, TheRefreshButtonShowsItsIcon)
 
 // The program's own main frame around a merge tab: the focused pane's caret reaches
 // the status bar's row, line and character panes.
-class HostedThreeWayTest : public ::testing::Test {
+class HostedThreeWayTest : public HostedProgramTest {
 protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        ASSERT_NO_FATAL_FAILURE(m_program.Start());
-    }
-    void TearDown() override
-    {
-        m_program.Stop();
-        ClearChildWindowClasses();
-    }
     dyvex::StrictResponder m_strict;
-    CHostedProgram m_program;
 };
 
 TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
