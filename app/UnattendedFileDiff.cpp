@@ -1,6 +1,7 @@
 #include "app/UnattendedFileDiff.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -204,9 +205,10 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     run.StartTwoWay(record, settings.ReportFileFormat);
     run.UnifiedDiffFormat = settings.ReportFileFormat;
     run.UnifiedDiffWriterFlag = 0;
-    bool opened = false, written = false;
+    bool begun = false, opened = false, written = false;
     if (!run.UnifiedDiffFileName.IsEmpty() &&
         BeginReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat, settings.ReportUseColor != 0)) {
+        begun = true;
         // The question about equal inputs is never asked of a request from the command line.
         const int prompt = settings.promptIdenticalFile;
         settings.promptIdenticalFile = 0;
@@ -224,6 +226,11 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
             dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
         status = written ? 0 : 1;
     }
+    // A failed run leaves no report behind: what the file holds then (a bare byte-order
+    // mark, or a diff cut short) is no diff, and a script that reads it without looking
+    // at the exit status would take it for one. The log beside it says what went wrong.
+    if (status != 0 && begun)
+        ::unlink(dyvex::PathToNative(run.UnifiedDiffFileName).c_str());
     run.End();
     return status;
 }

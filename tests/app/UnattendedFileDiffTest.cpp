@@ -119,11 +119,14 @@ TEST_F(UnattendedFileDiff, AnInputThatCannotBeComparedFailsAndSaysWhy)
         {empty, empty, "Cannot load empty file!\r\n"},
     };
     for (const Case& c : cases) {
+        Write("x.diff", "a diff of an earlier run\n");
         EXPECT_EQ(RunUnattendedFileDiff(
                       Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, c.left, c.right})),
                   1)
             << c.why;
         EXPECT_EQ(Log(), first + c.why + failed);
+        // No report is left that a script could take for the diff.
+        EXPECT_FALSE(std::filesystem::exists(diff)) << c.why;
     }
 }
 
