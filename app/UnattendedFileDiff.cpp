@@ -108,6 +108,14 @@ void LeaveToTheSystem(std::unique_ptr<CCodeMergeDoc> doc)
 #endif
 }
 
+// The two paths name one file: the same path, a link to it or another name of it.
+bool NamesSameFile(const CString& first, const CString& second)
+{
+    struct stat a {}, b {};
+    return ::stat(dyvex::PathToNative(first).c_str(), &a) == 0 &&
+           ::stat(dyvex::PathToNative(second).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 TCommandLineSettings ParseSettings(const CAppSettings* settings, bool lookOnly)
 {
     TCommandLineSettings options;
@@ -206,7 +214,13 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     run.UnifiedDiffFormat = settings.ReportFileFormat;
     run.UnifiedDiffWriterFlag = 0;
     bool begun = false, opened = false, written = false;
-    if (!run.UnifiedDiffFileName.IsEmpty() &&
+    // The report is made new before the compare reads its inputs: made over one of them,
+    // it would empty the user's file and compare nothing.
+    const bool overInput =
+        NamesSameFile(run.UnifiedDiffFileName, left) || NamesSameFile(run.UnifiedDiffFileName, right);
+    if (overInput)
+        dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
+    if (!overInput && !run.UnifiedDiffFileName.IsEmpty() &&
         BeginReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat, settings.ReportUseColor != 0)) {
         begun = true;
         // The question about equal inputs is never asked of a request from the command line.
