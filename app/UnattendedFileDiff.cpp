@@ -1,6 +1,7 @@
 #include "app/UnattendedFileDiff.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,14 @@ void LeaveToTheSystem(std::unique_ptr<CCodeMergeDoc> doc)
 #endif
 }
 
+// The two paths name one file: the same path, a link to it or another name of it.
+bool NamesSameFile(const CString& first, const CString& second)
+{
+    struct stat a {}, b {};
+    return ::stat(dyvex::PathToNative(first).c_str(), &a) == 0 &&
+           ::stat(dyvex::PathToNative(second).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 TCommandLineSettings ParseSettings(const CAppSettings* settings, bool lookOnly)
 {
     TCommandLineSettings options;
@@ -204,9 +213,16 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     run.StartTwoWay(record, settings.ReportFileFormat);
     run.UnifiedDiffFormat = settings.ReportFileFormat;
     run.UnifiedDiffWriterFlag = 0;
-    bool opened = false, written = false;
-    if (!run.UnifiedDiffFileName.IsEmpty() &&
+    bool begun = false, opened = false, written = false;
+    // The report is made new before the compare reads its inputs: made over one of them,
+    // it would empty the user's file and compare nothing.
+    const bool overInput =
+        NamesSameFile(run.UnifiedDiffFileName, left) || NamesSameFile(run.UnifiedDiffFileName, right);
+    if (overInput)
+        dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
+    if (!overInput && !run.UnifiedDiffFileName.IsEmpty() &&
         BeginReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat, settings.ReportUseColor != 0)) {
+        begun = true;
         // The question about equal inputs is never asked of a request from the command line.
         const int prompt = settings.promptIdenticalFile;
         settings.promptIdenticalFile = 0;
@@ -224,6 +240,11 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
             dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
         status = written ? 0 : 1;
     }
+    // A failed run leaves no report behind: what the file holds then (a bare byte-order
+    // mark, or a diff cut short) is no diff, and a script that reads it without looking
+    // at the exit status would take it for one. The log beside it says what went wrong.
+    if (status != 0 && begun)
+        ::unlink(dyvex::PathToNative(run.UnifiedDiffFileName).c_str());
     run.End();
     return status;
 }

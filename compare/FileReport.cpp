@@ -438,6 +438,7 @@ TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const
 void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReportLayout layout, int contextRows)
 {
     const bool unified = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED;
+    m_flushedEndRow = -1;
     if (unified && m_bLineEndsDiffer) {
         // The compare does not see line ends, but every line of the two files differs in
         // them: only a hunk over all rows turns the left file into the right one.

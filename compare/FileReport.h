@@ -140,7 +140,11 @@ public:
     // In the unified diff a hunk whose rows touch the last one's joins it; the joined
     // hunk is written once the next one does not touch it, or by FlushUnifiedHunk.
     void WriteUnifiedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow);
-    void FlushUnifiedHunk(CTextFile& file);
+    // nextStartRow is the first row of the hunk that follows, when one does.
+    void FlushUnifiedHunk(CTextFile& file, int nextStartRow = -1);
+    // Evens out the context lines before and after a hunk's changes, reaching no row
+    // outside lowestRow..highestRow.
+    void BalanceUnifiedContext(THunkRange& range, int lowestRow, int highestRow) const;
     void WriteTextSideBySideHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
                                  int& lastWrittenRow);
     void WriteHtmlCombinedHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex,
@@ -204,6 +208,8 @@ private:
     TReportOptions m_options;
     LPCWSTR m_lineEnd = L"\r\n";
     THunkRange m_pendingHunk;
+    // The last row of the last unified hunk written, -1 before the first.
+    int m_flushedEndRow = -1;
     // The two files end their lines differently (CR LF against LF, say).
     bool m_bLineEndsDiffer = false;
     struct TLineCursor {

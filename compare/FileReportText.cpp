@@ -209,16 +209,54 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
         lastWrittenRow = m_pendingHunk.contextEndRow;
         return;
     }
-    FlushUnifiedHunk(file);
+    FlushUnifiedHunk(file, range.contextStartRow);
     m_pendingHunk = range;
 }
 
-void CFileReport::FlushUnifiedHunk(CTextFile& file)
+void CFileReport::BalanceUnifiedContext(THunkRange& range, int lowestRow, int highestRow) const
 {
-    const THunkRange range = m_pendingHunk;
+    // The patch tools place a hunk inside a file only where it has as many context lines
+    // before its changes as after them: with fewer before they hold it to the file's
+    // start, with fewer after to its end. A hunk that reaches up to a function's head or
+    // down to its tail has more on that side; the other side takes more context where
+    // the file has it, and the longer side is cut back to what remains.
+    int leading = 0, trailing = 0;
+    while (range.contextStartRow + leading <= range.contextEndRow && IsContextRow(range.contextStartRow + leading))
+        ++leading;
+    if (range.contextStartRow + leading > range.contextEndRow)
+        return;
+    while (IsContextRow(range.contextEndRow - trailing))
+        ++trailing;
+    const bool atStart = range.contextStartRow == 0;
+    const bool atEnd = range.contextEndRow >= m_pLeft->GetScreenLineCount() - 1;
+    if (leading < trailing && !atStart) {
+        while (leading < trailing && range.contextStartRow - 1 >= lowestRow && IsContextRow(range.contextStartRow - 1)) {
+            --range.contextStartRow;
+            ++leading;
+        }
+        for (; trailing > leading; --trailing)
+            --range.contextEndRow;
+    } else if (trailing < leading && !atEnd) {
+        while (trailing < leading && range.contextEndRow + 1 <= highestRow && IsContextRow(range.contextEndRow + 1)) {
+            ++range.contextEndRow;
+            ++trailing;
+        }
+        for (; leading > trailing; --leading)
+            ++range.contextStartRow;
+    }
+}
+
+void CFileReport::FlushUnifiedHunk(CTextFile& file, int nextStartRow)
+{
+    THunkRange range = m_pendingHunk;
     m_pendingHunk = THunkRange();
     if (range.contextStartRow < 0)
         return;
+    // A row is kept free on either side, so that balanced hunks never touch.
+    const int lastRow = m_pLeft->GetScreenLineCount() - 1;
+    BalanceUnifiedContext(range, m_flushedEndRow < 0 ? 0 : m_flushedEndRow + 2,
+                          nextStartRow < 0 ? lastRow : std::min(nextStartRow - 2, lastRow));
+    m_flushedEndRow = range.contextEndRow;
     const TUnifiedRange lines = ComputeUnifiedRange(range);
     if (lines.leftCount == 0 && lines.rightCount == 0)
         return;

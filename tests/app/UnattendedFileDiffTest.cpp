@@ -119,11 +119,33 @@ TEST_F(UnattendedFileDiff, AnInputThatCannotBeComparedFailsAndSaysWhy)
         {empty, empty, "Cannot load empty file!\r\n"},
     };
     for (const Case& c : cases) {
+        Write("x.diff", "a diff of an earlier run\n");
         EXPECT_EQ(RunUnattendedFileDiff(
                       Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, c.left, c.right})),
                   1)
             << c.why;
         EXPECT_EQ(Log(), first + c.why + failed);
+        // No report is left that a script could take for the diff.
+        EXPECT_FALSE(std::filesystem::exists(diff)) << c.why;
+    }
+}
+
+TEST_F(UnattendedFileDiff, AReportOverAnInputIsRefusedAndTheInputKept)
+{
+    const std::string alias = folder + "/alias.txt";
+    std::filesystem::create_symlink(left, alias);
+    const std::string linked = folder + "/linked.txt";
+    std::filesystem::create_hard_link(right, linked);
+    for (const std::string& report : {left, right, alias, linked}) {
+        EXPECT_EQ(RunUnattendedFileDiff(
+                      Args({"-automation", "-output_unified_diff", "-unified_diff_file", report, left, right})),
+                  1)
+            << report;
+        EXPECT_EQ(ReadAll(left), "one\ntwo\nthree\n") << report;
+        EXPECT_EQ(ReadAll(right), "one\n2\nthree\n") << report;
+        EXPECT_EQ(Log(), "Log for generating unified diff in file " + report +
+                             ":\r\nThe unified diff file is one of the files to compare.\r\n"
+                             "Failed to write the unified diff: the inputs could not be compared.\r\n");
     }
 }
 

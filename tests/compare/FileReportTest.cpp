@@ -228,8 +228,10 @@ TEST_F(FileReportTest, SectionBodyGivesTheWholeFunctionAsContext)
     Open("sectionbody", kLeftCode, kRightCode, true);
     std::string text = Report(true, 0);
     // The changed function from its first to its last line, whatever the context; the
-    // removed function right after it joins its hunk.
-    EXPECT_NE(text.find("@@ -1,9 +1,4 @@\n int One(int a)\n {\n-    return a;\n+    return a + 1;\n }\n-\n"),
+    // removed function right after it joins its hunk, which then takes as many context
+    // lines after its changes as it has before them, so that the patch tools place it.
+    EXPECT_NE(text.find("@@ -1,11 +1,6 @@\n int One(int a)\n {\n-    return a;\n+    return a + 1;\n }\n-\n"
+                        "-int Two(int b)\n-{\n-    return b;\n-}\n \n int Three()\n@@"),
               std::string::npos)
         << text;
     // The two-column report keeps a hunk per block.

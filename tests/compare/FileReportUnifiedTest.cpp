@@ -69,6 +69,16 @@ std::vector<TPairCase> PairCases()
     };
 }
 
+// A function of twenty statements, one of them holding the given value; a name makes
+// its head differ as well.
+std::string LongFunction(const std::string& value, const std::string& name = "Long")
+{
+    std::string text = "int " + name + "(int a)\n{\n";
+    for (int i = 0; i < 20; ++i)
+        text += "    a += " + (i == 15 ? value : std::to_string(i)) + ";\n";
+    return text + "    return a;\n}\n\n";
+}
+
 class FileReportUnifiedTest : public ::testing::Test {
 protected:
     // Both files as a/file.txt and b/file.txt of a new folder, compared text-oriented, or
@@ -212,6 +222,12 @@ TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
         {"no final line end", one + three.substr(0, three.size() - 1), one + two + three},
         // A function moved whole is shown as the same section; the file still changed.
         {"function moved", one + two + three + "\n", one + three + "\n" + two},
+        // The hunk of a change deep inside a long function starts at the function's head;
+        // its context after the change must be as long, or the tools place it nowhere
+        // but at an end of the file.
+        {"change deep inside a long function", one + LongFunction("14") + three, one + LongFunction("41") + three},
+        {"changes at both ends of a long function", one + LongFunction("14", "first") + three,
+         one + LongFunction("41", "last") + three},
     };
     for (const TPairCase& c : cases) {
         for (int contextRows : {0, 2, 8}) {
