@@ -294,10 +294,18 @@ void CObjectPair::ReplaceRows(int firstItem, int lastItem, TDiffItemVector& newR
     const int count = GetItemCount();
     firstItem = std::clamp(firstItem, 0, count);
     lastItem = std::clamp(lastItem, firstItem - 1, count - 1);
-    m_Rows.erase(m_Rows.begin() + firstItem, m_Rows.begin() + lastItem + 1);
+    // The new rows take the places of the old ones first, so that the rows after them
+    // move once (a long pair has many rows after a join), not out and back in.
+    const int removed = lastItem - firstItem + 1;
     const int inserted = static_cast<int>(newRows.size());
-    m_Rows.insert(m_Rows.begin() + firstItem, std::make_move_iterator(newRows.begin()),
-                  std::make_move_iterator(newRows.end()));
+    const int overwrite = std::min(removed, inserted);
+    const auto target = m_Rows.begin() + firstItem;
+    std::move(newRows.begin(), newRows.begin() + overwrite, target);
+    if (inserted > removed)
+        m_Rows.insert(target + overwrite, std::make_move_iterator(newRows.begin() + overwrite),
+                      std::make_move_iterator(newRows.end()));
+    else if (removed > inserted)
+        m_Rows.erase(target + overwrite, target + removed);
     newRows.clear();
     if (m_bInLineCompare && inserted > 0)
         ComputeInlineDiffForRows(true, firstItem, firstItem + inserted - 1);

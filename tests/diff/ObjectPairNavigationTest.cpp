@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "RowsText.h"
 #include "diff/ObjectPair.h"
 #include "parse/CodeDomain.h"
 
@@ -159,6 +160,39 @@ TEST_F(ObjectPairNavigationTest, DetachingEmptiesParentsUpTheTree)
     EXPECT_EQ(root.GetChildCount(false), 1);
     // Detaching again finds nothing to take.
     EXPECT_TRUE(only->DetachFromParent(false, true).empty());
+}
+
+// Rows put in place of a stretch of rows: fewer, as many and more than they replace,
+// at the start, in the middle and at the end; the rows around stay in order.
+TEST_F(ObjectPairNavigationTest, ReplacingAStretchOfRows)
+{
+    CCodeObject l(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 9), 0);
+    CCodeObject r(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 9), 0);
+    struct TCase {
+        const char* name;
+        int first, last;
+        TDiffItemVector newRows;
+        const char* rows;
+    };
+    const TCase cases[] = {
+        {"fewer in the middle", 1, 3, {{7, 7, 3}}, "0,0:0 7,7:3 4,4:0 5,5:0"},
+        {"as many in the middle", 2, 3, {{7, 7, 3}, {8, 8, 3}}, "0,0:0 1,1:0 7,7:3 8,8:3 4,4:0 5,5:0"},
+        {"more in the middle", 2, 2, {{7, -1, 2}, {-1, 7, 2}, {8, 8, 3}},
+         "0,0:0 1,1:0 7,_:2 _,7:2 8,8:3 3,3:0 4,4:0 5,5:0"},
+        {"more at the start", 0, 0, {{7, 7, 3}, {8, 8, 3}}, "7,7:3 8,8:3 1,1:0 2,2:0 3,3:0 4,4:0 5,5:0"},
+        {"fewer at the end", 4, 5, {{7, 7, 3}}, "0,0:0 1,1:0 2,2:0 3,3:0 7,7:3"},
+        {"none in place of some", 1, 4, {}, "0,0:0 5,5:0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRowPair pair(options);
+        pair.SetObjects(&l, &r);
+        pair.Rows() = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}, {5, 5, 0}};
+        TDiffItemVector newRows = c.newRows;
+        pair.ReplaceRows(c.first, c.last, newRows);
+        EXPECT_EQ(RowsText(pair.Rows()), c.rows);
+        EXPECT_TRUE(newRows.empty());
+    }
 }
 
 TEST_F(ObjectPairNavigationTest, JoiningTwoLinesIntoOneRow)
