@@ -203,6 +203,11 @@ void NotePointer(QPoint globalPos, Qt::MouseButtons buttons)
     NoteButtons(buttons);
 }
 
+void NoteMouseButtons(Qt::MouseButtons buttons)
+{
+    NoteButtons(buttons);
+}
+
 void NoteKey(UINT vk, bool down)
 {
     SetKey(vk, down);

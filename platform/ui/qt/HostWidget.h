@@ -38,5 +38,8 @@ HWND ChildMostAt(HWND topLevel, QPoint globalPos);
 // a hidden window has the capture): GetCursorPos and GetKeyState follow it.
 void NotePointer(QPoint globalPos, Qt::MouseButtons buttons);
 void NoteKey(UINT vk, bool down);
+// A popup menu's own loop takes the button release that ends a click on an item: the
+// buttons are taken from Qt again when it closes, else the button stays down for us.
+void NoteMouseButtons(Qt::MouseButtons buttons);
 
 }  // namespace dyvex::ui

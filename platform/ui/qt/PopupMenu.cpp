@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include "platform/base/Menu.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/qt/GdiRecords.h"
+#include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/PopupMenu.h"
 
 namespace {
@@ -125,12 +127,17 @@ int dyvex::ui::RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner)
     request.point = point;
     request.owner = owner;
     int answer = dyvex::AskRespondersPopupMenu(request);
-    if (answer != dyvex::IModalResponder::kNotHandled)
+    if (answer != dyvex::IModalResponder::kNotHandled) {
+        NoteMouseButtons(QGuiApplication::mouseButtons());
         return answer == dyvex::IModalResponder::kMenuDismissed ? 0 : std::max(answer, 0);
+    }
     QMenu qmenu;
     // The owner's update pass already ran for the root.
     Fill(&qmenu, menu, nullptr, 0);
     QAction* action = qmenu.exec(QPoint(point.x, point.y));
+    // The click that chose the item ended inside the menu: without this the left button
+    // stays down for every window, and a view takes typed keys for a drag.
+    NoteMouseButtons(QGuiApplication::mouseButtons());
     return action ? static_cast<int>(action->data().toUInt()) : 0;
 }
 

@@ -269,6 +269,19 @@ TEST_F(MenusTest, TrackPopupMenuReturnsTheChoiceAndSendsNothing)
     EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 5, 5, &m_frame->m_owner), 0u);
 }
 
+// The release of the click that picks an item goes to the menu, not to the window the
+// press went to: once the menu is gone the button is up again for every window (else a
+// view takes the next typed keys for part of a drag and drops them).
+TEST_F(MenusTest, TheButtonThatPickedAnItemIsUpOnceTheMenuCloses)
+{
+    PopupAnswers popups;
+    popups.answer = ID_CTX_A;
+    dyvex::test::UiTestHarness::Get().MouseDown(m_frame->m_owner.m_hWnd, POINT{5, 5});
+    ASSERT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(Manager()->TrackPopupMenu(Manager()->GetMenuById(IDR_CTX), 5, 5, &m_frame->m_owner), ID_CTX_A);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}
+
 TEST_F(MenusTest, AMenuHandleIsShownFromACopy)
 {
     PopupAnswers popups;
