@@ -39,6 +39,9 @@ std::string WindowedProgramPath()
 // tunable added. Nothing changes but how the heap's pages are mapped: the run, its
 // arguments and its process stay the same. Small inputs, a tunable already given (the
 // user's choice wins) and a system without huge pages go on as they are.
+// A larger heap top pad is not asked for: timed beside the huge pages it gained nothing
+// in this run (more page faults, no shorter run at 4 and 16 MiB), nor in the two-way
+// window's open, and it holds more memory at the peak.
 constexpr long long kHugePageInputBytes = 1 << 20;
 constexpr const char* kHugePageTunable = "glibc.malloc.hugetlb=1";
 

@@ -6,6 +6,11 @@
 //                                               loads both, compares them text-oriented,
 //                                               writes the unified diff; with --phases
 //                                               prints the milliseconds of each part
+//   report_bench --write-options <file>        writes the options file a fresh store
+//                                               saves (every option, the styles, the
+//                                               keys), as a user's program leaves it
+//   report_bench --read-options <file> [n]     reads that file n times (default 200)
+//                                               and prints the microseconds of one read
 // The compare is the one the report tests run (the engine over two compare buffers).
 #include <chrono>
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include "compare/FakeReportSource.h"
 #include "compare/FileReport.h"
 #include "platform/base/CodePage.h"
+#include "settings/AppSettings.h"
 
 namespace {
 
@@ -35,12 +41,48 @@ int Generate(const std::string& folder, int lines)
     return 0;
 }
 
+int WriteOptions(const char* path)
+{
+    CAppSettings settings(nullptr);
+    settings.SetSettingsFilePath(Wide(path));
+    if (!settings.Save()) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int ReadOptions(const char* path, int times)
+{
+    using TClock = std::chrono::steady_clock;
+    const CString file = Wide(path);
+    times = times > 0 ? times : 1;
+    const TClock::time_point start = TClock::now();
+    for (int i = 0; i < times; ++i) {
+        CAppSettings settings(nullptr);
+        settings.SetSettingsFilePath(file);
+        if (!settings.Load()) {
+            std::fprintf(stderr, "cannot read %s\n", path);
+            return 1;
+        }
+        // As in the unattended run: nothing is written back when the store goes.
+        settings.SetSettingsFilePath(CString());
+    }
+    const std::chrono::duration<double, std::micro> spent = TClock::now() - start;
+    std::printf("options file read in %.0f us\n", spent.count() / times);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--generate")
         return Generate(argv[2], argc >= 4 ? std::atoi(argv[3]) : 130000);
+    if (argc == 3 && std::string(argv[1]) == "--write-options")
+        return WriteOptions(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--read-options")
+        return ReadOptions(argv[2], argc >= 4 ? std::atoi(argv[3]) : 200);
     const bool phases = argc == 5 && std::string(argv[1]) == "--phases";
     if (argc != 4 && !phases) {
         std::fprintf(stderr, "usage: %s [--phases] <left> <right> <output> | --generate <folder> [lines]\n", argv[0]);

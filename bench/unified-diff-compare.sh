@@ -29,6 +29,12 @@ farm-bench -n 9 --vs "sh -c 'diff -U8 -- $work/report.1 $work/report.2 >$work/gn
 if [[ -x $bin/Dyvex ]]; then
     export QT_QPA_PLATFORM=offscreen
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+    # The run reads the options file a user's program leaves (every option, the styles,
+    # the keys), from a folder of its own rather than the home folder's.
+    export XDG_DATA_HOME=$work/data
+    mkdir -p -- "$XDG_DATA_HOME/Dyvex"
+    "$bin/report_bench" --write-options "$XDG_DATA_HOME/Dyvex/Dyvex_2_0.ini"
+    "$bin/report_bench" --read-options "$XDG_DATA_HOME/Dyvex/Dyvex_2_0.ini"
     "$bin/Dyvex" -automation -output_unified_diff -unified_diff_file "$work/dyvex.diff" "$work/report.1" "$work/report.2"
     cp -- "$work/report.1" "$work/patched"
     patch --batch --silent "$work/patched" -i "$work/dyvex.diff"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "compare/FileReportWrite.h"
 #include "diff/ObjectPair.h"
@@ -67,24 +68,47 @@ CString FormatUnifiedHunkHeader(const TUnifiedRange& range)
 {
     // A range of one line is its line number alone; an empty range names the line
     // after which the other side's lines go.
-    auto side = [](CString& out, wchar_t sign, int start, int count) {
-        if (count == 1)
-            out.AppendFormat(L"%c%d", sign, start + 1);
-        else
-            out.AppendFormat(L"%c%d,%d", sign, count == 0 ? start : start + 1, count);
+    auto number = [](std::wstring& out, int value) {
+        // The digits by hand: the library's wide conversion goes through a formatted print.
+        wchar_t digits[16];
+        int n = 0;
+        long long rest = value;
+        const bool negative = rest < 0;
+        if (negative)
+            rest = -rest;
+        do {
+            digits[n++] = static_cast<wchar_t>(L'0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        if (negative)
+            out += L'-';
+        while (n > 0)
+            out += digits[--n];
     };
-    CString header(L"@@ ");
+    auto side = [&](std::wstring& out, wchar_t sign, int start, int count) {
+        out += sign;
+        if (count == 1) {
+            number(out, start + 1);
+        } else {
+            number(out, count == 0 ? start : start + 1);
+            out += L',';
+            number(out, count);
+        }
+    };
+    std::wstring header(L"@@ ");
     side(header, L'-', range.leftStart, range.leftCount);
     header += L' ';
     side(header, L'+', range.rightStart, range.rightCount);
     header += L" @@";
-    return header;
+    return CString(header.c_str(), static_cast<int>(header.size()));
 }
 
 CFileReport::CFileReport(IReportSource& document)
     : m_document(document), m_pLeft(document.GetBuffer(0)), m_pRight(document.GetBuffer(1)),
       m_options(TReportOptions::FromSettings())
 {
+    m_textLineCountOfFile[0] = CountTextLinesOfFile(0);
+    m_textLineCountOfFile[1] = CountTextLinesOfFile(1);
     // A side of one line holds no line end to differ in.
     m_bLineEndsDiffer = m_pLeft && m_pRight && m_pLeft->GetTextLineCount() > 1 && m_pRight->GetTextLineCount() > 1 &&
                         std::wcscmp(m_pLeft->GetLineEndString(), m_pRight->GetLineEndString()) != 0;
@@ -133,7 +157,7 @@ int CFileReport::FileLineOfTextLine(int side, int line) const
     return cursor.fileLine;
 }
 
-int CFileReport::TextLineCountOfFile(int side) const
+int CFileReport::CountTextLinesOfFile(int side) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
     if (!buffer)

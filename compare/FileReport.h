@@ -166,8 +166,10 @@ private:
     // the text line count).
     int FileLineOfTextLine(int side, int line) const;
     // The text lines that hold the file's text: all but the empty line the buffer keeps
-    // after a final line end.
-    int TextLineCountOfFile(int side) const;
+    // after a final line end. Counted once, when the report is made: the report reads
+    // the buffers and never changes them.
+    int TextLineCountOfFile(int side) const { return m_textLineCountOfFile[side]; }
+    int CountTextLinesOfFile(int side) const;
     // The text line of a side on a row, -1 for a gap or that empty last line.
     int TextLineOfRow(int side, int row) const;
     // The last text line of a file that does not end with a line end.
@@ -189,7 +191,9 @@ private:
     bool HasUtf8Mark(int side) const;
     // A row the unified diff writes as context: the same whole line of the file on both
     // sides, with or without a line end on both.
-    bool IsContextRow(int row) const;
+    bool IsContextRow(int row) const { return IsContextLines(TextLineOfRow(0, row), TextLineOfRow(1, row)); }
+    // The same for the two text lines of a row (-1 for none), as TextLineOfRow gives them.
+    bool IsContextLines(int left, int right) const;
     // Widens the rows until each side's first and last line in them start and end lines
     // of the file.
     void WidenToWholeLines(THunkRange& range) const;
@@ -212,6 +216,7 @@ private:
     int m_flushedEndRow = -1;
     // The two files end their lines differently (CR LF against LF, say).
     bool m_bLineEndsDiffer = false;
+    int m_textLineCountOfFile[2] = {0, 0};
     struct TLineCursor {
         int textLine = 0;
         int fileLine = 0;

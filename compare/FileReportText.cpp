@@ -112,10 +112,8 @@ bool CFileReport::HasUtf8Mark(int side) const
     return buffer && buffer->GetEncoding() == kEncodingUtf8;
 }
 
-bool CFileReport::IsContextRow(int row) const
+bool CFileReport::IsContextLines(int left, int right) const
 {
-    const int left = TextLineOfRow(0, row);
-    const int right = TextLineOfRow(1, row);
     if (left < 0 || right < 0 || IsPartOfCutLine(0, left) || IsPartOfCutLine(1, right))
         return false;
     if ((left == 0 && HasUtf8Mark(0)) != (right == 0 && HasUtf8Mark(1)))
@@ -136,14 +134,14 @@ void CFileReport::WidenToWholeLines(THunkRange& range) const
         widened = false;
         for (int side = 0; side < 2; ++side) {
             const CCodeTextBuffer* buffer = Buffer(side);
+            // The first line from the top and the last from the bottom: the rows between
+            // them need no look.
             int first = -1, last = -1;
-            for (int row = range.contextStartRow; row <= range.contextEndRow; ++row) {
-                const int line = TextLineOfRow(side, row);
-                if (line >= 0) {
-                    first = first < 0 ? line : first;
-                    last = line;
-                }
-            }
+            int row = range.contextStartRow;
+            for (; row <= range.contextEndRow && first < 0; ++row)
+                first = TextLineOfRow(side, row);
+            for (int bottom = range.contextEndRow; first >= 0 && bottom >= row - 1 && last < 0; --bottom)
+                last = TextLineOfRow(side, bottom);
             if (first > 0 && ContinuesOnNextLine(side, first - 1)) {
                 const int row = buffer->TextLineToScreenLine(first - 1);
                 if (row >= 0 && row < range.contextStartRow) {
@@ -287,7 +285,7 @@ void CFileReport::FlushUnifiedHunk(CTextFile& file, int nextStartRow)
     for (int row = range.contextStartRow; row <= range.contextEndRow; ++row) {
         const int left = TextLineOfRow(0, row);
         const int right = TextLineOfRow(1, row);
-        if (IsContextRow(row)) {
+        if (IsContextLines(left, right)) {
             flush();
             WriteUnifiedLine(file, L' ', 0, left);
             continue;

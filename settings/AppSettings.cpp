@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/base/CharClass.h"
 #include "platform/base/UiHooks.h"
 #include "platform/base/WideCrt.h"
 #include "settings/AppPaths.h"
@@ -83,15 +87,82 @@ const TOptionRecord* GetOptionTable(int& count)
     return kOptionTable;
 }
 
+namespace {
+
+// Keys are ASCII: their letters need no look-up in the locale's tables.
+wchar_t LowerKeyChar(wchar_t ch)
+{
+    if (ch < 0x80)
+        return ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
+    return CharClass::ToLower(ch);
+}
+
+} // namespace
+
+std::wstring OptionKeyLowerCase(LPCWSTR key)
+{
+    std::wstring lower;
+    for (; key && *key; ++key)
+        lower += LowerKeyChar(*key);
+    return lower;
+}
+
+bool IsSameOptionKey(const std::wstring& lowerKey, LPCWSTR key)
+{
+    std::size_t i = 0;
+    for (; key && *key; ++key, ++i) {
+        if (i >= lowerKey.size() || LowerKeyChar(*key) != lowerKey[i])
+            return false;
+    }
+    return i == lowerKey.size();
+}
+
+namespace {
+
+// Each option's row by id and by the lower-case form of its key, built once: the
+// options file names every option, and a search of the whole table for each of its
+// lines is most of the cost of reading it. The first row wins where two would match,
+// as the search in table order did.
+struct TOptionIndex {
+    std::unordered_map<std::wstring, const TOptionRecord*> byKey;
+    std::vector<const TOptionRecord*> byId;
+
+    TOptionIndex()
+    {
+        for (const TOptionRecord& row : kOptionTable) {
+            if (row.id == OPTION_ID_SENTINEL)
+                break;
+            byKey.emplace(OptionKeyLowerCase(row.key), &row);
+            if (row.id >= 0) {
+                const auto slot = static_cast<std::size_t>(row.id);
+                if (slot >= byId.size())
+                    byId.resize(slot + 1, nullptr);
+                if (!byId[slot])
+                    byId[slot] = &row;
+            }
+        }
+    }
+};
+
+const TOptionIndex& OptionIndex()
+{
+    static const TOptionIndex index;
+    return index;
+}
+
+} // namespace
+
 const TOptionRecord* FindOptionRecord(int id)
 {
-    for (const TOptionRecord& row : kOptionTable) {
-        if (row.id == OPTION_ID_SENTINEL)
-            break;
-        if (row.id == id)
-            return &row;
-    }
-    return nullptr;
+    const std::vector<const TOptionRecord*>& byId = OptionIndex().byId;
+    return id >= 0 && static_cast<std::size_t>(id) < byId.size() ? byId[static_cast<std::size_t>(id)] : nullptr;
+}
+
+const TOptionRecord* FindOptionRecordByKey(LPCWSTR key)
+{
+    const auto& byKey = OptionIndex().byKey;
+    const auto found = byKey.find(OptionKeyLowerCase(key));
+    return found == byKey.end() ? nullptr : found->second;
 }
 
 CAppSettings* GetAppSettings() { return g_appSettings.load(); }

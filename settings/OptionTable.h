@@ -2,6 +2,7 @@
 // default. The table ends with a sentinel row that is no option.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/base/WinTypes.h"
 
@@ -32,3 +33,11 @@ const TOptionRecord* GetOptionTable(int& count);
 std::int32_t LimitOptionValue(int id, std::int32_t number);
 // The row of an option id; null for an id that names no option (the sentinel included).
 const TOptionRecord* FindOptionRecord(int id);
+// The lower-case form of a key, the one CString::CompareNoCase compares, up to the
+// first character 0: two keys equal without their case have the same form.
+std::wstring OptionKeyLowerCase(LPCWSTR key);
+// Whether a key is equal, without case, to the one whose lower-case form is given.
+bool IsSameOptionKey(const std::wstring& lowerKey, LPCWSTR key);
+// The row whose key is the given one, letters compared without their case; null for
+// a key that names no option.
+const TOptionRecord* FindOptionRecordByKey(LPCWSTR key);

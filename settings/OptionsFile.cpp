@@ -238,8 +238,6 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
     CVxColorItem* group = nullptr;
     CVxColorEntity* color = nullptr;
     CVxFontItem* font = nullptr;
-    int count = 0;
-    const TOptionRecord* table = GetOptionTable(count);
 
     int start = 0;
     const int length = text.GetLength();
@@ -276,6 +274,7 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
         }
 
         CString key, value;
+        std::wstring lowerKey;
         switch (section) {
         case SECTION_NONE:
         case SECTION_SKIPPED:
@@ -283,16 +282,13 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
 
         case SECTION_GENERAL:
             SplitKeyValue(line, key, value);
-            for (int i = 0; i < count && table[i].id != OPTION_ID_SENTINEL; ++i) {
-                if (key.CompareNoCase(table[i].key) != 0)
-                    continue;
-                if (table[i].kind == OPTION_STRING) {
-                    SetOptionFromText(table[i].kind, table[i].id, value);
+            if (const TOptionRecord* row = FindOptionRecordByKey(key)) {
+                if (row->kind == OPTION_STRING) {
+                    SetOptionFromText(row->kind, row->id, value);
                 } else {
-                    const std::int32_t number = LimitOptionValue(table[i].id, _wtoi(value));
-                    SetOption(table[i].kind, table[i].id, &number);
+                    const std::int32_t number = LimitOptionValue(row->id, _wtoi(value));
+                    SetOption(row->kind, row->id, &number);
                 }
-                break;
             }
             break;
 
@@ -304,7 +300,8 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
 
         case SECTION_STYLES:
             SplitKeyValue(line, key, value);
-            if (key.CompareNoCase(L"StyleName") == 0) {
+            lowerKey = OptionKeyLowerCase(key);
+            if (lowerKey == L"stylename") {
                 if (value.CompareNoCase(L"Default") == 0) {
                     style = m_StyleList.IsEmpty() ? nullptr : m_StyleList.GetHead();
                 } else {
@@ -326,7 +323,7 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                 group = nullptr;
                 color = nullptr;
                 font = nullptr;
-            } else if (key.CompareNoCase(L"ColorItemName") == 0) {
+            } else if (lowerKey == L"coloritemname") {
                 if (style) {
                     if (CVxColorItem* found = style->FindGroupByInternalName(value)) {
                         group = found;
@@ -334,7 +331,7 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                         font = nullptr;
                     }
                 }
-            } else if (key.CompareNoCase(L"Name") == 0) {
+            } else if (lowerKey == L"name") {
                 if (font)
                     font->m_strName = value;
                 else if (color)
@@ -343,7 +340,7 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                     group->m_strName = value;
                 else if (style)
                     style->m_strName = value;
-            } else if (key.CompareNoCase(L"FontItemName") == 0) {
+            } else if (lowerKey == L"fontitemname") {
                 if (style && !value.IsEmpty()) {
                     if (CVxFontItem* found = style->FindFontByInternalName(value)) {
                         font = found;
@@ -351,24 +348,24 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                         color = nullptr;
                     }
                 }
-            } else if (key.CompareNoCase(L"FontName") == 0) {
+            } else if (lowerKey == L"fontname") {
                 if (font)
                     font->m_strFaceName = value;
-            } else if (key.CompareNoCase(L"FontSize") == 0) {
+            } else if (lowerKey == L"fontsize") {
                 if (font) {
                     int size = _wtoi(value);
                     font->m_nSize = size < 0 ? 0 : size;
                 }
-            } else if (key.CompareNoCase(L"FontUseDefault") == 0) {
+            } else if (lowerKey == L"fontusedefault") {
                 if (font)
                     font->m_bUseDefault = _wtoi(value);
-            } else if (key.CompareNoCase(L"FontStyle") == 0) {
+            } else if (lowerKey == L"fontstyle") {
                 if (font)
                     font->m_nStyle = static_cast<BYTE>(_wtoi(value));
             } else if (group) {
                 for (POSITION pos = group->m_Colors.GetHeadPosition(); pos;) {
                     CVxColorEntity* c = group->m_Colors.GetNext(pos);
-                    if (c->m_strInternalName.CompareNoCase(key) == 0) {
+                    if (IsSameOptionKey(lowerKey, c->m_strInternalName)) {
                         color = c;
                         c->m_clrColor = static_cast<COLORREF>(_wtoi(value));
                     }

@@ -395,3 +395,23 @@ TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
 }
 
 } // namespace
+
+// The "@@" line of each kind of range: one line is its number alone, an empty range
+// names the line before it, numbers of every width.
+TEST(UnifiedHunkHeader, RangesByTheFormatsRules)
+{
+    struct Case {
+        TUnifiedRange range;
+        const wchar_t* header;
+    } cases[] = {
+        {{0, 1, 0, 1}, L"@@ -1 +1 @@"},
+        {{0, 0, 0, 3}, L"@@ -0,0 +1,3 @@"},
+        {{9, 2, 9, 0}, L"@@ -10,2 +9,0 @@"},
+        {{99, 10, 109, 1}, L"@@ -100,10 +110 @@"},
+        {{123455, 17, 1234566, 170}, L"@@ -123456,17 +1234567,170 @@"},
+        {{2147483646, 1, 2147483646, 0}, L"@@ -2147483647 +2147483646,0 @@"},
+        {{-1, 1, -5, 2}, L"@@ -0 +-4,2 @@"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatUnifiedHunkHeader(c.range), CString(c.header)) << CStringA(c.header).GetString();
+}

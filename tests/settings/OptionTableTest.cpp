@@ -232,6 +232,40 @@ TEST(OptionTable, EveryRowInOrderThenTheSentinel)
     EXPECT_EQ(FindOptionRecord(116), nullptr);
 }
 
+// The key look-up the options file uses must find what a comparison without case of
+// each row in table order finds, for every key and for near misses of it.
+TEST(OptionTable, KeysAreFoundWithoutTheirCase)
+{
+    int count = 0;
+    const TOptionRecord* table = GetOptionTable(count);
+    auto byComparison = [&](const CString& key) -> const TOptionRecord* {
+        for (int i = 0; i < count && table[i].id != OPTION_ID_SENTINEL; ++i) {
+            if (key.CompareNoCase(table[i].key) == 0)
+                return &table[i];
+        }
+        return nullptr;
+    };
+    std::vector<CString> keys;
+    for (int i = 0; i < count && table[i].id != OPTION_ID_SENTINEL; ++i) {
+        CString key(table[i].key);
+        CString upper = key, lower = key, kelvin = key;
+        upper.MakeUpper();
+        lower.MakeLower();
+        kelvin.Replace(L"k", L"\u212A"); // the Kelvin sign, whose lower case is k
+        keys.insert(keys.end(), {key, upper, lower, kelvin, key + L"x", key.Left(key.GetLength() - 1),
+                                 L" " + key, key + CString(L"\u00E9")});
+    }
+    keys.insert(keys.end(), {CString(), CString(L"LoopToEnd"), CString(L"\u00C9"), CString(L"NoSuchKey")});
+    for (const CString& key : keys) {
+        SCOPED_TRACE(Narrow(key));
+        EXPECT_EQ(FindOptionRecordByKey(key), byComparison(key));
+        const std::wstring lowerKey = OptionKeyLowerCase(key);
+        for (const CString& other : {CString(table[0].key), CString(L"colorcomparesametextleft"), key}) {
+            EXPECT_EQ(IsSameOptionKey(lowerKey, other), key.CompareNoCase(other) == 0) << Narrow(other);
+        }
+    }
+}
+
 TEST(OptionTable, AFreshStoreHoldsEveryDefault)
 {
     CAppSettings settings(nullptr);

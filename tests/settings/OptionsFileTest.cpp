@@ -238,6 +238,24 @@ TEST_F(OptionsFile, MalformedFilesLoadWhatTheyCan)
     }
 }
 
+// Keys of options and colours in whatever case a hand edit left them.
+TEST_F(OptionsFile, KeysAreReadWithoutTheirCase)
+{
+    auto s = Load(Utf16(L"[general]\r\ngio = 4\r\nGENERALEXTENDEDTIP = 0\r\nGeneralLaunchstart = 0\r\nGIOx = 9\r\n"
+                        L"[styles]\r\nstylename = default\r\ncoloritemname = overview bar\r\n"
+                        L"COLOROVERVIEWBARBKGD = 7\r\nNAME = Back\r\nfontitemname = fontfilecomparetext\r\n"
+                        L"fontsize = 11\r\n"));
+    EXPECT_EQ(s->GIO, 4);
+    EXPECT_EQ(s->GeneralExtendedTip, 0);
+    EXPECT_EQ(s->GeneralLaunchStart, 0);
+    CVxStyleItem* style = s->m_StyleList.GetHead();
+    EXPECT_EQ(style->FindGroup(5)->FindColor(115)->m_clrColor, 7u);
+    EXPECT_EQ(style->FindGroup(5)->FindColor(115)->m_strName, CString(L"Back"));
+    CVxFontItem* font = style->FindFontByInternalName(L"FontFileCompareText");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->m_nSize, 11);
+}
+
 // Values that once changed on their way through the file.
 TEST_F(OptionsFile, WhatIsWrittenIsWhatWasRead)
 {
