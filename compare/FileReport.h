@@ -208,6 +208,8 @@ private:
     TReportOptions m_options;
     LPCWSTR m_lineEnd = L"\r\n";
     THunkRange m_pendingHunk;
+    // The context rows before the first change of the pending hunk.
+    int m_pendingLeading = 0;
     // The two files end their lines differently (CR LF against LF, say).
     bool m_bLineEndsDiffer = false;
     int m_textLineCountOfFile[2] = {0, 0};

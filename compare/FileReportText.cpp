@@ -14,6 +14,9 @@ namespace {
 
 const wchar_t kNoNewline[] = L"\\ No newline at end of file\n";
 
+// The context lines GNU patch leaves out of a hunk by default to place it.
+constexpr int kPatchFuzz = 2;
+
 // The encoding a compared line goes into the unified diff in: a file of bytes in the
 // code page keeps its bytes; every other file's text is UTF-8, like the diff around it.
 TEncodingType UnifiedLineEncoding(const CCodeTextBuffer* buffer)
@@ -179,21 +182,30 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
         ++range.contextEndRow;
     // Pieces of cut lines and hidden differences are no context, yet the tools place a
     // hunk by the context lines around its changes: the rows grow until they hold as
-    // many as asked for, or meet the previous hunk, the next block or an end.
+    // many as asked for, or meet the previous hunk, the next block or an end. GNU patch
+    // also takes a hunk with more context before its changes than after them, by more
+    // than the two lines of its fuzz, to belong at the end of the file, and the reverse
+    // at its start: where one side holds more, a whole section's rows say, the other
+    // grows to within those two lines.
     const int lastRow = hasNext ? nextFirst - 1 : m_pLeft->GetScreenLineCount() - 1;
+    int leading = 0;
+    bool joins = false;
     for (bool grown = true; grown;) {
         WidenToWholeLines(range);
         grown = false;
-        int leading = 0, trailing = 0;
+        int trailing = 0;
+        leading = 0;
         while (range.contextStartRow + leading <= range.contextEndRow && IsContextRow(range.contextStartRow + leading))
             ++leading;
         while (range.contextEndRow - trailing >= range.contextStartRow && IsContextRow(range.contextEndRow - trailing))
             ++trailing;
-        if (leading < contextRows && range.contextStartRow - 1 > previousRow) {
+        joins = m_pendingHunk.contextStartRow >= 0 && range.contextStartRow <= m_pendingHunk.contextEndRow + 1;
+        const int headLeading = joins ? m_pendingLeading : leading;
+        if (leading < std::max(contextRows, trailing - kPatchFuzz) && range.contextStartRow - 1 > previousRow) {
             --range.contextStartRow;
             grown = true;
         }
-        if (trailing < contextRows && range.contextEndRow + 1 <= lastRow) {
+        if (trailing < std::max(contextRows, headLeading - kPatchFuzz) && range.contextEndRow + 1 <= lastRow) {
             ++range.contextEndRow;
             grown = true;
         }
@@ -201,7 +213,7 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
     lastWrittenRow = range.contextEndRow;
     // Hunks whose rows touch are one hunk in this format: the tools place a hunk by its
     // context, and the first of two touching hunks has none after it.
-    if (m_pendingHunk.contextStartRow >= 0 && range.contextStartRow <= m_pendingHunk.contextEndRow + 1) {
+    if (joins) {
         m_pendingHunk.contextEndRow = std::max(m_pendingHunk.contextEndRow, range.contextEndRow);
         m_pendingHunk.lastRow = range.lastRow;
         lastWrittenRow = m_pendingHunk.contextEndRow;
@@ -209,6 +221,7 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
     }
     FlushUnifiedHunk(file);
     m_pendingHunk = range;
+    m_pendingLeading = leading;
 }
 
 void CFileReport::FlushUnifiedHunk(CTextFile& file)
