@@ -213,6 +213,10 @@ TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
     const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
     const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
     const std::string three = "int Three()\n{\n    return 3;\n}\n";
+    auto body = [](const std::string& name, const std::string& added) {
+        return "int " + name + "(int a)\n{\n    int x = a;\n    x += 1;\n    x += 2;\n    x += 3;\n" + added +
+               "    x += 4;\n    return x;\n}\n\n";
+    };
     const TPairCase cases[] = {
         {"function changed", one + two + three, one + "int Two(int b)\n{\n    return b;\n}\n\n" + three},
         {"function removed", one + two + three, one + three},
@@ -228,9 +232,14 @@ TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
         {"change deep inside a long function", one + LongFunction("14") + three, one + LongFunction("41") + three},
         {"changes at both ends of a long function", one + LongFunction("14", "first") + three,
          one + LongFunction("41", "last") + three},
+        // A hunk holds its whole function, so it has more context before the change than
+        // after it; in the middle of a file GNU patch places such a hunk only where both
+        // sides have the same number.
+        {"long function changed in the middle", one + body("Four", "") + body("Five", "") + three,
+         one + body("Four", "") + body("Five", "    x += 33;\n") + three},
     };
     for (const TPairCase& c : cases) {
-        for (int contextRows : {0, 2, 8}) {
+        for (int contextRows : {0, 2, 3, 8}) {
             SCOPED_TRACE(std::string(c.name) + ", context " + std::to_string(contextRows));
             Compare("code", c, contextRows, cpp);
             ExpectToolsRebuildRight(c, contextRows);
