@@ -3,6 +3,8 @@
 // WM_COPYDATA to stand-in compare windows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <fstream>
@@ -553,8 +555,12 @@ TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)
         EXPECT_EQ(log.substr(0, first.size() * 2), dyvex::ToUtf16LE(first, false));
         EXPECT_EQ(log.find(dyvex::ToUtf16LE(L"Failed to write the unified diff.", false)) != std::string::npos,
                   !succeeds);
-        // The report was made new, with its byte-order mark, before the diff went in.
-        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        // The report was made new, with its byte-order mark, before the diff went in; a
+        // failed run removes it, so that no script takes it for the diff.
+        if (succeeds)
+            EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        else
+            EXPECT_FALSE(std::filesystem::exists(dyvex::PathToNative(report)));
         TearDown();
     }
 }
