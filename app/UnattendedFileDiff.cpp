@@ -108,14 +108,6 @@ void LeaveToTheSystem(std::unique_ptr<CCodeMergeDoc> doc)
 #endif
 }
 
-// The two paths name one file: the same path, a link to it or another name of it.
-bool NamesSameFile(const CString& first, const CString& second)
-{
-    struct stat a {}, b {};
-    return ::stat(dyvex::PathToNative(first).c_str(), &a) == 0 &&
-           ::stat(dyvex::PathToNative(second).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 TCommandLineSettings ParseSettings(const CAppSettings* settings, bool lookOnly)
 {
     TCommandLineSettings options;
@@ -216,8 +208,7 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     bool begun = false, opened = false, written = false;
     // The report is made new before the compare reads its inputs: made over one of them,
     // it would empty the user's file and compare nothing.
-    const bool overInput =
-        NamesSameFile(run.UnifiedDiffFileName, left) || NamesSameFile(run.UnifiedDiffFileName, right);
+    const bool overInput = ReportPathIsAnInput(run.UnifiedDiffFileName, left, right);
     if (overInput)
         dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
     if (!overInput && !run.UnifiedDiffFileName.IsEmpty() &&
@@ -240,11 +231,9 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
             dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
         status = written ? 0 : 1;
     }
-    // A failed run leaves no report behind: what the file holds then (a bare byte-order
-    // mark, or a diff cut short) is no diff, and a script that reads it without looking
-    // at the exit status would take it for one. The log beside it says what went wrong.
+    // A failed run leaves no report behind; the log beside it says what went wrong.
     if (status != 0 && begun)
-        ::unlink(dyvex::PathToNative(run.UnifiedDiffFileName).c_str());
+        RemoveFailedReport(run.UnifiedDiffFileName);
     run.End();
     return status;
 }

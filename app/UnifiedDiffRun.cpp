@@ -6,8 +6,10 @@
 #include "settings/FileHelpers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/base/Paths.h"
@@ -107,6 +109,60 @@ bool EndReportFile(const CString& path, int format)
     if (fd < 0)
         return CannotOpen(path);
     return ::close(fd) == 0 ? true : CannotOpen(path);
+}
+
+namespace {
+
+bool SameEntry(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The report's folder, or one of the folders above it, is the input folder.
+bool LiesInside(const std::string& report, const struct stat& folder)
+{
+    std::filesystem::path at = std::filesystem::path(report).parent_path();
+    if (at.empty())
+        at = ".";
+    std::error_code error;
+    at = std::filesystem::weakly_canonical(std::filesystem::absolute(at, error), error);
+    if (error)
+        return false;
+    for (;;) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0 && SameEntry(info, folder))
+            return true;
+        if (!at.has_relative_path())
+            return false;
+        at = at.parent_path();
+    }
+}
+
+} // namespace
+
+bool ReportPathIsAnInput(const CString& report, const CString& left, const CString& right)
+{
+    if (report.IsEmpty())
+        return false;
+    const std::string native = dyvex::PathToNative(report);
+    struct stat own {};
+    const bool exists = ::stat(native.c_str(), &own) == 0;
+    for (const CString* input : {&left, &right}) {
+        struct stat info {};
+        if (input->IsEmpty() || ::stat(dyvex::PathToNative(*input).c_str(), &info) != 0)
+            continue;
+        if (exists && SameEntry(own, info))
+            return true;
+        if (S_ISDIR(info.st_mode) && LiesInside(native, info))
+            return true;
+    }
+    return false;
+}
+
+void RemoveFailedReport(const CString& report)
+{
+    if (!report.IsEmpty())
+        ::unlink(dyvex::PathToNative(report).c_str());
 }
 
 CString MakeDefaultReportName(int format)

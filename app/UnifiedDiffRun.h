@@ -45,6 +45,15 @@ bool BeginReportFile(const CString& path, int format, bool useColor);
 bool BeginPlainReportFile(const CString& path);
 bool EndReportFile(const CString& path, int format);
 
+// The report would be written over what it compares: it names one of the inputs (the
+// same path, a link to it or another name of it) or lies inside an input folder, where
+// it would overwrite a compared file or become part of the compare itself.
+bool ReportPathIsAnInput(const CString& report, const CString& left, const CString& right);
+// Removes the report of a run that failed: what it holds then (a bare byte-order mark,
+// a diff cut short) is no diff, and a script that reads it without looking at the exit
+// status would take it for one.
+void RemoveFailedReport(const CString& report);
+
 class CUnifiedDiffRun {
 public:
     BYTE UnifiedDiffOutputMode = 0;

@@ -8,6 +8,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WindowExtras.h"
 #include "platform/ui/frames/MFCPopupMenu.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/Icons.h"
 #include "platform/ui/frames/MFCTabCtrl.h"
@@ -677,11 +678,35 @@ void CMainFrame::OnUpdateStatusPane(CCmdUI* pCmdUI)
     CVxMDIChildWndEx* child = GetActiveChild();
     if (child == nullptr || child->GetChildKind() != kChildFileCompare) {
         pCmdUI->SetText(L"");
+        FitStatusPane(pCmdUI->m_nID, CString());
         return;
     }
     if (child->GetActiveDocument() == nullptr)
         return;
-    pCmdUI->SetText(FormatStatusPane(pCmdUI->m_nID));
+    const CString text = FormatStatusPane(pCmdUI->m_nID);
+    pCmdUI->SetText(text);
+    FitStatusPane(pCmdUI->m_nID, text);
+}
+
+void CMainFrame::FitStatusPane(UINT pane, const CString& text)
+{
+    const int index = m_StatusBar.CommandToIndex(pane);
+    if (index <= 0 || index >= static_cast<int>(std::size(kPaneWidths)) || !m_StatusBar.GetSafeHwnd())
+        return;
+    // A pane keeps its usual width and grows to its whole text: a count of thousands of
+    // blocks or a line ending with its conversion is read in full, not cut short.
+    int width = kPaneWidths[index];
+    if (!text.IsEmpty()) {
+        CClientDC dc(&m_StatusBar);
+        CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
+        width = std::max(width, static_cast<int>(dc.GetTextExtent(text).cx) + 1);
+        dc.SelectObject(old);
+    }
+    UINT id = 0, style = 0;
+    int current = 0;
+    m_StatusBar.GetPaneInfo(index, id, style, current);
+    if (current != width)
+        m_StatusBar.SetPaneWidth(index, width);
 }
 
 void CMainFrame::ShowProgress(int lower, int upper)

@@ -73,6 +73,8 @@ public:
     void SetStatusText(UINT pane, const CString& text);
     // The text a status pane shows for the active child (see the pane table).
     CString FormatStatusPane(UINT pane) const;
+    // Sizes a status pane to show the whole text (never narrower than its usual width).
+    void FitStatusPane(UINT pane, const CString& text);
     // The range is 32-bit: a folder scan may well count more than 32767 entries.
     void ShowProgress(int lower, int upper);
     void SetProgressPos(int pos);

@@ -149,13 +149,20 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
         BOOL opened = FALSE;
         // The report file is made new, with its mark and head, before the file compare
         // appends the diff to it; a stale file is never appended to.
+        // A report over an input, or inside an input folder, would overwrite what it
+        // compares or become part of the compare: it is refused before anything is made.
         bool reportReady = true;
+        bool reportBegun = false;
         if (m_Run.IsOutputMode()) {
             m_Run.UnifiedDiffFormat = settings ? settings->ReportFileFormat : 0;
             m_Run.UnifiedDiffWriterFlag = 0;
-            reportReady = !m_Run.UnifiedDiffFileName.IsEmpty() &&
+            const bool overInput = ReportPathIsAnInput(m_Run.UnifiedDiffFileName, left, right);
+            if (overInput)
+                dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
+            reportReady = !overInput && !m_Run.UnifiedDiffFileName.IsEmpty() &&
                           BeginReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat,
                                           settings && settings->ReportUseColor);
+            reportBegun = reportReady;
         }
         if (reportReady) {
             // A request from the command line is never stopped by the question about
@@ -167,6 +174,8 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
         if (!opened) {
             if (m_Run.IsOutputMode())
                 dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
+            if (reportBegun)
+                RemoveFailedReport(m_Run.UnifiedDiffFileName);
             if (m_Run.CloseWhenDone)
                 EndAutomationRun(1);
             m_Run.End();
@@ -428,8 +437,10 @@ void CMainFrame::UnifiedDiffWritten(bool succeeded)
     }
     if (succeeded)
         succeeded = EndReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat);
-    if (!succeeded)
+    if (!succeeded) {
         dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
+        RemoveFailedReport(m_Run.UnifiedDiffFileName);
+    }
     const bool close = m_Run.CloseWhenDone != 0;
     // The run ends with its request: later questions of an interactive session are
     // shown again, and an automation run ends the program instead of waiting unseen.
@@ -581,6 +592,13 @@ void CMainFrame::OnUnifiedDiffFolder()
             return;
         }
     }
+    if (ReportPathIsAnInput(report, folder->GetSidePath(0), folder->GetSidePath(1))) {
+        dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
+        if (m_Run.CloseWhenDone)
+            EndAutomationRun(1);
+        m_Run.End();
+        return;
+    }
     if (!BeginPlainReportFile(report))
         return;
     m_Run.UnifiedDiffFileName = report;
@@ -611,6 +629,7 @@ void CMainFrame::OnUnifiedDiffFolder()
     } else if (m_Run.CloseWhenDone) {
         // An automation run whose report failed ends too, and says so in its status.
         dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
+        RemoveFailedReport(report);
         EndAutomationRun(1);
     }
     m_Run.End();

@@ -610,12 +610,39 @@ LRESULT CColumnTreeView::OnNotify(NMHDR* header)
             m_owner->OnRowExpanding(m_side, nm->itemNew.hItem);
         return 0;  // always allowed
     }
+    case TVN_ITEMEXPANDEDW: {
+        // The user opened or closed a row (its button, a key): the matching row of the
+        // other tree follows, so that both trees keep row for row in step.
+        const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(header);
+        if (m_tree.syncWithPartner)
+            MirrorExpansion(nm->itemNew.hItem);
+        return 0;
+    }
     case NM_DBLCLK:
         OnDoubleClick();
         return 1;  // the rows are toggled here, both together
     default:
         return 0;
     }
+}
+
+void CColumnTreeView::MirrorExpansion(HTREEITEM row)
+{
+    CEntityItem* item = GetItemEntity(m_tree, row);
+    if (!m_peer || !item || !item->counterpart || !item->counterpart->treeItem)
+        return;
+    CColumnTreeCtrl& peerTree = m_peer->m_tree;
+    const bool expanded = (m_tree.GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    const HTREEITEM other = item->counterpart->treeItem;
+    if (((peerTree.GetItemState(other, TVIS_EXPANDED) & TVIS_EXPANDED) != 0) == expanded)
+        return;
+    const BYTE sync = m_tree.syncWithPartner;
+    const BYTE peerSync = peerTree.syncWithPartner;
+    m_tree.syncWithPartner = 0;
+    peerTree.syncWithPartner = 0;
+    peerTree.Expand(other, expanded ? TVE_EXPAND : TVE_COLLAPSE);
+    m_tree.syncWithPartner = sync;
+    peerTree.syncWithPartner = peerSync;
 }
 
 void CColumnTreeView::OnDoubleClick()

@@ -155,6 +155,8 @@ private:
     LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw);
     void DrawRow(NMTVCUSTOMDRAW* draw);
     void OnDoubleClick();
+    // Opens or closes the other tree's row of the pair as this row now is.
+    void MirrorExpansion(HTREEITEM row);
     // The key of a row for the saved lists: the relative path of the entry it shows
     // (a placeholder's counterpart's), with a mark for a placeholder row.
     static std::wstring RowKey(const CEntityItem* item);

@@ -140,6 +140,11 @@ std::string MakeFile(const std::string& name, const std::string& text)
 // No display at all: no X server named, no Wayland, no toolkit platform chosen.
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
+std::string UnifiedDiffLogOf(const std::string& report)
+{
+    return std::filesystem::path(report).parent_path().string() + "/dvxp_unified_diff_log.txt";
+}
+
 TEST(Program, RefusedArgumentsSayWhyOnStandardErrorAndFail)
 {
     struct Case {
@@ -190,6 +195,57 @@ TEST(Program, AnUnattendedRunWithMissingFilesLogsWhyAndFails)
             EXPECT_EQ(FromUtf16(ReadFile(Folder() + "dvxp_unified_diff_log.txt")), first + c.why + failed);
         }
     }
+}
+
+// The windowed run (folders, or files with -h) refuses a report that would overwrite
+// an input or land inside a compared folder, and leaves no report behind when it fails.
+TEST(Program, AWindowedUnattendedRunKeepsItsInputsAndLeavesNoFailedReport)
+{
+    const std::string top = Folder() + "windowed/";
+    const std::string dirA = top + "dirA", dirB = top + "dirB";
+    std::filesystem::create_directories(dirA + "/sub");
+    std::filesystem::create_directories(dirB);
+    std::ofstream(dirA + "/k", std::ios::binary) << "left k\n";
+    std::ofstream(dirB + "/k", std::ios::binary) << "right k\n";
+    const std::string fileA = MakeFile("wa.c", "int a;\n"), fileB = MakeFile("wb.c", "int b;\n");
+    const std::string refused = "The unified diff file is one of the files to compare.\r\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string report;
+    } cases[] = {
+        {{dirA, dirB}, dirA + "/k"},
+        {{dirA, dirB}, dirB + "/new.diff"},
+        {{dirA, dirB}, dirA + "/sub/../new.diff"},
+        {{"-h", fileA, fileB}, fileA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        std::vector<std::string> args = {DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file",
+                                         c.report};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Process p = Spawn(args);
+        ASSERT_GT(p.pid, 0);
+        EXPECT_EQ(Wait(p), 1) << ReadFile(p.err);
+        EXPECT_EQ(ReadFile(dirA + "/k"), "left k\n");
+        EXPECT_EQ(ReadFile(fileA), "int a;\n");
+        EXPECT_FALSE(std::filesystem::exists(dirB + "/new.diff"));
+        EXPECT_FALSE(std::filesystem::exists(dirA + "/new.diff"));
+        const std::string log = FromUtf16(ReadFile(UnifiedDiffLogOf(c.report)));
+        EXPECT_NE(log.find(refused), std::string::npos) << log;
+    }
+    // A missing input fails without leaving a report that holds only its mark.
+    const std::string report = top + "missing.diff";
+    Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", report, dirA,
+                       top + "pq"});
+    ASSERT_GT(p.pid, 0);
+    EXPECT_EQ(Wait(p), 1) << ReadFile(p.err);
+    EXPECT_FALSE(std::filesystem::exists(report));
+    // Outside both folders the report is written.
+    Process good = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", report, dirA,
+                          dirB});
+    ASSERT_GT(good.pid, 0);
+    EXPECT_EQ(Wait(good), 0) << ReadFile(good.err);
+    EXPECT_NE(ReadFile(report).find("+right k"), std::string::npos) << ReadFile(report);
 }
 
 TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)

@@ -3,6 +3,8 @@
 // WM_COPYDATA to stand-in compare windows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "platform/base/com/DataObject.h"
 #include "platform/ui/shell/DragDrop.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Responder.h"
@@ -328,6 +331,38 @@ TEST_F(ShellTest, StatusPanesShowTheirValues)
     main->SetStatusText(349, L"UNIX");
     EXPECT_EQ(N(main->FormatStatusPane(314)), "Encoding UTF-8");
     EXPECT_EQ(N(main->FormatStatusPane(349)), "Line Ending UNIX");
+
+    // A pane grows to its whole text and goes back to its usual width.
+    CMFCStatusBar& status = main->GetStatusBar();
+    auto widthOf = [&](UINT pane) {
+        UINT id = 0, style = 0;
+        int width = 0;
+        status.GetPaneInfo(status.CommandToIndex(pane), id, style, width);
+        return width;
+    };
+    auto extentOf = [&](const CString& text) {
+        CClientDC dc(&status);
+        CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
+        const int cx = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        return cx;
+    };
+    struct Fit {
+        UINT pane;
+        const wchar_t* text;
+        int usual;
+    } fits[] = {
+        {311, L"Total diff blocks 3737", 125},
+        {349, L"Line Ending UNIX<-WINDOWS", 135},
+        {314, L"Encoding UTF-16 Little Endian with BOM", 215},
+    };
+    for (const Fit& f : fits) {
+        main->FitStatusPane(f.pane, f.text);
+        EXPECT_GE(widthOf(f.pane), extentOf(f.text)) << N(f.text);
+        EXPECT_GE(widthOf(f.pane), f.usual) << N(f.text);
+        main->FitStatusPane(f.pane, L"");
+        EXPECT_EQ(widthOf(f.pane), f.usual) << N(f.text);
+    }
 }
 
 TEST_F(ShellTest, TheProgressTakesA32BitRange)
@@ -553,8 +588,12 @@ TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)
         EXPECT_EQ(log.substr(0, first.size() * 2), dyvex::ToUtf16LE(first, false));
         EXPECT_EQ(log.find(dyvex::ToUtf16LE(L"Failed to write the unified diff.", false)) != std::string::npos,
                   !succeeds);
-        // The report was made new, with its byte-order mark, before the diff went in.
-        EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        // The report was made new, with its byte-order mark, before the diff went in; a
+        // failed run removes it, so that no script takes it for the diff.
+        if (succeeds)
+            EXPECT_EQ(ReadAll(report).substr(0, 2), "\xFF\xFE");
+        else
+            EXPECT_FALSE(std::filesystem::exists(dyvex::PathToNative(report)));
         TearDown();
     }
 }

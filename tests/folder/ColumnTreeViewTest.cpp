@@ -230,6 +230,40 @@ TEST_F(ColumnTreeViewTest, RowsAreDrawnInTheColourOfTheirState)
     EXPECT_FALSE(Contains(cutPx, nameCell(left, differentRow), different));
 }
 
+TEST_F(ColumnTreeViewTest, TheUserOpensAndClosesBothRowsOfAPairTogether)
+{
+    WriteFile(a + "/sub/x.txt", "1");
+    WriteFile(b + "/sub/x.txt", "2");
+    WriteFile(b + "/other/z.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    auto expanded = [](CMultiSelTree& tree, HTREEITEM row) {
+        return row && (tree.GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    struct Case {
+        int side;
+        const char* name;
+    } cases[] = {{0, "sub"}, {1, "sub"}, {1, "other"}, {0, "other"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from side " + std::to_string(c.side));
+        CMultiSelTree& own = frame->Tree(c.side);
+        CMultiSelTree& peer = frame->Tree(1 - c.side);
+        HTREEITEM row = RowNamed(own, nullptr, c.name);
+        HTREEITEM peerRow = RowNamed(peer, nullptr, c.name);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(peerRow, nullptr);
+        own.SelectItem(row);
+        own.SendMessage(WM_KEYDOWN, VK_ADD, 0);
+        UiTestHarness::Get().Pump();
+        EXPECT_TRUE(expanded(own, row));
+        EXPECT_TRUE(expanded(peer, peerRow));
+        own.SendMessage(WM_KEYDOWN, VK_SUBTRACT, 0);
+        UiTestHarness::Get().Pump();
+        EXPECT_FALSE(expanded(own, row));
+        EXPECT_FALSE(expanded(peer, peerRow));
+    }
+}
+
 TEST_F(ColumnTreeViewTest, ExpansionAndSelectionSurviveARefreshAndASort)
 {
     WriteFile(a + "/sub/deep/x.txt", "1");
