@@ -438,7 +438,16 @@ private:
     void TakeRowsUpToLine(int side, int line);
     // Takes rows in until a row after the given one is not one-sided.
     void TakeRowsPastOneSided(int item);
-    TDiffItemVector m_RowsAhead;
+    // A row waiting ahead, kept small: a row with inline runs waits whole in the side list.
+    struct TRowAhead {
+        int left, right;
+        TDiffItemKind kind;
+        DWORD ignoreFlags;
+        int origin;
+        int withRuns; // index in m_RowsAheadWithRuns, or -1
+    };
+    std::vector<TRowAhead> m_RowsAhead;
+    TDiffItemVector m_RowsAheadWithRuns;
     int m_LastTakenLine[2] = {-1, -1};
     int m_BraceWindowRows = 1024;
 };

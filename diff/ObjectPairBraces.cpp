@@ -56,10 +56,15 @@ bool CObjectPair::TakeRowsAhead(int count)
     if (m_RowsAhead.empty())
         return false;
     for (int k = 0; k < count && !m_RowsAhead.empty(); ++k) {
-        const TDiffItem& row = m_RowsAhead.back();
+        const TRowAhead& row = m_RowsAhead.back();
         m_LastTakenLine[0] = std::max(m_LastTakenLine[0], row.left);
         m_LastTakenLine[1] = std::max(m_LastTakenLine[1], row.right);
-        m_Rows.push_back(std::move(m_RowsAhead.back()));
+        if (row.withRuns >= 0) {
+            m_Rows.push_back(std::move(m_RowsAheadWithRuns[static_cast<size_t>(row.withRuns)]));
+        } else {
+            TDiffItem& taken = m_Rows.emplace_back(row.left, row.right, row.kind, row.origin);
+            taken.ignoreFlags = row.ignoreFlags;
+        }
         m_RowsAhead.pop_back();
     }
     return true;
@@ -88,9 +93,17 @@ void CObjectPair::AlignBraces(int firstRow)
     // take in what they look at, so every step sees the rows the whole list would show.
     const size_t start = static_cast<size_t>(std::max(firstRow, 0));
     m_RowsAhead.clear();
+    m_RowsAheadWithRuns.clear();
     if (m_Rows.size() > start + static_cast<size_t>(m_BraceWindowRows)) {
-        m_RowsAhead.assign(std::make_move_iterator(m_Rows.rbegin()),
-                           std::make_move_iterator(m_Rows.rend() - static_cast<std::ptrdiff_t>(start)));
+        m_RowsAhead.reserve(m_Rows.size() - start);
+        for (size_t k = m_Rows.size(); k-- > start;) {
+            TDiffItem& row = m_Rows[k];
+            const bool bRuns = row.HasRuns(true) || row.HasRuns(false);
+            m_RowsAhead.push_back({row.left, row.right, row.kind, row.ignoreFlags, row.origin,
+                                   bRuns ? static_cast<int>(m_RowsAheadWithRuns.size()) : -1});
+            if (bRuns)
+                m_RowsAheadWithRuns.push_back(std::move(row));
+        }
         m_Rows.resize(start);
     }
     m_LastTakenLine[0] = m_LastTakenLine[1] = -1;
@@ -118,7 +131,8 @@ void CObjectPair::AlignBraces(int firstRow)
         if (bAgain)
             --i; // the joined row is looked at again
     }
-    m_RowsAhead.clear();
+    std::vector<TRowAhead>().swap(m_RowsAhead);
+    TDiffItemVector().swap(m_RowsAheadWithRuns);
 }
 
 bool CObjectPair::AlignClosingBrace(int i, int s)

@@ -511,6 +511,9 @@ TEST_F(ObjectPairCompareTest, BraceAlignmentIsTheSameWhateverItsWindow)
                 start.emplace_back(-1, row.right, DIFF_ONE_SIDE);
             } else {
                 start.push_back(row);
+                // A run on some rows: the rows waiting ahead keep them.
+                if (row.kind == DIFF_CHANGED && split() % 2 == 0)
+                    start.back().AddInlineRun(true, {0, 1 + row.left % 5});
             }
         }
         auto align = [&](int window) {
@@ -519,15 +522,15 @@ TEST_F(ObjectPairCompareTest, BraceAlignmentIsTheSameWhateverItsWindow)
             pair.SetBraceWindowRows(window);
             pair.Rows() = start;
             pair.AlignBraces(0);
-            std::vector<std::tuple<int, int, int>> rows;
+            std::vector<std::tuple<int, int, int, TInlineRunList>> rows;
             for (const TDiffItem& row : pair.Rows())
-                rows.emplace_back(row.left, row.right, row.kind);
+                rows.emplace_back(row.left, row.right, row.kind, row.leftRuns);
             return rows;
         };
         const auto whole = align(1 << 30);
-        std::vector<std::tuple<int, int, int>> before;
+        std::vector<std::tuple<int, int, int, TInlineRunList>> before;
         for (const TDiffItem& row : start)
-            before.emplace_back(row.left, row.right, row.kind);
+            before.emplace_back(row.left, row.right, row.kind, row.leftRuns);
         joined += whole != before;
         for (int window : {1, 2, 7, 64})
             ASSERT_EQ(align(window), whole) << "seed " << seed << " window " << window;
