@@ -115,6 +115,9 @@ public:
     void AlignBraces(int firstRow);
     bool AlignOpeningBrace(int row, int side);
     bool AlignClosingBrace(int row, int side);
+    // How many rows at least the brace alignment takes into its working list at a time;
+    // a value at or above the row count takes them all at once.
+    void SetBraceWindowRows(int rows);
     // The matching-brace line of a relative line, relative again; -1 outside the object.
     int GetPartnerLine(bool bLeft, int line) const;
     // Class 9 or 10 with a line end after it.
@@ -426,6 +429,27 @@ private:
     };
     std::vector<TClaimedRange> m_Claimed;
     CLineTextComparer m_TextComparer;
+
+    // The brace alignment joins rows near its walking position. It keeps the rows it has
+    // not reached out of the list, last row first, so that a join moves only the few
+    // rows after it, and takes them in before any step could look at them.
+    bool TakeRowsAhead(int count);
+    // Takes rows in until one holds a line at or after the given one on the side.
+    void TakeRowsUpToLine(int side, int line);
+    // Takes rows in until a row after the given one is not one-sided.
+    void TakeRowsPastOneSided(int item);
+    // A row waiting ahead, kept small: a row with inline runs waits whole in the side list.
+    struct TRowAhead {
+        int left, right;
+        TDiffItemKind kind;
+        DWORD ignoreFlags;
+        int origin;
+        int withRuns; // index in m_RowsAheadWithRuns, or -1
+    };
+    std::vector<TRowAhead> m_RowsAhead;
+    TDiffItemVector m_RowsAheadWithRuns;
+    int m_LastTakenLine[2] = {-1, -1};
+    int m_BraceWindowRows = 1024;
 };
 
 // A stand-alone pair over one line range of each side, already compared, with the two

@@ -1,4 +1,6 @@
 // Aligning brace lines: a block's braces shown on the rows of their partners.
+#include <algorithm>
+
 #include "diff/ObjectPair.h"
 #include "parse/CodeObject.h"
 
@@ -44,9 +46,72 @@ bool CObjectPair::IsBraceLine(int side, int line, int lineClass) const
     return source->GetLineClass(buffer) == lineClass && (source->GetLineFlags(buffer) & LINE_FLAG_NO_LINE_END) == 0;
 }
 
+void CObjectPair::SetBraceWindowRows(int rows)
+{
+    m_BraceWindowRows = std::max(rows, 1);
+}
+
+bool CObjectPair::TakeRowsAhead(int count)
+{
+    if (m_RowsAhead.empty())
+        return false;
+    for (int k = 0; k < count && !m_RowsAhead.empty(); ++k) {
+        const TRowAhead& row = m_RowsAhead.back();
+        m_LastTakenLine[0] = std::max(m_LastTakenLine[0], row.left);
+        m_LastTakenLine[1] = std::max(m_LastTakenLine[1], row.right);
+        if (row.withRuns >= 0) {
+            m_Rows.push_back(std::move(m_RowsAheadWithRuns[static_cast<size_t>(row.withRuns)]));
+        } else {
+            TDiffItem& taken = m_Rows.emplace_back(row.left, row.right, row.kind, row.origin);
+            taken.ignoreFlags = row.ignoreFlags;
+        }
+        m_RowsAhead.pop_back();
+    }
+    return true;
+}
+
+void CObjectPair::TakeRowsUpToLine(int side, int line)
+{
+    // The rows are in line order on each side, so the row of that line, if any, is in.
+    while (m_LastTakenLine[side] < line && TakeRowsAhead(m_BraceWindowRows)) {
+    }
+}
+
+void CObjectPair::TakeRowsPastOneSided(int item)
+{
+    for (size_t k = static_cast<size_t>(item) + 1;; ++k) {
+        if (k >= m_Rows.size() && !TakeRowsAhead(m_BraceWindowRows))
+            return;
+        if (m_Rows[k].kind != DIFF_ONE_SIDE)
+            return;
+    }
+}
+
 void CObjectPair::AlignBraces(int firstRow)
 {
-    for (int i = std::max(firstRow, 0); i < GetItemCount(); ++i) {
+    // Only the rows up to a little past the walking position are in the list; the steps
+    // take in what they look at, so every step sees the rows the whole list would show.
+    const size_t start = static_cast<size_t>(std::max(firstRow, 0));
+    m_RowsAhead.clear();
+    m_RowsAheadWithRuns.clear();
+    if (m_Rows.size() > start + static_cast<size_t>(m_BraceWindowRows)) {
+        m_RowsAhead.reserve(m_Rows.size() - start);
+        for (size_t k = m_Rows.size(); k-- > start;) {
+            TDiffItem& row = m_Rows[k];
+            const bool bRuns = row.HasRuns(true) || row.HasRuns(false);
+            m_RowsAhead.push_back({row.left, row.right, row.kind, row.ignoreFlags, row.origin,
+                                   bRuns ? static_cast<int>(m_RowsAheadWithRuns.size()) : -1});
+            if (bRuns)
+                m_RowsAheadWithRuns.push_back(std::move(row));
+        }
+        m_Rows.resize(start);
+    }
+    m_LastTakenLine[0] = m_LastTakenLine[1] = -1;
+    for (const TDiffItem& row : m_Rows) {
+        m_LastTakenLine[0] = std::max(m_LastTakenLine[0], row.left);
+        m_LastTakenLine[1] = std::max(m_LastTakenLine[1], row.right);
+    }
+    for (int i = static_cast<int>(start); i < GetItemCount() || TakeRowsAhead(m_BraceWindowRows); ++i) {
         const TDiffItem& row = m_Rows[static_cast<size_t>(i)];
         if (row.kind == DIFF_IDENTICAL)
             continue;
@@ -66,6 +131,8 @@ void CObjectPair::AlignBraces(int firstRow)
         if (bAgain)
             --i; // the joined row is looked at again
     }
+    std::vector<TRowAhead>().swap(m_RowsAhead);
+    TDiffItemVector().swap(m_RowsAheadWithRuns);
 }
 
 bool CObjectPair::AlignClosingBrace(int i, int s)
@@ -87,6 +154,7 @@ bool CObjectPair::AlignClosingBrace(int i, int s)
     const int c = GetPartnerLine(o == 0, y);
     if (c == y || c < 0)
         return false;
+    TakeRowsUpToLine(o, c);
     const int r1 = FindRowOfLine(o, c, r0 + 1, GetItemCount() - 1);
     if (r1 < 0 || i >= r1)
         return false;
@@ -95,6 +163,7 @@ bool CObjectPair::AlignClosingBrace(int i, int s)
         paired += m_Rows[static_cast<size_t>(k)].kind <= DIFF_EQUAL_NORMALISED;
     if (paired > 1)
         return false;
+    TakeRowsPastOneSided(r1);
     int a, b, d;
     // The chosen left line comes first in the call.
     return s == 0 ? JoinRows(i, r1, true, false, a, b, d) : JoinRows(r1, i, true, false, a, b, d);
@@ -110,6 +179,7 @@ bool CObjectPair::AlignOpeningBrace(int i, int s)
     const int c = GetPartnerLine(s == 0, x);
     if (c == x || c < 0)
         return false;
+    TakeRowsUpToLine(s, c);
     const int r = FindRowOfLine(s, c, i + (c - x), GetItemCount() - 1);
     if (r < 0)
         return false;
@@ -159,6 +229,7 @@ bool CObjectPair::AlignOpeningBrace(int i, int s)
         if (paired > 1)
             return false;
     }
+    // The closing row r, after r2 and not one-sided, is in: the join's look past r2 ends there.
     int a, b, d;
     return s == 0 ? JoinRows(i, r2, true, false, a, b, d) : JoinRows(r2, i, true, false, a, b, d);
 }

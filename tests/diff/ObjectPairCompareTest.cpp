@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
+#include <tuple>
 
 #include "diff/EngineLineHasher.h"
 #include "diff/LineHash.h"
@@ -373,6 +375,168 @@ TEST_F(ObjectPairCompareTest, ClosingBracesAreJoinedOntoOneRow)
     pair.Rows() = {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}, {3, 3, 0}, {-1, 4, 2}};
     pair.AlignBraces(0);
     ExpectRows(pair, {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}, {3, 3, 0}, {-1, 4, 2}});
+}
+
+// A leaf of nested blocks, braces on their own lines, and a second version with blocks
+// deleted, inserted, rewritten and wrapped; the pairs of braces come from the nesting.
+struct TBraceLeaf {
+    std::vector<std::wstring> text;
+    std::vector<std::pair<int, int>> pairs;
+    void Add(const std::wstring& line)
+    {
+        text.push_back(line);
+    }
+    void Block(const std::vector<std::wstring>& body)
+    {
+        const int open = static_cast<int>(text.size());
+        Add(L"{");
+        for (const std::wstring& line : body)
+            Add(line);
+        pairs.emplace_back(open, static_cast<int>(text.size()));
+        Add(L"}");
+    }
+};
+
+void MakeBraceLeaves(unsigned seed, int blocks, TBraceLeaf& left, TBraceLeaf& right)
+{
+    std::mt19937 random(seed);
+    for (int b = 0; b < blocks; ++b) {
+        const std::wstring n = std::to_wstring(b);
+        const std::vector<std::wstring> body = {L"x = " + n + L";", L"y = x + " + n + L";"};
+        switch (random() % 8) {
+        case 0: // deleted on the right
+            left.Add(L"if (v" + n + L")");
+            left.Block(body);
+            break;
+        case 1: // inserted on the right
+            right.Add(L"if (v" + n + L")");
+            right.Block(body);
+            break;
+        case 2: // rewritten
+            left.Add(L"if (v" + n + L")");
+            left.Block(body);
+            right.Add(L"if (w" + n + L")");
+            right.Block({L"z = " + n + L";"});
+            break;
+        case 3: { // a block wrapped around the old body on the right
+            left.Add(L"if (v" + n + L")");
+            left.Block(body);
+            right.Add(L"if (v" + n + L")");
+            const int open = static_cast<int>(right.text.size());
+            right.Add(L"{");
+            right.Block({body[0]});
+            right.Add(body[1]);
+            right.pairs.emplace_back(open, static_cast<int>(right.text.size()));
+            right.Add(L"}");
+            break;
+        }
+        case 4: // an empty block against a full one
+            left.Block({});
+            right.Block(body);
+            break;
+        default:
+            left.Add(L"if (v" + n + L")");
+            left.Block(body);
+            right.Add(L"if (v" + n + L")");
+            right.Block(body);
+            break;
+        }
+    }
+}
+
+// Rows of a longest common subsequence of the lines; what lies between two equal lines
+// pairs up as changed rows, the rest one-sided, so braces stand against other lines.
+TDiffItemVector LcsRows(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b)
+{
+    const size_t n = a.size(), m = b.size();
+    std::vector<std::vector<int>> length(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            length[i][j] = a[i] == b[j] ? length[i + 1][j + 1] + 1 : std::max(length[i + 1][j], length[i][j + 1]);
+    TDiffItemVector rows;
+    size_t i = 0, j = 0;
+    std::vector<int> gapLeft, gapRight;
+    auto flush = [&] {
+        size_t k = 0;
+        for (; k < gapLeft.size() && k < gapRight.size(); ++k)
+            rows.emplace_back(gapLeft[k], gapRight[k], DIFF_CHANGED);
+        for (size_t l = k; l < gapLeft.size(); ++l)
+            rows.emplace_back(gapLeft[l], -1, DIFF_ONE_SIDE);
+        for (size_t r = k; r < gapRight.size(); ++r)
+            rows.emplace_back(-1, gapRight[r], DIFF_ONE_SIDE);
+        gapLeft.clear();
+        gapRight.clear();
+    };
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            flush();
+            rows.emplace_back(static_cast<int>(i++), static_cast<int>(j++), DIFF_IDENTICAL);
+        } else if (j >= m || (i < n && length[i + 1][j] >= length[i][j + 1])) {
+            gapLeft.push_back(static_cast<int>(i++));
+        } else {
+            gapRight.push_back(static_cast<int>(j++));
+        }
+    }
+    flush();
+    return rows;
+}
+
+// The alignment takes the rows it walks into its list a few at a time; whatever the size
+// of that window, the rows come out as they do with the whole list held at once, the way
+// the alignment worked before the window.
+TEST_F(ObjectPairCompareTest, BraceAlignmentIsTheSameWhateverItsWindow)
+{
+    class CRowsPair : public CObjectPair {
+    public:
+        using CObjectPair::CObjectPair;
+        TDiffItemVector& Rows() { return m_Rows; }
+    };
+    int joined = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        TBraceLeaf leftLeaf, rightLeaf;
+        MakeBraceLeaves(seed, 60, leftLeaf, rightLeaf);
+        CBraceLineSource left(leftLeaf.text, leftLeaf.pairs);
+        CBraceLineSource right(rightLeaf.text, rightLeaf.pairs);
+        auto leftObject = WholeFile(left);
+        auto rightObject = WholeFile(right);
+        leftObject->ComputeHashes(left);
+        rightObject->ComputeHashes(right);
+        TDiffItemVector start;
+        // Some paired opening braces stand apart on two one-sided rows, for the alignment
+        // to join again across the rows between.
+        std::mt19937 split(seed);
+        for (const TDiffItem& row : LcsRows(left.lines, right.lines)) {
+            if (row.kind == DIFF_IDENTICAL && left.lines[static_cast<size_t>(row.left)] == L"{" && split() % 3 == 0) {
+                start.emplace_back(row.left, -1, DIFF_ONE_SIDE);
+                start.emplace_back(-1, row.right, DIFF_ONE_SIDE);
+            } else {
+                start.push_back(row);
+                // A run on some rows: the rows waiting ahead keep them.
+                if (row.kind == DIFF_CHANGED && split() % 2 == 0)
+                    start.back().AddInlineRun(true, {0, 1 + row.left % 5});
+            }
+        }
+        auto align = [&](int window) {
+            CRowsPair pair(LANG_CPP, false, nullptr, 0, true, true, options);
+            pair.SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
+            pair.SetBraceWindowRows(window);
+            pair.Rows() = start;
+            pair.AlignBraces(0);
+            std::vector<std::tuple<int, int, int, TInlineRunList>> rows;
+            for (const TDiffItem& row : pair.Rows())
+                rows.emplace_back(row.left, row.right, row.kind, row.leftRuns);
+            return rows;
+        };
+        const auto whole = align(1 << 30);
+        std::vector<std::tuple<int, int, int, TInlineRunList>> before;
+        for (const TDiffItem& row : start)
+            before.emplace_back(row.left, row.right, row.kind, row.leftRuns);
+        joined += whole != before;
+        for (int window : {1, 2, 7, 64})
+            ASSERT_EQ(align(window), whole) << "seed " << seed << " window " << window;
+    }
+    // The leaves do make the alignment change rows.
+    EXPECT_GT(joined, 35);
 }
 
 TEST_F(ObjectPairCompareTest, IgnoreOptionsOnOneSidedSectionPairs)
