@@ -53,6 +53,15 @@ void ExpectLinesCoveredOnce(const CObjectPair& pair, const TCodeFile& left, cons
         }
         for (size_t line = 0; line < count.size(); ++line)
             EXPECT_EQ(count[line], 1) << "side " << side << " line " << line;
+        // The rows are laid out in the children's order: each side's lines follow the file.
+        int after = -1;
+        for (int i = 0; i < pair.GetChildCount(false); ++i) {
+            const CCodeObject* object = pair.GetChildPair(i, false)->GetObject(side);
+            if (!object)
+                continue;
+            EXPECT_GT(object->GetOuterStart(true).y, after) << "side " << side << " child " << i;
+            after = object->GetOuterEnd(true).y;
+        }
         // The side object's children cover the lines the same way.
         int next = 0;
         for (const CCodeObject* child : files[side]->root->GetChildren()) {
@@ -306,6 +315,37 @@ TEST_F(SectionPairingTest, OneSidedBlockAndSectionNextToEachOther)
         EXPECT_EQ(Children(root), c.children) << c.name;
         ExpectLinesCoveredOnce(root, left, right);
     }
+}
+
+TEST_F(SectionPairingTest, BlockJoinedWithTheLastRightSectionClosesTheLeftRun)
+{
+    // A left-only section, a right-only section, then a left block holding the right
+    // section's lines: the block joins that right section, so the left section after it
+    // must come after the joined pair, not back in the run of left-only pairs.
+    TCodeFile left({L"void a()", L"{", L"  one();", L"}", L"int g() { return 1; }", L"", L"void c()", L"{",
+                    L"  three();", L"}"});
+    TCodeFile right({L"int g() { return 1; }", L""});
+    left.AddFunction(0, 3, 1, L"void a()");
+    left.AddFunction(6, 9, 7, L"void c()");
+    right.AddFunction(0, 1, 0, L"int g()");
+    left.Finish();
+    right.Finish();
+    auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, 4), CPoint(0, 5), left.root.get());
+    block->SetName(GLOBAL_BLOCK_NAME);
+    block->ComputeHashes(left.source);
+    left.root->InsertChildAt(1, block);
+    ASSERT_EQ(left.root->GetChildren().size(), 3u);
+    ASSERT_EQ(right.root->GetChildren().size(), 1u);
+    CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+    TDiffItemVector items;
+    items.emplace_back(0, -1, DIFF_ONE_SIDE);
+    items.emplace_back(-1, 0, DIFF_ONE_SIDE);
+    items.emplace_back(1, -1, DIFF_ONE_SIDE);
+    items.emplace_back(2, -1, DIFF_ONE_SIDE);
+    root.CreateChildPairs(items);
+    EXPECT_EQ(Children(root), "0-3* - | 4-5 0-1* | 6-9* -");
+    ExpectLinesCoveredOnce(root, left, right);
 }
 
 TEST_F(SectionPairingTest, ParsedFunctionSplitInTwo)
