@@ -188,6 +188,10 @@ bool CObjectPair::JoinOneSidedNeighbours(int language, CCodeObject* pLeft, CCode
             FlattenSection(other, GetLineSource(side == 1));
             FlattenSection(current, GetLineSource(side == 0));
             last->SetObject(side, current);
+            // The last pair now shows both sides: like any pair of two objects it ends
+            // the run of left-only pairs, whose insertion point lies before it, so that
+            // the left lines after it follow it.
+            bLeftRunOpen = false;
             return true;
         }
     }

@@ -3,6 +3,8 @@
 // the joining of one-sided global blocks in three-way compares.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -53,6 +55,15 @@ void ExpectLinesCoveredOnce(const CObjectPair& pair, const TCodeFile& left, cons
         }
         for (size_t line = 0; line < count.size(); ++line)
             EXPECT_EQ(count[line], 1) << "side " << side << " line " << line;
+        // The rows are laid out in the children's order: each side's lines follow the file.
+        int after = -1;
+        for (int i = 0; i < pair.GetChildCount(false); ++i) {
+            const CCodeObject* object = pair.GetChildPair(i, false)->GetObject(side);
+            if (!object)
+                continue;
+            EXPECT_GT(object->GetOuterStart(true).y, after) << "side " << side << " child " << i;
+            after = object->GetOuterEnd(true).y;
+        }
         // The side object's children cover the lines the same way.
         int next = 0;
         for (const CCodeObject* child : files[side]->root->GetChildren()) {
@@ -308,6 +319,37 @@ TEST_F(SectionPairingTest, OneSidedBlockAndSectionNextToEachOther)
     }
 }
 
+TEST_F(SectionPairingTest, BlockJoinedWithTheLastRightSectionClosesTheLeftRun)
+{
+    // A left-only section, a right-only section, then a left block holding the right
+    // section's lines: the block joins that right section, so the left section after it
+    // must come after the joined pair, not back in the run of left-only pairs.
+    TCodeFile left({L"void a()", L"{", L"  one();", L"}", L"int g() { return 1; }", L"", L"void c()", L"{",
+                    L"  three();", L"}"});
+    TCodeFile right({L"int g() { return 1; }", L""});
+    left.AddFunction(0, 3, 1, L"void a()");
+    left.AddFunction(6, 9, 7, L"void c()");
+    right.AddFunction(0, 1, 0, L"int g()");
+    left.Finish();
+    right.Finish();
+    auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, 4), CPoint(0, 5), left.root.get());
+    block->SetName(GLOBAL_BLOCK_NAME);
+    block->ComputeHashes(left.source);
+    left.root->InsertChildAt(1, block);
+    ASSERT_EQ(left.root->GetChildren().size(), 3u);
+    ASSERT_EQ(right.root->GetChildren().size(), 1u);
+    CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+    root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+    TDiffItemVector items;
+    items.emplace_back(0, -1, DIFF_ONE_SIDE);
+    items.emplace_back(-1, 0, DIFF_ONE_SIDE);
+    items.emplace_back(1, -1, DIFF_ONE_SIDE);
+    items.emplace_back(2, -1, DIFF_ONE_SIDE);
+    root.CreateChildPairs(items);
+    EXPECT_EQ(Children(root), "0-3* - | 4-5 0-1* | 6-9* -");
+    ExpectLinesCoveredOnce(root, left, right);
+}
+
 TEST_F(SectionPairingTest, ParsedFunctionSplitInTwo)
 {
     // The second half of work() became a function of its own on the right.
@@ -338,3 +380,113 @@ TEST_F(SectionPairingTest, ParsedFunctionSplitInTwo)
 
 } // namespace
 
+
+namespace {
+
+std::vector<std::wstring> ReadSourceLines(const std::string& relative)
+{
+    std::ifstream in(std::string(DYVEX_SOURCE_DIR) + "/" + relative);
+    std::vector<std::wstring> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.emplace_back(line.begin(), line.end());
+    return lines;
+}
+
+// Each pair's children show each side's lines in file order, at every depth.
+void ExpectChildrenInOrder(const CObjectPair& root, const std::string& what)
+{
+    std::vector<const CObjectPair*> pending{&root};
+    while (!pending.empty()) {
+        const CObjectPair* pair = pending.back();
+        pending.pop_back();
+        int after[2] = {-1, -1};
+        for (int i = 0; i < pair->GetChildCount(false); ++i) {
+            const CObjectPair* child = pair->GetChildPair(i, false);
+            pending.push_back(child);
+            for (int side = 0; side < 2; ++side) {
+                const CCodeObject* object = child->GetObject(side);
+                if (!object)
+                    continue;
+                EXPECT_GT(object->GetOuterStart(true).y, after[side]) << what << " side " << side << " child " << i;
+                after[side] = object->GetOuterEnd(true).y;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(SectionPairingTest, SeededEditsOfRealSourcesKeepFileOrder)
+{
+    // Real sources cut into their top-level sections and the lines between them; the
+    // right side drops some pieces, moves some later, and both sides gain comment lines
+    // between functions.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    const char* files[] = {"diff/ObjectPairBlockCuts.cpp", "diff/ObjectMatchEngine.cpp",
+                           "compare/ui/CompareReportSource.cpp", "compare/ui/CodeMergeViewCommands.cpp"};
+    for (const char* const& file : files) {
+        const std::vector<std::wstring> original = ReadSourceLines(file);
+        ASSERT_FALSE(original.empty()) << file;
+        TCodeFile parsed(original);
+        parsed.ParseCpp(lookup);
+        // Pieces: each section's lines and each stretch between sections.
+        std::vector<std::vector<std::wstring>> pieces;
+        int next = 0;
+        auto addPiece = [&](int first, int last) {
+            if (first <= last)
+                pieces.emplace_back(original.begin() + first, original.begin() + last + 1);
+        };
+        for (const CCodeObject* child : parsed.root->GetChildren()) {
+            addPiece(next, child->GetOuterStart(true).y - 1);
+            addPiece(child->GetOuterStart(true).y, child->GetOuterEnd(true).y);
+            next = child->GetOuterEnd(true).y + 1;
+        }
+        addPiece(next, static_cast<int>(original.size()) - 1);
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            std::mt19937 random(seed);
+            auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+            std::vector<std::wstring> leftLines, rightLines;
+            // Even seeds put a whole other source before the left side: a long run of
+            // left-only sections and blocks.
+            if (seed % 2 == 0) {
+                const auto other = ReadSourceLines(files[(&file - files + seed / 2) % std::size(files)]);
+                leftLines.insert(leftLines.end(), other.begin(), other.end());
+            }
+            std::vector<std::vector<std::wstring>> moved;
+            int comment = 0;
+            auto addComment = [&](std::vector<std::wstring>& lines) {
+                lines.push_back(L"// ---- Part " + std::to_wstring(++comment) + L" ----------------------------");
+                lines.push_back(L"");
+            };
+            for (const auto& piece : pieces) {
+                if (chance(15))
+                    addComment(leftLines);
+                leftLines.insert(leftLines.end(), piece.begin(), piece.end());
+                if (chance(15))
+                    addComment(rightLines);
+                if (chance(10))
+                    continue; // deleted
+                if (chance(10)) {
+                    moved.push_back(piece);
+                    continue;
+                }
+                rightLines.insert(rightLines.end(), piece.begin(), piece.end());
+                if (!moved.empty() && chance(20)) {
+                    rightLines.insert(rightLines.end(), moved.back().begin(), moved.back().end());
+                    moved.pop_back();
+                }
+            }
+            for (const auto& piece : moved)
+                rightLines.insert(rightLines.end(), piece.begin(), piece.end());
+            TCodeFile left(leftLines), right(rightLines);
+            left.ParseCpp(lookup);
+            right.ParseCpp(lookup);
+            auto root = Match(left, right);
+            const std::string what = std::string(file) + " seed " + std::to_string(seed);
+            ExpectChildrenInOrder(*root, what);
+            ExpectLinesCoveredOnce(*root, left, right);
+        }
+    }
+}
