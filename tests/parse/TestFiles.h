@@ -4,14 +4,46 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/base/String.h"
 
+// A folder of this test process's own, made on first use under TMPDIR (or /tmp) and
+// removed when the process ends: two runs at once never write each other's files.
 inline std::string TestTempDir()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return dir && *dir ? dir : "/tmp";
+    // A plain buffer, not a string: the removal at exit runs after the strings of static
+    // storage are gone.
+    static char made[4096] = {};
+    static const bool ready = [] {
+        const char* base = std::getenv("TMPDIR");
+        const std::string pattern = std::string(base && *base ? base : "/tmp") + "/dyvex-test-XXXXXX";
+        if (pattern.size() >= sizeof(made))
+            return false;
+        pattern.copy(made, pattern.size());
+        if (::mkdtemp(made) == nullptr) {
+            made[0] = 0;
+            return false;
+        }
+        // Only the process that made it removes it, not a child forked from it.
+        static const pid_t owner = ::getpid();
+        std::atexit([] {
+            std::error_code ignored;
+            if (::getpid() == owner)
+                std::filesystem::remove_all(made, ignored);
+        });
+        return true;
+    }();
+    if (!ready) {
+        const char* base = std::getenv("TMPDIR");
+        return base && *base ? base : "/tmp";
+    }
+    return made;
 }
 
 // Writes the bytes to a file of that name in the temporary folder; returns its path.
