@@ -6,8 +6,6 @@
 #include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WaysFrame.h"
 #include "platform/base/Menu.h"
-#include "platform/ui/frames/ContextMenuManager.h"
-#include "platform/ui/frames/WinAppEx.h"
 #include "res/Resource.h"
 #include "text/LineInfo.h"
 
@@ -299,15 +297,7 @@ void C3WayMergeView::OnContextMenu(CWnd* wnd, CPoint point)
         point = TextPointToClient(m_ptCursor);
         ClientToScreen(&point);
     }
-    // The frame takes the chosen command and applies it to the rows of the active
-    // pane: the one the menu was opened on.
-    if (frame->GetActiveView() != this)
-        frame->SetActiveView(this);
-    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
-    if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
-        manager->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, frame, TRUE);
-    else
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, frame);
+    ShowPaneContextMenu(popup, point, frame);
 }
 
 void C3WayMergeView::OnNextConflict()

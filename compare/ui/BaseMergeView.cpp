@@ -9,6 +9,8 @@
 #include "diff/ObjectPair.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/WinApp.h"
+#include "platform/ui/frames/ContextMenuManager.h"
+#include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
@@ -824,4 +826,15 @@ void CBaseMergeView::DrawLineNumber(CDC* dc, const CRect& numbers, int line)
     dc->SetTextColor(oldText);
     if (oldFont)
         dc->SelectObject(oldFont);
+}
+
+void CBaseMergeView::ShowPaneContextMenu(CMenu* popup, CPoint point, CFrameWnd* frame)
+{
+    if (frame->GetActiveView() != this)
+        frame->SetActiveView(this);
+    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
+    if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
+        manager->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, frame, TRUE);
+    else
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, frame);
 }

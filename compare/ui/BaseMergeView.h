@@ -147,6 +147,10 @@ public:
 
 protected:
     void NotifyCursorLine(int line, int kind);
+    // Shows a pane's context menu at a screen point through the application's menu
+    // manager; the frame takes the chosen command and routes it to this pane, made
+    // its active view first.
+    void ShowPaneContextMenu(CMenu* popup, CPoint point, CFrameWnd* frame);
     // The text line's number of a screen line in the margin's number area, right-aligned
     // for a margin on the left; nothing for a gap row or the rest of a cut line.
     void DrawLineNumber(CDC* dc, const CRect& numbers, int line);

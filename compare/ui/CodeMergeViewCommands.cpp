@@ -15,8 +15,6 @@
 #include "parse/CodeDomain.h"
 #include "platform/base/CmdUI.h"
 #include "platform/base/Menu.h"
-#include "platform/ui/frames/ContextMenuManager.h"
-#include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/shell/ShellExecute.h"
 #include "res/Resource.h"
 #include "settings/AppServices.h"
@@ -106,15 +104,7 @@ void CCodeMergeView::OnContextMenu(CWnd* wnd, CPoint point)
     if (!popup)
         return;
     PrepareContextMenu(popup->GetSafeHmenu());
-    // The frame takes the command and routes it to its active view: the one the menu
-    // was opened on.
-    if (frame->GetActiveView() != this)
-        frame->SetActiveView(this);
-    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
-    if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
-        manager->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, frame, TRUE);
-    else
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, frame);
+    ShowPaneContextMenu(popup, point, frame);
 }
 
 // ---- Copying to the other side ------------------------------------------------------------
