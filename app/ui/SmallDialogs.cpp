@@ -4,6 +4,7 @@
 #include "platform/base/Resources.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 
@@ -11,21 +12,9 @@ namespace {
 
 using namespace dyvex::DialogClass;
 
-dyvex::DialogTemplate Frame(int cx, int cy, const wchar_t* caption)
-{
-    dyvex::DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    t.cx = cx;
-    t.cy = cy;
-    t.caption = caption;
-    t.fontName = L"MS Shell Dlg";
-    t.fontSize = 8;
-    return t;
-}
-
 dyvex::DialogTemplate SaveFileTemplate()
 {
-    dyvex::DialogTemplate t = Frame(244, 92, L"Save File");
+    dyvex::DialogTemplate t = dyvex::ui::ModalDialogTemplate(L"Save File", 244, 92);
     auto item = dyvex::MakeDialogItem;
     t.items = {
         item(kButton, -1, L"", BS_GROUPBOX, 7, 7, 230, 78),
@@ -41,7 +30,7 @@ dyvex::DialogTemplate SaveFileTemplate()
 
 dyvex::DialogTemplate LineEndTemplate()
 {
-    dyvex::DialogTemplate t = Frame(346, 99, L"Inconsistent Line Endings");
+    dyvex::DialogTemplate t = dyvex::ui::ModalDialogTemplate(L"Inconsistent Line Endings", 346, 99);
     auto item = dyvex::MakeDialogItem;
     t.items = {
         item(kButton, -1, L"", BS_GROUPBOX, 7, 7, 332, 85),
@@ -60,7 +49,7 @@ dyvex::DialogTemplate LineEndTemplate()
 
 dyvex::DialogTemplate HelpFileTemplate()
 {
-    dyvex::DialogTemplate t = Frame(273, 102, L"Help File");
+    dyvex::DialogTemplate t = dyvex::ui::ModalDialogTemplate(L"Help File", 273, 102);
     auto item = dyvex::MakeDialogItem;
     t.items = {
         item(kStatic, IDC_HELP_FILE_TEXT, L"", SS_LEFT, 7, 7, 251, 45),

@@ -20,21 +20,8 @@ using dyvex::test::UiTestHarness;
 
 namespace {
 
-class TabToolbarsTest : public ::testing::Test {
+class TabToolbarsTest : public HostedProgramTest {
 protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        ASSERT_NO_FATAL_FAILURE(m_program.Start());
-    }
-    void TearDown() override
-    {
-        m_program.Stop();
-        ClearChildWindowClasses();
-    }
-    CMainFrame* Main() const { return m_program.Main(); }
     // Which bars show: {file compare, three-way, folder compare}.
     std::array<bool, 3> Shown() const
     {
@@ -49,7 +36,6 @@ protected:
     }
 
     dyvex::StrictResponder m_strict;
-    CHostedProgram m_program;
 };
 
 TEST_F(TabToolbarsTest, EachCompareTabShowsItsOwnToolbarWhileItsSettingIsOn)
