@@ -58,6 +58,11 @@ public:
     // The pane arrangement of the frame: 0 side by side, 1 stacked.
     void SetLayoutMode(int mode) { m_nLayoutMode = mode; }
     int GetLayoutMode() const { return m_nLayoutMode; }
+    // While set, the margin buttons stay on their rows: after a jump through them, and
+    // in the tab that comes forward after a step to the next tab, so the pointer that
+    // pressed there finds them where they were.
+    void SetHoverSuppressed(bool on) { m_bHoverSuppressed = on; }
+    bool IsHoverSuppressed() const { return m_bHoverSuppressed; }
 
     // ---- IMergeView ---------------------------------------------------------------------
     int GetSide() const override { return m_nSide; }
@@ -164,6 +169,7 @@ protected:
 
     int m_nSide = 0;
     int m_nLayoutMode = 0;
+    bool m_bHoverSuppressed = false;
     CPen m_penHighlightMark;
     CPen m_penPlainMark;
     CPen m_penSelectionMark;

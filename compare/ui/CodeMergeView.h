@@ -76,8 +76,6 @@ public:
     void DestroyPopups() override;
     // A display reset takes the buttons away: the rows they stood on may be gone.
     void ResetDisplayState(bool keepCaret, bool recalc) override;
-    void SetHoverSuppressed(bool on) { m_bHoverSuppressed = on; }
-    bool IsHoverSuppressed() const { return m_bHoverSuppressed; }
     // Whether the margin brackets the row as one the copy button copies.
     bool IsInHighlightRange(int line) const;
     void GetHighlightRange(int& first, int& last) const { first = m_highlight[0], last = m_highlight[1]; }
@@ -156,7 +154,6 @@ protected:
     int m_nJumpRow[2] = {-1, -1};
     int m_nJumpWrapRow[2] = {-1, -1};
     int m_highlight[4] = {-1, -1, -1, -1};
-    bool m_bHoverSuppressed = false;
     bool m_bTrackingLeave = false;
     CString m_strCopyStatus;
     // ---- end of margin buttons ---------------------------------------------------------

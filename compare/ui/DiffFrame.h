@@ -468,6 +468,10 @@ private:
     // The toolbar's compare-mode box shows the mode of the active tab.
     void UpdateCompareModeCombo();
     void ShowFloatingWindows();
+    // A step to the next tab leaves a marker on the main frame: the tab that comes
+    // forward keeps its margin buttons still until the pointer moves.
+    void SetNextTabMarker();
+    void TakeNextTabMarker();
     bool m_bFindWasVisible = false;
     int m_nHighlightedSide = -1;
 };

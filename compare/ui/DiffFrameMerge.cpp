@@ -366,12 +366,16 @@ void CDiffFrame::OnNextDiffFile()
     if (!proceed || !HasFolderLink())
         return;
     const CAppSettings* s = GetAppSettings();
-    CMainFrame* main = GetMainFrameWnd();
-    if (main && (!s || s->InertialJumpBtnNoMove))
-        main->ClosingFlag = 1;
+    SetNextTabMarker();
     // The folder compare opens the next pair in this frame and links it to that pair.
-    if (m_pFolderLink->OpenNextDifferentFile(m_pLinkItem, this))
+    if (m_pFolderLink->OpenNextDifferentFile(m_pLinkItem, this)) {
+        // A pair shown in this tab, which stays the active one, takes the marker at once:
+        // left set, it would still the buttons of whatever tab comes forward later.
+        CMainFrame* main = GetMainFrameWnd();
+        if (main && main->MDIGetActive() == this)
+            TakeNextTabMarker();
         return;
+    }
     const int whenNone = s ? s->GTWNNDF : 1;
     if (whenNone == 0)
         ::MessageBoxW(m_hWnd, L"No next diff file.", nullptr, MB_OK);

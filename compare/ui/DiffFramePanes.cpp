@@ -89,6 +89,8 @@ void CDiffFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeacti
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (CMainFrame* main = GetMainFrameWnd())
         main->FollowTabActivation(this, bActivate, pActivateWnd);
+    if (bActivate)
+        TakeNextTabMarker();
     // The floating windows of a tab show only while the tab is the active one.
     if (!bActivate)
         HideFloatingWindows();

@@ -172,9 +172,32 @@ void CDiffFrame::ShowFloatingWindows()
 
 LRESULT CDiffFrame::OnCloseAtEndOfBlocks(WPARAM, LPARAM)
 {
-    if (HasSeveralFileCompares())
-        PostMessage(WM_CLOSE);
+    if (!HasSeveralFileCompares())
+        return 0;
+    SetNextTabMarker();
+    PostMessage(WM_CLOSE);
     return 0;
+}
+
+void CDiffFrame::SetNextTabMarker()
+{
+    const CAppSettings* settings = GetAppSettings();
+    CMainFrame* main = GetMainFrameWnd();
+    if (main && (!settings || settings->InertialJumpBtnNoMove))
+        main->ClosingFlag = 1;
+}
+
+void CDiffFrame::TakeNextTabMarker()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (!main || !main->ClosingFlag)
+        return;
+    main->ClosingFlag = 0;
+    auto* view = dynamic_cast<CBaseMergeView*>(GetActiveView());
+    if (!view)
+        view = m_pLeftView;
+    if (view)
+        view->SetHoverSuppressed(true);
 }
 
 LRESULT CDiffFrame::OnShowObject(WPARAM wParam, LPARAM lParam)

@@ -628,14 +628,8 @@ DWORD CVxTextView::GetParseCookie(int line)
         const int c = m_cookies[static_cast<size_t>(line)];
         return c == -1 ? 0 : static_cast<DWORD>(c);
     }
-    if (!m_worker.joinable()) {
-        DWORD previous = 0;
-        if (firstMissing > 0) {
-            std::lock_guard<std::recursive_mutex> hold(m_lock);
-            previous = static_cast<DWORD>(m_cookies[static_cast<size_t>(firstMissing - 1)]);
-        }
-        StartParseWorker(firstMissing, line, previous);
-    }
+    if (!m_job.running)
+        StartParseWorker(firstMissing, line);
     return 0;
 }
 
@@ -664,61 +658,57 @@ void CVxTextView::ComputeParseCookies(int first, int last)
     }
 }
 
-void CVxTextView::StartParseWorker(int first, int last, DWORD previousCookie)
+void CVxTextView::StartParseWorker(int first, int last)
 {
-    // The worker lexes a copy of the lines: it never reads the buffer, which the
-    // user-interface thread may change meanwhile.
-    auto lines = std::make_shared<std::vector<std::wstring>>();
-    lines->reserve(static_cast<size_t>(last - first + 1));
-    for (int line = first; line <= last; ++line) {
-        const wchar_t* chars = GetLineChars(line);
-        const int length = GetLineLength(line);
-        lines->emplace_back(chars ? std::wstring(chars, static_cast<size_t>(length)) : std::wstring());
-    }
-    m_bStopWorker = false;
-    m_bWorkerDone = false;
-    m_worker = std::thread([this, lines, first, previousCookie] {
-        DWORD cookie = previousCookie;
-        std::vector<TTextBlock> scratch;
-        for (size_t i = 0; i < lines->size(); ++i) {
-            if (m_bStopWorker.load())
-                break;
-            const std::wstring& text = (*lines)[i];
-            const int length = static_cast<int>(text.size());
-            if (scratch.size() < static_cast<size_t>(std::max(length, 1)))
-                scratch.resize(static_cast<size_t>(std::max(length, 1)));
-            int count = 0;
-            const int line = first + static_cast<int>(i);
-            cookie = ParseLineBlocks(cookie, line, text.c_str(), length, scratch.data(), count);
-            // One line at a time under the lock: the user-interface thread waits at
-            // most for one line, never for the run.
-            std::lock_guard<std::recursive_mutex> hold(m_lock);
-            if (line >= static_cast<int>(m_cookies.size()))
-                break;
-            m_blocks.Set(static_cast<size_t>(line), scratch.data(), std::min(count, std::max(length, 1)));
-            m_cookies[static_cast<size_t>(line)] = static_cast<int>(cookie);
-        }
-        m_bWorkerDone = true;
-    });
+    // Each slice continues from the cookie of the line before it, which the slice before
+    // wrote (or which was known when the run started), so the cookies are those of one
+    // pass from the first line.
+    m_job.running = true;
+    m_job.next = first;
+    m_job.last = last;
     if (m_hWnd)
-        SetTimer(kTimerParseCookies, 1000);
+        SetTimer(kTimerParseCookies, kCookieSliceMs);
+}
+
+bool CVxTextView::LexCookieSlice(int lines)
+{
+    if (!m_job.running)
+        return true;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        if (m_job.last >= static_cast<int>(m_cookies.size()))
+            return true; // the lines went away under the run: nothing is left to lex
+    }
+    const int end = std::min(m_job.last, m_job.next + std::max(lines, 1) - 1);
+    ComputeParseCookies(m_job.next, end);
+    m_job.next = end + 1;
+    return m_job.next > m_job.last;
+}
+
+void CVxTextView::EndParseWorker()
+{
+    m_job = TCookieRun{};
+    if (m_hWnd) {
+        KillTimer(kTimerParseCookies);
+        InvalidateLines(m_nTopLine, -1);
+    }
 }
 
 void CVxTextView::StopParseWorker()
 {
-    if (!m_worker.joinable())
+    if (!m_job.running)
         return;
-    m_bStopWorker = true;
-    m_worker.join();
-    m_bStopWorker = false;
+    m_job = TCookieRun{};
     if (m_hWnd)
         KillTimer(kTimerParseCookies);
 }
 
 void CVxTextView::WaitForParseWorker()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    if (!m_job.running)
+        return;
+    LexCookieSlice(m_job.last - m_job.next + 1);
+    EndParseWorker();
 }
 
 void CVxTextView::GetLineBlocks(int line, TTextBlock* blocks, int& count)
@@ -756,13 +746,8 @@ void CVxTextView::GetLineBlocks(int line, TTextBlock* blocks, int& count)
 void CVxTextView::OnTimer(UINT_PTR id)
 {
     if (id == kTimerParseCookies) {
-        if (m_worker.joinable()) {
-            if (!m_bWorkerDone.load())
-                return;
-            m_worker.join();
-        }
-        KillTimer(kTimerParseCookies);
-        InvalidateLines(m_nTopLine, -1);
+        if (!m_job.running || LexCookieSlice(kCookieSliceLines))
+            EndParseWorker();
         return;
     }
     if (id == kTimerDragScroll) {

@@ -3,17 +3,15 @@
 // It is the base of the editable view and of every compare view, which override its
 // colour queries, drawing operations, syntax blocks and word-wrap source.
 //
-// Threads: everything runs on the user-interface thread except the parse-cookie
-// worker, which lexes a snapshot of the lines it was given (never the buffer) and
-// publishes each line's cookie and blocks under the view's lock, held for one line at
-// a time. The worker is stopped and joined before the line caches change.
+// Threads: everything runs on the user-interface thread, the background lexer too: a
+// long run of lines without cookies is lexed straight from the buffer in slices, one
+// slice per tick of its timer, so the buffer is never read while it changes and no line
+// is copied. Every change of the lines stops the run before the caches are reset.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -46,8 +44,11 @@ enum : UINT_PTR {
     kTimerParseCookies = 1010,
 };
 
-// Longer runs of lines without cookies than this go to the worker.
+// Longer runs of lines without cookies than this go to the background lexer, which
+// lexes this many lines per tick of its timer.
 inline constexpr int kSyncCookieLines = 1024;
+inline constexpr int kCookieSliceLines = 1024;
+inline constexpr UINT kCookieSliceMs = 10;
 
 // The options the view copies from the settings object when it is constructed.
 struct TViewOptions {
@@ -140,8 +141,8 @@ public:
     // ---- Syntax blocks and cookies --------------------------------------------------
     DWORD GetParseCookie(int line);
     void GetLineBlocks(int line, TTextBlock* blocks, int& count);
-    bool IsParseWorkerRunning() const { return m_worker.joinable(); }
-    // Waits until the worker has published its last line (tests, shutdown).
+    bool IsParseWorkerRunning() const { return m_job.running; }
+    // Lexes what the background run has left at once and ends it (tests, shutdown).
     void WaitForParseWorker();
     // A snapshot of one cookie (-1 = not computed), under the lock.
     int PeekParseCookie(int line);
@@ -288,7 +289,10 @@ protected:
     CVxTextView* ArrayOwner() { return IsLinked() ? m_pPartner : this; }
     void EnsureCookieArrays();
     void StopParseWorker();
-    void StartParseWorker(int first, int last, DWORD previousCookie);
+    void StartParseWorker(int first, int last);
+    // One slice of the background run; true once the run has reached its last line.
+    bool LexCookieSlice(int lines);
+    void EndParseWorker();
     void ComputeParseCookies(int first, int last);
     void MeasureCharCell();
     int RunColumnsOf(const wchar_t* chars, int count);
@@ -342,9 +346,12 @@ protected:
     std::vector<int> m_displayLengths;
     bool m_bHaveDisplayLengths = false;
     std::recursive_mutex m_lock;
-    std::thread m_worker;
-    std::atomic<bool> m_bStopWorker{false};
-    std::atomic<bool> m_bWorkerDone{false};
+    // The background run: the next line to lex and the last one.
+    struct TCookieRun {
+        bool running = false;
+        int next = 0;
+        int last = -1;
+    } m_job;
 
     CBaseTextBuffer* m_pBuffer = nullptr;
     int m_bLinked = 0;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "parse/Token.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -158,17 +157,14 @@ TEST(LexBlocksTest, TheStateInsideAnHtmlTagIsCarried)
 
 namespace {
 
-// A view whose worker waits at its first line until it is released or told to stop,
-// so that a test can reset the caches while the worker is mid-run.
+// A view that counts its lexed lines, for the runs a reset must stop.
 class GatedView : public CVxTextView {
 public:
-    std::atomic<bool> release{false};
-    std::thread::id uiThread = std::this_thread::get_id();
+    int parsed = 0;
     DWORD ParseLineBlocks(DWORD previous, int, const wchar_t*, int, TTextBlock*, int& count) override
     {
+        ++parsed;
         count = 0;
-        while (std::this_thread::get_id() != uiThread && !release.load() && !m_bStopWorker.load())
-            std::this_thread::yield();
         return previous + 1;
     }
 };
@@ -186,15 +182,18 @@ protected:
     }
     void TearDown() override
     {
-        view.release = true;
         view.WaitForParseWorker();
         view.DetachBuffer();
     }
-    // After the reset, the released worker must not bring back cookies of the old lines.
+    // After the reset, the stopped run must not bring back cookies of the old lines,
+    // neither at the ticks of its timer nor when it is waited for.
     void ExpectNoCookieWrittenAfterRelease()
     {
-        view.release = true;
+        const int before = view.parsed;
+        ui->AdvanceClock(1000);
+        ui->Pump();
         view.WaitForParseWorker();
+        EXPECT_EQ(view.parsed, before);
         for (int line : {0, 1, 100, 5000})
             EXPECT_EQ(view.PeekParseCookie(line), -1) << "line " << line;
     }
@@ -221,4 +220,113 @@ TEST_F(StaleCookieFixture, ChangingTheSelectionStopsTheWorkerBeforeTheCookiesAre
     view.ChangeSelection(CPoint(0, 1), CPoint(4, 1));
     EXPECT_FALSE(view.IsParseWorkerRunning());
     ExpectNoCookieWrittenAfterRelease();
+}
+
+namespace {
+
+// C lines whose comments and strings open on one line and close several lines later, so
+// that a wrong cookie carried from one slice to the next shows in every later line.
+const wchar_t* CommentedLine(int i, CString& scratch)
+{
+    switch (i % 7) {
+    case 0: scratch.Format(L"int v%d; /* opens", i); break;
+    case 1: scratch = L"   still in the comment \"not a string"; break;
+    case 2: scratch.Format(L"   closes */ char *s%d = \"text\";", i); break;
+    case 3: scratch = L"// a line comment /* that opens nothing"; break;
+    case 4: scratch.Format(L"#define M%d(x) ((x) + 1)", i); break;
+    case 5: scratch = L""; break;
+    default: scratch.Format(L"return f(%d, 'c');", i); break;
+    }
+    return scratch.GetString();
+}
+
+std::vector<TTextBlock> BlocksOf(CVxTextView& view, int line, int length)
+{
+    std::vector<TTextBlock> blocks(static_cast<size_t>(std::max(length, 1)));
+    int count = 0;
+    view.GetLineBlocks(line, blocks.data(), count);
+    blocks.resize(static_cast<size_t>(count));
+    return blocks;
+}
+
+} // namespace
+
+TEST(LexBlocksTest, TheBackgroundRunLexesInSlicesAndGivesTheCookiesOfOnePass)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    IdentityRows rows;
+    CBaseTextBuffer buffer;
+    const int lines = 3 * kCookieSliceLines + 300;
+    FillBufferN(buffer, lines, CommentedLine);
+
+    CppView background;
+    ASSERT_TRUE(background.CreateEx(0, nullptr, L"v", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+    background.AttachBuffer(&buffer);
+    ASSERT_EQ(background.GetParseCookie(lines - 1), 0u);
+    ASSERT_TRUE(background.IsParseWorkerRunning());
+    // One tick lexes one slice, from the first missing line on.
+    ui.AdvanceClock(kCookieSliceMs);
+    ui.Pump();
+    EXPECT_TRUE(background.IsParseWorkerRunning());
+    EXPECT_NE(background.PeekParseCookie(kCookieSliceLines - 1), -1);
+    EXPECT_EQ(background.PeekParseCookie(kCookieSliceLines), -1);
+    for (int tick = 0; tick < 10 && background.IsParseWorkerRunning(); ++tick) {
+        ui.AdvanceClock(kCookieSliceMs);
+        ui.Pump();
+    }
+    ASSERT_FALSE(background.IsParseWorkerRunning());
+
+    // The same text lexed line by line on the spot, each run short enough to be done at once.
+    CBaseTextBuffer sameText;
+    FillBufferN(sameText, lines, CommentedLine);
+    CppView onTheSpot;
+    onTheSpot.AttachBuffer(&sameText);
+    for (int line = 0; line < lines; line += kSyncCookieLines / 2)
+        onTheSpot.GetParseCookie(line);
+    for (int line = 0; line < lines; ++line) {
+        ASSERT_EQ(background.PeekParseCookie(line), static_cast<int>(onTheSpot.GetParseCookie(line)))
+            << "line " << line;
+        const std::vector<TTextBlock> got = BlocksOf(background, line, buffer.GetLineLength(line));
+        const std::vector<TTextBlock> want = BlocksOf(onTheSpot, line, sameText.GetLineLength(line));
+        ASSERT_EQ(got.size(), want.size()) << "line " << line;
+        for (size_t b = 0; b < got.size(); ++b) {
+            EXPECT_EQ(got[b].m_nStart, want[b].m_nStart) << "line " << line;
+            EXPECT_EQ(got[b].m_nKind, want[b].m_nKind) << "line " << line;
+            EXPECT_EQ(got[b].m_nTextColor, want[b].m_nTextColor) << "line " << line;
+        }
+    }
+    background.DetachBuffer();
+    background.DestroyWindow();
+    onTheSpot.DetachBuffer();
+}
+
+TEST(LexBlocksTest, AnEditStopsTheBackgroundRunAndTheNextAskStartsAgainFromTheEdit)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    IdentityRows rows;
+    CBaseTextBuffer buffer;
+    const int lines = 3 * kCookieSliceLines;
+    FillBufferN(buffer, lines, CommentedLine);
+    CppView view;
+    ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+    view.AttachBuffer(&buffer);
+    view.GetParseCookie(lines - 1);
+    ui.AdvanceClock(kCookieSliceMs);
+    ui.Pump();
+    ASSERT_TRUE(view.IsParseWorkerRunning());
+    // A comment opened at the end of line 11: it runs on until line 16 closes it.
+    const wchar_t opening[] = L" /* opens here";
+    buffer.AppendToLine(11, opening, static_cast<int>(std::size(opening)) - 1);
+    view.OnBufferChanged(nullptr, nullptr, 0, CPoint(0, 11), 11);
+    EXPECT_FALSE(view.IsParseWorkerRunning());
+    EXPECT_NE(view.PeekParseCookie(10), -1) << "lines above the edit keep their cookies";
+    EXPECT_EQ(view.PeekParseCookie(11), -1);
+    EXPECT_EQ(view.GetParseCookie(lines - 1), 0u);
+    ASSERT_TRUE(view.IsParseWorkerRunning());
+    view.WaitForParseWorker();
+    for (int line : {11, 12, 13, 14, 15})
+        EXPECT_EQ(view.PeekParseCookie(line), static_cast<int>(LS_BLOCK_COMMENT)) << "line " << line;
+    EXPECT_EQ(view.PeekParseCookie(16), static_cast<int>(LS_NORMAL));
+    view.DetachBuffer();
+    view.DestroyWindow();
 }
