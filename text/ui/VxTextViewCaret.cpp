@@ -734,13 +734,15 @@ void CVxTextView::SyncScrollPosition(CVxTextView* other, bool vertical)
 {
     if (GetWrapRowCount() <= 0 || other == this || !other)
         return;
+    // The follower's own bar moves too: where each pane has a bar of its own, a bar left
+    // behind would show the wrong place and jump the view back at the next drag.
     if (vertical) {
         if (other->m_nTopWrapRow < GetWrapRowCount() && other->m_nTopWrapRow != m_nTopWrapRow) {
-            ScrollToWrapRow(other->m_nTopWrapRow, true, false);
+            ScrollToWrapRow(other->m_nTopWrapRow, true, true);
             RefreshCaret();
         }
     } else if (other->m_nFirstVisibleColumn != m_nFirstVisibleColumn) {
-        ScrollToColumn(other->m_nFirstVisibleColumn, true, false);
+        ScrollToColumn(other->m_nFirstVisibleColumn, true, true);
         RefreshCaret();
     }
 }

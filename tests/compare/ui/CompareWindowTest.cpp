@@ -297,6 +297,39 @@ TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
     EXPECT_EQ(leftView->GetCursorPos().y, 10);
 }
 
+// Wherever the overview bar stands, every vertical bar a view shows tells where that
+// view is, also when the view only followed the other one.
+TEST_F(CompareWindowTest, EachViewsScrollBarFollowsWhenTheOtherViewScrolls)
+{
+    std::string left, right;
+    for (int i = 0; i < 300; ++i) {
+        left += "line " + std::to_string(i) + "\n";
+        right += (i == 5 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    for (int align : {1, 2, 3, 4}) {
+        SCOPED_TRACE("overview bar alignment " + std::to_string(align));
+        settings.GeneralOverviewBarAlign = align;
+        Open(left, right);
+        for (CCodeMergeView* mover : {leftView, rightView}) {
+            mover->SetFocus();
+            for (int top : {120, 40}) {
+                mover->GoToLine(top, true, true, false, false, true);
+                ui().Pump();
+                for (CCodeMergeView* view : {leftView, rightView}) {
+                    ASSERT_EQ(view->CVxTextView::GetTopLine(), top);
+                    SCROLLINFO si{};
+                    si.cbSize = sizeof si;
+                    si.fMask = SIF_POS;
+                    ASSERT_TRUE(view->GetScrollInfo(SB_VERT, &si));
+                    EXPECT_EQ(si.nPos, top) << (view == mover ? "the view scrolled" : "the view that followed");
+                }
+            }
+        }
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
+}
+
 TEST_F(CompareWindowTest, TheSelectionStaysOnItsTextWhenRowsComeAndGo)
 {
     std::string text;
