@@ -142,6 +142,7 @@ BOOL COpPageColor::OnInitDialog()
     FillStyles();
     FillGroups();
     FillPanel();
+    ShowPickedColors();
     UpdateData(FALSE);
     return TRUE;
 }
@@ -152,6 +153,7 @@ BOOL COpPageColor::OnSetActive()
     FillStyles();
     FillGroups();
     FillPanel();
+    ShowPickedColors();
     return result;
 }
 
@@ -281,8 +283,16 @@ void COpPageColor::OnSwatchClicked(int swatch)
     CString label;
     selected->GetWindowText(label);
     SetDlgItemText(kPickedLabel, label);
-    m_TextButton.SetColor(selected->m_textColor);
-    m_BackButton.SetColor(selected->m_backColor);
+    ShowPickedColors();
+}
+
+void COpPageColor::ShowPickedColors()
+{
+    // The two colour buttons show the colours of the swatch being edited.
+    if (CStaticFocus* selected = Swatch(m_nSelectedSwatch)) {
+        m_TextButton.SetColor(selected->m_textColor);
+        m_BackButton.SetColor(selected->m_backColor);
+    }
 }
 
 void COpPageColor::OnColorChosen(bool background)
