@@ -19,15 +19,18 @@ void CCodeIntArray::Change(int index, int delta)
     if (delta == 0)
         return;
     const int newCount = m_nCount + delta;
-    if (newCount > m_nCapacity) {
-        const int capacity = CapacityFor(newCount);
-        std::unique_ptr<int[]> data(new int[static_cast<std::size_t>(capacity)]());
+    if (newCount > m_nCapacity)
+        m_nCapacity = CapacityFor(newCount);
+    if (newCount > m_nStorage) {
+        // Growth by half keeps a run of single insertions linear in all.
+        const int storage = std::max(newCount, m_nStorage + m_nStorage / 2);
+        std::unique_ptr<int[]> data(new int[static_cast<std::size_t>(storage)]());
         if (m_pData) {
             std::copy(m_pData.get(), m_pData.get() + index, data.get());
             std::copy(m_pData.get() + index, m_pData.get() + m_nCount, data.get() + index + delta);
         }
         m_pData = std::move(data);
-        m_nCapacity = capacity;
+        m_nStorage = storage;
     } else {
         std::memmove(m_pData.get() + index + delta, m_pData.get() + index,
                      sizeof(int) * static_cast<std::size_t>(m_nCount - index));
@@ -40,7 +43,9 @@ void CCodeIntArray::Allocate(int count)
 {
     count = std::max(count, 0);
     m_nCapacity = CapacityFor(count);
-    m_pData.reset(new int[static_cast<std::size_t>(m_nCapacity)]());
+    // An array of no entries is still allocated: the tree asks whether it is.
+    m_nStorage = std::max(count, 1);
+    m_pData.reset(new int[static_cast<std::size_t>(m_nStorage)]());
     m_nCount = count;
 }
 
@@ -56,7 +61,7 @@ void CCodeIntArray::CopyFrom(const CCodeIntArray& source, int index)
 void CCodeIntArray::ZeroAll()
 {
     if (m_pData)
-        std::fill(m_pData.get(), m_pData.get() + m_nCapacity, 0);
+        std::fill(m_pData.get(), m_pData.get() + m_nStorage, 0);
 }
 
 void CCodeIntArray::Free()
@@ -64,4 +69,5 @@ void CCodeIntArray::Free()
     m_pData.reset();
     m_nCount = 0;
     m_nCapacity = 0;
+    m_nStorage = 0;
 }

@@ -1,6 +1,11 @@
 // The growable int array of the code-object tree (child keys, line hashes): it
 // grows in steps of 64 entries and never shrinks, and a change inserts zero entries
 // or removes entries at one index, keeping the entries around it in order.
+//
+// The capacity is the step-of-64 reserve the tree reasons with; the storage behind
+// it holds only the entries in use (and grows by half its size when entries are
+// added), since a tree keeps two arrays per section and most sections are a few
+// lines long. Storage past the count is always zero.
 #pragma once
 
 #include <memory>
@@ -42,4 +47,5 @@ private:
     std::unique_ptr<int[]> m_pData;
     int m_nCount = 0;
     int m_nCapacity = 0;
+    int m_nStorage = 0; // entries the storage holds: the count or more
 };

@@ -61,7 +61,11 @@ void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenLis
 void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& state, TTokenList& out,
                       bool stopAtBrace)
 {
-    TTokenList tokens;
+    // One list for every line read here on the thread: a fresh list per line would be
+    // allocated and freed at its first token. A line that starts inside a comment
+    // appends to the list, so it is emptied first.
+    thread_local TTokenList tokens;
+    tokens.clear();
     // The texts are made for the code tokens alone, once blanks and comments are out.
     auto lexer = CreateLexicalAnalyzer(language, line, &tokens, &state, ClassifiesByTokenText(language), false,
                                        HEADER_LINE_LIMIT, false);
@@ -204,9 +208,10 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines, TFi
     int count = 0;
     // From the outer start line (the last entry) down. A block comment over several
     // lines is one comment only with the state carried from line to line.
+    TTokenList ownTokens;
     for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
         const bool first = line == headerLines.rbegin() && firstLine;
-        TTokenList ownTokens;
+        ownTokens.clear();
         TTokenList& tokens = first ? firstLine->tokens : ownTokens;
         TLexLineState& lineState = first ? firstLine->state : state;
         auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &lineState, ClassifiesByTokenText(m_language),

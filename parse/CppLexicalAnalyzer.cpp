@@ -91,7 +91,7 @@ void CCppLexicalAnalyzer::ScanPreprocessorWord(int& pos, TToken& token)
 void CCppLexicalAnalyzer::ScanWord(int& pos, TToken& token)
 {
     ScanPlainWord(pos, token);
-    if (IsKeyword(Chars(token.start, token.end)))
+    if (IsKeywordLookup() && IsKeyword(Chars(token.start, token.end)))
         token.type = TT_KEYWORD;
 }
 

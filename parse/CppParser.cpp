@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "parse/CppLexicalAnalyzer.h"
 #include "parse/CssLexicalAnalyzer.h"
@@ -92,11 +93,22 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
     // The scan reads token types and places; only a conditional directive reads
     // words, so the texts are made for the few lines that hold a directive.
     const bool keepText = ClassifiesByTokenText(GetLanguageId());
+    const TLexLineState before = state;
+    // Braces, comments and strings need no keyword look-up; a conditional directive
+    // reads the type of its operand, so a line holding one is read again with it.
+    const bool wordsOnly = GetLanguageId() == LANG_CPP || GetLanguageId() == LANG_JAVASCRIPT;
     auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
     if (!lexer)
         return;
-    const TLexLineState before = state;
+    lexer->SetKeywordLookup(!wordsOnly);
     lexer->Tokenize();
+    if (wordsOnly && std::any_of(tokens.begin(), tokens.end(),
+                                 [](const TToken& token) { return token.type == TT_PREPROCESSOR; })) {
+        state = before;
+        tokens.clear();
+        lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
+        lexer->Tokenize();
+    }
     // The raw tokens serve the comment mark of a line that starts or ends inside a
     // comment; for any other line the mark reads none of them.
     const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
@@ -287,7 +299,8 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
             if (!keepText)
                 FillTokenTexts(text, lexer->GetTextLength(), tokens);
-            declaration.insert(declaration.begin(), tokens.begin(), tokens.end());
+            declaration.insert(declaration.begin(), std::make_move_iterator(tokens.begin()),
+                               std::make_move_iterator(tokens.end()));
             {
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
                 if (grammar)

@@ -23,17 +23,29 @@ void CGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scope, 
 
 CString& CGrammarParser::BuildName(CString& out, bool withTemplate, bool withParameters, bool withFourth) const
 {
-    out = m_strName;
+    // Made at its final size: a section keeps its name for as long as the tree
+    // lives, so the room that growing by appends leaves would be kept as long.
+    std::size_t length = static_cast<std::size_t>(m_strName.GetLength());
     if (withParameters)
-        out += m_strParameters;
+        length += static_cast<std::size_t>(m_strParameters.GetLength());
+    if (withTemplate)
+        length += 1 + static_cast<std::size_t>(m_strTemplate.GetLength());
+    if (withFourth)
+        length += 1 + static_cast<std::size_t>(m_strFourth.GetLength());
+    std::wstring text;
+    text.reserve(length);
+    text += m_strName.StdString();
+    if (withParameters)
+        text += m_strParameters.StdString();
     if (withTemplate) {
-        out += L' ';
-        out += m_strTemplate;
+        text += L' ';
+        text += m_strTemplate.StdString();
     }
     if (withFourth) {
-        out += L' ';
-        out += m_strFourth;
+        text += L' ';
+        text += m_strFourth.StdString();
     }
+    out = CString(std::move(text));
     return out;
 }
 

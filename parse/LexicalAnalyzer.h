@@ -60,6 +60,11 @@ public:
     virtual TLanguageId GetLanguageId() const { return LANG_NONE; }
 
     CString GetControlKeyword() const { return m_strControlKeyword; }
+    // Off, words are not looked up in the keyword map: they stay words. For a reader
+    // of braces, comments and strings alone, which has no use for the keyword type.
+    // The analyzer that goes on after a comment closing on the line looks them up.
+    void SetKeywordLookup(bool lookUp) { m_bKeywordLookup = lookUp; }
+    bool IsKeywordLookup() const { return m_bKeywordLookup; }
     // Drops the tokens of a type; with cut, that token and every one after it.
     void RemoveTokensOfType(TTokenType type, bool cut);
 
@@ -158,4 +163,5 @@ private:
     TLexLineState m_ownLineState = LS_NORMAL;
     const TLanguageRecord* m_pRecord = nullptr;
     bool m_bRecordLooked = false;
+    bool m_bKeywordLookup = true;
 };

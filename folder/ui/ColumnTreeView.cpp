@@ -101,14 +101,27 @@ LRESULT CColumnTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (partner)
             static_cast<CMultiSelTree*>(partner)->Deactivate(FALSE);
         Activate(FALSE);
-        return CMultiSelTree::WindowProc(message, wParam, lParam);
+        const LRESULT result = CMultiSelTree::WindowProc(message, wParam, lParam);
+        RepaintPartner();
+        return result;
     }
     if (message == WM_KEYDOWN && wParam == VK_RETURN && view && view->m_owner) {
         // Return opens the selected pairs: the frame's command.
         view->m_owner->OnTreeReturn(view->m_side);
         return 0;
     }
-    return CMultiSelTree::WindowProc(message, wParam, lParam);
+    const LRESULT result = CMultiSelTree::WindowProc(message, wParam, lParam);
+    if (message == WM_LBUTTONUP || message == WM_KEYDOWN)
+        RepaintPartner();
+    return result;
+}
+
+void CColumnTreeCtrl::RepaintPartner()
+{
+    // The other tree marks the rows opposite this tree's selection (the linked band);
+    // the selection just made or moved is news to it.
+    if (partner && ::IsWindow(partner->m_hWnd))
+        partner->Invalidate(FALSE);
 }
 
 void CColumnTreeCtrl::OnMouseSelectionDone(BOOL leftButton, UINT keyFlags, CPoint point)
@@ -290,7 +303,7 @@ void CColumnTreeView::UpdateColumns(bool resized)
 
 void CColumnTreeView::ResetColumnWidths()
 {
-    m_widths = kDefaultWidths;
+    m_widths = m_defaults;
     CRect client;
     GetClientRect(&client);
     FitColumnWidths(client.Width(), kColumnMargin, m_widths.data(), kColumns, true);
@@ -528,12 +541,19 @@ LRESULT CColumnTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             CClientDC dc(&m_tree);
             const HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), TreeFont(m_tree));
             m_headerHeight = dc.GetTextExtent(CString(L"A")).cy + 8;
+            // A time text is drawn inside the margin and 2 pixels on the right; in a
+            // font wider than the one the 120 pixels were meant for it would lose its
+            // minutes and seconds to an ellipsis.
+            const int stamp = dc.GetTextExtent(CString(L"0000-00-00 00:00:00")).cx + kColumnMargin + 2 + 4;
+            m_defaults[3] = std::max(kDefaultWidths[3], stamp);
+            m_widths = m_defaults;
+            m_remembered = m_defaults;
             ::SelectObject(dc.GetSafeHdc(), old);
         }
         for (int c = 0; c < kColumns; ++c) {
             HDITEM item{};
             item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
-            item.cxy = c == 0 ? 0 : kDefaultWidths[static_cast<size_t>(c)];
+            item.cxy = c == 0 ? 0 : m_defaults[static_cast<size_t>(c)];
             item.fmt = HDF_LEFT | HDF_STRING;
             item.pszText = const_cast<LPWSTR>(kColumnTitles[c]);
             m_header.InsertItem(c, &item);

@@ -59,6 +59,9 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnMouseSelectionDone(BOOL leftButton, UINT keyFlags, CPoint point) override;
+
+private:
+    void RepaintPartner();
 };
 
 class CTreeHeaderCtrl : public CMFCHeaderCtrl {
@@ -116,6 +119,9 @@ public:
 
     // ---- Columns -----------------------------------------------------------------------
     int GetColumnWidth(int column) const { return m_widths[static_cast<size_t>(column)]; }
+    // The width a column starts with and goes back to: kDefaultWidths, but never less
+    // than a whole modified time needs in the tree's font.
+    int GetDefaultColumnWidth(int column) const { return m_defaults[static_cast<size_t>(column)]; }
     // Columns 1 to 3 to their default widths, the name column the rest.
     void ResetColumnWidths();
     // The column's part of a row: the name, extension, size text or time text.
@@ -169,6 +175,7 @@ private:
     CFolderSide* m_model = nullptr;
     int m_side = 0;
     int m_headerHeight = 20;
+    std::array<int, kColumns> m_defaults = kDefaultWidths;
     std::array<int, kColumns> m_widths = kDefaultWidths;
     std::array<int, kColumns> m_remembered = kDefaultWidths;
     bool m_settingWidths = false;

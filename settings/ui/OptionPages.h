@@ -267,6 +267,7 @@ protected:
     void FillGroups();
     void FillPanel();
     void OnSwatchClicked(int swatch);
+    void ShowPickedColors();
     void OnColorChosen(bool background);
     void ToggleSameAs(int box);
     CVxColorItem* SelectedGroup() const;

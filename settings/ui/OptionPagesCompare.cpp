@@ -81,9 +81,17 @@ dyvex::DialogTemplate MakeMatchingTemplate()
         13);
     ry += 24;
     for (const COpPageMatching::TIgnoreBox& box : COpPageMatching::kIgnoreBoxes) {
-        Add(t, kButton, box.controlId, box.label, BS_AUTOCHECKBOX | WS_TABSTOP, right, ry, half - 14, 10);
-        ry += 13;
+        const CString label = WrapCheckLabel(box.label, half - 14);
+        const int cy = CheckLabelHeight(label);
+        Add(t, kButton, box.controlId, label, BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, right, ry, half - 14, cy);
+        ry += cy + 3;
     }
+    // Both groups as tall as the taller column needs, and the page with them.
+    const int bottom = std::max({y, ry, 24 + 300});
+    for (dyvex::DialogItem& item : t.items)
+        if ((item.style & 0xF) == BS_GROUPBOX && item.y == 24)
+            item.cy = bottom - 24 + 4;
+    t.cy = std::max(t.cy, bottom + 10);
     return t;
 }
 
@@ -286,14 +294,18 @@ dyvex::DialogTemplate MakeFolderTemplate()
     y = AddCheckItems(t, kFolderChecks + 8, 2, 14, y, w - 14, 3);
     Add(t, kButton, -1, L"Confirm when", BS_GROUPBOX, 7, 142, w, 38);
     AddCheckItems(t, kFolderChecks + 5, 2, 14, 152, w - 14, 3);
-    AddCheckItems(t, kFolderChecks + 7, 1, 14, 184, w - 14);
-    Add(t, kButton, -1, L"No next diff file when clicking \"Go to next file\"", BS_GROUPBOX, 7, 198, w, 24);
-    Add(t, kButton, 1256, L"Prompt \"No next diff file\"", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, 208, 110, 10);
-    Add(t, kButton, 1258, L"Close the tab", BS_AUTORADIOBUTTON, 130, 208, 80, 10);
-    Add(t, kButton, 1257, L"Do nothing", BS_AUTORADIOBUTTON, 216, 208, 80, 10);
-    Add(t, kStatic, -1, L"File/Folder Filter:", SS_LEFT, 7, 228, 100, 10);
+    // The check box's label may take two lines: the group below starts after it.
+    y = AddCheckItems(t, kFolderChecks + 7, 1, 14, 184, w - 14) + 2;
+    Add(t, kButton, -1, L"No next diff file when clicking \"Go to next file\"", BS_GROUPBOX, 7, y, w, 24);
+    Add(t, kButton, 1256, L"Prompt \"No next diff file\"", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, y + 10,
+        110, 10);
+    Add(t, kButton, 1258, L"Close the tab", BS_AUTORADIOBUTTON, 130, y + 10, 80, 10);
+    Add(t, kButton, 1257, L"Do nothing", BS_AUTORADIOBUTTON, 216, y + 10, 80, 10);
+    y += 28;
+    Add(t, kStatic, -1, L"File/Folder Filter:", SS_LEFT, 7, y, 100, 10);
+    y += 12;
     Add(t, kListView, COpPageFolderViewer::kFilterTable, L"",
-        LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | WS_BORDER | WS_TABSTOP | WS_GROUP, 7, 240, w, 84);
+        LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | WS_BORDER | WS_TABSTOP | WS_GROUP, 7, y, w, t.cy - 6 - y);
     return t;
 }
 

@@ -52,8 +52,9 @@ dyvex::DialogTemplate MakeColorTemplate()
     Add(t, kStatic, COpPageColor::kPickedLabel, L"", SS_CENTER, 262, 58, 57, 10);
     Add(t, kStatic, kTextLabel, L"Text Color", SS_LEFT, 262, 74, 57, 10);
     Add(t, kMfcColorButton, COpPageColor::kTextButton, L"", WS_TABSTOP, 262, 86, 57, 16);
-    Add(t, kStatic, kBackLabel, L"Background Color", SS_LEFT, 262, 110, 60, 10);
-    Add(t, kMfcColorButton, COpPageColor::kBackButton, L"", WS_TABSTOP, 262, 122, 57, 16);
+    // Two lines: the group is too narrow for the label on one.
+    Add(t, kStatic, kBackLabel, L"Background Color", SS_LEFT, 262, 108, 57, 18);
+    Add(t, kMfcColorButton, COpPageColor::kBackButton, L"", WS_TABSTOP, 262, 128, 57, 16);
     return t;
 }
 
@@ -141,6 +142,7 @@ BOOL COpPageColor::OnInitDialog()
     FillStyles();
     FillGroups();
     FillPanel();
+    ShowPickedColors();
     UpdateData(FALSE);
     return TRUE;
 }
@@ -151,6 +153,7 @@ BOOL COpPageColor::OnSetActive()
     FillStyles();
     FillGroups();
     FillPanel();
+    ShowPickedColors();
     return result;
 }
 
@@ -280,8 +283,16 @@ void COpPageColor::OnSwatchClicked(int swatch)
     CString label;
     selected->GetWindowText(label);
     SetDlgItemText(kPickedLabel, label);
-    m_TextButton.SetColor(selected->m_textColor);
-    m_BackButton.SetColor(selected->m_backColor);
+    ShowPickedColors();
+}
+
+void COpPageColor::ShowPickedColors()
+{
+    // The two colour buttons show the colours of the swatch being edited.
+    if (CStaticFocus* selected = Swatch(m_nSelectedSwatch)) {
+        m_TextButton.SetColor(selected->m_textColor);
+        m_BackButton.SetColor(selected->m_backColor);
+    }
 }
 
 void COpPageColor::OnColorChosen(bool background)

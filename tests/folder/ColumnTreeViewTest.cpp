@@ -2,8 +2,11 @@
 // rules, the header's sort cycle (both sides together, the other header unmarked, a
 // divider drag not sorting), the rows drawn by state read back as pixels, and the
 // expansion and selection kept across a refresh and a sort.
+#include <functional>
+
 #include "folder/TwoDirsFrameFixture.h"
 #include "folder/ui/ColumnTreeView.h"
+#include "platform/ui/gdi/DC.h"
 #include "settings/ColorMath.h"
 
 using namespace folder_test;
@@ -79,17 +82,47 @@ TEST_F(ColumnTreeViewTest, FourColumnsAndTheirWidths)
     view.GetClientRect(&client);
     EXPECT_EQ(view.GetColumnWidth(1), 80);
     EXPECT_EQ(view.GetColumnWidth(2), 80);
-    EXPECT_EQ(view.GetColumnWidth(3), 120);
-    EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 280);
+    const int time = view.GetDefaultColumnWidth(3);
+    EXPECT_GE(time, 120);
+    EXPECT_EQ(view.GetColumnWidth(3), time);
+    EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 160 - time);
     // Wider: all the extra width goes to the name.
     const int before = view.GetColumnWidth(0);
     frame->Splitter().SetColumnInfo(0, client.Width() + 60, 0);
     frame->Splitter().RecalcLayout();
     UiTestHarness::Get().Pump();
     view.GetClientRect(&client);
-    EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 280);
+    EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 160 - time);
     EXPECT_GT(view.GetColumnWidth(0), before);
-    EXPECT_EQ(view.GetColumnWidth(3), 120);
+    EXPECT_EQ(view.GetColumnWidth(3), time);
+}
+
+TEST_F(ColumnTreeViewTest, TheTimeColumnHoldsAWholeModifiedTime)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    for (int side = 0; side < 2; ++side) {
+        CColumnTreeView& view = frame->View(side);
+        CMultiSelTree& tree = frame->Tree(side);
+        const HTREEITEM row = RowNamed(tree, nullptr, "f.txt");
+        ASSERT_NE(row, nullptr);
+        const CString stamp = reinterpret_cast<CEntityItem*>(tree.GetItemData(row))->payload->timeText;
+        ASSERT_EQ(stamp.GetLength(), 19) << "yyyy-mm-dd hh:mm:ss";
+        CClientDC dc(&tree);
+        HGDIOBJ font = reinterpret_cast<HGDIOBJ>(tree.SendMessage(WM_GETFONT));
+        const HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        const int needed = dc.GetTextExtent(stamp).cx;
+        ::SelectObject(dc.GetSafeHdc(), old);
+        // The cell is drawn inside the margin on the left and 2 pixels on the right.
+        for (bool reset : {false, true}) {
+            if (reset)
+                view.ResetColumnWidths();
+            EXPECT_GE(view.GetColumnWidth(3) - CColumnTreeView::kColumnMargin - 2, needed)
+                << "side " << side << (reset ? " after a reset" : " at first");
+        }
+    }
 }
 
 TEST_F(ColumnTreeViewTest, TheSizeHeadingSortsAscendingThenDescendingThenBack)
@@ -228,6 +261,58 @@ TEST_F(ColumnTreeViewTest, RowsAreDrawnInTheColourOfTheirState)
     const dyvex::test::Pixels cutPx = UiTestHarness::Get().Grab(left.m_hWnd);
     EXPECT_TRUE(Contains(cutPx, nameCell(left, differentRow), MakeLighterColor(different)));
     EXPECT_FALSE(Contains(cutPx, nameCell(left, differentRow), different));
+}
+
+TEST_F(ColumnTreeViewTest, TheRowOppositeAClickedRowIsMarkedAtOnce)
+{
+    WriteFile(a + "/one.txt", "1");
+    WriteFile(b + "/one.txt", "2");
+    WriteFile(a + "/two.txt", "1");
+    WriteFile(b + "/two.txt", "1");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    CMultiSelTree& left = frame->Tree(0);
+    CMultiSelTree& right = frame->Tree(1);
+    const COLORREF band = GetAppSettings()->GetTreeLinkedSelColor();
+    auto bandShown = [&](const char* name) {
+        const HTREEITEM row = RowNamed(right, nullptr, name);
+        CRect rect;
+        right.GetItemRect(row, &rect, FALSE);
+        const dyvex::test::Pixels px = UiTestHarness::Get().Grab(right.m_hWnd);
+        return px.At(frame->View(1).GetColumnWidth(0) / 2, rect.bottom - 1) == band;
+    };
+    // Both trees drawn once with nothing selected, as the user first sees them.
+    left.SelectAll(FALSE);
+    right.SelectAll(FALSE);
+    left.Invalidate();
+    right.Invalidate();
+    UiTestHarness::Get().Pump();
+    ASSERT_FALSE(bandShown("one.txt"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* marked;
+        const char* unmarked;
+    };
+    const Step steps[] = {
+        {"a click on a row",
+         [&] {
+             CRect rect;
+             left.GetItemRect(RowNamed(left, nullptr, "one.txt"), &rect, TRUE);
+             const LPARAM at = MAKELPARAM(rect.left + 4, rect.CenterPoint().y);
+             left.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+             left.SendMessage(WM_LBUTTONUP, 0, at);
+         },
+         "one.txt", "two.txt"},
+        {"the down arrow", [&] { left.SendMessage(WM_KEYDOWN, VK_DOWN, 0); }, "two.txt", "one.txt"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        UiTestHarness::Get().Pump();
+        EXPECT_TRUE(bandShown(step.marked)) << step.what;
+        EXPECT_FALSE(bandShown(step.unmarked)) << step.what;
+    }
 }
 
 TEST_F(ColumnTreeViewTest, TheUserOpensAndClosesBothRowsOfAPairTogether)

@@ -3,10 +3,12 @@
 // and trees nested far deeper than any stack would take by recursion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 
 #include "parse/CodeDomain.h"
 #include "parse/CodeObject.h"
@@ -65,6 +67,74 @@ TEST(CodeIntArrayTest, GrowsInStepsOf64AndZeroesWhatItOpensOrFrees)
     array.Change(99, 1); // index past the end appends
     EXPECT_EQ(array.GetCount(), 1);
     EXPECT_EQ(array.Get(5), 0);
+}
+
+// A seeded run of insertions, removals, copies and zeroings against a plain vector:
+// the entries, the count and the step-of-64 capacity stay what the model gives,
+// however the storage behind them grows.
+TEST(CodeIntArrayTest, FollowsAPlainVectorThroughRandomChanges)
+{
+    std::mt19937 random(2812);
+    for (int run = 0; run < 20; ++run) {
+        CCodeIntArray array;
+        std::vector<int> model;
+        int capacity = 0;
+        if (run % 2) {
+            const int count = static_cast<int>(random() % 100);
+            array.Allocate(count);
+            model.assign(static_cast<std::size_t>(count), 0);
+            capacity = CCodeIntArray::CapacityFor(count);
+        }
+        for (int step = 0; step < 300; ++step) {
+            const int size = static_cast<int>(model.size());
+            const int index = static_cast<int>(random() % static_cast<unsigned>(size + 3)) - 1;
+            const int at = std::clamp(index, 0, size);
+            switch (random() % 6) {
+            case 0:
+            case 1: { // insert
+                const int delta = 1 + static_cast<int>(random() % (step % 50 == 0 ? 150 : 4));
+                array.Change(index, delta);
+                model.insert(model.begin() + at, static_cast<std::size_t>(delta), 0);
+                if (static_cast<int>(model.size()) > capacity)
+                    capacity = CCodeIntArray::CapacityFor(static_cast<int>(model.size()));
+                break;
+            }
+            case 2: { // remove
+                const int delta = 1 + static_cast<int>(random() % 5);
+                array.Change(index, -delta);
+                model.erase(model.begin() + at, model.begin() + std::min(at + delta, size));
+                break;
+            }
+            case 3: // set
+                array.Set(index, step + 1);
+                if (index >= 0 && index < size)
+                    model[static_cast<std::size_t>(index)] = step + 1;
+                break;
+            case 4: { // copy from another array at an offset
+                CCodeIntArray source;
+                const int count = static_cast<int>(random() % 10);
+                source.Allocate(count);
+                for (int k = 0; k < count; ++k)
+                    source.Set(k, 1000 + k);
+                const int offset = static_cast<int>(random() % 5) - 2;
+                array.CopyFrom(source, offset);
+                for (int k = 0; k < size; ++k)
+                    if (k + offset >= 0 && k + offset < count)
+                        model[static_cast<std::size_t>(k)] = 1000 + k + offset;
+                break;
+            }
+            default:
+                if (step % 40 == 0) {
+                    array.ZeroAll();
+                    std::fill(model.begin(), model.end(), 0);
+                }
+                break;
+            }
+            ASSERT_EQ(Entries(array), model) << "run " << run << " step " << step;
+            ASSERT_EQ(array.GetCapacity(), capacity) << "run " << run << " step " << step;
+            ASSERT_EQ(array.Get(static_cast<int>(model.size())), 0);
+        }
+    }
 }
 
 TEST(CodeObjectTest, AttachingMakesLinesRelativeAndBodiesRelativeToTheirSection)

@@ -173,6 +173,53 @@ TEST_F(CppLexerTest, KeywordsComeFromTheLanguageSettings)
     EXPECT_EQ(Lex(LANG_CPP, L"Int").tokens, "2'Int'");
 }
 
+// Without the keyword look-up a line is cut the same way and leaves the same state:
+// only keywords read as words. The parse's brace scan relies on it.
+TEST_F(CppLexerTest, WithoutKeywordLookUpOnlyKeywordsChange)
+{
+    const struct {
+        std::wstring line;
+        TLexLineState state;
+    } cases[] = {
+        {L"int f(int a) { return a; } // int", LS_NORMAL},
+        {L"  while (x) { if (y) } else {", LS_NORMAL},
+        {L"end */ int x = { /* int", LS_BLOCK_COMMENT},
+        {L"still int inside", LS_BLOCK_COMMENT},
+        {L"continued int \\", LS_LINE_COMMENT},
+        {L"int\" s = \"int {", LS_STRING},
+        {L"#include <int> {", LS_NORMAL},
+        {L"#if return", LS_NORMAL},
+        {L"~int class", LS_NORMAL},
+    };
+    for (const auto& c : cases) {
+        TTokenList withKeywords, withoutKeywords;
+        TLexLineState stateWith = c.state, stateWithout = c.state;
+        auto lexer = CreateLexicalAnalyzer(LANG_CPP, c.line.c_str(), &withKeywords, &stateWith, true, false, 4096, false);
+        lexer->Tokenize();
+        auto plain =
+            CreateLexicalAnalyzer(LANG_CPP, c.line.c_str(), &withoutKeywords, &stateWithout, true, false, 4096, false);
+        plain->SetKeywordLookup(false);
+        plain->Tokenize();
+        const std::string line = dyvex::WideToUtf8(c.line);
+        EXPECT_EQ(stateWithout, stateWith) << line;
+        ASSERT_EQ(withoutKeywords.size(), withKeywords.size()) << line;
+        for (std::size_t i = 0; i < withKeywords.size(); ++i) {
+            const TToken& a = withKeywords[i];
+            const TToken& b = withoutKeywords[i];
+            // What follows a comment's end on the line is read by an analyzer of its
+            // own, which looks keywords up.
+            EXPECT_TRUE(b.type == a.type || (a.type == TT_KEYWORD && b.type == TT_WORD)) << line << " token " << i;
+            if (c.state == LS_NORMAL) {
+                EXPECT_EQ(b.type, a.type == TT_KEYWORD ? TT_WORD : a.type) << line << " token " << i;
+            }
+            EXPECT_EQ(b.start, a.start) << line;
+            EXPECT_EQ(b.end, a.end) << line;
+        }
+    }
+    // The cases above do hold keywords that were looked up.
+    EXPECT_EQ(Lex(LANG_CPP, L"int f(int a) { return a; } // int").tokens.substr(0, 6), "3'int'");
+}
+
 TEST(CppLexerWithoutSettingsTest, NoWordIsAKeyword)
 {
     EXPECT_EQ(GetLanguageLookup(), nullptr);

@@ -58,6 +58,30 @@ TEST_F(StylePages, SwatchIdsByGroupType)
     EXPECT_EQ(COpPageColor::PartnerColorId(100, 1), 0);
 }
 
+TEST_F(StylePages, ThePickButtonsShowTheEditedSwatchFromTheStart)
+{
+    // The first swatch ("Same Text" of the left view) is the one edited when the page
+    // opens, and again when the user comes back to the page.
+    const COLORREF text = Color(2, 1);
+    const COLORREF back = Color(2, 3);
+    ASSERT_NE(text, back);
+    RunSheet(kColorPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        auto button = [&](int id) {
+            return dynamic_cast<CMFCColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(page, id)));
+        };
+        ASSERT_TRUE(button(COpPageColor::kTextButton) && button(COpPageColor::kBackButton));
+        EXPECT_EQ(button(COpPageColor::kTextButton)->GetColor(), text) << "at first";
+        EXPECT_EQ(button(COpPageColor::kBackButton)->GetColor(), back) << "at first";
+        auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(sheet));
+        s->SetActivePage(kFontPage);
+        button(COpPageColor::kTextButton)->SetColor(RGB(1, 1, 1));
+        s->SetActivePage(kColorPage);
+        EXPECT_EQ(button(COpPageColor::kTextButton)->GetColor(), text) << "back on the page";
+        Press(sheet, IDCANCEL);
+    });
+}
+
 TEST_F(StylePages, TextColourWithSameAsLeftChangesBothSidesAndCancelGivesItBack)
 {
     struct Case {
