@@ -68,8 +68,8 @@ void TDiffItem::Init(int nLeft, int nRight, TDiffItemKind nKind, int nOrigin)
 {
     left = nLeft;
     right = nRight;
-    kind = nKind;
-    origin = nOrigin;
+    kind = static_cast<std::int8_t>(nKind);
+    origin = static_cast<std::int8_t>(nOrigin);
     ignoreFlags = 0;
     leftRuns.clear();
     rightRuns.clear();

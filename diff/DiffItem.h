@@ -57,12 +57,20 @@ public:
         swap(other);
         return *this;
     }
-    ~TInlineRunList() { Free(); }
+    ~TInlineRunList()
+    {
+        if (m_pBlock)
+            Free();
+    }
 
     bool empty() const { return size() == 0; }
     size_type size() const { return m_pBlock ? m_pBlock->size : 0; }
     // Gives the room back: a cleared list is as small as a new one.
-    void clear() noexcept { Free(); }
+    void clear() noexcept
+    {
+        if (m_pBlock)
+            Free();
+    }
     void reserve(size_type count);
     void push_back(const TInlineRun& run);
     template <class... TArgs>
@@ -112,26 +120,30 @@ inline void swap(TInlineRunList& a, TInlineRunList& b) noexcept
 struct TDiffItem {
     int left = -1;
     int right = -1;
-    TDiffItemKind kind = DIFF_IDENTICAL;
     DWORD ignoreFlags = 0;
-    int origin = ORIGIN_SEQUENCE;
+    // A kind (0 to 3) and an origin (0 to 2) take a byte each: a large pair holds a row
+    // per line, and two lists of rows while its blocks are refined.
+    std::int8_t kind = DIFF_IDENTICAL;
+    std::int8_t origin = ORIGIN_SEQUENCE;
     TInlineRunList leftRuns;
     TInlineRunList rightRuns;
 
     TDiffItem() = default;
     TDiffItem(int nLeft, int nRight, TDiffItemKind nKind, int nOrigin = ORIGIN_SEQUENCE)
-        : left(nLeft), right(nRight), kind(nKind), origin(nOrigin)
+        : left(nLeft), right(nRight), kind(static_cast<std::int8_t>(nKind)), origin(static_cast<std::int8_t>(nOrigin))
     {
     }
 
     void Init(int nLeft, int nRight, TDiffItemKind nKind, int nOrigin);
     void AddInlineRun(bool bLeft, TInlineRun run);
     void SetIgnoreFlags(DWORD flags) { ignoreFlags = flags; }
-    void SetKind(TDiffItemKind nKind) { kind = nKind; }
+    void SetKind(TDiffItemKind nKind) { kind = static_cast<std::int8_t>(nKind); }
     // Drops both run lists and the ignore flags.
     void Reset();
     bool HasRuns(bool bLeft) const { return !(bLeft ? leftRuns : rightRuns).empty(); }
 };
+
+static_assert(sizeof(TDiffItem) <= 32, "a row stays within half a cache line");
 
 typedef std::vector<TDiffItem> TDiffItemVector;
 
