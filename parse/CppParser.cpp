@@ -130,7 +130,14 @@ void CCppParser::RecordBraces(TLexLineState, int line, const TTokenList& tokens,
         if (token.type != TT_OPEN_BRACE && token.type != TT_CLOSE_BRACE)
             continue;
         balance += token.type == TT_OPEN_BRACE ? 1 : -1;
-        braces.push_back(TBraceRecord{line, token, conditional});
+        // The pairing reads the brace's place alone: its text is not carried along.
+        TBraceRecord& record = braces.emplace_back();
+        record.line = line;
+        record.brace.type = token.type;
+        record.brace.start = token.start;
+        record.brace.end = token.end;
+        record.brace.value = token.value;
+        record.conditional = conditional;
     }
     if (m_options.matchingBraces && balance != 0)
         SetLineMark(line, balance > 0 ? LINE_MARK_MORE_OPENING : LINE_MARK_MORE_CLOSING);
