@@ -149,8 +149,7 @@ void CDlgSnapshotPic::SetBitmap(HBITMAP bitmap, const RECT* rect)
     }
     if (GetSafeHwnd()) {
         if (rect)
-            SetWindowPos(nullptr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            PlaceClientOver(*rect);
         else
             CentreOnWorkArea(this);
         if (!m_areaMode && m_toolStrip && m_toolStrip->GetSafeHwnd())
@@ -159,6 +158,27 @@ void CDlgSnapshotPic::SetBitmap(HBITMAP bitmap, const RECT* rect)
     }
     ComposeFrame();
     Redraw();
+}
+
+void CDlgSnapshotPic::PlaceClientOver(const RECT& inflated)
+{
+    // The capture's rectangle comes one pixel larger on every side, for a window with a
+    // 1-pixel border; the client area, where the capture is drawn, must cover exactly
+    // the captured pixels whatever border this window really has, or the frozen screen
+    // would move under the user.
+    CRect captured(inflated);
+    captured.DeflateRect(1, 1);
+    SetWindowPos(nullptr, captured.left, captured.top, captured.Width(), captured.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    const int left = client.left - window.left, top = client.top - window.top;
+    const int right = window.right - client.right, bottom = window.bottom - client.bottom;
+    if (left || top || right || bottom)
+        SetWindowPos(nullptr, captured.left - left, captured.top - top, captured.Width() + left + right,
+                     captured.Height() + top + bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgSnapshotPic::ShowEditor()

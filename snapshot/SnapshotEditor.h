@@ -109,6 +109,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void PlaceClientOver(const RECT& inflated);
     Gdiplus::Graphics* ListGraphics() { return m_objects.GetGraphics(); }
     CDrawText* CurrentText() const;
     void ComposeFrame();
