@@ -505,6 +505,18 @@ void CDlgSnapshotPic::Redraw()
 
 // ---- Strips -------------------------------------------------------------------------------
 
+CPoint PlaceStripOnScreen(const CRect& reference, CSize strip, const CRect& screen, int gap)
+{
+    // Right-aligned with the reference and below it; above it where the screen ends
+    // below, and within the screen whatever the room, so every button can be reached.
+    CPoint at(reference.right - strip.cx, reference.bottom + gap);
+    if (at.y + strip.cy > screen.bottom && reference.top - gap - strip.cy >= screen.top)
+        at.y = reference.top - gap - strip.cy;
+    at.x = std::max(static_cast<int>(screen.left), std::min(at.x, static_cast<int>(screen.right) - strip.cx));
+    at.y = std::max(static_cast<int>(screen.top), std::min(at.y, static_cast<int>(screen.bottom) - strip.cy));
+    return at;
+}
+
 void CDlgSnapshotPic::PlaceStrips()
 {
     if (!GetSafeHwnd() || !m_toolStrip || !m_toolStrip->GetSafeHwnd() || !m_propStrip ||
@@ -517,10 +529,12 @@ void CDlgSnapshotPic::PlaceStrips()
     } else {
         GetWindowRect(&reference);
     }
+    const int sx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), sy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const CRect screen(sx, sy, sx + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), sy + ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
     CRect tools;
     m_toolStrip->GetWindowRect(&tools);
-    m_toolStrip->SetWindowPos(nullptr, reference.right - tools.Width(), reference.bottom + kStripGap, 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CPoint toolsAt = PlaceStripOnScreen(reference, tools.Size(), screen, kStripGap);
+    m_toolStrip->SetWindowPos(nullptr, toolsAt.x, toolsAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_toolStrip->GetWindowRect(&tools);
     if (!m_toolStrip->IsWindowVisible()) {
         m_propStrip->ShowWindow(SW_HIDE);
@@ -530,8 +544,8 @@ void CDlgSnapshotPic::PlaceStrips()
     if (width > 0) {
         CRect props;
         m_propStrip->GetWindowRect(&props);
-        m_propStrip->SetWindowPos(nullptr, tools.right - props.Width(), tools.bottom + kStripGap, 0, 0,
-                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const CPoint propsAt = PlaceStripOnScreen(tools, props.Size(), screen, kStripGap);
+        m_propStrip->SetWindowPos(nullptr, propsAt.x, propsAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
