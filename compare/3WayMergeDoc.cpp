@@ -445,6 +445,16 @@ void C3WayMergeDoc::UpdateBufferViews(ITextBufferView* source, const CUpdateCont
 
 bool C3WayMergeDoc::SaveMerged(LPCWSTR path)
 {
+    // A conflict's rows have no merged line: saved now, both sides' text of it would be
+    // missing from the file, and a merge tool waiting on the save would take it as done.
+    if (const int open = CountConflictBlocks(); open > 0) {
+        CString text;
+        text.Format(L"The merged result still has %d unresolved conflict(s). Their lines are left out of the "
+                    L"saved file.\nSave it anyway?",
+                    open);
+        if (dyvex::AppMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return false;
+    }
     CWaitCursor wait;
     C3WayTextBuffer* merged = GetMergedBuffer();
     // Text the chosen code page cannot hold is never written as it.

@@ -92,7 +92,8 @@ public:
 
     // --- Saving ------------------------------------------------------------------------
     // Writes the merged buffer to the path, atomically, in the encoding and line ends it
-    // took from its sources.
+    // took from its sources. While conflicts are open their rows hold no merged line, so
+    // the user is asked first: No writes nothing and returns false.
     bool SaveMerged(LPCWSTR path);
     // Asked before the document closes: false keeps it open (cancelled, or the save
     // failed).

@@ -1,6 +1,7 @@
 #include "compare/CodeMergeDoc.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "compare/CompareSettings.h"
 #include "compare/SameNameSectionMatcher.h"
@@ -169,6 +170,11 @@ bool CCodeMergeDoc::SwitchCodeOriented()
 bool CCodeMergeDoc::LoadFiles(LPCWSTR leftPath, LPCWSTR rightPath)
 {
     bool leftLoaded = false, rightLoaded = false;
+    // The right file is read on a worker while the left one is read here; it is shown
+    // only after the left one, so the questions come in the order of a load one by one.
+    std::optional<CBackgroundFileLoad> rightLoad;
+    if (leftPath && *leftPath && rightPath && *rightPath)
+        rightLoad.emplace(*m_pRight, rightPath, kLineEndAuto);
     if (leftPath && *leftPath) {
         leftLoaded = m_pLeft->LoadFromFile(leftPath, kLineEndAuto);
         if (!leftLoaded) {
@@ -178,7 +184,7 @@ bool CCodeMergeDoc::LoadFiles(LPCWSTR leftPath, LPCWSTR rightPath)
         }
     }
     if (rightPath && *rightPath) {
-        rightLoaded = m_pRight->LoadFromFile(rightPath, kLineEndAuto);
+        rightLoaded = rightLoad ? rightLoad->Finish() : m_pRight->LoadFromFile(rightPath, kLineEndAuto);
         if (!rightLoaded) {
             if (!leftLoaded)
                 return false;

@@ -338,15 +338,33 @@ int CSequenceDiffCore::EnumerateRuns(int s1, int e1, int s2, int e2, int L1, int
         e.weak = IsWeakSegment(first1, length);
     }
     listBegin = static_cast<int>(m_RunOrder.size());
-    for (int id = firstRun; id < lastRun; ++id)
-        m_RunOrder.push_back(id);
-    std::sort(m_RunOrder.begin() + listBegin, m_RunOrder.end(), [&](int x, int y) {
-        const TCommonRun& a = m_Runs[x];
-        const TCommonRun& b = m_Runs[y];
-        const int da = a.start1 - a.start2;
-        const int db = b.start1 - b.start2;
-        return da != db ? da < db : a.start1 < b.start1;
-    });
+    const int runCount = lastRun - firstRun;
+    // In (diagonal, position) order. The runs were made row by row, so those of one
+    // diagonal already come in order along it: when the range has not many more
+    // diagonals than runs, one counting pass by diagonal sorts them.
+    const int lowest = s1 - e2;
+    const int diagonals = (e1 - s1) + (e2 - s2) + 1;
+    if (runCount > 1 && diagonals <= 4 * runCount + 64) {
+        m_Scratch.assign(static_cast<size_t>(diagonals) + 1, 0);
+        for (int id = firstRun; id < lastRun; ++id)
+            ++m_Scratch[static_cast<size_t>(m_Runs[id].start1 - m_Runs[id].start2 - lowest + 1)];
+        for (int d = 0; d < diagonals; ++d)
+            m_Scratch[static_cast<size_t>(d) + 1] += m_Scratch[static_cast<size_t>(d)];
+        m_RunOrder.resize(static_cast<size_t>(listBegin + runCount));
+        for (int id = firstRun; id < lastRun; ++id)
+            m_RunOrder[static_cast<size_t>(
+                listBegin + m_Scratch[static_cast<size_t>(m_Runs[id].start1 - m_Runs[id].start2 - lowest)]++)] = id;
+    } else {
+        for (int id = firstRun; id < lastRun; ++id)
+            m_RunOrder.push_back(id);
+        std::sort(m_RunOrder.begin() + listBegin, m_RunOrder.end(), [&](int x, int y) {
+            const TCommonRun& a = m_Runs[x];
+            const TCommonRun& b = m_Runs[y];
+            const int da = a.start1 - a.start2;
+            const int db = b.start1 - b.start2;
+            return da != db ? da < db : a.start1 < b.start1;
+        });
+    }
     listEnd = static_cast<int>(m_RunOrder.size());
     return longest;
 }
@@ -794,7 +812,9 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     while (capacity < 2 * static_cast<size_t>(L2))
         capacity *= 2;
     m_ValueSlots.assign(capacity, TValueSlot{0, -1});
+    const size_t mask = capacity - 1;
     m_Classes.clear();
+    m_ClassRepeated.clear();
     // An element of a known class takes the class the first of its known class found:
     // equal elements always find the same class, the one of the first of them.
     const std::vector<int>* known = m_pKnownClasses;
@@ -808,10 +828,16 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
             largest = std::max(largest, knownClass(2, start2 + j));
         m_ClassOfKnown.assign(static_cast<size_t>(largest + 1), -1);
     }
+    // The table is far larger than the caches and its slots are read in no order: the
+    // slot of an element a few places ahead is fetched while this one is looked up.
+    const int ahead = 16;
     for (int j = 0; j < L2; ++j) {
+        if (j + ahead < L2)
+            __builtin_prefetch(&m_ValueSlots[HashSlot(static_cast<std::uint32_t>(m_pSeq2[start2 + j + ahead]), mask)]);
         const int k = known ? knownClass(2, start2 + j) : -1;
         if (k >= 0 && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
             m_Class2[j] = m_ClassOfKnown[static_cast<size_t>(k)];
+            m_ClassRepeated[static_cast<size_t>(m_Class2[j])] = 1;
             continue;
         }
         const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
@@ -821,19 +847,35 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
             // A side-2 element without an equal starts a class, the newest of its value.
             c = static_cast<int>(m_Classes.size());
             m_Classes.push_back({value, start2 + j, m_ValueSlots[slot].head});
+            m_ClassRepeated.push_back(0);
             m_ValueSlots[slot] = {value, c};
+        } else {
+            m_ClassRepeated[static_cast<size_t>(c)] = 1;
         }
         m_Class2[j] = c;
         if (k >= 0)
             m_ClassOfKnown[static_cast<size_t>(k)] = c;
     }
+    // Side 1 mostly goes along side 2: the element after the last one met that occurs
+    // once on side 2 is tried first, and only when it differs is the table read. The
+    // classes are those of equal texts, so the class found either way is the same.
+    int next2 = 0;
     for (int i = 0; i < L1; ++i) {
         const int k = known ? knownClass(1, start1 + i) : -1;
         if (k >= 0 && k < static_cast<int>(m_ClassOfKnown.size()) && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
             m_Class1[i] = m_ClassOfKnown[static_cast<size_t>(k)];
             continue;
         }
-        m_Class1[i] = FindClassInSlot(FindValueSlot(static_cast<std::uint32_t>(m_pSeq1[start1 + i])), 1, start1 + i);
+        const auto value = static_cast<std::uint32_t>(m_pSeq1[start1 + i]);
+        if (next2 < L2 && static_cast<std::uint32_t>(m_pSeq2[start2 + next2]) == value &&
+            (!m_pCheck || m_pCheck->AreElementsEqual(1, start1 + i, 2, start2 + next2))) {
+            m_Class1[i] = m_Class2[next2++];
+            continue;
+        }
+        const int c = FindClassInSlot(FindValueSlot(value), 1, start1 + i);
+        m_Class1[i] = c;
+        if (c >= 0 && !m_ClassRepeated[static_cast<size_t>(c)])
+            next2 = m_Classes[static_cast<size_t>(c)].representative - start2 + 1;
     }
     return static_cast<int>(m_Classes.size());
 }

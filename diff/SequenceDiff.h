@@ -279,6 +279,7 @@ private:
         int nextSameValue;
     };
     std::vector<TElementClass> m_Classes;
+    std::vector<unsigned char> m_ClassRepeated; // per class: more than one side-2 element
     // A value and its newest class (-1: an empty slot), so that a probe reads one place.
     struct TValueSlot {
         std::uint32_t value;

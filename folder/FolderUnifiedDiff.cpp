@@ -85,8 +85,11 @@ bool FormatOneSidedFileDiff(const TFolderDiffPair& pair, std::string& out)
     std::string bytes;
     if (!ReadBytes(added ? pair.rightPath : pair.leftPath, bytes))
         return false;
+    // A new file is named where it goes in the left folder: the report is applied to
+    // that folder with one strip count for every name, and the right folder may lie
+    // at another depth.
     out = "--- " + (added ? std::string("/dev/null") : PatchName(pair.leftPath)) + "\n";
-    out += "+++ " + (added ? PatchName(pair.rightPath) : std::string("/dev/null")) + "\n";
+    out += "+++ " + (added ? PatchName(pair.leftPath) : std::string("/dev/null")) + "\n";
     if (bytes.empty())
         return true;
     int lines = 0;

@@ -34,6 +34,7 @@ bool WriteFolderUnifiedDiff(const std::vector<TFolderDiffPair>& pairs, const CSt
                             const TFolderPairWriter& writePair);
 
 // The whole-file hunk of a file on one side only, as the report holds it: "--- " and
-// "+++ " lines (one of them /dev/null), then every line with "+" or "-". An empty
-// file gives the two name lines alone. False when the file cannot be read.
+// "+++ " lines (one of them /dev/null; the other names the file in the left folder,
+// where a new file is to go), then every line with "+" or "-". An empty file gives the
+// two name lines alone. False when the file cannot be read.
 bool FormatOneSidedFileDiff(const TFolderDiffPair& pair, std::string& out);

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-void CCodeIntArray::Change(int index, int delta)
+template <typename T>
+void TCodeArray<T>::Change(int index, int delta)
 {
     index = std::clamp(index, 0, m_nCount);
     if (delta < 0) {
         const int removed = std::min(-delta, m_nCount - index);
         if (removed == 0)
             return;
-        std::memmove(m_pData.get() + index, m_pData.get() + index + removed,
-                     sizeof(int) * static_cast<std::size_t>(m_nCount - index - removed));
-        std::fill(m_pData.get() + m_nCount - removed, m_pData.get() + m_nCount, 0);
+        std::memmove(static_cast<void*>(m_pData.get() + index), m_pData.get() + index + removed,
+                     sizeof(T) * static_cast<std::size_t>(m_nCount - index - removed));
+        std::fill(m_pData.get() + m_nCount - removed, m_pData.get() + m_nCount, T{});
         m_nCount -= removed;
         return;
     }
@@ -24,7 +25,7 @@ void CCodeIntArray::Change(int index, int delta)
     if (newCount > m_nStorage) {
         // Growth by half keeps a run of single insertions linear in all.
         const int storage = std::max(newCount, m_nStorage + m_nStorage / 2);
-        std::unique_ptr<int[]> data(new int[static_cast<std::size_t>(storage)]());
+        std::unique_ptr<T[]> data(new T[static_cast<std::size_t>(storage)]());
         if (m_pData) {
             std::copy(m_pData.get(), m_pData.get() + index, data.get());
             std::copy(m_pData.get() + index, m_pData.get() + m_nCount, data.get() + index + delta);
@@ -32,24 +33,24 @@ void CCodeIntArray::Change(int index, int delta)
         m_pData = std::move(data);
         m_nStorage = storage;
     } else {
-        std::memmove(m_pData.get() + index + delta, m_pData.get() + index,
-                     sizeof(int) * static_cast<std::size_t>(m_nCount - index));
-        std::fill(m_pData.get() + index, m_pData.get() + index + delta, 0);
+        std::memmove(static_cast<void*>(m_pData.get() + index + delta), m_pData.get() + index,
+                     sizeof(T) * static_cast<std::size_t>(m_nCount - index));
+        std::fill(m_pData.get() + index, m_pData.get() + index + delta, T{});
     }
     m_nCount = newCount;
 }
-
-void CCodeIntArray::Allocate(int count)
+template <typename T>
+void TCodeArray<T>::Allocate(int count)
 {
     count = std::max(count, 0);
     m_nCapacity = CapacityFor(count);
     // An array of no entries is still allocated: the tree asks whether it is.
     m_nStorage = std::max(count, 1);
-    m_pData.reset(new int[static_cast<std::size_t>(m_nStorage)]());
+    m_pData.reset(new T[static_cast<std::size_t>(m_nStorage)]());
     m_nCount = count;
 }
-
-void CCodeIntArray::CopyFrom(const CCodeIntArray& source, int index)
+template <typename T>
+void TCodeArray<T>::CopyFrom(const TCodeArray& source, int index)
 {
     const int first = std::max(index, 0);
     const int count = std::min(m_nCount - (first - index), source.m_nCount - first);
@@ -57,17 +58,20 @@ void CCodeIntArray::CopyFrom(const CCodeIntArray& source, int index)
         std::copy(source.m_pData.get() + first, source.m_pData.get() + first + count,
                   m_pData.get() + (first - index));
 }
-
-void CCodeIntArray::ZeroAll()
+template <typename T>
+void TCodeArray<T>::ZeroAll()
 {
     if (m_pData)
-        std::fill(m_pData.get(), m_pData.get() + m_nStorage, 0);
+        std::fill(m_pData.get(), m_pData.get() + m_nStorage, T{});
 }
-
-void CCodeIntArray::Free()
+template <typename T>
+void TCodeArray<T>::Free()
 {
     m_pData.reset();
     m_nCount = 0;
     m_nCapacity = 0;
     m_nStorage = 0;
 }
+
+template class TCodeArray<int>;
+template class TCodeArray<TLineHashPair>;

@@ -1,16 +1,20 @@
-// The growable int array of the code-object tree (child keys, line hashes): it
-// grows in steps of 64 entries and never shrinks, and a change inserts zero entries
-// or removes entries at one index, keeping the entries around it in order.
+// The growable arrays of the code-object tree (child keys, line hashes): they grow
+// in steps of 64 entries and never shrink, and a change inserts zero entries or
+// removes entries at one index, keeping the entries around it in order.
 //
 // The capacity is the step-of-64 reserve the tree reasons with; the storage behind
 // it holds only the entries in use (and grows by half its size when entries are
-// added), since a tree keeps two arrays per section and most sections are a few
-// lines long. Storage past the count is always zero.
+// added), since a tree keeps arrays per section and most sections are a few lines
+// long. Storage past the count is always zero.
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
-class CCodeIntArray {
+template <typename T>
+class TCodeArray {
+    static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
+
 public:
     static constexpr int GROWTH = 64;
 
@@ -25,7 +29,7 @@ public:
     void Allocate(int count);
     // Entries 0..count-1 take the source's entries from the index on; what lies outside
     // the source's entries stays as it was.
-    void CopyFrom(const CCodeIntArray& source, int index);
+    void CopyFrom(const TCodeArray& source, int index);
     // Zeroes every entry up to the capacity; the count stays.
     void ZeroAll();
     // Frees the entries: count and capacity 0.
@@ -34,18 +38,35 @@ public:
     int GetCount() const { return m_nCount; }
     int GetCapacity() const { return m_nCapacity; }
     bool IsAllocated() const { return m_pData != nullptr; }
-    // 0 for an index outside the entries.
-    int Get(int index) const { return index >= 0 && index < m_nCount ? m_pData[index] : 0; }
+    // Zero for an index outside the entries.
+    T Get(int index) const { return index >= 0 && index < m_nCount ? m_pData[index] : T{}; }
     // Does nothing for an index outside the entries.
-    void Set(int index, int value)
+    void Set(int index, const T& value)
     {
         if (index >= 0 && index < m_nCount)
             m_pData[index] = value;
     }
+    // The entry, or null for an index outside the entries.
+    T* At(int index) { return index >= 0 && index < m_nCount ? &m_pData[index] : nullptr; }
 
 private:
-    std::unique_ptr<int[]> m_pData;
+    std::unique_ptr<T[]> m_pData;
     int m_nCount = 0;
     int m_nCapacity = 0;
     int m_nStorage = 0; // entries the storage holds: the count or more
 };
+
+// Child keys: one int per child.
+class CCodeIntArray : public TCodeArray<int> {
+};
+
+// A line's two hashes, kept side by side: a section's lines have both or neither,
+// and every change inserts or removes lines in both alike.
+struct TLineHashPair {
+    int normalised = 0;
+    int exact = 0;
+};
+typedef TCodeArray<TLineHashPair> TLineHashArray;
+
+extern template class TCodeArray<int>;
+extern template class TCodeArray<TLineHashPair>;

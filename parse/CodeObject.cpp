@@ -206,10 +206,8 @@ void CCodeObject::CopyFrom(CCodeObject& source, bool copyKind, bool copyName)
     m_childKeys = std::move(source.m_childKeys);
     source.m_childKeys.Free();
     m_nDepth = source.m_nDepth;
-    m_normLineHashes = std::move(source.m_normLineHashes);
-    m_exactLineHashes = std::move(source.m_exactLineHashes);
-    source.m_normLineHashes.Free();
-    source.m_exactLineHashes.Free();
+    m_lineHashes = std::move(source.m_lineHashes);
+    source.m_lineHashes.Free();
     m_contentHash = source.m_contentHash;
     m_nameKey = source.m_nameKey;
     m_nEditBalance = source.m_nEditBalance;
@@ -311,16 +309,14 @@ void CCodeObject::AllocLineHashes()
 {
     FreeLineHashes(true);
     const int count = std::max(GetLineCount(), 0);
-    m_normLineHashes.Allocate(count);
-    m_exactLineHashes.Allocate(count);
+    m_lineHashes.Allocate(count);
 }
 
 void CCodeObject::FreeLineHashes(bool)
 {
     // The arrays own their entries; after a move (CopyFrom) they are already empty,
     // so freeing and forgetting come to the same.
-    m_normLineHashes.Free();
-    m_exactLineHashes.Free();
+    m_lineHashes.Free();
     m_contentHash = 0;
     m_nameKey = 0;
     m_pHashedBy = nullptr;
@@ -360,12 +356,14 @@ void CCodeObject::NoteStoringHasher(const ILineHasher* hasher)
 
 void CCodeObject::SetLineHash(int relativeLine, DWORD value, bool exact)
 {
-    (exact ? m_exactLineHashes : m_normLineHashes).Set(relativeLine, static_cast<int>(value));
+    if (TLineHashPair* hashes = m_lineHashes.At(relativeLine))
+        (exact ? hashes->exact : hashes->normalised) = static_cast<int>(value);
 }
 
 DWORD CCodeObject::GetLineHash(int relativeLine, bool exact) const
 {
-    return static_cast<DWORD>((exact ? m_exactLineHashes : m_normLineHashes).Get(relativeLine));
+    const TLineHashPair hashes = m_lineHashes.Get(relativeLine);
+    return static_cast<DWORD>(exact ? hashes.exact : hashes.normalised);
 }
 
 void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty)
@@ -392,8 +390,7 @@ void CCodeObject::HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWS
         hasher.ComputeLineHashes(text, norm, exact, accumulator, markEmpty);
     }
     if (store) {
-        m_normLineHashes.Set(relativeLine, static_cast<int>(norm));
-        m_exactLineHashes.Set(relativeLine, static_cast<int>(exact));
+        m_lineHashes.Set(relativeLine, TLineHashPair{static_cast<int>(norm), static_cast<int>(exact)});
     }
 }
 
@@ -422,7 +419,7 @@ bool CCodeObject::StoredContentHash(const CCodeObject& holder, const ICodeLineSo
     const int base = GetAbsoluteLine(0);
     const int offset = base - holder.GetAbsoluteLine(0);
     if (!holder.StoredHashesAreCurrent(hasher) || count <= 0 || offset < 0 ||
-        offset + count > holder.m_exactLineHashes.GetCount())
+        offset + count > holder.m_lineHashes.GetCount())
         return false;
     accumulator = 0;
     for (int line = 0; line < count; ++line) {
@@ -439,13 +436,13 @@ bool CCodeObject::StoredContentHashIsCurrent(const ILineHasher* hasher) const
 {
     // Hashes that are still current came with their content hash, unless the object was
     // moved to other lines since.
-    return m_exactLineHashes.GetCount() == GetLineCount() && StoredHashesAreCurrent(hasher) &&
+    return m_lineHashes.GetCount() == GetLineCount() && StoredHashesAreCurrent(hasher) &&
            m_hashedFirstLine == GetAbsoluteLine(0);
 }
 
 bool CCodeObject::ContentHashFromStoredLines(const ICodeLineSource& source)
 {
-    if (m_exactLineHashes.GetCount() != GetLineCount())
+    if (m_lineHashes.GetCount() != GetLineCount())
         return false;
     if (StoredContentHashIsCurrent(GetLineHasher()))
         return true;
@@ -470,8 +467,7 @@ bool CCodeObject::HashesFromOwner(const CCodeObject& owner, const ICodeLineSourc
         return false;
     }
     AllocLineHashes();
-    m_normLineHashes.CopyFrom(owner.m_normLineHashes, offset);
-    m_exactLineHashes.CopyFrom(owner.m_exactLineHashes, offset);
+    m_lineHashes.CopyFrom(owner.m_lineHashes, offset);
     NoteFreshHashes(hasher);
     m_contentHash = accumulator;
     m_nameKey = hasher->HashName(m_strName);

@@ -157,8 +157,8 @@ public:
     void FreeLineHashes(bool free);
     void SetLineHash(int relativeLine, DWORD value, bool exact);
     DWORD GetLineHash(int relativeLine, bool exact) const;
-    int GetLineHashCapacity() const { return m_normLineHashes.GetCapacity(); }
-    bool HasLineHashes() const { return m_normLineHashes.IsAllocated(); }
+    int GetLineHashCapacity() const { return m_lineHashes.GetCapacity(); }
+    bool HasLineHashes() const { return m_lineHashes.IsAllocated(); }
     // Hashes one line (an empty or null text as "\n") into the accumulator, and with
     // store keeps its hashes at the relative line. The stored normalised hash of a
     // line left empty by the normalisation does not depend on markEmpty, so a line
@@ -226,8 +226,7 @@ protected:
     int m_nDepth = 0;
     CPoint m_start;
     CPoint m_end;
-    CCodeIntArray m_normLineHashes;
-    CCodeIntArray m_exactLineHashes;
+    TLineHashArray m_lineHashes; // normalised and exact, per relative line
     DWORD m_contentHash = 0;
     DWORD m_nameKey = 0;
     int m_nEditBalance = 0;

@@ -34,11 +34,9 @@ void CCodeObject::RefreshLineHashesAt(const ICodeLineSource& buffer, int absolut
         return;
     const int count = std::max(GetLineCount(), 0);
     const int relative = absoluteLine - GetAbsoluteLine(0);
-    const int change = count - m_normLineHashes.GetCount();
-    if (change != 0) {
-        m_normLineHashes.Change(relative, change);
-        m_exactLineHashes.Change(relative, change);
-    }
+    const int change = count - m_lineHashes.GetCount();
+    if (change != 0)
+        m_lineHashes.Change(relative, change);
     const int first = std::max(relative, 0);
     const int last = std::min(relative + std::max(delta, 0), count - 1);
     DWORD accumulator = 0;
@@ -106,10 +104,8 @@ void CCodeObject::ShiftLines(int absoluteLine, int delta, bool takeFollowing)
     }
     // An object never loses more lines than it has.
     const int change = delta < 0 ? -std::min(-delta, count - relative) : delta;
-    if (HasLineHashes()) {
-        m_normLineHashes.Change(relative, change);
-        m_exactLineHashes.Change(relative, change);
-    }
+    if (HasLineHashes())
+        m_lineHashes.Change(relative, change);
     ShiftChildrenFrom(absoluteLine, delta);
     const bool body = IsAtOrBeforeBodyStart(CPoint(0, absoluteLine));
     ShiftPositions(change, false, body, true, true);

@@ -64,7 +64,7 @@ struct TConditionalRecord {
 // One brace of the range, with the conditional block it was read in.
 struct TBraceRecord {
     int line = 0;
-    TToken brace;
+    TToken brace; // its type and place; the text is not kept
     const TConditionalRecord* conditional = nullptr;
 
     bool IsOpening() const { return brace.type == TT_OPEN_BRACE; }

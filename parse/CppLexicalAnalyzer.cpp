@@ -85,7 +85,7 @@ void CCppLexicalAnalyzer::ScanPreprocessorWord(int& pos, TToken& token)
             break;
         ++pos;
     }
-    token = TToken(TT_PREPROCESSOR, start, pos);
+    SetTokenPlace(token, TT_PREPROCESSOR, start, pos);
 }
 
 void CCppLexicalAnalyzer::ScanWord(int& pos, TToken& token)

@@ -37,6 +37,12 @@ bool ContinuesHeadAbove(const TTokenList& declaration)
 }
 
 // Whether the line leaves a statement open at its end (a selector list goes on).
+bool IsConditionalWithOperand(LPCWSTR text, const TToken& token)
+{
+    const std::wstring_view word(text + token.start, static_cast<std::size_t>(token.end - token.start));
+    return word == L"#if" || word == L"#ifdef" || word == L"#ifndef" || word == L"#elif";
+}
+
 bool LeavesStatementOpen(CLexicalAnalyzer* lexer)
 {
     if (auto* cpp = dynamic_cast<CCppLexicalAnalyzer*>(lexer))
@@ -95,15 +101,17 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
     const bool keepText = ClassifiesByTokenText(GetLanguageId());
     const TLexLineState before = state;
     // Braces, comments and strings need no keyword look-up; a conditional directive
-    // reads the type of its operand, so a line holding one is read again with it.
+    // ("#if", "#ifdef", "#ifndef", "#elif") reads the type of its operand, so a line
+    // holding one is read again with it.
     const bool wordsOnly = GetLanguageId() == LANG_CPP || GetLanguageId() == LANG_JAVASCRIPT;
     auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
     if (!lexer)
         return;
     lexer->SetKeywordLookup(!wordsOnly);
     lexer->Tokenize();
-    if (wordsOnly && std::any_of(tokens.begin(), tokens.end(),
-                                 [](const TToken& token) { return token.type == TT_PREPROCESSOR; })) {
+    if (wordsOnly && std::any_of(tokens.begin(), tokens.end(), [text](const TToken& token) {
+            return token.type == TT_PREPROCESSOR && IsConditionalWithOperand(text, token);
+        })) {
         state = before;
         tokens.clear();
         lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
@@ -130,7 +138,14 @@ void CCppParser::RecordBraces(TLexLineState, int line, const TTokenList& tokens,
         if (token.type != TT_OPEN_BRACE && token.type != TT_CLOSE_BRACE)
             continue;
         balance += token.type == TT_OPEN_BRACE ? 1 : -1;
-        braces.push_back(TBraceRecord{line, token, conditional});
+        // The pairing reads the brace's place alone: its text is not carried along.
+        TBraceRecord& record = braces.emplace_back();
+        record.line = line;
+        record.brace.type = token.type;
+        record.brace.start = token.start;
+        record.brace.end = token.end;
+        record.brace.value = token.value;
+        record.conditional = conditional;
     }
     if (m_options.matchingBraces && balance != 0)
         SetLineMark(line, balance > 0 ? LINE_MARK_MORE_OPENING : LINE_MARK_MORE_CLOSING);

@@ -61,7 +61,7 @@ void CCssLexicalAnalyzer::ScanWord(int& pos, TToken& token)
             break;
         ++pos;
     }
-    token = TToken(IsKeyword(Chars(start, pos)) ? TT_KEYWORD : TT_WORD, start, pos);
+    SetTokenPlace(token, IsKeyword(Chars(start, pos)) ? TT_KEYWORD : TT_WORD, start, pos);
 }
 
 void CCssLexicalAnalyzer::PostProcessToken(std::wstring_view chars, TToken& token)

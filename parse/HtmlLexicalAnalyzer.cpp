@@ -43,10 +43,10 @@ void CHtmlLexicalAnalyzer::ScanAngle(int& pos, TToken& token)
         const int start = pos;
         if (close == std::wstring_view::npos) {
             pos = GetTextLength();
-            token = TToken(TT_COMMENT_OPEN, start, pos);
+            SetTokenPlace(token, TT_COMMENT_OPEN, start, pos);
         } else {
             pos = start + static_cast<int>(close) + 3;
-            token = TToken(TT_BLOCK_COMMENT, start, pos);
+            SetTokenPlace(token, TT_BLOCK_COMMENT, start, pos);
         }
         return;
     }
@@ -59,7 +59,7 @@ void CHtmlLexicalAnalyzer::ScanDash(int& pos, TToken& token)
     if (CharAt(pos + 1) == L'-' && CharAt(pos + 2) == L'>') {
         Tokens().clear();
         pos += 3;
-        token = TToken(TT_COMMENT_CLOSE, 0, pos);
+        SetTokenPlace(token, TT_COMMENT_CLOSE, 0, pos);
     } else {
         ScanSingleChar(pos, token, TT_OTHER);
     }

@@ -101,7 +101,7 @@ void CLexicalAnalyzer::RunTokenLoop()
             token.start > token.end) {
             assert(false && "a scanner did not advance within the line");
             pos = before + 1;
-            token = TToken(TT_OTHER, before, pos);
+            SetTokenPlace(token, TT_OTHER, before, pos);
         }
         if (m_bKeepText && token.end > token.start)
             token.text = CString(m_pszText + token.start, token.end - token.start);
@@ -182,7 +182,7 @@ void CLexicalAnalyzer::ScanPlainWord(int& pos, TToken& token)
             break;
         ++pos;
     }
-    token = TToken(TT_WORD, start, pos);
+    SetTokenPlace(token, TT_WORD, start, pos);
 }
 
 void CLexicalAnalyzer::ScanOtherChar(int& pos, TToken& token)
@@ -196,7 +196,7 @@ void CLexicalAnalyzer::ScanOtherChar(int& pos, TToken& token)
 
 void CLexicalAnalyzer::ScanSingleChar(int& pos, TToken& token, TTokenType type)
 {
-    token = TToken(type, pos, pos + 1);
+    SetTokenPlace(token, type, pos, pos + 1);
     ++pos;
 }
 
@@ -205,7 +205,7 @@ void CLexicalAnalyzer::ScanSemicolons(int& pos, TToken& token)
     const int start = pos;
     while (pos < m_nLength && m_pszText[pos] == L';')
         ++pos;
-    token = TToken(TT_SEMICOLONS, start, pos);
+    SetTokenPlace(token, TT_SEMICOLONS, start, pos);
 }
 
 void CLexicalAnalyzer::ScanColons(int& pos, TToken& token)
@@ -214,7 +214,7 @@ void CLexicalAnalyzer::ScanColons(int& pos, TToken& token)
     while (pos < m_nLength && m_pszText[pos] == L':')
         ++pos;
     const int n = pos - start;
-    token = TToken(n == 1 ? TT_COLON : n == 2 ? TT_DOUBLE_COLON : TT_COLONS, start, pos);
+    SetTokenPlace(token, n == 1 ? TT_COLON : n == 2 ? TT_DOUBLE_COLON : TT_COLONS, start, pos);
 }
 
 void CLexicalAnalyzer::ScanBlanks(int& pos, TToken& token)
@@ -222,7 +222,7 @@ void CLexicalAnalyzer::ScanBlanks(int& pos, TToken& token)
     const int start = pos;
     while (pos < m_nLength && IsBlankChar(m_pszText[pos]))
         ++pos;
-    token = TToken(TT_BLANK, start, pos);
+    SetTokenPlace(token, TT_BLANK, start, pos);
 }
 
 void CLexicalAnalyzer::ScanNumber(int& pos, TToken& token)
@@ -230,7 +230,7 @@ void CLexicalAnalyzer::ScanNumber(int& pos, TToken& token)
     const int start = pos;
     while (pos < m_nLength && IsDigitChar(m_pszText[pos]))
         ++pos;
-    token = TToken(TT_NUMBER, start, pos);
+    SetTokenPlace(token, TT_NUMBER, start, pos);
 }
 
 void CLexicalAnalyzer::ScanOperators(int& pos, TToken& token, bool stopBeforeCommentMarks)
@@ -244,7 +244,7 @@ void CLexicalAnalyzer::ScanOperators(int& pos, TToken& token, bool stopBeforeCom
         }
         ++pos;
     }
-    token = TToken(TT_OPERATOR, start, pos);
+    SetTokenPlace(token, TT_OPERATOR, start, pos);
 }
 
 // A string or character literal. A quote is escaped by an odd run of backslashes
@@ -259,16 +259,16 @@ void CLexicalAnalyzer::ScanString(int& pos, TToken& token)
     while (pos < m_nLength) {
         const wchar_t ch = m_pszText[pos++];
         if (ch == quote && backslashes % 2 == 0) {
-            token = TToken(TT_STRING, start, pos);
+            SetTokenPlace(token, TT_STRING, start, pos);
             return;
         }
         backslashes = ch == L'\\' ? backslashes + 1 : 0;
     }
     if (backslashes % 2 == 1) {
         --pos;
-        token = TToken(TT_STRING_CONTINUED, start, pos);
+        SetTokenPlace(token, TT_STRING_CONTINUED, start, pos);
     } else {
-        token = TToken(TT_STRING, start, pos);
+        SetTokenPlace(token, TT_STRING, start, pos);
     }
 }
 
@@ -351,18 +351,18 @@ void CLexicalAnalyzer::ScanSlashComment(int& pos, TToken& token)
         int end = m_nLength;
         if (end - 1 >= start + 2 && m_pszText[end - 1] == L'\\')
             --end;
-        token = TToken(TT_LINE_COMMENT, start, end);
+        SetTokenPlace(token, TT_LINE_COMMENT, start, end);
         pos = end;
     } else if (next == L'*') {
         for (int i = start + 2; i + 1 < m_nLength; ++i) {
             if (m_pszText[i] == L'*' && m_pszText[i + 1] == L'/') {
                 pos = i + 2;
-                token = TToken(TT_BLOCK_COMMENT, start, pos);
+                SetTokenPlace(token, TT_BLOCK_COMMENT, start, pos);
                 return;
             }
         }
         pos = m_nLength;
-        token = TToken(TT_COMMENT_OPEN, start, pos);
+        SetTokenPlace(token, TT_COMMENT_OPEN, start, pos);
     } else {
         ScanSingleChar(pos, token, TT_OTHER);
     }
@@ -373,7 +373,7 @@ void CLexicalAnalyzer::ScanCommentEndStar(int& pos, TToken& token)
     if (CharAt(pos + 1) == L'/') {
         m_pTokens->clear();
         pos += 2;
-        token = TToken(TT_COMMENT_CLOSE, 0, pos);
+        SetTokenPlace(token, TT_COMMENT_CLOSE, 0, pos);
     } else {
         ScanSingleChar(pos, token, TT_OTHER);
     }

@@ -114,6 +114,17 @@ struct TToken {
 
 typedef std::vector<TToken> TTokenList;
 
+// Makes the token what TToken(type, start, end) would be, in place: no second
+// token is made and moved in for every token a lexer scans.
+inline void SetTokenPlace(TToken& token, TTokenType type, int start, int end)
+{
+    token.type = type;
+    token.start = start;
+    token.end = end;
+    token.value = 0;
+    token.text.Empty();
+}
+
 // Moves a token to another place. Moving an empty text still copies its short
 // buffer, and most tokens of a parse carry none, so their fields alone are copied.
 inline void MoveToken(TToken& to, TToken& from)

@@ -46,6 +46,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_KEYUP()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CDlgSnapshot::CDlgSnapshot(CWnd* mainFrame) : CDialogTransparent(IDD_SNAPSHOT, mainFrame), m_mainFrame(mainFrame)
@@ -208,7 +209,31 @@ bool CDlgSnapshot::CaptureTarget()
 void CDlgSnapshot::OnArea()
 {
     m_mode = 2;
+    const bool wasShown = IsWindowVisible() != FALSE;
     ShowWindow(SW_HIDE);
+    if (!wasShown) {
+        CaptureScreenArea();
+        return;
+    }
+    // The dialog the user just clicked is still on the screen until the windows under
+    // it have drawn themselves again, which the display asks of them only once it has
+    // taken the dialog away: the capture waits a moment for that.
+    SetTimer(kAreaCaptureTimer, kAreaCaptureDelayMs, nullptr);
+}
+
+void CDlgSnapshot::OnTimer(UINT_PTR id)
+{
+    if (id != kAreaCaptureTimer)
+        return;
+    KillTimer(kAreaCaptureTimer);
+    if (m_mode == 2 && !IsWindowVisible())
+        CaptureScreenArea();
+    else if (m_mode == 2)
+        m_mode = 0;  // shown again meanwhile: the user wants the dialog, not a capture
+}
+
+void CDlgSnapshot::CaptureScreenArea()
+{
     // From the virtual screen's own origin, so monitors left of or above the primary
     // one are part of the capture and the editor lies over all of them.
     CRect screen(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0);

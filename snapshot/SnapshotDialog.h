@@ -26,6 +26,10 @@ protected:
 
 class CDlgSnapshot : public CDialogTransparent {
 public:
+    // An area capture from the shown dialog waits this long after hiding it.
+    static constexpr UINT_PTR kAreaCaptureTimer = 1;
+    static constexpr UINT kAreaCaptureDelayMs = 150;
+
     explicit CDlgSnapshot(CWnd* mainFrame);
     ~CDlgSnapshot() override;
     BOOL CreateTool();
@@ -50,12 +54,14 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:
     void EndPick();
     bool CaptureTarget();
     void OpenEditor();
+    void CaptureScreenArea();
     void Highlight(HWND window);
 
     CWnd* m_mainFrame;

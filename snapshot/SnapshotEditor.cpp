@@ -149,8 +149,7 @@ void CDlgSnapshotPic::SetBitmap(HBITMAP bitmap, const RECT* rect)
     }
     if (GetSafeHwnd()) {
         if (rect)
-            SetWindowPos(nullptr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            PlaceClientOver(*rect);
         else
             CentreOnWorkArea(this);
         if (!m_areaMode && m_toolStrip && m_toolStrip->GetSafeHwnd())
@@ -159,6 +158,27 @@ void CDlgSnapshotPic::SetBitmap(HBITMAP bitmap, const RECT* rect)
     }
     ComposeFrame();
     Redraw();
+}
+
+void CDlgSnapshotPic::PlaceClientOver(const RECT& inflated)
+{
+    // The capture's rectangle comes one pixel larger on every side, for a window with a
+    // 1-pixel border; the client area, where the capture is drawn, must cover exactly
+    // the captured pixels whatever border this window really has, or the frozen screen
+    // would move under the user.
+    CRect captured(inflated);
+    captured.DeflateRect(1, 1);
+    SetWindowPos(nullptr, captured.left, captured.top, captured.Width(), captured.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    const int left = client.left - window.left, top = client.top - window.top;
+    const int right = window.right - client.right, bottom = window.bottom - client.bottom;
+    if (left || top || right || bottom)
+        SetWindowPos(nullptr, captured.left - left, captured.top - top, captured.Width() + left + right,
+                     captured.Height() + top + bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgSnapshotPic::ShowEditor()
@@ -485,6 +505,18 @@ void CDlgSnapshotPic::Redraw()
 
 // ---- Strips -------------------------------------------------------------------------------
 
+CPoint PlaceStripOnScreen(const CRect& reference, CSize strip, const CRect& screen, int gap)
+{
+    // Right-aligned with the reference and below it; above it where the screen ends
+    // below, and within the screen whatever the room, so every button can be reached.
+    CPoint at(reference.right - strip.cx, reference.bottom + gap);
+    if (at.y + strip.cy > screen.bottom && reference.top - gap - strip.cy >= screen.top)
+        at.y = reference.top - gap - strip.cy;
+    at.x = std::max(static_cast<int>(screen.left), std::min(at.x, static_cast<int>(screen.right) - strip.cx));
+    at.y = std::max(static_cast<int>(screen.top), std::min(at.y, static_cast<int>(screen.bottom) - strip.cy));
+    return at;
+}
+
 void CDlgSnapshotPic::PlaceStrips()
 {
     if (!GetSafeHwnd() || !m_toolStrip || !m_toolStrip->GetSafeHwnd() || !m_propStrip ||
@@ -497,10 +529,12 @@ void CDlgSnapshotPic::PlaceStrips()
     } else {
         GetWindowRect(&reference);
     }
+    const int sx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), sy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const CRect screen(sx, sy, sx + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), sy + ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
     CRect tools;
     m_toolStrip->GetWindowRect(&tools);
-    m_toolStrip->SetWindowPos(nullptr, reference.right - tools.Width(), reference.bottom + kStripGap, 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CPoint toolsAt = PlaceStripOnScreen(reference, tools.Size(), screen, kStripGap);
+    m_toolStrip->SetWindowPos(nullptr, toolsAt.x, toolsAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_toolStrip->GetWindowRect(&tools);
     if (!m_toolStrip->IsWindowVisible()) {
         m_propStrip->ShowWindow(SW_HIDE);
@@ -510,8 +544,8 @@ void CDlgSnapshotPic::PlaceStrips()
     if (width > 0) {
         CRect props;
         m_propStrip->GetWindowRect(&props);
-        m_propStrip->SetWindowPos(nullptr, tools.right - props.Width(), tools.bottom + kStripGap, 0, 0,
-                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const CPoint propsAt = PlaceStripOnScreen(tools, props.Size(), screen, kStripGap);
+        m_propStrip->SetWindowPos(nullptr, propsAt.x, propsAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -41,6 +41,11 @@ CAppSettings& SnapshotOptions();
 // Keeps the tool's dialog templates linked in.
 void EnsureSnapshotResources();
 
+// Where a strip of the given size goes for a reference rectangle (screen coordinates):
+// 'gap' pixels below it and right-aligned with it, above it when the screen ends below,
+// and moved inside the screen where it would leave it.
+CPoint PlaceStripOnScreen(const CRect& reference, CSize strip, const CRect& screen, int gap);
+
 class CDlgSnapshotPic : public CDialog {
 public:
     CDlgSnapshotPic();
@@ -109,6 +114,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void PlaceClientOver(const RECT& inflated);
     Gdiplus::Graphics* ListGraphics() { return m_objects.GetGraphics(); }
     CDrawText* CurrentText() const;
     void ComposeFrame();

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Array.h"
@@ -15,6 +17,7 @@
 #include "platform/base/String.h"
 #include "settings/TextEncoding.h"
 #include "text/LineInfo.h"
+#include "text/TextBufferServices.h"
 
 class CBaseTextBuffer;
 class CUndoGroup;
@@ -81,6 +84,33 @@ public:
     virtual CPoint GetCursorPos() const = 0;
 };
 
+// A file read and split into lines that no buffer shows yet. ReadTextFile makes it on
+// any thread, as it touches no buffer, view, setting or question; the buffer takes it
+// over (CBaseTextBuffer::AdoptLoadedFile) on the thread that owns the buffer.
+struct TLoadedFile {
+    enum TOutcome {
+        kNoFile,     // no such file, or it cannot be opened
+        kEmptyFile,  // no bytes at all
+        kBinaryFile, // no text: shown as the placeholder line, never saved
+        kMarkOnly,   // nothing but a byte-order mark
+        kUnreadable, // bytes that gave no characters
+        kText,
+    };
+    TOutcome outcome = kNoFile;
+    bool readOnly = false;
+    TEncodingType encoding = kEncodingAnsi;
+    std::vector<CLineInfo> lines;
+    // The decoded text the lines show.
+    std::unique_ptr<wchar_t[]> store;
+    TLineEndStyle lineEndStyle = kLineEndDos;
+    bool lineEndsConsistent = true;
+    int firstInconsistentLine = -1; // the first line whose end differs, or -1
+    bool hasCutLines = false;
+};
+// Reads the file at path with the loader's rules: the requested line-end style (auto
+// takes the style of the first line end), lines cut at the option's length.
+TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOptions& options);
+
 class CBaseTextBuffer : public CCmdTarget {
     DECLARE_DYNCREATE(CBaseTextBuffer)
 public:
@@ -95,6 +125,10 @@ public:
     // --- Virtual operations --------------------------------------------------------
     // The loader and saver (LoadSave.cpp).
     virtual bool LoadFromFile(LPCWSTR path, TLineEndStyle style);
+    // The second half of LoadFromFile, once ReadTextFile has read the file with these
+    // options: the buffer shows it (what it showed before goes), asks the line-end
+    // question, tells its views, and answers what LoadFromFile answers.
+    bool AdoptLoadedFile(LPCWSTR path, TLoadedFile&& file, const TTextBufferOptions& options);
     virtual bool SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSaved);
     virtual void SetModified(bool modified);
     virtual void UpdateViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
@@ -241,13 +275,6 @@ public:
 protected:
     // The block loader behind LoadFromFile.
     bool LoadInBlocks(LPCWSTR path, TLineEndStyle style);
-    // Makes the lines of a decoded text (count characters, a writable place after them),
-    // which the lines then show: LoadInBlocks keeps it as the loaded store. A line cut
-    // at the length limit is left without terminator (see RepackLoadedLines).
-    void SplitLoadedText(wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength);
-    // Copies the characters of every line, each terminated, into a new store the lines
-    // then show, and returns it; the store they showed before may go.
-    std::unique_ptr<wchar_t[]> RepackLoadedLines();
     // Whether this buffer makes three-way merge records.
     virtual bool MakesThreeWayUndoRecords() const { return false; }
     // The text lines less those cut at the length limit.
@@ -287,4 +314,29 @@ protected:
     CUndoObject* m_pApplying = nullptr;
     bool m_bInsertingIntoGap = false;
     int m_nNextBlockTextLine = -1;
+};
+
+// Reads a file for a buffer on a worker thread while the caller goes on (the two sides
+// of a compare are read at once); Finish then shows it in the buffer, on the calling
+// thread, as LoadFromFile would. The buffer is not touched before Finish: a load never
+// finished (the caller gave up) leaves it as it was.
+class CBackgroundFileLoad {
+public:
+    // The options are read here, on the calling thread.
+    CBackgroundFileLoad(CBaseTextBuffer& buffer, LPCWSTR path, TLineEndStyle style);
+    ~CBackgroundFileLoad();
+    CBackgroundFileLoad(const CBackgroundFileLoad&) = delete;
+    CBackgroundFileLoad& operator=(const CBackgroundFileLoad&) = delete;
+
+    // Waits for the read and answers what LoadFromFile answers. Once only.
+    bool Finish();
+
+private:
+    CBaseTextBuffer& m_buffer;
+    CString m_path;
+    TLineEndStyle m_style;
+    TTextBufferOptions m_options;
+    TLoadedFile m_file;
+    std::exception_ptr m_failure;
+    std::thread m_worker;
 };

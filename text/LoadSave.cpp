@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,136 +74,26 @@ std::size_t EstimateLineCount(const wchar_t* text, std::size_t count)
     return static_cast<std::size_t>(perChar * static_cast<double>(count) * 1.05) + 16;
 }
 
-} // namespace
-
-bool CBaseTextBuffer::LoadFromFile(LPCWSTR path, TLineEndStyle style)
+// The line-end text of a decided style.
+std::wstring_view LineEndText(TLineEndStyle style)
 {
-    return LoadInBlocks(path, style);
+    switch (style) {
+    case kLineEndUnix:
+        return L"\n";
+    case kLineEndMac:
+        return L"\r";
+    default:
+        return L"\r\n";
+    }
 }
 
-bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
+// Makes the lines of a decoded text (count characters, a writable place after them),
+// which the lines then show. A line cut at the length limit is left without
+// terminator (see RepackLoadedLines).
+void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength,
+                     TLineEndStyle defaultStyle)
 {
-    // Whatever the outcome, nothing of an earlier file stays behind.
-    ClearLines();
-    m_screenLines.clear();
-    m_bLineEndsConsistent = true;
-    m_nFirstInconsistentLine = -1;
-    m_bHasCutLines = false;
-    m_bBinary = false;
-
-    const DWORD attributes = path && *path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return false;
-    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    CTextFile file;
-    if (!file.Open(path, kTextFileRead))
-        return false;
-
-    if (file.GetFileSize() == 0) {
-        UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
-        m_bReadOnly = readOnly;
-        m_bModified = false;
-        return true;
-    }
-    if (file.GetEncoding() == kEncodingBinary) {
-        InsertLine(kBinaryPlaceholder, -1, -1, false);
-        m_bBinary = true;
-        m_bReadOnly = true;
-        m_bModified = false;
-        return true;
-    }
-
-    // The whole text is decoded into one store, which the lines then show: a line end
-    // found becomes the terminator of the line before it, so most lines need no
-    // characters of their own. No byte gives more than one character, so the file's
-    // size bounds the store; each read asks for no more than the room left, and a file
-    // that grew since it was measured grows the store, which no line shows yet.
-    const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
-    const bool wide = file.GetEncoding() == kEncodingUtf16LE || file.GetEncoding() == kEncodingUtf16BE;
-    constexpr std::size_t kSpare = 128; // above the bound: the read that finds the end
-    constexpr std::size_t kReadSlack = 16; // a read of n bytes gives at most n + 4 characters
-    std::size_t storeSize =
-        static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
-    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
-    std::size_t textChars = 0;
-    for (;;) {
-        if (storeSize - textChars < kSpare / 2) {
-            const std::size_t grown = storeSize + std::max<std::size_t>(storeSize, blockBytes);
-            std::unique_ptr<wchar_t[]> larger = std::make_unique_for_overwrite<wchar_t[]>(grown);
-            std::copy(store.get(), store.get() + textChars, larger.get());
-            store = std::move(larger);
-            storeSize = grown;
-        }
-        const std::size_t request = std::min<std::size_t>(blockBytes, storeSize - textChars - kReadSlack);
-        const int blockChars = file.ReadBlockTo(store.get() + textChars, static_cast<UINT>(request));
-        if (blockChars == 0)
-            break;
-        textChars += static_cast<std::size_t>(blockChars);
-    }
-    if (textChars == 0 && GetBomLength(file.GetEncoding()) > 0 &&
-        file.GetFileSize() == static_cast<std::uint64_t>(GetBomLength(file.GetEncoding()))) {
-        // Nothing but a byte-order mark: an empty text, which saves back as its mark.
-        m_nEncoding = file.GetEncoding();
-        UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
-        m_bReadOnly = readOnly;
-        m_bModified = false;
-        return true;
-    }
-    if (textChars == 0) {
-        CString message;
-        message.Format(L"Cannot read file %s.", path);
-        dyvex::AppMessageBox(message, MB_OK);
-        return false;
-    }
-    store[textChars] = 0;
-
-    const TTextBufferOptions options = GetTextBufferOptions();
-    const int maxLineLength = std::max(options.maxLineLength, 1);
-    m_lines.reserve(EstimateLineCount(store.get(), textChars));
-    SplitLoadedText(store.get(), textChars, style, maxLineLength);
-    // A line cut at the length limit has no place for its terminator in the decoded
-    // text: the lines then move to a store of their characters, each terminated.
-    m_loadedText = m_bHasCutLines ? RepackLoadedLines() : std::move(store);
-
-    if (options.showLineEndWarning && !m_bLineEndsConsistent && m_nFirstInconsistentLine >= 0) {
-        if (ILineEndWarning* warning = GetLineEndWarning()) {
-            TLineEndStyle chosen = m_nLineEndStyle;
-            // The user counts the lines of the file, where a cut line is still one.
-            const int fileLine = TextLineToFileLine(m_nFirstInconsistentLine) + 1;
-            if (warning->AskToNormalize(path, fileLine, m_nLineEndStyle, chosen) == 1) {
-                m_nLineEndStyle = chosen;
-                SetModified(true);
-            }
-        }
-    }
-
-    m_nEncoding = file.GetEncoding();
-    UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
-    m_bReadOnly = readOnly;
-    m_bModified = false;
-    m_screenLines.clear();
-    return true;
-}
-
-std::unique_ptr<wchar_t[]> CBaseTextBuffer::RepackLoadedLines()
-{
-    std::size_t total = 0;
-    for (const CLineInfo& line : m_lines)
-        total += static_cast<std::size_t>(line.GetLength()) + 1;
-    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(total);
-    wchar_t* at = store.get();
-    for (CLineInfo& line : m_lines) {
-        const int length = line.GetLength();
-        std::copy(line.GetText(), line.GetText() + length, at);
-        at[length] = 0;
-        line.SetView(at, length);
-        at += length + 1;
-    }
-    return store;
-}
-
-void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEndStyle style, int maxLineLength)
-{
+    std::vector<CLineInfo>& lines = file.lines;
     // The style comes from the first line end of the file, wherever it lies: a sample
     // of the first block would miss it when the first line is longer than the block,
     // and saving an unedited file must give back the bytes it was read from. Until it
@@ -210,8 +102,8 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
     bool decided = style != kLineEndAuto;
     bool pendingCr = false; // an undecided CR whose successor is not read yet
     if (decided)
-        DetectLineEnds(nullptr, 0, style);
-    std::wstring_view lineEnd(GetLineEndString(m_nLineEndStyle));
+        file.lineEndStyle = DetectLineEndStyle(nullptr, nullptr, style, defaultStyle);
+    std::wstring_view lineEnd = LineEndText(file.lineEndStyle);
 
     // The line being read is the run [lineStart, lineStart + lineLength) of the text,
     // the characters of a line end matched so far included.
@@ -221,9 +113,9 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
     // Ends the line with its first keep characters. Where the character after them is
     // one of its line end, now read, it becomes the terminator and the line shows the
     // text; a line cut at the length limit is followed by its own continuation and has
-    // no terminator until the lines move to a store of their own (LoadInBlocks).
+    // no terminator until the lines move to a store of their own (ReadTextFile).
     auto endLine = [&](int keep, bool noLineEnd, std::size_t next) {
-        CLineInfo& line = m_lines.emplace_back();
+        CLineInfo& line = lines.emplace_back();
         wchar_t* chars = text + lineStart;
         if (noLineEnd)
             line.m_dwFlags |= kLineNoLineEnd;
@@ -245,9 +137,9 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
             // starts the next line.
             // The line ending here is the first whose end differs: it is the
             // line the question names, not the one after it.
-            if (m_bLineEndsConsistent) {
-                m_nFirstInconsistentLine = GetTextLineCount();
-                m_bLineEndsConsistent = false;
+            if (file.lineEndsConsistent) {
+                file.firstInconsistentLine = static_cast<int>(lines.size());
+                file.lineEndsConsistent = false;
             }
             const bool lineEndChar = c == L'\r' || c == L'\n';
             endLine(lineLength - static_cast<int>(matched), false, lineEndChar ? at + 1 : at);
@@ -260,12 +152,12 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
         // cut off from its LF would come back as CR CR LF.
         if (matched == 0 && lineLength >= maxLineLength) {
             endLine(lineLength, true, at + 1);
-            m_bHasCutLines = true;
+            file.hasCutLines = true;
         }
     };
     auto decide = [&](TLineEndStyle found) {
-        DetectLineEnds(nullptr, 0, found);
-        lineEnd = GetLineEndString(m_nLineEndStyle);
+        file.lineEndStyle = DetectLineEndStyle(nullptr, nullptr, found, defaultStyle);
+        lineEnd = LineEndText(file.lineEndStyle);
         decided = true;
     };
     for (std::size_t n = 0; n < count; ++n) {
@@ -306,6 +198,208 @@ void CBaseTextBuffer::SplitLoadedText(wchar_t* text, std::size_t count, TLineEnd
     // The last line, with any part of a line end it closes on; the store holds a place
     // for its terminator.
     endLine(lineLength, false, count);
+}
+
+// Copies the characters of every line, each terminated, into a new store the lines
+// then show, and returns it; the store they showed before may go.
+std::unique_ptr<wchar_t[]> RepackLoadedLines(std::vector<CLineInfo>& lines)
+{
+    std::size_t total = 0;
+    for (const CLineInfo& line : lines)
+        total += static_cast<std::size_t>(line.GetLength()) + 1;
+    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(total);
+    wchar_t* at = store.get();
+    for (CLineInfo& line : lines) {
+        const int length = line.GetLength();
+        std::copy(line.GetText(), line.GetText() + length, at);
+        at[length] = 0;
+        line.SetView(at, length);
+        at += length + 1;
+    }
+    return store;
+}
+
+} // namespace
+
+TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOptions& options)
+{
+    TLoadedFile loaded;
+    loaded.lineEndStyle = options.defaultLineEndStyle;
+    const DWORD attributes = path && *path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return loaded;
+    loaded.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    CTextFile file;
+    if (!file.Open(path, kTextFileRead))
+        return loaded;
+    loaded.encoding = file.GetEncoding();
+    if (file.GetFileSize() == 0) {
+        loaded.outcome = TLoadedFile::kEmptyFile;
+        return loaded;
+    }
+    if (file.GetEncoding() == kEncodingBinary) {
+        loaded.outcome = TLoadedFile::kBinaryFile;
+        return loaded;
+    }
+
+    // The whole text is decoded into one store, which the lines then show: a line end
+    // found becomes the terminator of the line before it, so most lines need no
+    // characters of their own. No byte gives more than one character, so the file's
+    // size bounds the store; each read asks for no more than the room left, and a file
+    // that grew since it was measured grows the store, which no line shows yet.
+    const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
+    const bool wide = file.GetEncoding() == kEncodingUtf16LE || file.GetEncoding() == kEncodingUtf16BE;
+    constexpr std::size_t kSpare = 128; // above the bound: the read that finds the end
+    constexpr std::size_t kReadSlack = 16; // a read of n bytes gives at most n + 4 characters
+    std::size_t storeSize =
+        static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
+    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
+    std::size_t textChars = 0;
+    for (;;) {
+        if (storeSize - textChars < kSpare / 2) {
+            const std::size_t grown = storeSize + std::max<std::size_t>(storeSize, blockBytes);
+            std::unique_ptr<wchar_t[]> larger = std::make_unique_for_overwrite<wchar_t[]>(grown);
+            std::copy(store.get(), store.get() + textChars, larger.get());
+            store = std::move(larger);
+            storeSize = grown;
+        }
+        const std::size_t request = std::min<std::size_t>(blockBytes, storeSize - textChars - kReadSlack);
+        const int blockChars = file.ReadBlockTo(store.get() + textChars, static_cast<UINT>(request));
+        if (blockChars == 0)
+            break;
+        textChars += static_cast<std::size_t>(blockChars);
+    }
+    if (textChars == 0) {
+        // Nothing but a byte-order mark is an empty text, which saves back as its mark.
+        const bool markOnly = GetBomLength(file.GetEncoding()) > 0 &&
+                              file.GetFileSize() == static_cast<std::uint64_t>(GetBomLength(file.GetEncoding()));
+        loaded.outcome = markOnly ? TLoadedFile::kMarkOnly : TLoadedFile::kUnreadable;
+        return loaded;
+    }
+    store[textChars] = 0;
+
+    const int maxLineLength = std::max(options.maxLineLength, 1);
+    loaded.lines.reserve(EstimateLineCount(store.get(), textChars));
+    SplitLoadedText(loaded, store.get(), textChars, style, maxLineLength, options.defaultLineEndStyle);
+    // A line cut at the length limit has no place for its terminator in the decoded
+    // text: the lines then move to a store of their characters, each terminated.
+    loaded.store = loaded.hasCutLines ? RepackLoadedLines(loaded.lines) : std::move(store);
+    loaded.outcome = TLoadedFile::kText;
+    return loaded;
+}
+
+bool CBaseTextBuffer::LoadFromFile(LPCWSTR path, TLineEndStyle style)
+{
+    return LoadInBlocks(path, style);
+}
+
+bool CBaseTextBuffer::LoadInBlocks(LPCWSTR path, TLineEndStyle style)
+{
+    // What the buffer showed goes before the new text is read, so that the two are
+    // never held at once.
+    ClearLines();
+    m_screenLines.clear();
+    const TTextBufferOptions options = GetTextBufferOptions();
+    return AdoptLoadedFile(path, ReadTextFile(path, style, options), options);
+}
+
+bool CBaseTextBuffer::AdoptLoadedFile(LPCWSTR path, TLoadedFile&& file, const TTextBufferOptions& options)
+{
+    // Whatever the outcome, nothing of an earlier file stays behind.
+    ClearLines();
+    m_screenLines.clear();
+    m_bLineEndsConsistent = true;
+    m_nFirstInconsistentLine = -1;
+    m_bHasCutLines = false;
+    m_bBinary = false;
+
+    switch (file.outcome) {
+    case TLoadedFile::kNoFile:
+        return false;
+    case TLoadedFile::kEmptyFile:
+        UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+        m_bReadOnly = file.readOnly;
+        m_bModified = false;
+        return true;
+    case TLoadedFile::kBinaryFile:
+        InsertLine(kBinaryPlaceholder, -1, -1, false);
+        m_bBinary = true;
+        m_bReadOnly = true;
+        m_bModified = false;
+        return true;
+    case TLoadedFile::kMarkOnly:
+        m_nEncoding = file.encoding;
+        UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+        m_bReadOnly = file.readOnly;
+        m_bModified = false;
+        return true;
+    case TLoadedFile::kUnreadable: {
+        CString message;
+        message.Format(L"Cannot read file %s.", path);
+        dyvex::AppMessageBox(message, MB_OK);
+        return false;
+    }
+    case TLoadedFile::kText:
+        break;
+    }
+
+    m_lines = std::move(file.lines);
+    m_loadedText = std::move(file.store);
+    m_nLineEndStyle = file.lineEndStyle;
+    m_bLineEndsConsistent = file.lineEndsConsistent;
+    m_nFirstInconsistentLine = file.firstInconsistentLine;
+    m_bHasCutLines = file.hasCutLines;
+
+    if (options.showLineEndWarning && !m_bLineEndsConsistent && m_nFirstInconsistentLine >= 0) {
+        if (ILineEndWarning* warning = GetLineEndWarning()) {
+            TLineEndStyle chosen = m_nLineEndStyle;
+            // The user counts the lines of the file, where a cut line is still one.
+            const int fileLine = TextLineToFileLine(m_nFirstInconsistentLine) + 1;
+            if (warning->AskToNormalize(path, fileLine, m_nLineEndStyle, chosen) == 1) {
+                m_nLineEndStyle = chosen;
+                SetModified(true);
+            }
+        }
+    }
+
+    m_nEncoding = file.encoding;
+    UpdateViews(nullptr, nullptr, kUpdateAll, CPoint(0, 0), -1);
+    m_bReadOnly = file.readOnly;
+    m_bModified = false;
+    m_screenLines.clear();
+    return true;
+}
+
+CBackgroundFileLoad::CBackgroundFileLoad(CBaseTextBuffer& buffer, LPCWSTR path, TLineEndStyle style)
+    : m_buffer(buffer), m_path(path), m_style(style), m_options(GetTextBufferOptions())
+{
+    try {
+        m_worker = std::thread([this] {
+            try {
+                m_file = ReadTextFile(m_path, m_style, m_options);
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the file is read here, before the caller goes on.
+        m_file = ReadTextFile(m_path, m_style, m_options);
+    }
+}
+
+CBackgroundFileLoad::~CBackgroundFileLoad()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool CBackgroundFileLoad::Finish()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    return m_buffer.AdoptLoadedFile(m_path, std::move(m_file), m_options);
 }
 
 bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSaved)

@@ -252,6 +252,30 @@ void CTextFile::ResetReadState()
     m_carried = 0;
 }
 
+TEncodingType CTextFile::SampleEncoding()
+{
+    // The sample GetFileEncodingType takes, read from the stream already open rather
+    // than from a second one: the first bytes, and one more, which tells whether the
+    // sample is the whole file. The read blocks then use the same bytes of memory, room
+    // for a block of the loader taken at once.
+    ReserveRaw(2 * kEncodingSampleSize);
+    const std::size_t got = std::fread(m_raw.get(), 1, kEncodingSampleSize + 1, m_stream);
+    std::clearerr(m_stream);
+    const bool whole = got <= kEncodingSampleSize;
+    return DetectEncodingType(m_raw.get(), static_cast<UINT>(whole ? got : kEncodingSampleSize), whole);
+}
+
+void CTextFile::ReserveRaw(std::size_t count)
+{
+    if (count <= m_rawCapacity)
+        return;
+    // Every byte is read before it is used: no need to clear them.
+    std::unique_ptr<BYTE[]> grown = std::make_unique_for_overwrite<BYTE[]>(count);
+    std::copy(m_raw.get(), m_raw.get() + m_carried, grown.get());
+    m_raw = std::move(grown);
+    m_rawCapacity = count;
+}
+
 bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
 {
     Close();
@@ -289,7 +313,7 @@ bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
     if (mode == kTextFileReadRaw)
         m_encoding = kEncodingBinary;
     else if (mode == kTextFileRead)
-        m_encoding = GetFileEncodingType(path);
+        m_encoding = SampleEncoding();
     if (reading)
         _fseeki64(m_stream, GetBomLength(m_encoding), SEEK_SET);
     ResetReadState();
@@ -469,7 +493,7 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
 
     m_carried = count - used;
     if (m_carried != 0)
-        std::copy(bytes + used, bytes + count, m_raw.begin());
+        std::copy(bytes + used, bytes + count, m_raw.get());
     return produced;
 }
 
@@ -478,8 +502,8 @@ std::size_t CTextFile::ReadAndDecode(wchar_t* out, UINT byteCount, bool& failed)
     failed = false;
     std::size_t produced = 0;
     while (produced == 0) {
-        m_raw.resize(m_carried + byteCount);
-        const std::size_t got = std::fread(m_raw.data() + m_carried, 1, byteCount, m_stream);
+        ReserveRaw(m_carried + byteCount);
+        const std::size_t got = std::fread(m_raw.get() + m_carried, 1, byteCount, m_stream);
         if (std::ferror(m_stream)) {
             failed = true;
             return 0;
@@ -489,9 +513,9 @@ std::size_t CTextFile::ReadAndDecode(wchar_t* out, UINT byteCount, bool& failed)
         if (total == 0)
             return 0;
         if (out) {
-            produced = DecodeInto(m_raw.data(), total, final, out);
+            produced = DecodeInto(m_raw.get(), total, final, out);
         } else {
-            DecodeBlock(m_raw.data(), total, final);
+            DecodeBlock(m_raw.get(), total, final);
             produced = m_blockSize;
         }
         if (final)

@@ -102,6 +102,10 @@ public:
 
 private:
     void ResetReadState();
+    // The encoding of the stream just opened for reading, from its first bytes.
+    TEncodingType SampleEncoding();
+    // Room for count bytes in m_raw; the carried bytes stay.
+    void ReserveRaw(std::size_t count);
     bool FlushOutput();
     void DecodeBlock(const BYTE* bytes, std::size_t count, bool final);
     // Converts into out, which has room for count + 1 characters; returns how many were
@@ -128,7 +132,8 @@ private:
     std::uint64_t m_blockBase = 0;
     std::size_t m_blockSize = 0;         // characters in m_block, without its final 0
     std::vector<wchar_t> m_block;
-    std::vector<BYTE> m_raw;             // bytes read, after the carried ones
+    std::unique_ptr<BYTE[]> m_raw;       // bytes read, after the carried ones
+    std::size_t m_rawCapacity = 0;
     std::size_t m_carried = 0;           // bytes of a cut character kept from the last read
 };
 

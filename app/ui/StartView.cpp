@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
+#include "settings/ui/IconHelpers.h"
 
 using namespace dyvex::start;
 
@@ -250,6 +251,24 @@ void CStartView::OnInitialUpdate()
         PathBox(i).SetParentFrameWnd(this);
     }
     CFormView::OnInitialUpdate();
+    // The buttons show their icons beside their texts; a missing icon leaves the text.
+    const std::pair<CMFCButton*, UINT> icons[] = {{&FileCompareButton, IDI_FILE_COMPARE},
+                                                  {&FolderCompareButton, IDI_FOLDER_COMPARE},
+                                                  {&ThreeWayButton, IDI_THREEWAY_MERGE},
+                                                  {&OpenButton, IDI_OPEN}};
+    for (const auto& [button, icon] : icons) {
+        HICON image = LoadIconResource(icon, 32, 32);
+        if (!image)
+            continue;
+        button->SetImage(image, TRUE);
+        // Open is its icon alone (its tip says what it does): the narrow column has
+        // no room for the word beside it.
+        if (button == &OpenButton)
+            button->SetWindowText(L"");
+    }
+    // The history's images; without them the page still works, its tree plain.
+    if (!HistoryImages.GetSafeHandle() && HistoryImages.Create(IDB_START_TREE, 16, 0, RGB(255, 0, 255)))
+        HistoryTree.SetImageList(&HistoryImages, TVSIL_NORMAL);
     FolderCompareButton.SetTooltip(L"Open a new empty folder compare view");
     FileCompareButton.SetTooltip(L"Open a new empty file compare view");
     ThreeWayButton.SetTooltip(L"Open a new empty 3-way merge view");

@@ -10,6 +10,7 @@
 #include "controls/LayoutGroup.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/controls/MFCLinkCtrl.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/controls/TreeCtrl.h"
@@ -93,6 +94,7 @@ private:
     int IsThreeWay = 0;
     CStatic HistoryPanel, PathPanel, ComparePanel, AdvancedPanel;
     CHistoryTreeList HistoryTree;
+    CImageList HistoryImages;  // group, folder pair, file pair, three-way merge
     CLayoutGroup Layout;
     int LastWidth = -1, LastHeight = -1;
     CComboBoxCustom FirstPathBox, SecondPathBox, ThirdPathBox;

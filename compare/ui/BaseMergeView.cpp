@@ -145,7 +145,8 @@ void CBaseMergeView::SelectBlock(int firstRow, int)
         return;
     const int offset = GetVisibleLineCount() / 3;
     const int top = std::max(0, GetFirstWrapRow(firstRow) - offset);
-    for (int side = 0; side < 2; ++side) {
+    // Every pane of the document: a merge has four, and one left behind shows other rows.
+    for (int side = 0; side < 4; ++side) {
         auto* view = dynamic_cast<CBaseMergeView*>(doc->GetView(side));
         if (!view)
             continue;

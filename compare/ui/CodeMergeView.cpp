@@ -482,6 +482,27 @@ int CCodeMergeView::CDocWrapRows::GetWrapRowStart(int line, int k)
     return doc ? doc->GetWrapRowStart(m_pView, line, k, false) : 0;
 }
 
+void CCodeMergeView::ResetDisplayCache()
+{
+    CBaseMergeView::ResetDisplayCache();
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!m_hWnd || IsLinked() || !doc || !doc->GetWordWrap() || !IsWordWrap())
+        return;
+    const int columns = CVxTextView::GetVisibleColumnCount();
+    if (columns == m_nWrapColumns)
+        return;
+    m_nWrapColumns = columns;
+    // The table is shared: both views take the new rows, each keeping its top text line.
+    doc->ResetWrapTable(this, 0, -1);
+    for (CCodeMergeView* view : {this, OtherView()}) {
+        if (!view || !view->m_hWnd || !view->IsWordWrap())
+            continue;
+        view->m_nTopWrapRow = view->GetFirstWrapRow(view->m_nTopLine);
+        view->RecalcVertScrollBar(false);
+        view->Invalidate(FALSE);
+    }
+}
+
 void CCodeMergeView::ApplyWordWrap()
 {
     CCodeMergeDoc* doc = GetCodeDoc();

@@ -76,6 +76,9 @@ public:
     void DestroyPopups() override;
     // A display reset takes the buttons away: the rows they stood on may be gone.
     void ResetDisplayState(bool keepCaret, bool recalc) override;
+    // A new width (size, margin, font) wraps the shared rows anew for both views, so
+    // that no row is wider than the narrower view.
+    void ResetDisplayCache() override;
     // Whether the margin brackets the row as one the copy button copies.
     bool IsInHighlightRange(int line) const;
     void GetHighlightRange(int& first, int& last) const { first = m_highlight[0], last = m_highlight[1]; }
@@ -154,6 +157,8 @@ protected:
     int m_nJumpRow[2] = {-1, -1};
     int m_nJumpWrapRow[2] = {-1, -1};
     int m_highlight[4] = {-1, -1, -1, -1};
+    // The visible columns the wrapped rows were last laid out for (-1: not yet).
+    int m_nWrapColumns = -1;
     bool m_bTrackingLeave = false;
     CString m_strCopyStatus;
     // ---- end of margin buttons ---------------------------------------------------------

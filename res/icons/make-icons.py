@@ -1,7 +1,8 @@
 # Draws the program's icons: the main window, the function view and diffmark panes,
 # the tabs of the file compare, folder compare and three-way merge, the Refresh
-# button of the compare tabs and the up buttons of the folder compare, each as a
-# .ico file with a 16 x 16 and a 32 x 32 image.
+# button of the compare tabs, the up buttons of the folder compare and the start
+# page's Open button, each as a .ico file with a 16 x 16 and a 32 x 32 image; and the
+# start page's history images as one strip.
 # Run: python3 make-icons.py res/icons
 import math
 import os
@@ -88,9 +89,43 @@ def draw(name):
             for i in range(6):
                 im.hline(7 - i, 8 + i, top + i, BL)
         im.rect(6, heads[-1] + 6, 9, 14, BL)
+    elif name == 'open':
+        # A page with an arrow going into it from the left: open what the boxes name.
+        page(im, 6, 1, 15, 14, [DG])
+        im.rect(0, 6, 6, 9, GR)
+        for i in range(5):
+            im.rect(7 + i, 3 + i, 7 + i, 12 - i, GR)
+    elif name == 'group':
+        # A calendar leaf: the history's groups by age.
+        im.rect(1, 2, 14, 14, WH, DG)
+        im.rect(1, 2, 14, 4, RD)
+        for y in (7, 10, 13):
+            for x in (3, 6, 9, 12):
+                if y < 13 or x < 9:
+                    im.px(x, y, DG)
     else:
         raise SystemExit('unknown ' + name)
     return im
+
+
+def write_strip(names, path, transparent=(255, 0, 255)):
+    # One 16 x 16 image per name, side by side, the clear pixels in the colour the
+    # image list takes as transparent.
+    images = [draw(n) if n else Img() for n in names]
+    width = N * len(images)
+    rowbytes = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(N - 1, -1, -1):
+        row = bytearray()
+        for im in images:
+            for x in range(N):
+                c = im.p[y][x] or transparent
+                row += bytes((c[2], c[1], c[0]))
+        data += row + b'\0' * (rowbytes - len(row))
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, width, N, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(header + info + data)
 
 
 def dib(im, scale):
@@ -128,5 +163,8 @@ folder_out = sys.argv[1]
 for name, file in (('main', 'Dyvex.ico'), ('file', 'FileCompare.ico'), ('folder', 'FolderCompare.ico'),
                    ('threeway', 'ThreeWayMerge.ico'), ('function', 'FunctionView.ico'),
                    ('diffmark', 'DiffmarkView.ico'), ('refresh', 'Refresh.ico'), ('up', 'Up.ico'),
-                   ('bothup', 'BothUp.ico')):
+                   ('bothup', 'BothUp.ico'), ('open', 'Open.ico')):
     write_ico(name, os.path.join(folder_out, file))
+# The start page's history tree: a group, a folder pair, a file pair, a three-way merge
+# and one image never shown.
+write_strip(['group', 'folder', 'file', 'threeway', None], os.path.join(folder_out, 'HistoryTree.bmp'))

@@ -175,6 +175,50 @@ TEST_F(StartViewTest, HistoryTreeFromTheSettingsAndRemovingEntries)
     EXPECT_EQ(yes.texts[1], CString(L"Do you want to remove all items in \"Today\" from the history list?"));
 }
 
+TEST_F(StartViewTest, TheButtonsShowTheirIconsAndEveryEntryItsKind)
+{
+    CAppSettings* settings = GetAppSettings();
+    const CString a = MakeFile(L"kind-a.txt"), b = MakeFile(L"kind-b.txt");
+    settings->AddHistory2Way(a, b, 1);
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->FillHistoryTree();
+    CTreeCtrl& tree = view->GetHistoryTree();
+    CImageList* images = tree.GetImageList(TVSIL_NORMAL);
+    ASSERT_NE(images, nullptr) << "the history tree has its images";
+    EXPECT_EQ(images->GetImageCount(), 5);
+    HTREEITEM today = tree.GetRootItem();
+    HTREEITEM entry = tree.GetChildItem(today);
+    ASSERT_NE(entry, nullptr);
+    int image = -1, selected = -1;
+    tree.GetItemImage(today, image, selected);
+    EXPECT_EQ(image, 0) << "a group";
+    tree.GetItemImage(entry, image, selected);
+    EXPECT_EQ(image, 2) << "a file pair";
+
+    // Each button shows its icon: the colours of its drawing are among its pixels.
+    Resize(1200, 800);
+    struct Case {
+        int control;
+        COLORREF colour;  // a colour only the icon has
+    } cases[] = {{IDC_START_FILE_COMPARE, RGB(40, 90, 200)},
+                 {IDC_START_FOLDER_COMPARE, RGB(230, 180, 40)},
+                 {IDC_START_THREEWAY, RGB(130, 60, 170)},
+                 {IDC_START_OPEN, RGB(30, 150, 60)}};
+    for (const Case& c : cases) {
+        CWnd* button = view->GetDlgItem(c.control);
+        ASSERT_NE(button, nullptr);
+        button->Invalidate();
+        UiTestHarness::Get().Pump();
+        const dyvex::test::Pixels px = UiTestHarness::Get().Grab(button->GetSafeHwnd());
+        bool found = false;
+        for (int y = 0; y < px.height && !found; ++y)
+            for (int x = 0; x < px.width && !found; ++x)
+                found = px.At(x, y) == c.colour;
+        EXPECT_TRUE(found) << "button " << c.control;
+    }
+}
+
 TEST_F(StartViewTest, AMissingRightFileIsOfferedForRemovalAndNothingOpens)
 {
     CAppSettings* settings = GetAppSettings();

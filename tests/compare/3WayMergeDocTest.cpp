@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -486,6 +488,47 @@ TEST_F(ThreeWayMergeDocTest, ClosePromptNamesTheTargetAndAFailedSaveKeepsTheWind
     EXPECT_EQ(ReadBytes(output), "a\nX\nd\n");
     EXPECT_EQ(ReadBytes(NarrowPath(paths[2])), "a\nY\nd\n");
     EXPECT_FALSE(doc.GetMergedBuffer()->IsModified());
+}
+
+// Saving while conflicts are open would leave both sides' lines of them out of the file:
+// the user is asked first, and only Yes writes it. Without open conflicts nothing asks.
+TEST_F(ThreeWayMergeDocTest, SavingWithOpenConflictsAsksAndNoWritesNothing)
+{
+    ASSERT_TRUE(Open("a\nX\nd\ne\nf\nP\nh\n", "a\nb\nd\ne\nf\ng\nh\n", "a\nY\nd\ne\nf\nQ\nh\n"));
+    ASSERT_EQ(doc.CountConflictBlocks(), 2);
+    const std::string output = TestTempDir() + "/OpenConflicts_merged";
+    std::remove(output.c_str());
+    const std::string question = "The merged result still has 2 unresolved conflict(s). Their lines are left out "
+                                 "of the saved file.\nSave it anyway?";
+    answers.answers[question] = IDNO;
+    EXPECT_FALSE(doc.SaveMerged(WidePath(output)));
+    EXPECT_EQ(answers.asked, std::vector<std::string>{question});
+    EXPECT_FALSE(std::filesystem::exists(output)) << "No writes nothing";
+    EXPECT_FALSE(doc.WasMergedSaved());
+
+    // Closing with Yes to the close prompt and No here keeps the window and its edits.
+    ASSERT_TRUE(doc.ApplyMergeCommand(FirstConflictRow(), FirstConflictRow(), MERGE_LINES_FROM_THEIR));
+    answers.asked.clear();
+    answers.answers.clear();
+    answers.answers["The merged result still has 1 unresolved conflict(s). Their lines are left out of the saved "
+                    "file.\nSave it anyway?"] = IDNO;
+    answers.defaultAnswer = IDYES;
+    EXPECT_FALSE(doc.SaveModified());
+    EXPECT_EQ(answers.asked.size(), 2u);
+    EXPECT_TRUE(doc.GetMergedBuffer()->IsModified());
+
+    // Yes writes the merged text as it stands, the open conflict's rows left out.
+    answers.answers.clear();
+    EXPECT_TRUE(doc.SaveMerged(WidePath(output)));
+    EXPECT_EQ(ReadBytes(output), "a\nX\nd\ne\nf\nh\n");
+
+    // Resolved: saved without a question.
+    ASSERT_TRUE(doc.ApplyMergeCommand(FirstConflictRow(), FirstConflictRow(), MERGE_LINES_FROM_MINE));
+    answers.asked.clear();
+    answers.defaultAnswer = IDNO;
+    EXPECT_TRUE(doc.SaveMerged(WidePath(output)));
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(ReadBytes(output), "a\nX\nd\ne\nf\nQ\nh\n");
 }
 
 // The merged file keeps what its sources were written in: CR LF, a byte-order mark, no

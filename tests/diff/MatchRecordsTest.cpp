@@ -28,6 +28,63 @@ TEST(MatchRecordsTest, RowRunListsAndReset)
     EXPECT_EQ(row.kind, DIFF_CHANGED);
 }
 
+// A row's run list is one pointer: what a vector of runs does, it must do too, through
+// growth, copies that stay apart, moves that leave the source empty, and rows moved
+// around in a vector of rows.
+TEST(MatchRecordsTest, RunListsBehaveAsLists)
+{
+    TInlineRunList list;
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
+    for (int k = 0; k < 37; ++k) // past several growths
+        list.push_back({k, k + 1});
+    ASSERT_EQ(list.size(), 37u);
+    for (int k = 0; k < 37; ++k)
+        EXPECT_EQ(list[static_cast<size_t>(k)], (TInlineRun{k, k + 1})) << k;
+    EXPECT_EQ(list.front(), (TInlineRun{0, 1}));
+    EXPECT_EQ(list.back(), (TInlineRun{36, 37}));
+
+    TInlineRunList copy = list;
+    copy.push_back({99, 1});
+    copy[0].length = 5;
+    EXPECT_EQ(list.size(), 37u);
+    EXPECT_EQ(list[0].length, 1);
+    EXPECT_NE(copy, list);
+    copy = list;
+    EXPECT_EQ(copy, list);
+    copy = copy; // itself
+    EXPECT_EQ(copy.size(), 37u);
+
+    TInlineRunList moved = std::move(copy);
+    EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved list is empty
+    EXPECT_EQ(moved, list);
+    moved.emplace_back(7, 8);
+    EXPECT_EQ(moved.back(), (TInlineRun{7, 8}));
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(moved, TInlineRunList{});
+    moved.push_back({1, 1}); // usable after clearing
+    EXPECT_EQ(moved, (TInlineRunList{{1, 1}}));
+
+    TDiffItemVector rows;
+    for (int k = 0; k < 50; ++k) {
+        rows.emplace_back(k, k, DIFF_CHANGED);
+        rows.back().AddInlineRun(k % 2 == 0, {k, 1});
+    }
+    rows.erase(rows.begin() + 10, rows.begin() + 20);
+    rows.insert(rows.begin() + 5, rows[30]);
+    std::swap(rows[0].leftRuns, rows[0].rightRuns);
+    EXPECT_EQ(rows[0].rightRuns, (TInlineRunList{{0, 1}}));
+    EXPECT_TRUE(rows[0].leftRuns.empty());
+    // The row inserted at 5 is a copy of the row of line 40 (the 30th after the erase).
+    EXPECT_EQ(rows[5].left, 40);
+    EXPECT_EQ(rows[5].leftRuns, (TInlineRunList{{40, 1}}));
+    EXPECT_EQ(rows[31].left, 40);
+    EXPECT_EQ(rows[31].leftRuns, rows[5].leftRuns);
+    EXPECT_EQ(rows[6].left, 5);
+    EXPECT_EQ(rows[6].rightRuns, (TInlineRunList{{5, 1}}));
+}
+
 TEST(MatchRecordsTest, BlockSwapTwiceRestores)
 {
     TDiffBlock block;

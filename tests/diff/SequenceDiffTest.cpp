@@ -402,6 +402,36 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
     }
 }
 
+// Side 1 is looked up first at the element after the last one it met that occurs once on
+// side 2. There a colliding value of another text, or a repeated element, must not give
+// it the wrong class: the rows stay those of the reference.
+TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::uint32_t> v1, v2;
+        std::vector<int> ids1, ids2;
+    };
+    const TCase cases[] = {
+        // The element after a unique match has the same value as the next, another text.
+        {"collision after a match", {10, 20, 30, 40}, {10, 20, 30, 20, 40}, {1, 2, 3, 4}, {1, 5, 3, 2, 4}},
+        // A side-1 element whose equal is a repeated side-2 element, then unique ones.
+        {"repeated class", {1, 7, 2, 7, 3}, {7, 1, 7, 2, 7, 3}, {1, 7, 2, 7, 3}, {7, 1, 7, 2, 7, 3}},
+        // Side 1 runs past the end of side 2.
+        {"past the end", {1, 2, 3, 2, 3}, {1, 2, 3}, {1, 2, 3, 2, 3}, {1, 2, 3}},
+        // An element missing from side 2 between followed elements.
+        {"missing element", {1, 2, 99, 3, 4}, {1, 2, 3, 4}, {1, 2, 99, 3, 4}, {1, 2, 3, 4}},
+        // Every value collides; only the texts tell them apart.
+        {"all collide", {5, 5, 5, 5}, {5, 5, 5, 5, 5}, {1, 2, 3, 4}, {2, 1, 3, 3, 4}},
+    };
+    for (const TCase& c : cases) {
+        CTextIdCheck check(c.ids1, c.ids2);
+        for (const int window : {0, 2})
+            CompareWithReference(c.v1, c.v2, 0, 0, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
+                                 std::string(c.name) + " window " + std::to_string(window));
+    }
+}
+
 // The plain rows, taken window by window, are the rows the diff makes, windows taken
 // back and diffed again included, and the count of identical ones is theirs.
 TEST(SequenceDiffTest, PlainRowsAreTheDiffsRows)

@@ -99,6 +99,24 @@ TEST_F(FolderUnifiedDiffTest, PatchAppliedToACopyOfTheLeftFolderGivesTheRight)
     EXPECT_EQ(ApplyToCopy(), "");
 }
 
+TEST_F(FolderUnifiedDiffTest, OneStripCountAppliesItWhenTheRightFolderLiesDeeper)
+{
+    // The right folder two levels deeper than the left: patch strips the left folder's
+    // depth from every name, so a new file must be named where it goes in the left one.
+    b = base + "/deeper/still/b";
+    MakeDirs(b);
+    WriteFile(a + "/changed.txt", "one\n");
+    WriteFile(b + "/changed.txt", "two\n");
+    WriteFile(b + "/new.txt", "hello\n");
+    WriteFile(b + "/new_dir/inner.txt", "in\n");
+    WriteFile(a + "/gone.txt", "bye\n");
+    const std::vector<TFolderDiffPair> pairs = Compared();
+    ASSERT_EQ(pairs.size(), 4u);
+    ASSERT_TRUE(WriteFolderUnifiedDiff(pairs, dyvex::PathFromNative(report),
+                                       [this](const TFolderDiffPair& pair) { return WritePair(pair); }));
+    EXPECT_EQ(ApplyToCopy(), "");
+}
+
 TEST_F(FolderUnifiedDiffTest, NoDifferencesWritesNothingAndSucceeds)
 {
     WriteFile(a + "/f.txt", "same\n");
@@ -134,7 +152,8 @@ TEST_F(FolderUnifiedDiffTest, OneSidedFiles)
         pair.rightExists = c.added;
         std::string text;
         ASSERT_TRUE(FormatOneSidedFileDiff(pair, text));
-        const std::string names = c.added ? "--- /dev/null\n+++ " + b + "/f.txt\n" : "--- " + a + "/f.txt\n+++ /dev/null\n";
+        // A new file is named where it goes in the left folder.
+        const std::string names = c.added ? "--- /dev/null\n+++ " + a + "/f.txt\n" : "--- " + a + "/f.txt\n+++ /dev/null\n";
         EXPECT_EQ(text, names + c.hunk);
         unlink(path.c_str());
     }

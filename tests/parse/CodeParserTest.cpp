@@ -118,10 +118,10 @@ TEST_F(CodeParserTest, DriverEdgeCases)
         {L"unterminated comment", L"void f(int n)\n{\n/* never closed\n}\n", "1/0 0-3 @File_Header$0\n"},
         // A line that starts inside a comment and holds a directive is read again
         // from the state it started in: its braces count once.
-        {L"directive after a comment's end", L"/* c\n */ void f(int n) { #x\n}\nint g(int n)\n{\n}\n",
+        {L"directive after a comment's end", L"/* c\n */ void f(int n) { #if X\n}\nint g(int n)\n{\n}\n",
          "0/3 1-2 f( int n )  \n0/3 3-5 g( int n )  \n"},
         {L"closing brace and directive after a comment's end",
-         L"namespace a {\nvoid f(int n) {\n/* c\n */ } #x\n}\n", "0/4 0-4 namespace a \n  0/3 1-3 f( int n )  \n"},
+         L"namespace a {\nvoid f(int n) {\n/* c\n */ } #if X\n}\n", "0/4 0-4 namespace a \n  0/3 1-3 f( int n )  \n"},
         {L"conditional after a comment's end",
          L"/* c\n */ #ifdef X\nvoid f(int n) {\n#else\nvoid f(long n) {\n#endif\n}\n", "0/3 2-6 f( int n )  \n"},
     };

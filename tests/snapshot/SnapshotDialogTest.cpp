@@ -40,6 +40,21 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+// A window's client area (where the editor draws its capture) in screen coordinates.
+CRect ClientOnScreen(CWnd& window)
+{
+    CRect client;
+    window.GetClientRect(&client);
+    window.ClientToScreen(&client);
+    return client;
+}
+
+CRect VirtualScreen()
+{
+    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return CRect(x, y, x + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), y + ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
 class SnapshotDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,9 +122,7 @@ TEST_F(SnapshotDialogTest, PressDragReleaseOverAWindowOpensTheEditorOverIt)
     EXPECT_TRUE(editor->IsWindowVisible());
     EXPECT_FALSE(editor->IsAreaMode());
     ASSERT_TRUE(editor->HasCapture());
-    CRect placed;
-    editor->GetWindowRect(&placed);
-    EXPECT_EQ(placed, CRect(299, 199, 401, 261));
+    EXPECT_EQ(ClientOnScreen(*editor), CRect(300, 200, 400, 260)) << "drawn over the pixels it froze";
     // The capture is the window's blue, with no green frame at its edge.
     auto out = editor->ComposeOutput();
     ASSERT_TRUE(out);
@@ -151,12 +164,7 @@ TEST_F(SnapshotDialogTest, TheCommandWithoutPromptCapturesTheScreenAndASecondOne
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->IsAreaMode());
     EXPECT_TRUE(editor->IsWindowVisible());
-    CRect placed;
-    editor->GetWindowRect(&placed);
-    const CRect screen(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                       ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                       ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    EXPECT_EQ(placed, CRect(screen.left - 1, screen.top - 1, screen.right + 1, screen.bottom + 1));
+    EXPECT_EQ(ClientOnScreen(*editor), VirtualScreen());
 
     ui->Drag(editor->GetSafeHwnd(), {10, 10}, {110, 60});
     editor->SetTool(kToolLine);
@@ -169,6 +177,43 @@ TEST_F(SnapshotDialogTest, TheCommandWithoutPromptCapturesTheScreenAndASecondOne
     EXPECT_TRUE(editor->HasCapture());
     EXPECT_EQ(editor->Objects().GetCount(), 1);
     EXPECT_EQ(editor->GetSelection(), CRect(10, 10, 110, 60));
+}
+
+TEST_F(SnapshotDialogTest, AreaFromTheShownDialogCapturesOnceTheDialogIsGone)
+{
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->IsWindowVisible());
+    auto clickArea = [&] {
+        tool->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_AREA, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(tool->GetDlgItem(IDC_SNAPSHOT_AREA)->GetSafeHwnd()));
+    };
+    clickArea();
+    EXPECT_FALSE(tool->IsWindowVisible()) << "hidden at once";
+    EXPECT_TRUE(tool->GetEditor() == nullptr || !tool->GetEditor()->IsWindowVisible())
+        << "the screen is not read while the dialog may still be on it";
+    EXPECT_EQ(tool->GetMode(), 2);
+    ui->AdvanceClock(CDlgSnapshot::kAreaCaptureDelayMs);
+    CDlgSnapshotPic* editor = tool->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_TRUE(editor->IsAreaMode());
+    EXPECT_TRUE(editor->HasCapture());
+    EXPECT_EQ(ClientOnScreen(*editor), VirtualScreen());
+    EXPECT_EQ(tool->GetMode(), 0);
+    editor->Cancel();
+
+    // The dialog shown again before the capture: the user wants the dialog.
+    RunSnapshotTool(nullptr);
+    ASSERT_TRUE(tool->IsWindowVisible());
+    clickArea();
+    RunSnapshotTool(nullptr);
+    ASSERT_TRUE(tool->IsWindowVisible());
+    ui->AdvanceClock(CDlgSnapshot::kAreaCaptureDelayMs);
+    EXPECT_FALSE(editor->IsWindowVisible());
+    EXPECT_EQ(tool->GetMode(), 0);
+    EXPECT_TRUE(tool->IsWindowVisible());
 }
 
 TEST_F(SnapshotDialogTest, TheCheckBoxStoresTheOption)

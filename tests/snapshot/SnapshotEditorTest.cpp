@@ -143,7 +143,11 @@ TEST_F(SnapshotEditorTest, AreaSelectionPlacesTheStripsAndOrdersTheCorners)
     CRect strip, selection = editor.GetSelection();
     editor.GetToolStrip()->GetWindowRect(&strip);
     editor.ClientToScreen(&selection);
-    EXPECT_EQ(strip.right, selection.right);
+    // Right-aligned with the selection, unless that would put its first buttons left of
+    // the screen (the strip is wider than this selection).
+    const int screenLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    EXPECT_EQ(strip.right, std::max(static_cast<int>(selection.right), screenLeft + strip.Width()));
+    EXPECT_GE(strip.left, screenLeft);
     EXPECT_EQ(strip.top, selection.bottom + 5);
     EXPECT_FALSE(editor.GetPropStrip()->IsWindowVisible()) << "Select has no properties";
 
@@ -160,6 +164,29 @@ TEST_F(SnapshotEditorTest, AreaSelectionPlacesTheStripsAndOrdersTheCorners)
     ClickTool(kToolRect);
     EXPECT_EQ(editor.GetTool(), kToolSelect);
     EXPECT_TRUE(editor.GetToolStrip()->IsToolChecked(kToolSelect));
+}
+
+TEST(SnapshotStripPlace, BelowAndRightAlignedWhereThereIsRoomAndAlwaysOnTheScreen)
+{
+    const CRect screen(0, 0, 1000, 800);
+    const CSize strip(300, 30);
+    struct Case {
+        const char* what;
+        CRect reference;
+        CPoint expected;
+    };
+    const Case cases[] = {
+        {"room below: right-aligned, 5 below", {400, 100, 800, 300}, {500, 305}},
+        {"a narrow selection at the left edge: moved right onto the screen", {10, 100, 110, 300}, {0, 305}},
+        {"left of the screen altogether", {-500, 100, -100, 300}, {0, 305}},
+        {"right edge beyond the screen", {700, 100, 1200, 300}, {700, 305}},
+        {"no room below: above the reference", {400, 500, 800, 790}, {500, 465}},
+        {"no room below or above: inside the screen at its bottom", {0, 0, 1000, 800}, {700, 770}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceStripOnScreen(c.reference, strip, screen, 5), c.expected) << c.what;
+    // A screen that does not start at 0 (a monitor left of or above the primary one).
+    EXPECT_EQ(PlaceStripOnScreen({-900, -50, -850, 0}, strip, CRect(-1000, -200, 1000, 800), 5), CPoint(-1000, 5));
 }
 
 TEST_F(SnapshotEditorTest, FinishSavesTheCropWithTheAnnotationAndWithoutTheHoverMarker)
@@ -369,7 +396,9 @@ TEST_F(SnapshotEditorTest, ObjectsInProgressAreNotPartOfTheOutput)
 TEST_F(SnapshotEditorTest, AWindowCaptureMovesWithSelectAndADoubleClickFinishes)
 {
     editor.SetAreaMode(false);
-    RECT rect{100, 80, 100 + kWidth + 2, 80 + kHeight + 2};
+    // Far enough right for the strip, which is wider than the capture, to lie
+    // right-aligned under it on the screen.
+    RECT rect{300, 80, 300 + kWidth + 2, 80 + kHeight + 2};
     editor.SetBitmap(MakeCapture(), &rect);
     editor.ShowEditor();
     ui->Pump();

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/FileTestSupport.h"
 #include "platform/base/Responder.h"
@@ -522,3 +524,76 @@ TEST(TextBufferOptionsTest, ComeFromTheSettingsObject)
 }
 
 } // namespace
+
+// A file read on a worker and shown by Finish ends as the same buffer as a load on the
+// calling thread: lines, encoding, line ends, read-only state, the answer, and the
+// line-end question, asked on the calling thread once Finish shows the file.
+TEST_F(LoadSaveTest, AFileReadOnAWorkerEndsAsALoadHere)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"mixed", ReadFixture("mixed-dos.txt"), false},
+        {"utf16", ReadFixture("utf16be-cr.txt"), false},
+        {"empty", "", false},
+        {"binary", std::string("\x01\x02\0\x03", 4), false},
+        {"mark", "\xEF\xBB\xBF", false},
+        {"long", std::string(1500, 'x') + "\r\nshort\r\n", false},
+        {"readonly", "a\nb", true},
+    };
+    options.options.maxLineLength = 512;
+    for (const Case& c : cases) {
+        tree.File(c.name, c.bytes, c.readOnly ? 0444 : 0644);
+        warning.asked.clear();
+        PlainTextBuffer here;
+        const bool loadedHere = here.LoadFromFile(tree.WPath(c.name), -1);
+        const std::vector<int> askedHere = warning.asked;
+
+        warning.asked.clear();
+        PlainTextBuffer there;
+        dyvex::test::RecordingView view;
+        there.SetView(&view);
+        CBackgroundFileLoad load(there, tree.WPath(c.name), -1);
+        const bool loadedThere = load.Finish();
+        EXPECT_EQ(loadedThere, loadedHere) << c.name;
+        EXPECT_EQ(warning.asked, askedHere) << c.name;
+        EXPECT_EQ(there.Lines(), here.Lines()) << c.name;
+        EXPECT_EQ(there.GetEncoding(), here.GetEncoding()) << c.name;
+        EXPECT_EQ(there.GetLineEndStyle(), here.GetLineEndStyle()) << c.name;
+        EXPECT_EQ(there.AreLineEndsConsistent(), here.AreLineEndsConsistent()) << c.name;
+        EXPECT_EQ(there.GetFirstInconsistentLine(), here.GetFirstInconsistentLine()) << c.name;
+        EXPECT_EQ(there.HasCutLines(), here.HasCutLines()) << c.name;
+        EXPECT_EQ(there.IsReadOnly(), here.IsReadOnly()) << c.name;
+        EXPECT_EQ(there.IsBinary(), here.IsBinary()) << c.name;
+        EXPECT_EQ(there.IsModified(), here.IsModified()) << c.name;
+        there.SetView(nullptr);
+    }
+    EXPECT_FALSE(CBackgroundFileLoad(buffer, tree.WPath("missing"), -1).Finish());
+}
+
+// Until Finish the buffer is not touched: its views hear nothing, and a load the caller
+// gives up (the user stopped at the other side's question) leaves the earlier text.
+TEST_F(LoadSaveTest, ALoadNeverFinishedLeavesTheBufferAsItWas)
+{
+    EXPECT_EQ(Load("old\ntext\n"), (Lines{L"old", L"text", L""}));
+    tree.File("new.txt", "new\n");
+    dyvex::test::RecordingView view;
+    buffer.SetView(&view);
+    {
+        CBackgroundFileLoad load(buffer, tree.WPath("new.txt"), -1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(view.notices.empty());
+        EXPECT_EQ(buffer.Lines(), (Lines{L"old", L"text", L""}));
+    }
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_EQ(buffer.Lines(), (Lines{L"old", L"text", L""}));
+
+    CBackgroundFileLoad load(buffer, tree.WPath("new.txt"), -1);
+    EXPECT_TRUE(load.Finish());
+    EXPECT_EQ(buffer.Lines(), (Lines{L"new", L""}));
+    EXPECT_EQ(view.notices.size(), 1u);
+    buffer.SetView(nullptr);
+}

@@ -427,3 +427,37 @@ TEST(TextFile, Helpers)
 }
 
 } // namespace
+
+// The reader takes the encoding from the stream it opened, as GetFileEncodingType takes
+// it from the path: the same sample, however the file's size lies against it, and the
+// text read afterwards starts at the first byte after the mark.
+TEST(TextFile, TheEncodingOfAnOpenStreamIsThatOfItsPath)
+{
+    TempTree tree;
+    const std::string accented = "caf\xC3\xA9\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::size_t sample = kEncodingSampleSize;
+    const Case cases[] = {
+        {"ascii", "plain\n"},
+        {"utf8-at-the-end", std::string(sample - 2, 'a') + accented},
+        {"utf8-past-the-sample", std::string(sample, 'a') + accented},
+        {"cut-character-at-the-sample", std::string(sample - 1, 'a') + accented},
+        {"mark-utf8", "\xEF\xBB\xBF" "x\n"},
+        {"mark-utf16le", std::string("\xFF\xFE" "x\0\n\0", 6)},
+        {"nul-bytes", std::string("a\0b\0c", 5)},
+        {"latin1", "caf\xE9\n"},
+    };
+    for (const Case& c : cases) {
+        tree.File(c.name, c.bytes);
+        CTextFile file;
+        ASSERT_TRUE(file.Open(tree.WPath(c.name), kTextFileRead)) << c.name;
+        EXPECT_EQ(file.GetEncoding(), GetFileEncodingType(tree.WPath(c.name))) << c.name;
+        const wchar_t* block = nullptr;
+        ASSERT_GT(file.ReadBlock(&block, 16), 0) << c.name;
+        EXPECT_NE(block[0], 0xFEFF) << c.name;
+        EXPECT_TRUE(block[0] == L'p' || block[0] == L'a' || block[0] == L'x' || block[0] == L'c') << c.name;
+    }
+}

@@ -423,8 +423,13 @@ void CDlgFindText::OnOK()
 {
     if (!SaveOptions())
         return;
-    if (m_nMode == kModeFind && FindNext() && m_bAutoClose)
+    if (m_nMode == kModeFind && FindNext() && m_bAutoClose) {
         EndDialog(IDOK);
+        // A hidden window takes the keyboard with it: the view of the match gets it, so
+        // typing goes on where the text was found.
+        if (IsFrameView(m_pTarget) && m_pTarget->m_hWnd)
+            m_pTarget->SetFocus();
+    }
 }
 
 void CDlgFindText::OnCancel()

@@ -69,7 +69,9 @@ public:
     void AttachBuffer(CBaseTextBuffer* buffer);
     void DetachBuffer();
     CBaseTextBuffer* GetBuffer() const;
-    void ResetDisplayCache();
+    // Forgets the measures of the client area (visible rows and columns) and the drawing
+    // bitmap; a view whose rows depend on its width reacts in an override.
+    virtual void ResetDisplayCache();
     void ResetLineCaches(int firstLine);
     bool GetShowWhiteSpace() const { return m_opt.showWhiteSpace != 0; }
     void SetShowWhiteSpace(bool on);

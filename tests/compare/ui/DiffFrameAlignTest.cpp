@@ -58,6 +58,39 @@ TEST_F(DiffFrameAlignTest, WordWrapTogglesBothViewsAndKeepsThemRowAligned)
     EXPECT_EQ(leftView->GetWrapRowCount(), leftView->GetLineCount());
 }
 
+// No wrapped row is wider than the narrower view, also after the tab changed its size:
+// a row wider than its view has its end cut off on screen.
+TEST_F(DiffFrameAlignTest, WrappedRowsFitTheNarrowerViewAfterEveryResize)
+{
+    std::string left, right;
+    for (int i = 0; i < 30; ++i) {
+        std::string words;
+        for (int w = 0; w < 60; ++w)
+            words += (i % 3 == 0 && w == 30) ? "changed " : "word ";
+        left += "line " + std::to_string(i) + " " + words + "\n";
+        right += "line " + std::to_string(i) + (i % 3 == 0 ? " " + words : std::string()) + "\n";
+    }
+    Open(left, right);
+    ASSERT_TRUE(Run(ID_VIEW_WORD_WRAP));
+    for (int width : {900, 600, 1100, 700}) {
+        SCOPED_TRACE("tab width " + std::to_string(width));
+        frame->MoveWindow(0, 0, width, 500);
+        ui().Pump();
+        const int columns =
+            std::min(leftView->CVxTextView::GetVisibleColumnCount(), rightView->CVxTextView::GetVisibleColumnCount());
+        ASSERT_GT(columns, 10);
+        for (CCodeMergeView* view : {leftView, rightView})
+            for (int line = 0; line < view->GetLineCount(); ++line) {
+                const int rows = view->GetExtraWrapRowCount(line) + 1;
+                const int first = view->GetFirstWrapRow(line);
+                for (int k = 0; k < rows; ++k)
+                    ASSERT_LE(view->GetWrapRowLength(CPoint(0, first + k), line), columns)
+                        << (view == leftView ? "left" : "right") << " line " << line << " row " << k;
+            }
+        EXPECT_EQ(leftView->GetWrapRowCount(), rightView->GetWrapRowCount());
+    }
+}
+
 TEST_F(DiffFrameAlignTest, AlignLineJoinsTheRowPickedInTheOtherView)
 {
     // "x" and "y" would not be paired by the compare; the user pairs them.

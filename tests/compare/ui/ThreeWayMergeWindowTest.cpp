@@ -603,3 +603,42 @@ TEST_F(ThreeWayMergeWindowTest, ShiftWheelScrollsTheInputsSidewaysButNotTheMerge
         EXPECT_EQ(frame->GetView(3)->GetFirstVisibleColumn(), c.merged);
     }
 }
+
+// A conflict far down the file: stepping to it from the merged pane brings all four
+// panes to it together, each with its own vertical bar where the pane is.
+TEST_F(ThreeWayMergeWindowTest, SteppingToAConflictScrollsAllFourPanesTogether)
+{
+    std::string base, their, mine;
+    for (int i = 0; i < 150; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        base += line + "\n";
+        their += (i == 120 ? line + " their" : line) + "\n";
+        mine += (i == 120 ? line + " mine" : line) + "\n";
+    }
+    Open(their, base, mine);
+    for (int from : {3, 0}) {
+        SCOPED_TRACE("stepping from pane " + std::to_string(from));
+        const CPoint at(0, 0);
+        for (int side = 0; side < 4; ++side) {
+            frame->GetView(side)->ScrollToLine(0, false, true);
+            frame->GetView(side)->SetCursorPos(at);
+            frame->GetView(side)->SetSelection(at, at);
+        }
+        frame->GetView(from)->SetFocus();
+        ui().Pump();
+        frame->GetView(from)->SendMessage(WM_COMMAND, ID_GO_NEXT_CONFLICT);
+        ui().Pump();
+        int top = 0;
+        for (int side = 0; side < 4; ++side)
+            top = std::max(top, frame->GetView(side)->CVxTextView::GetTopLine());
+        ASSERT_GT(top, 60) << "the conflict is brought into view";
+        for (int side = 0; side < 4; ++side) {
+            C3WayMergeView* view = frame->GetView(side);
+            EXPECT_EQ(view->CVxTextView::GetTopLine(), top) << "pane " << side;
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            ASSERT_TRUE(view->GetScrollInfo(SB_VERT, &si, SIF_POS));
+            EXPECT_EQ(si.nPos, top) << "the bar of pane " << side;
+        }
+    }
+}

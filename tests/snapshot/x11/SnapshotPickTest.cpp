@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/GdiPlus.h"
 #include "platform/ui/shell/ForeignWindows.h"
 #include "platform/ui/shell/ScreenCapture.h"
@@ -126,6 +127,15 @@ protected:
     const RECT place{100, 120, 400, 320};
 };
 
+// The editor's client area, where the capture is drawn, in screen coordinates.
+CRect ClientOnScreen(CWnd& window)
+{
+    CRect client;
+    window.GetClientRect(&client);
+    window.ClientToScreen(&client);
+    return client;
+}
+
 TEST_F(SnapshotPickTest, PressDragAndReleaseOverAnotherProgramCapturesItsWindow)
 {
     RunSnapshotTool(nullptr);
@@ -149,9 +159,7 @@ TEST_F(SnapshotPickTest, PressDragAndReleaseOverAnotherProgramCapturesItsWindow)
     EXPECT_FALSE(dyvex::ui::ForeignHighlightShown(picked)) << "the frame went before the capture";
 
     CDlgSnapshotPic* editor = tool->GetEditor();
-    CRect placed;
-    editor->GetWindowRect(&placed);
-    EXPECT_EQ(placed, CRect(place.left - 1, place.top - 1, place.right + 1, place.bottom + 1));
+    EXPECT_EQ(ClientOnScreen(*editor), CRect(place)) << "the capture is drawn over the pixels it froze";
     auto out = editor->ComposeOutput();
     ASSERT_TRUE(out);
     ASSERT_EQ(out->GetWidth(), 300u);
@@ -192,6 +200,60 @@ TEST_F(SnapshotPickTest, MovingBetweenTwoWindowsFramesOnlyTheOneUnderThePointer)
     EXPECT_FALSE(dyvex::ui::ForeignHighlightShown(first));
 }
 
+TEST_F(SnapshotPickTest, TheEditorLiesExactlyOverThePixelsItFroze)
+{
+    // A window pick and a screen capture alike: the capture is drawn where it was taken,
+    // so the screen does not move by a pixel when the editor comes up.
+    settings.SnapshotDontPrompt = 1;
+    RunSnapshotTool(nullptr);
+    CDlgSnapshotPic* editor = GetSnapshotTool()->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    const CRect screen(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    EXPECT_EQ(ClientOnScreen(*editor), screen);
+}
+
+TEST_F(SnapshotPickTest, TheCaptureDialogIsNotInTheScreenItCaptures)
+{
+    // The dialog is put over a window of our own, as it lies over the main frame; "Area"
+    // hides it and captures the screen, which must show that window where the dialog
+    // was: the window has to have drawn itself there again first.
+    CBrush blue;
+    blue.CreateSolidBrush(kBlue);
+    CWnd below;
+    ASSERT_TRUE(below.CreateEx(0, AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(blue.GetSafeHandle())),
+                               L"below", WS_POPUP | WS_VISIBLE, 200, 200, 600, 400, nullptr, nullptr));
+    ASSERT_TRUE(Eventually([&] { return ::WindowFromPoint({500, 400}) == below.GetSafeHwnd(); }));
+    RunSnapshotTool(&below);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    ASSERT_NE(tool, nullptr);
+    tool->SetWindowPos(nullptr, 400, 350, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect dialog;
+    tool->GetWindowRect(&dialog);
+    CWnd* area = tool->GetDlgItem(IDC_SNAPSHOT_AREA);
+    ASSERT_TRUE(Eventually([&] { return ::WindowFromPoint(dialog.CenterPoint()) != nullptr && tool->IsWindowVisible(); }));
+    // Long enough for the dialog to be on the screen, as a user sees it before clicking.
+    for (int i = 0; i < 20; ++i) {
+        UiTestHarness::Get().Pump();
+        usleep(5000);
+    }
+    tool->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_AREA, BN_CLICKED), reinterpret_cast<LPARAM>(area->m_hWnd));
+    for (int i = 0; i < 20; ++i) {  // the display's own time to take the dialog away
+        UiTestHarness::Get().Pump();
+        usleep(5000);
+    }
+    UiTestHarness::Get().AdvanceClock(CDlgSnapshot::kAreaCaptureDelayMs);
+    ASSERT_TRUE(Eventually([&] { return tool->GetEditor() && tool->GetEditor()->IsWindowVisible(); }));
+    EXPECT_FALSE(tool->IsWindowVisible());
+    auto out = tool->GetEditor()->ComposeOutput();
+    ASSERT_TRUE(out);
+    for (POINT p : {POINT(dialog.CenterPoint()), POINT{dialog.left + 3, dialog.top + 3}, POINT{dialog.right - 3, dialog.bottom - 3}})
+        EXPECT_EQ(At(*out, p.x, p.y), kBlue) << p.x << "," << p.y;
+    CloseSnapshotTool();
+    below.DestroyWindow();
+}
+
 TEST_F(SnapshotPickTest, TheAreaCaptureCoversTheWholeVirtualScreen)
 {
     settings.SnapshotDontPrompt = 1;
@@ -199,9 +261,7 @@ TEST_F(SnapshotPickTest, TheAreaCaptureCoversTheWholeVirtualScreen)
     CDlgSnapshotPic* editor = GetSnapshotTool()->GetEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->IsAreaMode());
-    CRect placed;
-    editor->GetWindowRect(&placed);
-    EXPECT_EQ(placed, CRect(-1, -1, 1025, 769));
+    EXPECT_EQ(ClientOnScreen(*editor), CRect(0, 0, 1024, 768));
     auto out = editor->ComposeOutput();
     ASSERT_TRUE(out);
     EXPECT_EQ(out->GetWidth(), 1024u);

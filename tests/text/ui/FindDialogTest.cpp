@@ -339,6 +339,42 @@ TEST_F(FindDialogTest, F3AndReturnFindAndAutoCloseHidesTheDialog)
     EXPECT_TRUE(dlg.IsWindowVisible());
 }
 
+// Auto close hands the keyboard back to the view that shows the match, so that typing
+// goes on where the text was found, whichever side the search ran in.
+TEST_F(FindDialogTest, AutoCloseGivesTheFocusToTheViewOfTheMatch)
+{
+    const struct {
+        const char* name;
+        int radio;
+        int active;
+        int focused;
+    } cases[] = {
+        {"current side, the left view", IDC_FIND_SIDE_CURRENT, 0, 0},
+        {"current side, the right view", IDC_FIND_SIDE_CURRENT, 1, 1},
+        {"the right side from the left view", IDC_FIND_SIDE_RIGHT, 0, 1},
+        {"both sides, found on the right only", IDC_FIND_SIDE_BOTH, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(0, {L"nothing here"});
+        Load(1, {L"a match here"});
+        if (c.active == 0)
+            Load(0, {L"a match here too"});
+        if (c.radio == IDC_FIND_SIDE_BOTH)
+            Load(0, {L"nothing here"});
+        frame.active = c.active;
+        CDlgFindText& dlg = Open();
+        SetCheck(IDC_FIND_AUTO_CLOSE, true);
+        Radio(c.radio);
+        FindWhat(L"match");
+        Press(IDC_FIND_ALL);
+        ASSERT_FALSE(dlg.IsWindowVisible());
+        EXPECT_EQ(::GetFocus(), views[c.focused].m_hWnd);
+        dlg.DestroyWindow();
+        ui->Pump();
+    }
+}
+
 TEST_F(FindDialogTest, TheBoxesShowTheHistoriesAndSearchesPromoteTheText)
 {
     settings.m_FindHistory.Add(L"beta");
