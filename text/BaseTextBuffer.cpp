@@ -262,8 +262,11 @@ bool CBaseTextBuffer::DeleteTextRange(CPoint start, CPoint end, TEditFlag edit)
 
 LPCWSTR CBaseTextBuffer::GetLineEndString(TLineEndStyle style) const
 {
-    if (style < kLineEndDos || style > kLineEndMac)
-        style = m_nLineEndStyle;
+    return LineEndOfStyle(style < kLineEndDos || style > kLineEndMac ? m_nLineEndStyle : style);
+}
+
+LPCWSTR CBaseTextBuffer::LineEndOfStyle(TLineEndStyle style)
+{
     switch (style) {
     case kLineEndUnix:
         return L"\n";

@@ -233,6 +233,8 @@ public:
     TLineEndStyle GetLineEndStyle() const { return m_nLineEndStyle; }
     void SetLineEndStyle(TLineEndStyle style) { m_nLineEndStyle = style; }
     LPCWSTR GetLineEndString(TLineEndStyle style = kLineEndAuto) const;
+    // The characters of a style's line end; CR LF for any style but Unix and Mac.
+    static LPCWSTR LineEndOfStyle(TLineEndStyle style);
     TEncodingType GetEncoding() const { return m_nEncoding; }
     void SetEncoding(TEncodingType encoding) { m_nEncoding = encoding; }
     bool IsReadOnly() const { return m_bReadOnly; }

@@ -74,19 +74,6 @@ std::size_t EstimateLineCount(const wchar_t* text, std::size_t count)
     return static_cast<std::size_t>(perChar * static_cast<double>(count) * 1.05) + 16;
 }
 
-// The line-end text of a decided style.
-std::wstring_view LineEndText(TLineEndStyle style)
-{
-    switch (style) {
-    case kLineEndUnix:
-        return L"\n";
-    case kLineEndMac:
-        return L"\r";
-    default:
-        return L"\r\n";
-    }
-}
-
 // Makes the lines of a decoded text (count characters, a writable place after them),
 // which the lines then show. A line cut at the length limit is left without
 // terminator (see RepackLoadedLines).
@@ -103,7 +90,7 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
     bool pendingCr = false; // an undecided CR whose successor is not read yet
     if (decided)
         file.lineEndStyle = DetectLineEndStyle(nullptr, nullptr, style, defaultStyle);
-    std::wstring_view lineEnd = LineEndText(file.lineEndStyle);
+    std::wstring_view lineEnd = CBaseTextBuffer::LineEndOfStyle(file.lineEndStyle);
 
     // The line being read is the run [lineStart, lineStart + lineLength) of the text,
     // the characters of a line end matched so far included.
@@ -157,7 +144,7 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
     };
     auto decide = [&](TLineEndStyle found) {
         file.lineEndStyle = DetectLineEndStyle(nullptr, nullptr, found, defaultStyle);
-        lineEnd = LineEndText(file.lineEndStyle);
+        lineEnd = CBaseTextBuffer::LineEndOfStyle(file.lineEndStyle);
         decided = true;
     };
     for (std::size_t n = 0; n < count; ++n) {
