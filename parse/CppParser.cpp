@@ -318,8 +318,11 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
                                std::make_move_iterator(tokens.end()));
             {
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
-                if (grammar)
+                if (grammar) {
+                    // Only the kind decides whether the walk goes on.
+                    grammar->SetKindOnly(true);
                     grammar->Parse();
+                }
                 // A line that starts with "," or ":" goes on with the head above it
                 // ("    , C" of a base list split by "#if"), so it completes none.
                 declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind()) &&
