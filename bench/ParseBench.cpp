@@ -138,12 +138,10 @@ void BM_LexCppKeepText(benchmark::State& state)
     LexAll(state, true);
 }
 
-// The whole parse of the source into its section tree: line scan, brace pairing,
-// header walks and names.
-void BM_ParseCpp(benchmark::State& state)
+// The whole parse of a source into its section tree: line scan, brace pairing, header
+// walks and names. Gives the number of top-level sections.
+std::size_t ParseWhole(benchmark::State& state, const TSource& source)
 {
-    static CBenchLookup lookup;
-    const TSource& source = CppSource();
     std::vector<CLineInfo> lines(source.lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i].SetText(source.lines[i].c_str(), static_cast<int>(source.lines[i].size()));
@@ -158,7 +156,13 @@ void BM_ParseCpp(benchmark::State& state)
             delete object;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.characters));
-    state.counters["top_level"] = static_cast<double>(sections);
+    return sections;
+}
+
+void BM_ParseCpp(benchmark::State& state)
+{
+    static CBenchLookup lookup;
+    state.counters["top_level"] = static_cast<double>(ParseWhole(state, CppSource()));
 }
 
 // Nested heads on one line ("namespace a { namespace a { ... ") and their closing
@@ -220,7 +224,7 @@ TSource ReadRepositorySources()
     return source;
 }
 
-// The whole parse of those sources into their section tree.
+// The same parse of those sources.
 void BM_ParseRepositorySources(benchmark::State& state)
 {
     static CBenchLookup lookup;
@@ -229,22 +233,8 @@ void BM_ParseRepositorySources(benchmark::State& state)
         state.SkipWithError("no sources found");
         return;
     }
-    std::vector<CLineInfo> lines(source.lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        lines[i].SetText(source.lines[i].c_str(), static_cast<int>(source.lines[i].size()));
-    std::size_t sections = 0;
-    for (auto _ : state) {
-        auto parser = CreateCodeParser(FindLanguageRecord(LANG_CPP), lines, 0, static_cast<int>(lines.size()) - 1,
-                                       TCodeParseOptions{});
-        TCodeObjectVector tree;
-        parser->Parse(tree, LS_NORMAL);
-        sections = tree.size();
-        for (CCodeObject* object : tree)
-            delete object;
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.characters));
-    state.counters["lines"] = static_cast<double>(lines.size());
-    state.counters["top_level"] = static_cast<double>(sections);
+    state.counters["top_level"] = static_cast<double>(ParseWhole(state, source));
+    state.counters["lines"] = static_cast<double>(source.lines.size());
 }
 
 } // namespace
