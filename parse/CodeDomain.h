@@ -32,7 +32,9 @@ public:
     // False when there is none.
     // When the walk stops at once, at the outer start line, that line was lexed from
     // the first state just as the declaration reads it: given a record, the walk
-    // leaves that lexer in it for the declaration to go on with.
+    // leaves that lexer in it for the declaration to go on with. Where it stops
+    // further down, it leaves the lexer of that line with the state it was lexed
+    // from, which the declaration takes when it reaches the line in the same state.
     struct TFirstLine;
     bool BuildHeaderObject(const std::vector<CString>& headerLines, TFirstLine* firstLine = nullptr);
     // The name and syntax kind from the declaration lines below the comment header

@@ -67,8 +67,9 @@ void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& 
     thread_local TTokenList tokens;
     tokens.clear();
     // The texts are made for the code tokens alone, once blanks and comments are out.
-    auto lexer = CreateLexicalAnalyzer(language, line, &tokens, &state, ClassifiesByTokenText(language), false,
-                                       HEADER_LINE_LIMIT, false);
+    CLexerSlot slot;
+    CLexicalAnalyzer* lexer = slot.Create(language, line, &tokens, &state, ClassifiesByTokenText(language), false,
+                                          HEADER_LINE_LIMIT, false);
     if (!lexer)
         return;
     lexer->Tokenize();
@@ -181,11 +182,19 @@ void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint pre
     RebuildHeaderAndName(texts);
 }
 
-// The outer start line as the comment header walk lexed it, from the first state.
+// The outer start line as the comment header walk lexed it, from the first state; and
+// the line where a walk over a comment header stopped, the first of the declaration,
+// with the state it was lexed from and the state it left. The declaration reads
+// either again only when it would lex it otherwise.
 struct CCodeDomain::TFirstLine {
     TTokenList tokens;
     TLexLineState state = LS_NORMAL;
     std::unique_ptr<CLexicalAnalyzer> lexer; // over tokens and state; null when none is kept
+    TTokenList stopTokens;
+    TLexLineState stopEntryState = LS_NORMAL;
+    TLexLineState stopState = LS_NORMAL;
+    int stopLine = -1; // relative to the outer start
+    std::unique_ptr<CLexicalAnalyzer> stopLexer; // over stopTokens; null when none is kept
 };
 
 void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
@@ -211,17 +220,25 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines, TFi
     TTokenList ownTokens;
     for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
         const bool first = line == headerLines.rbegin() && firstLine;
-        ownTokens.clear();
-        TTokenList& tokens = first ? firstLine->tokens : ownTokens;
+        TTokenList& below = firstLine ? firstLine->stopTokens : ownTokens;
+        below.clear();
+        TTokenList& tokens = first ? firstLine->tokens : below;
         TLexLineState& lineState = first ? firstLine->state : state;
+        const TLexLineState entryState = lineState;
         auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &lineState, ClassifiesByTokenText(m_language),
                                            false, HEADER_LINE_LIMIT, false);
         if (!lexer)
             return false;
         lexer->Tokenize();
         if (!IsCommentHeaderClass(m_language, lexer->ClassifyLine(false))) {
-            if (first)
+            if (first) {
                 firstLine->lexer = std::move(lexer);
+            } else if (firstLine) {
+                firstLine->stopLexer = std::move(lexer);
+                firstLine->stopEntryState = entryState;
+                firstLine->stopState = lineState;
+                firstLine->stopLine = count;
+            }
             break;
         }
         if (first)
@@ -255,9 +272,21 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
             return tokens;
         r = 1;
     }
+    const auto append = [&](int relativeLine, bool stopAtBrace) {
+        // The same line lexed from the same state gives the same tokens: the comment
+        // header walk's are taken rather than made again.
+        if (firstLine && firstLine->stopLexer && relativeLine == firstLine->stopLine &&
+            state == firstLine->stopEntryState) {
+            AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace);
+            firstLine->stopLexer.reset();
+            state = firstLine->stopState;
+            return;
+        }
+        AppendCodeTokens(m_language, headerLines[lineCount - 1 - relativeLine], state, tokens, stopAtBrace);
+    };
     for (; r < lineCount - 1; ++r)
-        AppendCodeTokens(m_language, headerLines[lineCount - 1 - r], state, tokens, false);
-    AppendCodeTokens(m_language, headerLines[0], state, tokens, true);
+        append(r, false);
+    append(lineCount - 1, true);
     return tokens;
 }
 

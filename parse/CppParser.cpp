@@ -104,7 +104,10 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
     // ("#if", "#ifdef", "#ifndef", "#elif") reads the type of its operand, so a line
     // holding one is read again with it.
     const bool wordsOnly = GetLanguageId() == LANG_CPP || GetLanguageId() == LANG_JAVASCRIPT;
-    auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
+    // The line's analyzer is made in place: one per scanned line, none allocated.
+    CLexerSlot slot;
+    CLexicalAnalyzer* lexer =
+        slot.Create(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
     if (!lexer)
         return;
     lexer->SetKeywordLookup(!wordsOnly);
@@ -114,7 +117,7 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
         })) {
         state = before;
         tokens.clear();
-        lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
+        lexer = slot.Create(GetLanguageId(), text, &tokens, &state, keepText, false, bufferLength, false);
         lexer->Tokenize();
     }
     // The raw tokens serve the comment mark of a line that starts or ends inside a
@@ -291,6 +294,7 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     const CString startText = StartLineSegment(range, bodyStart);
     const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
     thread_local TTokenList tokens;
+    CLexerSlot slot;
     for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
         const bool onStartLine = line == startLine;
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
@@ -299,20 +303,20 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         // Only a code line's words go on to the declaration: the texts are made for
         // those lines alone.
         const bool keepText = ClassifiesByTokenText(GetLanguageId());
-        auto lexer = CreateLexicalAnalyzer(GetLanguageId(), text, &tokens, &state, keepText, true,
-                                           std::max(length + 1, MIN_LEX_BUFFER), false);
+        CLexicalAnalyzer* lexer = slot.Create(GetLanguageId(), text, &tokens, &state, keepText, true,
+                                              std::max(length + 1, MIN_LEX_BUFFER), false);
         if (!lexer)
             break;
         lexer->Tokenize();
         lexer->FilterTokens(TF_BLANKS, 0);
         lexer->RemoveTokensOfType(TT_OPEN_BRACE, true);
         const TLineClass lineClass = lexer->ClassifyLine(false);
-        auto* cppLexer = dynamic_cast<CCppLexicalAnalyzer*>(lexer.get());
+        auto* cppLexer = dynamic_cast<CCppLexicalAnalyzer*>(lexer);
         bool add = false;
         switch (lineClass) {
         case LC_CODE:
             afterBlank = false;
-            if (declarationFound && !LeavesStatementOpen(lexer.get()))
+            if (declarationFound && !LeavesStatementOpen(lexer))
                 break;
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
             if (!keepText)

@@ -186,3 +186,43 @@ TEST_F(CodeSectionTest, FilterChildrenOnDeepNesting)
         ++kept;
     EXPECT_EQ(kept, depth);
 }
+
+// The name and kind a section gets when its header is read once for the comment
+// header and the declaration together are those of reading each on its own, whatever
+// state the comment header leaves the line below it in.
+TEST_F(CodeSectionTest, SharedHeaderLexingNamesAsSeparateReading)
+{
+    const struct {
+        TLanguageId language;
+        std::vector<CString> lines;
+        const char* name;
+    } cases[] = {
+        {LANG_CPP, BottomUp({L"int f(int a) {"}), "f( int a )  "},
+        {LANG_CPP, BottomUp({L"// doc", L"// more", L"static int", L"Compute(int a,", L"  int b) {"}),
+         "Compute( int a , int b )  "},
+        {LANG_CPP, BottomUp({L"/* a", L" b */", L"int x(void)", L"{"}), nullptr},
+        {LANG_CPP, BottomUp({L"// doc", L"/* open", L"still */ int f(int a)", L"{"}), nullptr},
+        {LANG_CPP, BottomUp({L"/* a", L" * b", L"int f() /* c */", L"{"}), nullptr},
+        {LANG_CPP, BottomUp({L"// doc \\", L"continued", L"struct S : B", L"{"}), nullptr},
+        {LANG_CPP, BottomUp({L"#ifdef X", L"class C", L"#endif", L"{"}), nullptr},
+        {LANG_CSHARP, BottomUp({L"/// doc", L"[Serializable]", L"class C {"}), nullptr},
+        {LANG_JAVA, BottomUp({L"// doc", L"@Override", L"void f() {"}), nullptr},
+        {LANG_CSS, BottomUp({L"/* rule */", L"", L"a.b {"}), nullptr},
+        {LANG_JAVASCRIPT, BottomUp({L"// doc", L"function f(a)", L"{"}), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dyvex::WideToUtf8(c.lines.front().StdString()));
+        CCodeDomain shared(CPoint(0, 10), CPoint(1, 20), 0, c.language);
+        shared.RebuildHeaderAndName(c.lines);
+        CCodeDomain separate(CPoint(0, 10), CPoint(1, 20), 0, c.language);
+        separate.BuildHeaderObject(c.lines);
+        separate.ComputeDisplayName(separate.GetHeaderEnd(), c.lines);
+        EXPECT_EQ(shared.GetHeaderLineCount(), separate.GetHeaderLineCount());
+        EXPECT_EQ(shared.GetKind(), separate.GetKind());
+        EXPECT_EQ(shared.GetSyntaxKind(), separate.GetSyntaxKind());
+        EXPECT_EQ(shared.GetName(), separate.GetName());
+        if (c.name) {
+            EXPECT_EQ(dyvex::WideToUtf8(shared.GetDisplayName(true).StdString()), c.name);
+        }
+    }
+}

@@ -180,3 +180,55 @@ TEST(LexicalAnalyzerTest, FactoryAndBadInput)
     lexer->Tokenize();
     EXPECT_EQ(DescribeTokens(tokens, L"ab"), "2'ab'");
 }
+
+// An analyzer made in the slot is the one the factory makes: the same language, tokens
+// and line state for every language, in both directions, when one slot serves line
+// after line; and none where the factory gives none.
+TEST(LexicalAnalyzerTest, SlotMakesTheFactoryAnalyzer)
+{
+    struct TCase {
+        TLanguageId language;
+        const wchar_t* line;
+        TLexLineState state;
+        bool reverse;
+    };
+    const TCase cases[] = {
+        {LANG_CPP, L"int f(int a) { return a; } // done \\", LS_NORMAL, false},
+        {LANG_CPP, L"still */ x = \"s\\", LS_BLOCK_COMMENT, false},
+        {LANG_CPP, L"a */ b /* c", LS_NORMAL, true},
+        {LANG_CSHARP, L"[Serializable] public class A : B {", LS_NORMAL, false},
+        {LANG_JAVA, L"@Override public void run() {", LS_NORMAL, false},
+        {LANG_CSS, L"#id .cls { color: red; } /* x", LS_NORMAL, false},
+        {LANG_JAVASCRIPT, L"var f = function (a) { return a.b; };", LS_NORMAL, false},
+        {LANG_PHP, L"$a = $b . 'c'; // x", LS_NORMAL, false},
+        {LANG_HTML, L"<div class=\"a\">text</div> <!-- open", LS_NORMAL, false},
+        {LANG_HTML, L"closed --> <p>", LS_BLOCK_COMMENT, true},
+        {LANG_NONE, L"plain words; and: more", LS_NORMAL, false},
+    };
+    CLexerSlot slot;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(dyvex::WideToUtf8(c.line));
+        for (const bool keepText : {false, true}) {
+            TTokenList expected, actual;
+            TLexLineState expectedState = c.state, actualState = c.state;
+            auto made = CreateLexicalAnalyzer(c.language, c.line, &expected, &expectedState, keepText, c.reverse, 4096,
+                                              true);
+            ASSERT_NE(made, nullptr);
+            made->Tokenize();
+            CLexicalAnalyzer* inSlot =
+                slot.Create(c.language, c.line, &actual, &actualState, keepText, c.reverse, 4096, true);
+            ASSERT_NE(inSlot, nullptr);
+            inSlot->Tokenize();
+            EXPECT_EQ(GetLexerLanguage(inSlot), GetLexerLanguage(made.get()));
+            EXPECT_EQ(DescribeTokens(actual, c.line), DescribeTokens(expected, c.line));
+            EXPECT_EQ(actualState, expectedState);
+            EXPECT_EQ(inSlot->ClassifyLine(false), made->ClassifyLine(false));
+            ExpectWellFormed(actual, c.line, keepText);
+        }
+    }
+    TTokenList tokens;
+    EXPECT_EQ(slot.Create(99, L"x", &tokens, nullptr, false, false, 4096, false), nullptr);
+    ASSERT_NE(slot.Create(99, L"x", &tokens, nullptr, false, false, 4096, true), nullptr);
+    slot.Reset();
+    slot.Reset();
+}
