@@ -50,6 +50,10 @@ void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenLis
     lexer.FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
     if (!lexer.IsKeepText())
         FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
+    // Room for the whole line at once, doubling: growing token by token moves every
+    // token (and its text) already there for each line of a long declaration.
+    if (out.capacity() < out.size() + tokens.size())
+        out.reserve(std::max(out.capacity() * 2, out.size() + tokens.size()));
     for (TToken& token : tokens) {
         if (stopAtBrace && token.type == TT_OPEN_BRACE)
             break;
