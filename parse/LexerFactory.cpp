@@ -9,78 +9,55 @@
 #include "parse/JavaLexicalAnalyzer.h"
 #include "parse/JsLexicalAnalyzer.h"
 
+namespace {
+
+// Calls make with the lexer class of the language (the plain lexer only with the
+// fall-back) and gives what it made; null for a language without one.
+template <class TMake>
+CLexicalAnalyzer* MakeLexerOfLanguage(TLanguageId languageId, bool plainFallback, TMake&& make)
+{
+    switch (languageId) {
+    case LANG_CPP:
+        return make.template operator()<CCppLexicalAnalyzer>();
+    case LANG_CSHARP:
+        return make.template operator()<CCSharpLexicalAnalyzer>();
+    case LANG_JAVA:
+        return make.template operator()<CJavaLexicalAnalyzer>();
+    case LANG_CSS:
+        return make.template operator()<CCssLexicalAnalyzer>();
+    case LANG_JAVASCRIPT:
+        return make.template operator()<CJsLexicalAnalyzer>();
+    case LANG_PHP:
+        return make.template operator()<CPhpLexicalAnalyzer>();
+    case LANG_HTML:
+        return make.template operator()<CHtmlLexicalAnalyzer>();
+    default:
+        return plainFallback ? make.template operator()<CLexicalAnalyzer>() : nullptr;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<CLexicalAnalyzer> CreateLexicalAnalyzer(TLanguageId languageId, LPCWSTR text, TTokenList* tokens,
                                                         TLexLineState* lineState, bool keepText, bool reverse,
                                                         int minBufferLength, bool plainFallback)
 {
-    switch (languageId) {
-    case LANG_CPP:
-        return std::make_unique<CCppLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    case LANG_CSHARP:
-        return std::make_unique<CCSharpLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    case LANG_JAVA:
-        return std::make_unique<CJavaLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    case LANG_CSS:
-        return std::make_unique<CCssLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    case LANG_JAVASCRIPT:
-        return std::make_unique<CJsLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    case LANG_PHP:
-        return std::make_unique<CPhpLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    case LANG_HTML:
-        return std::make_unique<CHtmlLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    default:
-        if (!plainFallback)
-            return nullptr;
-        return std::make_unique<CLexicalAnalyzer>(text, tokens, lineState, keepText, reverse, minBufferLength);
-    }
+    return std::unique_ptr<CLexicalAnalyzer>(
+        MakeLexerOfLanguage(languageId, plainFallback, [&]<class TLexer>() -> CLexicalAnalyzer* {
+            return new TLexer(text, tokens, lineState, keepText, reverse, minBufferLength);
+        }));
 }
-
-namespace {
-
-template <class TLexer>
-CLexicalAnalyzer* MakeIn(unsigned char* storage, LPCWSTR text, TTokenList* tokens, TLexLineState* lineState,
-                         bool keepText, bool reverse, int minBufferLength)
-{
-    static_assert(sizeof(TLexer) <= CLexerSlot::STORAGE_SIZE && alignof(TLexer) <= alignof(std::max_align_t),
-                  "the lexer slot is too small for this lexer");
-    return new (storage) TLexer(text, tokens, lineState, keepText, reverse, minBufferLength);
-}
-
-} // namespace
 
 CLexicalAnalyzer* CLexerSlot::Create(TLanguageId languageId, LPCWSTR text, TTokenList* tokens,
                                      TLexLineState* lineState, bool keepText, bool reverse, int minBufferLength,
                                      bool plainFallback)
 {
     Reset();
-    unsigned char* s = m_storage;
-    switch (languageId) {
-    case LANG_CPP:
-        m_pLexer = MakeIn<CCppLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    case LANG_CSHARP:
-        m_pLexer = MakeIn<CCSharpLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    case LANG_JAVA:
-        m_pLexer = MakeIn<CJavaLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    case LANG_CSS:
-        m_pLexer = MakeIn<CCssLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    case LANG_JAVASCRIPT:
-        m_pLexer = MakeIn<CJsLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    case LANG_PHP:
-        m_pLexer = MakeIn<CPhpLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    case LANG_HTML:
-        m_pLexer = MakeIn<CHtmlLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    default:
-        if (plainFallback)
-            m_pLexer = MakeIn<CLexicalAnalyzer>(s, text, tokens, lineState, keepText, reverse, minBufferLength);
-        break;
-    }
+    m_pLexer = MakeLexerOfLanguage(languageId, plainFallback, [&]<class TLexer>() -> CLexicalAnalyzer* {
+        static_assert(sizeof(TLexer) <= STORAGE_SIZE && alignof(TLexer) <= alignof(std::max_align_t),
+                      "the lexer slot is too small for this lexer");
+        return new (m_storage) TLexer(text, tokens, lineState, keepText, reverse, minBufferLength);
+    });
     return m_pLexer;
 }
 
