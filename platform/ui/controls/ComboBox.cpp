@@ -394,9 +394,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         RECT wr;
         GetWindowRect(hwnd, &wr);
         const int given = static_cast<int>(wr.bottom - wr.top);
-        if (given != FieldHeight(*r, *s)) {
-            if (given > FieldHeight(*r, *s))
-                s->droppedHeight = given;
+        if (given > FieldHeight(*r, *s)) {
+            s->droppedHeight = given;
             FitHeight(hwnd);
             return 0;
         }
