@@ -344,6 +344,49 @@ bool ComboDropped(HWND combo)
     return s && s->dropped;
 }
 
+namespace {
+
+// The character of a key an open list took, still to come from the same key press.
+thread_local HWND t_takenCharTarget = nullptr;
+thread_local WPARAM t_takenChar = 0;
+
+// The combo box whose list is down and that a key sent to target reaches: the combo
+// box itself or its edit.
+HWND DroppedComboOf(HWND target)
+{
+    HWND combo = nullptr;
+    if (ComboDropped(target))
+        combo = target;
+    else if (!IsComboEdit(target, &combo) || !ComboDropped(combo))
+        combo = nullptr;
+    return combo;
+}
+
+}  // namespace
+
+bool DroppedComboTakesKey(MSG* msg)
+{
+    if (msg == nullptr || msg->hwnd == nullptr)
+        return false;
+    if (msg->message == WM_CHAR) {
+        const bool taken = msg->hwnd == t_takenCharTarget && msg->wParam == t_takenChar;
+        t_takenCharTarget = nullptr;
+        return taken;
+    }
+    if (msg->message != WM_KEYDOWN)
+        return false;
+    t_takenCharTarget = nullptr;
+    if ((msg->wParam != VK_ESCAPE && msg->wParam != VK_RETURN) || DroppedComboOf(msg->hwnd) == nullptr)
+        return false;
+    // The edit of a drop-down combo box hands these keys to its combo box itself.
+    const HWND target = msg->hwnd;
+    const WPARAM key = msg->wParam;
+    DispatchMessageW(msg);
+    t_takenCharTarget = target;
+    t_takenChar = key == VK_ESCAPE ? 27 : 13;
+    return true;
+}
+
 bool IsComboEdit(HWND edit, HWND* combo)
 {
     HWND parent = GetParent(edit);
