@@ -105,16 +105,18 @@ void CBaseTextBuffer::SetLineFlag(int line, DWORD bits, bool set)
     CLineInfo& info = m_lines[static_cast<std::size_t>(line)];
     DWORD flags = info.m_dwFlags;
     if (bits == kLineChanged) {
+        int modifyCount = info.GetModifyCount();
+        const int savedCount = info.GetSavedModifyCount();
         if (set) {
-            ++info.m_nModifyCount;
+            info.SetModifyCounts(++modifyCount, savedCount);
             if (!m_bModified)
                 SetModified(true);
-        } else if (info.m_nModifyCount > 0) {
-            --info.m_nModifyCount;
+        } else if (modifyCount > 0) {
+            info.SetModifyCounts(--modifyCount, savedCount);
         }
         flags &= ~static_cast<DWORD>(kLineChanged | kLineChangedSaved);
-        if (set || info.m_nModifyCount != 0)
-            flags |= info.m_nModifyCount > info.m_nSavedModifyCount ? kLineChanged : kLineChangedSaved;
+        if (set || modifyCount != 0)
+            flags |= modifyCount > savedCount ? kLineChanged : kLineChangedSaved;
     } else if (set) {
         flags |= bits;
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <new>
 
 namespace {
 
@@ -42,6 +43,41 @@ void SpliceCharArray(std::unique_ptr<wchar_t[]>& array, int& size, int& capacity
     size = newSize;
 }
 
+wchar_t* CText::Allocate(int chars)
+{
+    void* block = ::operator new(sizeof(TKeptCounts) + static_cast<std::size_t>(chars) * sizeof(wchar_t));
+    auto* counts = new (block) TKeptCounts{};
+    return reinterpret_cast<wchar_t*>(counts + 1);
+}
+
+void CText::Free(wchar_t* chars) { ::operator delete(static_cast<void*>(CountsOf(chars))); }
+
+void CText::Reallocate(int chars, bool full)
+{
+    const TKeptCounts counts = GetKeptCounts();
+    wchar_t* grown = Allocate(chars);
+    std::copy(m_text, m_text + m_length, grown);
+    std::fill(grown + m_length, grown + chars, L'\0');
+    *CountsOf(grown) = counts;
+    Release();
+    m_text = grown;
+    m_owned = true;
+    m_full = full;
+}
+
+void CText::SetKeptCounts(TKeptCounts counts)
+{
+    if (!m_owned) {
+        if (counts.first == 0 && counts.second == 0)
+            return;
+        // Also an empty text without characters: the counts need a place.
+        Reallocate(m_length + 1, false);
+        if (m_capacity == 0)
+            m_capacity = 16;
+    }
+    *CountsOf(m_text) = counts;
+}
+
 void CText::Clear()
 {
     Release();
@@ -51,14 +87,18 @@ void CText::Clear()
 void CText::SetText(const wchar_t* text, int length)
 {
     const int n = MeasuredLength(text, length);
-    wchar_t* chars = new wchar_t[static_cast<std::size_t>(n) + 1];
+    // The counts stay with the line whatever its characters become.
+    const TKeptCounts counts = GetKeptCounts();
+    wchar_t* chars = Allocate(n + 1);
     if (n > 0)
         std::copy(text, text + n, chars);
     chars[n] = 0;
+    *CountsOf(chars) = counts;
     Release(); // after the copy: the text may be this line's own
     m_text = chars;
     m_capacity = (n + 1) / 16 * 16 + 16;
-    m_allocated = n + 1;
+    m_owned = true;
+    m_full = false;
     m_length = n;
 }
 
@@ -68,7 +108,7 @@ void CText::SetView(wchar_t* text, int length)
     m_text = text;
     m_length = text ? length : 0;
     m_capacity = (m_length + 1) / 16 * 16 + 16;
-    m_allocated = 0;
+    m_owned = m_full = false;
     if (!text)
         m_capacity = 0;
 }
@@ -83,19 +123,21 @@ void CText::AppendText(const wchar_t* text, int length)
         return;
     }
     const int size = m_length + 1 + n; // the terminator moves along
-    if (size > m_allocated) {
+    if (!m_full || size > m_capacity) {
         // Beyond the capacity it grows by steps of 16; within it, the capacity is
         // allocated now. A view always takes its own characters here.
         if (size > m_capacity)
             m_capacity = 16 * (size / 16 + 1);
-        wchar_t* grown = new wchar_t[static_cast<std::size_t>(m_capacity)]();
-        std::copy(m_text, m_text + m_length, grown);
-        // The appended text may be this line's own characters: copy it before the old
-        // ones go.
-        std::copy(text, text + n, grown + m_length);
-        Release();
-        m_text = grown;
-        m_allocated = m_capacity;
+        wchar_t* old = m_text;
+        const bool owned = m_owned;
+        // The appended text may be this line's own characters: the old ones stay until
+        // it is copied.
+        m_owned = false;
+        Reallocate(m_capacity, true);
+        *CountsOf(m_text) = owned ? *CountsOf(old) : TKeptCounts{};
+        std::copy(text, text + n, m_text + m_length);
+        if (owned)
+            Free(old);
     } else {
         std::copy(text, text + n, m_text + m_length);
     }
@@ -131,8 +173,6 @@ void CLineInfo::Clear()
 {
     CText::Clear();
     m_dwFlags = 0;
-    m_nModifyCount = 0;
-    m_nSavedModifyCount = 0;
     m_pOwner = nullptr;
     m_nMatchingBraceLine = -1;
     m_nEndState = 0;
@@ -141,6 +181,8 @@ void CLineInfo::Clear()
 
 void CLineInfo::MarkSaved()
 {
-    m_dwFlags = (m_dwFlags & ~static_cast<DWORD>(kLineChanged)) | kLineChangedSaved;
-    m_nSavedModifyCount = m_nModifyCount;
+    m_dwFlags = static_cast<std::uint16_t>((m_dwFlags & ~static_cast<DWORD>(kLineChanged)) | kLineChangedSaved);
+    const int modifyCount = GetModifyCount();
+    if (modifyCount != GetSavedModifyCount())
+        SetModifyCounts(modifyCount, modifyCount);
 }

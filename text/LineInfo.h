@@ -24,7 +24,8 @@ class CText {
 public:
     CText() = default;
     CText(CText&& other) noexcept
-        : m_text(other.m_text), m_length(other.m_length), m_capacity(other.m_capacity), m_allocated(other.m_allocated)
+        : m_text(other.m_text), m_length(other.m_length), m_capacity(other.m_capacity), m_owned(other.m_owned),
+          m_full(other.m_full)
     {
         other.Forget();
     }
@@ -35,7 +36,8 @@ public:
             m_text = other.m_text;
             m_length = other.m_length;
             m_capacity = other.m_capacity;
-            m_allocated = other.m_allocated;
+            m_owned = other.m_owned;
+            m_full = other.m_full;
             other.Forget();
         }
         return *this;
@@ -66,27 +68,51 @@ public:
     int GetCapacity() const { return m_capacity; }
     bool IsAllocated() const { return m_text != nullptr; }
     // Whether the characters are a run of a store kept elsewhere.
-    bool IsView() const { return m_text && m_allocated == 0; }
+    bool IsView() const { return m_text && !m_owned; }
 
 protected:
+    // Two counts an owned text keeps in front of its characters, for the line that
+    // needs them (its edit counts): most lines of a large file are views that are never
+    // edited, and a record without them stays small. A view reads them as 0.
+    struct TKeptCounts {
+        int first = 0;
+        int second = 0;
+    };
+    TKeptCounts GetKeptCounts() const { return m_owned ? *CountsOf(m_text) : TKeptCounts{}; }
+    // A view takes its own characters first, when the counts are not both 0.
+    void SetKeptCounts(TKeptCounts counts);
+
     void Release()
     {
-        if (m_allocated > 0)
-            delete[] m_text;
+        if (m_owned)
+            Free(m_text);
     }
     void Forget()
     {
         m_text = nullptr;
-        m_length = m_capacity = m_allocated = 0;
+        m_length = m_capacity = 0;
+        m_owned = m_full = false;
     }
+
+private:
+    // An owned text: room for chars characters behind its counts, which start at 0.
+    static wchar_t* Allocate(int chars);
+    static void Free(wchar_t* chars);
+    static TKeptCounts* CountsOf(wchar_t* chars) { return reinterpret_cast<TKeptCounts*>(chars) - 1; }
+    // Moves the characters to an owned allocation of chars characters (at least the
+    // text and its terminator), zero-filled past them; the kept counts come along.
+    void Reallocate(int chars, bool full);
 
     wchar_t* m_text = nullptr;
     int m_length = 0;
-    int m_capacity = 0;
-    // The characters allocated. A text set whole is allocated to its size, as most lines
-    // of a loaded file are never edited; the first append that does not fit allocates
-    // the capacity. 0 with characters: a view, which owns nothing.
-    int m_allocated = 0;
+    // Lines are far shorter than 2^29 characters: the loader cuts them at its limit.
+    int m_capacity : 30 = 0;
+    // Whether the characters are allocated here (not a view of a store kept elsewhere),
+    // and, if so, whether the allocation holds the whole capacity. A text set whole is
+    // allocated to its size, as most lines are never edited; the first append
+    // allocates the capacity.
+    bool m_owned : 1 = false;
+    bool m_full : 1 = false;
 };
 
 // Bits of a text line's flags.
@@ -118,16 +144,24 @@ public:
     // 0x20 cleared, 0x40 set, the saved count becomes the modification count.
     void MarkSaved();
 
-    DWORD m_dwFlags = 0;
-    int m_nModifyCount = 0;
-    int m_nSavedModifyCount = 0;
+    // How often the line was changed since it was read, less the changes undone, and
+    // that count at the last save. Kept with the line's own characters: a line whose
+    // count is set takes its own copy of them.
+    int GetModifyCount() const { return GetKeptCounts().first; }
+    int GetSavedModifyCount() const { return GetKeptCounts().second; }
+    void SetModifyCounts(int modifyCount, int savedModifyCount) { SetKeptCounts({modifyCount, savedModifyCount}); }
+
     CObjectPair* m_pOwner = nullptr;
     int m_nMatchingBraceLine = -1;
+    // The TLineFlag bits; every one of them lies in the low 16 bits.
+    std::uint16_t m_dwFlags = 0;
     // Small values (a lexer state; 0, 8, 9 or 10), kept narrow so that a record of a
     // large file stays small.
-    std::int16_t m_nEndState = 0;
-    std::int16_t m_nLineMark = 0; // 8 comment only, 9 more opening braces, 10 more closing
+    std::int8_t m_nEndState = 0;
+    std::int8_t m_nLineMark = 0; // 8 comment only, 9 more opening braces, 10 more closing
 };
+// A large file holds one record a line: 32 bytes on a 64-bit build.
+static_assert(sizeof(void*) != 8 || sizeof(CLineInfo) == 32);
 
 // Token-class tests over a TTokenType, shared by the code parsers.
 inline bool IsCommentToken(int type) { return type >= 5 && type <= 9; }

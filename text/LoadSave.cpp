@@ -63,15 +63,18 @@ std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t l
     return at;
 }
 
-// The lines a text will make, from the line ends of its first part, a little above so
-// that the records rarely move: growing the vector moves every record made so far.
+// The lines a text will make: one a line end of its most frequent kind, and the last.
+// Counted over the whole text, not guessed from a sample, so that the records are
+// allocated once at their size: a file whose lines the loader cuts, or whose line ends
+// are mixed, grows the store past it (see SplitLoadedText).
 std::size_t EstimateLineCount(const wchar_t* text, std::size_t count)
 {
-    const std::size_t sampled = std::min<std::size_t>(count, 1 << 18);
-    const auto lf = static_cast<std::size_t>(std::count(text, text + sampled, L'\n'));
-    const auto cr = static_cast<std::size_t>(std::count(text, text + sampled, L'\r'));
-    const double perChar = static_cast<double>(std::max(lf, cr)) / static_cast<double>(std::max<std::size_t>(sampled, 1));
-    return static_cast<std::size_t>(perChar * static_cast<double>(count) * 1.05) + 16;
+    std::size_t lf = 0, cr = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        lf += text[i] == L'\n';
+        cr += text[i] == L'\r';
+    }
+    return std::max(lf, cr) + 1;
 }
 
 // Makes the lines of a decoded text (count characters, a writable place after them),
@@ -102,6 +105,9 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
     // text; a line cut at the length limit is followed by its own continuation and has
     // no terminator until the lines move to a store of their own (ReadTextFile).
     auto endLine = [&](int keep, bool noLineEnd, std::size_t next) {
+        // Past the room counted beforehand, by eighths: growing moves every record.
+        if (lines.size() == lines.capacity())
+            lines.reserve(lines.size() + lines.size() / 8 + 16);
         CLineInfo& line = lines.emplace_back();
         wchar_t* chars = text + lineStart;
         if (noLineEnd)

@@ -110,6 +110,72 @@ TEST(ModificationCount, EditSaveUndoMarks)
     EXPECT_EQ(buffer.GetTextLineFlags(0) & (kLineChanged | kLineChangedSaved), 0u);
 }
 
+// The edit counts ride with the line's own characters: whatever change the characters
+// go through, from a view of a loaded store or from nothing, the counts come along, the
+// text stays what it was and the store a view showed is never written.
+TEST(ModificationCount, CountsSurviveEveryChangeOfTheCharacters)
+{
+    struct TCase {
+        const char* name;
+        void (*change)(CLineInfo&);
+        const wchar_t* text;
+    };
+    const TCase cases[] = {
+        {"none", [](CLineInfo&) {}, L"loaded"},
+        {"append within the capacity", [](CLineInfo& l) { l.AppendText(L"+", 1); }, L"loaded+"},
+        {"append past the capacity",
+         [](CLineInfo& l) { l.AppendText(L"0123456789abcdefghij", -1); }, L"loaded0123456789abcdefghij"},
+        {"two appends", [](CLineInfo& l) { l.AppendText(L"ab", 2), l.AppendText(L"cd", 2); }, L"loadedabcd"},
+        {"append of its own characters", [](CLineInfo& l) { l.AppendText(l.GetText(), l.GetLength()); },
+         L"loadedloaded"},
+        {"set whole", [](CLineInfo& l) { l.SetText(L"other", -1); }, L"other"},
+        {"truncate then append", [](CLineInfo& l) { l.Truncate(2), l.AppendText(L"x", 1); }, L"lox"},
+        {"tail cut off",
+         [](CLineInfo& l) {
+             std::unique_ptr<wchar_t[]> tail;
+             int count = 0;
+             l.CopyTail(3, true, tail, count);
+         },
+         L"loa"},
+        {"moved", [](CLineInfo& l) { CLineInfo moved(std::move(l)); l = std::move(moved); }, L"loaded"},
+    };
+    for (const TCase& c : cases) {
+        wchar_t store[] = L"loaded";
+        CLineInfo line;
+        line.SetView(store, 6);
+        EXPECT_TRUE(line.IsView()) << c.name;
+        line.SetModifyCounts(3, 2);
+        EXPECT_FALSE(line.IsView()) << c.name; // the counts need characters of its own
+        c.change(line);
+        EXPECT_EQ(line.GetModifyCount(), 3) << c.name;
+        EXPECT_EQ(line.GetSavedModifyCount(), 2) << c.name;
+        EXPECT_STREQ(line.GetText(), c.text) << c.name;
+        EXPECT_STREQ(store, L"loaded") << c.name;
+        line.MarkSaved();
+        EXPECT_EQ(line.GetSavedModifyCount(), 3) << c.name;
+        line.Clear();
+        EXPECT_EQ(line.GetModifyCount(), 0) << c.name;
+        EXPECT_EQ(line.GetSavedModifyCount(), 0) << c.name;
+    }
+
+    CLineInfo empty; // no characters at all yet
+    empty.SetModifyCounts(1, 0);
+    EXPECT_EQ(empty.GetModifyCount(), 1);
+    EXPECT_EQ(empty.GetLength(), 0);
+    EXPECT_STREQ(empty.GetText(), L"");
+    empty.AppendText(L"abc", 3);
+    EXPECT_EQ(empty.GetModifyCount(), 1);
+    EXPECT_STREQ(empty.GetText(), L"abc");
+
+    wchar_t store[] = L"kept";
+    CLineInfo view;
+    view.SetView(store, 4);
+    view.SetModifyCounts(0, 0); // nothing to keep: the line stays a view
+    EXPECT_TRUE(view.IsView());
+    view.MarkSaved();
+    EXPECT_TRUE(view.IsView());
+}
+
 TEST(TokenClasses, Ranges)
 {
     for (int t = 0; t <= 28; ++t) {

@@ -205,13 +205,19 @@ void Choose(HWND hwnd, int index)
     NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
+// The height of the field alone: the box is one line high whatever height it is given.
+int FieldHeight(const WindowRecord& r, const ComboState& s)
+{
+    return s.ownerDraw ? s.fieldHeight + 6 : FontItemHeight(r) + 8;
+}
+
 void FitHeight(HWND hwnd)
 {
     WindowRecord* r = Record(hwnd);
     ComboState* s = State(hwnd);
     if (r == nullptr || s == nullptr)
         return;
-    const int height = (s->ownerDraw ? s->fieldHeight + 6 : FontItemHeight(*r) + 8);
+    const int height = FieldHeight(*r, *s);
     RECT wr;
     GetWindowRect(hwnd, &wr);
     if (wr.bottom - wr.top != height)
@@ -338,6 +344,49 @@ bool ComboDropped(HWND combo)
     return s && s->dropped;
 }
 
+namespace {
+
+// The character of a key an open list took, still to come from the same key press.
+thread_local HWND t_takenCharTarget = nullptr;
+thread_local WPARAM t_takenChar = 0;
+
+// The combo box whose list is down and that a key sent to target reaches: the combo
+// box itself or its edit.
+HWND DroppedComboOf(HWND target)
+{
+    HWND combo = nullptr;
+    if (ComboDropped(target))
+        combo = target;
+    else if (!IsComboEdit(target, &combo) || !ComboDropped(combo))
+        combo = nullptr;
+    return combo;
+}
+
+}  // namespace
+
+bool DroppedComboTakesKey(MSG* msg)
+{
+    if (msg == nullptr || msg->hwnd == nullptr)
+        return false;
+    if (msg->message == WM_CHAR) {
+        const bool taken = msg->hwnd == t_takenCharTarget && msg->wParam == t_takenChar;
+        t_takenCharTarget = nullptr;
+        return taken;
+    }
+    if (msg->message != WM_KEYDOWN)
+        return false;
+    t_takenCharTarget = nullptr;
+    if ((msg->wParam != VK_ESCAPE && msg->wParam != VK_RETURN) || DroppedComboOf(msg->hwnd) == nullptr)
+        return false;
+    // The edit of a drop-down combo box hands these keys to its combo box itself.
+    const HWND target = msg->hwnd;
+    const WPARAM key = msg->wParam;
+    DispatchMessageW(msg);
+    t_takenCharTarget = target;
+    t_takenChar = key == VK_ESCAPE ? 27 : 13;
+    return true;
+}
+
 bool IsComboEdit(HWND edit, HWND* combo)
 {
     HWND parent = GetParent(edit);
@@ -381,7 +430,18 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (s->list && IsWindow(s->list))
             DestroyWindow(s->list);
         return 0;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // As at creation, a height beyond the field's is the room the drop list may take:
+        // a box moved to its list's height must not grow into a tall field whose text sits
+        // below its parent's edge.
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        const int given = static_cast<int>(wr.bottom - wr.top);
+        if (given > FieldHeight(*r, *s)) {
+            s->droppedHeight = given;
+            FitHeight(hwnd);
+            return 0;
+        }
         if (s->edit) {
             RECT rc;
             GetClientRect(hwnd, &rc);
@@ -389,6 +449,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                        std::max(0, static_cast<int>(rc.bottom) - 6), TRUE);
         }
         return 0;
+    }
     case WM_SETFONT:
         DefWindowProcW(hwnd, message, wParam, lParam);
         if ((r = Record(hwnd)) != nullptr && r->control)

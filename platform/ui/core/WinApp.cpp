@@ -3,6 +3,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/MessageLoop.h"
 #include "platform/ui/docview/DocTemplates.h"
+#include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/WindowRecord.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -117,6 +118,9 @@ BOOL dyvex::ui::PreTranslateInput(MSG* msg)
 {
     if (msg->hwnd == nullptr)
         return FALSE;
+    // An open combo box list takes its keys before any accelerator or dialog.
+    if (DroppedComboTakesKey(msg))
+        return TRUE;
     if (g_app)
         return g_app->PreTranslateMessage(msg);
     return WalkPreTranslateTree(nullptr, msg);

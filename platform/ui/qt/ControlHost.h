@@ -88,6 +88,11 @@ int ScrollCodeForAction(int action);
 bool ComboDropped(HWND combo);
 bool ComboOwnerDrawn(HWND combo);
 bool IsComboEdit(HWND edit, HWND* combo);
+// Runs before any translation of input: Escape and Return pressed while a combo box's
+// list is down go to the combo box (or its edit) alone, and the character that follows
+// such a key is dropped, so neither a frame's accelerator nor a dialog's default or
+// cancel button sees them. True when the message was taken.
+bool DroppedComboTakesKey(MSG* msg);
 
 // The class name of the dialog class.
 inline constexpr LPCWSTR kDialogClass = L"#32770";

@@ -31,6 +31,7 @@ constexpr UINT ID_CMD_APP = 33004;    // by the application
 constexpr UINT ID_CMD_OFF = 33005;    // handled by the view, disabled by its update handler
 constexpr UINT ID_CMD_NONE = 33006;   // no handler anywhere
 constexpr UINT ID_CMD_MAINKEY = 33007;
+constexpr UINT ID_CMD_ESCAPEKEY = 33008;  // the main frame's Escape and Return
 
 std::vector<std::string> g_log;
 
@@ -115,11 +116,13 @@ class TestMain : public CMDIFrameWndEx {
 public:
     void OnFrame() { g_log.push_back("frame"); }
     void OnMainKey() { g_log.push_back("main key"); }
+    void OnEscapeKey() { g_log.push_back("escape key"); }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestMain, CMDIFrameWndEx)
     ON_COMMAND(ID_CMD_FRAME, &TestMain::OnFrame)
     ON_COMMAND(ID_CMD_MAINKEY, &TestMain::OnMainKey)
+    ON_COMMAND(ID_CMD_ESCAPEKEY, &TestMain::OnEscapeKey)
 END_MESSAGE_MAP()
 
 const dyvex::StringTableRegistration kStrings{
@@ -142,6 +145,8 @@ const dyvex::MenuRegistration kDocMenu(IDR_DOC, {
 const dyvex::AcceleratorRegistration kMainKeys(IDR_MAIN, {
     {FVIRTKEY | FCONTROL, 'M', static_cast<WORD>(ID_CMD_MAINKEY)},
     {FVIRTKEY | FCONTROL, 'D', static_cast<WORD>(ID_CMD_APP)},
+    {FVIRTKEY, VK_ESCAPE, static_cast<WORD>(ID_CMD_ESCAPEKEY)},
+    {FVIRTKEY, VK_RETURN, static_cast<WORD>(ID_CMD_ESCAPEKEY)},
 });
 const dyvex::AcceleratorRegistration kDocKeys(IDR_DOC, {
     {FVIRTKEY | FCONTROL, 'D', static_cast<WORD>(ID_CMD_DOC)},
@@ -303,6 +308,52 @@ TEST_F(FrameTest, AcceleratorsTakeKeysBeforeTheViewAndActiveDocumentFirst)
     ui.Key(Qt::Key_W, 0, L"w");
     Pump();
     EXPECT_EQ(g_log, (std::vector<std::string>{"keydown 87", "char 119"}));
+}
+
+TEST_F(FrameTest, AnOpenComboListTakesEscapeAndReturnBeforeTheAccelerators)
+{
+    TestDoc* doc = Open();
+    TestView* view = ViewOf(doc);
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    struct Case {
+        DWORD style;
+        int key;
+    } cases[] = {
+        {CBS_DROPDOWNLIST, Qt::Key_Escape},
+        {CBS_DROPDOWNLIST, Qt::Key_Return},
+        {CBS_DROPDOWN, Qt::Key_Escape},
+        {CBS_DROPDOWN, Qt::Key_Return},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " key " << c.key);
+        HWND combo = CreateWindowExW(0, L"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | c.style, 10, 10, 150, 200,
+                                     view->m_hWnd, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(950)), nullptr,
+                                     nullptr);
+        ASSERT_NE(combo, nullptr);
+        for (const wchar_t* item : {L"one", L"two", L"three"})
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        ::SetFocus(combo);
+        Pump();
+        ASSERT_NE(::GetFocus(), view->m_hWnd);
+
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        ui.Key(Qt::Key_Down);
+        g_log.clear();
+        ui.Key(c.key);
+        Pump();
+        EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_TRUE(g_log.empty()) << g_log.front();
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+
+        // With the list closed the key goes on to the frame as before.
+        ui.Key(c.key);
+        Pump();
+        EXPECT_EQ(g_log, (std::vector<std::string>{"escape key"}));
+        ::DestroyWindow(combo);
+        view->SetFocus();
+        Pump();
+    }
 }
 
 TEST_F(FrameTest, MdiActivationOrderAndTabs)
