@@ -1,9 +1,13 @@
 // Lexing and parsing throughput on a generated C++ source of several megabytes:
 // every line through the C++ lexer with the line state carried, and the whole parse
-// into the section tree, with the keywords of the shipped language settings; and the
-// parse of many heads on one line at several sizes, whose cost must grow linearly.
+// into the section tree, with the keywords of the shipped language settings; the
+// same parse of this repository's own sources; and the parse of many heads on one
+// line at several sizes, whose cost must grow linearly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,12 +138,10 @@ void BM_LexCppKeepText(benchmark::State& state)
     LexAll(state, true);
 }
 
-// The whole parse of the source into its section tree: line scan, brace pairing,
-// header walks and names.
-void BM_ParseCpp(benchmark::State& state)
+// The whole parse of a source into its section tree: line scan, brace pairing, header
+// walks and names. Gives the number of top-level sections.
+std::size_t ParseWhole(benchmark::State& state, const TSource& source)
 {
-    static CBenchLookup lookup;
-    const TSource& source = CppSource();
     std::vector<CLineInfo> lines(source.lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i].SetText(source.lines[i].c_str(), static_cast<int>(source.lines[i].size()));
@@ -154,7 +156,13 @@ void BM_ParseCpp(benchmark::State& state)
             delete object;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.characters));
-    state.counters["top_level"] = static_cast<double>(sections);
+    return sections;
+}
+
+void BM_ParseCpp(benchmark::State& state)
+{
+    static CBenchLookup lookup;
+    state.counters["top_level"] = static_cast<double>(ParseWhole(state, CppSource()));
 }
 
 // Nested heads on one line ("namespace a { namespace a { ... ") and their closing
@@ -187,9 +195,52 @@ void BM_ParseHeadsOnOneLine(benchmark::State& state)
     state.SetComplexityN(count);
 }
 
+// The C++ sources of this repository's own libraries, read byte for byte as one file:
+// real code, with its comment headers, tables and nesting, beside the generated one.
+TSource ReadRepositorySources()
+{
+    TSource source;
+    std::vector<std::filesystem::path> paths;
+    for (const char* folder : {"parse", "diff", "text", "compare", "platform"}) {
+        std::error_code error;
+        const std::filesystem::path root = std::filesystem::path(DYVEX_SOURCE_DIR) / folder;
+        for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::filesystem::path& path = it->path();
+            if (it->is_regular_file() && (path.extension() == ".cpp" || path.extension() == ".h"))
+                paths.push_back(path);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const std::filesystem::path& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            std::wstring& text = source.lines.emplace_back(line.size(), L'\0');
+            for (std::size_t k = 0; k < line.size(); ++k)
+                text[k] = static_cast<unsigned char>(line[k]);
+            source.characters += line.size() + 1;
+        }
+    }
+    return source;
+}
+
+// The same parse of those sources.
+void BM_ParseRepositorySources(benchmark::State& state)
+{
+    static CBenchLookup lookup;
+    static const TSource source = ReadRepositorySources();
+    if (source.lines.empty()) {
+        state.SkipWithError("no sources found");
+        return;
+    }
+    state.counters["top_level"] = static_cast<double>(ParseWhole(state, source));
+    state.counters["lines"] = static_cast<double>(source.lines.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRepositorySources)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseHeadsOnOneLine)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_LexCpp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LexCppKeepText)->Unit(benchmark::kMillisecond);

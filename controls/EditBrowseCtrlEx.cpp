@@ -141,7 +141,9 @@ void CMFCEditBrowseCtrlEx::OnPaint()
     CFont* oldFont = dc.SelectObject(CFont::FromHandle(WindowFont(*this)));
     const COLORREF oldColor = dc.SetTextColor(kCueTextColor);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(m_cueText, &rect, DT_SINGLELINE | DT_RIGHT);
+    // Centred on the field's height, where the field draws the typed path: a field
+    // taller than its font would otherwise show the label above the path's line.
+    dc.DrawText(m_cueText, &rect, DT_SINGLELINE | DT_RIGHT | DT_VCENTER);
     dc.SetBkMode(oldMode);
     dc.SetTextColor(oldColor);
     dc.SelectObject(oldFont);

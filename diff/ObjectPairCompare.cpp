@@ -123,6 +123,10 @@ void CObjectPair::Run(bool bCodeOriented)
 void CObjectPair::CompareLines(bool bCodeOriented)
 {
     ClaimLines();
+    // Line pairs whose texts are known to be equal, so that no pass over the rows, the
+    // character diff's included, compares them again.
+    std::vector<int> confirmed;
+    bool bAllConfirmed = false;
     if (m_pLeftObject && m_pRightObject) {
         for (int side = 0; side < 2; ++side) {
             CCodeObject* object = GetObject(side);
@@ -142,10 +146,9 @@ void CObjectPair::CompareLines(bool bCodeOriented)
                                                     m_Options.GIO);
         if (bSame) {
             BuildIdenticalRows();
+            // Every line was just found equal to its partner: no identical row needs a look.
+            bAllConfirmed = true;
         } else {
-            // Line pairs whose texts are known to be equal, so that neither pass over the
-            // rows compares them again.
-            std::vector<int> confirmed;
             DiffLines(&confirmed);
             if (confirmed.empty())
                 confirmed.assign(static_cast<size_t>(m_pLeftObject->GetLineCount()), -1);
@@ -167,8 +170,23 @@ void CObjectPair::CompareLines(bool bCodeOriented)
     }
     BuildBlocks(false);
     ComputeStatus();
-    if (m_bInLineCompare)
+    if (!m_bInLineCompare)
+        return;
+    if (!bAllConfirmed && confirmed.empty()) {
         ComputeInlineDiffForRows(true, 0, -1);
+        return;
+    }
+    // An identical row of two lines known to be equal would only be found identical
+    // again; every other row gets its character diff.
+    const int leftLines = static_cast<int>(confirmed.size());
+    for (int item = 0; item < GetItemCount(); ++item) {
+        const TDiffItem& row = m_Rows[static_cast<size_t>(item)];
+        if (row.kind == DIFF_IDENTICAL && row.left >= 0 && row.right >= 0 &&
+            (bAllConfirmed ? m_pLeftObject->GetLineHash(row.left, true) == m_pRightObject->GetLineHash(row.right, true)
+                           : row.left < leftLines && confirmed[static_cast<size_t>(row.left)] == row.right))
+            continue;
+        ComputeInlineDiff(item, true);
+    }
 }
 
 void CObjectPair::DiffLines(std::vector<int>* confirmed)

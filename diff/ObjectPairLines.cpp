@@ -2,6 +2,8 @@
 // hashes confirmed on the texts, line ownership and the runs of a row.
 #include <algorithm>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "diff/CharDiff.h"
 #include "diff/ComparableText.h"
@@ -12,6 +14,38 @@ namespace {
 int SideLine(const TDiffItem& row, int side)
 {
     return side == 0 ? row.left : row.right;
+}
+
+// Line pairing scores every left line of a block against every right line, and each
+// score wants both lines analysed: the analysis of a line depends only on its language,
+// its text and its section's name, so a few recent ones per side are kept, found again
+// by those three, and reused.
+const TComparableLine& AnalysedLine(int side, int line, int language, LPCWSTR text, LPCWSTR headerName)
+{
+    struct TEntry {
+        bool bFilled = false;
+        int language = 0;
+        std::wstring text;
+        bool bHeader = false;
+        std::wstring header;
+        TComparableLine analysed;
+    };
+    if (!text)
+        text = L"";
+    const size_t slots = 128;
+    thread_local std::vector<TEntry> cache(2 * slots);
+    TEntry& entry = cache[static_cast<size_t>(side) * slots + static_cast<size_t>(line) % slots];
+    const bool bHeader = headerName != nullptr;
+    if (entry.bFilled && entry.language == language && entry.bHeader == bHeader && entry.text == text &&
+        (!bHeader || entry.header == headerName))
+        return entry.analysed;
+    AnalyseComparableLine(language, text, headerName, entry.analysed);
+    entry.bFilled = true;
+    entry.language = language;
+    entry.text = text;
+    entry.bHeader = bHeader;
+    entry.header = bHeader ? headerName : L"";
+    return entry.analysed;
 }
 } // namespace
 
@@ -98,11 +132,12 @@ void CObjectPair::DiffWordsOfLines(int leftLine, int rightLine, std::wstring& le
             return nullptr;
         return object->IsAtOrBeforeBodyStart(CPoint(0, line)) ? static_cast<LPCWSTR>(object->GetName()) : nullptr;
     };
-    TComparableLine left, right;
-    AnalyseComparableLine(m_Language, m_pLeftSource ? m_pLeftSource->GetLineText(leftLine) : L"",
-                          headerName(m_pLeftObject, leftLine), left);
-    AnalyseComparableLine(m_Language, m_pRightSource ? m_pRightSource->GetLineText(rightLine) : L"",
-                          headerName(m_pRightObject, rightLine), right);
+    const TComparableLine& left = AnalysedLine(0, leftLine, m_Language,
+                                               m_pLeftSource ? m_pLeftSource->GetLineText(leftLine) : L"",
+                                               headerName(m_pLeftObject, leftLine));
+    const TComparableLine& right = AnalysedLine(1, rightLine, m_Language,
+                                                m_pRightSource ? m_pRightSource->GetLineText(rightLine) : L"",
+                                                headerName(m_pRightObject, rightLine));
     score = CombineComparableLines(left, right, leftText, rightText, m_Options, [&](int& statementScore) {
         return ScoreStatementLines(leftLine, rightLine, statementScore);
     });

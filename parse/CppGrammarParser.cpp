@@ -544,12 +544,14 @@ CString CCppGrammarParser::JoinTokens(int start, int end) const
 
 void CCppGrammarParser::BuildNameText()
 {
-    m_strName = JoinTokens(m_nameStart, m_nameEnd);
+    if (!m_bKindOnly)
+        m_strName = JoinTokens(m_nameStart, m_nameEnd);
 }
 
 void CCppGrammarParser::BuildParameterText()
 {
-    m_strParameters = JoinTokens(m_bracketStart, m_bracketEnd);
+    if (!m_bKindOnly)
+        m_strParameters = JoinTokens(m_bracketStart, m_bracketEnd);
 }
 
 void CCppGrammarParser::GetScopeAndName(const CCodeObject& object, CString& scope, CString& name,

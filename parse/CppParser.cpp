@@ -280,14 +280,17 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     bool afterBlank = false;
     bool declarationFound = false;
     TLexLineState state = LS_NORMAL;
-    TTokenList declaration;
+    // The walk runs once per section: its lists are the thread's, kept from one walk to
+    // the next so that their room is not allocated and freed again for every section.
+    thread_local TTokenList declaration;
+    declaration.clear();
     int added = 0;
     // The start line counts only from where the section before it ended (or its
     // parent's brace) to the section's own brace: several sections on one line each
     // read their own part of it, and the line is not read once per section.
     const CString startText = StartLineSegment(range, bodyStart);
     const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
-    TTokenList tokens;
+    thread_local TTokenList tokens;
     for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
         const bool onStartLine = line == startLine;
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
@@ -318,8 +321,11 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
                                std::make_move_iterator(tokens.end()));
             {
                 auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
-                if (grammar)
+                if (grammar) {
+                    // Only the kind decides whether the walk goes on.
+                    grammar->SetKindOnly(true);
                     grammar->Parse();
+                }
                 // A line that starts with "," or ":" goes on with the head above it
                 // ("    , C" of a base list split by "#if"), so it completes none.
                 declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind()) &&

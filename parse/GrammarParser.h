@@ -36,6 +36,10 @@ public:
     // then a blank and the fourth text, each only when asked for.
     CString& BuildName(CString& out, bool withTemplate, bool withParameters, bool withFourth) const;
 
+    // Asked before Parse for the syntax kind alone: the name and parameter texts are
+    // then left empty, as a caller that only classifies never reads them.
+    void SetKindOnly(bool kindOnly) { m_bKindOnly = kindOnly; }
+
     TSyntaxKind GetSyntaxKind() const { return m_syntaxKind; }
     const CString& GetNameText() const { return m_strName; }
     const CString& GetParameterText() const { return m_strParameters; }
@@ -69,6 +73,7 @@ protected:
     int m_nameEnd = -1;
     int m_bracketStart = -1;
     int m_bracketEnd = -1;
+    bool m_bKindOnly = false;
 };
 
 // The first complete top-level "(" ... ")" group among tokens [from, to): opening is

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/base/MessageMap.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Time.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/shell/Clipboard.h"
@@ -308,6 +310,15 @@ bool CDlgSnapshotPic::PutOnClipboard(Bitmap* image)
     return placed;
 }
 
+static void MakeFolderAndParents(const CString& folder)
+{
+    // The snapshot folder is the user's choice, or the desktop folder, which a new
+    // account may not have yet: it is made rather than failing every save. Where it
+    // cannot be made the save says so.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dyvex::PathToNative(folder)), error);
+}
+
 void CDlgSnapshotPic::Finish()
 {
     CAppSettings& options = SnapshotOptions();
@@ -316,6 +327,7 @@ void CDlgSnapshotPic::Finish()
     bool tried = false;
     if (options.SavingFile) {
         tried = true;
+        MakeFolderAndParents(options.SavingPath);
         const CString path = BuildTimeStampedFilePath(options.SavingPath, options.SavingFileName,
                                                       options.SavingFileNameExt);
         delivered = SaveComposed(image.get(), path);

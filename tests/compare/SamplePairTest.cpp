@@ -77,6 +77,7 @@ TEST_P(SamplePairTest, CopyingEverythingMakesTheSidesEqualInOneUndoStep)
     const TCompareMode mode = GetParam();
     OpenSample();
     const std::vector<std::string> rightBefore = TextLines(*doc.GetRightBuffer());
+    const std::string rowsBefore = Rows();
     const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
     doc.CopyAllExceptDiffmarks(true, false, false);
     if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
@@ -91,6 +92,9 @@ TEST_P(SamplePairTest, CopyingEverythingMakesTheSidesEqualInOneUndoStep)
     if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE ||
         mode == COMPARE_MODE_SAME_NAME_RIGHT) {
         EXPECT_EQ(TextLines(*doc.GetRightBuffer()), rightBefore);
+    }
+    if (mode == COMPARE_MODE_WHOLE_FILE_TEXT || mode == COMPARE_MODE_WHOLE_FILE_CODE) {
+        EXPECT_EQ(Rows(), rowsBefore) << "the rows come back with the text";
     }
     EXPECT_EQ(doc.GetRightBuffer()->GetTextLineCount(), static_cast<int>(rightBefore.size()));
     EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());

@@ -409,6 +409,40 @@ TEST_F(PathComboBoxTest, HighlightAndCueLabelPixels)
     EXPECT_EQ(countCue(px, 0, client.Width()), 0);
 }
 
+TEST_F(PathComboBoxTest, TheCueLabelSitsOnTheLineOfTheTypedPath)
+{
+    CMFCEditBrowseCtrlEx& edit = *left.GetBrowseControl();
+    CRect button;
+    edit.GetBrowseButtonWnd()->GetWindowRect(&button);
+    edit.ScreenToClient(&button);
+    edit.SetFocus();
+    ui->Type(L"/typed/path");
+    ui->Pump();
+    // As the user sees it: the field's own text over what the control paints.
+    const dyvex::test::Pixels px = ui->Composite(edit.m_hWnd);
+    // The rows holding ink between the given columns: dark for the typed text, the
+    // label's grey for the cue; their middle row.
+    const auto middle = [&](int from, int to, bool dark) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < px.height; ++y)
+            for (int x = from; x < to; ++x) {
+                const COLORREF c = px.At(x, y);
+                const bool ink = dark ? GetRValue(c) < 120 && GetGValue(c) < 120 && GetBValue(c) < 120
+                                      : GetRValue(c) >= 190 && GetRValue(c) < 235 && GetRValue(c) == GetBValue(c);
+                if (ink) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        return top < 0 ? -100 : (top + bottom) / 2;
+    };
+    const int typed = middle(2, 60, true);
+    const int cue = middle(button.left - 40, button.left - 5, false);
+    ASSERT_GT(typed, 0) << "the typed text is drawn";
+    ASSERT_GT(cue, 0) << "the label is drawn";
+    EXPECT_NEAR(cue, typed, 2) << "label and path share one line";
+}
+
 TEST(BrowserEditTest, TheEndOfEditingIsPostedToTheList)
 {
     UiTestHarness& ui = UiTestHarness::Get();

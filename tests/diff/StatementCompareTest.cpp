@@ -122,6 +122,50 @@ TEST_F(StatementCompareTest, KeywordScoreOfTwoStatementLines)
     }
 }
 
+// The words a line pair compares by do not depend on what was asked before: lines at
+// the same places with other texts, other languages or at other places give their own.
+TEST_F(StatementCompareTest, WordsOfLinesDependOnlyOnTheLines)
+{
+    struct TAnswer {
+        int score;
+        std::wstring left, right;
+        bool operator==(const TAnswer&) const = default;
+    };
+    struct TCase {
+        int language;
+        std::vector<std::wstring> left, right;
+        int leftLine, rightLine;
+    };
+    auto ask = [&](const TCase& c) {
+        TCodeFile left(c.left), right(c.right);
+        CObjectPair pair(c.language, false, nullptr, 0, true, true, options);
+        pair.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        TAnswer answer;
+        pair.DiffWordsOfLines(c.leftLine, c.rightLine, answer.left, answer.right, answer.score);
+        return answer;
+    };
+    const TCase cases[] = {
+        {LANG_CPP, {L"if (count > limit)"}, {L"if (count > limits)"}, 0, 0},
+        {LANG_CPP, {L"x = alpha + 1;"}, {L"y = beta;"}, 0, 0},
+        {0, {L"if (count > limit)"}, {L"if (count > limits)"}, 0, 0},
+        {LANG_CPP, {L"// if (count > limit)"}, {L"if (count > limits)"}, 0, 0},
+        {LANG_CPP, {L"x = 1;", L"if (count > limit)"}, {L"y;", L"if (count > limits)"}, 1, 1},
+        {LANG_CPP, {L"if (count > limit)", L"x = 1;"}, {L"y;", L"if (count > limits)"}, 0, 1},
+    };
+    std::vector<TAnswer> first;
+    for (const TCase& c : cases)
+        first.push_back(ask(c));
+    // Asked again in the other order, each case gives what it gave the first time.
+    for (size_t k = std::size(cases); k-- > 0;)
+        EXPECT_EQ(ask(cases[k]), first[k]) << k;
+    // The same lines at other places, and the same texts under another language, agree
+    // with the first answers where they should.
+    EXPECT_EQ(first[4], first[0]);
+    EXPECT_EQ(first[5], first[0]);
+    EXPECT_NE(first[2], first[0]);
+    EXPECT_NE(first[3], first[0]);
+}
+
 TEST_F(StatementCompareTest, TokenRangesOneSidedAndEmpty)
 {
     // A call whose argument list grew by one argument, compared range against range.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "diff/EngineLineHasher.h"
@@ -281,6 +282,67 @@ TEST_F(WholeFilePairTest, EqualLinesOfLookAlikeBlocksStayEqual)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RowsText(Compare(c.left, c.right)), c.rows);
     }
+}
+
+// With the character diff on, rows of two lines the compare already found equal are
+// not compared again; every row ends as a full pass over all the rows would leave it:
+// changed rows with their runs, identical rows without, whatever the ignore options,
+// and files that are equal throughout.
+TEST_F(WholeFilePairTest, CharacterPassLeavesRowsAsAFullPassWould)
+{
+    struct TCase {
+        const char* name;
+        TIgnoreFlags flags;
+        bool bSameFiles;
+    };
+    const TCase cases[] = {
+        {"changes", 0, false},
+        {"changes, case ignored", IGNORE_CASE, false},
+        {"changes, blanks ignored", IGNORE_WHITE_SPACE, false},
+        {"equal files", 0, true},
+        {"equal files, case ignored", IGNORE_CASE, true},
+    };
+    std::vector<std::wstring> left, right;
+    for (int k = 0; k < 400; ++k) {
+        left.push_back(L"    value_" + std::to_wstring(k) + L" = next(" + std::to_wstring(k % 7) + L");");
+        if (k % 37 == 5)
+            right.push_back(L"    value_" + std::to_wstring(k) + L" = next(" + std::to_wstring(k % 5) + L");");
+        else if (k % 41 == 9)
+            right.push_back(L"  VALUE_" + std::to_wstring(k) + L" = next(" + std::to_wstring(k % 7) + L");");
+        else if (k % 53 != 1)
+            right.push_back(left.back());
+    }
+    auto snapshot = [](const CObjectPair& pair) {
+        std::vector<std::tuple<int, int, int, TInlineRunList, TInlineRunList>> rows;
+        for (const TDiffItem& row : pair.GetRows())
+            rows.emplace_back(row.left, row.right, row.kind, row.leftRuns, row.rightRuns);
+        return rows;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GIO = c.flags;
+        const std::vector<std::wstring>& rightLines = c.bSameFiles ? left : right;
+        CVectorLineSource leftSource(left), rightSource(rightLines);
+        CCodeObject leftRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(left.size()) - 1), 0);
+        CCodeObject rightRoot(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(rightLines.size()) - 1), 0);
+        CObjectPair root(0, true, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(&leftRoot, &leftSource, &rightRoot, &rightSource);
+        CObjectMatchEngine engine(0, &leftSource, &rightSource, &root, 0, true, options);
+        engine.Run(false);
+        root.Run(false);
+        const auto afterRun = snapshot(root);
+        int changedWithRuns = 0;
+        for (const TDiffItem& row : root.GetRows()) {
+            if (row.kind == DIFF_IDENTICAL) {
+                EXPECT_FALSE(row.HasRuns(true) || row.HasRuns(false)) << row.left;
+            }
+            changedWithRuns += row.kind == DIFF_CHANGED && (row.HasRuns(true) || row.HasRuns(false));
+        }
+        EXPECT_EQ(changedWithRuns > 0, !c.bSameFiles);
+        root.ComputeInlineDiffForRows(true, 0, -1);
+        EXPECT_EQ(snapshot(root), afterRun);
+    }
+    options.GIO = 0;
 }
 
 // A text compare rebuilds its rows once for all the refined blocks; the rows are those

@@ -50,6 +50,13 @@ protected:
         return writer.WriteUnifiedTextReport(dyvex::PathFromNative(report), 3, false, CString(), false);
     }
 
+    // Every pair into the report, those on both sides through the file compare's writer.
+    bool WriteReport(const std::vector<TFolderDiffPair>& pairs)
+    {
+        return WriteFolderUnifiedDiff(pairs, dyvex::PathFromNative(report),
+                                      [this](const TFolderDiffPair& pair) { return WritePair(pair); });
+    }
+
     // Applies the report to a copy of the left folder; "" when the copy then equals
     // the right folder, else what differs or what patch said.
     std::string ApplyToCopy()
@@ -93,8 +100,7 @@ TEST_F(FolderUnifiedDiffTest, PatchAppliedToACopyOfTheLeftFolderGivesTheRight)
 
     const std::vector<TFolderDiffPair> pairs = Compared();
     EXPECT_EQ(pairs.size(), 9u);
-    ASSERT_TRUE(WriteFolderUnifiedDiff(pairs, dyvex::PathFromNative(report),
-                                       [this](const TFolderDiffPair& pair) { return WritePair(pair); }));
+    ASSERT_TRUE(WriteReport(pairs));
     EXPECT_EQ(written, 5);  // the five pairs on both sides went to the file compare's writer
     EXPECT_EQ(ApplyToCopy(), "");
 }
@@ -112,8 +118,7 @@ TEST_F(FolderUnifiedDiffTest, OneStripCountAppliesItWhenTheRightFolderLiesDeeper
     WriteFile(a + "/gone.txt", "bye\n");
     const std::vector<TFolderDiffPair> pairs = Compared();
     ASSERT_EQ(pairs.size(), 4u);
-    ASSERT_TRUE(WriteFolderUnifiedDiff(pairs, dyvex::PathFromNative(report),
-                                       [this](const TFolderDiffPair& pair) { return WritePair(pair); }));
+    ASSERT_TRUE(WriteReport(pairs));
     EXPECT_EQ(ApplyToCopy(), "");
 }
 

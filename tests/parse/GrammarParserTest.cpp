@@ -134,6 +134,16 @@ TEST_F(GrammarParserTest, DeclarationsAreClassifiedAndNamed)
         EXPECT_EQ(Utf8(parser->GetNameText()), c.name) << label;
         EXPECT_EQ(Utf8(parser->GetParameterText()), c.parameters) << label;
         EXPECT_EQ(Utf8(parser->GetTemplateText()), c.templ) << label;
+        // Asked for the kind alone, a parser gives the same kind; the brace languages
+        // then build no name or parameter text.
+        auto kindOnly = CreateGrammarParser(c.language, &tokens);
+        kindOnly->SetKindOnly(true);
+        kindOnly->Parse();
+        EXPECT_EQ(kindOnly->GetSyntaxKind(), c.kind) << label;
+        if (c.language != LANG_CSS) {
+            EXPECT_EQ(Utf8(kindOnly->GetNameText()), "") << label;
+            EXPECT_EQ(Utf8(kindOnly->GetParameterText()), "") << label;
+        }
     }
 }
 

@@ -250,6 +250,25 @@ TEST_F(SnapshotEditorTest, FinishSavesTheCropWithTheAnnotationAndWithoutTheHover
     EXPECT_LT(edge.GetG(), 60);
 }
 
+TEST_F(SnapshotEditorTest, OkMakesTheSnapshotFolderWhenItIsNotThereYet)
+{
+    // A new account often has no Desktop folder, the default place of the snapshots.
+    const fs::path missing = folder / "Desktop" / "shots";
+    settings.SavingPath = CString(missing.wstring().c_str());
+    OpenArea();
+    ui->Drag(Hwnd(), {30, 40}, {130, 90});
+    ScriptedResponder answers;
+    answers.Answer(IDOK);
+    editor.Finish();
+    EXPECT_TRUE(answers.asked.empty()) << "no failure to report";
+    EXPECT_FALSE(editor.IsWindowVisible()) << "saved, so the editor goes";
+    ASSERT_TRUE(fs::is_directory(missing));
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(missing))
+        files += entry.path().extension() == ".png" ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}
+
 TEST_F(SnapshotEditorTest, OkWritesTheFileAndLeavesTheSameImageOnTheClipboard)
 {
     settings.SavingClipbox = 1;

@@ -383,7 +383,20 @@ void CVxTextView::CreateViewFont()
         m_pFont = std::make_unique<CFont>();
     m_pFont->DeleteObject();
     CVxFontItem* item = GetAppSettings() ? GetAppSettings()->GetFontItem(2) : nullptr;
-    if (!item || !CVxStyleItem::RecreateFont(item, m_pFont.get())) {
+    // The program's default font is the dialog font, whose letters differ in width; the
+    // view lays text out in columns of one width (the caret, selections, wrapping and
+    // the compare's in-line runs all count them), so a text font left at the default
+    // takes the item's own fixed-pitch face and size instead.
+    bool made = false;
+    if (item && item->m_bUseDefault) {
+        LOGFONT lf{};
+        lf.lfHeight = item->m_nSize > 0 ? item->m_nSize : 16;
+        lf.lfWeight = 400;
+        const CString face = item->m_strFaceName.IsEmpty() ? CString(L"Courier New") : item->m_strFaceName;
+        wcsncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+        made = m_pFont->CreateFontIndirect(&lf) != FALSE;
+    }
+    if (!made && (!item || !CVxStyleItem::RecreateFont(item, m_pFont.get()))) {
         LOGFONT lf{};
         lf.lfHeight = -(item ? item->m_nSize : 16);
         lf.lfWeight = item && (item->m_nStyle & CVxFontItem::Bold) ? 700 : 400;

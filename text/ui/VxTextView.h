@@ -73,6 +73,8 @@ public:
     // bitmap; a view whose rows depend on its width reacts in an override.
     virtual void ResetDisplayCache();
     void ResetLineCaches(int firstLine);
+    // The font the text is drawn in.
+    CFont* GetTextFont() const { return m_pFont.get(); }
     bool GetShowWhiteSpace() const { return m_opt.showWhiteSpace != 0; }
     void SetShowWhiteSpace(bool on);
     bool BufferHasCutLines() const;

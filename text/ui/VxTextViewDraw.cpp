@@ -420,12 +420,24 @@ void CVxTextView::DrawExpandedText(CDC* dc, CPoint& origin, const CRect& clipRec
     CRect clip = clipRect;
     clip.left = std::max<int>(clip.left, origin.x);
     const int total = text.GetLength();
+    // Plain characters are one column each: each is set in its own cell, so that the text
+    // stays on the column grid the caret, the selection and wrapping count by even when
+    // the font's advance is not a whole number of pixels.
+    const int cell = GetCharWidth();
+    std::vector<int> cells;
     for (int done = 0; done < total && origin.x < clip.right;) {
         const int rest = total - done;
         const int piece = rest < kMaxTextPiece + 1 ? rest : kMaxTextPiece;
-        dc->ExtTextOut(origin.x, origin.y, ETO_CLIPPED, &clip, text.GetString() + done,
-                       static_cast<UINT>(piece), nullptr);
-        origin.x += GetTextWidth(dc, text.GetString() + done, piece);
+        const wchar_t* run = text.GetString() + done;
+        const bool plain = std::all_of(run, run + piece, [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+        if (plain) {
+            cells.assign(static_cast<size_t>(piece), cell);
+            dc->ExtTextOut(origin.x, origin.y, ETO_CLIPPED, &clip, run, static_cast<UINT>(piece), cells.data());
+            origin.x += piece * cell;
+        } else {
+            dc->ExtTextOut(origin.x, origin.y, ETO_CLIPPED, &clip, run, static_cast<UINT>(piece), nullptr);
+            origin.x += GetTextWidth(dc, run, piece);
+        }
         done += piece;
     }
 }

@@ -205,13 +205,19 @@ void Choose(HWND hwnd, int index)
     NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
+// The height of the field alone: the box is one line high whatever height it is given.
+int FieldHeight(const WindowRecord& r, const ComboState& s)
+{
+    return s.ownerDraw ? s.fieldHeight + 6 : FontItemHeight(r) + 8;
+}
+
 void FitHeight(HWND hwnd)
 {
     WindowRecord* r = Record(hwnd);
     ComboState* s = State(hwnd);
     if (r == nullptr || s == nullptr)
         return;
-    const int height = (s->ownerDraw ? s->fieldHeight + 6 : FontItemHeight(*r) + 8);
+    const int height = FieldHeight(*r, *s);
     RECT wr;
     GetWindowRect(hwnd, &wr);
     if (wr.bottom - wr.top != height)
@@ -381,7 +387,18 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (s->list && IsWindow(s->list))
             DestroyWindow(s->list);
         return 0;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // As at creation, a height beyond the field's is the room the drop list may take:
+        // a box moved to its list's height must not grow into a tall field whose text sits
+        // below its parent's edge.
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        const int given = static_cast<int>(wr.bottom - wr.top);
+        if (given > FieldHeight(*r, *s)) {
+            s->droppedHeight = given;
+            FitHeight(hwnd);
+            return 0;
+        }
         if (s->edit) {
             RECT rc;
             GetClientRect(hwnd, &rc);
@@ -389,6 +406,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                        std::max(0, static_cast<int>(rc.bottom) - 6), TRUE);
         }
         return 0;
+    }
     case WM_SETFONT:
         DefWindowProcW(hwnd, message, wParam, lParam);
         if ((r = Record(hwnd)) != nullptr && r->control)

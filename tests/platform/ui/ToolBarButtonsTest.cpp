@@ -319,6 +319,41 @@ TEST_F(ToolBarButtonsTest, ResetReplacesButtonsWithRealControls)
     EXPECT_EQ(edit->GetEditBox()->GetParent(), &bar);
 }
 
+// The bar places its combo box with the height of its drop list, as a dialog template
+// would: the field stays one line high inside the bar, and the list opens right under it.
+TEST_F(ToolBarButtonsTest, TheComboFieldStaysInsideTheBarAndItsListOpensUnderIt)
+{
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    CMFCToolBarComboBoxButton* combo = Combo(bar);
+    ASSERT_NE(combo, nullptr);
+    CComboBox* box = combo->GetComboBox();
+    ASSERT_NE(box, nullptr);
+    m_frame->RecalcLayout();
+    Pump();
+    CRect field;
+    box->GetWindowRect(&field);
+    CRect barRect;
+    bar.GetWindowRect(&barRect);
+    EXPECT_LE(field.Height(), 40);
+    EXPECT_GE(field.top, barRect.top);
+    EXPECT_LE(field.bottom, barRect.bottom);
+    // Moved again to a tall rectangle, the field keeps its height.
+    box->MoveWindow(0, 0, 150, 200);
+    CRect moved;
+    box->GetWindowRect(&moved);
+    EXPECT_EQ(moved.Height(), field.Height());
+
+    auto& ui = dyvex::test::UiTestHarness::Get();
+    ui.Click(box->m_hWnd, CPoint(10, 8));
+    CRect list;
+    box->SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+    box->GetWindowRect(&moved);
+    EXPECT_EQ(list.top, moved.bottom);
+    EXPECT_GT(list.Height(), 2);
+    ui.Key(Qt::Key_Escape);
+    Pump();
+}
+
 TEST_F(ToolBarButtonsTest, AnImageCollectionGivesCommandsTheirImages)
 {
     const int run = GetCmdMgr()->GetCmdImage(ID_RUN);
