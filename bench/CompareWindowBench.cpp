@@ -3,6 +3,11 @@
 // out and both views paint their first page. Timed on the user-interface thread; the
 // counter "peak growth/input" is how much the process grew at its peak over the two
 // files' size. Run each benchmark alone (--benchmark_filter) for its own peak.
+// The peak takes one of two levels from run to run: freeing the first open's large
+// blocks raises the allocator's threshold for taking blocks straight from the system,
+// so the later opens may take theirs from heaps that keep what is freed. Compare two
+// builds in the same run, several times; GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072
+// holds the threshold still and gives a steady figure.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
