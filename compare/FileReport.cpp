@@ -227,10 +227,49 @@ CString QuotePathForPatch(const CString& path)
     return quoted;
 }
 
+namespace {
+
+// The one right file the folder report now writes, and the name it gets instead.
+CString& RenamedRight()
+{
+    static CString path;
+    return path;
+}
+CString& RightNameInLeftFolder()
+{
+    static CString path;
+    return path;
+}
+
+} // namespace
+
+CUnifiedDiffRightName::CUnifiedDiffRightName(const CString& rightPath, const CString& leftPath)
+    : m_previousRight(RenamedRight()), m_previousLeft(RightNameInLeftFolder())
+{
+    RenamedRight() = rightPath;
+    RightNameInLeftFolder() = leftPath;
+}
+
+CUnifiedDiffRightName::~CUnifiedDiffRightName()
+{
+    RenamedRight() = m_previousRight;
+    RightNameInLeftFolder() = m_previousLeft;
+}
+
+CString CUnifiedDiffRightName::NameOf(const CString& rightPath)
+{
+    if (!RenamedRight().IsEmpty() && rightPath == RenamedRight())
+        return RightNameInLeftFolder();
+    return rightPath;
+}
+
 CString CFileReport::PathWithTime(bool left, bool quoteForPatch) const
 {
     const CString path = left ? GetLeftFileName() : GetRightFileName();
-    CString text = quoteForPatch ? QuotePathForPatch(path) : path;
+    // Only the unified diff's name lines (the ones quoted for the patch tools) follow
+    // the folder report's naming; the other layouts show the files compared.
+    const CString name = quoteForPatch && !left ? CUnifiedDiffRightName::NameOf(path) : path;
+    CString text = quoteForPatch ? QuotePathForPatch(name) : name;
     CFileStatus status;
     if (!path.IsEmpty() && CFile::GetStatus(path, status)) {
         CString time;

@@ -237,3 +237,22 @@ bool WriteUnifiedDiffFile(IReportSource* document, LPCWSTR path);
 // One pair's part of a folder's unified diff: the unified diff appended to the report
 // the folder compare began, whatever format the options hold.
 bool AppendUnifiedDiffFile(IReportSource* document, LPCWSTR path);
+
+// While one lives, the unified diff's "+++ " line of a pair whose right file is
+// rightPath names leftPath in its place (with the right file's time stamp): a folder's
+// report names every file by its place in the left folder, where the patch tools
+// apply it, so one strip count serves the whole report whatever depth the right
+// folder lies at. A two-file report keeps the names of its two files.
+class CUnifiedDiffRightName {
+public:
+    CUnifiedDiffRightName(const CString& rightPath, const CString& leftPath);
+    ~CUnifiedDiffRightName();
+    CUnifiedDiffRightName(const CUnifiedDiffRightName&) = delete;
+    CUnifiedDiffRightName& operator=(const CUnifiedDiffRightName&) = delete;
+    // The name the "+++ " line gives a right file.
+    static CString NameOf(const CString& rightPath);
+
+private:
+    CString m_previousRight;
+    CString m_previousLeft;
+};

@@ -121,6 +121,9 @@ bool WriteFolderUnifiedDiff(const std::vector<TFolderDiffPair>& pairs, const CSt
     bool all = true;
     for (const TFolderDiffPair& pair : pairs) {
         if (pair.leftExists && pair.rightExists) {
+            // Named by its place in the left folder on both lines, as a file on one
+            // side only is.
+            const CUnifiedDiffRightName name(pair.rightPath, pair.leftPath);
             all = (writePair && writePair(pair)) && all;
             continue;
         }

@@ -28,7 +28,8 @@ std::vector<TFolderDiffPair> CollectUnifiedDiffPairs(const CEntityList& leftRoot
 using TFolderPairWriter = std::function<bool(const TFolderDiffPair& pair)>;
 
 // Appends the diff of every pair to the existing report file (made by the caller,
-// which also ends it). False when a pair could not be written or read; the pairs after
+// which also ends it). Every name line names the file's place in the left folder, so
+// one strip count applies the whole report to a copy of that folder. False when a pair could not be written or read; the pairs after
 // it are still written, so the report holds all it can.
 bool WriteFolderUnifiedDiff(const std::vector<TFolderDiffPair>& pairs, const CString& reportPath,
                             const TFolderPairWriter& writePair);

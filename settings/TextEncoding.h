@@ -51,7 +51,9 @@ bool IsUtf8Text(const BYTE* bytes, int count);
 bool IsUtf8Text(const BYTE* bytes, int count, bool sampleIsWholeFile);
 
 // The TEncodingType of a file from at most its first 0x80000 bytes: -1 empty path, 7 no
-// such path, 8 a folder, 6 a file that cannot be opened.
+// such path, 8 a folder, 6 a file that cannot be opened. A longer file whose sample is
+// all 7-bit gives 1; the text-file reader, which decodes the rest anyway, then lets the
+// rest decide between ANSI and UTF-8.
 TEncodingType GetFileEncodingType(LPCWSTR path);
 
 // The style of the first line end among the first *count characters (stopping at a NUL),

@@ -1,9 +1,12 @@
 #include "snapshot/SnapshotDialog.h"
 
+#include <utility>
+
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/ScreenCapture.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/IconHelpers.h"
 #include "snapshot/SnapshotEditor.h"
 
 namespace dyvex::snapshot {
@@ -74,8 +77,16 @@ BOOL CDlgSnapshot::OnInitDialog()
     CDialogTransparent::OnInitDialog();
     m_windowButton.SubclassDlgItem(IDC_SNAPSHOT_WINDOW, this);
     m_areaButton.SubclassDlgItem(IDC_SNAPSHOT_AREA, this);
-    for (CMFCButton* button : {static_cast<CMFCButton*>(&m_windowButton), &m_areaButton})
+    const std::pair<CMFCButton*, UINT> icons[] = {{&m_windowButton, IDI_SNAPSHOT_WINDOW},
+                                                  {&m_areaButton, IDI_SNAPSHOT_AREA}};
+    for (const auto& [button, icon] : icons) {
         button->m_nFlatStyle = CMFCButton::BUTTONSTYLE_SEMIFLAT;
+        // Without its picture a button keeps its caption, so it is never blank.
+        if (HICON picture = LoadIconResource(icon, 24, 24)) {
+            button->SetImage(picture);
+            button->SetWindowText(L"");
+        }
+    }
     m_windowButton.SetTooltip(L"Hold it to capture an application window or bar");
     m_areaButton.SetTooltip(L"Push it to capture a part or the whole screen");
     CheckDlgButton(IDC_DONT_PROMPT, SnapshotOptions().SnapshotDontPrompt ? BST_CHECKED : BST_UNCHECKED);

@@ -1,25 +1,28 @@
 #include "snapshot/SnapshotStrips.h"
 
 #include "platform/base/MessageMap.h"
+#include "platform/base/Module.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Icons.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/IconHelpers.h"
 #include "snapshot/SnapshotEditor.h"
 
 namespace dyvex::snapshot {
 
 const ToolButton kToolButtons[10] = {
-    {IDC_SNAP_SELECT, kToolSelect, L"Select", L"Sel"},
-    {IDC_SNAP_LINE, kToolLine, L"Line", L"/"},
-    {IDC_SNAP_ARROW, kToolArrow, L"Arrow Line", L"->"},
-    {IDC_SNAP_RECT, kToolRect, L"Rectangle", L"[]"},
-    {IDC_SNAP_POLYGON, kToolPolygon, L"Polygon", L"<>"},
-    {IDC_SNAP_ELLIPSE, kToolEllipse, L"Ellipse", L"()"},
-    {IDC_SNAP_TEXT, kToolText, L"Text", L"A"},
-    {IDC_SNAP_FREEHAND, kToolFreehand, L"Draw at random", L"~"},
-    {IDC_SNAP_CURVE, kToolCurve, L"Draw", L"S"},
-    {IDC_SNAP_ERASE, kToolErase, L"Erase", L"X"},
+    {IDC_SNAP_SELECT, kToolSelect, L"Select", L"Sel", IDB_SNAPSHOT_SELECT, IDB_SNAPSHOT_SELECT_CHECKED},
+    {IDC_SNAP_LINE, kToolLine, L"Line", L"/", IDB_SNAPSHOT_LINE, IDB_SNAPSHOT_LINE_CHECKED},
+    {IDC_SNAP_ARROW, kToolArrow, L"Arrow Line", L"->", IDB_SNAPSHOT_ARROW, IDB_SNAPSHOT_ARROW_CHECKED},
+    {IDC_SNAP_RECT, kToolRect, L"Rectangle", L"[]", IDB_SNAPSHOT_RECT, IDB_SNAPSHOT_RECT_CHECKED},
+    {IDC_SNAP_POLYGON, kToolPolygon, L"Polygon", L"<>", IDB_SNAPSHOT_POLYGON, IDB_SNAPSHOT_POLYGON_CHECKED},
+    {IDC_SNAP_ELLIPSE, kToolEllipse, L"Ellipse", L"()", IDB_SNAPSHOT_ELLIPSE, IDB_SNAPSHOT_ELLIPSE_CHECKED},
+    {IDC_SNAP_TEXT, kToolText, L"Text", L"A", IDB_SNAPSHOT_TEXT, IDB_SNAPSHOT_TEXT_CHECKED},
+    {IDC_SNAP_FREEHAND, kToolFreehand, L"Draw at random", L"~", IDB_SNAPSHOT_FREEHAND, IDB_SNAPSHOT_FREEHAND_CHECKED},
+    {IDC_SNAP_CURVE, kToolCurve, L"Draw", L"S", IDB_SNAPSHOT_CURVE, IDB_SNAPSHOT_CURVE_CHECKED},
+    {IDC_SNAP_ERASE, kToolErase, L"Erase", L"X", IDB_SNAPSHOT_ERASE, IDB_SNAPSHOT_ERASE_CHECKED},
 };
 
 int ToolButtonId(int tool)
@@ -38,6 +41,11 @@ int ToolOfButton(int id)
         if (b.id == id)
             return b.tool;
     return 0;
+}
+
+HBITMAP LoadBitmapResource(UINT id)
+{
+    return static_cast<HBITMAP>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
 }
 
 const int kStandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
@@ -85,6 +93,49 @@ BOOL CDlgSnapshotToolbarEdit::CreateStrip(CWnd* parent)
     return TRUE;
 }
 
+BOOL CDlgSnapshotToolbarEdit::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    struct Push {
+        int id;
+        UINT icon;
+        LPCWSTR tip;
+    };
+    static const Push kPush[3] = {
+        {IDC_SNAP_SAVE, IDI_SAVE, L"Save"}, {IDC_SNAP_CANCEL, IDI_SNAPSHOT_CANCEL, L"Cancel"},
+        {IDC_SNAP_OK, IDI_SNAPSHOT_OK, L"OK"}};
+    // A button whose picture the program does not carry keeps its short caption.
+    for (int i = 0; i < 10; ++i) {
+        const ToolButton& b = kToolButtons[i];
+        CMFCButton& button = m_buttons[i];
+        button.SubclassDlgItem(b.id, this);
+        button.m_nFlatStyle = CMFCButton::BUTTONSTYLE_SEMIFLAT;
+        HBITMAP image = LoadBitmapResource(b.image);
+        HBITMAP checkedImage = LoadBitmapResource(b.checkedImage);
+        if (image && checkedImage) {
+            button.SetImage(image);
+            button.SetCheckedImage(checkedImage);
+            button.SetWindowText(L"");
+        } else {
+            for (HBITMAP bitmap : {image, checkedImage})
+                if (bitmap)
+                    ::DeleteObject(bitmap);
+        }
+        button.SetTooltip(b.tip);
+    }
+    for (int i = 0; i < 3; ++i) {
+        CMFCButton& button = m_buttons[10 + i];
+        button.SubclassDlgItem(kPush[i].id, this);
+        button.m_nFlatStyle = CMFCButton::BUTTONSTYLE_SEMIFLAT;
+        if (HICON icon = LoadIconResource(kPush[i].icon, 16, 16)) {
+            button.SetImage(icon);
+            button.SetWindowText(L"");
+        }
+        button.SetTooltip(kPush[i].tip);
+    }
+    return TRUE;
+}
+
 bool CDlgSnapshotToolbarEdit::IsToolChecked(int tool) const
 {
     return IsDlgButtonChecked(ToolButtonId(tool)) == BST_CHECKED;
@@ -125,6 +176,10 @@ BOOL CDlgSnapshotToolbarEdit::OnCommand(WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED) {
         if (ToolOfButton(id)) {
+            // The image button keeps its own check: it takes the click first, as
+            // the base's handling would let it, so the handler reads the new state.
+            if (CWnd* button = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)))
+                button->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr);
             OnToolButton(id);
             return TRUE;
         }

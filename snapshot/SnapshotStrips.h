@@ -8,6 +8,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/MFCButton.h"
 #include "platform/ui/controls/MFCColorButton.h"
 #include "platform/ui/controls/SliderCtrl.h"
 #include "platform/ui/dialogs/Dialog.h"
@@ -22,7 +23,9 @@ struct ToolButton {
     int id;
     int tool;
     LPCWSTR tip;
-    LPCWSTR face; // the short caption that stands for the button's picture
+    LPCWSTR face; // the short caption shown when the program carries no pictures
+    UINT image;
+    UINT checkedImage;
 };
 extern const ToolButton kToolButtons[10];
 int ToolButtonId(int tool);
@@ -37,9 +40,13 @@ public:
     // What a click on the button does (the buttons' own notification ends here).
     void OnToolButton(int id);
 
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override {}
     void OnCancel() override;
+
+    // The ten tools in strip order, then Save, Cancel and OK.
+    CMFCButton m_buttons[13];
 
 private:
     CDlgSnapshotPic* m_editor;

@@ -258,10 +258,18 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
         }
         const std::size_t request = std::min<std::size_t>(blockBytes, storeSize - textChars - kReadSlack);
         const int blockChars = file.ReadBlockTo(store.get() + textChars, static_cast<UINT>(request));
+        if (file.NeedsReadAgain()) {
+            // Read as UTF-8 up to a byte that showed the file is not: once more as ANSI.
+            file.ReadAgain();
+            textChars = 0;
+            continue;
+        }
         if (blockChars == 0)
             break;
         textChars += static_cast<std::size_t>(blockChars);
     }
+    // Settled only by the text read.
+    loaded.encoding = file.GetEncoding();
     if (textChars == 0) {
         // Nothing but a byte-order mark is an empty text, which saves back as its mark.
         const bool markOnly = GetBomLength(file.GetEncoding()) > 0 &&

@@ -262,7 +262,46 @@ TEncodingType CTextFile::SampleEncoding()
     const std::size_t got = std::fread(m_raw.get(), 1, kEncodingSampleSize + 1, m_stream);
     std::clearerr(m_stream);
     const bool whole = got <= kEncodingSampleSize;
-    return DetectEncodingType(m_raw.get(), static_cast<UINT>(whole ? got : kEncodingSampleSize), whole);
+    const UINT used = static_cast<UINT>(whole ? got : kEncodingSampleSize);
+    const TEncodingType encoding = DetectEncodingType(m_raw.get(), used, whole);
+    // A sample of 7-bit bytes says nothing of what follows it: the text read decides.
+    m_encodingOpen = encoding == kEncodingAnsi && !whole &&
+                     std::all_of(m_raw.get(), m_raw.get() + used, [](BYTE b) { return b < 0x80; });
+    return encoding;
+}
+
+void CTextFile::SettleOpenEncoding(const BYTE* bytes, std::size_t count, bool final)
+{
+    const BYTE* end = bytes + count;
+    const BYTE* high = std::find_if(bytes, end, [](BYTE b) { return b >= 0x80; });
+    if (high != end) {
+        if (IsUtf8Text(high, static_cast<int>(end - high), final)) {
+            m_encoding = kEncodingUtf8NoBom;
+            m_utf8HandedOut = true;
+        } else {
+            // Not UTF-8 after all. Text already handed out as UTF-8 stays consistent with
+            // the rest only when read again; until then bytes that are not UTF-8 come back
+            // as themselves.
+            m_encodingOpen = false;
+            if (m_utf8HandedOut)
+                m_readAgain = true;
+            else
+                m_encoding = kEncodingAnsi;
+            return;
+        }
+    }
+    if (final)
+        m_encodingOpen = false;
+}
+
+void CTextFile::ReadAgain()
+{
+    if (m_readAgain) {
+        m_readAgain = false;
+        m_encoding = kEncodingAnsi;
+    }
+    m_encodingOpen = false;
+    Seek(GetBomLength(m_encoding), SEEK_SET);
 }
 
 void CTextFile::ReserveRaw(std::size_t count)
@@ -294,6 +333,9 @@ bool CTextFile::Open(LPCWSTR path, TTextFileMode mode)
     m_error = 0;
     m_pendingOddByte = -1;
     m_output.clear();
+    m_encodingOpen = false;
+    m_utf8HandedOut = false;
+    m_readAgain = false;
     if (mode == kTextFileWrite) {
         auto writer = std::make_unique<dyvex::AtomicFileWriter>();
         if (!writer->Open(path)) {
@@ -387,6 +429,8 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
 {
     std::size_t produced = 0;
     std::size_t used = count; // bytes consumed; the rest is carried to the next block
+    if (m_encodingOpen)
+        SettleOpenEncoding(bytes, count, final);
 
     switch (m_encoding) {
     case kEncodingAnsi: {

@@ -1,6 +1,7 @@
 // CTextFile: one text file read or written in any of the program's encodings. Reading
-// detects the encoding from the first 0x80000 bytes, skips the byte-order mark and
-// hands out the text converted to wide characters, block by block or line by line.
+// detects the encoding from the first 0x80000 bytes (where they are all 7-bit, from the
+// text read after them), skips the byte-order mark and hands out the text converted to
+// wide characters, block by block or line by line.
 // Writing converts wide text to the file's encoding; a file written in full (mode 4)
 // only replaces the target when it is closed successfully, so a failed write never
 // leaves a damaged file behind.
@@ -54,8 +55,19 @@ public:
     std::uint64_t GetFileSize() const { return m_fileSize; }
     const CString& GetPath() const { return m_path; }
     TTextFileMode GetMode() const { return m_mode; }
-    // Reading: the file's encoding. Writing: the encoding of the text handed in.
-    TEncodingType GetEncoding() const { return m_encoding; }
+    // Reading: the file's encoding. Writing: the encoding of the text handed in. When
+    // the first 0x80000 bytes are all 7-bit and more follow, the reader starts as ANSI
+    // and the text read decides: the first bytes beyond 7 bits that form UTF-8 make it
+    // UTF-8 without mark, and the file stays so while every later byte does too. The
+    // encoding is therefore final once the whole file was read.
+    TEncodingType GetEncoding() const { return m_readAgain ? kEncodingAnsi : m_encoding; }
+    // True when text already handed out was decoded as UTF-8 and a later byte showed
+    // that the file is not UTF-8 after all: its encoding is ANSI, and ReadAgain gives its
+    // whole text in that encoding. Until then the reading goes on as UTF-8, whose bytes
+    // that are not UTF-8 still come back as themselves (see ReadBlock).
+    bool NeedsReadAgain() const { return m_readAgain; }
+    // Back to the first byte, reading with the encoding the file turned out to have.
+    void ReadAgain();
     TEncodingType GetFileEncoding() const { return m_outputEncoding; }
 
     // Reads up to byteCount bytes from the current position and converts them: the
@@ -104,6 +116,9 @@ private:
     void ResetReadState();
     // The encoding of the stream just opened for reading, from its first bytes.
     TEncodingType SampleEncoding();
+    // While the sample left the encoding open: the encoding a block of read bytes is
+    // decoded with, from its bytes beyond 7 bits.
+    void SettleOpenEncoding(const BYTE* bytes, std::size_t count, bool final);
     // Room for count bytes in m_raw; the carried bytes stay.
     void ReserveRaw(std::size_t count);
     bool FlushOutput();
@@ -135,6 +150,9 @@ private:
     std::unique_ptr<BYTE[]> m_raw;       // bytes read, after the carried ones
     std::size_t m_rawCapacity = 0;
     std::size_t m_carried = 0;           // bytes of a cut character kept from the last read
+    bool m_encodingOpen = false;         // the sample was 7-bit and the file goes on
+    bool m_utf8HandedOut = false;        // text beyond 7 bits was decoded as UTF-8
+    bool m_readAgain = false;            // see NeedsReadAgain
 };
 
 // The size of the file in bytes, 0 when its status cannot be read.

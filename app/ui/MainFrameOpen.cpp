@@ -536,8 +536,12 @@ void CMainFrame::OpenReportForViewing(const CString& report)
 {
     // A report named by the request is the caller's to look at.
     CAppSettings* settings = GetAppSettings();
-    if (settings && settings->UdAutoOpenDiffFile && !m_Run.UnifiedDiffNameGiven)
-        ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED);
+    if (!settings || !settings->UdAutoOpenDiffFile || m_Run.UnifiedDiffNameGiven)
+        return;
+    // Without a program for it (no desktop opener installed, say) the user learns why
+    // nothing showed; an unattended run logs it.
+    if (reinterpret_cast<INT_PTR>(ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED)) <= 32)
+        dyvex::AppMessageBox(L"Cannot open " + report, MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::OnUnifiedDiffAllTabs()

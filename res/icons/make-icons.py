@@ -1,8 +1,10 @@
 # Draws the program's icons: the main window, the function view and diffmark panes,
 # the tabs of the file compare, folder compare and three-way merge, the Refresh
 # button of the compare tabs, the up buttons of the folder compare and the start
-# page's Open button, each as a .ico file with a 16 x 16 and a 32 x 32 image; and the
-# start page's history images as one strip.
+# page's Open button, each as a .ico file with a 16 x 16 and a 32 x 32 image; the
+# start page's history images as one strip; the snapshot tool's icons (Save, Cancel,
+# OK, Window, Area) and its tool strip's pictures, one bitmap per tool and one for the
+# tool checked.
 # Run: python3 make-icons.py res/icons
 import math
 import os
@@ -103,15 +105,138 @@ def draw(name):
             for x in (3, 6, 9, 12):
                 if y < 13 or x < 9:
                     im.px(x, y, DG)
+    elif name == 'save':
+        # A floppy disk: the shutter at the top, the label below.
+        im.rect(1, 1, 14, 14, BL, K)
+        im.rect(4, 1, 11, 5, WH, K)
+        im.rect(9, 2, 10, 4, DG)
+        im.rect(3, 8, 12, 14, WH, K)
+        im.hline(5, 10, 10, DG)
+        im.hline(5, 10, 12, DG)
+    elif name == 'cancel':
+        for i in range(2, 14):
+            for d in (0, 1):
+                im.px(i + d, i, RD)
+                im.px(15 - i - d, i, RD)
+    elif name == 'ok':
+        for i in range(4):
+            im.rect(2 + i, 7 + i, 2 + i, 9 + i, GR)
+        for i in range(8):
+            im.rect(6 + i, 9 - i, 6 + i, 11 - i, GR)
+    elif name == 'window':
+        # A window with its title bar: capture one window.
+        im.rect(0, 1, 15, 14, WH, K)
+        im.rect(1, 2, 14, 4, BL)
+        im.rect(12, 2, 13, 3, WH)
+    elif name == 'area':
+        # A dashed frame with a crosshair at its corner: capture a part of the screen.
+        for i in range(2, 14):
+            if i % 3 != 1:
+                for x, y in ((i, 2), (i, 13), (2, i), (13, i)):
+                    im.px(x, y, K)
+        im.rect(0, 0, 5, 0, RD)
+        im.rect(0, 0, 0, 5, RD)
+        im.rect(10, 15, 15, 15, RD)
+        im.rect(15, 10, 15, 15, RD)
+        im.rect(5, 5, 10, 10, (150, 190, 240))
+    elif name in TOOLS:
+        TOOLS[name](im)
     else:
         raise SystemExit('unknown ' + name)
     return im
 
 
+def tool_select(im):
+    # The mouse pointer.
+    for y in range(1, 12):
+        im.px(4, y, K)
+        im.px(4 + y - 1 if y < 9 else 12 - y + 3, y, K)
+        for x in range(5, 4 + y - 1 if y < 9 else 0):
+            im.px(x, y, WH)
+    im.hline(4, 11, 9, K)
+    for i in range(4):
+        im.px(7 + i // 2, 10 + i, K)
+        im.px(9 + i // 2, 10 + i, K)
+
+
+def tool_line(im):
+    for i in range(12):
+        im.px(2 + i, 13 - i, K)
+
+
+def tool_arrow(im):
+    tool_line(im)
+    im.hline(9, 13, 2, K)
+    for y in range(2, 7):
+        im.px(13, y, K)
+    im.px(12, 3, K)
+    im.px(11, 4, K)
+
+
+def tool_rect(im):
+    im.rect(2, 3, 13, 12, None, K)
+
+
+def tool_polygon(im):
+    points = [(8, 2), (14, 7), (11, 13), (4, 13), (2, 7)]
+    for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+        steps = max(abs(x1 - x0), abs(y1 - y0))
+        for i in range(steps + 1):
+            im.px(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), K)
+
+
+def tool_ellipse(im):
+    for a in range(0, 360, 4):
+        im.px(round(7.5 + 6 * math.cos(math.radians(a))), round(7.5 + 4.5 * math.sin(math.radians(a))), K)
+
+
+def tool_text(im):
+    # A capital A.
+    for y in range(2, 14):
+        half = (y - 2) // 2
+        im.px(7 - half, y, K)
+        im.px(8 + half, y, K)
+    im.hline(5, 10, 9, K)
+
+
+def tool_freehand(im):
+    # A scribble.
+    for x in range(1, 15):
+        im.px(x, round(8 + 4 * math.sin(x * 0.9)), K)
+        im.px(x, round(8 + 4 * math.sin(x * 0.9 + 0.3)), K)
+
+
+def tool_curve(im):
+    # A pencil drawing a stroke.
+    for i in range(7):
+        im.rect(6 + i, 7 - i, 7 + i, 8 - i, YE)
+    im.px(5, 9, K)
+    im.px(4, 10, K)
+    im.rect(13, 1, 14, 2, RD)
+    for x in range(1, 8):
+        im.px(x, 13 - (x % 2), BL)
+
+
+def tool_erase(im):
+    # An eraser block on its edge.
+    for i in range(6):
+        im.hline(2 + i, 7 + i, 12 - i, WH)
+        im.hline(8 + i, 11 + i, 12 - i, (230, 130, 150))
+    im.hline(2, 14, 13, DG)
+
+
+TOOLS = {'tool-select': tool_select, 'tool-line': tool_line, 'tool-arrow': tool_arrow, 'tool-rect': tool_rect,
+         'tool-polygon': tool_polygon, 'tool-ellipse': tool_ellipse, 'tool-text': tool_text,
+         'tool-freehand': tool_freehand, 'tool-curve': tool_curve, 'tool-erase': tool_erase}
+
+
 def write_strip(names, path, transparent=(255, 0, 255)):
+    write_bitmap([draw(n) if n else Img() for n in names], path, transparent)
+
+
+def write_bitmap(images, path, transparent):
     # One 16 x 16 image per name, side by side, the clear pixels in the colour the
     # image list takes as transparent.
-    images = [draw(n) if n else Img() for n in names]
     width = N * len(images)
     rowbytes = (width * 3 + 3) & ~3
     data = bytearray()
@@ -168,3 +293,13 @@ for name, file in (('main', 'Dyvex.ico'), ('file', 'FileCompare.ico'), ('folder'
 # The start page's history tree: a group, a folder pair, a file pair, a three-way merge
 # and one image never shown.
 write_strip(['group', 'folder', 'file', 'threeway', None], os.path.join(folder_out, 'HistoryTree.bmp'))
+# The snapshot tool's icons.
+for name, file in (('save', 'Save.ico'), ('cancel', 'SnapshotCancel.ico'), ('ok', 'SnapshotOk.ico'),
+                   ('window', 'SnapshotWindow.ico'), ('area', 'SnapshotArea.ico')):
+    write_ico(name, os.path.join(folder_out, file))
+# The tool strip's pictures: clear pixels in the light grey that the buttons show as their
+# face; a checked tool sits on a pale blue ground.
+for tool in TOOLS:
+    file = 'Snapshot' + tool[5:].capitalize()
+    write_bitmap([draw(tool)], os.path.join(folder_out, file + '.bmp'), (192, 192, 192))
+    write_bitmap([draw(tool)], os.path.join(folder_out, file + 'Checked.bmp'), (190, 215, 245))

@@ -298,6 +298,8 @@ public:
     static constexpr int kStyleChecks[3] = {1058, 1062, 1064};
 
     CVxFontItem* SelectedItem() const;
+    // The family the font really draws with, through a device context of the page.
+    CString RealFaceOf(CFont* font);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

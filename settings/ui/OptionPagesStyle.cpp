@@ -4,6 +4,7 @@
 #include "platform/base/Notify.h"
 #include "platform/base/Styles.h"
 #include "platform/base/UiHooks.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "settings/AppServices.h"
 #include "settings/ui/OptionPages.h"
@@ -488,6 +489,16 @@ void COpPageFont::FillLists()
     m_Items.SetCurSel(keep >= 0 && keep < m_Items.GetCount() ? keep : 0);
 }
 
+CString COpPageFont::RealFaceOf(CFont* font)
+{
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(font);
+    CString face;
+    dc.GetTextFace(face);
+    dc.SelectObject(old);
+    return face;
+}
+
 CVxFontItem* COpPageFont::SelectedItem() const
 {
     const int sel = m_Items.m_hWnd ? m_Items.GetCurSel() : -1;
@@ -513,8 +524,10 @@ void COpPageFont::ShowSelectedItem()
         m_nStyle[1] = lf.lfItalic != 0;
         m_nStyle[2] = lf.lfUnderline != 0;
         m_nSize = std::clamp(static_cast<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight), 0, 1500);
-        // A face the system maps to another family is found under the item's own name.
-        if (!m_Faces.SelectFont(lf.lfFaceName))
+        // A logical face ("MS Shell Dlg", the GUI font's) or one the system maps to
+        // another family is found under the family it really draws with, else under
+        // the item's own name.
+        if (!m_Faces.SelectFont(lf.lfFaceName) && !m_Faces.SelectFont(RealFaceOf(used)))
             m_Faces.SelectFont(item->m_strFaceName);
     } else {
         m_nSize = 0;

@@ -2,7 +2,10 @@
 // with stand-in compare windows, and what their update handlers say (enabled, ticked).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -373,4 +376,26 @@ TEST_F(MainFrameCommandsTest, TheCompareToolbarsFollowTheTabThatBecomesActiveOrG
             shown[i] = (bars[i]->GetStyle() & WS_VISIBLE) != 0 ? 1 : 0;
         EXPECT_EQ(shown, c.after);
     }
+}
+
+// A report to be opened for viewing when no desktop opener is installed: the user is
+// told it could not be opened, rather than nothing happening.
+TEST_F(MainFrameCommandsTest, AReportThatCannotBeOpenedSaysSo)
+{
+    CAppSettings* settings = GetAppSettings();
+    settings->UdPromptSameFile = 0;
+    settings->UdAutoOpenDiffFile = 1;
+    fake::SetHasDiffs(true);
+    ASSERT_NE(Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare), nullptr);
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    const std::string empty = ::testing::TempDir() + "no-opener";
+    ::mkdir(empty.c_str(), 0700);
+    ::setenv("PATH", empty.c_str(), 1);
+    ScriptedResponder responder;
+    responder.Answer(IDOK);
+    Command(ID_FILE_REPORT_UNIFIED_DIFF);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(responder.asked.size(), 1u);
+    EXPECT_EQ(responder.asked[0].text.Find(L"Cannot open "), 0) << CStringA(responder.asked[0].text).GetString();
 }

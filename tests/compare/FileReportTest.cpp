@@ -161,6 +161,33 @@ TEST_F(FileReportTest, UnattendedRunAlwaysWritesANewUnifiedDiff)
     EXPECT_NE(diff.find("@@ -1,2 +1,2 @@\n a\n-b\n+c\n"), std::string::npos) << diff;
 }
 
+// The name lines of a unified diff: a two-file report names its two files; inside a
+// folder's report the right file is named by its place in the left folder, and only
+// that right file and only the unified diff's lines are renamed.
+TEST_F(FileReportTest, UnifiedNameLinesOfTwoFilesAndOfAFolderReport)
+{
+    Open("names", "a\nb\n", "a\nc\n");
+    std::string diff = Report(true, 3);
+    EXPECT_NE(diff.find("--- " + leftPath + "\t"), std::string::npos) << diff;
+    EXPECT_NE(diff.find("+++ " + rightPath + "\t"), std::string::npos) << diff;
+    {
+        const CUnifiedDiffRightName name(WidePath(rightPath), WidePath(leftPath));
+        diff = Report(true, 3);
+        EXPECT_NE(diff.find("--- " + leftPath + "\t"), std::string::npos) << diff;
+        EXPECT_NE(diff.find("+++ " + leftPath + "\t"), std::string::npos) << diff;
+        EXPECT_EQ(diff.find(rightPath), std::string::npos) << diff;
+        const std::string sideBySide = Report(false, 3);
+        EXPECT_NE(sideBySide.find(rightPath), std::string::npos) << "the other layouts name the file compared";
+    }
+    {
+        const CUnifiedDiffRightName other(WidePath(folder + "/another.cpp"), WidePath(leftPath));
+        diff = Report(true, 3);
+        EXPECT_NE(diff.find("+++ " + rightPath + "\t"), std::string::npos) << diff;
+    }
+    diff = Report(true, 3);
+    EXPECT_NE(diff.find("+++ " + rightPath + "\t"), std::string::npos) << "the naming ends with its scope: " << diff;
+}
+
 TEST_F(FileReportTest, SummaryLogAndDetailOptions)
 {
     Open("summary", "a\nb\nc\nd\n", "a\nB\nc\nD\n");

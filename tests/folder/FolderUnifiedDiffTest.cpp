@@ -122,6 +122,27 @@ TEST_F(FolderUnifiedDiffTest, OneStripCountAppliesItWhenTheRightFolderLiesDeeper
     EXPECT_EQ(ApplyToCopy(), "");
 }
 
+TEST_F(FolderUnifiedDiffTest, OneStripCountAppliesItWhenTheLeftFolderLiesDeeper)
+{
+    // Stripped by the left folder's depth, a right name one level shallower would
+    // become "changed.txt" for sub/changed.txt, an existing file patch prefers for its
+    // shorter name: every pair is named by its place in the left folder instead.
+    a = base + "/deeper/a";
+    MakeDirs(a);
+    WriteFile(a + "/changed.txt", "top\n");
+    WriteFile(b + "/changed.txt", "top changed\n");
+    WriteFile(a + "/sub/changed.txt", "inner\n");
+    WriteFile(b + "/sub/changed.txt", "inner changed\n");
+    WriteFile(b + "/sub/new.txt", "new\n");
+    const std::vector<TFolderDiffPair> pairs = Compared();
+    ASSERT_EQ(pairs.size(), 3u);
+    ASSERT_TRUE(WriteReport(pairs));
+    const std::string text = ReadFile(report);
+    EXPECT_EQ(text.find("+++ " + b), std::string::npos) << text;
+    EXPECT_NE(text.find("+++ " + a + "/sub/changed.txt\t"), std::string::npos) << "with the right file's time: " << text;
+    EXPECT_EQ(ApplyToCopy(), "");
+}
+
 TEST_F(FolderUnifiedDiffTest, NoDifferencesWritesNothingAndSucceeds)
 {
     WriteFile(a + "/f.txt", "same\n");

@@ -231,3 +231,39 @@ TEST_F(SnapshotDialogTest, TheCheckBoxStoresTheOption)
 }
 
 } // namespace
+
+// The pictures the program carries: the Window and Area buttons and every button of the
+// tool strip show a picture and no caption, and a tool's checked picture differs from
+// its plain one.
+TEST_F(SnapshotDialogTest, TheButtonsShowTheirPictures)
+{
+    settings.SnapshotDontPrompt = 1;
+    RunSnapshotTool(nullptr);
+    CDlgSnapshot* tool = GetSnapshotTool();
+    ASSERT_NE(tool, nullptr);
+    for (int id : {IDC_SNAPSHOT_WINDOW, IDC_SNAPSHOT_AREA}) {
+        CString caption;
+        tool->GetDlgItemText(id, caption);
+        EXPECT_TRUE(caption.IsEmpty()) << id << ": " << CStringA(caption).GetString();
+    }
+    CDlgSnapshotPic* editor = tool->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    CWnd* strip = editor->GetToolStrip();
+    ASSERT_NE(strip, nullptr);
+    for (int id : {IDC_SNAP_SELECT, IDC_SNAP_LINE, IDC_SNAP_ARROW, IDC_SNAP_RECT, IDC_SNAP_POLYGON, IDC_SNAP_ELLIPSE,
+                   IDC_SNAP_TEXT, IDC_SNAP_FREEHAND, IDC_SNAP_CURVE, IDC_SNAP_ERASE, IDC_SNAP_SAVE, IDC_SNAP_CANCEL,
+                   IDC_SNAP_OK}) {
+        CString caption;
+        strip->GetDlgItemText(id, caption);
+        EXPECT_TRUE(caption.IsEmpty()) << id << ": " << CStringA(caption).GetString();
+    }
+    for (const ToolButton& b : kToolButtons) {
+        EXPECT_NE(b.image, b.checkedImage) << b.id;
+        for (const ToolButton& other : kToolButtons) {
+            if (&other != &b) {
+                EXPECT_TRUE(other.image != b.image && other.checkedImage != b.checkedImage) << b.id << " " << other.id;
+            }
+        }
+    }
+    editor->Cancel();
+}

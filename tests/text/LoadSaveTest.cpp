@@ -597,3 +597,35 @@ TEST_F(LoadSaveTest, ALoadNeverFinishedLeavesTheBufferAsItWas)
     EXPECT_EQ(view.notices.size(), 1u);
     buffer.SetView(nullptr);
 }
+
+// The first bytes beyond 7 bits may lie past the encoding sample: the loaded text says
+// whether the file is UTF-8, and a file that is not, though it starts like one, is read
+// again as ANSI. Either way it saves back to its own bytes.
+TEST_F(LoadSaveTest, BytesBeyondTheSampleDecideTheEncoding)
+{
+    std::string plain;
+    while (plain.size() <= kEncodingSampleSize)
+        plain += std::string(63, 'a') + "\n";
+    const std::string far = plain + plain + plain;  // past the loader's first block
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TEncodingType expected;
+        std::wstring line;  // the line after the 7-bit ones
+    };
+    const Case cases[] = {
+        {"utf8", plain + "wait\xE2\x80\xA6\n" + far, kEncodingUtf8NoBom, L"wait\x2026"},
+        {"latin1", plain + "caf\xE9\n" + far, kEncodingAnsi, L"caf\xE9"},
+        {"utf8-then-latin1", plain + "wait\xE2\x80\xA6\n" + far + "caf\xE9", kEncodingAnsi, L"wait\xE2\x20AC\xA6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines lines = Load(c.bytes);
+        const std::size_t at = plain.size() / 64;
+        ASSERT_GT(lines.size(), at);
+        EXPECT_TRUE(lines[at] == c.line);
+        EXPECT_EQ(buffer.GetEncoding(), c.expected);
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+        EXPECT_TRUE(tree.Read("in.txt") == c.bytes) << "not saved back byte for byte";
+    }
+}

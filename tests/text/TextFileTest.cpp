@@ -461,3 +461,68 @@ TEST(TextFile, TheEncodingOfAnOpenStreamIsThatOfItsPath)
         EXPECT_TRUE(block[0] == L'p' || block[0] == L'a' || block[0] == L'x' || block[0] == L'c') << c.name;
     }
 }
+
+// A sample of 7-bit bytes leaves the encoding to the rest of the file: UTF-8 when every
+// byte beyond 7 bits forms UTF-8, else ANSI. What the sample decides stays.
+TEST(TextFile, TheTextBeyondA7BitSampleDecidesTheEncoding)
+{
+    TempTree tree;
+    const std::size_t sample = kEncodingSampleSize;
+    const std::string plain(sample + 100, 'a');
+    const std::string ellipsis = "\xE2\x80\xA6";  // U+2026 in UTF-8
+    const std::string far(3 * sample, 'b');        // moves a byte several blocks on
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TEncodingType expected;
+        bool readAgain;  // text handed out as UTF-8 before a byte that is not
+    };
+    const Case cases[] = {
+        {"utf8-beyond-the-sample", plain + ellipsis + "\n" + far + ellipsis, kEncodingUtf8NoBom, false},
+        {"utf8-cut-across-blocks", plain + far.substr(0, 3995) + ellipsis + "z", kEncodingUtf8NoBom, false},
+        {"latin1-beyond-the-sample", plain + "caf\xE9\n" + far, kEncodingAnsi, false},
+        {"utf8-then-latin1", plain + ellipsis + far + "caf\xE9", kEncodingAnsi, true},
+        {"utf8-then-cut-at-the-end", plain + ellipsis + far + "\xE2\x80", kEncodingAnsi, true},
+        {"cut-at-the-end-only", plain + "\xE2\x80", kEncodingAnsi, false},
+        {"plain-throughout", plain + far, kEncodingAnsi, false},
+        {"latin1-in-the-sample-utf8-beyond", "caf\xE9\n" + plain + ellipsis, kEncodingAnsi, false},
+        {"utf8-in-the-sample-latin1-beyond", ellipsis + plain + "caf\xE9", kEncodingUtf8NoBom, false},
+        {"utf8-mark-latin1-beyond", "\xEF\xBB\xBF" + plain + "caf\xE9", kEncodingUtf8, false},
+        {"utf16le-mark", std::string("\xFF\xFE", 2) + std::string(sample, '\0'), kEncodingUtf16LE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.File(c.name, c.bytes);
+        CTextFile file;
+        ASSERT_TRUE(file.Open(tree.WPath(c.name), kTextFileRead));
+        std::wstring text = ReadAll(file, 4096);
+        EXPECT_EQ(file.NeedsReadAgain(), c.readAgain);
+        EXPECT_EQ(file.GetEncoding(), c.expected);
+        if (file.NeedsReadAgain()) {
+            file.ReadAgain();
+            EXPECT_FALSE(file.NeedsReadAgain());
+            text = ReadAll(file, 4096);
+            EXPECT_EQ(file.GetEncoding(), c.expected);
+        }
+        // The text is that of the whole file in the encoding found.
+        const int skip = GetBomLength(c.expected);
+        const std::string body = c.bytes.substr(static_cast<std::size_t>(skip));
+        if (c.expected == kEncodingUtf16LE) {
+            EXPECT_EQ(text.size(), body.size() / 2);
+            continue;
+        }
+        if (c.expected == kEncodingAnsi) {
+            EXPECT_TRUE(text == dyvex::AnsiToWide(body.data(), static_cast<int>(body.size()))) << "not the ANSI text";
+        } else if (c.bytes.find(ellipsis) != std::string::npos) {
+            EXPECT_NE(text.find(L'\x2026'), std::wstring::npos);
+        }
+        // And written back in that encoding it gives the same bytes.
+        CTextFile writer;
+        ASSERT_TRUE(writer.Open(tree.WPath("back"), kTextFileWrite));
+        writer.WriteBom(c.expected);
+        writer.SetEncoding(kEncodingUtf16LE);
+        writer.Write(text.data(), static_cast<int>(text.size()));
+        ASSERT_TRUE(writer.Close());
+        EXPECT_TRUE(tree.Read("back") == c.bytes) << "not written back byte for byte";
+    }
+}

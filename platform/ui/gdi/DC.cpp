@@ -1,6 +1,7 @@
 #include "platform/ui/gdi/DC.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -731,6 +734,12 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
     return dc ? dc->GetTextMetrics(lptm) : FALSE;
 }
 
+int GetTextFaceW(HDC hdc, int c, LPWSTR lpName)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    return dc ? dc->GetTextFace(c, lpName) : 0;
+}
+
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
 {
     DCRecord* dc = DCRec(hDC);
@@ -1318,6 +1327,34 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const
     const bool fixed = m.horizontalAdvance(QChar('i')) == m.horizontalAdvance(QChar('W'));
     tm->tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_TRUETYPE | TMPF_VECTOR);
     return TRUE;
+}
+
+int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const
+{
+    DC_OR(0)
+    const std::wstring family = QFontInfo(FontOf(*dc)).family().toStdWString();
+    const int needed = static_cast<int>(family.size()) + 1;
+    if (lpszFacename == nullptr)
+        return needed;
+    if (nCount <= 0)
+        return 0;
+    const int copied = std::min(needed - 1, nCount - 1);
+    std::wmemcpy(lpszFacename, family.data(), static_cast<std::size_t>(copied));
+    lpszFacename[copied] = L'\0';
+    return copied + 1;
+}
+
+int CDC::GetTextFace(CString& rString) const
+{
+    const int needed = GetTextFace(0, nullptr);
+    if (needed <= 0) {
+        rString.Empty();
+        return 0;
+    }
+    std::wstring buffer(static_cast<std::size_t>(needed), L'\0');
+    const int copied = GetTextFace(needed, buffer.data());
+    rString = buffer.c_str();
+    return copied;
 }
 
 BOOL CDC::GetCharWidth(UINT first, UINT last, LPINT buf) const

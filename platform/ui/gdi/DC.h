@@ -243,6 +243,10 @@ public:
     CSize GetTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions,
                               const int* lpnTabStopPositions) const;
     BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const;
+    // The family of the font the selected one really draws with: a logical or
+    // substituted face name ("MS Shell Dlg") gives the family the system chose for it.
+    int GetTextFace(int nCount, LPTSTR lpszFacename) const;
+    int GetTextFace(CString& rString) const;
     BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const;
 };
 
@@ -286,4 +290,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 int GetDeviceCaps(HDC hdc, int index);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
+// Copies the real family of the selected font, cut to c characters with its end; the
+// characters copied with the end, or without a buffer the length the name needs with
+// its end; 0 for a bad handle.
+int GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);

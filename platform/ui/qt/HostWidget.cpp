@@ -12,6 +12,7 @@
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/DropTarget.h"
+#include "platform/ui/x11/Xcb.h"
 
 namespace dyvex::ui {
 
@@ -19,6 +20,9 @@ namespace {
 
 thread_local bool t_keyDown[256] = {};
 thread_local QPoint t_cursorPos(0, 0);
+// Whether t_cursorPos came from an input event; before the first one the pointer is
+// asked of the window system.
+thread_local bool t_cursorSeen = false;
 
 QColor Sys(int index)
 {
@@ -200,6 +204,7 @@ HWND ChildMostAt(HWND topLevel, QPoint global)
 void NotePointer(QPoint globalPos, Qt::MouseButtons buttons)
 {
     t_cursorPos = globalPos;
+    t_cursorSeen = true;
     NoteButtons(buttons);
 }
 
@@ -453,6 +458,7 @@ void HostWidget::mouseInput(QEvent* e)
     auto* me = static_cast<QMouseEvent*>(e);
     const QPoint global = me->globalPosition().toPoint();
     t_cursorPos = global;
+    t_cursorSeen = true;
     NoteButtons(me->buttons());
     NoteModifiers(me->modifiers());
     HWND target = GetCapture();
@@ -513,6 +519,7 @@ void HostWidget::wheelInput(QEvent* e)
     auto* we = static_cast<QWheelEvent*>(e);
     const QPoint global = we->globalPosition().toPoint();
     t_cursorPos = global;
+    t_cursorSeen = true;
     NoteModifiers(we->modifiers());
     HWND target = GetCapture();
     if (target == nullptr)
@@ -647,6 +654,16 @@ BOOL GetCursorPos(LPPOINT lpPoint)
 {
     if (lpPoint == nullptr)
         return FALSE;
+    // A program that asks before any mouse event reached it (a popup opened from the
+    // command line) gets where the pointer really is, not the screen's corner.
+    if (!dyvex::ui::t_cursorSeen) {
+        QPoint where;
+        if (dyvex::ui::x11::PointerPosition(&where)) {
+            lpPoint->x = where.x();
+            lpPoint->y = where.y();
+            return TRUE;
+        }
+    }
     lpPoint->x = dyvex::ui::t_cursorPos.x();
     lpPoint->y = dyvex::ui::t_cursorPos.y();
     return TRUE;

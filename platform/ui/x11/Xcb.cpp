@@ -45,6 +45,21 @@ double Ratio()
     return r > 0 ? r : 1.0;
 }
 
+bool PointerPosition(QPoint* out)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_screen_t* screen = c ? Screen(c) : nullptr;
+    if (screen == nullptr)
+        return false;
+    xcb_generic_error_t* e = nullptr;
+    auto pointer = Take(xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), &e), &e);
+    if (!pointer)
+        return false;
+    const double ratio = Ratio();
+    *out = QPoint(static_cast<int>(pointer->root_x / ratio), static_cast<int>(pointer->root_y / ratio));
+    return true;
+}
+
 const Atoms& AtomsOf(xcb_connection_t* c)
 {
     static std::mutex lock;

@@ -53,6 +53,9 @@ xcb_connection_t* Connection();
 const xcb_screen_t* Screen(xcb_connection_t* c);
 // Device pixels per logical pixel (Qt's coordinates are logical, the server's device).
 double Ratio();
+// Where the pointer is on the screen, in logical pixels; false when Qt does not run on
+// X11 or the server does not answer.
+bool PointerPosition(QPoint* out);
 
 struct Atoms {
     xcb_atom_t wmState = XCB_ATOM_NONE;

@@ -4,6 +4,8 @@
 
 #include "platform/base/Notify.h"
 #include "platform/base/Styles.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "settings/ui/OptionPages.h"
 #include "tests/settings/ui/OptionsTestSupport.h"
 
@@ -196,6 +198,32 @@ TEST_F(StylePages, FontEditsAreLiveAndCancelGivesTheFontsBack)
     EXPECT_EQ(settings->GetFontItem(FONT_ITEM_TEXT)->m_nStyle, style);
     EXPECT_EQ(settings->FontsChanged, 0);
     EXPECT_FALSE(FileWritten());
+}
+
+// An item on the default font shows the face the GUI font really draws with: its own
+// face is a logical name no family in the list carries.
+TEST_F(StylePages, AnItemOnTheDefaultFontShowsTheFaceItDrawsWith)
+{
+    CVxFontItem* text = settings->GetFontItem(FONT_ITEM_TEXT);
+    ASSERT_NE(text, nullptr);
+    text->m_bUseDefault = 1;
+    RunSheet(kFontPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        auto* font = ShownPageObject<COpPageFont>(sheet);
+        ASSERT_EQ(font->SelectedItem()->m_nId, FONT_ITEM_TEXT);
+        CString shown;
+        ::GetDlgItemTextW(page, COpPageFont::kFaceList, shown.GetBuffer(LF_FACESIZE), LF_FACESIZE);
+        shown.ReleaseBuffer();
+        CClientDC dc(CWnd::FromHandle(page));
+        CFont* old = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+        CString real;
+        EXPECT_GT(dc.GetTextFace(real), 1);
+        dc.SelectObject(old);
+        EXPECT_NE(real, L"MS Shell Dlg") << "the family, not the logical name";
+        EXPECT_FALSE(shown.IsEmpty());
+        EXPECT_EQ(shown, real);
+        Press(sheet, IDCANCEL);
+    });
 }
 
 } // namespace

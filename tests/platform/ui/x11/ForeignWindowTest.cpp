@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/core/LayeredWindow.h"
@@ -938,3 +939,27 @@ TEST_F(ForeignWindowTest, MovingToAnotherWindowLeavesOnlyItHighlighted)
 }
 
 } // namespace
+
+namespace {
+
+// A thread starts with no mouse event seen, as a fresh process does.
+POINT CursorOfAFreshThread()
+{
+    POINT p{-1, -1};
+    std::thread([&] { ::GetCursorPos(&p); }).join();
+    return p;
+}
+
+} // namespace
+
+TEST_F(ForeignWindowTest, BeforeAnyMouseEventTheCursorIsWhereThePointerIs)
+{
+    for (POINT where : {POINT{123, 77}, POINT{640, 500}}) {
+        xcb_warp_pointer(other.Conn(), XCB_NONE, other.Root(), 0, 0, 0, 0, static_cast<int16_t>(where.x),
+                         static_cast<int16_t>(where.y));
+        other.Sync();
+        const POINT p = CursorOfAFreshThread();
+        EXPECT_EQ(p.x, where.x);
+        EXPECT_EQ(p.y, where.y);
+    }
+}
