@@ -272,6 +272,16 @@ protected:
     {
         return dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(ID_MODE)));
     }
+    // The mode box of the frame's bar once the frame has laid the bar out.
+    CComboBox* LaidOutModeBox()
+    {
+        CMFCToolBarComboBoxButton* combo = Combo(m_frame->m_toolbar);
+        if (combo == nullptr)
+            return nullptr;
+        m_frame->RecalcLayout();
+        Pump();
+        return combo->GetComboBox();
+    }
     CPoint Center(CMFCToolBar& bar, UINT id)
     {
         CRect rect;
@@ -326,12 +336,8 @@ TEST_F(ToolBarButtonsTest, ResetReplacesButtonsWithRealControls)
 TEST_F(ToolBarButtonsTest, TheComboFieldStaysInsideTheBarAndItsListOpensUnderIt)
 {
     CMFCToolBar& bar = m_frame->m_toolbar;
-    CMFCToolBarComboBoxButton* combo = Combo(bar);
-    ASSERT_NE(combo, nullptr);
-    CComboBox* box = combo->GetComboBox();
+    CComboBox* box = LaidOutModeBox();
     ASSERT_NE(box, nullptr);
-    m_frame->RecalcLayout();
-    Pump();
     CRect field;
     box->GetWindowRect(&field);
     CRect barRect;
@@ -400,12 +406,8 @@ ControlInk InkOnBar(CWnd& bar, CWnd& control)
 TEST_F(ToolBarButtonsTest, TheBarShowsItsBoxesTextsAndArrow)
 {
     CMFCToolBar& bar = m_frame->m_toolbar;
-    CMFCToolBarComboBoxButton* combo = Combo(bar);
-    ASSERT_NE(combo, nullptr);
-    CComboBox* box = combo->GetComboBox();
+    CComboBox* box = LaidOutModeBox();
     ASSERT_NE(box, nullptr);
-    m_frame->RecalcLayout();
-    Pump();
     const ControlInk shown = InkOnBar(bar, *box);
     EXPECT_GT(shown.left, 20) << "no text in the field";
     EXPECT_GT(shown.right, 3) << "no arrow";

@@ -9,11 +9,8 @@
 #include <xcb/xproto.h>
 #include <xcb/xtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <map>
 
 #include "platform/ui/controls/ComboBox.h"
@@ -25,24 +22,15 @@
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/shell/ScreenCapture.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/x11/ServerWait.h"
 
+using dyvex::test::Eventually;
 using dyvex::test::UiTestHarness;
 
 namespace {
 
 constexpr UINT ID_MODE_BOX = 33501;
 constexpr UINT ID_FILTER_BOX = 33502;
-
-bool Eventually(const std::function<bool()>& cond)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (cond())
-            return true;
-        UiTestHarness::Get().Pump();
-        usleep(5000);
-    }
-    return cond();
-}
 
 // The pixels of a screen rectangle that stand out from its commonest colour (the
 // field's background), left and right of its middle.
