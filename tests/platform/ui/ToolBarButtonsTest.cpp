@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,16 @@ protected:
     {
         return dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(ID_MODE)));
     }
+    // The mode box of the frame's bar once the frame has laid the bar out.
+    CComboBox* LaidOutModeBox()
+    {
+        CMFCToolBarComboBoxButton* combo = Combo(m_frame->m_toolbar);
+        if (combo == nullptr)
+            return nullptr;
+        m_frame->RecalcLayout();
+        Pump();
+        return combo->GetComboBox();
+    }
     CPoint Center(CMFCToolBar& bar, UINT id)
     {
         CRect rect;
@@ -324,12 +336,8 @@ TEST_F(ToolBarButtonsTest, ResetReplacesButtonsWithRealControls)
 TEST_F(ToolBarButtonsTest, TheComboFieldStaysInsideTheBarAndItsListOpensUnderIt)
 {
     CMFCToolBar& bar = m_frame->m_toolbar;
-    CMFCToolBarComboBoxButton* combo = Combo(bar);
-    ASSERT_NE(combo, nullptr);
-    CComboBox* box = combo->GetComboBox();
+    CComboBox* box = LaidOutModeBox();
     ASSERT_NE(box, nullptr);
-    m_frame->RecalcLayout();
-    Pump();
     CRect field;
     box->GetWindowRect(&field);
     CRect barRect;
@@ -352,6 +360,72 @@ TEST_F(ToolBarButtonsTest, TheComboFieldStaysInsideTheBarAndItsListOpensUnderIt)
     EXPECT_GT(list.Height(), 2);
     ui.Key(Qt::Key_Escape);
     Pump();
+}
+
+// What the bar shows of a control on it: the pixels (text, arrow) that stand out from
+// the background of the control's field, left and right of its middle, as the bar's own
+// picture holds them.
+struct ControlInk {
+    int left = 0;
+    int right = 0;
+};
+
+ControlInk InkOnBar(CWnd& bar, CWnd& control)
+{
+    const dyvex::test::Pixels shown = dyvex::test::UiTestHarness::Get().Composite(bar.m_hWnd);
+    CRect barRect;
+    bar.GetWindowRect(&barRect);
+    CRect field;
+    control.GetWindowRect(&field);
+    field.OffsetRect(-barRect.left, -barRect.top);
+    // Inside the frame only: a blank field still has its border.
+    field.DeflateRect(3, 3);
+    field.IntersectRect(field, CRect(0, 0, shown.width, shown.height));
+    std::map<COLORREF, int> counts;
+    for (int y = field.top; y < field.bottom; ++y)
+        for (int x = field.left; x < field.right; ++x)
+            ++counts[shown.At(x, y)];
+    if (counts.empty())
+        return {};
+    const COLORREF back =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const auto away = [back](COLORREF c) {
+        return std::abs(GetRValue(c) - GetRValue(back)) + std::abs(GetGValue(c) - GetGValue(back)) +
+               std::abs(GetBValue(c) - GetBValue(back));
+    };
+    ControlInk ink;
+    for (int y = field.top; y < field.bottom; ++y)
+        for (int x = field.left; x < field.right; ++x)
+            if (away(shown.At(x, y)) > 90)
+                ++(x < field.CenterPoint().x ? ink.left : ink.right);
+    return ink;
+}
+
+// Laid out by the bar (which gives the box its list's height), the mode box shows its
+// choice and its arrow inside the bar, enabled or greyed, and the edit box its text.
+TEST_F(ToolBarButtonsTest, TheBarShowsItsBoxesTextsAndArrow)
+{
+    CMFCToolBar& bar = m_frame->m_toolbar;
+    CComboBox* box = LaidOutModeBox();
+    ASSERT_NE(box, nullptr);
+    const ControlInk shown = InkOnBar(bar, *box);
+    EXPECT_GT(shown.left, 20) << "no text in the field";
+    EXPECT_GT(shown.right, 3) << "no arrow";
+
+    m_frame->m_modeEnabled = FALSE;
+    Idle();
+    ASSERT_FALSE(box->IsWindowEnabled());
+    const ControlInk greyed = InkOnBar(bar, *box);
+    EXPECT_GT(greyed.left, 20) << "no text in the disabled field";
+
+    auto* edit = dynamic_cast<CMFCToolBarEditBoxButton*>(bar.GetButton(bar.CommandToIndex(ID_FILTER_EDIT)));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->GetEditBox(), nullptr);
+    const ControlInk empty = InkOnBar(bar, *edit->GetEditBox());
+    edit->SetContents(L"*.cpp;*.h");
+    Pump();
+    const ControlInk typed = InkOnBar(bar, *edit->GetEditBox());
+    EXPECT_GT(typed.left, empty.left + 20) << "no text in the edit box";
 }
 
 TEST_F(ToolBarButtonsTest, AnImageCollectionGivesCommandsTheirImages)

@@ -29,6 +29,7 @@
 #include "platform/ui/shell/ForeignWindows.h"
 #include "platform/ui/shell/ScreenCapture.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/x11/ServerWait.h"
 
 using namespace dyvex::test;
 using dyvex::ui::ForeignHighlightShown;
@@ -247,18 +248,6 @@ void FrameRect(CDC& dc, int w, int h)
     dc.Rectangle(0, 0, w, h);
     dc.SelectObject(oldPen);
     ::SelectObject(dc.m_hDC, oldBrush);
-}
-
-// Waits (a bounded number of rounds) until cond holds, pumping our messages.
-bool Eventually(const std::function<bool()>& cond)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (cond())
-            return true;
-        UiTestHarness::Get().Pump();
-        usleep(5000);
-    }
-    return cond();
 }
 
 class ForeignWindowTest : public ::testing::Test {
