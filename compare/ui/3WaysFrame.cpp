@@ -5,6 +5,8 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/3WayMergeView.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -54,6 +56,7 @@ ON_WM_MDIACTIVATE()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
 ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
+ON_COMMAND(ID_COMPARE_SELECT_MODE_THREEWAY, &C3WaysFrame::OnSelectCompareMode)
 ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR,
                            &C3WaysFrame::OnUpdateMergeCommand)
@@ -251,10 +254,12 @@ void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (CMainFrame* main = GetMainFrameWnd())
         main->FollowTabActivation(this, bActivate, pActivateWnd);
-    if (bActivate)
+    if (bActivate) {
         ShowInFunctionView();
-    else
+        UpdateCompareModeCombo();
+    } else {
         LetGoOfFunctionView(m_pDoc);
+    }
 }
 
 void C3WaysFrame::HighlightActivePathBox(int side)
@@ -301,7 +306,60 @@ BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWST
     for (int i = 0; i < 3; ++i)
         AddSidePath(i, paths[i]);
     UpdateTitle();
+    UpdateCompareModeCombo();
     return TRUE;
+}
+
+namespace {
+
+// The first mode box of the three-way toolbar that has its combo window.
+CMFCToolBarComboBoxButton* ThreeWayModeBox()
+{
+    CObList buttons;
+    CMFCToolBar::GetCommandButtons(ID_COMPARE_SELECT_MODE_THREEWAY, buttons);
+    for (POSITION pos = buttons.GetHeadPosition(); pos;)
+        if (auto* box = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons.GetNext(pos)); box && box->GetComboBox())
+            return box;
+    return nullptr;
+}
+
+}  // namespace
+
+void C3WaysFrame::UpdateCompareModeCombo()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (!m_pDoc || !main || main->MDIGetActive() != this)
+        return;
+    const int entry = m_pDoc->IsCodeOriented() ? 1 : 0;
+    if (CMFCToolBarComboBoxButton* box = ThreeWayModeBox(); box && box->GetCurSel() != entry && !box->HasFocus())
+        box->SelectItem(entry, FALSE);
+}
+
+void C3WaysFrame::OnSelectCompareMode()
+{
+    if (!m_pDoc)
+        return;
+    CMFCToolBarComboBoxButton* box = ThreeWayModeBox();
+    if (!box) {
+        dyvex::AppMessageBox(L"Show \"Set Active Configuration\" dialog....", MB_OK);
+        return;
+    }
+    const bool codeOriented = box->GetComboBox()->GetCurSel() != 0;
+    if (!m_pDoc->GetLanguageRecord()) {
+        const TLanguageRecord* record = nullptr;
+        const bool unnamed = m_pDoc->GetPath(SIDE_THEIR).IsEmpty() && m_pDoc->GetPath(SIDE_BASE).IsEmpty() &&
+                             m_pDoc->GetPath(SIDE_MINE).IsEmpty();
+        // Named files find their language when they are read again.
+        if (unnamed && !GetCommonFileType(L"*.cpp", L"*.cpp", record))
+            return;
+        m_pDoc->SetLanguageRecord(record);
+    }
+    if (m_pDoc->IsCodeOriented() == codeOriented)
+        return;
+    m_pDoc->SetCodeOriented(codeOriented);
+    m_bUseCodeMode = codeOriented;
+    CWaitCursor wait;
+    m_pDoc->SwitchCodeOriented();
 }
 
 void C3WaysFrame::OnRefresh()

@@ -81,6 +81,10 @@ public:
     bool SaveMergedFileAs();
     void OnRefresh();
     void OnSwitchLayout();
+    // The toolbar's mode box (command 32865) switches the merge between text- and
+    // code-oriented; UpdateCompareModeCombo shows this merge's mode in it.
+    void OnSelectCompareMode();
+    void UpdateCompareModeCombo();
     // The path box of the side that has the focus is highlighted, the other two are not;
     // the merged pane (side 3) changes nothing.
     void HighlightActivePathBox(int side);

@@ -6,11 +6,14 @@
 #include <array>
 
 #include "app/ui/MainFrame.h"
+#include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WaysFrame.h"
 #include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffFrame.h"
 #include "parse/TestFiles.h"
 #include "platform/base/Responder.h"
+#include "platform/ui/frames/MFCToolBar.h"
+#include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -82,6 +85,54 @@ TEST_F(TabToolbarsTest, EachCompareTabShowsItsOwnToolbarWhileItsSettingIsOn)
     threeWay->SendMessage(WM_CLOSE);
     UiTestHarness::Get().Pump();
     EXPECT_EQ(Shown(), (Bars{false, false, false}));
+}
+
+// The merge tab's mode box is live: it shows the merge's mode, a choice in it switches
+// the merge, and each tab's box shows that tab's mode when it comes forward.
+TEST_F(TabToolbarsTest, TheMergeModeBoxSwitchesTheMergeAndFollowsItsTab)
+{
+    const CString their = WriteTestFile("mode_their.cpp", "int f()\n{\n    return 1;\n}\n");
+    const CString base = WriteTestFile("mode_base.cpp", "int f()\n{\n    return 0;\n}\n");
+    const CString mine = WriteTestFile("mode_mine.cpp", "int f()\n{\n    return 0;\n}\nint g();\n");
+    ASSERT_TRUE(Main()->OpenThreeWayMerge(their, base, mine, nullptr, FALSE));
+    UiTestHarness::Get().Pump();
+    auto* first = dynamic_cast<C3WaysFrame*>(Main()->MDIGetActive());
+    ASSERT_NE(first, nullptr);
+    C3WayMergeDoc* doc = first->GetMergeDoc();
+    ASSERT_NE(doc, nullptr);
+
+    CMFCToolBar& bar = Main()->GetThreeWayToolBar();
+    auto* box = dynamic_cast<CMFCToolBarComboBoxButton*>(
+        bar.GetButton(bar.CommandToIndex(ID_COMPARE_SELECT_MODE_THREEWAY)));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetComboBox(), nullptr);
+    Main()->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(box->GetComboBox()->IsWindowEnabled()) << "the command has its handler";
+    const int opened = doc->IsCodeOriented() ? 1 : 0;
+    EXPECT_EQ(box->GetCurSel(), opened);
+
+    // The other mode, chosen in the box, reads the three files again in that mode.
+    box->SelectItem(1 - opened, FALSE);
+    first->SendMessage(WM_COMMAND, ID_COMPARE_SELECT_MODE_THREEWAY);
+    UiTestHarness::Get().Pump();
+    EXPECT_EQ(doc->IsCodeOriented(), opened == 0);
+    EXPECT_GT(doc->GetPath(SIDE_MINE).GetLength(), 0);
+
+    // A second merge in the opening mode: each tab's box shows its own mode.
+    ASSERT_TRUE(Main()->OpenThreeWayMerge(their, base, mine, nullptr, FALSE));
+    UiTestHarness::Get().Pump();
+    auto* second = dynamic_cast<C3WaysFrame*>(Main()->MDIGetActive());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(box->GetCurSel(), second->GetMergeDoc()->IsCodeOriented() ? 1 : 0);
+    Activate(first);
+    EXPECT_EQ(box->GetCurSel(), doc->IsCodeOriented() ? 1 : 0);
+
+    GetAppSettings()->GeneralIsCloseAppWhen = 0;
+    second->SendMessage(WM_CLOSE);
+    first->SendMessage(WM_CLOSE);
+    UiTestHarness::Get().Pump();
 }
 
 } // namespace
