@@ -149,12 +149,12 @@ public:
     }
 
     // What must hold after any edit: every line of each side on exactly one row, in
-    // order; kinds that agree with the texts; blocks over every differing row; every
+    // order; kinds that agree with the texts; blocks over every differing row and the blank rows between two of them; every
     // line of both buffers owned by the pair.
     void ExpectConsistent() const
     {
         const TDiffItemVector& rows = pair->GetRows();
-        int nextLeft = 0, nextRight = 0, differing = 0;
+        int nextLeft = 0, nextRight = 0, differing = 0, blockRows = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(i));
             const TDiffItem& row = rows[i];
@@ -173,13 +173,18 @@ public:
                 EXPECT_TRUE(row.kind == DIFF_CHANGED || row.kind == DIFF_EQUAL_NORMALISED) << row.kind;
             }
             differing += row.kind != DIFF_IDENTICAL;
+            // A blank line between two differing rows belongs to their block.
+            const bool joinsBlocks = row.kind == DIFF_IDENTICAL && i > 0 && i + 1 < rows.size() &&
+                                     rows[i - 1].kind != DIFF_IDENTICAL && rows[i + 1].kind != DIFF_IDENTICAL &&
+                                     LineOf(leftBuffer, row.left).find_first_not_of(L" \t") == std::wstring::npos;
+            blockRows += row.kind != DIFF_IDENTICAL || joinsBlocks;
         }
         EXPECT_EQ(nextLeft, leftBuffer.GetTextLineCount());
         EXPECT_EQ(nextRight, rightBuffer.GetTextLineCount());
         int inBlocks = 0;
         for (const TDiffBlock& block : pair->GetBlocks())
             inBlocks += block.leftCount;
-        EXPECT_EQ(inBlocks, differing);
+        EXPECT_EQ(inBlocks, blockRows);
         EXPECT_EQ(pair->GetStatus(), differing ? PAIR_STATUS_CHANGED : PAIR_STATUS_IDENTICAL);
         EXPECT_EQ(pair->GetLastRow(true), pair->GetFirstRow(true) + pair->GetItemCount() - 1);
         for (const CBaseTextBuffer* buffer : {&leftBuffer, &rightBuffer}) {
