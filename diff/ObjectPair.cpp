@@ -130,6 +130,32 @@ void CObjectPair::BuildBlocks(bool bLineMode)
     if (bLineMode && (!m_pLeftObject || !m_pRightObject))
         return;
     CBaseMatchEngine::BuildBlocks(bLineMode);
+    if (!bLineMode)
+        JoinBlocksAcrossBlankRows();
+}
+
+void CObjectPair::JoinBlocksAcrossBlankRows()
+{
+    // The first compare builds its blocks while a blank row between two changes still
+    // counts as a minor change; the character diff then gives it back kind 0. Blocks
+    // built from the rows later would cut there, so an edit, or an edit and its undo,
+    // would leave two blocks where the compare showed one.
+    if (!m_Options.SELAMC || !m_pLeftObject || !m_pRightObject || m_Blocks.size() < 2)
+        return;
+    size_t kept = 0;
+    for (size_t k = 1; k < m_Blocks.size(); ++k) {
+        TDiffBlock& joined = m_Blocks[kept];
+        const TDiffBlock& next = m_Blocks[k];
+        const int gap = joined.leftStart + joined.leftCount;
+        const TDiffItem* row = gap < GetItemCount() ? &m_Rows[static_cast<size_t>(gap)] : nullptr;
+        if (next.leftStart == gap + 1 && row && row->kind == DIFF_IDENTICAL && row->ignoreFlags == 0 &&
+            row->left >= 0 && row->right >= 0 && IsBlankLeftLine(row->left)) {
+            joined.leftCount = joined.rightCount = next.leftStart + next.leftCount - joined.leftStart;
+            continue;
+        }
+        m_Blocks[++kept] = next;
+    }
+    m_Blocks.resize(kept + 1);
 }
 
 void CObjectPair::UpdateThresholds()

@@ -189,6 +189,12 @@ public:
     // again; the pairs found equal here are added to it.
     void MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex,
                             std::vector<int>* confirmed = nullptr);
+    // A left line that normalises to nothing: the blank line "SELAMC" joins to the
+    // differing rows around it.
+    bool IsBlankLeftLine(int relativeLine) const;
+    // Blocks built from rows again (after an edit) join across such a blank row between
+    // two blocks, as the first compare did while the row still counted as changed.
+    void JoinBlocksAcrossBlankRows();
 
     // Buffer line of the row on the side, the stored negative value for a row without
     // one, -1 with the object missing or a row outside the pair.

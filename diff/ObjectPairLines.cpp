@@ -159,6 +159,12 @@ int CObjectPair::CompareLinePairs(int leftA, int rightA, int leftB, int rightB)
     return scoreA > scoreB ? 1 : scoreB > scoreA ? -1 : 0;
 }
 
+bool CObjectPair::IsBlankLeftLine(int relativeLine) const
+{
+    const DWORD norm = m_pLeftObject ? m_pLeftObject->GetLineHash(relativeLine, false) : 1;
+    return norm == 0 || norm == 32;
+}
+
 void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int lastIndex,
                                      std::vector<int>* confirmed)
 {
@@ -181,10 +187,8 @@ void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int 
         if (bPaired && !bMark && row.left < leftLines)
             (*confirmed)[row.left] = row.right;
         if (!bMark && m_Options.SELAMC && i > first && i < last && rows[i - 1].kind != DIFF_IDENTICAL &&
-            rows[i + 1].kind != DIFF_IDENTICAL && row.left >= 0) {
-            const DWORD norm = m_pLeftObject->GetLineHash(row.left, false);
-            bMark = norm == 0 || norm == 32;
-        }
+            rows[i + 1].kind != DIFF_IDENTICAL && row.left >= 0)
+            bMark = IsBlankLeftLine(row.left);
         if (bMark)
             row.kind = DIFF_EQUAL_NORMALISED;
     }

@@ -273,3 +273,29 @@ TEST_F(SectionRemovalUndoTest, UndoingAWholeLineDeletionOfASectionBringsItBack)
 }
 
 } // namespace
+
+namespace {
+
+// A blank line between two changed lines stands inside their block; typing on a line
+// elsewhere builds the blocks again from the rows and must not cut that block in two.
+TEST_F(CompareDocTest, ABlankRowBetweenChangesStaysInItsBlockThroughEdits)
+{
+    const std::vector<std::string> l = {"int alpha = 1;", "", "int beta = 2;", "same", "tail"};
+    const std::vector<std::string> r = {"int alpha = 10;", "", "int beta = 20;", "same", "tail"};
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_TEXT);
+    ASSERT_TRUE(Open(l, r));
+    ASSERT_EQ(BlockRows(doc), "0-2") << Rows();
+    CCodeTextBuffer* side = doc.GetLeftBuffer();
+    CPoint end;
+    side->BeginUndoGroup(1, false);
+    ASSERT_TRUE(side->InsertText(CPoint(0, 4), L"x", end, TAddUndo::Yes, TEditFlag::Edit, TUpdateViews::Yes));
+    side->FlushUndoGroup();
+    EXPECT_EQ(BlockRows(doc), "0-2 4-4");
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], 2);
+    CPoint at;
+    ASSERT_TRUE(side->Undo(at));
+    EXPECT_EQ(BlockRows(doc), "0-2");
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], 1);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 // number of rows, and the blocks inside the rows.
 #include "compare/CompareDocTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 class SamplePairTest : public CompareDocTest,
@@ -181,6 +183,75 @@ TEST_F(CompareDocTest, ChangeMarksStandOnTheRowsOfTheirChanges)
     ASSERT_TRUE(doc.GetChangeMark(0, mark));
     EXPECT_EQ(mark.firstRow, 3);
     EXPECT_EQ(mark.lastRow, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Each edit, undone, gives back the blocks of the first compare and the count in the
+// status bar: the blank row between two changes that the compare keeps inside one block
+// stays inside it when the rows are built again.
+TEST_P(SamplePairTest, UndoingAnEditGivesBackTheFirstBlocks)
+{
+    OpenSample();
+    const std::string blocks = BlockRows(doc);
+    const int total = frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS];
+    ASSERT_GT(total, 0);
+    std::vector<std::pair<int, int>> ranges;
+    for (int p = 0; p < doc.GetDiffPairCount(); ++p) {
+        for (int k = 0; k < doc.GetDiffPair(p)->GetBlockCount(); ++k) {
+            int first = 0, last = 0;
+            ASSERT_TRUE(doc.GetBlockRowRange(p, k, first, last));
+            ranges.emplace_back(first, last);
+        }
+    }
+    // The side that has a text line on the row, the left first.
+    auto sideWithLine = [&](int row) -> CCodeTextBuffer* {
+        CCodeTextBuffer* side = doc.GetLeftBuffer();
+        return side->ScreenLineToTextLine(row) >= 0 ? side : doc.GetRightBuffer();
+    };
+    auto typeAt = [&](int row) {
+        CCodeTextBuffer* side = sideWithLine(row);
+        CPoint end;
+        side->BeginUndoGroup(1, false);
+        EXPECT_TRUE(side->InsertText(CPoint(0, side->ScreenLineToTextLine(row)), L"x", end, TAddUndo::Yes,
+                                     TEditFlag::Edit, TUpdateViews::Yes));
+        side->FlushUndoGroup();
+        return side;
+    };
+    auto copyBlockAt = [&](bool toRight, int row) {
+        (toRight ? left : right).caret = CPoint(0, row);
+        frame.active = toRight ? &left : &right;
+        EXPECT_EQ(doc.CopyToOtherSide(toRight, COPY_RANGE_CARET_BLOCK, -1), 1);
+        frame.active = &left;
+        return toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+    };
+    struct Edit {
+        std::string name;
+        std::function<CCodeTextBuffer*()> apply; // the edited side
+    };
+    std::vector<Edit> edits = {
+        {"copy all to the right", [&] { doc.CopyAllExceptDiffmarks(true, false, false); return doc.GetRightBuffer(); }},
+        {"copy all to the left", [&] { doc.CopyAllExceptDiffmarks(false, false, false); return doc.GetLeftBuffer(); }},
+        {"type on the first row", [&] { return typeAt(0); }},
+    };
+    for (const auto& [first, last] : ranges) {
+        const std::string at = std::to_string(first) + "-" + std::to_string(last);
+        edits.push_back({"copy block " + at + " to the right", [&, first] { return copyBlockAt(true, first); }});
+        edits.push_back({"copy block " + at + " to the left", [&, first] { return copyBlockAt(false, first); }});
+        edits.push_back({"type into block " + at, [&, last] { return typeAt(last); }});
+    }
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        CCodeTextBuffer* side = edit.apply();
+        CPoint at;
+        ASSERT_TRUE(side->Undo(at));
+        EXPECT_EQ(BlockRows(doc), blocks);
+        EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], total);
+        if (BlockRows(doc) != blocks)
+            return; // the later edits would start from other blocks
+    }
 }
 
 } // namespace

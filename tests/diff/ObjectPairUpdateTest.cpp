@@ -70,7 +70,7 @@ public:
         rightBuffer.SetSideIndex(1);
         leftObject = MakeObject(leftBuffer);
         rightObject = MakeObject(rightBuffer);
-        pair = std::make_unique<CObjectPair>(0, false, nullptr, 0, true, true, m_Options);
+        pair = std::make_unique<CObjectPair>(0, inLineCompare, nullptr, 0, true, true, m_Options);
         pair->SetObjectsAndSources(leftObject.get(), &left, rightObject.get(), &right);
         pair->Run(false);
         pair->ResetRows();
@@ -149,12 +149,12 @@ public:
     }
 
     // What must hold after any edit: every line of each side on exactly one row, in
-    // order; kinds that agree with the texts; blocks over every differing row; every
+    // order; kinds that agree with the texts; blocks over every differing row and the blank rows between two of them; every
     // line of both buffers owned by the pair.
     void ExpectConsistent() const
     {
         const TDiffItemVector& rows = pair->GetRows();
-        int nextLeft = 0, nextRight = 0, differing = 0;
+        int nextLeft = 0, nextRight = 0, differing = 0, blockRows = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(i));
             const TDiffItem& row = rows[i];
@@ -173,13 +173,18 @@ public:
                 EXPECT_TRUE(row.kind == DIFF_CHANGED || row.kind == DIFF_EQUAL_NORMALISED) << row.kind;
             }
             differing += row.kind != DIFF_IDENTICAL;
+            // A blank line between two differing rows belongs to their block.
+            const bool joinsBlocks = row.kind == DIFF_IDENTICAL && i > 0 && i + 1 < rows.size() &&
+                                     rows[i - 1].kind != DIFF_IDENTICAL && rows[i + 1].kind != DIFF_IDENTICAL &&
+                                     LineOf(leftBuffer, row.left).find_first_not_of(L" \t") == std::wstring::npos;
+            blockRows += row.kind != DIFF_IDENTICAL || joinsBlocks;
         }
         EXPECT_EQ(nextLeft, leftBuffer.GetTextLineCount());
         EXPECT_EQ(nextRight, rightBuffer.GetTextLineCount());
         int inBlocks = 0;
         for (const TDiffBlock& block : pair->GetBlocks())
             inBlocks += block.leftCount;
-        EXPECT_EQ(inBlocks, differing);
+        EXPECT_EQ(inBlocks, blockRows);
         EXPECT_EQ(pair->GetStatus(), differing ? PAIR_STATUS_CHANGED : PAIR_STATUS_IDENTICAL);
         EXPECT_EQ(pair->GetLastRow(true), pair->GetFirstRow(true) + pair->GetItemCount() - 1);
         for (const CBaseTextBuffer* buffer : {&leftBuffer, &rightBuffer}) {
@@ -200,6 +205,17 @@ public:
         return RowsText(fresh.GetRows());
     }
 
+    // The blocks as "first-last" rows.
+    std::string BlocksText() const
+    {
+        std::string text;
+        for (const TDiffBlock& block : pair->GetBlocks())
+            text += (text.empty() ? "" : " ") + std::to_string(block.leftStart) + "-" +
+                    std::to_string(block.leftStart + block.leftCount - 1);
+        return text;
+    }
+
+    bool inLineCompare = false; // set before Init
     CBaseTextBuffer leftBuffer, rightBuffer;
     CTextBufferLineSource left{leftBuffer}, right{rightBuffer};
     std::unique_ptr<CCodeObject> leftObject, rightObject;
@@ -551,6 +567,49 @@ TEST_F(ObjectPairUpdateTest, RandomEditsKeepRowsConsistent)
         for (const CBaseTextBuffer* buffer : {&compare.leftBuffer, &compare.rightBuffer})
             for (int line = 0; line < buffer->GetTextLineCount(); ++line)
                 EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr) << line;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With the character diff on, a blank row between two changed rows is identical again
+// after the compare, yet stays inside their block; an edit elsewhere builds the blocks
+// from the rows again and must keep them as the compare built them.
+TEST_F(ObjectPairUpdateTest, BlankRowsBetweenChangesKeepTheirBlocksThroughEdits)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> left, right;
+        bool joinBlank;
+        const char* blocks; // before the edit
+        int editRow;        // an identical row apart from the blocks, typed on
+    };
+    const Case cases[] = {
+        {"blank line", {L"int a = 1;", L"", L"int b = 2;", L"same", L"tail"},
+         {L"int a = 10;", L"", L"int b = 20;", L"same", L"tail"}, true, "0-2", 4},
+        {"white space only", {L"int a = 1;", L"   ", L"int b = 2;", L"same", L"tail"},
+         {L"int a = 10;", L"   ", L"int b = 20;", L"same", L"tail"}, true, "0-2", 4},
+        {"option off", {L"int a = 1;", L"", L"int b = 2;", L"same", L"tail"},
+         {L"int a = 10;", L"", L"int b = 20;", L"same", L"tail"}, false, "0-0 2-2", 4},
+        {"a line with text", {L"int a = 1;", L"mid", L"int b = 2;", L"same", L"tail"},
+         {L"int a = 10;", L"mid", L"int b = 20;", L"same", L"tail"}, true, "0-0 2-2", 4},
+        {"two blank lines", {L"int a = 1;", L"", L"", L"int b = 2;", L"same", L"tail"},
+         {L"int a = 10;", L"", L"", L"int b = 20;", L"same", L"tail"}, true, "0-0 3-3", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.SELAMC = c.joinBlank;
+        CEditedCompare compare(options);
+        compare.inLineCompare = true;
+        compare.Init(c.left, c.right);
+        EXPECT_EQ(compare.BlocksText(), c.blocks);
+        const std::string edited = std::to_string(c.editRow);
+        compare.Apply(InsertText(true, {0, c.editRow}, L"x"));
+        EXPECT_EQ(compare.BlocksText(), std::string(c.blocks) + " " + edited + "-" + edited);
+        compare.Apply(DeleteText(true, {0, c.editRow}, {1, c.editRow}));
+        EXPECT_EQ(compare.BlocksText(), c.blocks);
     }
 }
 
