@@ -1,5 +1,7 @@
 // The windowed program: the application object over the window layer's start. The
 // program's own start (Main.cpp) hands every request but the windowless one to it.
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include "app/CommandLine.h"
@@ -17,6 +19,12 @@
 
 int main(int argc, char** argv)
 {
+    // The windowed program opens and closes compares for as long as it runs: their large
+    // blocks (text stores, line and row records) are taken from the system and given back
+    // when a tab closes. Left to itself the allocator raises this threshold after the
+    // first such block is freed and keeps later compares' blocks in heaps that do not
+    // shrink.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // An unattended run shows no window, so it needs no display: the toolkit is told
     // before it starts, also when a display is named but cannot be reached.
     std::vector<CString> args = ArgumentsFromArgv(argc, argv);

@@ -3,13 +3,13 @@
 // out and both views paint their first page. Timed on the user-interface thread; the
 // counter "peak growth/input" is how much the process grew at its peak over the two
 // files' size. Run each benchmark alone (--benchmark_filter) for its own peak.
-// The peak takes one of two levels from run to run: freeing the first open's large
-// blocks raises the allocator's threshold for taking blocks straight from the system,
-// so the later opens may take theirs from heaps that keep what is freed. Compare two
-// builds in the same run, several times; GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072
-// holds the threshold still and gives a steady figure.
+// The allocator's threshold for taking blocks straight from the system is held where the
+// windowed program holds it (app/WindowedMain.cpp): left free, freeing the first open's
+// large blocks would raise it and the later opens would take theirs from heaps that keep
+// what is freed, so the peak would take one of two levels from run to run.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -95,6 +95,7 @@ struct Fixture {
 
     Fixture()
     {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         Ui();
         SetAppSettings(&settings);
         lookup.Load(SourceDataPath("data/language/setting.txt"));
