@@ -18,6 +18,7 @@
 #include "platform/ui/shell/ForeignWindows.h"
 #include "platform/ui/shell/ScreenCapture.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/platform/ui/x11/ServerWait.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "snapshot/SnapshotDialog.h"
@@ -83,16 +84,7 @@ private:
     bool m_button = false;
 };
 
-bool Eventually(const std::function<bool()>& cond)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (cond())
-            return true;
-        UiTestHarness::Get().Pump();
-        usleep(5000);
-    }
-    return cond();
-}
+using dyvex::test::Eventually;
 
 class SnapshotPickTest : public ::testing::Test {
 protected:
