@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,12 @@
 #include "parse/FakeLanguageLookup.h"
 #include "parse/TestFiles.h"
 #include "platform/base/CmdUI.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -1181,6 +1184,33 @@ TEST_F(DiffFrameCommandsTest, TheStatusBarShowsTheActiveTabsCount)
     Main()->MDIActivate(frame);
     ui().Pump();
     EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
+}
+
+TEST_F(DiffFrameCommandsTest, WordWrapTakesAwayTheHorizontalBarAndGivesItBack)
+{
+    const std::string wide(400, 'w');
+    const std::string left = "alpha\n" + wide + " one\ngamma\n", right = "alpha\n" + wide + " two\ngamma\n";
+    Open(left.c_str(), right.c_str());
+    const bool wrapAtOpen = doc->GetWordWrap();
+    for (bool wrap : {!wrapAtOpen, wrapAtOpen}) {
+        Command(ID_VIEW_WORD_WRAP);
+        ASSERT_EQ(doc->GetWordWrap(), wrap);
+        for (int side : {0, 1}) {
+            CCodeMergeView* view = View(side);
+            CScrollBar* bar = view->GetScrollBarCtrl(SB_HORZ);
+            EXPECT_FALSE(view->GetStyle() & WS_HSCROLL) << "a view never grows a bar of its own";
+            if (wrap) {
+                EXPECT_EQ(bar, nullptr) << side << ": a wrapped view has nothing to scroll sideways";
+            } else {
+                ASSERT_NE(bar, nullptr) << side;
+                EXPECT_TRUE(bar->IsWindowVisible()) << side;
+                SCROLLINFO si{};
+                si.cbSize = sizeof(si);
+                view->GetScrollInfo(SB_HORZ, &si, SIF_RANGE | SIF_PAGE);
+                EXPECT_GT(si.nMax + 1, static_cast<int>(si.nPage)) << side << ": the wide line scrolls again";
+            }
+        }
+    }
 }
 
 } // namespace
