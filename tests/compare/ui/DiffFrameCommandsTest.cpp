@@ -1213,4 +1213,26 @@ TEST_F(DiffFrameCommandsTest, WordWrapTakesAwayTheHorizontalBarAndGivesItBack)
     }
 }
 
+TEST_F(DiffFrameCommandsTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
+{
+    Options().GeneralFindAutoClose = 0;
+    Open("alpha\nbeta one\ngamma\n  target here\n", "alpha\nbeta two\ngamma\n  target here\n");
+    CCodeMergeView* view = View(0);
+    view->SetFocus();
+    CPoint at(0, 0);
+    view->CBaseMergeView::SetCursorPos(at, true);
+    ui().Pump();
+    Command(ID_EDIT_FIND);
+    CDlgFindText* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetDlgItemText(IDC_FIND_WHAT, L"target");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    ui().Pump();
+    ASSERT_EQ(frame->GetFindDialog(), dialog) << "kept open";
+    ASSERT_EQ(view->GetCursorPos(), CPoint(8, 3)) << "the caret ends the match";
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TEXT_LINE), 4);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 9);
+}
+
 } // namespace
