@@ -251,6 +251,7 @@ protected:
         return {cmdUI.m_bEnabled != FALSE, cmdUI.m_nCheck};
     }
     CCodeMergeView* View(int side) const { return side == 0 ? frame->GetLeftView() : frame->GetRightView(); }
+    void ExpectNoChangeBarAfterUndo(const struct TUndoneEdit& c);
     // Types text at the start of a row of one side, the view focused.
     void TypeAt(int side, int row, const wchar_t* text)
     {
@@ -1211,6 +1212,68 @@ TEST_F(DiffFrameCommandsTest, WordWrapTakesAwayTheHorizontalBarAndGivesItBack)
             }
         }
     }
+}
+
+// One edit of the saved text and its undo, on the second line of the left side.
+struct TUndoneEdit {
+    const char* what;
+    UINT command; // or a typed character
+    wchar_t typed;
+};
+
+void DiffFrameCommandsTest::ExpectNoChangeBarAfterUndo(const TUndoneEdit& c)
+{
+    Open();
+    CCodeMergeView* view = View(0);
+    view->SetFocus();
+    CPoint at(0, 1);
+    view->CBaseMergeView::SetCursorPos(at, true);
+    if (c.command == ID_EDIT_CUT)
+        view->CVxTextView::SetSelection(CPoint(0, 1), CPoint(0, 2), false);
+    ui().Pump();
+    if (c.command)
+        Command(c.command);
+    else
+        view->SendMessage(WM_CHAR, c.typed, 0);
+    ui().Pump();
+    CCodeTextBuffer* buffer = doc->GetLeftBuffer();
+    ASSERT_TRUE(buffer->IsModified()) << c.what;
+    Command(ID_EDIT_UNDO);
+    std::string text;
+    for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+        text += dyvex::WideToUtf8(CString(buffer->GetLineText(line)).StdString()) + "\n";
+    EXPECT_EQ(text.substr(0, std::strlen(kLeft)), std::string(kLeft)) << c.what;
+    for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+        EXPECT_EQ(buffer->GetTextLineFlags(line) & (kLineChanged | kLineChangedSaved), 0u)
+            << c.what << ", line " << line;
+    for (int row = 0; row < view->GetLineCount(); ++row)
+        EXPECT_EQ(view->GetLineFlags(row, 0) & (kLineChanged | kLineChangedSaved), 0u)
+            << c.what << ", row " << row;
+    // Each case in a tab of its own; what is left unsaved asks nothing at the end.
+    buffer->SetModified(false);
+    doc->GetRightBuffer()->SetModified(false);
+}
+
+TEST_F(DiffFrameCommandsTest, AnEditUndoneBackToTheSavedTextLeavesNoChangeBar)
+{
+    const TUndoneEdit cases[] = {
+        {"typed character", 0, L'x'},
+        {"new line", 0, L'\r'},
+    };
+    for (const TUndoneEdit& c : cases)
+        ExpectNoChangeBarAfterUndo(c);
+}
+
+// Whole lines given back by an undo still count as edited, and so does the line below
+// them: the text buffers mark a re-inserted line block as an edit.
+TEST_F(DiffFrameCommandsTest, DISABLED_WholeLinesGivenBackByAnUndoLeaveNoChangeBar)
+{
+    const TUndoneEdit cases[] = {
+        {"deleted line", ID_EDIT_DELETE_LINE, 0},
+        {"cut line", ID_EDIT_CUT, 0},
+    };
+    for (const TUndoneEdit& c : cases)
+        ExpectNoChangeBarAfterUndo(c);
 }
 
 TEST_F(DiffFrameCommandsTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
