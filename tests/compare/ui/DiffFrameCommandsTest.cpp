@@ -252,6 +252,15 @@ protected:
     }
     CCodeMergeView* View(int side) const { return side == 0 ? frame->GetLeftView() : frame->GetRightView(); }
     void ExpectNoChangeBarAfterUndo(const struct TUndoneEdit& c);
+    // The side's view with the keyboard and its caret at a point.
+    CCodeMergeView* FocusCaret(int side, CPoint at)
+    {
+        CCodeMergeView* view = View(side);
+        view->SetFocus();
+        view->CBaseMergeView::SetCursorPos(at, true);
+        ui().Pump();
+        return view;
+    }
     // Types text at the start of a row of one side, the view focused.
     void TypeAt(int side, int row, const wchar_t* text)
     {
@@ -1077,11 +1086,7 @@ TEST_F(DiffFrameCommandsTest, TheEndOfTheBlocksClosesATabOnlyWhenOthersRemain)
 TEST_F(DiffFrameCommandsTest, RefreshKeepsTheCaretOfTheActiveView)
 {
     Open("a\nb\nc\nd\ne\n", "a\nb\nC\nd\ne\n");
-    CCodeMergeView* right = View(1);
-    right->SetFocus();
-    CPoint caret(1, 3);
-    right->CBaseMergeView::SetCursorPos(caret, true);
-    ui().Pump();
+    FocusCaret(1, CPoint(1, 3));
     Command(ID_REFRESH);
     EXPECT_EQ(View(1)->GetCursorPos(), CPoint(1, 3));
     EXPECT_EQ(View(0)->GetCursorPos().y, 3) << "the other view follows";
@@ -1224,10 +1229,7 @@ struct TUndoneEdit {
 void DiffFrameCommandsTest::ExpectNoChangeBarAfterUndo(const TUndoneEdit& c)
 {
     Open();
-    CCodeMergeView* view = View(0);
-    view->SetFocus();
-    CPoint at(0, 1);
-    view->CBaseMergeView::SetCursorPos(at, true);
+    CCodeMergeView* view = FocusCaret(0, CPoint(0, 1));
     if (c.command == ID_EDIT_CUT)
         view->CVxTextView::SetSelection(CPoint(0, 1), CPoint(0, 2), false);
     ui().Pump();
@@ -1280,11 +1282,7 @@ TEST_F(DiffFrameCommandsTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
 {
     Options().GeneralFindAutoClose = 0;
     Open("alpha\nbeta one\ngamma\n  target here\n", "alpha\nbeta two\ngamma\n  target here\n");
-    CCodeMergeView* view = View(0);
-    view->SetFocus();
-    CPoint at(0, 0);
-    view->CBaseMergeView::SetCursorPos(at, true);
-    ui().Pump();
+    CCodeMergeView* view = FocusCaret(0, CPoint(0, 0));
     Command(ID_EDIT_FIND);
     CDlgFindText* dialog = frame->GetFindDialog();
     ASSERT_NE(dialog, nullptr);
