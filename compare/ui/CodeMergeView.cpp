@@ -368,13 +368,21 @@ void CCodeMergeView::RefreshCaret()
     CDiffFrame* frame = GetDiffFrame();
     if (!frame)
         return;
+    ShowCaretStatus();
+    if (!frame->CanEdit())
+        HideCaret();
+}
+
+void CCodeMergeView::ShowCaretStatus()
+{
+    CDiffFrame* frame = GetDiffFrame();
+    if (IsLinked() || !frame || !GetBuffer())
+        return;
     const int row = m_ptCursor.y;
     const int textLine = ConvertLineIndex(row, true, false);
     frame->SetStatusValue(STATUS_PANE_SCREEN_LINE, row + 1);
     frame->SetStatusValue(STATUS_PANE_TEXT_LINE, textLine >= 0 ? textLine + 1 : -1);
     frame->SetStatusValue(STATUS_PANE_COLUMN, textLine >= 0 ? m_ptCursor.x + 1 : 1);
-    if (!frame->CanEdit())
-        HideCaret();
 }
 
 void CCodeMergeView::SyncSplitterScroll(bool vertical)

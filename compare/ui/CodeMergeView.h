@@ -32,6 +32,8 @@ public:
     bool IsDiffRow(int line) override;
     void SelectDiffBlock(bool scroll, bool select, int pairIndex, int blockIndex) override;
     void RefreshCaret() override;
+    // The caret's row, line and column in the main frame's status panes.
+    void ShowCaretStatus();
     void SyncSplitterScroll(bool vertical) override;
     bool IsEditable() override;
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;

@@ -126,6 +126,8 @@ public:
     CComboBoxCustom& GetPathBox(bool left) { return left ? m_leftPath : m_rightPath; }
     int GetLayoutMode() const { return m_nLayoutMode; }
     CExSplitterWnd& GetSplitter(int layoutMode) { return layoutMode ? m_stacked : m_sideBySide; }
+    // The shown splitter's shared bars: no horizontal one while the views wrap.
+    void ApplySplitterScrollStyle();
     void ApplyLayout();
     void UpdateOverviewBarSlot(bool relayout);
     void RelayoutControls();
@@ -214,6 +216,7 @@ public:
     CVxEditView* GetCompareView(int side) override;
     CVxEditView* GetActiveEditView() override;
     void OnFindDialogDestroyed(CDlgFindText* dialog) override;
+    void OnTextFound(CVxEditView* view) override;
     // ---- Merging, diffmarks, navigation and partial compares (DiffFrameMerge.cpp) ----
     // The timer of the auto-merge steps, started and stopped by the auto-merge window.
     static constexpr UINT_PTR kAutoMergeTimer = 1002;

@@ -630,6 +630,17 @@ CVxEditView* CDiffFrame::GetCompareView(int side)
 
 CVxEditView* CDiffFrame::GetActiveEditView() { return dynamic_cast<CVxEditView*>(GetActiveView()); }
 
+void CDiffFrame::OnTextFound(CVxEditView* view)
+{
+    // The dialog may stay open with the keyboard: the status panes follow the match all
+    // the same, and the view of the match is the one later commands act on.
+    auto* found = dynamic_cast<CCodeMergeView*>(view);
+    if (!found || (found != m_pLeftView && found != m_pRightView))
+        return;
+    SetActiveView(found, FALSE);
+    found->ShowCaretStatus();
+}
+
 void CDiffFrame::OnFindDialogDestroyed(CDlgFindText* dialog)
 {
     if (m_pFindDialog == dialog)

@@ -387,6 +387,7 @@ bool CDlgFindText::FindNext()
     if (target->FindText(m_strFind, from, flags, wrap, found, length)) {
         m_ptFoundEnd = CPoint(found.x + length, found.y);
         target->SelectFoundText(found, length, true);
+        m_pFrame->OnTextFound(target);
         return true;
     }
     if (side == kSideBoth) {
@@ -401,6 +402,7 @@ bool CDlgFindText::FindNext()
                 // collapses the selection where its last match ended.
                 m_ptFoundEnd = CPoint(found.x + length, found.y);
                 other->SelectFoundText(found, length, false);
+                m_pFrame->OnTextFound(other);
                 return true;
             }
         }

@@ -21,4 +21,7 @@ public:
     virtual CVxEditView* GetActiveEditView() = 0;
     // The dialog window is gone (the object with it): the frame forgets its pointer.
     virtual void OnFindDialogDestroyed(CDlgFindText* dialog) = 0;
+    // A match is selected in the view while the dialog may keep the keyboard: the frame
+    // shows that view's caret where it shows a caret.
+    virtual void OnTextFound(CVxEditView*) {}
 };

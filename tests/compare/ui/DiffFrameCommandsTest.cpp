@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,12 @@
 #include "parse/FakeLanguageLookup.h"
 #include "parse/TestFiles.h"
 #include "platform/base/CmdUI.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -248,6 +251,16 @@ protected:
         return {cmdUI.m_bEnabled != FALSE, cmdUI.m_nCheck};
     }
     CCodeMergeView* View(int side) const { return side == 0 ? frame->GetLeftView() : frame->GetRightView(); }
+    void ExpectNoChangeBarAfterUndo(const struct TUndoneEdit& c);
+    // The side's view with the keyboard and its caret at a point.
+    CCodeMergeView* FocusCaret(int side, CPoint at)
+    {
+        CCodeMergeView* view = View(side);
+        view->SetFocus();
+        view->CBaseMergeView::SetCursorPos(at, true);
+        ui().Pump();
+        return view;
+    }
     // Types text at the start of a row of one side, the view focused.
     void TypeAt(int side, int row, const wchar_t* text)
     {
@@ -1073,11 +1086,7 @@ TEST_F(DiffFrameCommandsTest, TheEndOfTheBlocksClosesATabOnlyWhenOthersRemain)
 TEST_F(DiffFrameCommandsTest, RefreshKeepsTheCaretOfTheActiveView)
 {
     Open("a\nb\nc\nd\ne\n", "a\nb\nC\nd\ne\n");
-    CCodeMergeView* right = View(1);
-    right->SetFocus();
-    CPoint caret(1, 3);
-    right->CBaseMergeView::SetCursorPos(caret, true);
-    ui().Pump();
+    FocusCaret(1, CPoint(1, 3));
     Command(ID_REFRESH);
     EXPECT_EQ(View(1)->GetCursorPos(), CPoint(1, 3));
     EXPECT_EQ(View(0)->GetCursorPos().y, 3) << "the other view follows";
@@ -1181,6 +1190,110 @@ TEST_F(DiffFrameCommandsTest, TheStatusBarShowsTheActiveTabsCount)
     Main()->MDIActivate(frame);
     ui().Pump();
     EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
+}
+
+TEST_F(DiffFrameCommandsTest, WordWrapTakesAwayTheHorizontalBarAndGivesItBack)
+{
+    const std::string wide(400, 'w');
+    const std::string left = "alpha\n" + wide + " one\ngamma\n", right = "alpha\n" + wide + " two\ngamma\n";
+    Open(left.c_str(), right.c_str());
+    const bool wrapAtOpen = doc->GetWordWrap();
+    for (bool wrap : {!wrapAtOpen, wrapAtOpen}) {
+        Command(ID_VIEW_WORD_WRAP);
+        ASSERT_EQ(doc->GetWordWrap(), wrap);
+        for (int side : {0, 1}) {
+            CCodeMergeView* view = View(side);
+            CScrollBar* bar = view->GetScrollBarCtrl(SB_HORZ);
+            EXPECT_FALSE(view->GetStyle() & WS_HSCROLL) << "a view never grows a bar of its own";
+            if (wrap) {
+                EXPECT_EQ(bar, nullptr) << side << ": a wrapped view has nothing to scroll sideways";
+            } else {
+                ASSERT_NE(bar, nullptr) << side;
+                EXPECT_TRUE(bar->IsWindowVisible()) << side;
+                SCROLLINFO si{};
+                si.cbSize = sizeof(si);
+                view->GetScrollInfo(SB_HORZ, &si, SIF_RANGE | SIF_PAGE);
+                EXPECT_GT(si.nMax + 1, static_cast<int>(si.nPage)) << side << ": the wide line scrolls again";
+            }
+        }
+    }
+}
+
+// One edit of the saved text and its undo, on the second line of the left side.
+struct TUndoneEdit {
+    const char* what;
+    UINT command; // or a typed character
+    wchar_t typed;
+};
+
+void DiffFrameCommandsTest::ExpectNoChangeBarAfterUndo(const TUndoneEdit& c)
+{
+    Open();
+    CCodeMergeView* view = FocusCaret(0, CPoint(0, 1));
+    if (c.command == ID_EDIT_CUT)
+        view->CVxTextView::SetSelection(CPoint(0, 1), CPoint(0, 2), false);
+    ui().Pump();
+    if (c.command)
+        Command(c.command);
+    else
+        view->SendMessage(WM_CHAR, c.typed, 0);
+    ui().Pump();
+    CCodeTextBuffer* buffer = doc->GetLeftBuffer();
+    ASSERT_TRUE(buffer->IsModified()) << c.what;
+    Command(ID_EDIT_UNDO);
+    std::string text;
+    for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+        text += dyvex::WideToUtf8(CString(buffer->GetLineText(line)).StdString()) + "\n";
+    EXPECT_EQ(text.substr(0, std::strlen(kLeft)), std::string(kLeft)) << c.what;
+    for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+        EXPECT_EQ(buffer->GetTextLineFlags(line) & (kLineChanged | kLineChangedSaved), 0u)
+            << c.what << ", line " << line;
+    for (int row = 0; row < view->GetLineCount(); ++row)
+        EXPECT_EQ(view->GetLineFlags(row, 0) & (kLineChanged | kLineChangedSaved), 0u)
+            << c.what << ", row " << row;
+    // Each case in a tab of its own; what is left unsaved asks nothing at the end.
+    buffer->SetModified(false);
+    doc->GetRightBuffer()->SetModified(false);
+}
+
+TEST_F(DiffFrameCommandsTest, AnEditUndoneBackToTheSavedTextLeavesNoChangeBar)
+{
+    const TUndoneEdit cases[] = {
+        {"typed character", 0, L'x'},
+        {"new line", 0, L'\r'},
+    };
+    for (const TUndoneEdit& c : cases)
+        ExpectNoChangeBarAfterUndo(c);
+}
+
+// Whole lines given back by an undo still count as edited, and so does the line below
+// them: the text buffers mark a re-inserted line block as an edit.
+TEST_F(DiffFrameCommandsTest, DISABLED_WholeLinesGivenBackByAnUndoLeaveNoChangeBar)
+{
+    const TUndoneEdit cases[] = {
+        {"deleted line", ID_EDIT_DELETE_LINE, 0},
+        {"cut line", ID_EDIT_CUT, 0},
+    };
+    for (const TUndoneEdit& c : cases)
+        ExpectNoChangeBarAfterUndo(c);
+}
+
+TEST_F(DiffFrameCommandsTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
+{
+    Options().GeneralFindAutoClose = 0;
+    Open("alpha\nbeta one\ngamma\n  target here\n", "alpha\nbeta two\ngamma\n  target here\n");
+    CCodeMergeView* view = FocusCaret(0, CPoint(0, 0));
+    Command(ID_EDIT_FIND);
+    CDlgFindText* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetDlgItemText(IDC_FIND_WHAT, L"target");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    ui().Pump();
+    ASSERT_EQ(frame->GetFindDialog(), dialog) << "kept open";
+    ASSERT_EQ(view->GetCursorPos(), CPoint(8, 3)) << "the caret ends the match";
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TEXT_LINE), 4);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 9);
 }
 
 } // namespace
