@@ -188,11 +188,9 @@ constexpr int kBarSlot = 100;
 // Placed as a scroll bar (3, 4), the overview bar stands in for the views' vertical bar.
 constexpr bool kOverviewBarDrawn = true;
 
-// Wrapped lines never reach past the view's right edge: no horizontal bar then.
-DWORD SplitterScrollStyle(int align, bool wordWrap)
+DWORD SplitterScrollStyle(int align)
 {
-    const DWORD horz = wordWrap ? 0 : WS_HSCROLL;
-    return kOverviewBarDrawn && (align == 3 || align == 4) ? horz : horz | WS_VSCROLL;
+    return kOverviewBarDrawn && (align == 3 || align == 4) ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL;
 }
 
 // The tool strip: the same rows in every table.
@@ -430,32 +428,20 @@ void CDiffFrame::OnSwitchLayout()
         s->GeneralFileViewLayoutMode = m_nLayoutMode;
     m_pLeftView->SetLayoutMode(m_nLayoutMode);
     m_pRightView->SetLayoutMode(m_nLayoutMode);
-    ApplySplitterScrollStyle();
+    const int align = OverviewBarAlign();
+    CExSplitterWnd& shown = GetSplitter(m_nLayoutMode);
+    // Placed as a scroll bar, the overview bar stands in for the views' vertical bar.
+    shown.SetScrollStyle(SplitterScrollStyle(align));
     RelayoutControls();
     if (m_pDoc)
         m_pDoc->SetSharedWrap(false);
 }
 
-void CDiffFrame::ApplySplitterScrollStyle()
-{
-    // Placed as a scroll bar, the overview bar stands in for the views' vertical bar.
-    CExSplitterWnd& splitter = GetSplitter(m_nLayoutMode);
-    const bool wrapped = m_pLeftView && m_pLeftView->IsWordWrap();
-    const DWORD style = SplitterScrollStyle(OverviewBarAlign(), wrapped);
-    if (!splitter.m_hWnd || splitter.GetScrollStyle() == style)
-        return;
-    splitter.SetScrollStyle(style);
-    splitter.RecalcLayout();
-    // A bar made again starts empty: the views fill it in.
-    for (CCodeMergeView* view : {m_pLeftView, m_pRightView})
-        if (view && view->m_hWnd)
-            view->RecalcHorzScrollBar(false);
-}
-
 void CDiffFrame::ApplyLayout()
 {
     const int align = OverviewBarAlign();
-    ApplySplitterScrollStyle();
+    CExSplitterWnd& splitter = GetSplitter(m_nLayoutMode);
+    splitter.SetScrollStyle(SplitterScrollStyle(align));
     const TDiffFrameLayout layout = GetDiffFrameLayout(align);
     CWnd* containers[] = {this};
     m_layout.Init(containers, layout.header, 1, layout.rows, layout.rowCount);

@@ -126,8 +126,6 @@ public:
     CComboBoxCustom& GetPathBox(bool left) { return left ? m_leftPath : m_rightPath; }
     int GetLayoutMode() const { return m_nLayoutMode; }
     CExSplitterWnd& GetSplitter(int layoutMode) { return layoutMode ? m_stacked : m_sideBySide; }
-    // The shown splitter's shared bars: no horizontal one while the views wrap.
-    void ApplySplitterScrollStyle();
     void ApplyLayout();
     void UpdateOverviewBarSlot(bool relayout);
     void RelayoutControls();

@@ -36,8 +36,6 @@ void CDiffFrame::OnWordWrap()
         view->ApplyWordWrap();
         view->Invalidate(FALSE);
     }
-    // The shared horizontal bar goes while the lines wrap, and comes back after.
-    ApplySplitterScrollStyle();
     m_pDoc->SetSharedWrap(false);
 }
 

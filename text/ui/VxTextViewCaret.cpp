@@ -542,9 +542,6 @@ void CVxTextView::RecalcHorzScrollBar(bool positionOnly)
 {
     if (!m_hWnd || IsLinked())
         return;
-    // A view made without a bar, whose frame took the shared one away (as while the lines
-    // wrap), must not grow a bar of its own.
-    const bool hasBar = (GetStyle() & WS_HSCROLL) || GetScrollBarCtrl(SB_HORZ);
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     if (m_bWordWrap) {
@@ -568,8 +565,7 @@ void CVxTextView::RecalcHorzScrollBar(bool positionOnly)
         si.nPage = static_cast<UINT>(std::max(columns, 0));
         si.nPos = m_nFirstVisibleColumn;
     }
-    if (hasBar)
-        SetScrollInfo(SB_HORZ, &si);
+    SetScrollInfo(SB_HORZ, &si);
 }
 
 void CVxTextView::ScrollToWrapRow(int row, bool, bool track)

@@ -30,7 +30,6 @@
 #include "platform/base/Responder.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/VirtualKeys.h"
-#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -1192,7 +1191,9 @@ TEST_F(DiffFrameCommandsTest, TheStatusBarShowsTheActiveTabsCount)
     EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TOTAL_DIFF), oneBlock);
 }
 
-TEST_F(DiffFrameCommandsTest, WordWrapTakesAwayTheHorizontalBarAndGivesItBack)
+// A wrapped view has nothing to scroll sideways: its bar stays, disabled (range 0, page
+// 0, position 0), and unwrapped it scrolls the wide line again.
+TEST_F(DiffFrameCommandsTest, WordWrapLeavesTheHorizontalBarDisabledAndGivesItBack)
 {
     const std::string wide(400, 'w');
     const std::string left = "alpha\n" + wide + " one\ngamma\n", right = "alpha\n" + wide + " two\ngamma\n";
@@ -1203,16 +1204,14 @@ TEST_F(DiffFrameCommandsTest, WordWrapTakesAwayTheHorizontalBarAndGivesItBack)
         ASSERT_EQ(doc->GetWordWrap(), wrap);
         for (int side : {0, 1}) {
             CCodeMergeView* view = View(side);
-            CScrollBar* bar = view->GetScrollBarCtrl(SB_HORZ);
-            EXPECT_FALSE(view->GetStyle() & WS_HSCROLL) << "a view never grows a bar of its own";
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            view->GetScrollInfo(SB_HORZ, &si, SIF_RANGE | SIF_PAGE | SIF_POS);
             if (wrap) {
-                EXPECT_EQ(bar, nullptr) << side << ": a wrapped view has nothing to scroll sideways";
+                EXPECT_EQ(si.nMax, 0) << side;
+                EXPECT_EQ(si.nPage, 0u) << side;
+                EXPECT_EQ(si.nPos, 0) << side;
             } else {
-                ASSERT_NE(bar, nullptr) << side;
-                EXPECT_TRUE(bar->IsWindowVisible()) << side;
-                SCROLLINFO si{};
-                si.cbSize = sizeof(si);
-                view->GetScrollInfo(SB_HORZ, &si, SIF_RANGE | SIF_PAGE);
                 EXPECT_GT(si.nMax + 1, static_cast<int>(si.nPage)) << side << ": the wide line scrolls again";
             }
         }
