@@ -1265,18 +1265,6 @@ TEST_F(DiffFrameCommandsTest, AnEditUndoneBackToTheSavedTextLeavesNoChangeBar)
         ExpectNoChangeBarAfterUndo(c);
 }
 
-// Whole lines given back by an undo still count as edited, and so does the line below
-// them: the text buffers mark a re-inserted line block as an edit.
-TEST_F(DiffFrameCommandsTest, DISABLED_WholeLinesGivenBackByAnUndoLeaveNoChangeBar)
-{
-    const TUndoneEdit cases[] = {
-        {"deleted line", ID_EDIT_DELETE_LINE, 0},
-        {"cut line", ID_EDIT_CUT, 0},
-    };
-    for (const TUndoneEdit& c : cases)
-        ExpectNoChangeBarAfterUndo(c);
-}
-
 TEST_F(DiffFrameCommandsTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
 {
     Options().GeneralFindAutoClose = 0;
