@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/3WayMergeView.h"
+#include "compare/ui/CompareWindows.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/dialogs/FileDialog.h"
@@ -330,9 +331,7 @@ void C3WaysFrame::UpdateCompareModeCombo()
     CMainFrame* main = GetMainFrameWnd();
     if (!m_pDoc || !main || main->MDIGetActive() != this)
         return;
-    const int entry = m_pDoc->IsCodeOriented() ? 1 : 0;
-    if (CMFCToolBarComboBoxButton* box = ThreeWayModeBox(); box && box->GetCurSel() != entry && !box->HasFocus())
-        box->SelectItem(entry, FALSE);
+    ShowCompareModeInToolbar(ID_COMPARE_SELECT_MODE_THREEWAY, m_pDoc->IsCodeOriented());
 }
 
 void C3WaysFrame::OnSelectCompareMode()

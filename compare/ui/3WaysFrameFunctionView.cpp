@@ -11,22 +11,9 @@
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 
-namespace {
-
-CFunctionView* HostedPane()
-{
-    CMainFrame* main = GetMainFrameWnd();
-    return main ? dynamic_cast<CFunctionView*>(main->GetFunctionView()) : nullptr;
-}
-
-} // namespace
-
 void C3WaysFrame::ShowInFunctionView()
 {
-    CFunctionView* pane = HostedPane();
-    CMainFrame* main = GetMainFrameWnd();
-    if (pane && m_pDoc && main && main->MDIGetActive() == this)
-        pane->ShowDocument(m_pDoc, &m_entityMaps);
+    CFunctionView::ShowForTab(this, m_pDoc, m_entityMaps);
 }
 
 void C3WaysFrame::ShowDocInFunctionView(CBaseMergeDoc* doc)
@@ -37,9 +24,7 @@ void C3WaysFrame::ShowDocInFunctionView(CBaseMergeDoc* doc)
 
 void C3WaysFrame::LetGoOfFunctionView(CBaseMergeDoc* doc)
 {
-    CFunctionView* pane = HostedPane();
-    if (pane && doc && pane->LetGoOfDocument(doc))
-        m_entityMaps.ClearPairItemMaps();
+    CFunctionView::LetGoForTab(doc, m_entityMaps);
 }
 
 void C3WaysFrame::ClearPairItemMaps()

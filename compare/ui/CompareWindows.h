@@ -16,6 +16,10 @@ class CWnd;
 void RunFileReportDialog(CVxMDIChildWndEx* fileCompare, CWnd* owner);
 // The menu and keys of a file-compare tab (resource IDR_FILECOMPARE), kept in the
 // program by this call.
+// The compare-mode boxes of a toolbar command show entry 1 (code-oriented) or 0; a box
+// the user is in is left alone.
+void ShowCompareModeInToolbar(UINT command, bool codeOriented);
+
 void LinkCompareWindowResources();
 
 // What the menus and keys of every compare tab share: the editing keys, saving and the

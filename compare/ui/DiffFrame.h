@@ -429,7 +429,6 @@ private:
     int m_nHoverLine = -1;
     bool m_bWholeLineShownWhenLeft = false;
     // ---- Function view ------------------------------------------------------------------
-    static CFunctionView* HostedFunctionView();
     void LetGoOfFunctionView(CBaseMergeDoc* doc);
     CPairEntityMaps m_entityMaps;
 

@@ -61,25 +61,14 @@ CObjectPair* CDiffFrame::GetEntityPair(const TEntityPair* request) const { retur
 
 // ---- Hosting ----------------------------------------------------------------------------
 
-CFunctionView* CDiffFrame::HostedFunctionView()
-{
-    CMainFrame* main = GetMainFrameWnd();
-    return main ? dynamic_cast<CFunctionView*>(main->GetFunctionView()) : nullptr;
-}
-
 void CDiffFrame::LetGoOfFunctionView(CBaseMergeDoc* doc)
 {
-    CFunctionView* pane = HostedFunctionView();
-    if (pane && doc && pane->LetGoOfDocument(doc))
-        m_entityMaps.ClearPairItemMaps();
+    CFunctionView::LetGoForTab(doc, m_entityMaps);
 }
 
 void CDiffFrame::ShowInFunctionView()
 {
-    CFunctionView* pane = HostedFunctionView();
-    CMainFrame* main = GetMainFrameWnd();
-    if (pane && m_pDoc && main && main->MDIGetActive() == this)
-        pane->ShowDocument(m_pDoc, &m_entityMaps);
+    CFunctionView::ShowForTab(this, m_pDoc, m_entityMaps);
 }
 
 void CDiffFrame::ShowDocInFunctionView(CBaseMergeDoc* doc)
@@ -112,7 +101,7 @@ void CDiffFrame::RemovePairEntities(CObjectPair* pair, bool refresh)
     }
     m_entityMaps.left.Erase(pair);
     m_entityMaps.right.Erase(pair);
-    CFunctionView* pane = HostedFunctionView();
+    CFunctionView* pane = CFunctionView::Hosted();
     if (pane && ::IsWindow(pane->m_hWnd) && pane->GetMergeDoc() == m_pDoc)
         pane->SendMessage(WM_FV_REMOVE_ENTITY, reinterpret_cast<WPARAM>(left), refresh ? 1 : 0);
 }
@@ -125,7 +114,7 @@ void CDiffFrame::UpdatePairEntities(TPairNotice kind, CObjectPair* pair, bool re
         RemovePairEntities(pair, refresh);
         return;
     }
-    CFunctionView* pane = HostedFunctionView();
+    CFunctionView* pane = CFunctionView::Hosted();
     if (!pane || pane->GetMergeDoc() != m_pDoc)
         return;
     CEntityItem* left = GetLeftEntity(pair);
@@ -195,7 +184,7 @@ void CDiffFrame::SelectInFunctionView(int screenLine)
     if (s && !s->SFVWC)
         return;
     auto* view = dynamic_cast<CCodeMergeView*>(GetActiveView());
-    CFunctionView* pane = HostedFunctionView();
+    CFunctionView* pane = CFunctionView::Hosted();
     if (!view || !m_pDoc || !pane || pane->GetMergeDoc() != m_pDoc || !::IsWindow(pane->m_hWnd))
         return;
     CCodeTextBuffer* buffer = m_pDoc->GetSideBuffer(view == m_pLeftView);

@@ -6,6 +6,7 @@
 #include "app/ui/MainFrame.h"
 #include "compare/CodeMergeDoc.h"
 #include "compare/ui/CodeMergeView.h"
+#include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffFrame.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
@@ -143,9 +144,14 @@ void CDiffFrame::UpdateCompareModeCombo()
     CMainFrame* main = GetMainFrameWnd();
     if (!m_pDoc || !main || main->MDIGetActive() != this)
         return;
-    const int entry = m_pDoc->IsCodeOriented() ? 1 : 0;
+    ShowCompareModeInToolbar(ID_COMPARE_SELECT_MODE, m_pDoc->IsCodeOriented());
+}
+
+void ShowCompareModeInToolbar(UINT command, bool codeOriented)
+{
+    const int entry = codeOriented ? 1 : 0;
     CObList buttons;
-    CMFCToolBar::GetCommandButtons(ID_COMPARE_SELECT_MODE, buttons);
+    CMFCToolBar::GetCommandButtons(command, buttons);
     for (POSITION pos = buttons.GetHeadPosition(); pos;)
         if (auto* box = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons.GetNext(pos));
             box && box->GetCurSel() != entry && !box->HasFocus())

@@ -386,6 +386,27 @@ bool CFunctionView::LetGoOfDocument(CBaseMergeDoc* doc)
     return true;
 }
 
+CFunctionView* CFunctionView::Hosted()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    return main ? dynamic_cast<CFunctionView*>(main->GetFunctionView()) : nullptr;
+}
+
+void CFunctionView::ShowForTab(CWnd* tab, CBaseMergeDoc* doc, CPairEntityMaps& maps)
+{
+    CFunctionView* pane = Hosted();
+    CMainFrame* main = GetMainFrameWnd();
+    if (pane && doc && main && main->MDIGetActive() == tab)
+        pane->ShowDocument(doc, &maps);
+}
+
+void CFunctionView::LetGoForTab(CBaseMergeDoc* doc, CPairEntityMaps& maps)
+{
+    CFunctionView* pane = Hosted();
+    if (pane && doc && pane->LetGoOfDocument(doc))
+        maps.ClearPairItemMaps();
+}
+
 void CFunctionView::SetEntityLists(CEntityList* left, CEntityList* right)
 {
     FreeEntityLists();

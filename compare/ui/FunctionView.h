@@ -54,6 +54,12 @@ public:
     void ShowDocument(CBaseMergeDoc* doc, IPairEntityMaps* maps);
     // The pane lets go of the document it shows; false when it shows another one.
     bool LetGoOfDocument(CBaseMergeDoc* doc);
+    // The main frame's pane, shared by the compare tabs (null when it has none).
+    static CFunctionView* Hosted();
+    // The hosted pane shows a tab's document while that tab is the active one; a tab
+    // lets go of it (its maps cleared) when the pane showed it.
+    static void ShowForTab(CWnd* tab, CBaseMergeDoc* doc, CPairEntityMaps& maps);
+    static void LetGoForTab(CBaseMergeDoc* doc, CPairEntityMaps& maps);
     CBaseMergeDoc* GetMergeDoc() const { return m_pDoc; }
     // Takes both lists (null for either: holds none); the trees are refilled by
     // RefreshTrees.
