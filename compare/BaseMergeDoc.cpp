@@ -488,3 +488,15 @@ BOOL CBaseMergeDoc::OnNewDocument()
     SetTitle(L"New Compare View");
     return TRUE;
 }
+
+void CBaseMergeDoc::ActivatePair(CObjectPair* pair, int viewIndex, bool gotoDiff)
+{
+    if (pair->GetStatus() != PAIR_STATUS_IDENTICAL && gotoDiff) {
+        const int index = pair->IndexInList(m_diffPairs);
+        if (index >= 0) {
+            SetCurrentBlock(index, 0, true, true);
+            return;
+        }
+    }
+    ShowPair(pair, viewIndex);
+}

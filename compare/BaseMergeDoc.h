@@ -97,6 +97,9 @@ public:
     // The pair's first row (a section's first body row in the active view's side) shown
     // in the view of that index.
     virtual void ShowPair(CObjectPair* pair, int viewIndex);
+    // A section picked in the function view: a differing one becomes the current block
+    // when gotoDiff asks for it (and it has one), otherwise it is shown in viewIndex's pane.
+    void ActivatePair(CObjectPair* pair, int viewIndex, bool gotoDiff);
 
     // --- Navigation --------------------------------------------------------------------
     void UpdateNavigationState(bool updatePrevious, bool updateNext, CPoint position, bool promptPrevious,

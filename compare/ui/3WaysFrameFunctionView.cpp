@@ -50,13 +50,6 @@ LRESULT C3WaysFrame::OnEntityActivate(WPARAM wParam, LPARAM)
     if (!view || !m_pDoc || !pair)
         return 0;
     const CAppSettings* s = GetAppSettings();
-    if (pair->GetStatus() != PAIR_STATUS_IDENTICAL && (!s || s->GeneralDclkFvNameGotoDiff)) {
-        const int index = pair->IndexInList(m_pDoc->GetDiffPairs());
-        if (index >= 0) {
-            m_pDoc->SetCurrentBlock(index, 0, true, true);
-            return 0;
-        }
-    }
-    m_pDoc->ShowPair(pair, view->GetSide());
+    m_pDoc->ActivatePair(pair, view->GetSide(), !s || s->GeneralDclkFvNameGotoDiff);
     return 0;
 }

@@ -237,14 +237,7 @@ LRESULT CDiffFrame::OnFvEntityActivate(WPARAM wParam, LPARAM)
     // The caret moves made here send no selection back to the pane.
     TScopedOption quiet(&CAppSettings::SFVWC, 0);
     CAppSettings* s = FrameSettings();
-    if (pair->GetStatus() != PAIR_STATUS_IDENTICAL && (!s || s->GeneralDclkFvNameGotoDiff)) {
-        const int index = pair->IndexInList(m_pDoc->GetDiffPairs());
-        if (index >= 0) {
-            m_pDoc->SetCurrentBlock(index, 0, true, true);
-            return 0;
-        }
-    }
-    m_pDoc->ShowPair(pair, view->GetSide());
+    m_pDoc->ActivatePair(pair, view->GetSide(), !s || s->GeneralDclkFvNameGotoDiff);
     return 0;
 }
 
