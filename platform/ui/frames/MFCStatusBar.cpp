@@ -237,8 +237,9 @@ void CMFCStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const
 
 bool CMFCStatusBar::IsPaneBlank(int nIndex) const
 {
-    // A pane drawn with a border holds its place even when empty.
-    if (!(GetPaneStyle(nIndex) & SBPS_NOBORDERS) || !GetPaneText(nIndex).IsEmpty())
+    // A pane drawn with a border holds its place even when empty; spaces show nothing.
+    CString text = GetPaneText(nIndex);
+    if (!(GetPaneStyle(nIndex) & SBPS_NOBORDERS) || !text.Trim().IsEmpty())
         return false;
     CRect pane;
     GetItemRect(nIndex, &pane);

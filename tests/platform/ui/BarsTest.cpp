@@ -69,7 +69,8 @@ public:
     }
     void OnUpdateLine(CCmdUI* pCmdUI)
     {
-        CString text;
+        // Hidden, the pane holds a space, which shows nothing.
+        CString text = L" ";
         if (m_lineShown)
             text.Format(L"Ln %d", m_line);
         pCmdUI->SetText(text);
