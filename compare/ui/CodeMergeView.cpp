@@ -511,6 +511,23 @@ void CCodeMergeView::ResetDisplayCache()
     }
 }
 
+void CCodeMergeView::OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags,
+                                     CPoint point, int line)
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    const bool wrapped = !IsLinked() && doc && doc->GetWordWrap() && IsWordWrap();
+    // Both views hear of every change and share the table: each resets it from the
+    // changed line, before its own handling asks it for rows.
+    if (wrapped)
+        doc->ResetWrapTable(this, (flags & kUpdateAll) ? 0 : std::max(line, 0), -1);
+    CBaseMergeView::OnBufferChanged(source, context, flags, point, line);
+    if (wrapped) {
+        m_nTopWrapRow = GetFirstWrapRow(m_nTopLine);
+        if (m_hWnd)
+            RecalcVertScrollBar(false);
+    }
+}
+
 void CCodeMergeView::ApplyWordWrap()
 {
     CCodeMergeDoc* doc = GetCodeDoc();

@@ -41,6 +41,10 @@ public:
     // Word wrap as the document says, its rows from the table both views share, so that
     // a line takes as many rows on both sides.
     void ApplyWordWrap();
+    // A buffer change moves rows: the shared wrap table is built again from the changed
+    // line on, and the top row and the vertical bar follow.
+    void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                         int line) override;
     // Whether the caret row exists and shows a text line of this side.
     bool CaretRowHasTextLine() const;
     // The caret to the start of a row, selected, scrolled into view and centred.
