@@ -1,6 +1,7 @@
 #include "compare/ui/CodeMergeView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/ui/MainFrame.h"
 #include "compare/CodeMergeDoc.h"
@@ -517,12 +518,13 @@ void CCodeMergeView::OnBufferChanged(ITextBufferView* source, const CUpdateConte
 {
     CCodeMergeDoc* doc = GetCodeDoc();
     const bool wrapped = !IsLinked() && doc && doc->GetWordWrap() && IsWordWrap();
-    // Both views hear of every change and share the table: each resets it from the
-    // changed line, before its own handling asks it for rows. The rows of the whole
-    // document (the vertical bar) are counted once the edit is over: an operation of
-    // many edits, as a copy of everything, would build the whole table for each.
+    // The table is built again once the edit is over, from the first line it changed:
+    // an operation of many edits, as a copy of everything, would otherwise build it for
+    // each of them, and in the middle of an edit the rows of the other side may still
+    // belong to the pairs before it.
     if (wrapped) {
-        doc->ResetWrapTable(this, (flags & kUpdateAll) ? 0 : std::max(line, 0), -1);
+        const int changed = (flags & kUpdateAll) ? 0 : std::max(line, 0);
+        m_nWrapResetLine = m_nWrapResetLine < 0 ? changed : std::min(m_nWrapResetLine, changed);
         flags &= ~static_cast<DWORD>(kUpdateVertical);
         if (m_hWnd && !m_bWrapRefreshPosted && PostMessage(kMsgRefreshWrapRows))
             m_bWrapRefreshPosted = true;
@@ -533,8 +535,16 @@ void CCodeMergeView::OnBufferChanged(ITextBufferView* source, const CUpdateConte
 LRESULT CCodeMergeView::OnRefreshWrapRows(WPARAM, LPARAM)
 {
     m_bWrapRefreshPosted = false;
-    if (!IsWordWrap())
+    const int changed = std::exchange(m_nWrapResetLine, -1);
+    CCodeMergeDoc* doc = GetCodeDoc();
+    if (!IsWordWrap() || !doc)
         return 0;
+    if (changed >= 0) {
+        doc->ResetWrapTable(this, changed, -1);
+        // The table is shared: the other view's reset from a later line is done too.
+        if (CCodeMergeView* other = OtherView(); other && other->m_nWrapResetLine >= changed)
+            other->m_nWrapResetLine = -1;
+    }
     m_nTopWrapRow = GetFirstWrapRow(m_nTopLine);
     RecalcVertScrollBar(false);
     Invalidate(FALSE);

@@ -41,8 +41,8 @@ public:
     // Word wrap as the document says, its rows from the table both views share, so that
     // a line takes as many rows on both sides.
     void ApplyWordWrap();
-    // A buffer change moves rows: the shared wrap table is built again from the changed
-    // line on, and the top row and the vertical bar follow once the edits are over.
+    // A buffer change moves rows: once the edits are over, the shared wrap table is built
+    // again from the first changed line on, and the top row and the vertical bar follow.
     void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
                          int line) override;
     // Posted to itself after a buffer change under word wrap.
@@ -169,6 +169,7 @@ protected:
     // The visible columns the wrapped rows were last laid out for (-1: not yet).
     int m_nWrapColumns = -1;
     bool m_bWrapRefreshPosted = false;
+    int m_nWrapResetLine = -1; // the first line changed since the last refresh, -1 for none
     bool m_bTrackingLeave = false;
     CString m_strCopyStatus;
     // ---- end of margin buttons ---------------------------------------------------------
