@@ -399,3 +399,24 @@ TEST_F(MainFrameCommandsTest, AReportThatCannotBeOpenedSaysSo)
     ASSERT_EQ(responder.asked.size(), 1u);
     EXPECT_EQ(responder.asked[0].text.Find(L"Cannot open "), 0) << CStringA(responder.asked[0].text).GetString();
 }
+
+// The same for a folder's report asked for from the menu: the report is written with
+// its messages going to the log, but the one about opening it is for the user there.
+TEST_F(MainFrameCommandsTest, AFolderReportFromTheMenuThatCannotBeOpenedSaysSo)
+{
+    CAppSettings* settings = GetAppSettings();
+    settings->UdAutoOpenDiffFile = 1;
+    fake::SetReportSucceeds(true);
+    ASSERT_NE(Open(ID_FILE_OPEN_FOLDER_COMPARE, kChildFolderCompare), nullptr);
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    const std::string empty = ::testing::TempDir() + "no-opener";
+    ::mkdir(empty.c_str(), 0700);
+    ::setenv("PATH", empty.c_str(), 1);
+    ScriptedResponder responder;
+    responder.Answer(IDOK);
+    Command(ID_FILE_UNIFIED_DIFF_FOLDER);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(responder.asked.size(), 1u) << "shown, not only logged";
+    EXPECT_EQ(responder.asked[0].text.Find(L"Cannot open "), 0) << CStringA(responder.asked[0].text).GetString();
+}

@@ -232,6 +232,7 @@ TEST_F(TwoDirsFrameTest, FolderUnifiedDiffFromTheMenu)
     WriteFile(b + "/same.txt", "s\n");
     WriteFile(b + "/added.txt", "new\n");
     GetAppSettings()->ReportFileFormat = 1;  // text
+    GetAppSettings()->UdAutoOpenDiffFile = 0;  // the report is not opened for viewing here
     CTwoDirsFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
