@@ -1,6 +1,7 @@
 // Dyvex: the program's start. The unattended unified diff of two files is carried out
 // here, without loading any window library; every other start becomes the windowed
 // program that lies beside this one, in this same process.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +71,16 @@ void StartAgainOnHugePages(char** argv)
         ::unsetenv("GLIBC_TUNABLES");
 }
 
+// The run's large blocks (text stores, line records, the engine's tables) are freed
+// and taken again while it goes on. Memory from the system costs a fresh page each
+// time it is touched, while memory the heap already holds is reused for nothing: so
+// the blocks stay in the heap, and nothing is given back before the process ends.
+void KeepFreedBlocksInTheHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +90,7 @@ int main(int argc, char** argv)
     if (IsUnattendedFileDiff(args, &inputBytes)) {
         if (inputBytes >= kHugePageInputBytes)
             StartAgainOnHugePages(argv);
+        KeepFreedBlocksInTheHeap();
         return RunUnattendedFileDiff(args);
     }
     const std::string windowed = WindowedProgramPath();
