@@ -71,13 +71,16 @@ void StartAgainOnHugePages(char** argv)
         ::unsetenv("GLIBC_TUNABLES");
 }
 
-// The run's large blocks (text stores, line records, the engine's tables) are freed
-// and taken again while it goes on. Memory from the system costs a fresh page each
-// time it is touched, while memory the heap already holds is reused for nothing: so
-// the blocks stay in the heap, and nothing is given back before the process ends.
+// The run's blocks (line records, the engine's tables) are freed and taken again while
+// it goes on. Memory from the system costs a fresh page each time it is touched, while
+// memory the heap already holds is reused for nothing: so blocks up to a few megabytes
+// stay in the heap, and nothing is given back before the process ends. The text stores,
+// larger and kept to the end, are still mapped each on its own: timed, a threshold that
+// took them into the heap too (32 MiB) or left more blocks outside it (2 MiB) made the
+// run slower than 8 MiB.
 void KeepFreedBlocksInTheHeap()
 {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
