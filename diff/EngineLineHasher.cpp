@@ -16,6 +16,18 @@ void CEngineLineHasher::ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, D
     ::ComputeMarkedLineHashes(text, normHash, exactHash, accumulator, m_Options.GIO);
 }
 
+void CEngineLineHasher::ComputeLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                                  DWORD& accumulator, bool markEmpty) const
+{
+    ::ComputeLineHashes(text, normHash, exactHash, accumulator, markEmpty, m_Options.GIO, length);
+}
+
+void CEngineLineHasher::ComputeStoredLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                                        DWORD& accumulator) const
+{
+    ::ComputeMarkedLineHashes(text, normHash, exactHash, accumulator, m_Options.GIO, length);
+}
+
 bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const
 {
     // Ignore options drop characters the stored hash does not count, so only the plain
