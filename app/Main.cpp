@@ -50,6 +50,7 @@ std::string WindowedProgramPath()
 constexpr long long kHugePageInputBytes = 1 << 20;
 // Timed: the generated 130 000-line pair (8.6 MB) peaks at about 70 MB.
 constexpr long long kHeapBytesPerInputByte = 12;
+constexpr long long kMostReservedBytes = 512LL << 20;
 constexpr std::size_t kHugePageBytes = 2u << 20;
 constexpr int kHeapStepBytes = 32 << 20;
 
@@ -67,10 +68,10 @@ void GrowHeapOnHugePages(long long inputBytes)
         return;
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);
-    const std::size_t reserve =
-        static_cast<std::size_t>(std::min<long long>(inputBytes, 1LL << 28) * kHeapBytesPerInputByte);
+    // Below the trim threshold: a larger free top would be given back at the first free.
+    const long long reserve = std::min<long long>(inputBytes * kHeapBytesPerInputByte, kMostReservedBytes);
     const std::uintptr_t before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(reserve, 1u << 30)));
+    mallopt(M_TOP_PAD, static_cast<int>(reserve));
     // Grows the heap by the pad; the block goes straight back to it. Held in a volatile
     // so that the compiler keeps the pair.
     void* volatile block = std::malloc(1 << 20);
