@@ -45,8 +45,8 @@ std::string WindowedProgramPath()
 // from that one heap (the few large blocks the loading and hashing threads take would
 // otherwise land in heaps of their own, not advised), and blocks of every size stay in
 // it, so the text stores come from the advised range too. A run that outgrows the range
-// goes on in ordinary pages. Small inputs and a system without huge pages go on as
-// they are.
+// goes on in ordinary pages. Small inputs, a huge-page tunable the user gave the C
+// library and a system without huge pages go on as they are.
 constexpr long long kHugePageInputBytes = 1 << 20;
 // Timed: the generated 130 000-line pair (8.6 MB) peaks at about 70 MB.
 constexpr long long kHeapBytesPerInputByte = 12;
@@ -64,7 +64,9 @@ bool SystemGrantsHugePages()
 
 void GrowHeapOnHugePages(long long inputBytes)
 {
-    if (!SystemGrantsHugePages())
+    // The C library's own huge-page tunable, where the user gave it, decides instead.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if ((tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) || !SystemGrantsHugePages())
         return;
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);

@@ -262,8 +262,8 @@ TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
 TEST(Program, AnUnattendedRunOfALargePairWritesTheWholeDiff)
 {
     // Over a megabyte: the run grows its heap once and asks for huge pages for it, all
-    // its threads allocating there; a heap tunable the caller gave changes nothing the
-    // run writes.
+    // its threads allocating there; a huge-page tunable the caller gave leaves the heap
+    // to the C library, and changes nothing the run writes.
     std::string first, second;
     for (int i = 0; i < 40000; ++i) {
         const std::string line = "    value_" + std::to_string(i) + " = compute(" + std::to_string(i * 7) + ");\n";
