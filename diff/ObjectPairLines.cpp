@@ -217,6 +217,15 @@ public:
         }
         LPCWSTR a = LineText(side1 - 1, index1);
         LPCWSTR b = LineText(side2 - 1, index2);
+        // Equal hashes mostly come from equal texts, which are equal under any options:
+        // those are told at once, and only texts that differ are compared as the options say.
+        LPCWSTR x = a, y = b;
+        while (*x && *x == *y) {
+            ++x;
+            ++y;
+        }
+        if (*x == *y)
+            return true;
         return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
     }
 
