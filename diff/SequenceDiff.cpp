@@ -894,7 +894,8 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     // slot of an element a few places ahead is fetched while this one is looked up.
     const int ahead = 16;
     for (int j = 0; j < L2; ++j) {
-        if (j + ahead < L2)
+        // Elements of known classes mostly take their class without the table.
+        if (!known && j + ahead < L2)
             __builtin_prefetch(&m_ValueSlots[HashSlot(static_cast<std::uint32_t>(m_pSeq2[start2 + j + ahead]), mask)]);
         const int k = known ? knownClass(2, start2 + j) : -1;
         if (k >= 0 && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
