@@ -6,6 +6,8 @@
 #include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WaysFrame.h"
 #include "platform/base/Menu.h"
+#include "platform/ui/controls/ScrollBar.h"
+#include "platform/ui/frames/SplitterWnd.h"
 #include "res/Resource.h"
 #include "text/LineInfo.h"
 
@@ -25,6 +27,31 @@ enum : UINT {
     kCmdSelectAll = 57642,
 };
 
+
+// A splitter shows the scroll bars of its rows and columns itself when it has the
+// scroll-bar styles.
+bool OwnsSharedScrollBars(HWND splitter)
+{
+    auto* wnd = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(splitter));
+    return wnd && (wnd->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) != 0;
+}
+
+// Whether the view is the first of the panes a shared bar sends its message to: that
+// one moves for all of them, the others are brought along.
+bool FirstPaneOfSharedBar(CView* view, CScrollBar* bar, bool vertical)
+{
+    CSplitterWnd* splitter = CView::GetParentSplitter(view, TRUE);
+    if (!bar || !splitter || bar->GetParent() != splitter)
+        return true;
+    const int index = bar->GetDlgCtrlID() - (vertical ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST);
+    const int count = vertical ? splitter->GetColumnCount() : splitter->GetRowCount();
+    for (int i = 0; i < count; ++i) {
+        CWnd* pane = vertical ? splitter->GetPane(index, i) : splitter->GetPane(i, index);
+        if (pane && pane->m_hWnd)
+            return pane == view;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -54,6 +81,8 @@ bool ThreeWayRowColours(DWORD flags, int& textIndex, int& backIndex)
 
 BEGIN_MESSAGE_MAP(C3WayMergeView, CBaseMergeView)
 ON_WM_SETFOCUS()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
 ON_WM_CONTEXTMENU()
 ON_WM_MOUSEWHEEL()
 ON_COMMAND(kCmdNextDiffBlock, &C3WayMergeView::OnNextDiffBlock)
@@ -85,6 +114,34 @@ C3WayMergeView::~C3WayMergeView() = default;
 C3WayMergeDoc* C3WayMergeView::GetThreeWayDoc() const { return dynamic_cast<C3WayMergeDoc*>(GetDocument()); }
 
 C3WaysFrame* C3WayMergeView::GetThreeWaysFrame() const { return dynamic_cast<C3WaysFrame*>(GetParentFrame()); }
+
+BOOL C3WayMergeView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    const BOOL ok = CBaseMergeView::PreCreateWindow(cs);
+    // A bar of its own beside the splitter's would leave one of the two idle and the
+    // panes out of step with it.
+    if (OwnsSharedScrollBars(cs.hwndParent))
+        cs.style &= ~static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL);
+    return ok;
+}
+
+void C3WayMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!FirstPaneOfSharedBar(this, bar, true))
+        return;
+    CBaseMergeView::OnVScroll(code, pos, bar);
+    if (code != SB_ENDSCROLL)
+        SyncSplitterScroll(true);
+}
+
+void C3WayMergeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!FirstPaneOfSharedBar(this, bar, false))
+        return;
+    CBaseMergeView::OnHScroll(code, pos, bar);
+    if (code != SB_ENDSCROLL)
+        SyncSplitterScroll(false);
+}
 
 bool C3WayMergeView::IsMergedConflictRow(int line) const
 {
@@ -249,7 +306,14 @@ void C3WayMergeView::RefreshCaret()
         return;
     }
     // Only the pane the user works in speaks for the caret.
-    if (!m_bFocused || IsLinked() || !main)
+    if (m_bFocused)
+        ShowCaretStatus();
+}
+
+void C3WayMergeView::ShowCaretStatus()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (!GetBuffer() || IsLinked() || !main || !GetThreeWayDoc())
         return;
     const int row = m_ptCursor.y;
     const int textLine = ConvertLineIndex(row, true, false);
@@ -261,8 +325,14 @@ void C3WayMergeView::RefreshCaret()
 void C3WayMergeView::OnSetFocus(CWnd* old)
 {
     CBaseMergeView::OnSetFocus(old);
-    if (C3WaysFrame* frame = GetThreeWaysFrame())
-        frame->HighlightActivePathBox(m_nSide);
+    C3WaysFrame* frame = GetThreeWaysFrame();
+    if (!frame)
+        return;
+    // The pane with the keyboard is the one the frame's commands act on, whatever gave
+    // it the focus (a click, the keyboard, a command of the frame).
+    if (frame->GetActiveView() != this)
+        frame->SetActiveView(this);
+    frame->HighlightActivePathBox(m_nSide);
 }
 
 CString C3WayMergeView::LineItemText(bool fromMine)

@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
 #include "settings/ui/IconHelpers.h"
+#include "text/ui/DlgFindText.h"
 
 IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
 IMPLEMENT_DYNCREATE(C3WaysFrame, CVxMDIChildWndEx)
@@ -21,9 +22,6 @@ static const UINT kOverviewRangeMessage3Way = GetOverviewRangeMessage();
 
 namespace {
 
-enum : UINT {
-    kCmdSwitchLayout = 33018,
-};
 
 constexpr int kGap = 2;
 constexpr int kButtonWidth = 30;
@@ -56,7 +54,15 @@ ON_WM_DESTROY()
 ON_WM_MDIACTIVATE()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
-ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
+ON_COMMAND(ID_VIEW_SWITCH_LAYOUT, &C3WaysFrame::OnSwitchLayout)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SWITCH_LAYOUT, &C3WaysFrame::OnUpdateSwitchLayout)
+ON_COMMAND(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnShowWhiteSpace)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnUpdateShowWhiteSpace)
+ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &C3WaysFrame::OnOverviewBarToggle)
+ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &C3WaysFrame::OnUpdateOverviewBarToggle)
+ON_COMMAND(ID_EDIT_FIND, &C3WaysFrame::OnEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &C3WaysFrame::OnEditReplace)
+ON_COMMAND(ID_EDIT_FIND_NEXT, &C3WaysFrame::OnEditFindNext)
 ON_COMMAND(ID_COMPARE_SELECT_MODE_THREEWAY, &C3WaysFrame::OnSelectCompareMode)
 ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR,
@@ -158,6 +164,9 @@ void C3WaysFrame::OnDestroy()
     if (m_bMergeOpened && m_pDoc && !m_pDoc->WasMergedSaved())
         if (CVxCodeApp* app = GetCodeApp())
             app->SetExitStatus(1);
+    if (m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd))
+        m_pFindDialog->DestroyWindow();
+    m_pFindDialog = nullptr;
     LetGoOfFunctionView(m_pDoc);
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
@@ -225,6 +234,43 @@ void C3WaysFrame::ReparentInputViews(CExSplitterWnd& to, bool stacked)
     }
 }
 
+void C3WaysFrame::OnUpdateSwitchLayout(CCmdUI* cmdUI) { cmdUI->SetCheck(m_nLayoutMode == 1); }
+
+void C3WaysFrame::OnShowWhiteSpace()
+{
+    bool all = true;
+    for (C3WayMergeView* view : m_pViews)
+        all = all && view && view->GetShowWhiteSpace();
+    for (C3WayMergeView* view : m_pViews)
+        if (view) {
+            view->SetShowWhiteSpace(!all);
+            view->Invalidate(FALSE);
+        }
+}
+
+void C3WaysFrame::OnUpdateShowWhiteSpace(CCmdUI* cmdUI)
+{
+    bool all = true;
+    for (C3WayMergeView* view : m_pViews)
+        all = all && view && view->GetShowWhiteSpace();
+    cmdUI->SetCheck(all);
+}
+
+void C3WaysFrame::OnOverviewBarToggle()
+{
+    CAppSettings* s = GetAppSettings();
+    if (!s)
+        return;
+    s->SetOverviewBarAlign(s->GeneralOverviewBarAlign == 5 ? s->m_nOverviewBarReturn : 5);
+    PlaceControls();
+}
+
+void C3WaysFrame::OnUpdateOverviewBarToggle(CCmdUI* cmdUI)
+{
+    CAppSettings* s = GetAppSettings();
+    cmdUI->SetCheck(s && s->GeneralOverviewBarAlign != 5);
+}
+
 void C3WaysFrame::OnSwitchLayout()
 {
     if (!m_pViews[0])
@@ -255,11 +301,19 @@ void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (CMainFrame* main = GetMainFrameWnd())
         main->FollowTabActivation(this, bActivate, pActivateWnd);
+    const bool findShown = m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd);
     if (bActivate) {
         ShowInFunctionView();
         UpdateCompareModeCombo();
+        if (m_bFindWasVisible && findShown)
+            m_pFindDialog->ShowWindow(SW_SHOWNOACTIVATE);
+        m_bFindWasVisible = false;
     } else {
         LetGoOfFunctionView(m_pDoc);
+        // The find window belongs to this tab: it waits hidden while another is in front.
+        m_bFindWasVisible = findShown && m_pFindDialog->IsWindowVisible();
+        if (m_bFindWasVisible)
+            m_pFindDialog->ShowWindow(SW_HIDE);
     }
 }
 
@@ -494,6 +548,44 @@ bool C3WaysFrame::SaveMergedFileAs()
     m_pDoc->GetPath(SIDE_MERGED) = dialog.GetPathName();
     return SaveMergedFile();
 }
+
+// ---- Find and replace ------------------------------------------------------------------
+
+CVxEditView* C3WaysFrame::GetActiveEditView() { return CommandView(); }
+
+void C3WaysFrame::OnFindDialogDestroyed(CDlgFindText* dialog)
+{
+    if (m_pFindDialog == dialog)
+        m_pFindDialog = nullptr;
+}
+
+void C3WaysFrame::OnTextFound(CVxEditView* view)
+{
+    // The find window may keep the keyboard: the caret panes follow the match all the
+    // same, and the pane of the match is the one later commands act on.
+    for (C3WayMergeView* pane : m_pViews)
+        if (pane && pane == view) {
+            SetActiveView(pane, FALSE);
+            pane->ShowCaretStatus();
+        }
+}
+
+void C3WaysFrame::OnEditFind()
+{
+    m_pFindDialog = CDlgFindText::OpenForFrame(this, m_pFindDialog, true, CDlgFindText::kModeFind);
+}
+
+void C3WaysFrame::OnEditReplace()
+{
+    C3WayMergeView* view = CommandView();
+    if (!view || !view->IsMergedView()) {
+        dyvex::AppMessageBox(L"Current View is not merge view, please move cursor into the below merge view.", MB_OK);
+        return;
+    }
+    m_pFindDialog = CDlgFindText::OpenForFrame(this, m_pFindDialog, true, CDlgFindText::kModeReplace);
+}
+
+void C3WaysFrame::OnEditFindNext() { CDlgFindText::FindNextForFrame(this, m_pFindDialog, true); }
 
 // ---- The overview bar ------------------------------------------------------------------
 

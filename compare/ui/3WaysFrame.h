@@ -13,8 +13,10 @@
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "text/ui/FindTextFrame.h"
 
 class C3WayMergeView;
+class CDlgFindText;
 
 // Gives the program the merge tab's document, frame and view classes, its menu and keys.
 void RegisterThreeWayWindows();
@@ -47,7 +49,7 @@ struct T3WaysFrameLayout {
 };
 T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight);
 
-class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices {
+class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices, public IFindTextFrame {
     DECLARE_DYNCREATE(C3WaysFrame)
 public:
     C3WaysFrame();
@@ -88,6 +90,27 @@ public:
     // The path box of the side that has the focus is highlighted, the other two are not;
     // the merged pane (side 3) changes nothing.
     void HighlightActivePathBox(int side);
+
+    // ---- Find and replace -----------------------------------------------------------
+    // Find looks in the pane the user works in; Replace only in the merged pane, the one
+    // that can be edited.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditFindNext();
+    CDlgFindText* GetFindDialog() const { return m_pFindDialog; }
+    CWnd* GetFrameWnd() override { return this; }
+    bool IsTwoWayFrame() override { return false; }
+    CVxEditView* GetCompareView(int) override { return nullptr; }
+    CVxEditView* GetActiveEditView() override;
+    void OnFindDialogDestroyed(CDlgFindText* dialog) override;
+    void OnTextFound(CVxEditView* view) override;
+
+    // ---- View options ---------------------------------------------------------------
+    void OnShowWhiteSpace();
+    void OnUpdateShowWhiteSpace(CCmdUI* cmdUI);
+    void OnOverviewBarToggle();
+    void OnUpdateOverviewBarToggle(CCmdUI* cmdUI);
+    void OnUpdateSwitchLayout(CCmdUI* cmdUI);
 
     // ---- ICompareFrameServices ------------------------------------------------------
     IMergeView* GetActiveMergeView() override;
@@ -162,6 +185,9 @@ private:
     void UpdateOverviewVisibleLines();
     CLinesGraph m_overviewBar;
 
+    CDlgFindText* m_pFindDialog = nullptr;
+    // Whether the find window was showing when the tab went to the background.
+    bool m_bFindWasVisible = false;
     C3WayMergeDoc* m_pDoc = nullptr;
     CExSplitterWnd m_main;
     CExSplitterWnd m_sideBySide;

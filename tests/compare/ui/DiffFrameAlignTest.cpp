@@ -58,6 +58,32 @@ TEST_F(DiffFrameAlignTest, WordWrapTogglesBothViewsAndKeepsThemRowAligned)
     EXPECT_EQ(leftView->GetWrapRowCount(), leftView->GetLineCount());
 }
 
+// With word wrap stored in the options, a new tab opens wrapped: both views, in step,
+// the menu checked, the shared horizontal bar disabled; the command then unwraps.
+TEST_F(DiffFrameAlignTest, WordWrapStoredInTheOptionsOpensBothViewsWrapped)
+{
+    settings.GeneralWordWrapFlag = 1;
+    const std::string longLine(400, 'w');
+    Open("short\n" + longLine + "\nend\n", "short\nother\nend\n");
+    ASSERT_TRUE(doc->GetWordWrap());
+    EXPECT_TRUE(leftView->IsWordWrap());
+    EXPECT_TRUE(rightView->IsWordWrap());
+    EXPECT_EQ(Update(ID_VIEW_WORD_WRAP).checked, 1);
+    EXPECT_GT(leftView->GetWrapRowCount(), leftView->GetLineCount());
+    EXPECT_EQ(leftView->GetWrapRowCount(), rightView->GetWrapRowCount());
+    for (CCodeMergeView* view : {leftView, rightView}) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        view->GetScrollInfo(SB_HORZ, &si, SIF_RANGE | SIF_PAGE | SIF_POS);
+        EXPECT_EQ(si.nMax, 0) << (view == leftView ? "left" : "right");
+        EXPECT_EQ(si.nPos, 0) << (view == leftView ? "left" : "right");
+    }
+    ASSERT_TRUE(Run(ID_VIEW_WORD_WRAP));
+    EXPECT_FALSE(leftView->IsWordWrap());
+    EXPECT_FALSE(rightView->IsWordWrap());
+    EXPECT_EQ(leftView->GetWrapRowCount(), leftView->GetLineCount());
+}
+
 // No wrapped row is wider than the narrower view, also after the tab changed its size:
 // a row wider than its view has its end cut off on screen.
 TEST_F(DiffFrameAlignTest, WrappedRowsFitTheNarrowerViewAfterEveryResize)
