@@ -305,6 +305,8 @@ void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     if (bActivate) {
         ShowInFunctionView();
         UpdateCompareModeCombo();
+        // The caret panes are the program's: they show this tab's caret, not the last one's.
+        ShowActiveCaretStatus();
         if (m_bFindWasVisible && findShown)
             m_pFindDialog->ShowWindow(SW_SHOWNOACTIVATE);
         m_bFindWasVisible = false;
@@ -362,7 +364,16 @@ BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWST
         AddSidePath(i, paths[i]);
     UpdateTitle();
     UpdateCompareModeCombo();
+    ShowActiveCaretStatus();
     return TRUE;
+}
+
+void C3WaysFrame::ShowActiveCaretStatus()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    C3WayMergeView* view = CommandView();
+    if (main && view && main->MDIGetActive() == this)
+        view->ShowCaretStatus();
 }
 
 namespace {

@@ -87,6 +87,9 @@ public:
     // code-oriented; UpdateCompareModeCombo shows this merge's mode in it.
     void OnSelectCompareMode();
     void UpdateCompareModeCombo();
+    // The status bar's caret panes show the caret of the pane the user works in, when
+    // this tab is the one in front.
+    void ShowActiveCaretStatus();
     // The path box of the side that has the focus is highlighted, the other two are not;
     // the merged pane (side 3) changes nothing.
     void HighlightActivePathBox(int side);

@@ -115,6 +115,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TScrollCase{"MergedPaneStacked", 1, 3, SB_PAGEDOWN, 1}),
     [](const ::testing::TestParamInfo<TScrollCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ThreeWayCommandsTest, TheCaretGoesWithItsTextWhenABarScrollsThePane)
+{
+    OpenLong();
+    for (int side : {0, 3}) {
+        SCOPED_TRACE(side);
+        C3WayMergeView* view = frame->GetView(side);
+        view->SetFocus();
+        view->SetCursorPos(CPoint(3, 2));
+        ui().Pump();
+        ASSERT_EQ(CWnd::GetCaretPos().y, view->TextPointToClient(CPoint(3, 2)).y);
+        CScrollBar* bar = view->GetScrollBarCtrl(SB_VERT);
+        view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), bar ? reinterpret_cast<LPARAM>(bar->m_hWnd) : 0);
+        ui().Pump();
+        ASSERT_EQ(Top(side), 1);
+        EXPECT_EQ(CWnd::GetCaretPos().y, view->TextPointToClient(CPoint(3, 2)).y) << "one row up with its text";
+        view->ScrollToLine(0, false, true);
+        view->SyncSplitterScroll(true);
+    }
+}
+
 TEST_F(ThreeWayCommandsTest, AnInputsHorizontalBarMovesTheInputsButNotTheMergedPane)
 {
     const std::string wide(400, 'x');
@@ -295,6 +315,29 @@ TEST_F(HostedMergeTabTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
     EXPECT_EQ(Narrow(PaneText(STATUS_PANE_TEXT_LINE)), "Org 3");
     EXPECT_EQ(Narrow(PaneText(STATUS_PANE_COLUMN)), "Ch 9");
     EXPECT_EQ(Narrow(PaneText(STATUS_PANE_TOTAL_DIFF)), "") << "a merge counts no two-way blocks";
+}
+
+TEST_F(HostedMergeTabTest, TheCaretPanesShowTheCaretOfTheTabInFront)
+{
+    C3WaysFrame* first = OpenMerge("a\nb\nc\nd\n", "a\nb\nc\nd\n", "a\nb\nc\nd\n");
+    ASSERT_NE(first, nullptr);
+    // A merge just opened shows where its caret stands, on the first line.
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 1);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TEXT_LINE), 1);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 1);
+    C3WayMergeView* merged = first->GetView(3);
+    merged->SetFocus();
+    merged->SetCursorPos(CPoint(1, 3));
+    merged->RefreshCaret();
+    ASSERT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4);
+
+    C3WaysFrame* second = OpenMerge("x\ny\n", "x\ny\n", "x\ny\n");
+    ASSERT_NE(second, first);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 1) << "the new tab's caret";
+    Main()->MDIActivate(first);
+    ui().Pump();
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4) << "back to the first tab's caret";
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 2);
 }
 
 // Collects the command ids of a menu and its submenus.
