@@ -148,6 +148,9 @@ protected:
     // The main frame's toolbars and function view follow the tab.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     void OnMergeCommand(UINT id);
+    // The browse button of a path box picked files; Enter in a path box.
+    LRESULT OnPathsPicked(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
     LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

@@ -19,6 +19,8 @@
 #include "settings/AppSettings.h"
 #include "tests/compare/ui/HostedProgram.h"
 #include "tests/compare/ui/ThreeWayWindowFixture.h"
+#include "controls/EditBrowseCtrlEx.h"
+#include "platform/base/VirtualKeys.h"
 #include "text/ui/DlgFindText.h"
 
 using namespace dyvex::test::threeway;
@@ -231,6 +233,82 @@ TEST_F(ThreeWayCommandsTest, ThePaneGivenTheKeyboardIsTheOneCommandsActOn)
         EXPECT_EQ(frame->GetActiveView(), frame->GetView(side)) << side;
         EXPECT_EQ(frame->GetActiveEditView(), frame->GetView(side)) << side;
     }
+}
+
+// ---- Reloading ---------------------------------------------------------------------------
+
+TEST_F(ThreeWayCommandsTest, RefreshFromTheBasePaneGivesItBackItsFocusCaretAndTopLine)
+{
+    OpenLong();
+    C3WayMergeView* base = frame->GetView(1);
+    base->SetFocus();
+    base->SetCursorPos(CPoint(3, 120));
+    base->ScrollToLine(100, false, true);
+    base->SyncSplitterScroll(true);
+    ui().Pump();
+    frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+    ui().Pump();
+    EXPECT_EQ(::GetFocus(), base->m_hWnd);
+    EXPECT_EQ(frame->GetActiveView(), base);
+    EXPECT_EQ(base->GetCursorPos(), CPoint(3, 120));
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(Top(side), 100) << side;
+}
+
+// Whichever way the user asks for the boxes to be read again, the path now in a box is
+// the file the merge reads.
+struct TReloadCase {
+    const char* name;
+    int how;  // 0 Refresh button, 1 files picked through a box's browse button, 2 Enter in a box
+};
+
+class ThreeWayReload : public ThreeWayCommandsTest, public ::testing::WithParamInterface<TReloadCase> {};
+
+TEST_P(ThreeWayReload, ThePathsInTheBoxesAreTheOnesRead)
+{
+    Open(kTheir, kBase, kMine);
+    const CString other = WriteTestFile(std::string(GetParam().name) + "_other_mine.txt", "one\ntwo\nthree\nfour\nfive\nsix\n");
+    frame->GetPathBox(2).SetWindowText(other);
+    switch (GetParam().how) {
+    case 0:
+        frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+        break;
+    case 1: {
+        CStringArray picked;
+        picked.Add(other);
+        frame->SendMessage(GetComboBoxAfterSelectedMessage(), reinterpret_cast<WPARAM>(&picked), 0);
+        break;
+    }
+    default:
+        frame->GetPathBox(2).GetBrowseControl()->SetFocus();
+        frame->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        break;
+    }
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetPath(SIDE_MINE)), Narrow(other));
+    EXPECT_EQ(doc->CountConflictBlocks(), 0) << "mine no longer changes the fourth line";
+    EXPECT_EQ(MergedText(*doc), "one\nTWO\nthree\nfour-their\nfive\nsix\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ThreeWayReload,
+                         ::testing::Values(TReloadCase{"Refresh", 0}, TReloadCase{"Picked", 1},
+                                           TReloadCase{"Enter", 2}),
+                         [](const ::testing::TestParamInfo<TReloadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ThreeWayCommandsTest, APickThatLeavesABoxEmptyWaitsForTheRest)
+{
+    Open(kTheir, kBase, kMine);
+    EXPECT_EQ(frame->GetPathBox(0).GetFirstPartner(), &frame->GetPathBox(1));
+    EXPECT_EQ(frame->GetPathBox(0).GetSecondPartner(), &frame->GetPathBox(2));
+    const CString other = WriteTestFile("wait_other_their.txt", "x\n");
+    frame->GetPathBox(0).SetWindowText(other);
+    frame->GetPathBox(1).SetWindowText(L"");
+    CStringArray picked;
+    picked.Add(other);
+    frame->SendMessage(GetComboBoxAfterSelectedMessage(), reinterpret_cast<WPARAM>(&picked), 0);
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetPath(SIDE_THEIR)), Narrow(paths[0]));
+    EXPECT_EQ(doc->CountConflictBlocks(), 1);
 }
 
 // ---- View options -----------------------------------------------------------------------
