@@ -25,6 +25,18 @@ namespace {
 
 
 constexpr int kGap = 2;
+
+// What an editing command does in a path box's field: the message sent to it, the
+// same for its update (0: nothing there, the command is disabled).
+struct TPathEditCommand {
+    UINT command;
+    UINT message;
+};
+constexpr TPathEditCommand kPathEditCommands[] = {
+    {ID_EDIT_COPY, WM_COPY},   {ID_EDIT_CUT, WM_CUT},         {ID_EDIT_PASTE, WM_PASTE},
+    {ID_EDIT_UNDO, EM_UNDO},   {ID_EDIT_REDO, 0},             {ID_EDIT_DELETE, WM_CLEAR},
+    {ID_EDIT_DELETE_BACK, 0},  {ID_EDIT_SELECT_ALL, EM_SETSEL},
+};
 constexpr int kButtonWidth = 30;
 
 } // namespace
@@ -160,6 +172,41 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     }
     SetActiveView(m_pViews[3], FALSE);
     return TRUE;
+}
+
+HWND C3WaysFrame::FocusedPathEdit() const
+{
+    const HWND focus = ::GetFocus();
+    for (const CComboBoxCustom& box : m_pathBoxes)
+        if (focus && box.m_hWnd && focus != box.m_hWnd && ::IsChild(box.m_hWnd, focus))
+            return focus;
+    return nullptr;
+}
+
+BOOL C3WaysFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const HWND edit = (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) ? FocusedPathEdit() : nullptr;
+    if (edit)
+        for (const TPathEditCommand& c : kPathEditCommands) {
+            if (c.command != nID)
+                continue;
+            if (pHandlerInfo) {
+                pHandlerInfo->pTarget = this;
+                return TRUE;
+            }
+            if (nCode == CN_UPDATE_COMMAND_UI) {
+                auto* cmdUI = static_cast<CCmdUI*>(pExtra);
+                const bool canUndo = c.message != EM_UNDO || ::SendMessageW(edit, EM_CANUNDO, 0, 0) != 0;
+                if (cmdUI)
+                    cmdUI->Enable(c.message != 0 && canUndo);
+            } else if (c.message == EM_SETSEL) {
+                ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            } else if (c.message != 0) {
+                ::SendMessageW(edit, c.message, 0, 0);
+            }
+            return TRUE;
+        }
+    return CVxMDIChildWndEx::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void C3WaysFrame::OnDestroy()

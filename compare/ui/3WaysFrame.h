@@ -58,6 +58,9 @@ public:
     TChildKind GetChildKind() const override { return kChildThreeWayMerge; }
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // The editing commands (copy, paste, undo and the like) go to a path box while its
+    // field has the keyboard, to the panes otherwise.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- The main frame's entries ---------------------------------------------------
     BOOL OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWSTR mergedPath, BOOL useCodeMode) override;
@@ -157,6 +160,8 @@ protected:
 
 private:
     void PlaceControls();
+    // The edit field of the path box that has the keyboard; null when none has it.
+    HWND FocusedPathEdit() const;
     void UpdateTitle();
     CString MergeTitle() const;
     C3WayMergeView* CommandView();

@@ -17,6 +17,7 @@
 #include "platform/ui/frames/SplitterWnd.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/ClipboardHelpers.h"
 #include "tests/compare/ui/HostedProgram.h"
 #include "tests/compare/ui/ThreeWayWindowFixture.h"
 #include "controls/EditBrowseCtrlEx.h"
@@ -43,6 +44,12 @@ protected:
         Open(Lines(count, 150, " their"), Lines(count, -1, ""), Lines(count, 150, " mine"));
     }
     int Top(int side) const { return frame->GetView(side)->CVxTextView::GetTopLine(); }
+    void PutMergedCaretOnConflict()
+    {
+        const int row = FirstConflictRow();
+        ASSERT_GE(row, 0);
+        PutMergedCaret(row);
+    }
 };
 
 // ---- Scroll bars --------------------------------------------------------------------------
@@ -309,6 +316,47 @@ TEST_F(ThreeWayCommandsTest, APickThatLeavesABoxEmptyWaitsForTheRest)
     ui().Pump();
     EXPECT_EQ(Narrow(doc->GetPath(SIDE_THEIR)), Narrow(paths[0]));
     EXPECT_EQ(doc->CountConflictBlocks(), 1);
+}
+
+// Ctrl+V, Ctrl+Z and the other editing keys reach the main window as commands: typed
+// in a path box they are the box's, and the merged pane keeps its text.
+TEST_F(ThreeWayCommandsTest, EditingKeysInAPathBoxEditTheBoxNotTheMergedPane)
+{
+    Open(kTheir, kBase, kMine);
+    PutMergedCaretOnConflict();
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    const std::string merged = MergedText(*doc);
+    ASSERT_EQ(doc->CountConflictBlocks(), 0);
+
+    CWnd* edit = frame->GetPathBox(1).GetBrowseControl();
+    edit->SetWindowText(L"/tmp/");
+    edit->SetFocus();
+    edit->SendMessage(EM_SETSEL, 5, 5);
+    ASSERT_NE(SetClipboardText(L"other.txt"), 0);
+    auto text = [edit] {
+        CString t;
+        edit->GetWindowText(t);
+        return Narrow(t);
+    };
+    const struct {
+        UINT command;
+        const char* box;
+    } steps[] = {
+        {ID_EDIT_PASTE, "/tmp/other.txt"},
+        {ID_EDIT_UNDO, "/tmp/"},
+        {ID_EDIT_SELECT_ALL, "/tmp/"},
+        {ID_EDIT_CUT, ""},
+        {ID_EDIT_PASTE, "/tmp/"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        main->SendMessage(WM_COMMAND, step.command, 0);
+        ui().Pump();
+        EXPECT_EQ(text(), step.box);
+        EXPECT_EQ(MergedText(*doc), merged) << "the merged pane is left alone";
+        EXPECT_EQ(doc->CountConflictBlocks(), 0);
+    }
 }
 
 // ---- View options -----------------------------------------------------------------------
