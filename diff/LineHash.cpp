@@ -185,8 +185,13 @@ __attribute__((target("avx2"))) inline DWORD SumLanes(__m256i v)
 }
 
 // Takes whole blocks of the count characters of the text, up to a block that holds a 0
-// character (which ends the hashed text); how many it took.
-__attribute__((target("avx2"))) size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
+// character (which ends the hashed text); how many it took. Every blank of the blocks is
+// one the key skips. At the start of a line (Head) that holds only up to the blank the
+// key considers (the first one met while the key is not 0), so a block that may hold
+// it stops the steps there: a blank while the key is 0, or a blank after a character
+// the key took in the same block, as the key is then no longer 0.
+template <bool Head>
+__attribute__((target("avx2"))) size_t HashBlocksOf(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
 {
     static_assert(sizeof(wchar_t) == 4, "the blocks hold 32-bit characters");
     const __m256i exactPowers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(BlockPowers.exact));
@@ -207,12 +212,25 @@ __attribute__((target("avx2"))) size_t HashBlocks(const wchar_t* text, size_t co
         const __m256i t = _mm256_sub_epi32(c, tab);
         const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi32(c, space),
                                               _mm256_cmpeq_epi32(_mm256_max_epu32(t, four), four));
-        const unsigned nonBlank = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(blank))) & 0xFFu;
+        const unsigned blanks = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(blank))) & 0xFFu;
+        const unsigned nonBlank = ~blanks & 0xFFu;
+        if constexpr (Head) {
+            // The lanes after the first character the key takes.
+            const unsigned first = nonBlank & (0u - nonBlank);
+            const unsigned after = first == 0 ? 0u : ~(first | (first - 1)) & 0xFFu;
+            if (blanks != 0 && (K != 0 || (blanks & after) != 0))
+                break;
+        }
         E = E * power8 + SumLanes(_mm256_mullo_epi32(c, exactPowers));
         const __m256i keyPowers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(BlockPowers.key[nonBlank]));
         K = K * SmallPowersOf131.value[__builtin_popcount(nonBlank)] + SumLanes(_mm256_mullo_epi32(c, keyPowers));
     }
     return done;
+}
+
+size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
+{
+    return HashBlocksOf<false>(text, count, E, K);
 }
 
 bool HasBlockInstructions()
@@ -241,6 +259,12 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     const DWORD startE = exactHash;
     DWORD E = startE;
     size_t idx = 0;
+#ifdef DYVEX_HASH_BLOCKS
+    // The indentation and first word of a line many characters a step, when its length
+    // is known.
+    if (length != SIZE_MAX && HasBlockInstructions())
+        idx = HashBlocksOf<true>(text, length, E, K);
+#endif
     // Up to and with the first blank considered: blanks before anything counted in the
     // key leave it alone.
     for (; text[idx] != 0; ++idx) {

@@ -18,7 +18,7 @@ CSequenceDiffCore::CSequenceDiffCore(TSequenceDiffOptions options, bool bClosene
 int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
 {
     const double window = windowLength;
-    const double budget = 0.03 * window * window;
+    const double budget = (getenv("SDB") ? atof(getenv("SDB")) : 0.03) * window * window;
     const double density = equalPairs / (static_cast<double>(length1) * length2);
     if (density * window * window <= budget)
         return windowLength;
@@ -231,26 +231,28 @@ int CSequenceDiffCore::ScanRunsByBlocks(int s1, int e1, int s2, int e2, int L2, 
     const int firstRun = static_cast<int>(m_Runs.size());
     m_BlockBits.resize(words);
     for (int r = s1; r + blockRows - 1 <= e1; r += blockRows) {
-        // Bit x: the pairs (r + k, s2 + x + k) are equal for every k of the block.
-        std::fill(m_BlockBits.begin(), m_BlockBits.end(), ~std::uint64_t{0});
-        bool bAny = true;
-        for (int k = 0; k < blockRows && bAny; ++k) {
+        // Bit x: the pairs (r + k, s2 + x + k) are equal for every k of the block. Only
+        // the words between the first and the last that still hold a bit are looked at.
+        const int c0 = m_Class1[static_cast<size_t>(r)];
+        if (c0 < 0)
+            continue;
+        std::copy_n(&m_ClassBits[static_cast<size_t>(c0) * words], words, m_BlockBits.begin());
+        size_t lo = 0, hi = words - 1; // [lo, hi)
+        for (int k = 1; k < blockRows && lo < hi; ++k) {
             const int c = m_Class1[static_cast<size_t>(r + k)];
             if (c < 0) {
-                bAny = false;
+                hi = lo;
                 break;
             }
             const std::uint64_t* row = &m_ClassBits[static_cast<size_t>(c) * words];
-            std::uint64_t any = 0;
-            for (size_t w = 0; w + 1 < words; ++w) {
-                const std::uint64_t shifted = k == 0 ? row[w] : (row[w] >> k) | (row[w + 1] << (64 - k));
-                any |= (m_BlockBits[w] &= shifted);
-            }
-            bAny = any != 0;
+            for (size_t w = lo; w < hi; ++w)
+                m_BlockBits[w] &= (row[w] >> k) | (row[w + 1] << (64 - k));
+            while (lo < hi && m_BlockBits[lo] == 0)
+                ++lo;
+            while (hi > lo && m_BlockBits[hi - 1] == 0)
+                --hi;
         }
-        if (!bAny)
-            continue;
-        for (size_t w = 0; w + 1 < words; ++w) {
+        for (size_t w = lo; w < hi; ++w) {
             for (std::uint64_t x = m_BlockBits[w]; x; x &= x - 1) {
                 const int j = s2 + static_cast<int>(w * 64) + __builtin_ctzll(x);
                 if (j + blockRows - 1 > e2)

@@ -157,7 +157,7 @@ protected:
     // diagonal is then looked up when a range's corner asks for it.
     static constexpr int TopBlockRows = 32;
     static constexpr int FewestBlockRows = 3;
-    static constexpr int EnumeratedArea = 4096;
+    static constexpr int EnumeratedArea = 256;
 
     void SplitAtLongestRun(int L1, int L2, int o1, int o2, const TSplitTask& top, TDiffItemVector& rows);
     // Takes back at most limit differing rows (-1: the whole region), never one before

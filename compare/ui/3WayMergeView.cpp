@@ -130,6 +130,9 @@ void C3WayMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
     if (!FirstPaneOfSharedBar(this, bar, true))
         return;
     CBaseMergeView::OnVScroll(code, pos, bar);
+    // The caret goes with its text: a caret left where it stood would mark a row the
+    // scroll brought under it.
+    RefreshCaret();
     if (code != SB_ENDSCROLL)
         SyncSplitterScroll(true);
 }

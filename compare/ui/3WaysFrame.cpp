@@ -19,11 +19,24 @@ IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
 IMPLEMENT_DYNCREATE(C3WaysFrame, CVxMDIChildWndEx)
 
 static const UINT kOverviewRangeMessage3Way = GetOverviewRangeMessage();
+static const UINT kPathsPickedMessage3Way = GetComboBoxAfterSelectedMessage();
 
 namespace {
 
 
 constexpr int kGap = 2;
+
+// What an editing command does in a path box's field: the message sent to it, the
+// same for its update (0: nothing there, the command is disabled).
+struct TPathEditCommand {
+    UINT command;
+    UINT message;
+};
+constexpr TPathEditCommand kPathEditCommands[] = {
+    {ID_EDIT_COPY, WM_COPY},   {ID_EDIT_CUT, WM_CUT},         {ID_EDIT_PASTE, WM_PASTE},
+    {ID_EDIT_UNDO, EM_UNDO},   {ID_EDIT_REDO, 0},             {ID_EDIT_DELETE, WM_CLEAR},
+    {ID_EDIT_DELETE_BACK, 0},  {ID_EDIT_SELECT_ALL, EM_SETSEL},
+};
 constexpr int kButtonWidth = 30;
 
 } // namespace
@@ -54,6 +67,8 @@ ON_WM_DESTROY()
 ON_WM_MDIACTIVATE()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
+ON_REGISTERED_MESSAGE(kPathsPickedMessage3Way, &C3WaysFrame::OnPathsPicked)
+ON_WM_KEYDOWN()
 ON_COMMAND(ID_VIEW_SWITCH_LAYOUT, &C3WaysFrame::OnSwitchLayout)
 ON_UPDATE_COMMAND_UI(ID_VIEW_SWITCH_LAYOUT, &C3WaysFrame::OnUpdateSwitchLayout)
 ON_COMMAND(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnShowWhiteSpace)
@@ -120,8 +135,10 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
             return FALSE;
         m_pathBoxes[i].SetCueText(cues[i]);
         m_pathBoxes[i].SetMinVisibleItems(10);
-        m_pathBoxes[i].SetCompareKind(CComboBoxCustom::kCompareFiles);
+        m_pathBoxes[i].SetCompareKind(CComboBoxCustom::kCompareThreeWay);
     }
+    // Several files picked in the Their box fill the Base and Mine boxes too.
+    m_pathBoxes[0].SetPartners(&m_pathBoxes[1], &m_pathBoxes[2], TRUE);
     if (!m_refresh.Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_ICON, CRect(), this, kId3WayRefresh))
         return FALSE;
     if (HICON icon = LoadIconResource(IDI_REFRESH, 16, 16))
@@ -155,6 +172,41 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     }
     SetActiveView(m_pViews[3], FALSE);
     return TRUE;
+}
+
+HWND C3WaysFrame::FocusedPathEdit() const
+{
+    const HWND focus = ::GetFocus();
+    for (const CComboBoxCustom& box : m_pathBoxes)
+        if (focus && box.m_hWnd && focus != box.m_hWnd && ::IsChild(box.m_hWnd, focus))
+            return focus;
+    return nullptr;
+}
+
+BOOL C3WaysFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const HWND edit = (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) ? FocusedPathEdit() : nullptr;
+    if (edit)
+        for (const TPathEditCommand& c : kPathEditCommands) {
+            if (c.command != nID)
+                continue;
+            if (pHandlerInfo) {
+                pHandlerInfo->pTarget = this;
+                return TRUE;
+            }
+            if (nCode == CN_UPDATE_COMMAND_UI) {
+                auto* cmdUI = static_cast<CCmdUI*>(pExtra);
+                const bool canUndo = c.message != EM_UNDO || ::SendMessageW(edit, EM_CANUNDO, 0, 0) != 0;
+                if (cmdUI)
+                    cmdUI->Enable(c.message != 0 && canUndo);
+            } else if (c.message == EM_SETSEL) {
+                ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            } else if (c.message != 0) {
+                ::SendMessageW(edit, c.message, 0, 0);
+            }
+            return TRUE;
+        }
+    return CVxMDIChildWndEx::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void C3WaysFrame::OnDestroy()
@@ -305,6 +357,8 @@ void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     if (bActivate) {
         ShowInFunctionView();
         UpdateCompareModeCombo();
+        // The caret panes are the program's: they show this tab's caret, not the last one's.
+        ShowActiveCaretStatus();
         if (m_bFindWasVisible && findShown)
             m_pFindDialog->ShowWindow(SW_SHOWNOACTIVATE);
         m_bFindWasVisible = false;
@@ -362,7 +416,16 @@ BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWST
         AddSidePath(i, paths[i]);
     UpdateTitle();
     UpdateCompareModeCombo();
+    ShowActiveCaretStatus();
     return TRUE;
+}
+
+void C3WaysFrame::ShowActiveCaretStatus()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    C3WayMergeView* view = CommandView();
+    if (main && view && main->MDIGetActive() == this)
+        view->ShowCaretStatus();
 }
 
 namespace {
@@ -417,11 +480,66 @@ void C3WaysFrame::OnSelectCompareMode()
 
 void C3WaysFrame::OnRefresh()
 {
-    if (!m_pDoc || !m_bMergeOpened || !m_pDoc->ConfirmDiscardMerged())
+    if (!m_pDoc)
         return;
-    const CString their = m_pDoc->GetPath(SIDE_THEIR), base = m_pDoc->GetPath(SIDE_BASE),
-                  mine = m_pDoc->GetPath(SIDE_MINE), merged = m_pDoc->GetPath(SIDE_MERGED);
-    OpenThreeWay(their, base, mine, merged, m_bUseCodeMode);
+    // The paths the boxes show now: a path typed or picked there is the one read.
+    CString paths[3];
+    for (int side = 0; side < 3; ++side) {
+        if (m_pathBoxes[side].m_hWnd)
+            m_pathBoxes[side].GetWindowText(paths[side]);
+        else
+            paths[side] = m_pDoc->GetPath(side);
+        paths[side].Trim();
+    }
+    if (paths[0].IsEmpty() && paths[1].IsEmpty() && paths[2].IsEmpty())
+        return;
+    if (!m_pDoc->ConfirmDiscardMerged())
+        return;
+    // The pane the user was in gets its place back after the reload.
+    C3WayMergeView* active = dynamic_cast<C3WayMergeView*>(GetActiveView());
+    const int side = active ? active->GetSide() : 0;
+    const CPoint caret = active ? active->GetCursorPos() : CPoint(0, 0);
+    const int top = active ? active->CVxTextView::GetTopLine() : 0;
+    const CString merged = m_pDoc->GetPath(SIDE_MERGED);
+    OpenThreeWay(paths[0], paths[1], paths[2], merged, m_bUseCodeMode);
+    C3WayMergeView* view = GetView(side);
+    if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
+        return;
+    view->SetFocus();
+    CPoint at(caret.x, std::clamp<int>(caret.y, 0, view->GetLineCount() - 1));
+    at.x = std::clamp<int>(at.x, 0, view->CVxTextView::GetLineLength(at.y));
+    view->CBaseMergeView::SetCursorPos(at, true);
+    view->CBaseMergeView::SetSelection(at, at, true);
+    view->ScrollToLine(std::clamp(top, 0, view->GetLineCount() - 1), false, true);
+    view->SyncSplitterScroll(true);
+    view->RefreshCaret();
+}
+
+LRESULT C3WaysFrame::OnPathsPicked(WPARAM, LPARAM)
+{
+    // A merge needs all three files: a pick that leaves a box empty waits for the rest.
+    for (CComboBoxCustom& box : m_pathBoxes) {
+        CString text;
+        box.GetWindowText(text);
+        if (text.Trim().IsEmpty())
+            return 0;
+    }
+    OnRefresh();
+    return 0;
+}
+
+void C3WaysFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // Enter in a path box (the box hands it to its frame) reads the boxes again.
+    const HWND focus = ::GetFocus();
+    bool inPathBox = false;
+    for (CComboBoxCustom& box : m_pathBoxes)
+        inPathBox = inPathBox || (focus && box.m_hWnd && (focus == box.m_hWnd || ::IsChild(box.m_hWnd, focus)));
+    if (nChar == VK_RETURN && inPathBox) {
+        OnRefresh();
+        return;
+    }
+    CVxMDIChildWndEx::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void C3WaysFrame::AddSidePath(int side, LPCWSTR path)

@@ -58,6 +58,9 @@ public:
     TChildKind GetChildKind() const override { return kChildThreeWayMerge; }
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // The editing commands (copy, paste, undo and the like) go to a path box while its
+    // field has the keyboard, to the panes otherwise.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- The main frame's entries ---------------------------------------------------
     BOOL OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWSTR mergedPath, BOOL useCodeMode) override;
@@ -87,6 +90,9 @@ public:
     // code-oriented; UpdateCompareModeCombo shows this merge's mode in it.
     void OnSelectCompareMode();
     void UpdateCompareModeCombo();
+    // The status bar's caret panes show the caret of the pane the user works in, when
+    // this tab is the one in front.
+    void ShowActiveCaretStatus();
     // The path box of the side that has the focus is highlighted, the other two are not;
     // the merged pane (side 3) changes nothing.
     void HighlightActivePathBox(int side);
@@ -145,12 +151,17 @@ protected:
     // The main frame's toolbars and function view follow the tab.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     void OnMergeCommand(UINT id);
+    // The browse button of a path box picked files; Enter in a path box.
+    LRESULT OnPathsPicked(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
     LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PlaceControls();
+    // The edit field of the path box that has the keyboard; null when none has it.
+    HWND FocusedPathEdit() const;
     void UpdateTitle();
     CString MergeTitle() const;
     C3WayMergeView* CommandView();

@@ -189,6 +189,13 @@ TEST(LineHashTest, PlainHashesAgreeWithTheGeneralWay)
         ASSERT_EQ(k1, k2) << round;
         ASSERT_EQ(e1, e2) << round;
         ASSERT_EQ(a1, a2) << round;
+        // And with the length known, which takes the indentation and first word in
+        // steps too.
+        DWORD k3 = seedKey, e3 = seedExact, a3 = seedAccumulator;
+        ComputeLineHashes(text.c_str(), k3, e3, a3, blankLine, 0, static_cast<int>(text.size()));
+        ASSERT_EQ(k1, k3) << round;
+        ASSERT_EQ(e1, e3) << round;
+        ASSERT_EQ(a1, a3) << round;
     }
 }
 
@@ -217,6 +224,11 @@ TEST(LineHashTest, KnownLengthGivesTheMeasuredHashes)
         {std::wstring(L"abcdefgh") + L'\0' + L"ijklmnopqrstuvwx", "a zero right after a step"},
         {std::wstring(L"abc") + L'\0' + L"defghijklmnopqrstuvwxyz", "a zero inside the first step"},
         {L"caf\u00e9 au lait, 16 characters and more", "a character beyond ASCII"},
+        {L"                        return value;", "indentation of whole steps"},
+        {L"\t\t\tif (x) {", "tabs"},
+        {L"abcdefghijklmnop qrstuvwxyz", "a first word of two steps"},
+        {L"abc defghijklmnopqrstuvwxyz", "the considered blank in the first step"},
+        {L"       x        y       z", "a blank right after the first character"},
     };
     for (const TCase& c : cases) {
         const int length = static_cast<int>(c.text.size());

@@ -17,8 +17,11 @@
 #include "platform/ui/frames/SplitterWnd.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/ClipboardHelpers.h"
 #include "tests/compare/ui/HostedProgram.h"
 #include "tests/compare/ui/ThreeWayWindowFixture.h"
+#include "controls/EditBrowseCtrlEx.h"
+#include "platform/base/VirtualKeys.h"
 #include "text/ui/DlgFindText.h"
 
 using namespace dyvex::test::threeway;
@@ -41,6 +44,12 @@ protected:
         Open(Lines(count, 150, " their"), Lines(count, -1, ""), Lines(count, 150, " mine"));
     }
     int Top(int side) const { return frame->GetView(side)->CVxTextView::GetTopLine(); }
+    void PutMergedCaretOnConflict()
+    {
+        const int row = FirstConflictRow();
+        ASSERT_GE(row, 0);
+        PutMergedCaret(row);
+    }
 };
 
 // ---- Scroll bars --------------------------------------------------------------------------
@@ -114,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TScrollCase{"MergedPanesOwnBar", 0, 3, SB_PAGEDOWN, 1},
                       TScrollCase{"MergedPaneStacked", 1, 3, SB_PAGEDOWN, 1}),
     [](const ::testing::TestParamInfo<TScrollCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ThreeWayCommandsTest, TheCaretGoesWithItsTextWhenABarScrollsThePane)
+{
+    OpenLong();
+    for (int side : {0, 3}) {
+        SCOPED_TRACE(side);
+        C3WayMergeView* view = frame->GetView(side);
+        view->SetFocus();
+        view->SetCursorPos(CPoint(3, 2));
+        ui().Pump();
+        ASSERT_EQ(CWnd::GetCaretPos().y, view->TextPointToClient(CPoint(3, 2)).y);
+        CScrollBar* bar = view->GetScrollBarCtrl(SB_VERT);
+        view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), bar ? reinterpret_cast<LPARAM>(bar->m_hWnd) : 0);
+        ui().Pump();
+        ASSERT_EQ(Top(side), 1);
+        EXPECT_EQ(CWnd::GetCaretPos().y, view->TextPointToClient(CPoint(3, 2)).y) << "one row up with its text";
+        view->ScrollToLine(0, false, true);
+        view->SyncSplitterScroll(true);
+    }
+}
 
 TEST_F(ThreeWayCommandsTest, AnInputsHorizontalBarMovesTheInputsButNotTheMergedPane)
 {
@@ -213,6 +242,123 @@ TEST_F(ThreeWayCommandsTest, ThePaneGivenTheKeyboardIsTheOneCommandsActOn)
     }
 }
 
+// ---- Reloading ---------------------------------------------------------------------------
+
+TEST_F(ThreeWayCommandsTest, RefreshFromTheBasePaneGivesItBackItsFocusCaretAndTopLine)
+{
+    OpenLong();
+    C3WayMergeView* base = frame->GetView(1);
+    base->SetFocus();
+    base->SetCursorPos(CPoint(3, 120));
+    base->ScrollToLine(100, false, true);
+    base->SyncSplitterScroll(true);
+    ui().Pump();
+    frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+    ui().Pump();
+    EXPECT_EQ(::GetFocus(), base->m_hWnd);
+    EXPECT_EQ(frame->GetActiveView(), base);
+    EXPECT_EQ(base->GetCursorPos(), CPoint(3, 120));
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(Top(side), 100) << side;
+}
+
+// Whichever way the user asks for the boxes to be read again, the path now in a box is
+// the file the merge reads.
+struct TReloadCase {
+    const char* name;
+    int how;  // 0 Refresh button, 1 files picked through a box's browse button, 2 Enter in a box
+};
+
+class ThreeWayReload : public ThreeWayCommandsTest, public ::testing::WithParamInterface<TReloadCase> {};
+
+TEST_P(ThreeWayReload, ThePathsInTheBoxesAreTheOnesRead)
+{
+    Open(kTheir, kBase, kMine);
+    const CString other = WriteTestFile(std::string(GetParam().name) + "_other_mine.txt", "one\ntwo\nthree\nfour\nfive\nsix\n");
+    frame->GetPathBox(2).SetWindowText(other);
+    switch (GetParam().how) {
+    case 0:
+        frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+        break;
+    case 1: {
+        CStringArray picked;
+        picked.Add(other);
+        frame->SendMessage(GetComboBoxAfterSelectedMessage(), reinterpret_cast<WPARAM>(&picked), 0);
+        break;
+    }
+    default:
+        frame->GetPathBox(2).GetBrowseControl()->SetFocus();
+        frame->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        break;
+    }
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetPath(SIDE_MINE)), Narrow(other));
+    EXPECT_EQ(doc->CountConflictBlocks(), 0) << "mine no longer changes the fourth line";
+    EXPECT_EQ(MergedText(*doc), "one\nTWO\nthree\nfour-their\nfive\nsix\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ThreeWayReload,
+                         ::testing::Values(TReloadCase{"Refresh", 0}, TReloadCase{"Picked", 1},
+                                           TReloadCase{"Enter", 2}),
+                         [](const ::testing::TestParamInfo<TReloadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ThreeWayCommandsTest, APickThatLeavesABoxEmptyWaitsForTheRest)
+{
+    Open(kTheir, kBase, kMine);
+    EXPECT_EQ(frame->GetPathBox(0).GetFirstPartner(), &frame->GetPathBox(1));
+    EXPECT_EQ(frame->GetPathBox(0).GetSecondPartner(), &frame->GetPathBox(2));
+    const CString other = WriteTestFile("wait_other_their.txt", "x\n");
+    frame->GetPathBox(0).SetWindowText(other);
+    frame->GetPathBox(1).SetWindowText(L"");
+    CStringArray picked;
+    picked.Add(other);
+    frame->SendMessage(GetComboBoxAfterSelectedMessage(), reinterpret_cast<WPARAM>(&picked), 0);
+    ui().Pump();
+    EXPECT_EQ(Narrow(doc->GetPath(SIDE_THEIR)), Narrow(paths[0]));
+    EXPECT_EQ(doc->CountConflictBlocks(), 1);
+}
+
+// Ctrl+V, Ctrl+Z and the other editing keys reach the main window as commands: typed
+// in a path box they are the box's, and the merged pane keeps its text.
+TEST_F(ThreeWayCommandsTest, EditingKeysInAPathBoxEditTheBoxNotTheMergedPane)
+{
+    Open(kTheir, kBase, kMine);
+    PutMergedCaretOnConflict();
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    const std::string merged = MergedText(*doc);
+    ASSERT_EQ(doc->CountConflictBlocks(), 0);
+
+    CWnd* edit = frame->GetPathBox(1).GetBrowseControl();
+    edit->SetWindowText(L"/tmp/");
+    edit->SetFocus();
+    edit->SendMessage(EM_SETSEL, 5, 5);
+    ASSERT_NE(SetClipboardText(L"other.txt"), 0);
+    auto text = [edit] {
+        CString t;
+        edit->GetWindowText(t);
+        return Narrow(t);
+    };
+    const struct {
+        UINT command;
+        const char* box;
+    } steps[] = {
+        {ID_EDIT_PASTE, "/tmp/other.txt"},
+        {ID_EDIT_UNDO, "/tmp/"},
+        {ID_EDIT_SELECT_ALL, "/tmp/"},
+        {ID_EDIT_CUT, ""},
+        {ID_EDIT_PASTE, "/tmp/"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        main->SendMessage(WM_COMMAND, step.command, 0);
+        ui().Pump();
+        EXPECT_EQ(text(), step.box);
+        EXPECT_EQ(MergedText(*doc), merged) << "the merged pane is left alone";
+        EXPECT_EQ(doc->CountConflictBlocks(), 0);
+    }
+}
+
 // ---- View options -----------------------------------------------------------------------
 
 TEST_F(ThreeWayCommandsTest, ShowWhiteSpaceAndTheOverviewBarToggleForTheWholeTab)
@@ -295,6 +441,29 @@ TEST_F(HostedMergeTabTest, FindNextWithTheWindowKeptOpenMovesTheCaretPanes)
     EXPECT_EQ(Narrow(PaneText(STATUS_PANE_TEXT_LINE)), "Org 3");
     EXPECT_EQ(Narrow(PaneText(STATUS_PANE_COLUMN)), "Ch 9");
     EXPECT_EQ(Narrow(PaneText(STATUS_PANE_TOTAL_DIFF)), "") << "a merge counts no two-way blocks";
+}
+
+TEST_F(HostedMergeTabTest, TheCaretPanesShowTheCaretOfTheTabInFront)
+{
+    C3WaysFrame* first = OpenMerge("a\nb\nc\nd\n", "a\nb\nc\nd\n", "a\nb\nc\nd\n");
+    ASSERT_NE(first, nullptr);
+    // A merge just opened shows where its caret stands, on the first line.
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 1);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_TEXT_LINE), 1);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 1);
+    C3WayMergeView* merged = first->GetView(3);
+    merged->SetFocus();
+    merged->SetCursorPos(CPoint(1, 3));
+    merged->RefreshCaret();
+    ASSERT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4);
+
+    C3WaysFrame* second = OpenMerge("x\ny\n", "x\ny\n", "x\ny\n");
+    ASSERT_NE(second, first);
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 1) << "the new tab's caret";
+    Main()->MDIActivate(first);
+    ui().Pump();
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4) << "back to the first tab's caret";
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 2);
 }
 
 // Collects the command ids of a menu and its submenus.

@@ -231,10 +231,6 @@ TEST_F(SnapshotPickTest, TheCaptureDialogIsNotInTheScreenItCaptures)
         usleep(5000);
     }
     tool->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_AREA, BN_CLICKED), reinterpret_cast<LPARAM>(area->m_hWnd));
-    for (int i = 0; i < 20; ++i) {  // the display's own time to take the dialog away
-        UiTestHarness::Get().Pump();
-        usleep(5000);
-    }
     UiTestHarness::Get().AdvanceClock(CDlgSnapshot::kAreaCaptureDelayMs);
     ASSERT_TRUE(Eventually([&] { return tool->GetEditor() && tool->GetEditor()->IsWindowVisible(); }));
     EXPECT_FALSE(tool->IsWindowVisible());
