@@ -506,6 +506,9 @@ void C3WaysFrame::OnRefresh()
     const CPoint caret = active ? active->GetCursorPos() : CPoint(0, 0);
     const int top = active ? active->CVxTextView::GetTopLine() : 0;
     const CString merged = m_pDoc->GetPath(SIDE_MERGED);
+    // Kept in the comparison history like any merge the user opens.
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->AddHistory3Way(paths[0], paths[1], paths[2]);
     OpenThreeWay(paths[0], paths[1], paths[2], merged, m_bUseCodeMode);
     C3WayMergeView* view = GetView(side);
     if (!view || !view->GetBuffer() || view->GetLineCount() < 1)

@@ -510,6 +510,22 @@ TEST_F(HostedMergeTabTest, TheCaretPanesShowTheCaretOfTheTabInFront)
     EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 2);
 }
 
+TEST_F(HostedMergeTabTest, PathsTypedIntoTheBoxesAreReadAndKeptInTheHistory)
+{
+    C3WaysFrame* frame = OpenMerge(kTheir, kBase, kMine);
+    ASSERT_NE(frame, nullptr);
+    const CString other = WriteTestFile("history_other_mine.txt", "one\ntwo\nthree\nfour\nfive\n");
+    frame->GetPathBox(2).SetWindowText(other);
+    frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+    ui().Pump();
+    EXPECT_EQ(Narrow(frame->GetMergeDoc()->GetPath(SIDE_MINE)), Narrow(other));
+    const THistoryItem* latest = GetAppSettings()->m_HistoryList.IsEmpty() ? nullptr
+                                                                           : GetAppSettings()->m_HistoryList.GetHead();
+    ASSERT_NE(latest, nullptr);
+    EXPECT_EQ(latest->kind, THistoryItem::ThreeWay);
+    EXPECT_EQ(Narrow(latest->thirdPath), Narrow(other));
+}
+
 // Collects the command ids of a menu and its submenus.
 void CollectCommands(CMenu* menu, std::vector<std::pair<UINT, CString>>& out)
 {
