@@ -124,12 +124,16 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     for (int side = 0; side < 3; ++side)
         m_pViews[side] = dynamic_cast<C3WayMergeView*>(m_sideBySide.GetPane(0, side));
     m_pViews[3] = dynamic_cast<C3WayMergeView*>(m_main.GetPane(1, 0));
+    // Their pane keeps its margin on the right by default, its numbers beside Base's
+    // text as the left pane's of a two-way compare; the others have it on the left.
+    const CAppSettings* settings = GetAppSettings();
+    const bool theirMarginRight = settings ? settings->GeneralMarginRightForLeftCV != 0 : true;
     for (int side = 0; side < 4; ++side) {
         if (!m_pViews[side])
             return FALSE;
         m_pViews[side]->SetSide(side);
         m_pViews[side]->SetLayoutMode(m_nLayoutMode);
-        m_pViews[side]->SetMarginOnLeft(true);
+        m_pViews[side]->SetMarginOnLeft(side != SIDE_THEIR || !theirMarginRight);
     }
 
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;

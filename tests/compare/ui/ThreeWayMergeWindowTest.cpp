@@ -236,6 +236,24 @@ TEST_F(ThreeWayMergeWindowTest, RefreshKeepsTheOutputPath)
     EXPECT_EQ(doc->CountConflictBlocks(), 1);
 }
 
+TEST_F(ThreeWayMergeWindowTest, TheirsMarginStandsOnItsRightUnlessTheOptionSaysLeft)
+{
+    for (const DWORD right : {1u, 0u}) {
+        SCOPED_TRACE(right);
+        settings.GeneralMarginRightForLeftCV = right;
+        Open(kTheir, kBase, kMine);
+        C3WayMergeView* their = frame->GetView(0);
+        const int h = their->GetLineHeight();
+        const Pixels p = ui().Grab(their->m_hWnd);
+        // The number area's grey at the pane's right edge, or at its left.
+        const COLORREF numbers = RGB(240, 240, 240);
+        EXPECT_EQ(p.At(p.width - 2, h / 2) == numbers, right == 1);
+        EXPECT_EQ(p.At(1, h / 2) == numbers, right == 0);
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
+}
+
 // The line numbers of every numbered pane stand whole inside their margin: a bare
 // column at its left edge and at its right, the digits' ink between them. The text is
 // set in a proportional face, whose space (the editor's character cell) is much
@@ -255,10 +273,15 @@ TEST_P(ThreeWayLineNumbers, NumbersAreNotClippedAtTheMarginsEdges)
     C3WayMergeView* view = frame->GetView(GetParam());
     view->ScrollToLine(0);
     ui().Pump();
-    const int left = view->GetSelectionMarginWidth();
-    const int right = view->GetMarginWidth();
-    ASSERT_GT(right - left, 2) << "line numbers are shown";
+    // Their pane's margin stands on its right edge (beside Base), the others' on the left.
+    int left = view->GetSelectionMarginWidth();
+    int right = view->GetMarginWidth();
     const Pixels p = ui().Grab(view->m_hWnd);
+    if (GetParam() == 0) {
+        left = p.width - right;
+        right = p.width;
+    }
+    ASSERT_GT(right - left, 2) << "line numbers are shown";
     const int h = view->GetLineHeight();
     const COLORREF back = RGB(240, 240, 240);
     // Row 99 shows "100", the widest number on screen; row 0 shows "1".
