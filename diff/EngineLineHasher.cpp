@@ -38,6 +38,17 @@ bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD
     return true;
 }
 
+void CEngineLineHasher::StepOverLineBreak(DWORD& accumulator, bool markEmpty) const
+{
+    // Without ignore options the break is one character the accumulator takes, marked or
+    // not: an empty line goes on from the accumulator as it is.
+    if (m_Options.GIO != 0) {
+        ILineHasher::StepOverLineBreak(accumulator, markEmpty);
+        return;
+    }
+    ContinuePlainContentHash(0, 0, accumulator);
+}
+
 DWORD CEngineLineHasher::HashName(LPCWSTR name) const
 {
     return HashLine(name ? name : L"", 0, 0);

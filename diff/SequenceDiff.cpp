@@ -220,10 +220,25 @@ int CSequenceDiffCore::ScanRunsByBlocks(int s1, int e1, int s2, int e2, int L2, 
 {
     const int width = e2 - s2 + 1;
     const size_t words = static_cast<size_t>(width + 63) / 64 + 1; // one spare word of zeros
-    m_ClassBits.assign(static_cast<size_t>(classCount) * words, 0);
+    // A bit set per class met among the range's columns only: many classes of a sparse
+    // remainder have none there.
+    if (m_SlotOfClass.size() < static_cast<size_t>(classCount))
+        m_SlotOfClass.assign(static_cast<size_t>(classCount), -1);
+    int slots = 0;
+    for (int j = s2; j <= e2; ++j) {
+        int& slot = m_SlotOfClass[static_cast<size_t>(m_Class2[static_cast<size_t>(j)])];
+        if (slot < 0)
+            slot = slots++;
+    }
+    m_ClassBits.assign(static_cast<size_t>(slots) * words, 0);
     for (int j = s2; j <= e2; ++j)
-        m_ClassBits[static_cast<size_t>(m_Class2[static_cast<size_t>(j)]) * words + static_cast<size_t>(j - s2) / 64] |=
-            std::uint64_t{1} << ((j - s2) % 64);
+        m_ClassBits[static_cast<size_t>(m_SlotOfClass[static_cast<size_t>(m_Class2[static_cast<size_t>(j)])]) * words +
+                    static_cast<size_t>(j - s2) / 64] |= std::uint64_t{1} << ((j - s2) % 64);
+    // The slot of a side-1 element's class, -1 when no column of the range holds it.
+    auto slotOfRow = [&](int i) {
+        const int c = m_Class1[static_cast<size_t>(i)];
+        return c >= 0 ? m_SlotOfClass[static_cast<size_t>(c)] : -1;
+    };
     const size_t lowest = static_cast<size_t>(L2 + s1 - e2 - 1);
     std::fill(m_ActiveRun.begin() + static_cast<std::ptrdiff_t>(lowest),
               m_ActiveRun.begin() + static_cast<std::ptrdiff_t>(L2 + e1 - s2), -1);
@@ -233,13 +248,13 @@ int CSequenceDiffCore::ScanRunsByBlocks(int s1, int e1, int s2, int e2, int L2, 
     for (int r = s1; r + blockRows - 1 <= e1; r += blockRows) {
         // Bit x: the pairs (r + k, s2 + x + k) are equal for every k of the block. Only
         // the words between the first and the last that still hold a bit are looked at.
-        const int c0 = m_Class1[static_cast<size_t>(r)];
+        const int c0 = slotOfRow(r);
         if (c0 < 0)
             continue;
         std::copy_n(&m_ClassBits[static_cast<size_t>(c0) * words], words, m_BlockBits.begin());
         size_t lo = 0, hi = words - 1; // [lo, hi)
         for (int k = 1; k < blockRows && lo < hi; ++k) {
-            const int c = m_Class1[static_cast<size_t>(r + k)];
+            const int c = slotOfRow(r + k);
             if (c < 0) {
                 hi = lo;
                 break;
@@ -274,6 +289,8 @@ int CSequenceDiffCore::ScanRunsByBlocks(int s1, int e1, int s2, int e2, int L2, 
             }
         }
     }
+    for (int j = s2; j <= e2; ++j)
+        m_SlotOfClass[static_cast<size_t>(m_Class2[static_cast<size_t>(j)])] = -1;
     return static_cast<int>(m_Runs.size()) - firstRun;
 }
 
@@ -822,7 +839,7 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
     m_ClassCount = classCount;
     m_Density = pairs / (static_cast<double>(L1) * L2);
     top.longRun = LongRun;
-    if (pairs > 2.0 * L1 * words && static_cast<double>(classCount) * words <= (1 << 20) && L1 >= 2 * TopBlockRows &&
+    if (pairs > 0.5 * L1 * words && static_cast<double>(classCount) * words <= (1 << 20) && L1 >= 2 * TopBlockRows &&
         L2 >= 2 * TopBlockRows) {
         std::fill(m_FirstStart.begin(), m_FirstStart.end(), FirstRunUnknown);
         m_ActiveRun.resize(static_cast<size_t>(diagonals));
@@ -894,7 +911,8 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     // slot of an element a few places ahead is fetched while this one is looked up.
     const int ahead = 16;
     for (int j = 0; j < L2; ++j) {
-        if (j + ahead < L2)
+        // Elements of known classes mostly take their class without the table.
+        if (!known && j + ahead < L2)
             __builtin_prefetch(&m_ValueSlots[HashSlot(static_cast<std::uint32_t>(m_pSeq2[start2 + j + ahead]), mask)]);
         const int k = known ? knownClass(2, start2 + j) : -1;
         if (k >= 0 && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {

@@ -214,6 +214,7 @@ protected:
     std::vector<int> m_ColumnRun;
     std::vector<int> m_ColumnLength;
     std::vector<std::uint64_t> m_ClassBits; // per class, its side-2 columns
+    std::vector<int> m_SlotOfClass;         // a class's bit set in m_ClassBits, -1: none
     std::vector<int> m_ActiveRun; // per diagonal, its long run going on (its last row)
     std::vector<std::uint64_t> m_BlockBits;
 

@@ -414,8 +414,7 @@ void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int la
     for (int line = firstLine; line <= lastLine; ++line) {
         HashOneLine(*hasher, line, source.GetLineText(base + line), accumulator, store, markEmpty,
                     source.GetLineLength(base + line));
-        DWORD norm = 0, exact = 0;
-        hasher->ComputeLineHashes(L"\n", norm, exact, accumulator, markEmpty);
+        hasher->StepOverLineBreak(accumulator, markEmpty);
     }
 }
 

@@ -45,6 +45,13 @@ public:
         (void)accumulator;
         return false;
     }
+    // Moves a content accumulator over the line break after a line, as hashing the text
+    // "\n" with markEmpty would; hashers that can do it in a step should.
+    virtual void StepOverLineBreak(DWORD& accumulator, bool markEmpty) const
+    {
+        DWORD norm = 0, exact = 0;
+        ComputeLineHashes(L"\n", norm, exact, accumulator, markEmpty);
+    }
     // The key of a section name.
     virtual DWORD HashName(LPCWSTR name) const = 0;
 };

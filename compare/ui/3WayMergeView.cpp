@@ -165,7 +165,16 @@ int C3WayMergeView::GetMarginWidth()
 void C3WayMergeView::QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill)
 {
     int textIndex = 0, backIndex = 0;
-    if (!ThreeWayRowColours(GetLineFlags(line, 0), textIndex, backIndex)) {
+    DWORD flags = GetLineFlags(line, 0);
+    // A row still in conflict shows so in every pane, not in the merged one alone: the
+    // input panes' rows only know how they differ from base.
+    constexpr DWORD kDiffKinds = kScreenLineChanged | kScreenLineOneSide | kScreenLineEqualNormalised;
+    if (!IsMergedView() && (flags & kDiffKinds) != 0)
+        if (C3WayMergeDoc* doc = GetThreeWayDoc())
+            if (auto* merged = dynamic_cast<C3WayMergeView*>(doc->GetView(3));
+                merged && merged != this && merged->GetBuffer() && merged->IsMergedConflictRow(line))
+                flags = (flags & ~kDiffKinds) | kScreenLineConflict;
+    if (!ThreeWayRowColours(flags, textIndex, backIndex)) {
         CVxTextView::QueryLineColors(line, background, text, fill);
         return;
     }

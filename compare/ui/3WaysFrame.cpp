@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/3WayMergeView.h"
+#include "compare/ui/CompareSyntax.h"
 #include "compare/ui/CompareWindows.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
@@ -75,6 +76,10 @@ ON_COMMAND(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnShowWhiteSpace)
 ON_UPDATE_COMMAND_UI(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnUpdateShowWhiteSpace)
 ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &C3WaysFrame::OnOverviewBarToggle)
 ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &C3WaysFrame::OnUpdateOverviewBarToggle)
+ON_COMMAND(ID_GO_CURSOR_POSITION, &C3WaysFrame::OnCursorPosition)
+ON_UPDATE_COMMAND_UI(ID_GO_CURSOR_POSITION, &C3WaysFrame::OnUpdateCursorPosition)
+ON_COMMAND(ID_GO_PAIRED_BRACKET, &C3WaysFrame::OnPairedBracket)
+ON_UPDATE_COMMAND_UI(ID_GO_PAIRED_BRACKET, &C3WaysFrame::OnUpdatePairedBracket)
 ON_COMMAND(ID_EDIT_FIND, &C3WaysFrame::OnEditFind)
 ON_COMMAND(ID_EDIT_REPLACE, &C3WaysFrame::OnEditReplace)
 ON_COMMAND(ID_EDIT_FIND_NEXT, &C3WaysFrame::OnEditFindNext)
@@ -119,12 +124,16 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     for (int side = 0; side < 3; ++side)
         m_pViews[side] = dynamic_cast<C3WayMergeView*>(m_sideBySide.GetPane(0, side));
     m_pViews[3] = dynamic_cast<C3WayMergeView*>(m_main.GetPane(1, 0));
+    // Their pane keeps its margin on the right by default, its numbers beside Base's
+    // text as the left pane's of a two-way compare; the others have it on the left.
+    const CAppSettings* settings = GetAppSettings();
+    const bool theirMarginRight = settings ? settings->GeneralMarginRightForLeftCV != 0 : true;
     for (int side = 0; side < 4; ++side) {
         if (!m_pViews[side])
             return FALSE;
         m_pViews[side]->SetSide(side);
         m_pViews[side]->SetLayoutMode(m_nLayoutMode);
-        m_pViews[side]->SetMarginOnLeft(true);
+        m_pViews[side]->SetMarginOnLeft(side != SIDE_THEIR || !theirMarginRight);
     }
 
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
@@ -501,18 +510,69 @@ void C3WaysFrame::OnRefresh()
     const CPoint caret = active ? active->GetCursorPos() : CPoint(0, 0);
     const int top = active ? active->CVxTextView::GetTopLine() : 0;
     const CString merged = m_pDoc->GetPath(SIDE_MERGED);
+    // Kept in the comparison history like any merge the user opens.
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->AddHistory3Way(paths[0], paths[1], paths[2]);
     OpenThreeWay(paths[0], paths[1], paths[2], merged, m_bUseCodeMode);
     C3WayMergeView* view = GetView(side);
     if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
         return;
     view->SetFocus();
-    CPoint at(caret.x, std::clamp<int>(caret.y, 0, view->GetLineCount() - 1));
-    at.x = std::clamp<int>(at.x, 0, view->CVxTextView::GetLineLength(at.y));
+    CPoint at = ClampToText(*view, caret);
     view->CBaseMergeView::SetCursorPos(at, true);
     view->CBaseMergeView::SetSelection(at, at, true);
     view->ScrollToLine(std::clamp(top, 0, view->GetLineCount() - 1), false, true);
     view->SyncSplitterScroll(true);
     view->RefreshCaret();
+}
+
+// ---- Go to ----------------------------------------------------------------------------
+
+CPoint C3WaysFrame::ClampToText(C3WayMergeView& view, CPoint point)
+{
+    point.y = std::clamp<int>(point.y, 0, std::max(view.GetLineCount() - 1, 0));
+    point.x = std::clamp<int>(point.x, 0, view.CVxTextView::GetLineLength(point.y));
+    return point;
+}
+
+void C3WaysFrame::OnCursorPosition()
+{
+    C3WayMergeView* view = CommandView();
+    if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
+        return;
+    CPoint at = ClampToText(*view, view->GetCursorPos());
+    view->CBaseMergeView::SetCursorPos(at, true);
+    view->EnsurePointVisible(at, true);
+}
+
+void C3WaysFrame::OnUpdateCursorPosition(CCmdUI* cmdUI)
+{
+    C3WayMergeView* view = CommandView();
+    cmdUI->Enable(view && view->GetBuffer() && view->GetLineCount() > 0);
+}
+
+void C3WaysFrame::OnPairedBracket()
+{
+    C3WayMergeView* view = CommandView();
+    CPoint first, second;
+    if (view && view->GetBuffer() && !view->HasSelection() &&
+        view->FindMatchingBracket(view->GetCursorPos(), first, second))
+        view->MoveCursorTo(second, true, true, true, true);
+}
+
+void C3WaysFrame::OnUpdatePairedBracket(CCmdUI* cmdUI)
+{
+    // A bracket right after the caret or right before it has a partner to go to.
+    C3WayMergeView* view = CommandView();
+    bool bracket = false;
+    if (view && view->GetBuffer() && !view->HasSelection() && view->GetLineCount() > 0) {
+        const CPoint at = ClampToText(*view, view->GetCursorPos());
+        const int length = view->CVxTextView::GetLineLength(at.y);
+        const wchar_t* chars = length > 0 ? view->CVxTextView::GetLineChars(at.y) : nullptr;
+        for (const int x : {at.x, at.x - 1})
+            bracket = bracket || (chars && x >= 0 && x < length && IsBracketChar(chars[x]));
+    }
+    cmdUI->Enable(bracket);
 }
 
 LRESULT C3WaysFrame::OnPathsPicked(WPARAM, LPARAM)

@@ -111,6 +111,13 @@ public:
     void OnFindDialogDestroyed(CDlgFindText* dialog) override;
     void OnTextFound(CVxEditView* view) override;
 
+    // ---- Go to ----------------------------------------------------------------------
+    // The caret of the pane the user works in brought into view; its bracket's partner.
+    void OnCursorPosition();
+    void OnUpdateCursorPosition(CCmdUI* cmdUI);
+    void OnPairedBracket();
+    void OnUpdatePairedBracket(CCmdUI* cmdUI);
+
     // ---- View options ---------------------------------------------------------------
     void OnShowWhiteSpace();
     void OnUpdateShowWhiteSpace(CCmdUI* cmdUI);
@@ -162,6 +169,8 @@ private:
     void PlaceControls();
     // The edit field of the path box that has the keyboard; null when none has it.
     HWND FocusedPathEdit() const;
+    // The point moved onto the pane's text: its last line at most, that line's end.
+    static CPoint ClampToText(C3WayMergeView& view, CPoint point);
     void UpdateTitle();
     CString MergeTitle() const;
     C3WayMergeView* CommandView();

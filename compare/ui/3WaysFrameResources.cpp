@@ -60,6 +60,9 @@ const dyvex::MenuRegistration kThreeWayMenu(
                       MenuSeparator(),
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
+                      MenuSeparator(),
+                      MenuCommand(L"Cursor Position", ID_GO_CURSOR_POSITION),
+                      MenuCommand(L"Paired Bracket", ID_GO_PAIRED_BRACKET),
                   }),
         CompareTabHelpMenu(),
     });

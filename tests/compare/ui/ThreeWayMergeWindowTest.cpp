@@ -104,6 +104,41 @@ TEST_F(ThreeWayMergeWindowTest, TheConflictRowIsPaintedInTheConflictColour)
     EXPECT_NE(p.At(p.width - 40, (row == 0 ? 1 : 0) * h + h / 2), conflict);
 }
 
+// The conflict is as plain in the input panes as in the merged one; a change only one
+// side made keeps the changed colour there.
+TEST_F(ThreeWayMergeWindowTest, TheConflictRowIsPaintedInTheConflictColourInEveryPane)
+{
+    Open(kTheir, kBase, kMine);
+    const int row = FirstConflictRow();
+    ASSERT_GT(row, 1);
+    const int oneSided = 1; // "TWO": their change alone
+    for (int side = 0; side < 3; ++side) {
+        SCOPED_TRACE(side);
+        C3WayMergeView* view = frame->GetView(side);
+        view->ScrollToLine(0);
+        ui().Pump();
+        const Pixels p = ui().Grab(view->m_hWnd);
+        const int h = view->GetLineHeight();
+        const COLORREF conflict = view->GetColorByIndex(kColorHatchKind3);
+        // Right of the rows' text, away from a margin on the right.
+        const int x = p.width / 2 + 40;
+        EXPECT_EQ(p.At(x, row * h + h / 2), conflict);
+        if (side == 0) {
+            EXPECT_EQ(p.At(x, oneSided * h + h / 2), view->GetColorByIndex(kColorChangedBack));
+        }
+    }
+    // Once resolved, the inputs show how they differ from base again.
+    PutMergedCaret(row);
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    C3WayMergeView* their = frame->GetView(0);
+    their->ScrollToLine(0);
+    ui().Pump();
+    const Pixels after = ui().Grab(their->m_hWnd);
+    const int h = their->GetLineHeight();
+    EXPECT_EQ(after.At(after.width / 2 + 40, row * h + h / 2), their->GetColorByIndex(kColorChangedBack));
+}
+
 // Each merge command, sent as the menu would send it, resolves the conflict; the save
 // command writes the merge's own output path and the merge counts as saved.
 struct TWindowResolveCase {
@@ -236,6 +271,24 @@ TEST_F(ThreeWayMergeWindowTest, RefreshKeepsTheOutputPath)
     EXPECT_EQ(doc->CountConflictBlocks(), 1);
 }
 
+TEST_F(ThreeWayMergeWindowTest, TheirsMarginStandsOnItsRightUnlessTheOptionSaysLeft)
+{
+    for (const DWORD right : {1u, 0u}) {
+        SCOPED_TRACE(right);
+        settings.GeneralMarginRightForLeftCV = right;
+        Open(kTheir, kBase, kMine);
+        C3WayMergeView* their = frame->GetView(0);
+        const int h = their->GetLineHeight();
+        const Pixels p = ui().Grab(their->m_hWnd);
+        // The number area's grey at the pane's right edge, or at its left.
+        const COLORREF numbers = RGB(240, 240, 240);
+        EXPECT_EQ(p.At(p.width - 2, h / 2) == numbers, right == 1);
+        EXPECT_EQ(p.At(1, h / 2) == numbers, right == 0);
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
+}
+
 // The line numbers of every numbered pane stand whole inside their margin: a bare
 // column at its left edge and at its right, the digits' ink between them. The text is
 // set in a proportional face, whose space (the editor's character cell) is much
@@ -255,10 +308,15 @@ TEST_P(ThreeWayLineNumbers, NumbersAreNotClippedAtTheMarginsEdges)
     C3WayMergeView* view = frame->GetView(GetParam());
     view->ScrollToLine(0);
     ui().Pump();
-    const int left = view->GetSelectionMarginWidth();
-    const int right = view->GetMarginWidth();
-    ASSERT_GT(right - left, 2) << "line numbers are shown";
+    // Their pane's margin stands on its right edge (beside Base), the others' on the left.
+    int left = view->GetSelectionMarginWidth();
+    int right = view->GetMarginWidth();
     const Pixels p = ui().Grab(view->m_hWnd);
+    if (GetParam() == 0) {
+        left = p.width - right;
+        right = p.width;
+    }
+    ASSERT_GT(right - left, 2) << "line numbers are shown";
     const int h = view->GetLineHeight();
     const COLORREF back = RGB(240, 240, 240);
     // Row 99 shows "100", the widest number on screen; row 0 shows "1".

@@ -359,6 +359,50 @@ TEST_F(ThreeWayCommandsTest, EditingKeysInAPathBoxEditTheBoxNotTheMergedPane)
     }
 }
 
+// ---- Go to ----------------------------------------------------------------------------
+
+TEST_F(ThreeWayCommandsTest, PairedBracketAndCursorPositionWorkInEveryPane)
+{
+    const char* text = "int f(int a)\n{\n    return g(a);\n}\n";
+    Open(text, text, text);
+    auto update = [this](UINT id) {
+        dyvex::RecordingCmdUI state;
+        state.m_nID = id;
+        frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return state.m_bEnabled != FALSE;
+    };
+    for (int side : {2, 3}) {
+        SCOPED_TRACE(side);
+        C3WayMergeView* view = frame->GetView(side);
+        view->SetFocus();
+        const struct {
+            CPoint caret;
+            bool enabled;
+            CPoint after;
+        } cases[] = {
+            {CPoint(5, 0), true, CPoint(11, 0)},  // before "("
+            {CPoint(12, 0), true, CPoint(5, 0)},  // after ")"
+            {CPoint(0, 1), true, CPoint(0, 3)},   // the body's "{"
+            {CPoint(2, 0), false, CPoint(2, 0)},  // away from any bracket
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.caret.x << "," << c.caret.y);
+            view->MoveCursorTo(c.caret, true, true, false, false);
+            EXPECT_EQ(update(ID_GO_PAIRED_BRACKET), c.enabled);
+            frame->SendMessage(WM_COMMAND, ID_GO_PAIRED_BRACKET);
+            ui().Pump();
+            EXPECT_EQ(view->GetCursorPos(), c.after);
+        }
+        // A caret left past the end of its line comes back onto the text.
+        CPoint past(40, 0);
+        view->CVxTextView::SetCursorPos(past, true);
+        ASSERT_TRUE(update(ID_GO_CURSOR_POSITION));
+        frame->SendMessage(WM_COMMAND, ID_GO_CURSOR_POSITION);
+        ui().Pump();
+        EXPECT_EQ(view->GetCursorPos(), CPoint(12, 0));
+    }
+}
+
 // ---- View options -----------------------------------------------------------------------
 
 TEST_F(ThreeWayCommandsTest, ShowWhiteSpaceAndTheOverviewBarToggleForTheWholeTab)
@@ -464,6 +508,22 @@ TEST_F(HostedMergeTabTest, TheCaretPanesShowTheCaretOfTheTabInFront)
     ui().Pump();
     EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), 4) << "back to the first tab's caret";
     EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_COLUMN), 2);
+}
+
+TEST_F(HostedMergeTabTest, PathsTypedIntoTheBoxesAreReadAndKeptInTheHistory)
+{
+    C3WaysFrame* frame = OpenMerge(kTheir, kBase, kMine);
+    ASSERT_NE(frame, nullptr);
+    const CString other = WriteTestFile("history_other_mine.txt", "one\ntwo\nthree\nfour\nfive\n");
+    frame->GetPathBox(2).SetWindowText(other);
+    frame->SendMessage(WM_COMMAND, kId3WayRefresh);
+    ui().Pump();
+    EXPECT_EQ(Narrow(frame->GetMergeDoc()->GetPath(SIDE_MINE)), Narrow(other));
+    const THistoryItem* latest = GetAppSettings()->m_HistoryList.IsEmpty() ? nullptr
+                                                                           : GetAppSettings()->m_HistoryList.GetHead();
+    ASSERT_NE(latest, nullptr);
+    EXPECT_EQ(latest->kind, THistoryItem::ThreeWay);
+    EXPECT_EQ(Narrow(latest->thirdPath), Narrow(other));
 }
 
 // Collects the command ids of a menu and its submenus.

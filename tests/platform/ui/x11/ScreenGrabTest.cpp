@@ -32,25 +32,17 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(220, 20, 20);
 
 // The root window's pixels, read by another client: exactly what is on the screen.
-class ScreenReader {
+class ScreenReader : public XClient {
 public:
-    ScreenReader()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c) == 0)
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-    }
-    ~ScreenReader() { xcb_disconnect(m_c); }
-    bool Ok() const { return m_screen != nullptr; }
     // The colours of rect, row by row; empty when the server does not answer.
     std::vector<COLORREF> Read(const RECT& r)
     {
         const int w = r.right - r.left, h = r.bottom - r.top;
-        xcb_get_image_cookie_t cookie =
+        auto image = Own(xcb_get_image_reply(
+            m_c,
             xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, static_cast<int16_t>(r.left),
-                          static_cast<int16_t>(r.top), static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u);
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
-            xcb_get_image_reply(m_c, cookie, nullptr), &std::free);
+                          static_cast<int16_t>(r.top), static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u),
+            nullptr));
         if (!image || xcb_get_image_data_length(image.get()) < w * h * 4)
             return {};
         const auto* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
@@ -59,31 +51,19 @@ public:
             out[i] = RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF);
         return out;
     }
-
-private:
-    xcb_connection_t* m_c = nullptr;
-    xcb_screen_t* m_screen = nullptr;
 };
 
 // A window manager of the slow kind: it puts a frame round one top-level window of ours
 // and takes the frame away a while after the window was unmapped, from its own thread,
 // as a real manager does once it has read the unmap from its queue.
-class SlowWindowManager {
+class SlowWindowManager : public XClient {
 public:
-    SlowWindowManager()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c) == 0)
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-    }
     ~SlowWindowManager()
     {
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        xcb_disconnect(m_c);
     }
-    bool Ok() const { return m_screen != nullptr; }
     // Frames our top-level window lying exactly at client (found among the root's
     // children) with a green border of `border` pixels.
     bool Frame(const RECT& client, int border)
@@ -124,12 +104,6 @@ public:
     }
 
 private:
-    template <typename T>
-    static std::unique_ptr<T, decltype(&std::free)> Own(T* p)
-    {
-        return std::unique_ptr<T, decltype(&std::free)>(p, &std::free);
-    }
-    void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
     void Run()
     {
         while (!m_stop) {
@@ -148,31 +122,11 @@ private:
         }
     }
 
-    xcb_connection_t* m_c = nullptr;
-    xcb_screen_t* m_screen = nullptr;
     xcb_window_t m_frame = XCB_WINDOW_NONE;
     xcb_window_t m_client = XCB_WINDOW_NONE;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-// The grab of rect, as colours row by row.
-std::vector<COLORREF> Grab(const RECT& r)
-{
-    HBITMAP shot = dyvex::ui::CaptureScreen(&r);
-    if (shot == nullptr)
-        return {};
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(mem.m_hDC, shot);
-    std::vector<COLORREF> out;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-        for (int x = 0; x < r.right - r.left; ++x)
-            out.push_back(mem.GetPixel(x, y));
-    ::SelectObject(mem.m_hDC, old);
-    ::DeleteObject(shot);
-    return out;
-}
 
 // A top-level window of ours filled with one colour.
 class Filled : public CWnd {
@@ -221,7 +175,7 @@ TEST_F(ScreenGrabTest, AWindowHiddenJustBeforeTheGrabIsNotInIt)
     // No pumping between the hide and the grab: the grab itself waits for the hide.
     above.ShowWindow(SW_HIDE);
     const RECT area{200, 150, 400, 300};
-    std::vector<COLORREF> shot = Grab(area);
+    std::vector<COLORREF> shot = CapturedPixels(area);
     ASSERT_EQ(shot.size(), 200u * 150u);
     for (POINT p : {POINT{0, 0}, POINT{100, 75}, POINT{199, 149}})
         EXPECT_EQ(shot[static_cast<size_t>(p.y) * 200 + p.x], kBlue) << p.x << "," << p.y;
@@ -246,7 +200,7 @@ TEST_F(ScreenGrabTest, AHiddenWindowsFrameIsGoneBeforeTheGrab)
 
     above.ShowWindow(SW_HIDE);
     const RECT area{190, 140, 410, 310};
-    std::vector<COLORREF> shot = Grab(area);
+    std::vector<COLORREF> shot = CapturedPixels(area);
     EXPECT_FALSE(manager.FrameShown());
     ASSERT_EQ(shot.size(), 220u * 170u);
     for (POINT p : {POINT{0, 0}, POINT{5, 5}, POINT{110, 85}, POINT{219, 169}})
@@ -269,7 +223,7 @@ TEST_F(ScreenGrabTest, AWindowWithScrollBarsIsGrabbedAsTheScreenShowsIt)
         usleep(5000);
     }
     std::vector<COLORREF> before = screen.Read(area);
-    std::vector<COLORREF> shot = Grab(area);
+    std::vector<COLORREF> shot = CapturedPixels(area);
     std::vector<COLORREF> after = screen.Read(area);
     ASSERT_EQ(shot.size(), before.size());
     int differ = 0, changed = 0;
