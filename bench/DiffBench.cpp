@@ -12,7 +12,7 @@ using namespace diffbench;
 const TFilePair& Pair(TScenario scenario)
 {
     static const TFilePair pairs[] = {MakeFilePair(TScenario::Scattered), MakeFilePair(TScenario::Many),
-                                      MakeFilePair(TScenario::Duplicates)};
+                                      MakeFilePair(TScenario::Duplicates), MakeFilePair(TScenario::Repetitive)};
     return pairs[static_cast<int>(scenario)];
 }
 
@@ -71,6 +71,7 @@ void BM_HashLinesOfLength(benchmark::State& state)
 BENCHMARK_CAPTURE(BM_LineDiff, scattered, TScenario::Scattered)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiff, many, TScenario::Many)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiff, duplicates, TScenario::Duplicates)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LineDiff, repetitive, TScenario::Repetitive)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, scattered, TScenario::Scattered)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, many, TScenario::Many)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, duplicates, TScenario::Duplicates)->Unit(benchmark::kMillisecond);
