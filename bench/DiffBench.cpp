@@ -12,7 +12,7 @@ using namespace diffbench;
 const TFilePair& Pair(TScenario scenario)
 {
     static const TFilePair pairs[] = {MakeFilePair(TScenario::Scattered), MakeFilePair(TScenario::Many),
-                                      MakeFilePair(TScenario::Duplicates)};
+                                      MakeFilePair(TScenario::Duplicates), MakeFilePair(TScenario::Repetitive)};
     return pairs[static_cast<int>(scenario)];
 }
 
@@ -52,12 +52,28 @@ void BM_HashLines(benchmark::State& state)
         benchmark::DoNotOptimize(HashLines(pair.left));
 }
 
+// The same lines with their lengths handed in, as the code-object trees hash them.
+void BM_HashLinesOfLength(benchmark::State& state)
+{
+    const TFilePair& pair = Pair(TScenario::Many);
+    for (auto _ : state) {
+        DWORD sum = 0;
+        for (const std::wstring& line : pair.left) {
+            DWORD key = 0, exact = 0, accumulator = 0;
+            sum += ComputeLineHashes(line.c_str(), key, exact, accumulator, true, 0, static_cast<int>(line.size()));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_LineDiff, scattered, TScenario::Scattered)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiff, many, TScenario::Many)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiff, duplicates, TScenario::Duplicates)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LineDiff, repetitive, TScenario::Repetitive)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, scattered, TScenario::Scattered)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, many, TScenario::Many)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, duplicates, TScenario::Duplicates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashLinesOfLength)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,9 @@
 
 namespace diffbench {
 
-enum class TScenario { Scattered, Many, Duplicates };
+// Repetitive: blank lines and lone braces only, the worst case for a diff that anchors
+// on common runs (a line pair only, no sections).
+enum class TScenario { Scattered, Many, Duplicates, Repetitive };
 
 struct TFilePair {
     std::vector<std::wstring> left;
@@ -49,6 +51,10 @@ inline std::wstring CodeLine(CRandom& rng)
 
 inline std::wstring BaseLine(CRandom& rng, TScenario scenario)
 {
+    if (scenario == TScenario::Repetitive) {
+        static const wchar_t* const lines[] = {L"", L"{", L"}", L"    {", L"    }", L""};
+        return lines[rng.Below(6)];
+    }
     const int roll = rng.Below(100);
     if (scenario == TScenario::Duplicates) {
         if (roll < 30)
@@ -76,7 +82,10 @@ inline TFilePair MakeFilePair(TScenario scenario, int lines = 100000)
     for (int k = 0; k < lines; ++k)
         pair.left.push_back(BaseLine(rng, scenario));
     // Per mille of lines that start an edit.
-    const int rate = scenario == TScenario::Scattered ? 1 : scenario == TScenario::Many ? 100 : 20;
+    const int rate = scenario == TScenario::Scattered     ? 1
+                     : scenario == TScenario::Many       ? 100
+                     : scenario == TScenario::Repetitive ? 10
+                                                         : 20;
     for (int k = 0; k < lines; ++k) {
         if (rng.Below(1000) >= rate) {
             pair.right.push_back(pair.left[k]);
@@ -89,7 +98,7 @@ inline TFilePair MakeFilePair(TScenario scenario, int lines = 100000)
             pair.right.push_back(pair.left[k]);
             break;
         default: // changed
-            pair.right.push_back(CodeLine(rng));
+            pair.right.push_back(scenario == TScenario::Repetitive ? BaseLine(rng, scenario) : CodeLine(rng));
         }
     }
     return pair;
@@ -100,6 +109,7 @@ inline const char* ScenarioName(TScenario scenario)
     switch (scenario) {
     case TScenario::Scattered: return "scattered";
     case TScenario::Many: return "many";
+    case TScenario::Repetitive: return "repetitive";
     default: return "duplicates";
     }
 }

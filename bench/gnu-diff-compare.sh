@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times GNU diff on the benchmarks' generated pairs beside our line diff and our section
-# matching (matching alone, and matching with the line comparison of every pair).
+# matching (matching alone, and matching with the line comparison of every pair), and
+# the whole unattended run on the repetitive pair (blank lines and lone braces, 1% of
+# them edited) against diff -u, whole process against whole process.
 #   bench/gnu-diff-compare.sh [binary folder, default build/release/bin]
 # Build first: cmake --preset release && cmake --build --preset release
 set -euo pipefail
@@ -40,7 +42,7 @@ ratio() {
 
 echo "Line diff"
 printf '%-12s %12s %12s %10s\n' scenario "dyvex (ms)" "diff (ms)" "ours/diff"
-for name in scattered many duplicates; do
+for name in scattered many duplicates repetitive; do
     ours=$(ours_ms "BM_LineDiff/$name")
     gnu=$(time_gnu_diff "$work/$name.1" "$work/$name.2")
     printf '%-12s %12s %12s %10s\n' "$name" "$ours" "$gnu" "$(ratio "$ours" "$gnu")"
@@ -56,3 +58,16 @@ for name in scattered many duplicates; do
     printf '%-12s %12s %14s %12s %10s %12s\n' "$name" "$match" "$compare" "$gnu" "$(ratio "$match" "$gnu")" \
         "$(ratio "$compare" "$gnu")"
 done
+
+# The program itself on the repetitive pair, when the folder has it.
+if [[ -x $bin/Dyvex ]]; then
+    export QT_QPA_PLATFORM=offscreen
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+    export XDG_DATA_HOME=$work/data
+    mkdir -p -- "$XDG_DATA_HOME/Dyvex"
+    echo
+    echo "Unattended unified diff of the repetitive pair against diff -u"
+    farm-bench -n 9 --vs "sh -c 'diff -u -- $work/repetitive.1 $work/repetitive.2 >/dev/null; test \$? -le 1'" -- \
+        "$bin/Dyvex" -automation -output_unified_diff -unified_diff_file "$work/repetitive.diff" "$work/repetitive.1" \
+        "$work/repetitive.2"
+fi

@@ -676,7 +676,12 @@ void CMainFrame::OnUpdateStatusPane(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     CVxMDIChildWndEx* child = GetActiveChild();
-    if (child == nullptr || child->GetChildKind() != kChildFileCompare) {
+    // A merge tab fills the caret's panes alone; its other panes stay empty.
+    const bool caretPane = pCmdUI->m_nID == STATUS_PANE_SCREEN_LINE || pCmdUI->m_nID == STATUS_PANE_TEXT_LINE ||
+                           pCmdUI->m_nID == STATUS_PANE_COLUMN;
+    const bool shown = child != nullptr && (child->GetChildKind() == kChildFileCompare ||
+                                            (child->GetChildKind() == kChildThreeWayMerge && caretPane));
+    if (!shown) {
         pCmdUI->SetText(L"");
         FitStatusPane(pCmdUI->m_nID, CString());
         return;

@@ -540,8 +540,14 @@ void CMainFrame::OpenReportForViewing(const CString& report)
         return;
     // Without a program for it (no desktop opener installed, say) the user learns why
     // nothing showed; an unattended run logs it.
-    if (reinterpret_cast<INT_PTR>(ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED)) <= 32)
-        dyvex::AppMessageBox(L"Cannot open " + report, MB_OK | MB_ICONWARNING);
+    if (reinterpret_cast<INT_PTR>(ShellExecuteW(m_hWnd, L"open", report, nullptr, nullptr, SW_SHOWMAXIMIZED)) <= 32) {
+        // A report asked for from the menu is still in output mode here (its messages
+        // went to the log); this one is for the user in front of the window.
+        if (m_Run.CloseWhenDone)
+            dyvex::AppMessageBox(L"Cannot open " + report, MB_OK | MB_ICONWARNING);
+        else
+            AfxMessageBox(L"Cannot open " + report, MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CMainFrame::OnUnifiedDiffAllTabs()

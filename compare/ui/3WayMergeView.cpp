@@ -6,6 +6,8 @@
 #include "compare/3WayMergeDoc.h"
 #include "compare/ui/3WaysFrame.h"
 #include "platform/base/Menu.h"
+#include "platform/ui/controls/ScrollBar.h"
+#include "platform/ui/frames/SplitterWnd.h"
 #include "res/Resource.h"
 #include "text/LineInfo.h"
 
@@ -25,6 +27,31 @@ enum : UINT {
     kCmdSelectAll = 57642,
 };
 
+
+// A splitter shows the scroll bars of its rows and columns itself when it has the
+// scroll-bar styles.
+bool OwnsSharedScrollBars(HWND splitter)
+{
+    auto* wnd = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(splitter));
+    return wnd && (wnd->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) != 0;
+}
+
+// Whether the view is the first of the panes a shared bar sends its message to: that
+// one moves for all of them, the others are brought along.
+bool FirstPaneOfSharedBar(CView* view, CScrollBar* bar, bool vertical)
+{
+    CSplitterWnd* splitter = CView::GetParentSplitter(view, TRUE);
+    if (!bar || !splitter || bar->GetParent() != splitter)
+        return true;
+    const int index = bar->GetDlgCtrlID() - (vertical ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST);
+    const int count = vertical ? splitter->GetColumnCount() : splitter->GetRowCount();
+    for (int i = 0; i < count; ++i) {
+        CWnd* pane = vertical ? splitter->GetPane(index, i) : splitter->GetPane(i, index);
+        if (pane && pane->m_hWnd)
+            return pane == view;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -54,6 +81,8 @@ bool ThreeWayRowColours(DWORD flags, int& textIndex, int& backIndex)
 
 BEGIN_MESSAGE_MAP(C3WayMergeView, CBaseMergeView)
 ON_WM_SETFOCUS()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
 ON_WM_CONTEXTMENU()
 ON_WM_MOUSEWHEEL()
 ON_COMMAND(kCmdNextDiffBlock, &C3WayMergeView::OnNextDiffBlock)
@@ -86,6 +115,37 @@ C3WayMergeDoc* C3WayMergeView::GetThreeWayDoc() const { return dynamic_cast<C3Wa
 
 C3WaysFrame* C3WayMergeView::GetThreeWaysFrame() const { return dynamic_cast<C3WaysFrame*>(GetParentFrame()); }
 
+BOOL C3WayMergeView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    const BOOL ok = CBaseMergeView::PreCreateWindow(cs);
+    // A bar of its own beside the splitter's would leave one of the two idle and the
+    // panes out of step with it.
+    if (OwnsSharedScrollBars(cs.hwndParent))
+        cs.style &= ~static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL);
+    return ok;
+}
+
+void C3WayMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!FirstPaneOfSharedBar(this, bar, true))
+        return;
+    CBaseMergeView::OnVScroll(code, pos, bar);
+    // The caret goes with its text: a caret left where it stood would mark a row the
+    // scroll brought under it.
+    RefreshCaret();
+    if (code != SB_ENDSCROLL)
+        SyncSplitterScroll(true);
+}
+
+void C3WayMergeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!FirstPaneOfSharedBar(this, bar, false))
+        return;
+    CBaseMergeView::OnHScroll(code, pos, bar);
+    if (code != SB_ENDSCROLL)
+        SyncSplitterScroll(false);
+}
+
 bool C3WayMergeView::IsMergedConflictRow(int line) const
 {
     return IsMergedView() && (GetLineFlags(line, 0) & kScreenLineConflict) != 0;
@@ -105,7 +165,16 @@ int C3WayMergeView::GetMarginWidth()
 void C3WayMergeView::QueryLineColors(int line, COLORREF& background, COLORREF& text, bool& fill)
 {
     int textIndex = 0, backIndex = 0;
-    if (!ThreeWayRowColours(GetLineFlags(line, 0), textIndex, backIndex)) {
+    DWORD flags = GetLineFlags(line, 0);
+    // A row still in conflict shows so in every pane, not in the merged one alone: the
+    // input panes' rows only know how they differ from base.
+    constexpr DWORD kDiffKinds = kScreenLineChanged | kScreenLineOneSide | kScreenLineEqualNormalised;
+    if (!IsMergedView() && (flags & kDiffKinds) != 0)
+        if (C3WayMergeDoc* doc = GetThreeWayDoc())
+            if (auto* merged = dynamic_cast<C3WayMergeView*>(doc->GetView(3));
+                merged && merged != this && merged->GetBuffer() && merged->IsMergedConflictRow(line))
+                flags = (flags & ~kDiffKinds) | kScreenLineConflict;
+    if (!ThreeWayRowColours(flags, textIndex, backIndex)) {
         CVxTextView::QueryLineColors(line, background, text, fill);
         return;
     }
@@ -249,7 +318,14 @@ void C3WayMergeView::RefreshCaret()
         return;
     }
     // Only the pane the user works in speaks for the caret.
-    if (!m_bFocused || IsLinked() || !main)
+    if (m_bFocused)
+        ShowCaretStatus();
+}
+
+void C3WayMergeView::ShowCaretStatus()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    if (!GetBuffer() || IsLinked() || !main || !GetThreeWayDoc())
         return;
     const int row = m_ptCursor.y;
     const int textLine = ConvertLineIndex(row, true, false);
@@ -261,8 +337,14 @@ void C3WayMergeView::RefreshCaret()
 void C3WayMergeView::OnSetFocus(CWnd* old)
 {
     CBaseMergeView::OnSetFocus(old);
-    if (C3WaysFrame* frame = GetThreeWaysFrame())
-        frame->HighlightActivePathBox(m_nSide);
+    C3WaysFrame* frame = GetThreeWaysFrame();
+    if (!frame)
+        return;
+    // The pane with the keyboard is the one the frame's commands act on, whatever gave
+    // it the focus (a click, the keyboard, a command of the frame).
+    if (frame->GetActiveView() != this)
+        frame->SetActiveView(this);
+    frame->HighlightActivePathBox(m_nSide);
 }
 
 CString C3WayMergeView::LineItemText(bool fromMine)

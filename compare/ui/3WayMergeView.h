@@ -38,11 +38,20 @@ public:
     void SelectDiffBlock(bool scroll, bool select, int pairIndex, int blockIndex) override;
     // Places the caret and tells the status bar its row, text line and character.
     void RefreshCaret() override;
+    // The status bar's row, text line and character panes show this pane's caret, also
+    // while another window (the find window) has the keyboard.
+    void ShowCaretStatus();
     // The texts of the two line items of the context menu: "selected" ones while the
     // selection spans more than one line.
     CString LineItemText(bool fromMine);
 
 protected:
+    // An input pane in a splitter with shared scroll bars has none of its own.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // A scroll bar moves every pane alike: the shared bar of a row or column once for
+    // all the panes it serves, a pane's own bar its pane and then the others.
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnSetFocus(CWnd* old);
     void OnContextMenu(CWnd* wnd, CPoint point);
     // Shift with the wheel scrolls sideways; the wheel alone as in any text view.

@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/3WayMergeView.h"
+#include "compare/ui/CompareSyntax.h"
 #include "compare/ui/CompareWindows.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/ToolBarButtons.h"
@@ -13,19 +14,30 @@
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
 #include "settings/ui/IconHelpers.h"
+#include "text/ui/DlgFindText.h"
 
 IMPLEMENT_DYNCREATE(C3WayMergeDocument, CDocument)
 IMPLEMENT_DYNCREATE(C3WaysFrame, CVxMDIChildWndEx)
 
 static const UINT kOverviewRangeMessage3Way = GetOverviewRangeMessage();
+static const UINT kPathsPickedMessage3Way = GetComboBoxAfterSelectedMessage();
 
 namespace {
 
-enum : UINT {
-    kCmdSwitchLayout = 33018,
-};
 
 constexpr int kGap = 2;
+
+// What an editing command does in a path box's field: the message sent to it, the
+// same for its update (0: nothing there, the command is disabled).
+struct TPathEditCommand {
+    UINT command;
+    UINT message;
+};
+constexpr TPathEditCommand kPathEditCommands[] = {
+    {ID_EDIT_COPY, WM_COPY},   {ID_EDIT_CUT, WM_CUT},         {ID_EDIT_PASTE, WM_PASTE},
+    {ID_EDIT_UNDO, EM_UNDO},   {ID_EDIT_REDO, 0},             {ID_EDIT_DELETE, WM_CLEAR},
+    {ID_EDIT_DELETE_BACK, 0},  {ID_EDIT_SELECT_ALL, EM_SETSEL},
+};
 constexpr int kButtonWidth = 30;
 
 } // namespace
@@ -56,7 +68,21 @@ ON_WM_DESTROY()
 ON_WM_MDIACTIVATE()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &C3WaysFrame::OnIdleUpdate)
 ON_COMMAND(kId3WayRefresh, &C3WaysFrame::OnRefresh)
-ON_COMMAND(kCmdSwitchLayout, &C3WaysFrame::OnSwitchLayout)
+ON_REGISTERED_MESSAGE(kPathsPickedMessage3Way, &C3WaysFrame::OnPathsPicked)
+ON_WM_KEYDOWN()
+ON_COMMAND(ID_VIEW_SWITCH_LAYOUT, &C3WaysFrame::OnSwitchLayout)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SWITCH_LAYOUT, &C3WaysFrame::OnUpdateSwitchLayout)
+ON_COMMAND(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnShowWhiteSpace)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SHOW_WHITE_SPACE, &C3WaysFrame::OnUpdateShowWhiteSpace)
+ON_COMMAND(ID_VIEW_OVERVIEW_BAR, &C3WaysFrame::OnOverviewBarToggle)
+ON_UPDATE_COMMAND_UI(ID_VIEW_OVERVIEW_BAR, &C3WaysFrame::OnUpdateOverviewBarToggle)
+ON_COMMAND(ID_GO_CURSOR_POSITION, &C3WaysFrame::OnCursorPosition)
+ON_UPDATE_COMMAND_UI(ID_GO_CURSOR_POSITION, &C3WaysFrame::OnUpdateCursorPosition)
+ON_COMMAND(ID_GO_PAIRED_BRACKET, &C3WaysFrame::OnPairedBracket)
+ON_UPDATE_COMMAND_UI(ID_GO_PAIRED_BRACKET, &C3WaysFrame::OnUpdatePairedBracket)
+ON_COMMAND(ID_EDIT_FIND, &C3WaysFrame::OnEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &C3WaysFrame::OnEditReplace)
+ON_COMMAND(ID_EDIT_FIND_NEXT, &C3WaysFrame::OnEditFindNext)
 ON_COMMAND(ID_COMPARE_SELECT_MODE_THREEWAY, &C3WaysFrame::OnSelectCompareMode)
 ON_COMMAND_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR, &C3WaysFrame::OnMergeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MERGE_LINES_FROM_THEIR, ID_MERGE_BLOCK_MINE_THEN_THEIR,
@@ -98,12 +124,16 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     for (int side = 0; side < 3; ++side)
         m_pViews[side] = dynamic_cast<C3WayMergeView*>(m_sideBySide.GetPane(0, side));
     m_pViews[3] = dynamic_cast<C3WayMergeView*>(m_main.GetPane(1, 0));
+    // Their pane keeps its margin on the right by default, its numbers beside Base's
+    // text as the left pane's of a two-way compare; the others have it on the left.
+    const CAppSettings* settings = GetAppSettings();
+    const bool theirMarginRight = settings ? settings->GeneralMarginRightForLeftCV != 0 : true;
     for (int side = 0; side < 4; ++side) {
         if (!m_pViews[side])
             return FALSE;
         m_pViews[side]->SetSide(side);
         m_pViews[side]->SetLayoutMode(m_nLayoutMode);
-        m_pViews[side]->SetMarginOnLeft(true);
+        m_pViews[side]->SetMarginOnLeft(side != SIDE_THEIR || !theirMarginRight);
     }
 
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL;
@@ -114,8 +144,10 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
             return FALSE;
         m_pathBoxes[i].SetCueText(cues[i]);
         m_pathBoxes[i].SetMinVisibleItems(10);
-        m_pathBoxes[i].SetCompareKind(CComboBoxCustom::kCompareFiles);
+        m_pathBoxes[i].SetCompareKind(CComboBoxCustom::kCompareThreeWay);
     }
+    // Several files picked in the Their box fill the Base and Mine boxes too.
+    m_pathBoxes[0].SetPartners(&m_pathBoxes[1], &m_pathBoxes[2], TRUE);
     if (!m_refresh.Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_ICON, CRect(), this, kId3WayRefresh))
         return FALSE;
     if (HICON icon = LoadIconResource(IDI_REFRESH, 16, 16))
@@ -151,6 +183,41 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     return TRUE;
 }
 
+HWND C3WaysFrame::FocusedPathEdit() const
+{
+    const HWND focus = ::GetFocus();
+    for (const CComboBoxCustom& box : m_pathBoxes)
+        if (focus && box.m_hWnd && focus != box.m_hWnd && ::IsChild(box.m_hWnd, focus))
+            return focus;
+    return nullptr;
+}
+
+BOOL C3WaysFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const HWND edit = (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) ? FocusedPathEdit() : nullptr;
+    if (edit)
+        for (const TPathEditCommand& c : kPathEditCommands) {
+            if (c.command != nID)
+                continue;
+            if (pHandlerInfo) {
+                pHandlerInfo->pTarget = this;
+                return TRUE;
+            }
+            if (nCode == CN_UPDATE_COMMAND_UI) {
+                auto* cmdUI = static_cast<CCmdUI*>(pExtra);
+                const bool canUndo = c.message != EM_UNDO || ::SendMessageW(edit, EM_CANUNDO, 0, 0) != 0;
+                if (cmdUI)
+                    cmdUI->Enable(c.message != 0 && canUndo);
+            } else if (c.message == EM_SETSEL) {
+                ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            } else if (c.message != 0) {
+                ::SendMessageW(edit, c.message, 0, 0);
+            }
+            return TRUE;
+        }
+    return CVxMDIChildWndEx::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void C3WaysFrame::OnDestroy()
 {
     // A merge run by another program (a version-control merge tool) reads the exit
@@ -158,6 +225,9 @@ void C3WaysFrame::OnDestroy()
     if (m_bMergeOpened && m_pDoc && !m_pDoc->WasMergedSaved())
         if (CVxCodeApp* app = GetCodeApp())
             app->SetExitStatus(1);
+    if (m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd))
+        m_pFindDialog->DestroyWindow();
+    m_pFindDialog = nullptr;
     LetGoOfFunctionView(m_pDoc);
     if (m_pDoc)
         m_pDoc->SetFrame(nullptr);
@@ -225,6 +295,43 @@ void C3WaysFrame::ReparentInputViews(CExSplitterWnd& to, bool stacked)
     }
 }
 
+void C3WaysFrame::OnUpdateSwitchLayout(CCmdUI* cmdUI) { cmdUI->SetCheck(m_nLayoutMode == 1); }
+
+void C3WaysFrame::OnShowWhiteSpace()
+{
+    bool all = true;
+    for (C3WayMergeView* view : m_pViews)
+        all = all && view && view->GetShowWhiteSpace();
+    for (C3WayMergeView* view : m_pViews)
+        if (view) {
+            view->SetShowWhiteSpace(!all);
+            view->Invalidate(FALSE);
+        }
+}
+
+void C3WaysFrame::OnUpdateShowWhiteSpace(CCmdUI* cmdUI)
+{
+    bool all = true;
+    for (C3WayMergeView* view : m_pViews)
+        all = all && view && view->GetShowWhiteSpace();
+    cmdUI->SetCheck(all);
+}
+
+void C3WaysFrame::OnOverviewBarToggle()
+{
+    CAppSettings* s = GetAppSettings();
+    if (!s)
+        return;
+    s->SetOverviewBarAlign(s->GeneralOverviewBarAlign == 5 ? s->m_nOverviewBarReturn : 5);
+    PlaceControls();
+}
+
+void C3WaysFrame::OnUpdateOverviewBarToggle(CCmdUI* cmdUI)
+{
+    CAppSettings* s = GetAppSettings();
+    cmdUI->SetCheck(s && s->GeneralOverviewBarAlign != 5);
+}
+
 void C3WaysFrame::OnSwitchLayout()
 {
     if (!m_pViews[0])
@@ -255,11 +362,21 @@ void C3WaysFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     CVxMDIChildWndEx::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (CMainFrame* main = GetMainFrameWnd())
         main->FollowTabActivation(this, bActivate, pActivateWnd);
+    const bool findShown = m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd);
     if (bActivate) {
         ShowInFunctionView();
         UpdateCompareModeCombo();
+        // The caret panes are the program's: they show this tab's caret, not the last one's.
+        ShowActiveCaretStatus();
+        if (m_bFindWasVisible && findShown)
+            m_pFindDialog->ShowWindow(SW_SHOWNOACTIVATE);
+        m_bFindWasVisible = false;
     } else {
         LetGoOfFunctionView(m_pDoc);
+        // The find window belongs to this tab: it waits hidden while another is in front.
+        m_bFindWasVisible = findShown && m_pFindDialog->IsWindowVisible();
+        if (m_bFindWasVisible)
+            m_pFindDialog->ShowWindow(SW_HIDE);
     }
 }
 
@@ -308,7 +425,16 @@ BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWST
         AddSidePath(i, paths[i]);
     UpdateTitle();
     UpdateCompareModeCombo();
+    ShowActiveCaretStatus();
     return TRUE;
+}
+
+void C3WaysFrame::ShowActiveCaretStatus()
+{
+    CMainFrame* main = GetMainFrameWnd();
+    C3WayMergeView* view = CommandView();
+    if (main && view && main->MDIGetActive() == this)
+        view->ShowCaretStatus();
 }
 
 namespace {
@@ -363,11 +489,117 @@ void C3WaysFrame::OnSelectCompareMode()
 
 void C3WaysFrame::OnRefresh()
 {
-    if (!m_pDoc || !m_bMergeOpened || !m_pDoc->ConfirmDiscardMerged())
+    if (!m_pDoc)
         return;
-    const CString their = m_pDoc->GetPath(SIDE_THEIR), base = m_pDoc->GetPath(SIDE_BASE),
-                  mine = m_pDoc->GetPath(SIDE_MINE), merged = m_pDoc->GetPath(SIDE_MERGED);
-    OpenThreeWay(their, base, mine, merged, m_bUseCodeMode);
+    // The paths the boxes show now: a path typed or picked there is the one read.
+    CString paths[3];
+    for (int side = 0; side < 3; ++side) {
+        if (m_pathBoxes[side].m_hWnd)
+            m_pathBoxes[side].GetWindowText(paths[side]);
+        else
+            paths[side] = m_pDoc->GetPath(side);
+        paths[side].Trim();
+    }
+    if (paths[0].IsEmpty() && paths[1].IsEmpty() && paths[2].IsEmpty())
+        return;
+    if (!m_pDoc->ConfirmDiscardMerged())
+        return;
+    // The pane the user was in gets its place back after the reload.
+    C3WayMergeView* active = dynamic_cast<C3WayMergeView*>(GetActiveView());
+    const int side = active ? active->GetSide() : 0;
+    const CPoint caret = active ? active->GetCursorPos() : CPoint(0, 0);
+    const int top = active ? active->CVxTextView::GetTopLine() : 0;
+    const CString merged = m_pDoc->GetPath(SIDE_MERGED);
+    // Kept in the comparison history like any merge the user opens.
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->AddHistory3Way(paths[0], paths[1], paths[2]);
+    OpenThreeWay(paths[0], paths[1], paths[2], merged, m_bUseCodeMode);
+    C3WayMergeView* view = GetView(side);
+    if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
+        return;
+    view->SetFocus();
+    CPoint at = ClampToText(*view, caret);
+    view->CBaseMergeView::SetCursorPos(at, true);
+    view->CBaseMergeView::SetSelection(at, at, true);
+    view->ScrollToLine(std::clamp(top, 0, view->GetLineCount() - 1), false, true);
+    view->SyncSplitterScroll(true);
+    view->RefreshCaret();
+}
+
+// ---- Go to ----------------------------------------------------------------------------
+
+CPoint C3WaysFrame::ClampToText(C3WayMergeView& view, CPoint point)
+{
+    point.y = std::clamp<int>(point.y, 0, std::max(view.GetLineCount() - 1, 0));
+    point.x = std::clamp<int>(point.x, 0, view.CVxTextView::GetLineLength(point.y));
+    return point;
+}
+
+void C3WaysFrame::OnCursorPosition()
+{
+    C3WayMergeView* view = CommandView();
+    if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
+        return;
+    CPoint at = ClampToText(*view, view->GetCursorPos());
+    view->CBaseMergeView::SetCursorPos(at, true);
+    view->EnsurePointVisible(at, true);
+}
+
+void C3WaysFrame::OnUpdateCursorPosition(CCmdUI* cmdUI)
+{
+    C3WayMergeView* view = CommandView();
+    cmdUI->Enable(view && view->GetBuffer() && view->GetLineCount() > 0);
+}
+
+void C3WaysFrame::OnPairedBracket()
+{
+    C3WayMergeView* view = CommandView();
+    CPoint first, second;
+    if (view && view->GetBuffer() && !view->HasSelection() &&
+        view->FindMatchingBracket(view->GetCursorPos(), first, second))
+        view->MoveCursorTo(second, true, true, true, true);
+}
+
+void C3WaysFrame::OnUpdatePairedBracket(CCmdUI* cmdUI)
+{
+    // A bracket right after the caret or right before it has a partner to go to.
+    C3WayMergeView* view = CommandView();
+    bool bracket = false;
+    if (view && view->GetBuffer() && !view->HasSelection() && view->GetLineCount() > 0) {
+        const CPoint at = ClampToText(*view, view->GetCursorPos());
+        const int length = view->CVxTextView::GetLineLength(at.y);
+        const wchar_t* chars = length > 0 ? view->CVxTextView::GetLineChars(at.y) : nullptr;
+        for (const int x : {at.x, at.x - 1})
+            bracket = bracket || (chars && x >= 0 && x < length && IsBracketChar(chars[x]));
+    }
+    cmdUI->Enable(bracket);
+}
+
+LRESULT C3WaysFrame::OnPathsPicked(WPARAM, LPARAM)
+{
+    // A merge needs all three files: a pick that leaves a box empty waits for the rest.
+    for (CComboBoxCustom& box : m_pathBoxes) {
+        CString text;
+        box.GetWindowText(text);
+        if (text.Trim().IsEmpty())
+            return 0;
+    }
+    OnRefresh();
+    return 0;
+}
+
+void C3WaysFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // Enter in a path box (the box hands it to its frame) reads the boxes again.
+    const HWND focus = ::GetFocus();
+    bool inPathBox = false;
+    for (CComboBoxCustom& box : m_pathBoxes)
+        inPathBox = inPathBox || (focus && box.m_hWnd && (focus == box.m_hWnd || ::IsChild(box.m_hWnd, focus)));
+    if (nChar == VK_RETURN && inPathBox) {
+        OnRefresh();
+        return;
+    }
+    CVxMDIChildWndEx::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void C3WaysFrame::AddSidePath(int side, LPCWSTR path)
@@ -494,6 +726,44 @@ bool C3WaysFrame::SaveMergedFileAs()
     m_pDoc->GetPath(SIDE_MERGED) = dialog.GetPathName();
     return SaveMergedFile();
 }
+
+// ---- Find and replace ------------------------------------------------------------------
+
+CVxEditView* C3WaysFrame::GetActiveEditView() { return CommandView(); }
+
+void C3WaysFrame::OnFindDialogDestroyed(CDlgFindText* dialog)
+{
+    if (m_pFindDialog == dialog)
+        m_pFindDialog = nullptr;
+}
+
+void C3WaysFrame::OnTextFound(CVxEditView* view)
+{
+    // The find window may keep the keyboard: the caret panes follow the match all the
+    // same, and the pane of the match is the one later commands act on.
+    for (C3WayMergeView* pane : m_pViews)
+        if (pane && pane == view) {
+            SetActiveView(pane, FALSE);
+            pane->ShowCaretStatus();
+        }
+}
+
+void C3WaysFrame::OnEditFind()
+{
+    m_pFindDialog = CDlgFindText::OpenForFrame(this, m_pFindDialog, true, CDlgFindText::kModeFind);
+}
+
+void C3WaysFrame::OnEditReplace()
+{
+    C3WayMergeView* view = CommandView();
+    if (!view || !view->IsMergedView()) {
+        dyvex::AppMessageBox(L"Current View is not merge view, please move cursor into the below merge view.", MB_OK);
+        return;
+    }
+    m_pFindDialog = CDlgFindText::OpenForFrame(this, m_pFindDialog, true, CDlgFindText::kModeReplace);
+}
+
+void C3WaysFrame::OnEditFindNext() { CDlgFindText::FindNextForFrame(this, m_pFindDialog, true); }
 
 // ---- The overview bar ------------------------------------------------------------------
 

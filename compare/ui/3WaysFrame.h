@@ -13,8 +13,10 @@
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
 #include "platform/ui/controls/MFCButton.h"
+#include "text/ui/FindTextFrame.h"
 
 class C3WayMergeView;
+class CDlgFindText;
 
 // Gives the program the merge tab's document, frame and view classes, its menu and keys.
 void RegisterThreeWayWindows();
@@ -47,7 +49,7 @@ struct T3WaysFrameLayout {
 };
 T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight);
 
-class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices {
+class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices, public IFindTextFrame {
     DECLARE_DYNCREATE(C3WaysFrame)
 public:
     C3WaysFrame();
@@ -56,6 +58,9 @@ public:
     TChildKind GetChildKind() const override { return kChildThreeWayMerge; }
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // The editing commands (copy, paste, undo and the like) go to a path box while its
+    // field has the keyboard, to the panes otherwise.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- The main frame's entries ---------------------------------------------------
     BOOL OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWSTR mergedPath, BOOL useCodeMode) override;
@@ -85,9 +90,40 @@ public:
     // code-oriented; UpdateCompareModeCombo shows this merge's mode in it.
     void OnSelectCompareMode();
     void UpdateCompareModeCombo();
+    // The status bar's caret panes show the caret of the pane the user works in, when
+    // this tab is the one in front.
+    void ShowActiveCaretStatus();
     // The path box of the side that has the focus is highlighted, the other two are not;
     // the merged pane (side 3) changes nothing.
     void HighlightActivePathBox(int side);
+
+    // ---- Find and replace -----------------------------------------------------------
+    // Find looks in the pane the user works in; Replace only in the merged pane, the one
+    // that can be edited.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditFindNext();
+    CDlgFindText* GetFindDialog() const { return m_pFindDialog; }
+    CWnd* GetFrameWnd() override { return this; }
+    bool IsTwoWayFrame() override { return false; }
+    CVxEditView* GetCompareView(int) override { return nullptr; }
+    CVxEditView* GetActiveEditView() override;
+    void OnFindDialogDestroyed(CDlgFindText* dialog) override;
+    void OnTextFound(CVxEditView* view) override;
+
+    // ---- Go to ----------------------------------------------------------------------
+    // The caret of the pane the user works in brought into view; its bracket's partner.
+    void OnCursorPosition();
+    void OnUpdateCursorPosition(CCmdUI* cmdUI);
+    void OnPairedBracket();
+    void OnUpdatePairedBracket(CCmdUI* cmdUI);
+
+    // ---- View options ---------------------------------------------------------------
+    void OnShowWhiteSpace();
+    void OnUpdateShowWhiteSpace(CCmdUI* cmdUI);
+    void OnOverviewBarToggle();
+    void OnUpdateOverviewBarToggle(CCmdUI* cmdUI);
+    void OnUpdateSwitchLayout(CCmdUI* cmdUI);
 
     // ---- ICompareFrameServices ------------------------------------------------------
     IMergeView* GetActiveMergeView() override;
@@ -122,12 +158,19 @@ protected:
     // The main frame's toolbars and function view follow the tab.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     void OnMergeCommand(UINT id);
+    // The browse button of a path box picked files; Enter in a path box.
+    LRESULT OnPathsPicked(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnUpdateMergeCommand(CCmdUI* cmdUI);
     LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PlaceControls();
+    // The edit field of the path box that has the keyboard; null when none has it.
+    HWND FocusedPathEdit() const;
+    // The point moved onto the pane's text: its last line at most, that line's end.
+    static CPoint ClampToText(C3WayMergeView& view, CPoint point);
     void UpdateTitle();
     CString MergeTitle() const;
     C3WayMergeView* CommandView();
@@ -162,6 +205,9 @@ private:
     void UpdateOverviewVisibleLines();
     CLinesGraph m_overviewBar;
 
+    CDlgFindText* m_pFindDialog = nullptr;
+    // Whether the find window was showing when the tab went to the background.
+    bool m_bFindWasVisible = false;
     C3WayMergeDoc* m_pDoc = nullptr;
     CExSplitterWnd m_main;
     CExSplitterWnd m_sideBySide;

@@ -51,5 +51,7 @@ LRESULT C3WaysFrame::OnEntityActivate(WPARAM wParam, LPARAM)
         return 0;
     const CAppSettings* s = GetAppSettings();
     m_pDoc->ActivatePair(pair, view->GetSide(), !s || s->GeneralDclkFvNameGotoDiff);
+    // The function view keeps the keyboard: the caret panes follow the jump all the same.
+    view->ShowCaretStatus();
     return 0;
 }

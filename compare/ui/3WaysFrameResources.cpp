@@ -23,7 +23,26 @@ const dyvex::MenuRegistration kThreeWayMenu(
             MenuCommand(L"Save Merged File...\tCtrl+S", ID_FILE_SAVE),
             MenuCommand(L"Save Merged File as...", ID_FILE_SAVE_AS),
         }),
-        CompareTabEditMenu({MenuCommand(L"Select All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
+        CompareTabEditMenu({
+            MenuCommand(L"Delete\tDel", ID_EDIT_DELETE),
+            MenuSeparator(),
+            MenuCommand(L"Refresh", ID_REFRESH),
+            MenuSeparator(),
+            MenuCommand(L"Find\tCtrl+F", ID_EDIT_FIND),
+            MenuCommand(L"Replace\tCtrl+H", ID_EDIT_REPLACE),
+            MenuCommand(L"Find Next\tF3", ID_EDIT_FIND_NEXT),
+            MenuSeparator(),
+            MenuCommand(L"Select All\tCtrl+A", ID_EDIT_SELECT_ALL),
+        }),
+        MenuPopup(L"&View",
+                  {
+                      MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
+                      MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
+                      MenuCommand(L"Overview Bar", ID_VIEW_OVERVIEW_BAR),
+                      MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
+                      MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
+                      MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
+                  }),
         MenuPopup(L"&Merge",
                   {
                       MenuCommand(L"Use Lines from Their", ID_MERGE_LINES_FROM_THEIR),
@@ -41,6 +60,9 @@ const dyvex::MenuRegistration kThreeWayMenu(
                       MenuSeparator(),
                       MenuCommand(L"Previous Diff Block\tAlt+Up", ID_GO_PREVIOUS_DIFF),
                       MenuCommand(L"Next Diff Block\tAlt+Down", ID_GO_NEXT_DIFF),
+                      MenuSeparator(),
+                      MenuCommand(L"Cursor Position", ID_GO_CURSOR_POSITION),
+                      MenuCommand(L"Paired Bracket", ID_GO_PAIRED_BRACKET),
                   }),
         CompareTabHelpMenu(),
     });
@@ -65,6 +87,9 @@ std::vector<ACCEL> ThreeWayKeys()
     std::vector<ACCEL> keys = CompareTabKeys();
     keys.push_back({FVIRTKEY | FALT, VK_PRIOR, ID_GO_PREVIOUS_CONFLICT});
     keys.push_back({FVIRTKEY | FALT, VK_NEXT, ID_GO_NEXT_CONFLICT});
+    keys.push_back({FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND});
+    keys.push_back({FVIRTKEY | FCONTROL, 'H', ID_EDIT_REPLACE});
+    keys.push_back({FVIRTKEY, VK_F3, ID_EDIT_FIND_NEXT});
     return keys;
 }
 

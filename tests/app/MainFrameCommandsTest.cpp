@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -378,6 +379,21 @@ TEST_F(MainFrameCommandsTest, TheCompareToolbarsFollowTheTabThatBecomesActiveOrG
     }
 }
 
+// Runs the command with no desktop opener to be found; what the user was told.
+std::vector<ScriptedResponder::Asked> AskedWithoutAnOpener(const std::function<void()>& command)
+{
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    const std::string empty = ::testing::TempDir() + "no-opener";
+    ::mkdir(empty.c_str(), 0700);
+    ::setenv("PATH", empty.c_str(), 1);
+    ScriptedResponder responder;
+    responder.Answer(IDOK);
+    command();
+    ::setenv("PATH", saved.c_str(), 1);
+    return responder.asked;
+}
+
 // A report to be opened for viewing when no desktop opener is installed: the user is
 // told it could not be opened, rather than nothing happening.
 TEST_F(MainFrameCommandsTest, AReportThatCannotBeOpenedSaysSo)
@@ -387,15 +403,20 @@ TEST_F(MainFrameCommandsTest, AReportThatCannotBeOpenedSaysSo)
     settings->UdAutoOpenDiffFile = 1;
     fake::SetHasDiffs(true);
     ASSERT_NE(Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare), nullptr);
-    const char* path = std::getenv("PATH");
-    const std::string saved = path ? path : "";
-    const std::string empty = ::testing::TempDir() + "no-opener";
-    ::mkdir(empty.c_str(), 0700);
-    ::setenv("PATH", empty.c_str(), 1);
-    ScriptedResponder responder;
-    responder.Answer(IDOK);
-    Command(ID_FILE_REPORT_UNIFIED_DIFF);
-    ::setenv("PATH", saved.c_str(), 1);
-    ASSERT_EQ(responder.asked.size(), 1u);
-    EXPECT_EQ(responder.asked[0].text.Find(L"Cannot open "), 0) << CStringA(responder.asked[0].text).GetString();
+    const auto asked = AskedWithoutAnOpener([&] { Command(ID_FILE_REPORT_UNIFIED_DIFF); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text.Find(L"Cannot open "), 0) << CStringA(asked[0].text).GetString();
+}
+
+// The same for a folder's report asked for from the menu: the report is written with
+// its messages going to the log, but the one about opening it is for the user there.
+TEST_F(MainFrameCommandsTest, AFolderReportFromTheMenuThatCannotBeOpenedSaysSo)
+{
+    CAppSettings* settings = GetAppSettings();
+    settings->UdAutoOpenDiffFile = 1;
+    fake::SetReportSucceeds(true);
+    ASSERT_NE(Open(ID_FILE_OPEN_FOLDER_COMPARE, kChildFolderCompare), nullptr);
+    const auto asked = AskedWithoutAnOpener([&] { Command(ID_FILE_UNIFIED_DIFF_FOLDER); });
+    ASSERT_EQ(asked.size(), 1u) << "shown, not only logged";
+    EXPECT_EQ(asked[0].text.Find(L"Cannot open "), 0) << CStringA(asked[0].text).GetString();
 }

@@ -741,6 +741,9 @@ TEST_F(FunctionViewTest, TheMergeTabListsItsSectionsAndShowsAnActivatedOne)
     doc->GetCurrentBlock(pairIndex, blockIndex);
     ASSERT_GE(pairIndex, 0);
     EXPECT_EQ(doc->GetDiffPair(pairIndex)->GetObject(2)->GetDisplayName(false), CString(L"added"));
+    // The pane keeps the keyboard; the caret panes follow the jump all the same.
+    EXPECT_EQ(Main()->GetStatusValue(STATUS_PANE_SCREEN_LINE), merge->GetView(3)->GetCursorPos().y + 1);
+    EXPECT_GT(merge->GetView(3)->GetCursorPos().y, 0);
 
     // The requests a merge does not take change nothing.
     const std::string mineBefore = Text(doc->GetSideBuffer(2));

@@ -26,103 +26,12 @@
 #include "settings/Style.h"
 #include "tests/compare/ui/HostedProgram.h"
 #include "tests/compare/ui/CompareFixtureBase.h"
+#include "tests/compare/ui/ThreeWayWindowFixture.h"
 #include "tests/platform/ui/FrameTestSupport.h"
 
 using dyvex::test::Pixels;
 using dyvex::test::UiTestHarness;
-
-namespace {
-
-constexpr UINT IDR_MERGE_MAIN = 7301;
-constexpr UINT kCmdFileSave = 57603;
-constexpr UINT kCmdSwitchLayout = 33018;
-
-const dyvex::test::TestMainResources kResources(IDR_MERGE_MAIN, L"Merge Test", IDR_THREEWAYMERGE, L"\nMerge\nMerge");
-
-using dyvex::test::KeptAnswers;
-using dyvex::test::ReadBytes;
-
-// Every question is answered with the set answer (Yes at first) and kept.
-class AnswerResponder : public KeptAnswers {
-public:
-    AnswerResponder() : KeptAnswers(IDYES) {}
-};
-
-std::string Narrow(const CString& s) { return std::string(s.GetString(), s.GetString() + s.GetLength()); }
-
-// The merged text as it would be saved with LF line ends.
-std::string MergedText(const C3WayMergeDoc& doc)
-{
-    const C3WayTextBuffer* merged = doc.GetMergedBuffer();
-    std::string text;
-    for (int line = 0; line < merged->GetTextLineCount(); ++line) {
-        if (line > 0)
-            text += "\n";
-        text += Narrow(CString(merged->GetLineText(line), merged->GetLineLength(line)));
-    }
-    return text;
-}
-
-// Base with two places that change: their changes the first alone, both change the
-// second differently (one conflict).
-const char* const kBase = "one\ntwo\nthree\nfour\nfive\n";
-const char* const kTheir = "one\nTWO\nthree\nfour-their\nfive\n";
-const char* const kMine = "one\ntwo\nthree\nfour-mine\nfive\n";
-
-class ThreeWayMergeWindowTest : public dyvex::test::CompareFixtureBase {
-protected:
-    ThreeWayMergeWindowTest() : CompareFixtureBase(IDR_MERGE_MAIN, L"ThreeWayMergeWindowTest", CSize(1000, 700)) {}
-    CMultiDocTemplate* MakeTemplate() override { return dyvex::test::MakeMergeTemplate(); }
-
-    void Open(const std::string& their, const std::string& base, const std::string& mine, const CString& merged = L"")
-    {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (ch == '/')
-                ch = '_';
-        paths[0] = WriteTestFile(name + "_their.txt", their);
-        paths[1] = WriteTestFile(name + "_base.txt", base);
-        paths[2] = WriteTestFile(name + "_mine.txt", mine);
-        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-        frame = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
-        ASSERT_NE(frame, nullptr);
-        frame->MoveWindow(0, 0, 960, 640);
-        ui().Pump();
-        ASSERT_TRUE(frame->OpenThreeWay(paths[0], paths[1], paths[2], merged, FALSE));
-        ui().Pump();
-        doc = frame->GetMergeDoc();
-        ASSERT_NE(doc, nullptr);
-    }
-
-    // The first row of the first open conflict; -1 when none is left.
-    int FirstConflictRow() const
-    {
-        for (int p = 0; p < doc->GetDiffPairCount(); ++p)
-            for (int k = 0; k < doc->GetDiffPair(p)->GetBlockCount(); ++k)
-                if (doc->IsConflictBlock(p, k)) {
-                    int first = 0, last = 0;
-                    doc->GetBlockRowRange(p, k, first, last);
-                    return first;
-                }
-        return -1;
-    }
-
-    void PutMergedCaret(int row)
-    {
-        C3WayMergeView* merged = frame->GetView(3);
-        CPoint at(0, row);
-        merged->SetCursorPos(at);
-        merged->SetSelection(at, at);
-    }
-
-    // Any question nobody in the test expects fails the test instead of waiting.
-    dyvex::StrictResponder strict;
-    C3WaysFrame* frame = nullptr;
-    C3WayMergeDoc* doc = nullptr;
-    CString paths[3];
-};
-
-} // namespace
+using namespace dyvex::test::threeway;
 
 TEST(ThreeWaysFrameLayout, BoxesShareTheStripAndPanesFillTheRest)
 {
@@ -193,6 +102,41 @@ TEST_F(ThreeWayMergeWindowTest, TheConflictRowIsPaintedInTheConflictColour)
     // Right of the (empty) row's text only the row background shows.
     EXPECT_EQ(p.At(p.width - 40, y), conflict);
     EXPECT_NE(p.At(p.width - 40, (row == 0 ? 1 : 0) * h + h / 2), conflict);
+}
+
+// The conflict is as plain in the input panes as in the merged one; a change only one
+// side made keeps the changed colour there.
+TEST_F(ThreeWayMergeWindowTest, TheConflictRowIsPaintedInTheConflictColourInEveryPane)
+{
+    Open(kTheir, kBase, kMine);
+    const int row = FirstConflictRow();
+    ASSERT_GT(row, 1);
+    const int oneSided = 1; // "TWO": their change alone
+    for (int side = 0; side < 3; ++side) {
+        SCOPED_TRACE(side);
+        C3WayMergeView* view = frame->GetView(side);
+        view->ScrollToLine(0);
+        ui().Pump();
+        const Pixels p = ui().Grab(view->m_hWnd);
+        const int h = view->GetLineHeight();
+        const COLORREF conflict = view->GetColorByIndex(kColorHatchKind3);
+        // Right of the rows' text, away from a margin on the right.
+        const int x = p.width / 2 + 40;
+        EXPECT_EQ(p.At(x, row * h + h / 2), conflict);
+        if (side == 0) {
+            EXPECT_EQ(p.At(x, oneSided * h + h / 2), view->GetColorByIndex(kColorChangedBack));
+        }
+    }
+    // Once resolved, the inputs show how they differ from base again.
+    PutMergedCaret(row);
+    frame->SendMessage(WM_COMMAND, ID_MERGE_BLOCK_FROM_MINE);
+    ui().Pump();
+    C3WayMergeView* their = frame->GetView(0);
+    their->ScrollToLine(0);
+    ui().Pump();
+    const Pixels after = ui().Grab(their->m_hWnd);
+    const int h = their->GetLineHeight();
+    EXPECT_EQ(after.At(after.width / 2 + 40, row * h + h / 2), their->GetColorByIndex(kColorChangedBack));
 }
 
 // Each merge command, sent as the menu would send it, resolves the conflict; the save
@@ -327,6 +271,24 @@ TEST_F(ThreeWayMergeWindowTest, RefreshKeepsTheOutputPath)
     EXPECT_EQ(doc->CountConflictBlocks(), 1);
 }
 
+TEST_F(ThreeWayMergeWindowTest, TheirsMarginStandsOnItsRightUnlessTheOptionSaysLeft)
+{
+    for (const DWORD right : {1u, 0u}) {
+        SCOPED_TRACE(right);
+        settings.GeneralMarginRightForLeftCV = right;
+        Open(kTheir, kBase, kMine);
+        C3WayMergeView* their = frame->GetView(0);
+        const int h = their->GetLineHeight();
+        const Pixels p = ui().Grab(their->m_hWnd);
+        // The number area's grey at the pane's right edge, or at its left.
+        const COLORREF numbers = RGB(240, 240, 240);
+        EXPECT_EQ(p.At(p.width - 2, h / 2) == numbers, right == 1);
+        EXPECT_EQ(p.At(1, h / 2) == numbers, right == 0);
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
+}
+
 // The line numbers of every numbered pane stand whole inside their margin: a bare
 // column at its left edge and at its right, the digits' ink between them. The text is
 // set in a proportional face, whose space (the editor's character cell) is much
@@ -346,10 +308,15 @@ TEST_P(ThreeWayLineNumbers, NumbersAreNotClippedAtTheMarginsEdges)
     C3WayMergeView* view = frame->GetView(GetParam());
     view->ScrollToLine(0);
     ui().Pump();
-    const int left = view->GetSelectionMarginWidth();
-    const int right = view->GetMarginWidth();
-    ASSERT_GT(right - left, 2) << "line numbers are shown";
+    // Their pane's margin stands on its right edge (beside Base), the others' on the left.
+    int left = view->GetSelectionMarginWidth();
+    int right = view->GetMarginWidth();
     const Pixels p = ui().Grab(view->m_hWnd);
+    if (GetParam() == 0) {
+        left = p.width - right;
+        right = p.width;
+    }
+    ASSERT_GT(right - left, 2) << "line numbers are shown";
     const int h = view->GetLineHeight();
     const COLORREF back = RGB(240, 240, 240);
     // Row 99 shows "100", the widest number on screen; row 0 shows "1".
