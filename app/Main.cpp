@@ -1,9 +1,13 @@
 // Dyvex: the program's start. The unattended unified diff of two files is carried out
 // here, without loading any window library; every other start becomes the windowed
 // program that lies beside this one, in this same process.
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,16 +38,20 @@ std::string WindowedProgramPath()
 // The compare of a large pair touches tens of thousands of fresh heap pages, and taking
 // each 4 KiB page from the system costs more than the report writer's whole work. Where
 // the system gives transparent huge pages to memory that asks for them ("madvise", the
-// usual setting), the C library asks for its heap when its tunable says so; it reads
-// tunables only when a program starts, so the run starts itself once more with the
-// tunable added. Nothing changes but how the heap's pages are mapped: the run, its
-// arguments and its process stay the same. Small inputs, a tunable already given (the
-// user's choice wins) and a system without huge pages go on as they are.
-// A larger heap top pad is not asked for: timed beside the huge pages it gained nothing
-// in this run (more page faults, no shorter run at 4 and 16 MiB), nor in the two-way
-// window's open, and it holds more memory at the peak.
+// usual setting), the run asks for them for its heap: the heap is grown once, before
+// the run, by about the most a pair of this size has been seen to take, and that range
+// is advised. Growing it touches nothing: a page is only taken when the run first
+// writes to it, so the memory the run uses stays what it was. Every thread allocates
+// from that one heap (the few large blocks the loading and hashing threads take would
+// otherwise land in heaps of their own, not advised), and blocks of every size stay in
+// it, so the text stores come from the advised range too. A run that outgrows the range
+// goes on in ordinary pages. Small inputs and a system without huge pages go on as
+// they are.
 constexpr long long kHugePageInputBytes = 1 << 20;
-constexpr const char* kHugePageTunable = "glibc.malloc.hugetlb=1";
+// Timed: the generated 130 000-line pair (8.6 MB) peaks at about 70 MB.
+constexpr long long kHeapBytesPerInputByte = 12;
+constexpr std::size_t kHugePageBytes = 2u << 20;
+constexpr int kHeapStepBytes = 32 << 20;
 
 bool SystemGrantsHugePages()
 {
@@ -53,21 +61,39 @@ bool SystemGrantsHugePages()
     return modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
 }
 
-void StartAgainOnHugePages(char** argv)
+void GrowHeapOnHugePages(long long inputBytes)
 {
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    if ((tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) || !SystemGrantsHugePages())
+    if (!SystemGrantsHugePages())
         return;
-    const std::string saved = tunables ? tunables : "";
-    const std::string value = saved.empty() ? kHugePageTunable : saved + ":" + kHugePageTunable;
-    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
-        return;
-    ::execv("/proc/self/exe", argv);
-    // Could not start again: the run goes on with the environment it was given.
-    if (tunables)
-        ::setenv("GLIBC_TUNABLES", saved.c_str(), 1);
-    else
-        ::unsetenv("GLIBC_TUNABLES");
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    const std::size_t reserve =
+        static_cast<std::size_t>(std::min<long long>(inputBytes, 1LL << 28) * kHeapBytesPerInputByte);
+    const std::uintptr_t before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(reserve, 1u << 30)));
+    // Grows the heap by the pad; the block goes straight back to it. Held in a volatile
+    // so that the compiler keeps the pair.
+    void* volatile block = std::malloc(1 << 20);
+    std::free(block);
+    mallopt(M_TOP_PAD, kHeapStepBytes);
+    const std::uintptr_t after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::uintptr_t first = (before + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (after > first)
+        ::madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+}
+
+// The run's blocks (line records, the engine's tables) are freed and taken again while
+// it goes on. Memory from the system costs a fresh page each time it is touched, while
+// memory the heap already holds is reused for nothing: so blocks up to a few megabytes
+// stay in the heap, and nothing is given back before the process ends. The text stores,
+// larger and kept to the end, are still mapped each on its own where the heap has no
+// huge pages. The heap grows in steps of 32 MiB: fewer, larger steps give the huge
+// pages whole ranges to fill.
+void KeepFreedBlocksInTheHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, kHeapStepBytes);
 }
 
 } // namespace
@@ -77,8 +103,9 @@ int main(int argc, char** argv)
     const std::vector<CString> args = ArgumentsFromArgv(argc, argv);
     long long inputBytes = 0;
     if (IsUnattendedFileDiff(args, &inputBytes)) {
+        KeepFreedBlocksInTheHeap();
         if (inputBytes >= kHugePageInputBytes)
-            StartAgainOnHugePages(argv);
+            GrowHeapOnHugePages(inputBytes);
         return RunUnattendedFileDiff(args);
     }
     const std::string windowed = WindowedProgramPath();

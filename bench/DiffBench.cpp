@@ -52,6 +52,20 @@ void BM_HashLines(benchmark::State& state)
         benchmark::DoNotOptimize(HashLines(pair.left));
 }
 
+// The same lines with their lengths handed in, as the code-object trees hash them.
+void BM_HashLinesOfLength(benchmark::State& state)
+{
+    const TFilePair& pair = Pair(TScenario::Many);
+    for (auto _ : state) {
+        DWORD sum = 0;
+        for (const std::wstring& line : pair.left) {
+            DWORD key = 0, exact = 0, accumulator = 0;
+            sum += ComputeLineHashes(line.c_str(), key, exact, accumulator, true, 0, static_cast<int>(line.size()));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_LineDiff, scattered, TScenario::Scattered)->Unit(benchmark::kMillisecond);
@@ -61,3 +75,4 @@ BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, scattered, TScenario::Scattered)->Unit(
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, many, TScenario::Many)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LineDiffMatrixScan, duplicates, TScenario::Duplicates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashLinesOfLength)->Unit(benchmark::kMillisecond);

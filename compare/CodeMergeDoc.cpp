@@ -353,6 +353,8 @@ void CCodeMergeDoc::ResetCompareState()
     m_nNextDiffmark = 0;
     m_diffmarks.clear();
     ClearTreeDiffmarkIds(m_pRootPair.get());
+    // Undo never crosses a compare: what the undo records would give back goes too.
+    ForgetRowsBeforeEdits();
 }
 
 void CCodeMergeDoc::ClearCompareResult()

@@ -9,9 +9,11 @@
 // alignment (CodeMergeDocAlign.cpp).
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "compare/BaseMergeDoc.h"
@@ -294,6 +296,26 @@ protected:
         TPairStatus status;
         int items;
     };
+    // The rows around a whole-line edit as they stood before it, with the texts the other
+    // side showed on them, kept for the edit's undo record: the undo puts the lines back
+    // and these rows with them, where comparing the stretch again could pair them
+    // otherwise than the first compare did.
+    struct TRowsBeforeEdit {
+        bool leftEdited = true;
+        int firstItem = 0;  // the stretch's first row, from the pair's first
+        int itemsAfter = 0; // the pair's rows after the stretch
+        TDiffItemVector rows;
+        std::vector<CString> otherTexts; // the other side's text of each row, "" for none
+    };
+    typedef std::pair<const void*, const CObjectPair*> TRowsBeforeKey;
+    void RememberRowsBeforeEdit(const CObjectPair& pair, const CBaseTextBufferEx& buffer, int firstRow, int lastRow);
+    // After the pair took the undo of a remembered edit: its rows of before, when the
+    // undo gave back the same lines on both sides. The edit's row range becomes the
+    // pair's whole range, from its item count before the edit; false when nothing was
+    // given back.
+    bool GiveBackRowsBeforeEdit(const void* record, CObjectPair* pair, int itemsBefore, int& first, int& oldLast,
+                                int& newLast);
+    void ForgetRowsBeforeEdits();
     // After the pair took the edit: the screen lines, the count, the list, the panes; a
     // pair left without rows goes.
     void FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before, int delta,
@@ -334,6 +356,8 @@ protected:
     bool m_bSameChangeBusy = false;
     // Pairs deleted by edits during the running copy, so that its loops never follow one.
     std::set<const CObjectPair*> m_deletedPairs;
+    std::map<TRowsBeforeKey, TRowsBeforeEdit> m_rowsBeforeEdit;
+    std::deque<TRowsBeforeKey> m_rowsBeforeOrder; // oldest first
     int m_nDiffBlockCount = 0;
     IMergeView* m_pAnchorView[2] = {nullptr, nullptr};
     int m_nAnchorRow[2] = {-1, -1};

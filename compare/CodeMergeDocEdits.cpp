@@ -8,6 +8,7 @@
 #include "compare/CodeMergeDoc.h"
 #include "compare/CompareSettings.h"
 #include "settings/AppServices.h"
+#include "text/Undo.h"
 
 namespace {
 
@@ -24,12 +25,134 @@ int CCodeMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBuff
     if (!pair || !pair->IsLeaf() || !buffer)
         return 0;
     const TPairEditState before(*pair);
+    const void* undoing = buffer->GetRecordBeingApplied();
+    if (!undoing)
+        RememberRowsBeforeEdit(*pair, *buffer, firstRow, lastRow);
     int first = 0, oldLast = 0, newLast = 0;
-    ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
-    const int delta = pair->UpdateAfterLineEdit(inserted, source, firstLine, lastLine, firstRow, lastRow, first,
-                                                oldLast, newLast);
+    const int side = buffer->GetSideIndex() == 0 ? 0 : 1;
+    ILineSource* source = GetLineSource(side);
+    int delta = pair->UpdateAfterLineEdit(inserted, source, firstLine, lastLine, firstRow, lastRow, first, oldLast,
+                                          newLast);
+    if (undoing && pair->GetItemCount() > 0 &&
+        GiveBackRowsBeforeEdit(undoing, pair, before.items, first, oldLast, newLast)) {
+        delta = pair->GetItemCount() - before.items;
+        // The lines put back now stand on the rows they had.
+        if (inserted) {
+            const int firstAt = pair->LineToRow(side, firstLine), lastAt = pair->LineToRow(side, lastLine);
+            if (firstAt >= 0 && lastAt >= firstAt) {
+                firstRow = firstAt;
+                lastRow = lastAt;
+            }
+        }
+    }
     FinishPairEdit(pair, buffer, before, delta, first, oldLast, newLast, notify);
     return delta;
+}
+
+namespace {
+
+// The longest stretch of rows an edit keeps for its undo: beyond it the undo compares
+// the stretch again, as any edit does.
+constexpr int kMaxRowsKeptForUndo = 20000;
+// The number of edits whose rows are kept; the oldest are let go first.
+constexpr size_t kMaxEditsKeptForUndo = 256;
+
+// The lines of one side on the rows, in row order.
+std::vector<int> SideLines(const TDiffItem* begin, const TDiffItem* end, bool left)
+{
+    std::vector<int> lines;
+    for (const TDiffItem* row = begin; row != end; ++row) {
+        const int line = left ? row->left : row->right;
+        if (line >= 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+void CCodeMergeDoc::RememberRowsBeforeEdit(const CObjectPair& pair, const CBaseTextBufferEx& buffer, int firstRow,
+                                           int lastRow)
+{
+    // Only an edit that makes an undo record can be undone.
+    const CUndoGroup* group = buffer.GetOpenUndoGroup();
+    const void* record = group ? group->GetLastRecord() : nullptr;
+    const TDiffItemVector& rows = pair.GetRows();
+    const int count = static_cast<int>(rows.size());
+    const TRowsBeforeKey key(record, &pair);
+    if (!record || count == 0 || m_rowsBeforeEdit.count(key))
+        return;
+    // The rows of the edit and the changed rows around them, which the upkeep compares
+    // again, with an unchanged row on each side.
+    const int pairFirst = pair.GetFirstRow(true);
+    int a = std::clamp(firstRow - pairFirst, 0, count - 1);
+    int b = std::clamp(std::max(firstRow, lastRow) - pairFirst, a, count - 1);
+    while (a > 0 && rows[static_cast<size_t>(a - 1)].kind != DIFF_IDENTICAL)
+        --a;
+    while (b + 1 < count && rows[static_cast<size_t>(b + 1)].kind != DIFF_IDENTICAL)
+        ++b;
+    a = std::max(a - 1, 0);
+    b = std::min(b + 1, count - 1);
+    if (b - a + 1 > kMaxRowsKeptForUndo)
+        return;
+    TRowsBeforeEdit kept;
+    kept.leftEdited = &buffer == m_pLeft;
+    kept.firstItem = a;
+    kept.itemsAfter = count - 1 - b;
+    kept.rows.assign(rows.begin() + a, rows.begin() + b + 1);
+    kept.otherTexts.reserve(kept.rows.size());
+    for (const TDiffItem& row : kept.rows) {
+        const int other = kept.leftEdited ? row.right : row.left;
+        kept.otherTexts.emplace_back(other >= 0 ? pair.GetObjectLineText(!kept.leftEdited, other) : L"");
+    }
+    m_rowsBeforeEdit.emplace(key, std::move(kept));
+    m_rowsBeforeOrder.push_back(key);
+    if (m_rowsBeforeOrder.size() > kMaxEditsKeptForUndo) {
+        m_rowsBeforeEdit.erase(m_rowsBeforeOrder.front());
+        m_rowsBeforeOrder.pop_front();
+    }
+}
+
+bool CCodeMergeDoc::GiveBackRowsBeforeEdit(const void* record, CObjectPair* pair, int itemsBefore, int& first,
+                                           int& oldLast, int& newLast)
+{
+    const auto it = m_rowsBeforeEdit.find(TRowsBeforeKey(record, pair));
+    if (it == m_rowsBeforeEdit.end())
+        return false;
+    const TRowsBeforeEdit& kept = it->second;
+    const TDiffItemVector& rows = pair->GetRows();
+    const int count = static_cast<int>(rows.size());
+    const int a = kept.firstItem, b = count - 1 - kept.itemsAfter;
+    if (a > count || b < a - 1)
+        return false;
+    const TDiffItem* now = rows.data();
+    const TDiffItem* before = kept.rows.data();
+    const TDiffItem* beforeEnd = before + kept.rows.size();
+    // The same lines on both sides, in the same order, and the side not edited still
+    // shows what it showed: otherwise the rows of before no longer fit.
+    for (const bool left : {true, false})
+        if (SideLines(now + a, now + b + 1, left) != SideLines(before, beforeEnd, left))
+            return false;
+    for (size_t k = 0; k < kept.rows.size(); ++k) {
+        const int other = kept.leftEdited ? kept.rows[k].right : kept.rows[k].left;
+        if (other >= 0 && kept.otherTexts[k] != pair->GetObjectLineText(!kept.leftEdited, other))
+            return false;
+    }
+    TDiffItemVector restored = kept.rows;
+    pair->ReplaceRows(a, b, restored);
+    pair->Relayout();
+    // The overview bar takes the whole pair again: from before the edit to now.
+    const int pairFirst = pair->GetFirstRow(true);
+    first = pairFirst;
+    oldLast = pairFirst + itemsBefore - 1;
+    newLast = pairFirst + pair->GetItemCount() - 1;
+    return true;
+}
+
+void CCodeMergeDoc::ForgetRowsBeforeEdits()
+{
+    m_rowsBeforeEdit.clear();
+    m_rowsBeforeOrder.clear();
 }
 
 int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart,

@@ -273,8 +273,9 @@ void CEntityTree::UpdateSharedScrollBars()
             continue;
         SCROLLINFO info;
         if (ChooseScrollInfo(bar, info)) {
-            if (!shared->IsWindowEnabled())
-                shared->EnableScrollBar(ESB_ENABLE_BOTH);
+            // Live only while there is something to scroll, as a window's own bar is.
+            const bool scrolls = info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
+            shared->EnableScrollBar(scrolls ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
             info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
             shared->SetScrollInfo(&info, TRUE);
         } else {

@@ -16,6 +16,18 @@ void CEngineLineHasher::ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, D
     ::ComputeMarkedLineHashes(text, normHash, exactHash, accumulator, m_Options.GIO);
 }
 
+void CEngineLineHasher::ComputeLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                                  DWORD& accumulator, bool markEmpty) const
+{
+    ::ComputeLineHashes(text, normHash, exactHash, accumulator, markEmpty, m_Options.GIO, length);
+}
+
+void CEngineLineHasher::ComputeStoredLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                                        DWORD& accumulator) const
+{
+    ::ComputeMarkedLineHashes(text, normHash, exactHash, accumulator, m_Options.GIO, length);
+}
+
 bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const
 {
     // Ignore options drop characters the stored hash does not count, so only the plain
@@ -24,6 +36,17 @@ bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD
         return false;
     ContinuePlainContentHash(exactHash, std::wcslen(text), accumulator);
     return true;
+}
+
+void CEngineLineHasher::StepOverLineBreak(DWORD& accumulator, bool markEmpty) const
+{
+    // Without ignore options the break is one character the accumulator takes, marked or
+    // not: an empty line goes on from the accumulator as it is.
+    if (m_Options.GIO != 0) {
+        ILineHasher::StepOverLineBreak(accumulator, markEmpty);
+        return;
+    }
+    ContinuePlainContentHash(0, 0, accumulator);
 }
 
 DWORD CEngineLineHasher::HashName(LPCWSTR name) const

@@ -11,8 +11,13 @@ public:
     void ComputeLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator,
                            bool markEmpty) const override;
     void ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator) const override;
+    void ComputeLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash, DWORD& accumulator,
+                                   bool markEmpty) const override;
+    void ComputeStoredLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                         DWORD& accumulator) const override;
     DWORD GetHashStamp() const override { return m_Options.GIO; }
     bool ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const override;
+    void StepOverLineBreak(DWORD& accumulator, bool markEmpty) const override;
     DWORD HashName(LPCWSTR name) const override;
 
 private:

@@ -1,5 +1,6 @@
 #include "diff/LineHash.h"
 
+#include <cstdint>
 #include <cwchar>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -183,8 +184,14 @@ __attribute__((target("avx2"))) inline DWORD SumLanes(__m256i v)
     return static_cast<DWORD>(_mm_cvtsi128_si32(x));
 }
 
-// Takes whole blocks of the count characters of the text; how many it took.
-__attribute__((target("avx2"))) size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
+// Takes whole blocks of the count characters of the text, up to a block that holds a 0
+// character (which ends the hashed text); how many it took. Every blank of the blocks is
+// one the key skips. At the start of a line (Head) that holds only up to the blank the
+// key considers (the first one met while the key is not 0), so a block that may hold
+// it stops the steps there: a blank while the key is 0, or a blank after a character
+// the key took in the same block, as the key is then no longer 0.
+template <bool Head>
+__attribute__((target("avx2"))) size_t HashBlocksOf(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
 {
     static_assert(sizeof(wchar_t) == 4, "the blocks hold 32-bit characters");
     const __m256i exactPowers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(BlockPowers.exact));
@@ -192,22 +199,38 @@ __attribute__((target("avx2"))) size_t HashBlocks(const wchar_t* text, size_t co
     const __m256i space = _mm256_set1_epi32(0x20);
     const __m256i tab = _mm256_set1_epi32(0x09);
     const __m256i four = _mm256_set1_epi32(4);
+    const __m256i zero = _mm256_setzero_si256();
     const DWORD power8 = SmallPowersOf131.value[8];
     size_t done = 0;
     for (; done + 8 <= count; done += 8) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + done));
-        if (!_mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(c, ascii), ascii), _mm256_set1_epi32(-1)))
+        const __m256i plain = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, zero),
+                                                  _mm256_cmpeq_epi32(_mm256_max_epu32(c, ascii), ascii));
+        if (!_mm256_testc_si256(plain, _mm256_set1_epi32(-1)))
             break;
         // Tab to carriage return (c − 9 at most 4, unsigned) and the space.
         const __m256i t = _mm256_sub_epi32(c, tab);
         const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi32(c, space),
                                               _mm256_cmpeq_epi32(_mm256_max_epu32(t, four), four));
-        const unsigned nonBlank = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(blank))) & 0xFFu;
+        const unsigned blanks = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(blank))) & 0xFFu;
+        const unsigned nonBlank = ~blanks & 0xFFu;
+        if constexpr (Head) {
+            // The lanes after the first character the key takes.
+            const unsigned first = nonBlank & (0u - nonBlank);
+            const unsigned after = first == 0 ? 0u : ~(first | (first - 1)) & 0xFFu;
+            if (blanks != 0 && (K != 0 || (blanks & after) != 0))
+                break;
+        }
         E = E * power8 + SumLanes(_mm256_mullo_epi32(c, exactPowers));
         const __m256i keyPowers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(BlockPowers.key[nonBlank]));
         K = K * SmallPowersOf131.value[__builtin_popcount(nonBlank)] + SumLanes(_mm256_mullo_epi32(c, keyPowers));
     }
     return done;
+}
+
+size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
+{
+    return HashBlocksOf<false>(text, count, E, K);
 }
 
 bool HasBlockInstructions()
@@ -220,19 +243,28 @@ bool HasBlockInstructions()
 // The hashes without any ignore option, the case of nearly every compare: every
 // character counts, so the accumulator takes the same characters as the exact hash and
 // is worked out from it at the end (A·131^n + the characters' part of E), which leaves
-// two chains of multiplications in the loop instead of three.
+// two chains of multiplications in the loop instead of three. length is the text's
+// length when the caller knows it (SIZE_MAX: measured here); a 0 character before it
+// still ends the text.
 //
 // Once the one blank of the key has been considered, the key takes the non-blank
 // characters only: a blank steps it by ×1 + 0, any other character by ×131 + c. Two
 // characters then make one step of each chain (×131² + c0·131 + c1 for the exact hash),
 // which halves the chains and leaves no branch on the blanks; arithmetic modulo 2^32
 // gives the very values of one step at a time.
-DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine)
+DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
+                             size_t length = SIZE_MAX)
 {
     DWORD K = lineKey;
     const DWORD startE = exactHash;
     DWORD E = startE;
     size_t idx = 0;
+#ifdef DYVEX_HASH_BLOCKS
+    // The indentation and first word of a line many characters a step, when its length
+    // is known.
+    if (length != SIZE_MAX && HasBlockInstructions())
+        idx = HashBlocksOf<true>(text, length, E, K);
+#endif
     // Up to and with the first blank considered: blanks before anything counted in the
     // key leave it alone.
     for (; text[idx] != 0; ++idx) {
@@ -251,7 +283,7 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     }
 #ifdef DYVEX_HASH_BLOCKS
     if (text[idx] != 0 && HasBlockInstructions())
-        idx += HashBlocks(text + idx, std::wcslen(text + idx), E, K);
+        idx += HashBlocks(text + idx, length != SIZE_MAX && length > idx ? length - idx : std::wcslen(text + idx), E, K);
 #endif
     for (;;) {
         const wchar_t c0 = text[idx];
@@ -299,23 +331,26 @@ bool WalkLineHashes(LPCWSTR text, DWORD& K, DWORD& E, DWORD& A, TIgnoreFlags fla
 } // namespace
 
 DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
-                        TIgnoreFlags flags)
+                        TIgnoreFlags flags, int length)
 {
     if (flags == 0)
-        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine);
+        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine,
+                                      length >= 0 ? static_cast<size_t>(length) : SIZE_MAX);
     DWORD K = lineKey, E = exactHash, A = accumulator;
     const bool survived = WalkLineHashes(text, K, E, A, flags);
     return StoreLineHashes(K, E, A, !survived && bBlankLine, lineKey, exactHash, accumulator);
 }
 
-void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags)
+void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags,
+                             int length)
 {
     // Marking changes nothing but the key and the accumulator of a line left empty, each
     // by one blank, so one pass gives both: the unmarked key and the marked accumulator.
     bool bEmpty = false;
     if (flags == 0) {
         bEmpty = text[0] == 0;
-        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false);
+        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false,
+                               length >= 0 ? static_cast<size_t>(length) : SIZE_MAX);
     } else {
         DWORD K = lineKey, E = exactHash, A = accumulator;
         bEmpty = !WalkLineHashes(text, K, E, A, flags);

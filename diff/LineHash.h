@@ -16,14 +16,17 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags);
 
 // Three hashes of one line at once, each going on from the value passed in: the line key
 // (blanks dropped but one that separates two words), the exact hash and the accumulator
-// of a section's content. Returns the line key.
+// of a section's content. Returns the line key. length, when not -1, is the text's
+// length (text[length] is 0), which spares measuring it; a 0 character before it still
+// ends the text.
 DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
-                        TIgnoreFlags flags);
+                        TIgnoreFlags flags, int length = -1);
 
 // The same three hashes with the key and the exact hash unmarked and the accumulator
 // marked (a line left empty counts as one blank in it alone), in one pass: what a
 // section keeps of each of its lines.
-void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags);
+void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags,
+                             int length = -1);
 
 // Without ignore options: moves a section's content accumulator over one line and its
 // line break from the line's exact hash (started from 0) and its length in characters,

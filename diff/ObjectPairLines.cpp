@@ -198,8 +198,14 @@ void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int 
 class CObjectPairLineCheck : public IEqualElementCheck {
 public:
     CObjectPairLineCheck(const CObjectPair& pair, bool bExact, TIgnoreFlags flags, const std::vector<int>* sameText)
-        : m_Pair(pair), m_bExact(bExact), m_Flags(flags), m_pSameText(sameText)
+        : m_bExact(bExact), m_Flags(flags), m_pSameText(sameText)
     {
+        // The diff asks once per element: each side's source and first line are read once.
+        for (int side = 0; side < 2; ++side) {
+            const CCodeObject* object = pair.CObjectPair::GetObject(side);
+            m_pSource[side] = object ? pair.GetLineSource(side == 0) : nullptr;
+            m_FirstLine[side] = object ? object->GetOuterStart(true).y : 0;
+        }
     }
     // The diff also asks about two elements of one side when it groups equal lines.
     bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
@@ -209,13 +215,29 @@ public:
             if (a >= 0 && a == m_pSameText[side2 - 1][static_cast<size_t>(index2)])
                 return true;
         }
-        LPCWSTR a = m_Pair.GetObjectLineText(side1 == 1, index1);
-        LPCWSTR b = m_Pair.GetObjectLineText(side2 == 1, index2);
+        LPCWSTR a = LineText(side1 - 1, index1);
+        LPCWSTR b = LineText(side2 - 1, index2);
+        // Equal hashes mostly come from equal texts, which are equal under any options:
+        // those are told at once, and only texts that differ are compared as the options say.
+        LPCWSTR x = a, y = b;
+        while (*x && *x == *y) {
+            ++x;
+            ++y;
+        }
+        if (*x == *y)
+            return true;
         return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
     }
 
 private:
-    const CObjectPair& m_Pair;
+    LPCWSTR LineText(int side, int index) const
+    {
+        const ILineSource* source = m_pSource[side];
+        return source && index >= 0 ? source->GetLineText(index + m_FirstLine[side]) : L"";
+    }
+
+    const ILineSource* m_pSource[2];
+    int m_FirstLine[2];
     bool m_bExact;
     TIgnoreFlags m_Flags;
     const std::vector<int>* m_pSameText;

@@ -18,7 +18,7 @@ CSequenceDiffCore::CSequenceDiffCore(TSequenceDiffOptions options, bool bClosene
 int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
 {
     const double window = windowLength;
-    const double budget = 0.03 * window * window;
+    const double budget = (getenv("SDB") ? atof(getenv("SDB")) : 0.03) * window * window;
     const double density = equalPairs / (static_cast<double>(length1) * length2);
     if (density * window * window <= budget)
         return windowLength;
@@ -145,18 +145,38 @@ bool CSequenceDiffCore::IsWeakSegment(int first1, int length) const
 // A range's runs are the parts within it of the runs over the whole remainder: the
 // first run of its corner's diagonal starts at the corner exactly when that run holds
 // the corner pair.
-bool CSequenceDiffCore::FindCornerRun(const TSplitTask& task, int L2, int& length, bool& weak) const
+bool CSequenceDiffCore::FindCornerRun(const TSplitTask& task, int L1, int L2, int& length, bool& weak)
 {
-    const int d = L2 + task.s1 - task.s2 - 1;
-    const int first = m_FirstStart[static_cast<size_t>(d)];
+    const auto d = static_cast<size_t>(L2 + task.s1 - task.s2 - 1);
+    if (m_FirstStart[d] == FirstRunUnknown)
+        FindFirstRunOfDiagonal(d, L1, L2);
+    const int first = m_FirstStart[d];
     if (first < 0 || first > task.s1)
         return false;
-    const int last = first + m_FirstLength[static_cast<size_t>(d)] - 1;
+    const int last = first + m_FirstLength[d] - 1;
     if (last < task.s1)
         return false;
     length = std::min({last, task.e1, task.s1 + task.e2 - task.s2}) - task.s1 + 1;
     weak = IsWeakSegment(first, last - first + 1);
     return true;
+}
+
+void CSequenceDiffCore::FindFirstRunOfDiagonal(size_t d, int L1, int L2)
+{
+    const int shift = static_cast<int>(d) - L2 + 1; // i - j on the diagonal
+    int i = std::max(0, shift);
+    const int end = std::min(L1, L2 + shift);
+    while (i < end && !IsEqualPair(i, i - shift))
+        ++i;
+    if (i == end) {
+        m_FirstStart[d] = -1;
+        return;
+    }
+    int last = i;
+    while (last + 1 < end && IsEqualPair(last + 1, last + 1 - shift))
+        ++last;
+    m_FirstStart[d] = i;
+    m_FirstLength[d] = last - i + 1;
 }
 
 // The maximal runs on each diagonal, row by row, keeping the long ones and the first of
@@ -196,73 +216,148 @@ void CSequenceDiffCore::ScanLongRuns(int L1, int L2)
     }
 }
 
-// The same scan over bit sets of columns, 64 at a time: for each length t up to the long
-// run length, the columns where a run of at least t ends in the current row. A column
-// past the last one ends the runs that reach the last column.
-void CSequenceDiffCore::ScanLongRunsByBits(int L1, int L2, int classCount)
+int CSequenceDiffCore::ScanRunsByBlocks(int s1, int e1, int s2, int e2, int L2, int blockRows, int classCount)
 {
-    const size_t words = static_cast<size_t>(L2 + 64) / 64;
-    m_ClassBits.assign(static_cast<size_t>(classCount) * words, 0);
-    for (int j = 0; j < L2; ++j)
-        m_ClassBits[static_cast<size_t>(m_Class2[static_cast<size_t>(j)]) * words + static_cast<size_t>(j) / 64] |=
-            std::uint64_t{1} << (j % 64);
-    // Per word: LongRun sets of run lengths, the diagonals met, the first runs going on.
-    const size_t stride = LongRun + 2;
-    m_RunBits.assign(words * stride, 0);
-    const size_t seen = LongRun, firstOn = LongRun + 1;
-    m_ActiveRun.assign(static_cast<size_t>(L1 + L2 - 1), -1);
-    auto diagonal = [&](int i, int j) { return static_cast<size_t>(L2 + i - j - 1); };
-    for (int i = 0; i < L1; ++i) {
+    const int width = e2 - s2 + 1;
+    const size_t words = static_cast<size_t>(width + 63) / 64 + 1; // one spare word of zeros
+    // A bit set per class met among the range's columns only: many classes of a sparse
+    // remainder have none there.
+    if (m_SlotOfClass.size() < static_cast<size_t>(classCount))
+        m_SlotOfClass.assign(static_cast<size_t>(classCount), -1);
+    int slots = 0;
+    for (int j = s2; j <= e2; ++j) {
+        int& slot = m_SlotOfClass[static_cast<size_t>(m_Class2[static_cast<size_t>(j)])];
+        if (slot < 0)
+            slot = slots++;
+    }
+    m_ClassBits.assign(static_cast<size_t>(slots) * words, 0);
+    for (int j = s2; j <= e2; ++j)
+        m_ClassBits[static_cast<size_t>(m_SlotOfClass[static_cast<size_t>(m_Class2[static_cast<size_t>(j)])]) * words +
+                    static_cast<size_t>(j - s2) / 64] |= std::uint64_t{1} << ((j - s2) % 64);
+    // The slot of a side-1 element's class, -1 when no column of the range holds it.
+    auto slotOfRow = [&](int i) {
         const int c = m_Class1[static_cast<size_t>(i)];
-        const std::uint64_t* equal = c >= 0 ? &m_ClassBits[static_cast<size_t>(c) * words] : nullptr;
-        std::uint64_t carry[LongRun + 2] = {};
-        for (size_t w = 0; w < words; ++w) {
-            std::uint64_t* bits = &m_RunBits[w * stride];
-            const std::uint64_t e = equal ? equal[w] : 0;
-            std::uint64_t shifted[LongRun + 2];
-            for (size_t t = 0; t < stride; ++t) {
-                shifted[t] = (bits[t] << 1) | carry[t];
-                carry[t] = bits[t] >> 63;
+        return c >= 0 ? m_SlotOfClass[static_cast<size_t>(c)] : -1;
+    };
+    const size_t lowest = static_cast<size_t>(L2 + s1 - e2 - 1);
+    std::fill(m_ActiveRun.begin() + static_cast<std::ptrdiff_t>(lowest),
+              m_ActiveRun.begin() + static_cast<std::ptrdiff_t>(L2 + e1 - s2), -1);
+    const int wanted = 2 * blockRows - 1;
+    const int firstRun = static_cast<int>(m_Runs.size());
+    m_BlockBits.resize(words);
+    for (int r = s1; r + blockRows - 1 <= e1; r += blockRows) {
+        // Bit x: the pairs (r + k, s2 + x + k) are equal for every k of the block. Only
+        // the words between the first and the last that still hold a bit are looked at.
+        const int c0 = slotOfRow(r);
+        if (c0 < 0)
+            continue;
+        std::copy_n(&m_ClassBits[static_cast<size_t>(c0) * words], words, m_BlockBits.begin());
+        size_t lo = 0, hi = words - 1; // [lo, hi)
+        for (int k = 1; k < blockRows && lo < hi; ++k) {
+            const int c = slotOfRow(r + k);
+            if (c < 0) {
+                hi = lo;
+                break;
             }
-            bits[0] = e;
-            for (size_t t = 1; t < LongRun; ++t)
-                bits[t] = e & shifted[t - 1];
-            const std::uint64_t longNow = bits[LongRun - 1];
-            const std::uint64_t longBefore = shifted[LongRun - 1];
-            const int base = static_cast<int>(w * 64);
-            for (std::uint64_t x = longNow & ~longBefore; x; x &= x - 1) {
-                const int j = base + __builtin_ctzll(x);
-                m_ActiveRun[diagonal(i, j)] = static_cast<int>(m_Runs.size());
-                m_Runs.push_back({i - LongRun + 1, j - LongRun + 1, LongRun, false});
+            const std::uint64_t* row = &m_ClassBits[static_cast<size_t>(c) * words];
+            for (size_t w = lo; w < hi; ++w)
+                m_BlockBits[w] &= (row[w] >> k) | (row[w + 1] << (64 - k));
+            while (lo < hi && m_BlockBits[lo] == 0)
+                ++lo;
+            while (hi > lo && m_BlockBits[hi - 1] == 0)
+                --hi;
+        }
+        for (size_t w = lo; w < hi; ++w) {
+            for (std::uint64_t x = m_BlockBits[w]; x; x &= x - 1) {
+                const int j = s2 + static_cast<int>(w * 64) + __builtin_ctzll(x);
+                if (j + blockRows - 1 > e2)
+                    break;
+                const auto d = static_cast<size_t>(L2 + r - j - 1);
+                if (m_ActiveRun[d] >= r)
+                    continue;
+                int a = r, b = j;
+                while (a > s1 && b > s2 && IsEqualPair(a - 1, b - 1)) {
+                    --a;
+                    --b;
+                }
+                int last = r + blockRows - 1;
+                while (last < e1 && j + (last + 1 - r) <= e2 && IsEqualPair(last + 1, j + (last + 1 - r)))
+                    ++last;
+                m_ActiveRun[d] = last;
+                if (last - a + 1 >= wanted)
+                    m_Runs.push_back({a, b, last - a + 1, false});
             }
-            for (std::uint64_t x = longBefore & ~longNow; x; x &= x - 1) {
-                const int j = base + __builtin_ctzll(x);
-                TCommonRun& run = m_Runs[static_cast<size_t>(m_ActiveRun[diagonal(i, j)])];
-                run.length = i - run.start1;
-            }
-            const std::uint64_t fresh = e & ~shifted[seen];
-            bits[seen] = shifted[seen] | e;
-            for (std::uint64_t x = fresh; x; x &= x - 1)
-                m_FirstStart[diagonal(i, base + __builtin_ctzll(x))] = i;
-            for (std::uint64_t x = shifted[firstOn] & ~e; x; x &= x - 1) {
-                const size_t d = diagonal(i, base + __builtin_ctzll(x));
-                m_FirstLength[d] = i - m_FirstStart[d];
-            }
-            bits[firstOn] = (shifted[firstOn] & e) | fresh;
         }
     }
-    // What still goes on at the last row ends there.
-    for (size_t w = 0; w < words; ++w) {
-        const int base = static_cast<int>(w * 64);
-        for (std::uint64_t x = m_RunBits[w * stride + LongRun - 1]; x; x &= x - 1) {
-            TCommonRun& run = m_Runs[static_cast<size_t>(m_ActiveRun[diagonal(L1 - 1, base + __builtin_ctzll(x))])];
-            run.length = L1 - run.start1;
-        }
-        for (std::uint64_t x = m_RunBits[w * stride + firstOn]; x; x &= x - 1) {
-            const size_t d = diagonal(L1 - 1, base + __builtin_ctzll(x));
-            m_FirstLength[d] = L1 - m_FirstStart[d];
-        }
+    for (int j = s2; j <= e2; ++j)
+        m_SlotOfClass[static_cast<size_t>(m_Class2[static_cast<size_t>(j)])] = -1;
+    return static_cast<int>(m_Runs.size()) - firstRun;
+}
+
+void CSequenceDiffCore::OrderRuns(int firstRun, int s1, int e1, int s2, int e2, int& listBegin, int& listEnd)
+{
+    const int lastRun = static_cast<int>(m_Runs.size());
+    listBegin = static_cast<int>(m_RunOrder.size());
+    const int runCount = lastRun - firstRun;
+    // In (diagonal, position) order. The runs were made row by row, so those of one
+    // diagonal already come in order along it: when the range has not many more
+    // diagonals than runs, one counting pass by diagonal sorts them.
+    const int lowest = s1 - e2;
+    const int diagonals = (e1 - s1) + (e2 - s2) + 1;
+    if (runCount > 1 && diagonals <= 4 * runCount + 64) {
+        m_Scratch.assign(static_cast<size_t>(diagonals) + 1, 0);
+        for (int id = firstRun; id < lastRun; ++id)
+            ++m_Scratch[static_cast<size_t>(m_Runs[id].start1 - m_Runs[id].start2 - lowest + 1)];
+        for (int d = 0; d < diagonals; ++d)
+            m_Scratch[static_cast<size_t>(d) + 1] += m_Scratch[static_cast<size_t>(d)];
+        m_RunOrder.resize(static_cast<size_t>(listBegin + runCount));
+        for (int id = firstRun; id < lastRun; ++id)
+            m_RunOrder[static_cast<size_t>(
+                listBegin + m_Scratch[static_cast<size_t>(m_Runs[id].start1 - m_Runs[id].start2 - lowest)]++)] = id;
+    } else {
+        for (int id = firstRun; id < lastRun; ++id)
+            m_RunOrder.push_back(id);
+        std::sort(m_RunOrder.begin() + listBegin, m_RunOrder.end(), [&](int x, int y) {
+            const TCommonRun& a = m_Runs[x];
+            const TCommonRun& b = m_Runs[y];
+            const int da = a.start1 - a.start2;
+            const int db = b.start1 - b.start2;
+            return da != db ? da < db : a.start1 < b.start1;
+        });
     }
+    listEnd = static_cast<int>(m_RunOrder.size());
+}
+
+void CSequenceDiffCore::FindRunsOfRange(TSplitTask& task, int L1, int L2, int o1, int o2, bool bTop)
+{
+    const int s1 = task.s1, e1 = task.e1, s2 = task.s2, e2 = task.e2;
+    const double area = static_cast<double>(e1 - s1 + 1) * (e2 - s2 + 1);
+    // A range whose list was whole from blocks of some size tries blocks a quarter as long.
+    const int before = (task.longRun + 1) / 2;
+    const int blockRows = before > FewestBlockRows ? std::max(before / 4, FewestBlockRows) : 0;
+    if (blockRows >= FewestBlockRows && area * m_Density > EnumeratedArea && e1 - s1 + 1 >= 2 * blockRows &&
+        e2 - s2 + 1 >= 2 * blockRows) {
+        const int firstRun = static_cast<int>(m_Runs.size());
+        task.longRun = 2 * blockRows - 1;
+        if (ScanRunsByBlocks(s1, e1, s2, e2, L2, blockRows, m_ClassCount) > 0) {
+            int longest = 0;
+            for (int id = firstRun; id < static_cast<int>(m_Runs.size()); ++id)
+                longest = std::max(longest, m_Runs[static_cast<size_t>(id)].length);
+            OrderRuns(firstRun, s1, e1, s2, e2, task.listBegin, task.listEnd);
+            task.mode = RUNS_LONG;
+            SetBest(task, bTop ? FirstLongestRun(longest)
+                               : PickBestRun(task.listBegin, task.listEnd, longest, s1, s2, L2, o1, o2));
+            return;
+        }
+        // None that long: shorter blocks still.
+        FindRunsOfRange(task, L1, L2, o1, o2, bTop);
+        return;
+    }
+    const int longest = EnumerateRuns(s1, e1, s2, e2, L1, L2, task.listBegin, task.listEnd);
+    task.mode = RUNS_COMPLETE;
+    SetBest(task, bTop ? FirstLongestRun(longest)
+            : longest > 0 ? PickBestRun(task.listBegin, task.listEnd, longest, s1, s2, L2, o1, o2)
+                          : -1);
 }
 
 // The longest run of the remainder; among equals the first in row order, then column order.
@@ -337,35 +432,7 @@ int CSequenceDiffCore::EnumerateRuns(int s1, int e1, int s2, int e2, int L1, int
             ++length;
         e.weak = IsWeakSegment(first1, length);
     }
-    listBegin = static_cast<int>(m_RunOrder.size());
-    const int runCount = lastRun - firstRun;
-    // In (diagonal, position) order. The runs were made row by row, so those of one
-    // diagonal already come in order along it: when the range has not many more
-    // diagonals than runs, one counting pass by diagonal sorts them.
-    const int lowest = s1 - e2;
-    const int diagonals = (e1 - s1) + (e2 - s2) + 1;
-    if (runCount > 1 && diagonals <= 4 * runCount + 64) {
-        m_Scratch.assign(static_cast<size_t>(diagonals) + 1, 0);
-        for (int id = firstRun; id < lastRun; ++id)
-            ++m_Scratch[static_cast<size_t>(m_Runs[id].start1 - m_Runs[id].start2 - lowest + 1)];
-        for (int d = 0; d < diagonals; ++d)
-            m_Scratch[static_cast<size_t>(d) + 1] += m_Scratch[static_cast<size_t>(d)];
-        m_RunOrder.resize(static_cast<size_t>(listBegin + runCount));
-        for (int id = firstRun; id < lastRun; ++id)
-            m_RunOrder[static_cast<size_t>(
-                listBegin + m_Scratch[static_cast<size_t>(m_Runs[id].start1 - m_Runs[id].start2 - lowest)]++)] = id;
-    } else {
-        for (int id = firstRun; id < lastRun; ++id)
-            m_RunOrder.push_back(id);
-        std::sort(m_RunOrder.begin() + listBegin, m_RunOrder.end(), [&](int x, int y) {
-            const TCommonRun& a = m_Runs[x];
-            const TCommonRun& b = m_Runs[y];
-            const int da = a.start1 - a.start2;
-            const int db = b.start1 - b.start2;
-            return da != db ? da < db : a.start1 < b.start1;
-        });
-    }
-    listEnd = static_cast<int>(m_RunOrder.size());
+    OrderRuns(firstRun, s1, e1, s2, e2, listBegin, listEnd);
     return longest;
 }
 
@@ -419,7 +486,8 @@ void CSequenceDiffCore::PartitionRuns(const TSplitTask& task, int c1, int c2, in
     // without one finds all its runs when its turn comes.
     auto finish = [&](TSplitTask& part, int longest) {
         part.mode = task.mode;
-        if (task.mode == RUNS_LONG && longest < LongRun) {
+        part.longRun = task.longRun;
+        if (task.mode == RUNS_LONG && longest < task.longRun) {
             part.mode = RUNS_MISSING;
             return;
         }
@@ -450,11 +518,8 @@ void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, const 
             }
             continue;
         }
-        if (task.mode == RUNS_MISSING) {
-            const int longest = EnumerateRuns(s1, e1, s2, e2, L1, L2, task.listBegin, task.listEnd);
-            task.mode = RUNS_COMPLETE;
-            SetBest(task, longest > 0 ? PickBestRun(task.listBegin, task.listEnd, longest, s1, s2, L2, o1, o2) : -1);
-        }
+        if (task.mode == RUNS_MISSING)
+            FindRunsOfRange(task, L1, L2, o1, o2, false);
 
         int b = task.bestLength;
         if ((b <= m_MinRunLength && L2 > m_MinRunLength) || b == 0) {
@@ -474,7 +539,7 @@ void CSequenceDiffCore::SplitAtLongestRun(int L1, int L2, int o1, int o2, const 
         if (m_Options & SEQDIFF_PREFER_CORNER_RUN) {
             int length;
             bool cornerWeak;
-            if (FindCornerRun(task, L2, length, cornerWeak)) {
+            if (FindCornerRun(task, L1, L2, length, cornerWeak)) {
                 c1 = s1;
                 c2 = s2;
                 b = length;
@@ -771,10 +836,24 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
             pairs += m_ClassBegin[static_cast<size_t>(m_Class1[static_cast<size_t>(i)]) + 1] -
                      m_ClassBegin[static_cast<size_t>(m_Class1[static_cast<size_t>(i)])];
     const double words = (L2 + 64) / 64;
-    if (pairs > 2.0 * L1 * words && static_cast<double>(classCount) * words <= (1 << 20))
-        ScanLongRunsByBits(L1, L2, classCount);
-    else
+    m_ClassCount = classCount;
+    m_Density = pairs / (static_cast<double>(L1) * L2);
+    top.longRun = LongRun;
+    if (pairs > 0.5 * L1 * words && static_cast<double>(classCount) * words <= (1 << 20) && L1 >= 2 * TopBlockRows &&
+        L2 >= 2 * TopBlockRows) {
+        std::fill(m_FirstStart.begin(), m_FirstStart.end(), FirstRunUnknown);
+        m_ActiveRun.resize(static_cast<size_t>(diagonals));
+        ScanRunsByBlocks(0, L1 - 1, 0, L2 - 1, L2, TopBlockRows, classCount);
+        top.longRun = 2 * TopBlockRows - 1;
+        if (m_Runs.empty()) {
+            // None that long: shorter blocks, or all the runs.
+            top.mode = RUNS_MISSING;
+            FindRunsOfRange(top, L1, L2, start1, start2, true);
+            return;
+        }
+    } else {
         ScanLongRuns(L1, L2);
+    }
     if (m_Runs.empty()) {
         // No long run anywhere: all the runs, after all.
         m_ColumnRow.assign(static_cast<size_t>(L2), -1);
@@ -832,7 +911,8 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     // slot of an element a few places ahead is fetched while this one is looked up.
     const int ahead = 16;
     for (int j = 0; j < L2; ++j) {
-        if (j + ahead < L2)
+        // Elements of known classes mostly take their class without the table.
+        if (!known && j + ahead < L2)
             __builtin_prefetch(&m_ValueSlots[HashSlot(static_cast<std::uint32_t>(m_pSeq2[start2 + j + ahead]), mask)]);
         const int k = known ? knownClass(2, start2 + j) : -1;
         if (k >= 0 && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {

@@ -143,12 +143,21 @@ protected:
         bool bestWeak;
         TRunListMode mode;
         int listBegin, listEnd; // this range's runs in m_RunOrder
+        int longRun = LongRun;  // RUNS_LONG: the length from which the list is whole
     };
 
     // A run this long over the whole remainder is never weak; only such runs are kept
     // from the scan of a remainder. A range of the recursion whose longest run is shorter
     // finds its runs again within its own bounds, which are small where that happens.
     static const int LongRun = 6;
+    // A dense remainder is scanned in blocks of rows, 64 columns at a time: a run of
+    // 2 * block - 1 or more elements fills a whole block along its diagonal. Only those
+    // runs are kept; a range whose longest is shorter scans its own bounds again with
+    // shorter blocks, and enumerates its runs once it is small. The first run of a
+    // diagonal is then looked up when a range's corner asks for it.
+    static constexpr int TopBlockRows = 32;
+    static constexpr int FewestBlockRows = 3;
+    static constexpr int EnumeratedArea = 256;
 
     void SplitAtLongestRun(int L1, int L2, int o1, int o2, const TSplitTask& top, TDiffItemVector& rows);
     // Takes back at most limit differing rows (-1: the whole region), never one before
@@ -164,7 +173,14 @@ protected:
     int FirstLongestRun(int longest) const;
     // Fill m_Runs with the long runs of the remainder and the first run of each diagonal.
     void ScanLongRuns(int L1, int L2);
-    void ScanLongRunsByBits(int L1, int L2, int classCount);
+    // Appends the runs within [s1, e1] x [s2, e2] of 2 * blockRows - 1 elements or more
+    // (each as far as it lies in the range), in the order of their rows; their count.
+    int ScanRunsByBlocks(int s1, int e1, int s2, int e2, int L2, int blockRows, int classCount);
+    // Orders the runs from firstRun on by (diagonal, position) as a new slice of m_RunOrder.
+    void OrderRuns(int firstRun, int s1, int e1, int s2, int e2, int& listBegin, int& listEnd);
+    // The runs of a range that has none in its list: by blocks while it is large, else all.
+    // The top range of a remainder takes the first longest run in row order.
+    void FindRunsOfRange(TSplitTask& task, int L1, int L2, int o1, int o2, bool bTop);
     void SetBest(TSplitTask& task, int run) const;
     bool IsEqualPair(int i, int j) const { return m_Class1[i] >= 0 && m_Class1[i] == m_Class2[j]; }
 
@@ -180,8 +196,11 @@ protected:
     std::vector<int> m_RunOrder;
     // The first run of each diagonal over the whole remainder: its side-1 start (-1: the
     // diagonal has none) and its length.
-    std::vector<int> m_FirstStart;
+    std::vector<int> m_FirstStart; // FirstRunUnknown: not looked up yet
     std::vector<int> m_FirstLength;
+    static constexpr int FirstRunUnknown = -2;
+    int m_ClassCount = 0;
+    double m_Density = 0; // of equal pairs in the remainder
 
     // The classes of the elements of the remainder (-1 for a side-1 element without a
     // side-2 equal), the side-2 positions of each class in ascending order, whether each
@@ -195,8 +214,9 @@ protected:
     std::vector<int> m_ColumnRun;
     std::vector<int> m_ColumnLength;
     std::vector<std::uint64_t> m_ClassBits; // per class, its side-2 columns
-    std::vector<std::uint64_t> m_RunBits;
-    std::vector<int> m_ActiveRun; // per diagonal, its long run going on
+    std::vector<int> m_SlotOfClass;         // a class's bit set in m_ClassBits, -1: none
+    std::vector<int> m_ActiveRun; // per diagonal, its long run going on (its last row)
+    std::vector<std::uint64_t> m_BlockBits;
 
 private:
     void PartitionRuns(const TSplitTask& task, int c1, int c2, int b, int L2, int o1, int o2, TSplitTask& before,
@@ -205,7 +225,9 @@ private:
     bool TieWins(const TCommonRun& e, const TCommonRun& g, int p1, int p2, int L2, int o1, int o2) const;
     // Whether the run of the diagonal through (s1, s2) that is the first of its diagonal
     // holds that pair; then its length within the range and its weakness.
-    bool FindCornerRun(const TSplitTask& task, int L2, int& length, bool& weak) const;
+    bool FindCornerRun(const TSplitTask& task, int L1, int L2, int& length, bool& weak);
+    // Fills the first run of diagonal d when the scan left it unknown.
+    void FindFirstRunOfDiagonal(size_t d, int L1, int L2);
     bool IsWeakSegment(int first1, int length) const;
 
     std::vector<int> m_Scratch;

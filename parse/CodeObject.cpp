@@ -377,15 +377,22 @@ void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulato
 }
 
 void CCodeObject::HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWSTR text, DWORD& accumulator,
-                              bool store, bool markEmpty)
+                              bool store, bool markEmpty, int length)
 {
-    if (!text || !*text)
+    if (!text || !*text) {
         text = L"\n";
+        length = 1;
+    }
     DWORD norm = 0, exact = 0;
     if (store && markEmpty) {
         // The edits hash again without marking: the stored hashes are the unmarked
         // ones, and only the accumulator sees the mark.
-        hasher.ComputeStoredLineHashes(text, norm, exact, accumulator);
+        if (length >= 0)
+            hasher.ComputeStoredLineHashesOfLength(text, length, norm, exact, accumulator);
+        else
+            hasher.ComputeStoredLineHashes(text, norm, exact, accumulator);
+    } else if (length >= 0) {
+        hasher.ComputeLineHashesOfLength(text, length, norm, exact, accumulator, markEmpty);
     } else {
         hasher.ComputeLineHashes(text, norm, exact, accumulator, markEmpty);
     }
@@ -405,9 +412,9 @@ void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int la
     if (store && firstLine <= lastLine)
         NoteStoringHasher(hasher);
     for (int line = firstLine; line <= lastLine; ++line) {
-        HashOneLine(*hasher, line, source.GetLineText(base + line), accumulator, store, markEmpty);
-        DWORD norm = 0, exact = 0;
-        hasher->ComputeLineHashes(L"\n", norm, exact, accumulator, markEmpty);
+        HashOneLine(*hasher, line, source.GetLineText(base + line), accumulator, store, markEmpty,
+                    source.GetLineLength(base + line));
+        hasher->StepOverLineBreak(accumulator, markEmpty);
     }
 }
 

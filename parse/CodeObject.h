@@ -240,9 +240,10 @@ protected:
     int m_hashedFirstLine = 0; // the absolute line they started at
 
 private:
-    // HashLineText with the hasher given, without noting it as the storing one.
+    // HashLineText with the hasher given, without noting it as the storing one; the
+    // length of the text when the caller knows it (-1: measured where needed).
     void HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWSTR text, DWORD& accumulator, bool store,
-                     bool markEmpty);
+                     bool markEmpty, int length = -1);
     // Whether the stored content hash is the hasher's for the object's current lines.
     bool StoredContentHashIsCurrent(const ILineHasher* hasher) const;
     // The content hash worked out from the stored line hashes; false (nothing changed)

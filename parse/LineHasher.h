@@ -18,6 +18,20 @@ public:
     // hashes (each from 0), and the accumulator advanced over the line with markEmpty.
     // Hashers that can should do it in one pass over the characters.
     virtual void ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator) const;
+    // The same two for a line whose length the caller knows (text[length] is 0; a 0
+    // character before it still ends the hashed text), which spares measuring it.
+    virtual void ComputeLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                           DWORD& accumulator, bool markEmpty) const
+    {
+        (void)length;
+        ComputeLineHashes(text, normHash, exactHash, accumulator, markEmpty);
+    }
+    virtual void ComputeStoredLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
+                                                 DWORD& accumulator) const
+    {
+        (void)length;
+        ComputeStoredLineHashes(text, normHash, exactHash, accumulator);
+    }
     // What the hashes depend on besides the text (the ignore options), so that hashes
     // stored earlier are known to be this hasher's.
     virtual DWORD GetHashStamp() const { return 0; }
@@ -30,6 +44,13 @@ public:
         (void)text;
         (void)accumulator;
         return false;
+    }
+    // Moves a content accumulator over the line break after a line, as hashing the text
+    // "\n" with markEmpty would; hashers that can do it in a step should.
+    virtual void StepOverLineBreak(DWORD& accumulator, bool markEmpty) const
+    {
+        DWORD norm = 0, exact = 0;
+        ComputeLineHashes(L"\n", norm, exact, accumulator, markEmpty);
     }
     // The key of a section name.
     virtual DWORD HashName(LPCWSTR name) const = 0;

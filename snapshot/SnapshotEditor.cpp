@@ -288,6 +288,11 @@ void CDlgSnapshotPic::OnSave()
 {
     CFileDialog dialog(FALSE, L"bmp", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        L"Bitmap File(*.bmp)|*.bmp|JPEG file(*.jpg)|*.jpg|PNG file(*.png)|*.png||", this);
+    // It opens where OK puts the snapshots, not in whatever folder the program was
+    // started from.
+    const CString folder = SnapshotOptions().SavingPath;
+    if (!folder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = folder.GetString();
     if (dialog.DoModal() == IDOK)
         SaveImage(dialog.GetPathName());
 }

@@ -66,16 +66,24 @@ std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t l
 // The lines a text will make: one a line end of its most frequent kind, and the last.
 // Counted over the whole text, not guessed from a sample, so that the records are
 // allocated once at their size: a file whose lines the loader cuts, or whose line ends
-// are mixed, grows the store past it (see SplitLoadedText).
-std::size_t EstimateLineCount(const wchar_t* text, std::size_t count)
-{
-    std::size_t lf = 0, cr = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        lf += text[i] == L'\n';
-        cr += text[i] == L'\r';
+// are mixed, grows the store past it (see SplitLoadedText). Each block is counted as it
+// is decoded, while its characters are still in the cache.
+struct TLineEndCount {
+    std::size_t lf = 0;
+    std::size_t cr = 0;
+
+    void Add(const wchar_t* text, std::size_t count)
+    {
+        std::size_t l = 0, c = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            l += text[i] == L'\n';
+            c += text[i] == L'\r';
+        }
+        lf += l;
+        cr += c;
     }
-    return std::max(lf, cr) + 1;
-}
+    std::size_t Lines() const { return std::max(lf, cr) + 1; }
+};
 
 // Makes the lines of a decoded text (count characters, a writable place after them),
 // which the lines then show. A line cut at the length limit is left without
@@ -248,6 +256,7 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
         static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
     std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
     std::size_t textChars = 0;
+    TLineEndCount lineEnds;
     for (;;) {
         if (storeSize - textChars < kSpare / 2) {
             const std::size_t grown = storeSize + std::max<std::size_t>(storeSize, blockBytes);
@@ -262,10 +271,12 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
             // Read as UTF-8 up to a byte that showed the file is not: once more as ANSI.
             file.ReadAgain();
             textChars = 0;
+            lineEnds = TLineEndCount();
             continue;
         }
         if (blockChars == 0)
             break;
+        lineEnds.Add(store.get() + textChars, static_cast<std::size_t>(blockChars));
         textChars += static_cast<std::size_t>(blockChars);
     }
     // Settled only by the text read.
@@ -280,7 +291,7 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
     store[textChars] = 0;
 
     const int maxLineLength = std::max(options.maxLineLength, 1);
-    loaded.lines.reserve(EstimateLineCount(store.get(), textChars));
+    loaded.lines.reserve(lineEnds.Lines());
     SplitLoadedText(loaded, store.get(), textChars, style, maxLineLength, options.defaultLineEndStyle);
     // A line cut at the length limit has no place for its terminator in the decoded
     // text: the lines then move to a store of their characters, each terminated.

@@ -68,6 +68,23 @@ std::size_t WidenPlainRun(const BYTE* bytes, std::size_t count, wchar_t* out)
     return i;
 }
 
+// The first byte of 0x80 or above in bytes[0, count), or count; sixteen bytes at a
+// time where the processor tests them together.
+std::size_t FindHighByte(const BYTE* bytes, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < count && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
 // The length of the well-formed sequence a lead byte starts, and the range of its
 // second byte; 0 when the byte cannot start one.
 int Utf8Length(BYTE lead, BYTE& low, BYTE& high)
@@ -273,7 +290,7 @@ TEncodingType CTextFile::SampleEncoding()
 void CTextFile::SettleOpenEncoding(const BYTE* bytes, std::size_t count, bool final)
 {
     const BYTE* end = bytes + count;
-    const BYTE* high = std::find_if(bytes, end, [](BYTE b) { return b >= 0x80; });
+    const BYTE* high = bytes + FindHighByte(bytes, count);
     if (high != end) {
         if (IsUtf8Text(high, static_cast<int>(end - high), final)) {
             m_encoding = kEncodingUtf8NoBom;
@@ -437,8 +454,9 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
         // The code pages give every byte below 0x80 as itself, so a block of nothing
         // else needs no conversion; any other block is converted in one call, as no
         // byte gives more than one character and the block holds room for one each.
-        if (std::all_of(bytes, bytes + count, [](BYTE b) { return b < 0x80; })) {
-            std::copy(bytes, bytes + count, out);
+        const std::size_t plain = WidenPlainRun(bytes, count, out);
+        if (FindHighByte(bytes + plain, count - plain) == count - plain) {
+            std::copy(bytes + plain, bytes + count, out + plain);
             produced = count;
         } else if (count > 0) {
             const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count),

@@ -110,6 +110,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_TIMER()
 ON_MESSAGE(WM_GDIPBUTTON_MOVE_COPY, &CCodeMergeView::OnCopyButtonMove)
+ON_MESSAGE(kMsgRefreshWrapRows, &CCodeMergeView::OnRefreshWrapRows)
 ON_MESSAGE(WM_GDIPBUTTON_MOVE_UP, &CCodeMergeView::OnPrevButtonMove)
 ON_MESSAGE(WM_GDIPBUTTON_MOVE_DOWN, &CCodeMergeView::OnNextButtonMove)
 ON_COMMAND(CCodeMergeView::kIdCopyButton, &CCodeMergeView::OnCopyButton)
@@ -509,6 +510,35 @@ void CCodeMergeView::ResetDisplayCache()
         view->RecalcVertScrollBar(false);
         view->Invalidate(FALSE);
     }
+}
+
+void CCodeMergeView::OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags,
+                                     CPoint point, int line)
+{
+    CCodeMergeDoc* doc = GetCodeDoc();
+    const bool wrapped = !IsLinked() && doc && doc->GetWordWrap() && IsWordWrap();
+    // Both views hear of every change and share the table: each resets it from the
+    // changed line, before its own handling asks it for rows. The rows of the whole
+    // document (the vertical bar) are counted once the edit is over: an operation of
+    // many edits, as a copy of everything, would build the whole table for each.
+    if (wrapped) {
+        doc->ResetWrapTable(this, (flags & kUpdateAll) ? 0 : std::max(line, 0), -1);
+        flags &= ~static_cast<DWORD>(kUpdateVertical);
+        if (m_hWnd && !m_bWrapRefreshPosted && PostMessage(kMsgRefreshWrapRows))
+            m_bWrapRefreshPosted = true;
+    }
+    CBaseMergeView::OnBufferChanged(source, context, flags, point, line);
+}
+
+LRESULT CCodeMergeView::OnRefreshWrapRows(WPARAM, LPARAM)
+{
+    m_bWrapRefreshPosted = false;
+    if (!IsWordWrap())
+        return 0;
+    m_nTopWrapRow = GetFirstWrapRow(m_nTopLine);
+    RecalcVertScrollBar(false);
+    Invalidate(FALSE);
+    return 0;
 }
 
 void CCodeMergeView::ApplyWordWrap()

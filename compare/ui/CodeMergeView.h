@@ -41,6 +41,12 @@ public:
     // Word wrap as the document says, its rows from the table both views share, so that
     // a line takes as many rows on both sides.
     void ApplyWordWrap();
+    // A buffer change moves rows: the shared wrap table is built again from the changed
+    // line on, and the top row and the vertical bar follow once the edits are over.
+    void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                         int line) override;
+    // Posted to itself after a buffer change under word wrap.
+    static constexpr UINT kMsgRefreshWrapRows = WM_APP + 0x1A0;
     // Whether the caret row exists and shows a text line of this side.
     bool CaretRowHasTextLine() const;
     // The caret to the start of a row, selected, scrolled into view and centred.
@@ -136,6 +142,7 @@ protected:
     void OnMouseLeave();
     void OnTimer(UINT_PTR id);
     LRESULT OnCopyButtonMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRefreshWrapRows(WPARAM wParam, LPARAM lParam);
     LRESULT OnPrevButtonMove(WPARAM wParam, LPARAM lParam);
     LRESULT OnNextButtonMove(WPARAM wParam, LPARAM lParam);
     LRESULT ButtonMove(CGdipButton* button, WPARAM wParam, LPARAM lParam, int bits);
@@ -161,6 +168,7 @@ protected:
     int m_highlight[4] = {-1, -1, -1, -1};
     // The visible columns the wrapped rows were last laid out for (-1: not yet).
     int m_nWrapColumns = -1;
+    bool m_bWrapRefreshPosted = false;
     bool m_bTrackingLeave = false;
     CString m_strCopyStatus;
     // ---- end of margin buttons ---------------------------------------------------------

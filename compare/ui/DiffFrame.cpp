@@ -387,6 +387,9 @@ BOOL CDiffFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     if (m_pDoc) {
         m_pDoc->SetFrame(this);
         m_pDoc->SetViews(m_pLeftView, m_pRightView, nullptr, nullptr);
+        // Word wrap kept in the options: the views open wrapped, as the document does.
+        if (m_pDoc->GetWordWrap())
+            ApplyWordWrapToViews();
     }
     SetActiveView(m_pLeftView, FALSE);
     SetPathComboFonts();

@@ -285,6 +285,8 @@ protected:
     bool CanAlignRows() const;
     void OnWordWrap();
     void OnUpdateWordWrap(CCmdUI* cmdUI);
+    // Both views take the document's word-wrap flag against one shared wrap table.
+    void ApplyWordWrapToViews();
     void OnAlignLine();
     void OnUpdateAlignLine(CCmdUI* cmdUI);
     void OnAlignToSameName();

@@ -29,6 +29,13 @@ void CDiffFrame::OnWordWrap()
         return;
     CWaitCursor wait;
     m_pDoc->SetWordWrap(!m_pDoc->GetWordWrap());
+    ApplyWordWrapToViews();
+}
+
+void CDiffFrame::ApplyWordWrapToViews()
+{
+    if (!m_pDoc || !m_pLeftView || !m_pRightView)
+        return;
     m_pDoc->FreeWrapTable();
     // Both views are reset against one table, built for whichever asks first.
     m_pDoc->SetSharedWrap(true);

@@ -300,6 +300,10 @@ bool CTwoDirsFrame::CompareFolders(LPCWSTR left, LPCWSTR right)
         if (!path.IsEmpty())
             m_paths[side].AddUniqueString(path, FALSE);
     }
+    // The box shows the filter in force (the stored one at the first opening), so the
+    // user sees why entries are missing, and a refresh that reads the box keeps it.
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->ShowCurrentFilterInEdit();
     if (settings)
         settings->SplitCurrentFolderFilter();
     m_compare.Open(m_left, m_right, TFolderScanOptions::FromSettings(settings),

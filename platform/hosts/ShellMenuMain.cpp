@@ -170,7 +170,15 @@ int main(int argc, char** argv)
     }
     dyvex::CShellExtHost host;
     std::vector<dyvex::ShellMenuItem> items;
-    if (FAILED(host.Load()) || FAILED(host.Menu(request.paths, CMF_NORMAL, items)))
+    if (const HRESULT loaded = host.Load(); FAILED(loaded)) {
+        // Said rather than an empty answer, so that whoever runs it learns the step missed.
+        Print(stderr, loaded == REGDB_E_CLASSNOTREG
+                          ? CString(L"dyvex-shell-menu: the context-menu extension is not registered; run "
+                                    L"dyvex-shell-menu --register first\n")
+                          : CString(L"dyvex-shell-menu: the context-menu extension cannot be loaded\n"));
+        return kExitFailure;
+    }
+    if (FAILED(host.Menu(request.paths, CMF_NORMAL, items)))
         return kExitFailure;
     if (request.mode == Request::List)
         return RunList(host, items);

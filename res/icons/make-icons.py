@@ -234,21 +234,22 @@ def write_strip(names, path, transparent=(255, 0, 255)):
     write_bitmap([draw(n) if n else Img() for n in names], path, transparent)
 
 
-def write_bitmap(images, path, transparent):
-    # One 16 x 16 image per name, side by side, the clear pixels in the colour the
-    # image list takes as transparent.
-    width = N * len(images)
+def write_bitmap(images, path, transparent, scale=1):
+    # One 16 x 16 image per name (each pixel a scale x scale square), side by side, the
+    # clear pixels in the colour the image list takes as transparent.
+    size = N * scale
+    width = size * len(images)
     rowbytes = (width * 3 + 3) & ~3
     data = bytearray()
-    for y in range(N - 1, -1, -1):
+    for y in range(size - 1, -1, -1):
         row = bytearray()
         for im in images:
-            for x in range(N):
-                c = im.p[y][x] or transparent
+            for x in range(size):
+                c = im.p[y // scale][x // scale] or transparent
                 row += bytes((c[2], c[1], c[0]))
         data += row + b'\0' * (rowbytes - len(row))
     header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, N, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    info = struct.pack('<IiiHHIIiiII', 40, width, size, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, 'wb') as f:
         f.write(header + info + data)
 
@@ -303,3 +304,9 @@ for tool in TOOLS:
     file = 'Snapshot' + tool[5:].capitalize()
     write_bitmap([draw(tool)], os.path.join(folder_out, file + '.bmp'), (192, 192, 192))
     write_bitmap([draw(tool)], os.path.join(folder_out, file + 'Checked.bmp'), (190, 215, 245))
+# The option sheet's page headers, one 32 x 32 picture per page in the order of the
+# pages: Startup, General, Popular, Color, View Font, File View, File Compare, Folder
+# Compare, Unified Diff Report, Auxiliary, Shortcuts.
+write_bitmap([draw(n) for n in ('window', 'open', 'ok', 'tool-freehand', 'tool-text', 'file', 'diffmark', 'folder',
+                                'save', 'function', 'tool-select')],
+             os.path.join(folder_out, 'OptionPages.bmp'), (255, 0, 255), 2)

@@ -307,6 +307,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void FillLists();
     void ShowSelectedItem();
+    static void TakeOwnFont(CVxFontItem* item);
 
     CComboBox m_Styles;
     CListBox m_Items;

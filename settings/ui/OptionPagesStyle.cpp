@@ -499,6 +499,15 @@ CString COpPageFont::RealFaceOf(CFont* font)
     return face;
 }
 
+void COpPageFont::TakeOwnFont(CVxFontItem* item)
+{
+    // An item on the default font draws with that font whatever its own values say, so
+    // an edit would change nothing and the page would show it undone at once: the
+    // edit makes the item's own face, size and style the ones in use, the edit applied
+    // to them.
+    item->m_bUseDefault = 0;
+}
+
 CVxFontItem* COpPageFont::SelectedItem() const
 {
     const int sel = m_Items.m_hWnd ? m_Items.GetCurSel() : -1;
@@ -548,6 +557,7 @@ BOOL COpPageFont::OnCommand(WPARAM wParam, LPARAM lParam)
     if (code == EN_CHANGE && id == kSizeEdit && !m_bShowing && m_Items.m_hWnd) {
         UpdateData(TRUE);
         if (CVxFontItem* item = SelectedItem()) {
+            TakeOwnFont(item);
             item->m_nSize = std::clamp(m_nSize, 0, 1500);
             s.FontsChanged = 1;
         }
@@ -560,6 +570,7 @@ BOOL COpPageFont::OnCommand(WPARAM wParam, LPARAM lParam)
                 continue;
             UpdateData(TRUE);
             if (CVxFontItem* item = SelectedItem()) {
+                TakeOwnFont(item);
                 const BYTE bit = static_cast<BYTE>(1 << i);
                 item->m_nStyle = static_cast<BYTE>(m_nStyle[i] ? (item->m_nStyle | bit) : (item->m_nStyle & ~bit));
                 s.FontsChanged = 1;
@@ -576,6 +587,7 @@ BOOL COpPageFont::OnCommand(WPARAM wParam, LPARAM lParam)
     if (code == CBN_SELCHANGE && id == kFaceList) {
         if (CVxFontItem* item = SelectedItem()) {
             if (CMFCFontInfo* info = m_Faces.GetSelFont()) {
+                TakeOwnFont(item);
                 item->m_strFaceName = info->m_strName;
                 s.FontsChanged = 1;
             }

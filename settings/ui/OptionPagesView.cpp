@@ -233,8 +233,11 @@ dyvex::DialogTemplate MakeAuxiliaryTemplate()
     add(kStatic, -1, L"Transparent: (%)", SS_LEFT, 24, 164, 64, 10);
     add(kEdit, COpPageDockableWindow::kTransparencyText, L"", ES_READONLY | WS_BORDER | WS_DISABLED, 90, 162, 30, 13);
     add(kTrackBar, COpPageDockableWindow::kTransparencySlider, L"", TBS_HORZ | WS_TABSTOP, 124, 161, 180, 15);
-    add(kButton, -1, L"Miscellaneous", BS_GROUPBOX, 7, 186, w, 58);
-    AddCheckItems(t, &kAuxiliaryChecks[4], 3, 14, 198, w - 14);
+    add(kButton, -1, L"Miscellaneous", BS_GROUPBOX, 7, 186, w, 0);
+    const size_t misc = t.items.size() - 1;
+    // The box ends below its last check box (whose label may wrap), clear of its frame.
+    const int end = AddCheckItems(t, &kAuxiliaryChecks[4], 3, 14, 198, w - 14);
+    t.items[misc].cy = end - 186;
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "res/Resource.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 #include "settings/ui/OptionPages.h"
@@ -22,6 +23,7 @@ constexpr LPCWSTR kHeaderTitles[] = {
 };
 constexpr int kPageCount = static_cast<int>(sizeof(kHeaderTitles) / sizeof(kHeaderTitles[0]));
 constexpr int kNavigationWidth = 124;
+constexpr int kHeaderImageSize = 32;
 
 int TextHeightOfGuiFont()
 {
@@ -125,7 +127,13 @@ void COptionsPropSheet::OnDrawPageHeader(CDC* pDC, int nPage, CRect rectHeader)
 
     CRect area = rectHeader;
     area.bottom -= 10;
-    CRect text(area.left + 20 + 32 + 10, area.top, area.right - 20, area.bottom);
+    if (m_HeaderImages.GetSafeHandle() == nullptr)
+        m_HeaderImages.Create(IDB_OPTION_PAGE_IMAGES, kHeaderImageSize, 0, RGB(255, 0, 255));
+    if (m_HeaderImages.GetSafeHandle() != nullptr && nPage >= 0 && nPage < m_HeaderImages.GetImageCount())
+        m_HeaderImages.Draw(pDC, nPage,
+                            CPoint(area.left + 20, area.top + std::max<int>(0, (area.Height() - kHeaderImageSize) / 2)),
+                            ILD_TRANSPARENT);
+    CRect text(area.left + 20 + kHeaderImageSize + 10, area.top, area.right - 20, area.bottom);
 
     CFont bold;
     LOGFONT lf{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/dialogs/PropertySheet.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "settings/Style.h"
 
 class CVxPropertyPage;
@@ -35,8 +36,12 @@ public:
     static void SortStyles(CStyleList& list);
 
     const CStyleList& SavedStyles() const { return m_SavedStyles; }
+    // The pictures of the page headers, one 32 x 32 image per page (empty when the
+    // program carries none).
+    CImageList& HeaderImages() { return m_HeaderImages; }
 
 private:
+    CImageList m_HeaderImages;
     CStyleList m_SavedStyles;
     CString m_strSavedStyleName = L"Default";
 };

@@ -261,8 +261,9 @@ TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
 
 TEST(Program, AnUnattendedRunOfALargePairWritesTheWholeDiff)
 {
-    // Over a megabyte: the run starts itself again on huge pages, the same process with
-    // the same arguments; a tunable the caller gave is kept and ends that.
+    // Over a megabyte: the run grows its heap once and asks for huge pages for it, all
+    // its threads allocating there; a heap tunable the caller gave changes nothing the
+    // run writes.
     std::string first, second;
     for (int i = 0; i < 40000; ++i) {
         const std::string line = "    value_" + std::to_string(i) + " = compute(" + std::to_string(i * 7) + ");\n";

@@ -255,3 +255,66 @@ TEST_P(SamplePairTest, UndoingAnEditGivesBackTheFirstBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// The rows of two layouts where they first part, a few on each side, or "" when they
+// are the same: a whole file of rows in a failure says less than the rows that moved.
+std::string FirstRowsApart(const std::vector<std::string>& expected, const std::vector<std::string>& actual)
+{
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    if (at == expected.size() && at == actual.size())
+        return "";
+    std::string text = "rows part at " + std::to_string(at) + "\nexpected:\n";
+    for (size_t k = at; k < std::min(expected.size(), at + 4); ++k)
+        text += "  " + expected[k] + "\n";
+    text += "actual:\n";
+    for (size_t k = at; k < std::min(actual.size(), at + 4); ++k)
+        text += "  " + actual[k] + "\n";
+    return text;
+}
+
+// Copying one block to either side and undoing it gives back the rows of the first
+// compare, row for row: the undo puts the lines back on the rows they came from, not
+// on rows the compare of the edited stretch alone would give them.
+TEST_P(SamplePairTest, UndoingABlockCopyGivesBackTheFirstRows)
+{
+    OpenSample();
+    const std::vector<std::string> rows = ScreenRows(doc);
+    std::vector<int> firstRows;
+    for (int p = 0; p < doc.GetDiffPairCount(); ++p) {
+        for (int k = 0; k < doc.GetDiffPair(p)->GetBlockCount(); ++k) {
+            int first = 0, last = 0;
+            ASSERT_TRUE(doc.GetBlockRowRange(p, k, first, last));
+            firstRows.push_back(first);
+        }
+    }
+    ASSERT_FALSE(firstRows.empty());
+    for (const bool toRight : {false, true}) {
+        for (const int first : firstRows) {
+            SCOPED_TRACE(std::string(toRight ? "to the right" : "to the left") + ", block at row " +
+                         std::to_string(first));
+            (toRight ? left : right).caret = CPoint(0, first);
+            frame.active = toRight ? &left : &right;
+            ASSERT_EQ(doc.CopyToOtherSide(toRight, COPY_RANGE_CARET_BLOCK, -1), 1);
+            frame.active = &left;
+            CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+            const std::vector<std::string> copied = ScreenRows(doc);
+            CPoint at;
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_EQ(FirstRowsApart(rows, ScreenRows(doc)), "");
+            // Redo gives the rows of the copy again, and a second undo those of before.
+            ASSERT_TRUE(target->Redo(at));
+            EXPECT_EQ(FirstRowsApart(copied, ScreenRows(doc)), "") << "after the redo";
+            ASSERT_TRUE(target->Undo(at));
+            const std::string apart = FirstRowsApart(rows, ScreenRows(doc));
+            EXPECT_EQ(apart, "") << "after a redo and an undo";
+            if (!apart.empty())
+                OpenSample();
+        }
+    }
+}
+
+} // namespace

@@ -247,6 +247,38 @@ TEST_F(EntityTreeTest, SharedBarsShowTheLongerTreeAndFollowTheActiveOne)
     right.verticalBar = nullptr;
 }
 
+TEST_F(EntityTreeTest, ADisabledSharedBarIsEnabledWhileATreeHasMoreRowsThanFit)
+{
+    // The pane makes its bars disabled; they come alive once a tree can scroll, and go
+    // back to disabled when both trees fit again.
+    std::vector<Entry> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back({L"f" + std::to_wstring(100 + i)});
+    Show(many, many);
+    CScrollBar vertical;
+    ASSERT_TRUE(vertical.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED | SBS_VERT, CRect(420, 0, 440, 200), &pane, 20));
+    right.verticalBar = &vertical;
+    right.Activate(FALSE);
+    struct Case {
+        size_t rows;  // shown in each tree
+        bool enabled;
+    };
+    for (const Case& c : {Case{30, true}, Case{1, false}, Case{12, true}, Case{10, false}}) {
+        for (int side = 0; side < 2; ++side) {
+            CEntityTree& tree = side ? static_cast<CEntityTree&>(right) : left;
+            tree.DeleteAllItems();
+            size_t n = 0;
+            for (CEntityItem* item : model[side].roots)
+                if (n++ < c.rows)
+                    tree.InsertEntity(item, nullptr, 1, FALSE);
+        }
+        h->Pump();
+        right.UpdateSharedScrollBars();
+        EXPECT_EQ(vertical.IsWindowEnabled() != FALSE, c.enabled) << c.rows << " rows";
+    }
+    right.verticalBar = nullptr;
+}
+
 TEST_F(EntityTreeTest, ExpandingARowExpandsItsCounterpartWithoutComingBack)
 {
     Show({{L"d/"}, {L"d/x"}}, {{L"d/"}, {L"d/x"}});

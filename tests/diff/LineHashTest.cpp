@@ -189,6 +189,67 @@ TEST(LineHashTest, PlainHashesAgreeWithTheGeneralWay)
         ASSERT_EQ(k1, k2) << round;
         ASSERT_EQ(e1, e2) << round;
         ASSERT_EQ(a1, a2) << round;
+        // And with the length known, which takes the indentation and first word in
+        // steps too.
+        DWORD k3 = seedKey, e3 = seedExact, a3 = seedAccumulator;
+        ComputeLineHashes(text.c_str(), k3, e3, a3, blankLine, 0, static_cast<int>(text.size()));
+        ASSERT_EQ(k1, k3) << round;
+        ASSERT_EQ(e1, e3) << round;
+        ASSERT_EQ(a1, a3) << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A caller that knows a line's length hands it in instead of having it measured. The
+// hashes must be those of the measured way, also where a 0 character of the file lies
+// inside the line (the hashed text ends there) and on both sides of the eight-character
+// steps.
+TEST(LineHashTest, KnownLengthGivesTheMeasuredHashes)
+{
+    struct TCase {
+        std::wstring text; // may hold 0 characters
+        const char* what;
+    };
+    const std::wstring longLine = L"    int value = compute(first, second) + other_value * 17;  // note";
+    const TCase cases[] = {
+        {L"", "empty"},
+        {L"x", "one character"},
+        {L"abcdefg", "one short of a step"},
+        {L"abcdefgh", "one step"},
+        {longLine, "a source line"},
+        {longLine + L'\0' + L"tail after a zero", "a zero in the middle"},
+        {std::wstring(L"abcdefgh") + L'\0' + L"ijklmnopqrstuvwx", "a zero right after a step"},
+        {std::wstring(L"abc") + L'\0' + L"defghijklmnopqrstuvwxyz", "a zero inside the first step"},
+        {L"caf\u00e9 au lait, 16 characters and more", "a character beyond ASCII"},
+        {L"                        return value;", "indentation of whole steps"},
+        {L"\t\t\tif (x) {", "tabs"},
+        {L"abcdefghijklmnop qrstuvwxyz", "a first word of two steps"},
+        {L"abc defghijklmnopqrstuvwxyz", "the considered blank in the first step"},
+        {L"       x        y       z", "a blank right after the first character"},
+    };
+    for (const TCase& c : cases) {
+        const int length = static_cast<int>(c.text.size());
+        for (TIgnoreFlags flags : {TIgnoreFlags(0), TIgnoreFlags(IGNORE_WHITE_SPACE)}) {
+            for (bool blankLine : {false, true}) {
+                DWORD k1 = 5, e1 = 7, a1 = 11;
+                DWORD k2 = 5, e2 = 7, a2 = 11;
+                ComputeLineHashes(c.text.c_str(), k1, e1, a1, blankLine, flags);
+                ComputeLineHashes(c.text.c_str(), k2, e2, a2, blankLine, flags, length);
+                EXPECT_EQ(k1, k2) << c.what;
+                EXPECT_EQ(e1, e2) << c.what;
+                EXPECT_EQ(a1, a2) << c.what;
+            }
+            DWORD k1 = 0, e1 = 0, a1 = 3;
+            DWORD k2 = 0, e2 = 0, a2 = 3;
+            ComputeMarkedLineHashes(c.text.c_str(), k1, e1, a1, flags);
+            ComputeMarkedLineHashes(c.text.c_str(), k2, e2, a2, flags, length);
+            EXPECT_EQ(k1, k2) << c.what;
+            EXPECT_EQ(e1, e2) << c.what;
+            EXPECT_EQ(a1, a2) << c.what;
+        }
     }
 }
 

@@ -505,6 +505,57 @@ TEST(SequenceDiffTest, MatchesReferenceOnDenseLongInputs)
     }
 }
 
+// Long stretches of few distinct values with rare edits (blank lines and lone braces):
+// runs long enough to be found a block of rows at a time, ranges between them that look
+// again with shorter blocks, and small ranges that take all their runs.
+TEST(SequenceDiffTest, MatchesReferenceOnRepetitiveLongInputs)
+{
+    struct TCase {
+        int length;
+        int alphabet;
+        int editsPerThousand;
+        int window;
+    };
+    const TCase cases[] = {
+        {400, 2, 10, 0},  {700, 3, 10, 0},   {1200, 5, 10, 0},  {900, 6, 30, 0},  {1000, 4, 5, 300},
+        {1500, 5, 10, 400}, {600, 1, 20, 0}, {1100, 3, 60, 0},  {800, 5, 2, 200}, {1300, 6, 15, 500},
+    };
+    std::mt19937 rng(777);
+    TCompareOptions options;
+    CFakeMatchEngine engine(options);
+    engine.tieBreak = [](int la, int ra, int lb, int rb) {
+        return static_cast<int>((static_cast<unsigned>(la * 7 + ra * 13 + lb * 17 + rb * 29) >> 2) % 3) - 1;
+    };
+    int caseIndex = 0;
+    for (const TCase& c : cases) {
+        for (int variant = 0; variant < 4; ++variant) {
+            const auto a = RandomSequence<std::uint32_t>(rng, c.length, c.alphabet, true);
+            std::vector<std::uint32_t> b;
+            std::uniform_int_distribution<int> edit(0, 999), op(0, 2), pick(0, c.alphabet - 1);
+            for (const std::uint32_t x : a) {
+                if (edit(rng) >= c.editsPerThousand) {
+                    b.push_back(x);
+                    continue;
+                }
+                const int k = op(rng);
+                if (k >= 1)
+                    b.push_back(static_cast<std::uint32_t>(pick(rng) % 2 ? 1000 + pick(rng) : 97 + pick(rng)));
+                if (k == 2)
+                    b.push_back(x);
+            }
+            // Trimmed with and without the weak-run rule, untrimmed, and with closeness.
+            const TSequenceDiffOptions opts = variant == 2 ? SEQDIFF_PREFER_CORNER_RUN | SEQDIFF_WEAK_RUN_RULE
+                                              : SEQDIFF_DEFAULT_OPTIONS | (variant % 2 ? SEQDIFF_WEAK_RUN_RULE : 0);
+            CompareWithReference(a, b, 0, 0, opts,
+                                 variant == 3, c.window, variant >= 2 ? &engine : nullptr, nullptr,
+                                 "case " + std::to_string(caseIndex) + " variant " + std::to_string(variant));
+            if (HasFatalFailure())
+                return;
+        }
+        ++caseIndex;
+    }
+}
+
 std::vector<std::wstring> ReadLines(const std::string& path)
 {
     std::ifstream in(path);

@@ -27,6 +27,26 @@ struct THashingUnder {
     CLineHasherScope scope{&engine};
 };
 
+TEST(StoredLineHashesTest, TheStepOverALineBreakIsHashingTheBreak)
+{
+    // Accumulators with the top bit of the mask set, and 0, catch a step that forgets to
+    // mask or starts from the wrong value.
+    const DWORD kAccumulators[] = {0, 1, 77, 0x7fffffff, 0x40000000, 123456789};
+    for (const TIgnoreFlags flags : kFlagSets) {
+        TCompareOptions options;
+        options.GIO = flags;
+        const CEngineLineHasher engine{options};
+        for (const DWORD start : kAccumulators) {
+            for (const bool markEmpty : {false, true}) {
+                DWORD norm = 0, exact = 0, expected = start, stepped = start;
+                engine.ComputeLineHashes(L"\n", norm, exact, expected, markEmpty);
+                engine.StepOverLineBreak(stepped, markEmpty);
+                EXPECT_EQ(stepped, expected) << flags << " " << start << " " << markEmpty;
+            }
+        }
+    }
+}
+
 TEST(StoredLineHashesTest, OnePassGivesTheUnmarkedHashesAndTheMarkedAccumulator)
 {
     for (const TIgnoreFlags flags : kFlagSets) {

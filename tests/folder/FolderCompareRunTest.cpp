@@ -1,6 +1,8 @@
 // A whole folder compare without windows: the background reader and its hand-over,
 // stopping it on close and refresh, the status pass after it, and the watchers.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -49,6 +51,19 @@ private:
 // The platform arms a folder's watches when the watcher first waits, a moment after
 // the watcher has started; changes made before then are not seen. The test waits until
 // the process holds the expected number of watched folders.
+std::string ReadFdInfo(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[4096];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
 bool WaitForWatchedFolders(std::size_t count)
 {
     for (int attempt = 0; attempt < 500; ++attempt) {
@@ -59,7 +74,9 @@ bool WaitForWatchedFolders(std::size_t count)
         while (const dirent* entry = readdir(dir)) {
             if (entry->d_name[0] == '.')
                 continue;
-            const std::string info = ReadFile(std::string("/proc/self/fdinfo/") + entry->d_name);
+            // Another thread may close the descriptor between the listing and the read:
+            // its entry then reads as an error, which only means it holds no watch.
+            const std::string info = ReadFdInfo(std::string("/proc/self/fdinfo/") + entry->d_name);
             for (std::size_t at = info.find("inotify wd:"); at != std::string::npos; at = info.find("inotify wd:", at + 1))
                 ++watched;
         }

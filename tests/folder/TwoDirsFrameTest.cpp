@@ -363,6 +363,28 @@ TEST_F(TwoDirsFrameTest, TheFolderCompareToolbarShowsWithTheTabAndGivesWayToAFil
     EXPECT_FALSE(shown(main->GetFolderCompareToolBar()));
 }
 
+TEST_F(TwoDirsFrameTest, TheFilterBoxShowsTheStoredFilterWhichARefreshKeeps)
+{
+    // The filter in force comes from the options file: the box shows it, so that the
+    // user sees why entries are missing and a refresh, which reads the box, keeps it.
+    WriteFile(a + "/kept.c", "1");
+    WriteFile(b + "/kept.c", "2");
+    WriteFile(a + "/left.o", "o");
+    CAppSettings* settings = GetAppSettings();
+    settings->EnableFolderFilter = 1;
+    settings->CurrentFolderFilter = L"-*.o";
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"kept.c"}));
+    settings->CurrentFolderFilter.Empty();
+    ASSERT_TRUE(Main()->ReadFilterEdit());
+    EXPECT_EQ(settings->CurrentFolderFilter, CString(L"-*.o")) << "the box shows the filter in force";
+    frame->SendMessage(WM_COMMAND, ID_REFRESH, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+    EXPECT_EQ(RowTexts(frame, 0), (std::vector<std::string>{"kept.c"}));
+    EXPECT_EQ(settings->CurrentFolderFilter, CString(L"-*.o"));
+}
+
 namespace {
 
 bool MenuHolds(HMENU menu, UINT id)

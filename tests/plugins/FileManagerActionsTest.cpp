@@ -211,13 +211,17 @@ TEST(ShellMenuProgram, RegistersListsInvokesAndUnregisters)
     const std::string before = DumpRegistry(HKEY_CLASSES_ROOT);
     const std::string data = std::getenv("XDG_DATA_HOME");
     const std::string dataBefore = Listing(data);
+    const std::string file = TestBin() + "/-x ü.txt";
+    WriteFile(file, "x\n");
+    // Before the extension is registered, the program says what is missing.
+    std::string errors;
+    EXPECT_EQ(RunProgram({program, "--list", "--", file}, nullptr, &errors), 1);
+    EXPECT_NE(errors.find("not registered"), std::string::npos) << errors;
     ASSERT_EQ(RunProgram({program, "--register"}), 0);
     const auto paths = dyvex::GetFileManagerActionPaths();
     EXPECT_EQ(ExecArguments(ReadFile(Utf8(paths.dolphinServiceMenu)), "Desktop Action dyvexMenu"),
               (std::vector<std::string>{program, "%F"}));
 
-    const std::string file = TestBin() + "/-x ü.txt";
-    WriteFile(file, "x\n");
     std::string listed;
     EXPECT_EQ(RunProgram({program, "--list", "--", file}, &listed), 0);
     EXPECT_EQ(listed, "0\tSelect as Left File\n");

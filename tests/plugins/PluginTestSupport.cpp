@@ -151,7 +151,7 @@ HRESULT CallLibraryExport(const std::string& library, const char* name)
     return hr;
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output)
+int RunProgram(const std::vector<std::string>& argv, std::string* output, std::string* errors)
 {
     std::vector<char*> raw;
     for (const std::string& a : argv)
@@ -162,6 +162,9 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     std::string outFile = TestBin() + "/program-output.txt";
     if (output)
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string errFile = TestBin() + "/program-errors.txt";
+    if (errors)
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -172,6 +175,8 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
         return -1;
     if (output)
         *output = ReadFile(outFile);
+    if (errors)
+        *errors = ReadFile(errFile);
     return WEXITSTATUS(status);
 }
 

@@ -34,8 +34,9 @@ std::string DumpRegistry(HKEY root);
 HRESULT CallLibraryExport(const std::string& library, const char* name);
 
 // Runs a program with these arguments and returns its exit status (-1 when it could
-// not be started or did not end normally).
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+// not be started or did not end normally); output and errors get what it wrote to its
+// standard output and standard error.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr);
 
 } // namespace plugtest
 

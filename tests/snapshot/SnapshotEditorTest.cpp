@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/Responder.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiPlus.h"
 #include "platform/ui/shell/Clipboard.h"
@@ -267,6 +268,39 @@ TEST_F(SnapshotEditorTest, OkMakesTheSnapshotFolderWhenItIsNotThereYet)
     for (const auto& entry : fs::directory_iterator(missing))
         files += entry.path().extension() == ".png" ? 1 : 0;
     EXPECT_EQ(files, 1u);
+}
+
+// Answers the save dialog with a path of the test's, keeping what it was asked.
+class SaveAnswer : public dyvex::IModalResponder {
+public:
+    explicit SaveAnswer(CString path) : m_path(std::move(path)), m_scope(*this) {}
+    int OnFileDialog(dyvex::FileDialogRequest& request) override
+    {
+        asked.push_back(request);
+        request.paths = {m_path};
+        return IDOK;
+    }
+    std::vector<dyvex::FileDialogRequest> asked;
+
+private:
+    CString m_path;
+    dyvex::ScopedResponder m_scope;
+};
+
+TEST_F(SnapshotEditorTest, SaveAsOpensInTheSnapshotFolder)
+{
+    // Where the snapshots go by OK is where the user looks for them, not the folder the
+    // program happened to be started in.
+    settings.SavingPath = CString(folder.wstring().c_str());
+    OpenArea();
+    ui->Drag(Hwnd(), {30, 40}, {130, 90});
+    const fs::path chosen = folder / "picked.png";
+    SaveAnswer answer(CString(chosen.wstring().c_str()));
+    editor.OnSave();
+    ASSERT_EQ(answer.asked.size(), 1u);
+    EXPECT_EQ(answer.asked[0].initialFolder, settings.SavingPath);
+    EXPECT_FALSE(answer.asked[0].open);
+    EXPECT_TRUE(fs::exists(chosen));
 }
 
 TEST_F(SnapshotEditorTest, OkWritesTheFileAndLeavesTheSameImageOnTheClipboard)

@@ -732,12 +732,13 @@ void CVxTextView::SyncSplitterScroll(bool) {}
 
 void CVxTextView::SyncScrollPosition(CVxTextView* other, bool vertical)
 {
-    if (GetWrapRowCount() <= 0 || other == this || !other)
+    if (GetLineCount() <= 0 || other == this || !other)
         return;
     // The follower's own bar moves too: where each pane has a bar of its own, a bar left
-    // behind would show the wrong place and jump the view back at the next drag.
+    // behind would show the wrong place and jump the view back at the next drag. The
+    // rows are counted only for a move: under word wrap that reads the whole table.
     if (vertical) {
-        if (other->m_nTopWrapRow < GetWrapRowCount() && other->m_nTopWrapRow != m_nTopWrapRow) {
+        if (other->m_nTopWrapRow != m_nTopWrapRow && other->m_nTopWrapRow < GetWrapRowCount()) {
             ScrollToWrapRow(other->m_nTopWrapRow, true, true);
             RefreshCaret();
         }

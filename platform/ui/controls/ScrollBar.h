@@ -32,6 +32,14 @@ public:
         lpScrollInfo->fMask = nMask;
         return static_cast<BOOL>(SendMessage(SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpScrollInfo)));
     }
+    // A scroll-bar control is its own bar: enabling it enables the control window (the
+    // window version of this call would act on the control's own window bars, which it
+    // has none of).
+    BOOL EnableScrollBar(UINT nArrowFlags = ESB_ENABLE_BOTH)
+    {
+        ::EnableWindow(m_hWnd, nArrowFlags == ESB_DISABLE_BOTH ? FALSE : TRUE);
+        return TRUE;
+    }
     int GetScrollLimit()
     {
         SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/base/CmdUI.h"
+#include "platform/base/CommandIds.h"
 #include "platform/base/UiHooks.h"
+#include "platform/base/VirtualKeys.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/gdi/DC.h"
@@ -20,6 +22,21 @@ END_MESSAGE_MAP()
 namespace {
 constexpr int kPaneGap = 2;
 constexpr int kPanePadding = 6;
+
+// The key whose toggle state a standard indicator pane shows; 0 for other panes.
+int IndicatorKey(UINT id)
+{
+    switch (id) {
+    case ID_INDICATOR_CAPS:
+        return VK_CAPITAL;
+    case ID_INDICATOR_NUM:
+        return VK_NUMLOCK;
+    case ID_INDICATOR_SCRL:
+        return VK_SCROLL;
+    default:
+        return 0;
+    }
+}
 
 // Writes the state an update handler gives into a pane.
 class PaneCmdUI : public CCmdUI {
@@ -46,6 +63,13 @@ public:
 private:
     CMFCStatusBar* m_bar;
 };
+
+// A key indicator no handler spoke for: its text only while the key is toggled on.
+void UpdateKeyIndicator(CCmdUI& state)
+{
+    if (const int key = IndicatorKey(state.m_nID))
+        state.Enable((GetKeyState(key) & 1) != 0);
+}
 }  // namespace
 
 CMFCStatusBar::CMFCStatusBar()
@@ -211,6 +235,44 @@ void CMFCStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const
     }
 }
 
+bool CMFCStatusBar::IsPaneBlank(int nIndex) const
+{
+    // A pane drawn with a border holds its place even when empty; spaces show nothing.
+    CString text = GetPaneText(nIndex);
+    if (!(GetPaneStyle(nIndex) & SBPS_NOBORDERS) || !text.Trim().IsEmpty())
+        return false;
+    CRect pane;
+    GetItemRect(nIndex, &pane);
+    // A control shown over the pane (a progress bar) fills it.
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!child->IsWindowVisible())
+            continue;
+        CRect rect, common;
+        child->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        if (common.IntersectRect(&rect, &pane))
+            return false;
+    }
+    return true;
+}
+
+void CMFCStatusBar::GetPaneTextRect(int nIndex, LPRECT lpRect) const
+{
+    if (lpRect == nullptr)
+        return;
+    CRect rect;
+    GetItemRect(nIndex, &rect);
+    if (nIndex >= 0 && nIndex < GetCount() && (m_panes[static_cast<std::size_t>(nIndex)].style & SBPS_STRETCH)) {
+        for (int next = nIndex + 1; next < GetCount() && IsPaneBlank(next); ++next) {
+            CRect blank;
+            GetItemRect(next, &blank);
+            rect.right = blank.right;
+        }
+    }
+    rect.DeflateRect(kPanePadding, 0);
+    *lpRect = rect;
+}
+
 CSize CMFCStatusBar::CalcFixedLayout(BOOL, BOOL)
 {
     CClientDC dc(this);
@@ -232,7 +294,8 @@ void CMFCStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
         state.m_nIndex = static_cast<UINT>(i);
         state.m_pOther = this;
         // A pane is never disabled for want of a handler: its text stays.
-        state.DoUpdate(pTarget, FALSE);
+        if (!state.DoUpdate(pTarget, FALSE))
+            UpdateKeyIndicator(state);
     }
 }
 
@@ -285,8 +348,8 @@ void CMFCStatusBar::OnPaint()
             else
                 dc.Draw3dRect(&rect, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT));
         }
-        CRect text = rect;
-        text.DeflateRect(kPanePadding, 0);
+        CRect text;
+        GetPaneTextRect(i, &text);
         dc.DrawText(GetPaneText(i), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     dc.SelectObject(old);

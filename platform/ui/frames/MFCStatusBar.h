@@ -1,7 +1,9 @@
 // CMFCStatusBar: the frame's bottom bar of panes. Each pane has a command id whose
 // update handler sets its text on idle (a disabled pane shows nothing); a pane is as
 // wide as its id's string, and the ID_SEPARATOR pane (normally the first) takes the
-// rest and shows the frame's messages (WM_SETTEXT, SetMessageText).
+// rest and shows the frame's messages (WM_SETTEXT, SetMessageText). The key-state
+// indicators (ID_INDICATOR_CAPS, _NUM, _SCRL) that no handler speaks for show their
+// text only while their key is toggled on.
 #pragma once
 
 #include <vector>
@@ -38,6 +40,11 @@ public:
     CString GetPaneText(int nIndex) const;
     // The pane's rectangle in the bar's client coordinates (for a control shown in it).
     void GetItemRect(int nIndex, LPRECT lpRect) const;
+    // Where the pane's text is drawn: inside its rectangle, except that the stretching
+    // pane's text runs on over the borderless panes after it that show nothing (no
+    // text, no control over them), so that a long prompt is not cut while the bar has
+    // room.
+    void GetPaneTextRect(int nIndex, LPRECT lpRect) const;
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
@@ -54,6 +61,8 @@ protected:
         CString text;
     };
     int TextWidth(const CString& text) const;
+    // Whether the pane shows nothing: no border, no text, no visible child over it.
+    bool IsPaneBlank(int nIndex) const;
     std::vector<Pane> m_panes;
 
     DECLARE_MESSAGE_MAP()

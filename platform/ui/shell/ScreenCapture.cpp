@@ -11,13 +11,25 @@
 #include "platform/ui/qt/GdiRecords.h"
 #include "platform/ui/qt/HostWidget.h"
 #include "platform/ui/qt/ScreenGrab.h"
+#include "platform/ui/x11/Xcb.h"
 
 namespace dyvex::ui {
+
+namespace {
+// How long a grab waits at most for a window manager to take a hidden window's frame
+// away; one that has not done so by then is captured as it stands.
+constexpr int kHiddenWindowBoundMs = 300;
+} // namespace
 
 QImage GrabVirtualScreen(QPoint* origin)
 {
     if (!IsScreenCaptureAvailable())
         return QImage();
+    // A window just hidden is not part of the picture: under X the unmap is carried out
+    // by the server, and a window manager's frame goes later still, when the manager
+    // gets to it. Only once they are gone do the windows below draw themselves there.
+    if (IsUiThread())
+        x11::WaitForHiddenWindowsOffScreen(kHiddenWindowBoundMs);
     // What our windows drew is on the screen before it is read, as a window that was
     // just refreshed expects (the highlight it removed must not be captured). Regions
     // still waiting for WM_PAINT stay as they are, as they would on the screen.

@@ -569,5 +569,27 @@ BOOL SetForegroundWindow(HWND hWnd)
         r->widget->raise();
         r->widget->activateWindow();
     }
+    // The windows it owns stay above it, in their order: a dialog it runs (a question
+    // waiting for an answer, say) must not end up hidden behind it. While it is disabled
+    // by such a dialog, the dialog is the one activated.
+    std::vector<HWND> owned;  // top first
+    for (HWND h : TopLevelWindows()) {
+        WindowRecord* w = Record(h);
+        if (h == top || w == nullptr || !(w->style & WS_VISIBLE))
+            continue;
+        HWND owner = w->owner;
+        for (int depth = 0; owner != nullptr && owner != top && depth < 16; ++depth) {
+            WindowRecord* o = Record(owner);
+            owner = o ? o->owner : nullptr;
+        }
+        if (owner == top)
+            owned.push_back(h);
+    }
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!owned.empty() && !IsWindowEnabled(top)) {
+        if (WindowRecord* front = Record(owned.front()); front && front->widget)
+            front->widget->activateWindow();
+    }
     return TRUE;
 }

@@ -5,9 +5,11 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace dyvex::ui::x11 {
 
@@ -180,6 +182,61 @@ bool DeviceRect(xcb_connection_t* c, xcb_window_t w, xcb_window_t root, QRect* o
     }
     const int border = 2 * g->border_width;
     *out = QRect(x, y, g->width + border, g->height + border);
+    return true;
+}
+
+namespace {
+
+// The top-level windows (frames, or the windows themselves without a window manager)
+// that hold a hidden window of ours and are still viewable.
+std::vector<xcb_window_t> ShownFramesOfHiddenWindows(xcb_connection_t* c, xcb_window_t root)
+{
+    std::vector<xcb_window_t> hidden;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle() != nullptr && !w->isVisible() && w->isTopLevel())
+            hidden.push_back(static_cast<xcb_window_t>(w->winId()));
+    }
+    std::vector<xcb_window_t> frames;
+    for (xcb_window_t w : hidden) {
+        const xcb_window_t frame = FrameOf(c, w, root);
+        if (frame != XCB_WINDOW_NONE)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+bool AnyViewable(xcb_connection_t* c, const std::vector<xcb_window_t>& windows)
+{
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t w : windows)
+        cookies.push_back(xcb_get_window_attributes(c, w));
+    bool any = false;
+    for (xcb_get_window_attributes_cookie_t cookie : cookies) {
+        xcb_generic_error_t* e = nullptr;
+        auto a = Take(xcb_get_window_attributes_reply(c, cookie, &e), &e);
+        any = any || (a && a->map_state == XCB_MAP_STATE_VIEWABLE);
+    }
+    return any;
+}
+
+} // namespace
+
+bool WaitForHiddenWindowsOffScreen(int bound)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_screen_t* screen = c ? Screen(c) : nullptr;
+    if (screen == nullptr)
+        return true;
+    // The replies below come after the server has carried out every request sent
+    // before them, our unmaps among them.
+    std::vector<xcb_window_t> frames = ShownFramesOfHiddenWindows(c, screen->root);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound);
+    while (AnyViewable(c, frames)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return true;
 }
 

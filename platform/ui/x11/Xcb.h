@@ -71,6 +71,12 @@ xcb_window_t FrameOf(xcb_connection_t* c, xcb_window_t w, xcb_window_t root);
 std::set<xcb_window_t> OwnWindowIds();
 bool DeviceRect(xcb_connection_t* c, xcb_window_t w, xcb_window_t root, QRect* out);
 
+// Waits until none of our hidden top-level windows is still on the screen: the server
+// has carried out each unmap, and the frame a window manager put round such a window
+// (which the manager takes away in its own time, once it learns of the unmap) is gone
+// too. Gives up after `bound` milliseconds; whether every one went.
+bool WaitForHiddenWindowsOffScreen(int bound);
+
 // One of our highlight overlays (ForeignHighlight.cpp).
 bool IsOverlayWindow(xcb_window_t w);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/base/Resources.h"
 #include "tests/compare/ui/DiffFrameTestSupport.h"
@@ -56,6 +57,74 @@ TEST_F(DiffFrameAlignTest, WordWrapTogglesBothViewsAndKeepsThemRowAligned)
     EXPECT_FALSE(rightView->IsWordWrap());
     EXPECT_EQ(settings.GeneralWordWrapFlag, 0u);
     EXPECT_EQ(leftView->GetWrapRowCount(), leftView->GetLineCount());
+}
+
+// With word wrap stored in the options, a new tab opens wrapped: both views, in step,
+// the menu checked, the shared horizontal bar disabled; the command then unwraps.
+TEST_F(DiffFrameAlignTest, WordWrapStoredInTheOptionsOpensBothViewsWrapped)
+{
+    settings.GeneralWordWrapFlag = 1;
+    const std::string longLine(400, 'w');
+    Open("short\n" + longLine + "\nend\n", "short\nother\nend\n");
+    ASSERT_TRUE(doc->GetWordWrap());
+    EXPECT_TRUE(leftView->IsWordWrap());
+    EXPECT_TRUE(rightView->IsWordWrap());
+    EXPECT_EQ(Update(ID_VIEW_WORD_WRAP).checked, 1);
+    EXPECT_GT(leftView->GetWrapRowCount(), leftView->GetLineCount());
+    EXPECT_EQ(leftView->GetWrapRowCount(), rightView->GetWrapRowCount());
+    for (CCodeMergeView* view : {leftView, rightView}) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        view->GetScrollInfo(SB_HORZ, &si, SIF_RANGE | SIF_PAGE | SIF_POS);
+        EXPECT_EQ(si.nMax, 0) << (view == leftView ? "left" : "right");
+        EXPECT_EQ(si.nPos, 0) << (view == leftView ? "left" : "right");
+    }
+    ASSERT_TRUE(Run(ID_VIEW_WORD_WRAP));
+    EXPECT_FALSE(leftView->IsWordWrap());
+    EXPECT_FALSE(rightView->IsWordWrap());
+    EXPECT_EQ(leftView->GetWrapRowCount(), leftView->GetLineCount());
+}
+
+// Edits change rows under a wrapped compare: copying everything across, and undoing
+// it, leave every line with the wrap rows a fresh table gives it, and the top row on
+// its line, instead of the rows of lines that stood there before.
+TEST_F(DiffFrameAlignTest, WrapRowsFollowEditsThatMoveRows)
+{
+    std::string left, right;
+    for (int i = 0; i < 40; ++i) {
+        std::string words;
+        for (int w = 0; w < 10 + (i * 7) % 50; ++w)
+            words += "word" + std::to_string(w) + " ";
+        left += "line " + std::to_string(i) + " " + words + "\n";
+        if (i % 4 != 1)
+            right += "line " + std::to_string(i) + (i % 5 == 0 ? " changed" : "") + " " + words + "\n";
+    }
+    Open(left, right);
+    ASSERT_TRUE(Run(ID_VIEW_WORD_WRAP));
+    auto wrapRows = [&](CCodeMergeView* view) {
+        std::vector<int> rows;
+        for (int line = 0; line < view->GetLineCount(); ++line)
+            rows.push_back(view->GetFirstWrapRow(line) * 1000 + view->GetExtraWrapRowCount(line));
+        return rows;
+    };
+    auto expectFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ui().Pump();
+        const std::vector<int> shown[2] = {wrapRows(leftView), wrapRows(rightView)};
+        const int top[2] = {leftView->GetTopWrapRow(), rightView->GetTopWrapRow()};
+        doc->FreeWrapTable();
+        for (int side : {0, 1}) {
+            CCodeMergeView* view = View(side);
+            EXPECT_EQ(shown[side], wrapRows(view)) << "side " << side;
+            EXPECT_EQ(top[side], view->GetFirstWrapRow(view->CVxTextView::GetTopLine())) << "side " << side;
+        }
+    };
+    ASSERT_GT(doc->GetDiffPairCount(), 0);
+    doc->CopyAllExceptDiffmarks(true, false, false);
+    expectFresh("copy all to the right");
+    CPoint at;
+    ASSERT_TRUE(doc->GetRightBuffer()->Undo(at));
+    expectFresh("undo");
 }
 
 // No wrapped row is wider than the narrower view, also after the tab changed its size:

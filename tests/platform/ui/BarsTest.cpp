@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/CommandIds.h"
 #include "platform/base/MessageMap.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Resources.h"
+#include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/docview/DocTemplates.h"
 #include "platform/ui/docview/WinMain.h"
 #include "platform/ui/frames/FrameWnd.h"
 #include "platform/ui/frames/MFCStatusBar.h"
 #include "platform/ui/frames/MFCToolBar.h"
 #include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "tests/platform/ui/DocViewTestSupport.h"
 #include "tests/platform/ui/FrameTestSupport.h"
@@ -35,6 +39,7 @@ const dyvex::StringTableRegistration kStrings{
     {AFX_IDS_IDLEMESSAGE, L"Ready"},
     {ID_PANE_LINE, L"Ln 0000"},
     {ID_PANE_OFF, L"OVR"},
+    {ID_INDICATOR_CAPS, L"CAP"},
     {ID_TB_ON, L"Run it\nRun"},
 };
 const dyvex::ToolbarRegistration kToolbar(IDR_SINGLE, dyvex::ToolbarResource{16, 15, {ID_TB_ON, 0, ID_TB_NONE, ID_TB_CHECKED}});
@@ -48,14 +53,15 @@ public:
     CMFCStatusBar m_status;
     CMFCToolBar m_toolbar;
     int m_line = 1;
+    bool m_lineShown = true;
     UINT m_resetId = 0;
 
     int OnCreate(LPCREATESTRUCT lpcs)
     {
         if (CFrameWnd::OnCreate(lpcs) == -1)
             return -1;
-        static const UINT indicators[] = {ID_SEPARATOR, ID_PANE_LINE, ID_PANE_OFF};
-        if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 3))
+        static const UINT indicators[] = {ID_SEPARATOR, ID_PANE_LINE, ID_PANE_OFF, ID_INDICATOR_CAPS};
+        if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 4))
             return -1;
         if (!m_toolbar.CreateEx(this) || !m_toolbar.LoadToolBar(IDR_SINGLE))
             return -1;
@@ -63,8 +69,10 @@ public:
     }
     void OnUpdateLine(CCmdUI* pCmdUI)
     {
-        CString text;
-        text.Format(L"Ln %d", m_line);
+        // Hidden, the pane holds a space, which shows nothing.
+        CString text = L" ";
+        if (m_lineShown)
+            text.Format(L"Ln %d", m_line);
         pCmdUI->SetText(text);
     }
     void OnUpdateOff(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
@@ -151,6 +159,71 @@ TEST_F(BarsTest, StatusPanesFollowTheirUpdateHandlers)
     CRect status;
     bar.GetWindowRect(&status);
     EXPECT_LE(view.bottom, status.top);
+}
+
+// A prompt longer than the stretching pane runs on over the borderless panes after it
+// that show nothing, up to the first that shows a text, a control or a border; a key
+// indicator nobody answers for is blank while its key is off.
+TEST_F(BarsTest, TheFirstPaneTakesTheRoomOfBlankPanesAfterIt)
+{
+    CMFCStatusBar& bar = m_frame->m_status;
+    EXPECT_EQ(bar.GetPaneText(3), CString()) << "caps lock is off";
+    for (int i = 1; i < 4; ++i)
+        bar.SetPaneStyle(i, bar.GetPaneStyle(i) | SBPS_NOBORDERS);
+    CRect panes[4];
+    for (int i = 0; i < 4; ++i)
+        bar.GetItemRect(i, &panes[i]);
+    // A prompt wider than the first pane that fits the first two.
+    CString prompt = L"Captures a window";
+    {
+        CClientDC dc(&bar);
+        CFont* old = dc.SelectObject(CFont::FromHandle(dyvex::GetDefaultGuiFont()));
+        while (dc.GetTextExtent(prompt).cx < panes[0].Width() + panes[1].Width() / 2)
+            prompt += L" x";
+        dc.SelectObject(old);
+    }
+    m_frame->SetMessageText(prompt);
+    // The ink of the text's row in the second pane's room, left of its own text.
+    auto inkInSecondPane = [&] {
+        Pump();
+        const dyvex::test::Pixels pixels = dyvex::test::UiTestHarness::Get().Grab(bar.m_hWnd);
+        // Inside the pane's border.
+        const COLORREF back = pixels.At(panes[1].left + 3, panes[1].top + 3);
+        int ink = 0;
+        for (int x = panes[1].left + 3; x < panes[1].left + panes[1].Width() / 2; ++x)
+            for (int y = panes[1].top + 3; y < panes[1].bottom - 3 && y < pixels.height; ++y)
+                ink += pixels.At(x, y) != back;
+        return ink;
+    };
+    struct Case {
+        const char* name;
+        bool lineShown;
+        bool control;
+        bool border;   // the second pane's
+        int textRight; // the pane the first pane's text ends in
+    } cases[] = {
+        {"the next panes blank", false, false, false, 3},
+        {"the next pane shows its text", true, false, false, 0},
+        {"a control over the next pane", false, true, false, 0},
+        {"the next pane with a border", false, false, true, 0},
+    };
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.Create(WS_CHILD, panes[1], &bar, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame->m_lineShown = c.lineShown;
+        progress.ShowWindow(c.control ? SW_SHOW : SW_HIDE);
+        const UINT style = bar.GetPaneStyle(1) & ~static_cast<UINT>(SBPS_NOBORDERS);
+        bar.SetPaneStyle(1, c.border ? style : style | SBPS_NOBORDERS);
+        Idle();
+        CRect text;
+        bar.GetPaneTextRect(0, &text);
+        EXPECT_GT(text.right, panes[c.textRight].right - 10);
+        EXPECT_LE(text.right, panes[c.textRight].right);
+        if (c.textRight > 0) {
+            EXPECT_GT(inkInSecondPane(), 0) << "the prompt is drawn on";
+        }
+    }
 }
 
 TEST_F(BarsTest, ToolbarButtonsUpdateOnIdleAndRouteClicks)

@@ -333,3 +333,44 @@ TEST_F(HandOverTest, EntriesOfProcessesThatAreGoneAreSkippedAndRemoved)
 }
 
 } // namespace
+
+namespace {
+
+// Where a top-level window stands among the others, counting from the top.
+int StackPosition(HWND window)
+{
+    int at = 0;
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT), ++at) {
+        if (h == window)
+            return at;
+    }
+    return -1;
+}
+
+TEST(ForegroundTest, ABroughtForwardWindowKeepsTheDialogItRunsAboveIt)
+{
+    // A request handed over while the program asks a question brings its main window
+    // forward; the question must stay in front of it, or the program looks stuck.
+    UiTestHarness::Get();
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), L"main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr));
+    CWnd question;
+    ASSERT_TRUE(question.CreateEx(0, AfxRegisterWndClass(0), L"question", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100,
+                                  main.m_hWnd, nullptr));
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), L"other", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, nullptr,
+                               nullptr));
+    main.EnableWindow(FALSE);  // as a modal question does
+    UiTestHarness::Get().Pump();
+    ASSERT_TRUE(SetForegroundWindow(main.m_hWnd));
+    UiTestHarness::Get().Pump();
+    EXPECT_LT(StackPosition(question.m_hWnd), StackPosition(main.m_hWnd));
+    EXPECT_LT(StackPosition(main.m_hWnd), StackPosition(other.m_hWnd));
+    main.EnableWindow(TRUE);
+    other.DestroyWindow();
+    question.DestroyWindow();
+    main.DestroyWindow();
+}
+
+} // namespace

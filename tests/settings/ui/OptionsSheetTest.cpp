@@ -3,7 +3,11 @@
 // remembered page, and where the sheet is put on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/base/Styles.h"
+#include "platform/ui/dialogs/PropertySheet.h"
 #include "settings/ui/OptionPages.h"
 #include "tests/settings/ui/OptionsTestSupport.h"
 
@@ -150,6 +154,38 @@ TEST_F(OptionsSheet, ElevenPagesInSheetOrderWithTheirCaptions)
         EXPECT_EQ(pages[i]->GetPageCaption(), CString(captions[i])) << i;
     EXPECT_EQ(CString(COptionsPropSheet::HeaderTitle(2)), CString(L"Change the most popular options"));
     EXPECT_EQ(CString(COptionsPropSheet::HeaderTitle(6)), CString(L"File Comparison"));
+}
+
+TEST_F(OptionsSheet, EachPageHeaderShowsItsOwnPictureBeforeTheTitle)
+{
+    // The picture stands 20 pixels in from the header's left edge, centred in the band
+    // above the header's last 10 pixels; every page has a picture of its own.
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int p = 0; p < 11; ++p) {
+        RunSheet(p, [&](HWND sheet) {
+            h->Pump();
+            auto* s = dynamic_cast<CMFCPropertySheet*>(CWnd::FromHandlePermanent(sheet));
+            ASSERT_NE(s, nullptr);
+            const CRect header = s->GetHeaderRect();
+            const Pixels shown = h->Composite(sheet);
+            const int left = header.left + 20;
+            const int top = header.top + std::max(0, (header.Height() - 10 - 32) / 2);
+            ASSERT_LE(top + 32, shown.height);
+            std::vector<COLORREF> picture;
+            int drawn = 0;  // pixels far darker than the header's pale ground
+            for (int y = top; y < top + 32; ++y)
+                for (int x = left; x < left + 32; ++x) {
+                    const COLORREF c = shown.At(x, y);
+                    picture.push_back(c);
+                    drawn += std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) < 150;
+                }
+            EXPECT_GT(drawn, 40) << "page " << p << " shows no picture";
+            for (size_t q = 0; q < pictures.size(); ++q)
+                EXPECT_NE(picture, pictures[q]) << "pages " << q << " and " << p << " show the same picture";
+            pictures.push_back(picture);
+            Press(sheet, IDCANCEL);
+        });
+    }
 }
 
 TEST_F(OptionsSheet, DefaultThenCancelLeavesEveryOptionAsBefore)

@@ -120,6 +120,9 @@ TextNeed Measure(const Control& c, int width, bool wraps)
     return need;
 }
 
+// The width of a group box's frame line.
+constexpr int kFrame = 2;
+
 // The room a check box or radio button leaves its label: the indicator and the gap
 // after it.
 constexpr int kIndicator = 20;
@@ -157,8 +160,10 @@ TEST_F(PageLayout, EveryPageShowsEveryControlWholeAndInItsPlace)
                     EXPECT_FALSE(overlap.IntersectRect(&band, &c.rect))
                         << Describe(c) << " covers the caption of " << Describe(*g);
                     if (g->rect.PtInRect(c.rect.TopLeft())) {
-                        EXPECT_TRUE(c.rect.right <= g->rect.right && c.rect.bottom <= g->rect.bottom)
-                            << Describe(c) << " reaches out of " << Describe(*g);
+                        // The frame is drawn along the box's last pixels: a control that
+                        // reaches them hides that part of the frame.
+                        EXPECT_TRUE(c.rect.right <= g->rect.right - kFrame && c.rect.bottom <= g->rect.bottom - kFrame)
+                            << Describe(c) << " reaches the frame of " << Describe(*g);
                     }
                 }
                 if (IsCheckOrRadio(c) && !c.text.IsEmpty()) {

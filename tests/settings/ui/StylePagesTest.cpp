@@ -6,6 +6,7 @@
 #include "platform/base/Styles.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "settings/ui/FontHelpers.h"
 #include "settings/ui/OptionPages.h"
 #include "tests/settings/ui/OptionsTestSupport.h"
 
@@ -198,6 +199,43 @@ TEST_F(StylePages, FontEditsAreLiveAndCancelGivesTheFontsBack)
     EXPECT_EQ(settings->GetFontItem(FONT_ITEM_TEXT)->m_nStyle, style);
     EXPECT_EQ(settings->FontsChanged, 0);
     EXPECT_FALSE(FileWritten());
+}
+
+TEST_F(StylePages, AnEditOfAnItemOnTheDefaultFontTakesEffectAndStays)
+{
+    // On the default font an item's own values are not used: an edit makes them the ones
+    // in use, or the change would do nothing and the box would clear itself at once.
+    InstallRecreateFont();  // as the program does at start
+    struct Case {
+        const char* edit;
+        int control;
+    };
+    for (const Case& c : {Case{"bold", COpPageFont::kStyleChecks[0]}, Case{"italic", COpPageFont::kStyleChecks[1]},
+                          Case{"size", COpPageFont::kSizeEdit}}) {
+        SCOPED_TRACE(c.edit);
+        CVxFontItem* text = settings->GetFontItem(FONT_ITEM_TEXT);
+        ASSERT_NE(text, nullptr);
+        text->m_bUseDefault = 1;
+        text->m_nStyle = 0;
+        RunSheet(kFontPage, [&](HWND sheet) {
+            HWND page = ShownPage(sheet);
+            if (c.control == COpPageFont::kSizeEdit)
+                SetDlgItemTextW(page, c.control, L"21");
+            else
+                Press(page, c.control);
+            const CVxFontItem* item = settings->GetFontItem(FONT_ITEM_TEXT);
+            EXPECT_EQ(item->m_bUseDefault, 0);
+            if (c.control == COpPageFont::kSizeEdit) {
+                EXPECT_EQ(item->m_nSize, 21);
+                EXPECT_EQ(GetDlgItemInt(page, c.control, nullptr, FALSE), 21u) << "the page shows the size in use";
+            } else {
+                EXPECT_NE(item->m_nStyle, 0);
+                EXPECT_EQ(IsDlgButtonChecked(page, c.control), static_cast<UINT>(BST_CHECKED)) << "the box stays set";
+            }
+            Press(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(settings->GetFontItem(FONT_ITEM_TEXT)->m_bUseDefault, 1) << "Cancel gives the default back";
+    }
 }
 
 // An item on the default font shows the face the GUI font really draws with: its own

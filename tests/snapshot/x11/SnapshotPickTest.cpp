@@ -33,14 +33,8 @@ constexpr uint32_t kBluePixel = 0x0000FF; // 24-bit true colour
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 // The other program: a second X connection, so its window is no window of ours.
-class OtherProgram {
+class OtherProgram : public dyvex::test::XClient {
 public:
-    OtherProgram()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c) == 0)
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-    }
     ~OtherProgram()
     {
         if (m_button)
@@ -48,9 +42,7 @@ public:
         for (xcb_window_t w : m_windows)
             xcb_destroy_window(m_c, w);
         Sync();
-        xcb_disconnect(m_c);
     }
-    bool Ok() const { return m_screen != nullptr; }
     void Window(RECT r)
     {
         const xcb_window_t window = xcb_generate_id(m_c);
@@ -69,8 +61,6 @@ public:
         Fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0);
         m_button = down;
     }
-    void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-
 private:
     void Fake(uint8_t type, uint8_t detail, int x, int y)
     {
@@ -78,8 +68,6 @@ private:
                             static_cast<int16_t>(y), 0);
         Sync();
     }
-    xcb_connection_t* m_c = nullptr;
-    xcb_screen_t* m_screen = nullptr;
     std::vector<xcb_window_t> m_windows;
     bool m_button = false;
 };
@@ -231,10 +219,6 @@ TEST_F(SnapshotPickTest, TheCaptureDialogIsNotInTheScreenItCaptures)
         usleep(5000);
     }
     tool->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_AREA, BN_CLICKED), reinterpret_cast<LPARAM>(area->m_hWnd));
-    for (int i = 0; i < 20; ++i) {  // the display's own time to take the dialog away
-        UiTestHarness::Get().Pump();
-        usleep(5000);
-    }
     UiTestHarness::Get().AdvanceClock(CDlgSnapshot::kAreaCaptureDelayMs);
     ASSERT_TRUE(Eventually([&] { return tool->GetEditor() && tool->GetEditor()->IsWindowVisible(); }));
     EXPECT_FALSE(tool->IsWindowVisible());

@@ -56,16 +56,8 @@ std::unique_ptr<T, decltype(&std::free)> Own(T* p)
 }
 
 // The other program.
-class OtherClient {
+class OtherClient : public XClient {
 public:
-    OtherClient()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c) == 0)
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-    }
-    ~OtherClient() { xcb_disconnect(m_c); }
-    bool Ok() const { return m_screen != nullptr; }
     xcb_connection_t* Conn() const { return m_c; }
     xcb_window_t Root() const { return m_screen->root; }
 
@@ -118,8 +110,6 @@ public:
         xcb_unmap_window(m_c, w);
         Sync();
     }
-    // Once the reply is in, the server has carried out every request sent before it.
-    void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
     xcb_atom_t Atom(const char* name)
     {
         auto r = Own(xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(std::strlen(name)), name),
@@ -195,8 +185,6 @@ private:
         Sync();
     }
 
-    xcb_connection_t* m_c = nullptr;
-    xcb_screen_t* m_screen = nullptr;
 };
 
 HWND HandleAt(int x, int y)

@@ -24,6 +24,7 @@
 #include "platform/ui/test/UiTestHarness.h"
 #include "tests/platform/ui/x11/ServerWait.h"
 
+using dyvex::test::CapturedPixels;
 using dyvex::test::Eventually;
 using dyvex::test::UiTestHarness;
 
@@ -41,16 +42,12 @@ struct Ink {
 
 Ink InkOnScreen(CRect area)
 {
-    HBITMAP shot = dyvex::ui::CaptureScreen(&area);
-    if (shot == nullptr)
+    const std::vector<COLORREF> shot = CapturedPixels(area);
+    if (shot.empty())
         return {};
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(mem.m_hDC, shot);
     std::map<COLORREF, int> counts;
-    for (int y = 0; y < area.Height(); ++y)
-        for (int x = 0; x < area.Width(); ++x)
-            ++counts[mem.GetPixel(x, y)];
+    for (COLORREF c : shot)
+        ++counts[c];
     COLORREF back = 0;
     int most = -1;
     for (const auto& [c, n] : counts)
@@ -61,14 +58,12 @@ Ink InkOnScreen(CRect area)
     Ink ink;
     for (int y = 0; y < area.Height(); ++y)
         for (int x = 0; x < area.Width(); ++x) {
-            const COLORREF c = mem.GetPixel(x, y);
+            const COLORREF c = shot[static_cast<size_t>(y) * area.Width() + x];
             const int away = std::abs(GetRValue(c) - GetRValue(back)) + std::abs(GetGValue(c) - GetGValue(back)) +
                              std::abs(GetBValue(c) - GetBValue(back));
             if (away > 90)
                 ++(x < area.Width() / 2 ? ink.left : ink.right);
         }
-    ::SelectObject(mem.m_hDC, old);
-    ::DeleteObject(shot);
     return ink;
 }
 
