@@ -918,11 +918,10 @@ TEST_F(ThreeWayMergeDocTest, TheSampleMergesAsGitDoes)
 }
 
 // Code-oriented clean merges written out: a function one side inserted before another
-// comes in whole, its comment and the blank line before it too. Held back: the two
-// source compares split the text between the sections of base differently (their
-// against base cuts base's "\n/*\n * g\n */" in two, base against mine keeps it whole),
-// the sections are paired by base object, and the part found on one side only loses
-// the base lines the other side still has: the merge drops the "\n/*" before h.
+// comes in whole, its comment and the blank line before it too. The two source compares
+// cut the text between the sections differently (mine's compare gives base's "\n/*" to
+// no section of mine and the rest with the lines to g's), and those base lines must not
+// count as deleted by mine, which still holds them.
 struct TCodeMergeCase {
     const char* name;
     const char* their;
@@ -941,7 +940,7 @@ const TCodeMergeCase kCodeMergeCases[] = {
 
 class ThreeWayCodeMerges : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TCodeMergeCase> {};
 
-TEST_P(ThreeWayCodeMerges, DISABLED_MergedTextKeepsEveryInsertedLine)
+TEST_P(ThreeWayCodeMerges, MergedTextKeepsEveryInsertedLine)
 {
     CFakeLanguageLookup lookup;
     const TLanguageRecord* cpp = LoadCppLanguage(lookup);
