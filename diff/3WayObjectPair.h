@@ -193,8 +193,16 @@ public:
 private:
     void BuildChildPairs();
     void AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine);
+    // One leaf over runs of sections of both compares that cover the same base lines, cut
+    // differently: its rows join the two compares line by line.
+    void AddChildGroup(std::vector<CObjectPair*> their, std::vector<CObjectPair*> mine);
+    // In a group's rows, lines deleted and inserted at one place with equal texts at the
+    // stretch's ends are the same lines kept: the rows become unchanged ones.
+    void RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const;
+    bool IsGroup() const { return !m_TheirGroup.empty() || !m_MineGroup.empty(); }
     void RunLeaf(bool bFlag);
-    void BuildItems();
+    // The rows of the source pairs (null: no pair) and whether each has blocks.
+    void BuildItems(const TDiffItemVector* t, bool bTheirBlocks, const TDiffItemVector* m, bool bMineBlocks);
     void FinishLeaf();
     void BuildMergedObject();
     // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
@@ -217,6 +225,10 @@ private:
     std::unique_ptr<CCodeObject> m_pOwnedMerged; // until it joins the merged buffer's tree
     CObjectPair* m_pTheirPair = nullptr;
     CObjectPair* m_pMinePair = nullptr;
+    // A group leaf: the source pairs it joins, in order, and its side objects spanning them.
+    std::vector<CObjectPair*> m_TheirGroup;
+    std::vector<CObjectPair*> m_MineGroup;
+    std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;
     // The rows a run builds come from blocks of many at once; the blocks go after the

@@ -2,6 +2,7 @@
 // through the base lines, the merge decisions and the merged text.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "diff/3WayObjectPair.h"
 #include "diff/CharDiff.h"
@@ -25,6 +26,8 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
         pending.pop_back();
         CObjectPair* p = pair->m_pTheirPair;
         CObjectPair* q = pair->m_pMinePair;
+        if (pair->IsGroup())
+            continue; // a leaf whose side objects its parent made
         pair->m_pSideObjects[SIDE_THEIR] = SideObject(p, 0);
         pair->m_pSideObjects[SIDE_BASE] = p ? p->GetObject(1) : SideObject(q, 0);
         pair->m_pSideObjects[SIDE_MINE] = SideObject(q, 1);
@@ -42,6 +45,96 @@ void C3WayObjectPair::AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine)
     AddChildPair(std::move(child));
 }
 
+namespace {
+// The first and last line of an object, or {-1, -1} without one.
+std::pair<int, int> LineSpan(const CCodeObject* object)
+{
+    if (!object)
+        return {-1, -1};
+    return {object->GetOuterStart(true).y, object->GetOuterEnd(true).y};
+}
+
+// The leaf pairs below a pair, in order, the pair itself when it is one.
+void CollectLeafPairs(CObjectPair* pair, std::vector<CObjectPair*>& leaves)
+{
+    std::vector<CObjectPair*> pending{pair};
+    while (!pending.empty()) {
+        CObjectPair* top = pending.back();
+        pending.pop_back();
+        if (top->IsLeaf()) {
+            leaves.push_back(top);
+            continue;
+        }
+        for (int k = top->GetChildCount(false) - 1; k >= 0; --k)
+            pending.push_back(top->GetChildPair(k, false));
+    }
+}
+
+// A section of a compare that has base lines and nothing on its other side.
+bool IsDeletedSection(CObjectPair* pair, int otherSide)
+{
+    return pair->GetObject(1 - otherSide) && !pair->GetObject(otherSide);
+}
+
+// One object spanning the objects of a side of some pairs; null when none has one.
+std::unique_ptr<CCodeObject> SpanningObject(const std::vector<CObjectPair*>& pairs, int side)
+{
+    int first = -1, last = -1;
+    for (CObjectPair* pair : pairs) {
+        const auto [start, end] = LineSpan(pair->GetObject(side));
+        if (start < 0)
+            continue;
+        first = first < 0 ? start : std::min(first, start);
+        last = std::max(last, end);
+    }
+    if (first < 0)
+        return nullptr;
+    auto object = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, last), 0);
+    object->SetName(L"%GlobalBlock");
+    return object;
+}
+
+// The rows of a run of pairs as rows of objects starting at the given lines, and whether
+// any of them has blocks.
+bool FlattenRows(const std::vector<CObjectPair*>& pairs, int leftStart, int rightStart, TDiffItemVector& rows)
+{
+    bool bBlocks = false;
+    std::vector<CObjectPair*> leaves;
+    for (CObjectPair* pair : pairs)
+        CollectLeafPairs(pair, leaves);
+    for (CObjectPair* leaf : leaves) {
+        bBlocks |= !leaf->GetBlocks().empty();
+        const CCodeObject* left = leaf->GetObject(0);
+        const CCodeObject* right = leaf->GetObject(1);
+        const int leftShift = left ? left->GetOuterStart(true).y - leftStart : 0;
+        const int rightShift = right ? right->GetOuterStart(true).y - rightStart : 0;
+        for (const TDiffItem& row : leaf->GetRows()) {
+            TDiffItem copy(row.left < 0 ? -1 : row.left + leftShift, row.right < 0 ? -1 : row.right + rightShift,
+                           static_cast<TDiffItemKind>(row.kind), row.origin);
+            rows.push_back(std::move(copy));
+        }
+    }
+    return bBlocks;
+}
+} // namespace
+
+void C3WayObjectPair::AddChildGroup(std::vector<CObjectPair*> their, std::vector<CObjectPair*> mine)
+{
+    if (their.size() == 1 && mine.size() == 1 && their[0]->GetObject(1) == mine[0]->GetObject(0)) {
+        AddChild3Way(their[0], mine[0]);
+        return;
+    }
+    auto child = std::make_unique<C3WayObjectPair>(this, m_Options);
+    child->m_pOwnedSides[SIDE_THEIR] = SpanningObject(their, 0);
+    child->m_pOwnedSides[SIDE_BASE] = SpanningObject(their, 1);
+    child->m_pOwnedSides[SIDE_MINE] = SpanningObject(mine, 1);
+    for (int side = 0; side < 3; ++side)
+        child->m_pSideObjects[side] = child->m_pOwnedSides[side].get();
+    child->m_TheirGroup = std::move(their);
+    child->m_MineGroup = std::move(mine);
+    AddChildPair(std::move(child));
+}
+
 void C3WayObjectPair::BuildChildPairs()
 {
     if (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_BASE] && !m_pSideObjects[SIDE_MINE])
@@ -50,6 +143,7 @@ void C3WayObjectPair::BuildChildPairs()
     CObjectPair* q = m_pMinePair;
     const int theirCount = p ? p->GetChildCount(false) : 0;
     const int mineCount = q ? q->GetChildCount(false) : 0;
+    auto mineBase = [&](int y) { return q->GetChildPair(y, false)->GetObject(0); };
     int y = 0;
     for (int x = 0; x < theirCount; ++x) {
         CObjectPair* childX = p->GetChildPair(x, false);
@@ -58,8 +152,66 @@ void C3WayObjectPair::BuildChildPairs()
             AddChild3Way(childX, nullptr);
             continue;
         }
+        int first = y; // the first section of mine's compare with a base section
+        while (first < mineCount && !mineBase(first))
+            ++first;
+        if (first < mineCount && LineSpan(mineBase(first)).first == LineSpan(base).first &&
+            (mineBase(first) != base || IsDeletedSection(childX, 0) || IsDeletedSection(q->GetChildPair(first, false), 1))) {
+            // The two compares cut the lines from here differently, or one gives base
+            // lines to no section of its other side while a section next to it may hold
+            // them: the sections of both up to the first base line where both cuts meet
+            // again form one leaf, joined line by line, so no base line counts as deleted
+            // by a side that still holds it.
+            int xi = x, yi = first;
+            std::vector<CObjectPair*> their{childX};
+            std::vector<CObjectPair*> mine{q->GetChildPair(yi++, false)};
+            int theirEnd = LineSpan(base).second;
+            int mineEnd = LineSpan(mine.back()->GetObject(0)).second;
+            bool bInOrder = true;
+            auto takesNext = [&](bool bTheir) {
+                const std::vector<CObjectPair*>& group = bTheir ? their : mine;
+                const int otherSide = bTheir ? 0 : 1;
+                if (bTheir ? xi + 1 >= theirCount : yi >= mineCount)
+                    return false;
+                if (IsDeletedSection(group.back(), otherSide))
+                    return true;
+                CObjectPair* next = bTheir ? p->GetChildPair(xi + 1, false) : q->GetChildPair(yi, false);
+                return next->GetObject(bTheir ? 1 : 0) == nullptr;
+            };
+            while (bInOrder) {
+                bool bTheir;
+                if (theirEnd != mineEnd)
+                    bTheir = theirEnd < mineEnd;
+                else if (takesNext(true))
+                    bTheir = true;
+                else if (takesNext(false))
+                    bTheir = false;
+                else
+                    break;
+                if (bTheir ? xi + 1 >= theirCount : yi >= mineCount)
+                    break;
+                CObjectPair* next = bTheir ? p->GetChildPair(++xi, false) : q->GetChildPair(yi++, false);
+                (bTheir ? their : mine).push_back(next);
+                const auto [start, end] = LineSpan(next->GetObject(bTheir ? 1 : 0));
+                if (start < 0)
+                    continue;
+                int& sideEnd = bTheir ? theirEnd : mineEnd;
+                bInOrder = start == sideEnd + 1;
+                sideEnd = end;
+            }
+            // Where the cuts never meet again in order (moved sections), the sections
+            // pair by their objects as before.
+            if (bInOrder && theirEnd == mineEnd) {
+                for (; y < first; ++y)
+                    AddChild3Way(nullptr, q->GetChildPair(y, false));
+                AddChildGroup(std::move(their), std::move(mine));
+                x = xi;
+                y = yi;
+                continue;
+            }
+        }
         int found = y;
-        while (found < mineCount && q->GetChildPair(found, false)->GetObject(0) != base)
+        while (found < mineCount && mineBase(found) != base)
             ++found;
         if (found == mineCount) {
             AddChild3Way(childX, nullptr);
@@ -108,7 +260,10 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
 {
     // The rows compare the lines exactly, whatever the user ignores when comparing.
     CIgnoreFlagsOverride exact(m_Options, 0);
-    for (CObjectPair* source : {m_pTheirPair, m_pMinePair}) {
+    std::vector<CObjectPair*> sources{m_pTheirPair, m_pMinePair};
+    sources.insert(sources.end(), m_TheirGroup.begin(), m_TheirGroup.end());
+    sources.insert(sources.end(), m_MineGroup.begin(), m_MineGroup.end());
+    for (CObjectPair* source : sources) {
         if (!source)
             continue;
         // The panes show the character runs of the three-way rows, worked out when a row
@@ -121,8 +276,66 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
             source->Run(bFlag);
         }
     }
-    BuildItems();
+    if (IsGroup()) {
+        auto startOf = [&](int side) {
+            const CCodeObject* object = m_pSideObjects[side];
+            return object ? object->GetOuterStart(true).y : 0;
+        };
+        TDiffItemVector t, m;
+        const bool bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), t);
+        const bool bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), m);
+        RejoinEqualLines(t, SIDE_THEIR, SIDE_BASE);
+        RejoinEqualLines(m, SIDE_BASE, SIDE_MINE);
+        const auto changed = [](const TDiffItemVector& rows) {
+            return std::any_of(rows.begin(), rows.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
+        };
+        BuildItems(&t, bTheirBlocks && changed(t), &m, bMineBlocks && changed(m));
+    } else {
+        BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr,
+                   m_pTheirPair && !m_pTheirPair->GetBlocks().empty(), m_pMinePair ? &m_pMinePair->GetRows() : nullptr,
+                   m_pMinePair && !m_pMinePair->GetBlocks().empty());
+    }
     FinishLeaf();
+}
+
+void C3WayObjectPair::RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const
+{
+    TDiffItemVector out;
+    out.reserve(rows.size());
+    auto same = [&](int left, int right) {
+        return std::wstring_view(GetSideLineText(leftSide, left)) == GetSideLineText(rightSide, right);
+    };
+    for (size_t k = 0; k < rows.size();) {
+        if (rows[k].left >= 0 && rows[k].right >= 0) {
+            out.push_back(std::move(rows[k++]));
+            continue;
+        }
+        std::vector<int> lefts, rights;
+        size_t end = k;
+        for (; end < rows.size() && (rows[end].left < 0 || rows[end].right < 0); ++end)
+            (rows[end].left >= 0 ? lefts : rights).push_back(rows[end].left >= 0 ? rows[end].left : rows[end].right);
+        size_t head = 0, tail = 0;
+        while (head < lefts.size() && head < rights.size() && same(lefts[head], rights[head]))
+            ++head;
+        while (tail + head < lefts.size() && tail + head < rights.size() &&
+               same(lefts[lefts.size() - 1 - tail], rights[rights.size() - 1 - tail]))
+            ++tail;
+        if (head == 0 && tail == 0) {
+            for (; k < end; ++k)
+                out.push_back(std::move(rows[k]));
+            continue;
+        }
+        for (size_t j = 0; j < head; ++j)
+            out.emplace_back(lefts[j], rights[j], DIFF_IDENTICAL);
+        for (size_t j = head; j + tail < lefts.size(); ++j)
+            out.emplace_back(lefts[j], -1, DIFF_ONE_SIDE);
+        for (size_t j = head; j + tail < rights.size(); ++j)
+            out.emplace_back(-1, rights[j], DIFF_ONE_SIDE);
+        for (size_t j = tail; j > 0; --j)
+            out.emplace_back(lefts[lefts.size() - j], rights[rights.size() - j], DIFF_IDENTICAL);
+        k = end;
+    }
+    rows = std::move(out);
 }
 
 LPCWSTR C3WayObjectPair::GetSideLineText(int side, int relativeLine) const
@@ -153,11 +366,12 @@ void C3WayObjectPair::AddItem(int their, int base, int mine, int theirKind, int 
     m_Items.push_back(std::move(item));
 }
 
-void C3WayObjectPair::BuildItems()
+void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirBlocks,
+                                 const TDiffItemVector* pMineRows, bool bMineBlocks)
 {
     static const TDiffItemVector noRows;
-    const TDiffItemVector& t = m_pTheirPair ? m_pTheirPair->GetRows() : noRows;
-    const TDiffItemVector& m = m_pMinePair ? m_pMinePair->GetRows() : noRows;
+    const TDiffItemVector& t = pTheirRows ? *pTheirRows : noRows;
+    const TDiffItemVector& m = pMineRows ? *pMineRows : noRows;
     int blockStart = -1;
     auto extend = [&] {
         if (blockStart < 0)
@@ -175,8 +389,8 @@ void C3WayObjectPair::BuildItems()
         blockStart = -1;
     };
     // "extend" is called after the item it marks has been added.
-    if (!m_pTheirPair || !m_pMinePair) {
-        if (!m_pTheirPair) {
+    if (!pTheirRows || !pMineRows) {
+        if (!pTheirRows) {
             for (const TDiffItem& row : m)
                 AddItem(-1, row.left, row.right, row.left >= 0 ? DIFF_ONE_SIDE : DIFF_IDENTICAL, row.kind,
                         row.right >= 0 ? 3 : 0);
@@ -191,8 +405,6 @@ void C3WayObjectPair::BuildItems()
         }
         return;
     }
-    const bool bTheirBlocks = !m_pTheirPair->GetBlocks().empty();
-    const bool bMineBlocks = !m_pMinePair->GetBlocks().empty();
     size_t ti = 0;
     size_t mi = 0;
     if (!bTheirBlocks && !bMineBlocks) {

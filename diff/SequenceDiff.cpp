@@ -31,8 +31,12 @@ std::vector<TSyncPoint> LongestAscendingChain(const std::vector<TSyncPoint>& can
     // Patience sorting: tails[k] is the candidate ending the best chain of length k + 1
     // found so far (the one with the smallest index2).
     // The tails' index2 values are kept beside them, so that the search reads one array.
+    // The chain is never longer than the candidates: the tables are sized once, so that
+    // none is copied as it grows (only the pages they fill are touched).
     std::vector<int> tails;
     std::vector<int> tailValues;
+    tails.reserve(candidates.size());
+    tailValues.reserve(candidates.size());
     std::vector<int> previous(candidates.size(), -1);
     for (int c = 0; c < static_cast<int>(candidates.size()); ++c) {
         const int value = candidates[c].index2;
@@ -894,6 +898,10 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     const size_t mask = capacity - 1;
     m_Classes.clear();
     m_ClassRepeated.clear();
+    // Only side-2 elements start classes: sized for them all at once, the tables never
+    // grow by copying.
+    m_Classes.reserve(static_cast<size_t>(L2));
+    m_ClassRepeated.reserve(static_cast<size_t>(L2));
     // An element of a known class takes the class the first of its known class found:
     // equal elements always find the same class, the one of the first of them.
     const std::vector<int>* known = m_pKnownClasses;
@@ -983,15 +991,15 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     for (int i = 0; i < L1; ++i)
         if (m_Class1[i] >= 0)
             ++m_ColumnRun[m_Class1[i]];
-    m_Whole1 = m_Class1;
-    m_Whole2 = m_Class2;
     m_WholeStart1 = start1;
     m_WholeStart2 = start2;
     m_WholeClassCount = classCount;
     // An element as often on both sides, and rarely, pairs its k-th occurrence on one
     // side with its k-th on the other: a file that holds a part twice still has its
     // places to meet.
+    // At most one candidate per element of the shorter side.
     std::vector<TSyncPoint> candidates;
+    candidates.reserve(static_cast<size_t>(std::min(L1, L2)));
     m_ColumnRow.assign(classCount, 0); // occurrences met so far on side 1
     for (int i = 0; i < L1; ++i) {
         const int c = m_Class1[i];
@@ -1005,6 +1013,10 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     double equalPairs = 0;
     for (int c = 0; c < classCount; ++c)
         equalPairs += static_cast<double>(m_ClassBegin[c]) * m_ColumnRun[c];
+    // The whole range's classes are kept for its windows, which refill m_Class1 and
+    // m_Class2 at their own, smaller sizes: the buffers change hands instead of copying.
+    m_Whole1.swap(m_Class1);
+    m_Whole2.swap(m_Class2);
     return equalPairs;
 }
 

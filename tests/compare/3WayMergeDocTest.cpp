@@ -34,6 +34,16 @@ std::string MergedText(const C3WayMergeDoc& doc)
     return text;
 }
 
+// A case's name as a test name: letters and digits, the rest underscores.
+std::string CaseName(const char* text)
+{
+    std::string name = text;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 class ThreeWayMergeDocTest : public ::testing::Test {
 protected:
     ThreeWayMergeDocTest()
@@ -68,6 +78,18 @@ protected:
         return -1;
     }
 
+    // A merge git made without conflicts: the document finds none either and saves the
+    // same bytes, its rows aligned.
+    void ExpectMergedAsGit(const std::string& folder, const std::string& theirFile, const std::string& baseFile,
+                           const std::string& mineFile, const std::string& gitOutput)
+    {
+        ASSERT_TRUE(doc.OpenDocs(WidePath(theirFile), WidePath(baseFile), WidePath(mineFile), nullptr, true));
+        EXPECT_EQ(doc.CountConflictBlocks(), 0);
+        const std::string ours = folder + "/ours";
+        ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
+        EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
+        ExpectRowsAligned();
+    }
     void ExpectRowsAligned()
     {
         const int rows = doc.GetSideBuffer(0)->GetScreenLineCount();
@@ -145,13 +167,7 @@ TEST_P(ThreeWayMergeCases, MergedTextAndConflicts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ThreeWayMergeCases, ::testing::ValuesIn(kMergeCases),
-                         [](const ::testing::TestParamInfo<TMergeCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<TMergeCase>& info) { return CaseName(info.param.name); });
 
 namespace {
 
@@ -659,12 +675,7 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
         if (conflicts != 0)
             continue;
         ++compared;
-        ASSERT_TRUE(doc.OpenDocs(WidePath(theirFile), WidePath(baseFile), WidePath(mineFile), nullptr, true));
-        EXPECT_EQ(doc.CountConflictBlocks(), 0);
-        const std::string ours = folder + "/ours";
-        ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
-        EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
-        ExpectRowsAligned();
+        ASSERT_NO_FATAL_FAILURE(ExpectMergedAsGit(folder, theirFile, baseFile, mineFile, gitOutput));
         ExpectLinesFindTheirRows();
     }
     EXPECT_GE(compared, rounds / 4);
@@ -903,20 +914,14 @@ TEST_F(ThreeWayMergeDocTest, TheSampleMergesAsGitDoes)
     ASSERT_TRUE(WriteBytes(mineFile, mine));
     const std::string gitOutput = folder + "/git_merged";
     ASSERT_EQ(RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput), 0);
-    ASSERT_TRUE(doc.OpenDocs(WidePath(theirFile), WidePath(baseFile), WidePath(mineFile), nullptr, true));
-    EXPECT_EQ(doc.CountConflictBlocks(), 0);
-    const std::string ours = folder + "/ours";
-    ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
-    EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
-    ExpectRowsAligned();
+    ExpectMergedAsGit(folder, theirFile, baseFile, mineFile, gitOutput);
 }
 
 // Code-oriented clean merges written out: a function one side inserted before another
-// comes in whole, its comment and the blank line before it too. Held back: the two
-// source compares split the text between the sections of base differently (their
-// against base cuts base's "\n/*\n * g\n */" in two, base against mine keeps it whole),
-// the sections are paired by base object, and the part found on one side only loses
-// the base lines the other side still has: the merge drops the "\n/*" before h.
+// comes in whole, its comment and the blank line before it too. The two source compares
+// cut the text between the sections differently (mine's compare gives base's "\n/*" to
+// no section of mine and the rest with the lines to g's), and those base lines must not
+// count as deleted by mine, which still holds them.
 struct TCodeMergeCase {
     const char* name;
     const char* their;
@@ -935,7 +940,7 @@ const TCodeMergeCase kCodeMergeCases[] = {
 
 class ThreeWayCodeMerges : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TCodeMergeCase> {};
 
-TEST_P(ThreeWayCodeMerges, DISABLED_MergedTextKeepsEveryInsertedLine)
+TEST_P(ThreeWayCodeMerges, MergedTextKeepsEveryInsertedLine)
 {
     CFakeLanguageLookup lookup;
     const TLanguageRecord* cpp = LoadCppLanguage(lookup);
@@ -950,5 +955,6 @@ TEST_P(ThreeWayCodeMerges, DISABLED_MergedTextKeepsEveryInsertedLine)
     ExpectRowsAligned();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ThreeWayCodeMerges, ::testing::ValuesIn(kCodeMergeCases));
+INSTANTIATE_TEST_SUITE_P(Table, ThreeWayCodeMerges, ::testing::ValuesIn(kCodeMergeCases),
+                         [](const ::testing::TestParamInfo<TCodeMergeCase>& info) { return CaseName(info.param.name); });
 
