@@ -2,6 +2,7 @@
 // lines into the change runs the views paint.
 #pragma once
 
+#include <cwchar>
 #include <string>
 
 #include "diff/CompareOptions.h"
@@ -39,6 +40,14 @@ void ContinuePlainContentHash(DWORD exactHash, size_t length, DWORD& accumulator
 class CLineTextComparer {
 public:
     bool IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags) const;
+    // The same answer from the texts' lengths as well (text[length] is 0): texts of one
+    // length and the same characters are told at once.
+    bool IsSameHashedText(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, TIgnoreFlags flags) const
+    {
+        if (lengthA == lengthB && std::wmemcmp(a, b, static_cast<size_t>(lengthA)) == 0)
+            return true;
+        return IsSameHashedText(a, b, flags);
+    }
     bool IsSameKeyText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags, bool bBlankLine);
 
 private:

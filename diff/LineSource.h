@@ -20,6 +20,12 @@ public:
     LPCWSTR GetLineText(int line) const override = 0;
     // 0 past the end.
     int GetLineLength(int line) const override = 0;
+    // The text and its length at once (the text may hold 0 characters before its end).
+    virtual LPCWSTR GetLineTextAndLength(int line, int& length) const
+    {
+        length = GetLineLength(line);
+        return GetLineText(line);
+    }
     // The leaf pair that shows the text line; a source without owners keeps none.
     virtual CObjectPair* GetLineOwner(int line) const { return nullptr; }
     virtual void SetLineOwner(int line, CObjectPair* pPair) {}

@@ -202,6 +202,9 @@ public:
     virtual int LineToRow(int side, int bufferLine) const;
     // The text of a relative line of a side's object; "" when there is none.
     LPCWSTR GetObjectLineText(bool bLeft, int relativeLine) const;
+    LPCWSTR GetObjectLineText(bool bLeft, int relativeLine, int& length) const;
+    // Whether two lines of the objects give the same hashed text under the options.
+    bool IsSameObjectLineText(int leftLine, int rightLine) const;
 
     // Line ownership.
     virtual void ClaimLines();

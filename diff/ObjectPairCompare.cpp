@@ -142,8 +142,7 @@ void CObjectPair::CompareLines(bool bCodeOriented)
         bool bSame = m_pLeftObject->GetContentHash() == m_pRightObject->GetContentHash() &&
                      m_pLeftObject->GetLineCount() == m_pRightObject->GetLineCount();
         for (int line = 0; bSame && line < m_pLeftObject->GetLineCount(); ++line)
-            bSame = m_TextComparer.IsSameHashedText(GetObjectLineText(true, line), GetObjectLineText(false, line),
-                                                    m_Options.GIO);
+            bSame = IsSameObjectLineText(line, line);
         if (bSame) {
             BuildIdenticalRows();
             // Every line was just found equal to its partner: no identical row needs a look.

@@ -97,14 +97,34 @@ LPCWSTR CObjectPair::GetObjectLineText(bool bLeft, int relativeLine) const
     return source->GetLineText(relativeLine + object->GetOuterStart(true).y);
 }
 
+LPCWSTR CObjectPair::GetObjectLineText(bool bLeft, int relativeLine, int& length) const
+{
+    const CCodeObject* object = bLeft ? m_pLeftObject : m_pRightObject;
+    const ILineSource* source = bLeft ? m_pLeftSource : m_pRightSource;
+    if (!object || !source || relativeLine < 0) {
+        length = 0;
+        return L"";
+    }
+    return source->GetLineTextAndLength(relativeLine + object->GetOuterStart(true).y, length);
+}
+
+bool CObjectPair::IsSameObjectLineText(int leftLine, int rightLine) const
+{
+    int leftLength = 0, rightLength = 0;
+    LPCWSTR left = GetObjectLineText(true, leftLine, leftLength);
+    LPCWSTR right = GetObjectLineText(false, rightLine, rightLength);
+    return m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO);
+}
+
 int CObjectPair::GetLinePairKind(int leftLine, int rightLine)
 {
     if (!m_pLeftObject || !m_pRightObject || leftLine < 0 || rightLine < 0)
         return DIFF_ONE_SIDE;
-    LPCWSTR left = GetObjectLineText(true, leftLine);
-    LPCWSTR right = GetObjectLineText(false, rightLine);
+    int leftLength = 0, rightLength = 0;
+    LPCWSTR left = GetObjectLineText(true, leftLine, leftLength);
+    LPCWSTR right = GetObjectLineText(false, rightLine, rightLength);
     if (m_pLeftObject->GetLineHash(leftLine, true) == m_pRightObject->GetLineHash(rightLine, true) &&
-        m_TextComparer.IsSameHashedText(left, right, m_Options.GIO))
+        m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO))
         return DIFF_IDENTICAL;
     if (m_pLeftObject->GetLineHash(leftLine, false) == m_pRightObject->GetLineHash(rightLine, false) &&
         m_TextComparer.IsSameKeyText(left, right, m_Options.GIO, false))
@@ -182,8 +202,7 @@ void CObjectPair::MarkNormalisedRows(TDiffItemVector& rows, int firstIndex, int 
         const bool bKnown = bPaired && row.left < leftLines && (*confirmed)[row.left] == row.right;
         bool bMark = bPaired && !bKnown &&
                      (m_pLeftObject->GetLineHash(row.left, true) != m_pRightObject->GetLineHash(row.right, true) ||
-                      !m_TextComparer.IsSameHashedText(GetObjectLineText(true, row.left),
-                                                       GetObjectLineText(false, row.right), m_Options.GIO));
+                      !IsSameObjectLineText(row.left, row.right));
         if (bPaired && !bMark && row.left < leftLines)
             (*confirmed)[row.left] = row.right;
         if (!bMark && m_Options.SELAMC && i > first && i < last && rows[i - 1].kind != DIFF_IDENTICAL &&
@@ -215,25 +234,25 @@ public:
             if (a >= 0 && a == m_pSameText[side2 - 1][static_cast<size_t>(index2)])
                 return true;
         }
-        LPCWSTR a = LineText(side1 - 1, index1);
-        LPCWSTR b = LineText(side2 - 1, index2);
+        int lengthA = 0, lengthB = 0;
+        LPCWSTR a = LineText(side1 - 1, index1, lengthA);
+        LPCWSTR b = LineText(side2 - 1, index2, lengthB);
         // Equal hashes mostly come from equal texts, which are equal under any options:
-        // those are told at once, and only texts that differ are compared as the options say.
-        LPCWSTR x = a, y = b;
-        while (*x && *x == *y) {
-            ++x;
-            ++y;
-        }
-        if (*x == *y)
+        // those are told at once by their lengths and characters, and only texts that
+        // differ are compared as the options say.
+        if (lengthA == lengthB && std::wmemcmp(a, b, static_cast<size_t>(lengthA)) == 0)
             return true;
         return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
     }
 
 private:
-    LPCWSTR LineText(int side, int index) const
+    LPCWSTR LineText(int side, int index, int& length) const
     {
         const ILineSource* source = m_pSource[side];
-        return source && index >= 0 ? source->GetLineText(index + m_FirstLine[side]) : L"";
+        if (source && index >= 0)
+            return source->GetLineTextAndLength(index + m_FirstLine[side], length);
+        length = 0;
+        return L"";
     }
 
     const ILineSource* m_pSource[2];

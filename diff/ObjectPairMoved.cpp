@@ -51,9 +51,12 @@ int CObjectPair::CheckMovedLeaves(CObjectPair* a, CObjectPair* b, bool& bNamesMa
     bool bSame = left->GetContentHash() == right->GetContentHash() && left->GetLineCount() == right->GetLineCount();
     if (bSame && m_pLeftSource && m_pRightSource) {
         const int leftBase = left->GetOuterStart(true).y, rightBase = right->GetOuterStart(true).y;
-        for (int line = 0; bSame && line < left->GetLineCount(); ++line)
-            bSame = m_TextComparer.IsSameHashedText(m_pLeftSource->GetLineText(leftBase + line),
-                                                    m_pRightSource->GetLineText(rightBase + line), m_Options.GIO);
+        for (int line = 0; bSame && line < left->GetLineCount(); ++line) {
+            int leftLength = 0, rightLength = 0;
+            LPCWSTR leftText = m_pLeftSource->GetLineTextAndLength(leftBase + line, leftLength);
+            LPCWSTR rightText = m_pRightSource->GetLineTextAndLength(rightBase + line, rightLength);
+            bSame = m_TextComparer.IsSameHashedText(leftText, leftLength, rightText, rightLength, m_Options.GIO);
+        }
     }
     if (!bSame) {
         CIgnoreFlagsOverride flags(m_Options, m_Options.GIO | IGNORE_FORMATTING | IGNORE_COMMENTS);

@@ -10,6 +10,17 @@ LPCWSTR CTextBufferLineSource::GetLineText(int line) const
     return text ? text : L"";
 }
 
+LPCWSTR CTextBufferLineSource::GetLineTextAndLength(int line, int& length) const
+{
+    if (line < 0 || line >= m_Buffer.GetTextLineCount(true)) {
+        length = 0;
+        return L"";
+    }
+    const CLineInfo& info = m_Buffer.GetLineInfo(line);
+    length = info.GetLength();
+    return info.GetText();
+}
+
 int CTextBufferLineSource::GetLineLength(int line) const
 {
     return line < 0 || line >= m_Buffer.GetTextLineCount(true) ? 0 : m_Buffer.GetLineLength(line);

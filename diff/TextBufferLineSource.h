@@ -19,6 +19,7 @@ public:
     int GetTextLineCount(bool bAll) const override { return m_Buffer.GetTextLineCount(bAll); }
     LPCWSTR GetLineText(int line) const override;
     int GetLineLength(int line) const override;
+    LPCWSTR GetLineTextAndLength(int line, int& length) const override;
     CObjectPair* GetLineOwner(int line) const override;
     void SetLineOwner(int line, CObjectPair* pPair) override { m_Buffer.SetScreenLineOwner(line, pPair); }
     int GetLineClass(int line) const override;

@@ -98,6 +98,39 @@ TEST(LineHashTest, EqualHashesAreConfirmedByText)
     EXPECT_EQ(keyText, L"intx");
 }
 
+// The lengths only spare measuring: with them the answer is the one the texts alone
+// give, for texts of one length that differ, texts of other lengths that the options
+// make equal, and texts holding a 0 character.
+TEST(LineHashTest, KnownLengthsGiveTheSameAnswerAsTheTexts)
+{
+    struct TCase {
+        std::wstring a, b;
+        TIgnoreFlags flags;
+        bool same;
+    };
+    using namespace std::string_literals;
+    const TCase cases[] = {
+        {L"abc", L"abc", 0, true},
+        {L"abc", L"abd", 0, false},
+        {L"abc", L"ab", 0, false},
+        {L"", L"", 0, true},
+        {L"", L"x", 0, false},
+        {L"a b", L"ab", IGNORE_WHITE_SPACE, true},
+        {L"Ab{", L"aB", IGNORE_CASE | IGNORE_CURLY_BRACES, true},
+        {L"AB", L"ab", 0, false},
+        {L"a\0b"s, L"a\0b"s, 0, true},
+        {L"b\0a"s, L"a\0a"s, 0, false},
+    };
+    CLineTextComparer comparer;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(comparer.IsSameHashedText(c.a.c_str(), c.b.c_str(), c.flags), c.same);
+        EXPECT_EQ(comparer.IsSameHashedText(c.a.c_str(), static_cast<int>(c.a.size()), c.b.c_str(),
+                                            static_cast<int>(c.b.size()), c.flags),
+                  c.same);
+    }
+}
+
 TEST(LineHashTest, IgnorableCharacterRows)
 {
     struct Case {
