@@ -275,7 +275,7 @@ void SyncScrollBarWidget(WindowRecord& r, int bar)
         return;
     ScrollState& s = r.scroll[bar];
     if (s.bar == nullptr && r.widget != nullptr && ScrollBarVisible(r, bar)) {
-        s.bar = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, r.widget);
+        s.bar = NewScrollBar(bar == SB_VERT, r.widget);
         s.bar->setFocusPolicy(Qt::NoFocus);
         ConnectScrollBar(r.hwnd, bar, s.bar);
     }

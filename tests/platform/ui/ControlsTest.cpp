@@ -525,4 +525,23 @@ TEST_F(ControlsTest, ProgressBarsKeepTheirRangeAndStep)
 }
 
 }  // namespace
+TEST_F(ControlsTest, ADisabledScrollBarShowsNoThumb)
+{
+    // The thumb tells where the view stands; a disabled bar has nothing to tell, so
+    // its look no longer depends on the position.
+    HWND bar = Make(L"ScrollBar", L"", SBS_HORZ, 10, 10, 240, 17, 77);
+    ASSERT_NE(bar, nullptr);
+    auto lookAt = [&](int pos) {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 10, pos, 0};
+        SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+        h->Pump();
+        return h->Composite(bar).data;
+    };
+    EXPECT_NE(lookAt(0), lookAt(85)) << "an enabled bar shows where it stands";
+    EnableWindow(bar, FALSE);
+    EXPECT_EQ(lookAt(0), lookAt(85));
+    EnableWindow(bar, TRUE);
+    EXPECT_NE(lookAt(0), lookAt(85));
+}
+
 }  // namespace dyvex::test
