@@ -144,10 +144,32 @@ void C3WayObjectPair::BuildChildPairs()
     const int theirCount = p ? p->GetChildCount(false) : 0;
     const int mineCount = q ? q->GetChildCount(false) : 0;
     auto mineBase = [&](int y) { return q->GetChildPair(y, false)->GetObject(0); };
+    auto theirBase = [&](int x) { return p->GetChildPair(x, false)->GetObject(1); };
     int y = 0;
     for (int x = 0; x < theirCount; ++x) {
         CObjectPair* childX = p->GetChildPair(x, false);
         const CCodeObject* base = childX->GetObject(1);
+        if (!base && q) {
+            // Sections both sides inserted before the same base line are one place: their
+            // lines are joined row by row, so the same insertion on both sides is one.
+            int theirEnd = x, mineEnd = y;
+            while (theirEnd < theirCount && !theirBase(theirEnd))
+                ++theirEnd;
+            while (mineEnd < mineCount && !mineBase(mineEnd))
+                ++mineEnd;
+            const int theirNext = theirEnd < theirCount ? LineSpan(theirBase(theirEnd)).first : -1;
+            const int mineNext = mineEnd < mineCount ? LineSpan(mineBase(mineEnd)).first : -1;
+            if (mineEnd > y && theirNext == mineNext) {
+                std::vector<CObjectPair*> their, mine;
+                for (; x < theirEnd; ++x)
+                    their.push_back(p->GetChildPair(x, false));
+                for (; y < mineEnd; ++y)
+                    mine.push_back(q->GetChildPair(y, false));
+                --x;
+                AddChildGroup(std::move(their), std::move(mine));
+                continue;
+            }
+        }
         if (!base || !q) {
             AddChild3Way(childX, nullptr);
             continue;

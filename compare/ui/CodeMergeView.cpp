@@ -131,24 +131,32 @@ BOOL CCodeMergeView::PreCreateWindow(CREATESTRUCT& cs)
     return ok;
 }
 
-// The splitter sends a shared bar's message to both views, which then move alike; a
-// bar of this view's own pane (the vertical one when stacked, the horizontal one side
-// by side) moves this view alone, and the other follows.
+// The splitter sends a shared bar's message to every view of its row (vertical, side
+// by side) or column (horizontal, stacked): the left view alone moves for it and brings
+// the right one along, so both keep the same top row even where a page or a thumb
+// position reads differently in each. A bar of this view's own moves this view, and the
+// other follows, in either arrangement.
+bool CCodeMergeView::LeavesSharedBarToOther(CScrollBar* bar, int which) const
+{
+    CCodeMergeView* other = OtherView();
+    return bar && m_nSide == 1 && other && other->m_hWnd && other->GetScrollBarCtrl(which) == bar;
+}
+
 void CCodeMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (IsLinked())
+    if (IsLinked() || LeavesSharedBarToOther(bar, SB_VERT))
         return;
     CVxTextView::OnVScroll(code, pos, bar);
-    if (code != SB_ENDSCROLL && m_nLayoutMode == 1)
+    if (code != SB_ENDSCROLL)
         SyncSplitterScroll(true);
 }
 
 void CCodeMergeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (IsLinked())
+    if (IsLinked() || LeavesSharedBarToOther(bar, SB_HORZ))
         return;
     CVxTextView::OnHScroll(code, pos, bar);
-    if (code != SB_ENDSCROLL && m_nLayoutMode == 0)
+    if (code != SB_ENDSCROLL)
         SyncSplitterScroll(false);
 }
 

@@ -293,6 +293,108 @@ TEST_F(C3WayObjectPairTest, SectionOnlyMineAddedTakesMine)
     }
 }
 
+// Mine's compare gives the base lines "" and "/*" before g to no section of mine and
+// pairs g with mine's section holding them: mine still has them, so the merge keeps them
+// with the section their inserted there.
+TEST_F(C3WayObjectPairTest, BaseLinesASectionOfMineStillHoldsStay)
+{
+    CVectorLineSource their{L"f", L"", L"/*", L"h", L"", L"/*", L"g"}, base{L"f", L"", L"/*", L"g"},
+        mine{L"f2", L"", L"/*", L"g"};
+    CMergedLines merged;
+    auto section = [](int first, int last) {
+        auto object = std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, first), CPoint(0, last), 0);
+        object->SetName(L"s");
+        return object;
+    };
+    auto theirF = section(0, 0), theirGap = section(1, 2), theirH = section(3, 5), theirG = section(6, 6);
+    auto baseF = section(0, 0), baseGap = section(1, 2), baseG = section(3, 3);
+    auto mineF = section(0, 0), mineG = section(1, 3);
+    auto theirRoot = WholeFile(their), baseRoot = WholeFile(base), mineRoot = WholeFile(mine);
+    CObjectPair p(0, true, nullptr, 0, true, true, options);
+    p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
+    CObjectPair q(0, true, nullptr, 0, true, true, options);
+    q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
+    bool bOpen = false;
+    int at = 0;
+    p.AddChildForObjects(0, theirF.get(), baseF.get(), bOpen, at);
+    p.AddChildForObjects(0, theirGap.get(), baseGap.get(), bOpen, at);
+    p.AddChildForObjects(0, theirH.get(), nullptr, bOpen, at);
+    p.AddChildForObjects(0, theirG.get(), baseG.get(), bOpen, at);
+    bOpen = false;
+    at = 0;
+    q.AddChildForObjects(0, baseF.get(), mineF.get(), bOpen, at);
+    q.AddChildForObjects(0, baseGap.get(), nullptr, bOpen, at);
+    q.AddChildForObjects(0, baseG.get(), mineG.get(), bOpen, at);
+    C3WayObjectPair root(nullptr, options);
+    root.SetSideBuffers(&their, &base, &mine, &merged);
+    root.SetSourcePairs(&p, &q);
+    root.Run(false);
+    EXPECT_EQ(merged.lines, (std::vector<std::wstring>{L"f2", L"", L"/*", L"h", L"", L"/*", L"g"}));
+    // Every line of each side stands on exactly one row, in order.
+    for (const int side : {SIDE_THEIR, SIDE_BASE, SIDE_MINE}) {
+        std::vector<int> lines;
+        for (int c = 0; c < root.GetChildCount(false); ++c) {
+            const C3WayObjectPair* child = root.Get3WayChild(c);
+            const CCodeObject* object = child->GetObject(side);
+            for (const auto& item : child->GetItems())
+                if (item->lines[side] >= 0)
+                    lines.push_back(item->lines[side] + object->GetOuterStart(true).y);
+        }
+        const int count = side == SIDE_THEIR ? 7 : 4;
+        std::vector<int> expected(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            expected[static_cast<size_t>(k)] = k;
+        EXPECT_EQ(lines, expected) << "side " << side;
+    }
+}
+
+// Both sides inserted the same section between f and g: one insertion in the merge, not
+// two. A different section inserted at the same place by each side is a conflict.
+TEST_F(C3WayObjectPairTest, SectionBothSidesInsertedIsOneChange)
+{
+    auto section = [](int first, int last) {
+        auto object = std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, first), CPoint(0, last), 0);
+        object->SetName(L"s");
+        return object;
+    };
+    for (const bool bSame : {true, false}) {
+        SCOPED_TRACE(bSame ? "same" : "different");
+        CVectorLineSource their{L"f", L"h", L"g"}, base{L"f", L"g"}, mine{L"f", bSame ? L"h" : L"k", L"g"};
+        CMergedLines merged;
+        auto theirF = section(0, 0), theirH = section(1, 1), theirG = section(2, 2);
+        auto baseF = section(0, 0), baseG = section(1, 1);
+        auto mineF = section(0, 0), mineH = section(1, 1), mineG = section(2, 2);
+        auto theirRoot = WholeFile(their), baseRoot = WholeFile(base), mineRoot = WholeFile(mine);
+        CObjectPair p(0, true, nullptr, 0, true, true, options);
+        p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
+        CObjectPair q(0, true, nullptr, 0, true, true, options);
+        q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
+        bool bOpen = false;
+        int at = 0;
+        p.AddChildForObjects(0, theirF.get(), baseF.get(), bOpen, at);
+        p.AddChildForObjects(0, theirH.get(), nullptr, bOpen, at);
+        p.AddChildForObjects(0, theirG.get(), baseG.get(), bOpen, at);
+        bOpen = false;
+        at = 0;
+        q.AddChildForObjects(0, baseF.get(), mineF.get(), bOpen, at);
+        q.AddChildForObjects(0, nullptr, mineH.get(), bOpen, at);
+        q.AddChildForObjects(0, baseG.get(), mineG.get(), bOpen, at);
+        C3WayObjectPair root(nullptr, options);
+        root.SetSideBuffers(&their, &base, &mine, &merged);
+        root.SetSourcePairs(&p, &q);
+        root.Run(false);
+        ASSERT_EQ(root.GetChildCount(false), 3);
+        const auto& rows = root.Get3WayChild(1)->GetItems();
+        ASSERT_EQ(rows.size(), 1u);
+        if (bSame) {
+            EXPECT_EQ(rows[0]->mergeState, MERGE_STATE_MERGED);
+            EXPECT_EQ(merged.lines, (std::vector<std::wstring>{L"f", L"h", L"g"}));
+        } else {
+            EXPECT_EQ(rows[0]->mergeState, MERGE_STATE_CONFLICT);
+        }
+    }
+}
+
 TEST_F(C3WayObjectPairTest, MergedLinesFollowCopiesAndDeletes)
 {
     TMerge merge(options, {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"});

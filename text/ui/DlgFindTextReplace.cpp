@@ -81,6 +81,9 @@ bool CDlgFindText::FindInScope(bool showMessage)
         m_ptMatch = found;
         m_nMatchLength = length;
         m_bMatchWaiting = true;
+        // The frame's caret panes follow the match, as for the Find tab.
+        if (m_pFrame)
+            m_pFrame->OnTextFound(target);
         return true;
     }
     if (showMessage)
@@ -133,8 +136,11 @@ void CDlgFindText::OnReplace()
         if (!FindInScope(true))
             return;
     }
-    ReplaceCurrent();
-    FindInScope(false);
+    const bool replaced = ReplaceCurrent();
+    // Without a match after it the caret stays behind the replacement: the frame hears of
+    // that place all the same.
+    if (!FindInScope(false) && replaced && m_pFrame && m_pTarget)
+        m_pFrame->OnTextFound(m_pTarget);
 }
 
 void CDlgFindText::ReplaceAll()
@@ -150,6 +156,8 @@ void CDlgFindText::ReplaceAll()
             ++count;
         FindInScope(false);
     }
+    if (count > 0 && m_pFrame && m_pTarget)
+        m_pFrame->OnTextFound(m_pTarget);
     if (count > 0) {
         CString message;
         message.Format(L"Replaced \"%s\" with \"%s\", Count %d", m_strFind.GetString(), m_strReplace.GetString(),

@@ -99,20 +99,26 @@ void CVxTextView::RefreshCaret()
     if (IsLinked() || !m_hWnd)
         return;
     ClampTextPoint(m_ptCursor);
-    if (m_bFocused && CharPosToColumn(m_ptCursor.y, m_ptCursor.x) >= m_nFirstVisibleColumn) {
-        CAppSettings* s = GetAppSettings();
-        const int width = s ? std::clamp(s->CompareViewCaretWidth, 1, 5) : 2;
-        CreateSolidCaret(width, GetLineHeight());
-        // The bar straddles the boundary between two characters, leaning left, so it
-        // does not cover the start of the glyph after it; never left of the text (the
-        // margin may stand there, or on the right of a mirrored view).
-        CPoint at = TextPointToClient(m_ptCursor);
-        at.x = std::max(at.x - width / 2, m_bMarginLeft ? GetMarginWidth() + GetMarginGap() : 0);
-        SetCaretPos(at);
-        ShowCaret();
-    } else {
+    if (!m_bFocused) {
         HideCaret();
+        return;
     }
+    CAppSettings* s = GetAppSettings();
+    const int width = s ? std::clamp(s->CompareViewCaretWidth, 1, 5) : 2;
+    CreateSolidCaret(width, GetLineHeight());
+    // The bar straddles the boundary between two characters, leaning left, so it does
+    // not cover the start of the glyph after it; never left of the text (the margin may
+    // stand there, or on the right of a mirrored view).
+    CPoint at = TextPointToClient(m_ptCursor);
+    at.x = std::max(at.x - width / 2, m_bMarginLeft ? GetMarginWidth() + GetMarginGap() : 0);
+    SetCaretPos(at);
+    // A caret whose row or column is scrolled out of sight stays hidden (a new caret is),
+    // rather than marking whatever text the scroll brought under its old place.
+    CRect client;
+    GetClientRect(&client);
+    const bool rowShown = at.y + GetLineHeight() > client.top && at.y < client.bottom;
+    if (rowShown && CharPosToColumn(m_ptCursor.y, m_ptCursor.x) >= m_nFirstVisibleColumn)
+        ShowCaret();
 }
 
 bool CVxTextView::FindMatchingBracket(CPoint, CPoint&, CPoint&) { return false; }
@@ -638,6 +644,8 @@ void CVxTextView::OnVScroll(UINT code, UINT, CScrollBar*)
     }
     target = std::clamp(target, 0, std::max(rows - 1, 0));
     ScrollToWrapRow(target, immediate, true);
+    // The caret goes with its text.
+    RefreshCaret();
 }
 
 void CVxTextView::OnHScroll(UINT code, UINT, CScrollBar*)

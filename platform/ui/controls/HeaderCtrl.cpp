@@ -161,13 +161,17 @@ int SortMark(HWND hwnd, const HeaderItem& item, int index)
     return 0;
 }
 
-void DrawSortMark(CDC* dc, const CRect& rc, int mark)
+// The room a sort mark takes at the right of a heading.
+constexpr int kSortMarkRoom = 12;
+
+// A small triangle, point up for ascending and down for descending: at the right of the
+// heading, or over the middle of its top edge where the caption needs the whole width.
+void DrawSortMark(CDC* dc, const CRect& rc, int mark, bool onTop)
 {
-    // A small triangle: point up for ascending, down for descending.
     const COLORREF color = GetSysColor(COLOR_BTNSHADOW);
-    const int size = 4;
-    const int cx = rc.right - 6 - size;
-    const int top = rc.top + (rc.Height() - size) / 2;
+    const int size = onTop ? 3 : 4;
+    const int cx = onTop ? rc.left + rc.Width() / 2 : rc.right - 6 - size;
+    const int top = onTop ? rc.top + 1 : rc.top + (rc.Height() - size) / 2;
     for (int row = 0; row < size; ++row) {
         const int half = mark > 0 ? row : size - 1 - row;
         dc->FillSolidRect(cx - half, top + row, 2 * half + 1, 1, color);
@@ -195,15 +199,19 @@ void PaintState(HWND hwnd, const PAINTSTRUCT&, HDC hdc, CDC* dc, HeaderState* s,
         label.DeflateRect(6, 0);
         const HeaderItem& item = s->items[i];
         const int mark = SortMark(hwnd, item, static_cast<int>(i));
-        if (mark != 0) {
-            DrawSortMark(dc, rc, mark);
-            label.right -= 12;
-        }
         if ((item.fmt & HDF_IMAGE) && s->images != nullptr && item.image >= 0) {
             int cx = 0, cy = 0;
             ImageList_GetIconSize(s->images, &cx, &cy);
             ImageList_Draw(s->images, item.image, hdc, label.left, label.top + (label.Height() - cy) / 2, 0);
             label.left += cx + 3;
+        }
+        if (mark != 0) {
+            // The mark never cuts a caption that the heading has the width for.
+            const int caption = dc->GetTextExtent(item.text).cx;
+            const bool onTop = caption > label.Width() - kSortMarkRoom && caption <= label.Width();
+            DrawSortMark(dc, rc, mark, onTop);
+            if (!onTop)
+                label.right -= kSortMarkRoom;
         }
         UINT align = DT_LEFT;
         if ((item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT)

@@ -112,7 +112,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
-        s->bar = new QScrollBar((r->style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal);
+        s->bar = NewScrollBar((r->style & SBS_VERT) != 0);
         AttachControlWidget(*r, s->bar, true);
         Connect(hwnd, s->bar);
         Sync(*s);

@@ -274,6 +274,9 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_NCCREATE) {
         if (WindowRecord* r = Record(hwnd)) {
             r->controlState = std::make_unique<ToolTipState>();
+            // The pointer goes through a tip to the window under it (WM_NCHITTEST says
+            // so too): a tip over its tool must not take the tool's mouse.
+            r->mouseTransparent = true;
             if (r->widget) {
                 r->widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
                 r->widget->setWindowFlag(Qt::ToolTip, true);

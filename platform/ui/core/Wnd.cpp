@@ -43,7 +43,7 @@ std::mutex g_tableLock;
 // The tables are never destroyed: windows may still exist when the process ends.
 auto& g_table = *new std::unordered_map<std::uintptr_t, WindowRecord*>;
 std::uintptr_t g_nextSerial = 0x10000;
-auto& g_topLevels = *new std::vector<HWND>;  // creation order
+auto& g_topLevels = *new std::vector<HWND>;  // stacking order, topmost first
 // Records of destroyed windows stay allocated until no handler can still hold them.
 auto& g_graveyard = *new std::vector<WindowRecord*>;
 
@@ -275,7 +275,7 @@ void SyncScrollBarWidget(WindowRecord& r, int bar)
         return;
     ScrollState& s = r.scroll[bar];
     if (s.bar == nullptr && r.widget != nullptr && ScrollBarVisible(r, bar)) {
-        s.bar = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, r.widget);
+        s.bar = NewScrollBar(bar == SB_VERT, r.widget);
         s.bar->setFocusPolicy(Qt::NoFocus);
         ConnectScrollBar(r.hwnd, bar, s.bar);
     }
@@ -578,7 +578,8 @@ HWND CreateWindowImpl(CWnd* pWnd, CREATESTRUCT& cs)
         while (owner && owner->IsChild())
             owner = Record(owner->parent);
         r->owner = owner ? owner->hwnd : nullptr;
-        g_topLevels.push_back(hwnd);
+        // A new top-level window opens above the others, as it does on the screen.
+        g_topLevels.insert(g_topLevels.begin(), hwnd);
     }
     int x = cs.x, y = cs.y, cx = cs.cx, cy = cs.cy;
     if (x == CW_USEDEFAULT) {
@@ -1050,12 +1051,14 @@ HWND WindowFromPoint(POINT pt)
     // decide.
     if (HWND foreign = ForeignWindowFromPoint(pt))
         return foreign;
-    std::vector<HWND> tops = g_topLevels;
-    // Later top-level windows are above earlier ones.
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        if (!IsWindowVisible(*it))
+    // The same order as the desktop's child list: the topmost window first.
+    const std::vector<HWND> tops = g_topLevels;
+    for (HWND top : tops) {
+        if (!IsWindowVisible(top))
             continue;
-        if (HWND h = ChildMostAt(*it, QPoint(pt.x, pt.y)))
+        if (WindowRecord* r = Record(top); r && r->mouseTransparent)
+            continue;
+        if (HWND h = ChildMostAt(top, QPoint(pt.x, pt.y)))
             return h;
     }
     return nullptr;

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include "platform/base/UiHooks.h"
@@ -231,6 +233,26 @@ void DeliverInput(MSG& msg)
 
 namespace {
 
+// A disabled bar shows no thumb: there is nothing to scroll, so no position to show.
+class ThumblessWhenDisabledBar : public QScrollBar {
+public:
+    ThumblessWhenDisabledBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (isEnabled()) {
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls &= ~QStyle::SC_ScrollBarSlider;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+    }
+};
+
 class ScrollReleaseFilter : public QObject {
 public:
     ScrollReleaseFilter(HWND hwnd, int bar, QObject* parent) : QObject(parent), m_hwnd(hwnd), m_bar(bar) {}
@@ -252,6 +274,11 @@ private:
 };
 
 }  // namespace
+
+QScrollBar* NewScrollBar(bool vertical, QWidget* parent)
+{
+    return new ThumblessWhenDisabledBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+}
 
 void ConnectScrollBar(HWND hwnd, int bar, QScrollBar* sb)
 {

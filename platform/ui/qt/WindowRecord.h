@@ -142,6 +142,8 @@ void SyncScrollBarWidget(WindowRecord& r, int bar);
 HWND CreateWindowImpl(CWnd* pWnd, CREATESTRUCT& cs);
 // Frees the records of destroyed windows once no handler runs on this thread.
 void FreeGraveyard();
+// A Qt scroll bar for a window bar or a scroll-bar control (no thumb while disabled).
+QScrollBar* NewScrollBar(bool vertical, QWidget* parent = nullptr);
 // The Qt scroll bar of a window bar: its actions become WM_HSCROLL/WM_VSCROLL.
 void ConnectScrollBar(HWND hwnd, int bar, QScrollBar* scrollBar);
 

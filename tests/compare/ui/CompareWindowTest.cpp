@@ -77,6 +77,7 @@ protected:
             out.push_back(p.At(x, y));
         return out;
     }
+    CCodeMergeView* OtherOf(CCodeMergeView* view) const { return view == leftView ? rightView : leftView; }
     static bool Has(const std::vector<COLORREF>& pixels, COLORREF colour)
     {
         return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
@@ -295,6 +296,112 @@ TEST_F(CompareWindowTest, BothViewsScrollTogetherAndTheFrameHearsOfTheCaret)
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0], CString(L"The line number is invalid."));
     EXPECT_EQ(leftView->GetCursorPos().y, 10);
+}
+
+// Every scroll-bar message keeps both views on the same top row, in either arrangement
+// and wherever the overview bar stands while the views keep a vertical bar: a bar both
+// views share moves the pair once, a bar of one view's own brings the other along.
+TEST_F(CompareWindowTest, EveryVerticalBarKeepsBothViewsOnTheSameTopRow)
+{
+    std::string left, right;
+    for (int i = 0; i < 600; ++i) {
+        left += "line " + std::to_string(i) + "\n";
+        right += (i == 300 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    struct Step {
+        UINT code;
+        int thumb;
+    };
+    const Step steps[] = {{SB_PAGEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_PAGEUP, 0},     {SB_THUMBTRACK, 250},
+                          {SB_ENDSCROLL, 0}, {SB_LINEUP, 0},  {SB_THUMBPOSITION, 40}, {SB_BOTTOM, 0}, {SB_TOP, 0}};
+    for (int align : {1, 2, 5}) {
+        for (int layout : {0, 1}) {
+            SCOPED_TRACE("overview bar alignment " + std::to_string(align) + ", layout " + std::to_string(layout));
+            settings.GeneralOverviewBarAlign = align;
+            Open(left, right);
+            if (frame->GetLayoutMode() != layout)
+                frame->OnSwitchLayout();
+            ui().Pump();
+            ASSERT_EQ(frame->GetLayoutMode(), layout);
+            CExSplitterWnd& splitter = frame->GetSplitter(layout);
+            ASSERT_TRUE(splitter.GetStyle() & WS_VSCROLL);
+            for (CCodeMergeView* mover : {leftView, rightView}) {
+                mover->ScrollToLine(390, false, true);
+                mover->SyncSplitterScroll(true);
+                ui().Pump();
+                ASSERT_EQ(rightView->CVxTextView::GetTopLine(), leftView->CVxTextView::GetTopLine());
+                CScrollBar* bar = mover->GetScrollBarCtrl(SB_VERT);
+                ASSERT_NE(bar, nullptr);
+                EXPECT_EQ(bar == OtherOf(mover)->GetScrollBarCtrl(SB_VERT), layout == 0)
+                    << "side by side the views share their row's bar, stacked each has its own";
+                for (const Step& step : steps) {
+                    for (bool direct : {false, true}) {
+                        // A shared bar's message reaches the right view only after the left.
+                        if (direct && layout == 0 && mover == rightView)
+                            continue;
+                        SCOPED_TRACE(std::to_string(step.code) + (direct ? " to the view" : " through the splitter"));
+                        const int before = mover->CVxTextView::GetTopLine();
+                        if (step.thumb) {
+                            SCROLLINFO si{};
+                            si.cbSize = sizeof si;
+                            si.fMask = SIF_POS;
+                            si.nPos = step.thumb;
+                            bar->SetScrollInfo(&si, FALSE);
+                        }
+                        // As a click on the bar reaches the views: through the splitter, or
+                        // straight to the view whose pane the bar stands by.
+                        const LPARAM handle = reinterpret_cast<LPARAM>(bar->m_hWnd);
+                        if (direct)
+                            mover->SendMessage(WM_VSCROLL, MAKEWPARAM(step.code, step.thumb), handle);
+                        else
+                            splitter.SendMessage(WM_VSCROLL, MAKEWPARAM(step.code, step.thumb), handle);
+                        ui().Pump();
+                        const int top = mover->CVxTextView::GetTopLine();
+                        EXPECT_EQ(OtherOf(mover)->CVxTextView::GetTopLine(), top);
+                        if (step.code == SB_PAGEDOWN) {
+                            EXPECT_LE(top - before, mover->GetVisibleLineCount()) << "moved once, not once per view";
+                        }
+                        if (step.thumb) {
+                            EXPECT_EQ(top, step.thumb);
+                        }
+                    }
+                }
+            }
+            frame->SendMessage(WM_CLOSE);
+            ui().Pump();
+        }
+    }
+}
+
+// A scroll from the bar takes the caret with its text, and hides it while its row is
+// out of sight, rather than leaving it drawn over whatever row came under its place.
+TEST_F(CompareWindowTest, TheCaretGoesWithItsTextWhenABarScrollsTheViews)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    settings.GeneralOverviewBarAlign = 1;
+    Open(text, text + "more\n");
+    leftView->SetFocus();
+    leftView->GoToLine(0, true, true, false, false, true);
+    CPoint caret(2, 3);
+    leftView->CBaseMergeView::SetCursorPos(caret, true);
+    ui().Pump();
+    ASSERT_EQ(leftView->CVxTextView::GetTopLine(), 0);
+    ASSERT_EQ(CWnd::GetCaretPos().y, leftView->TextPointToClient(CPoint(2, 3)).y);
+    CScrollBar* bar = leftView->GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    frame->GetSplitter(0).SendMessage(WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar->m_hWnd));
+    ui().Pump();
+    ASSERT_EQ(leftView->CVxTextView::GetTopLine(), 1);
+    EXPECT_EQ(CWnd::GetCaretPos().y, leftView->TextPointToClient(CPoint(2, 3)).y) << "one row up with its text";
+
+    // Paged away: the caret goes out of sight with its row.
+    frame->GetSplitter(0).SendMessage(WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(bar->m_hWnd));
+    ui().Pump();
+    ASSERT_GT(leftView->CVxTextView::GetTopLine(), 3);
+    EXPECT_EQ(CWnd::GetCaretPos().y, leftView->TextPointToClient(CPoint(2, 3)).y);
+    EXPECT_LT(CWnd::GetCaretPos().y, 0) << "the caret stands above the view with its row";
 }
 
 // Wherever the overview bar stands, every vertical bar a view shows tells where that

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/HeaderCtrl.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/SliderCtrl.h"
@@ -525,4 +526,67 @@ TEST_F(ControlsTest, ProgressBarsKeepTheirRangeAndStep)
 }
 
 }  // namespace
+TEST_F(ControlsTest, ADisabledScrollBarShowsNoThumb)
+{
+    // The thumb tells where the view stands; a disabled bar has nothing to tell, so
+    // its look no longer depends on the position.
+    HWND bar = Make(L"ScrollBar", L"", SBS_HORZ, 10, 10, 240, 17, 77);
+    ASSERT_NE(bar, nullptr);
+    auto lookAt = [&](int pos) {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 10, pos, 0};
+        SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+        h->Pump();
+        return h->Composite(bar).data;
+    };
+    EXPECT_NE(lookAt(0), lookAt(85)) << "an enabled bar shows where it stands";
+    EnableWindow(bar, FALSE);
+    EXPECT_EQ(lookAt(0), lookAt(85));
+    EnableWindow(bar, TRUE);
+    EXPECT_NE(lookAt(0), lookAt(85));
+}
+
+TEST_F(ControlsTest, ASortMarkLeavesAFittingCaptionWhole)
+{
+    // A heading about as wide as its caption: the sort mark must not cut the caption
+    // to an ellipsis, it goes where the caption is not.
+    CHeaderCtrl header;
+    ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS, CRect(0, 0, 300, 24), &parent, 5));
+    const CString caption = L"Size(Byte)";
+    const int needed = [&] {
+        CClientDC dc(&header);
+        const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT));
+        const HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        const int cx = dc.GetTextExtent(caption).cx;
+        ::SelectObject(dc.GetSafeHdc(), old);
+        return cx;
+    }();
+    HDITEM item{};
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    item.cxy = needed + 2 * 6 + 4;  // the caption fits, the mark beside it would not
+    item.fmt = HDF_LEFT | HDF_STRING;
+    item.pszText = const_cast<LPWSTR>(caption.GetString());
+    ASSERT_EQ(header.InsertItem(0, &item), 0);
+    auto look = [&](int fmt) {
+        HDITEM change{};
+        change.mask = HDI_FORMAT;
+        change.fmt = HDF_LEFT | HDF_STRING | fmt;
+        header.SetItem(0, &change);
+        h->Pump();
+        return h->Grab(header.m_hWnd);
+    };
+    const Pixels plain = look(0), sorted = look(HDF_SORTUP);
+    ASSERT_EQ(plain.width, sorted.width);
+    bool markShown = false;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < item.cxy; ++x)
+            markShown = markShown || plain.At(x, y) != sorted.At(x, y);
+    EXPECT_TRUE(markShown) << "the sorted heading shows its mark";
+    // The caption's own pixels (the rows below the top edge) are the same, so none of it
+    // gave way to an ellipsis.
+    for (int y = 5; y < plain.height - 1; ++y)
+        for (int x = 6; x < item.cxy - 6; ++x)
+            ASSERT_EQ(plain.At(x, y), sorted.At(x, y)) << x << "," << y;
+    header.DestroyWindow();
+}
+
 }  // namespace dyvex::test

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include "platform/base/MessageMap.h"
 #include "platform/base/Resources.h"
@@ -497,6 +501,58 @@ TEST(PopupMenuLookTest, MenusTakeTheColoursOfTheLook)
                   QColor(GetRValue(p.barText), GetGValue(p.barText), GetBValue(p.barText)));
     }
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+}
+
+TEST(PopupMenuClickTest, AClickOnAnItemChoosesItWithoutAMoveOverItFirst)
+{
+    // The pointer already stands where the menu's first item opens (it was moved there
+    // without the menu seeing it); a press and release there, with no motion between,
+    // choose the item.
+    dyvex::test::UiTestHarness::Get();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                               nullptr));
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 4101, L"Generate Unified Diff");
+    AppendMenuW(menu, MF_STRING, 4102, L"Other");
+    const QPoint at(200, 200);
+    // A first opening tells where the item's middle lies; the pointer is put there.
+    QPoint middle;
+    QTimer::singleShot(0, [&] {
+        if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            middle = open->mapToGlobal(open->actionGeometry(open->actions().front()).center());
+            open->close();
+        }
+    });
+    EXPECT_EQ(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x(), at.y(), 0, owner.m_hWnd, nullptr), 0);
+    ASSERT_FALSE(middle.isNull());
+    QCursor::setPos(middle);
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (open == nullptr || open->actions().isEmpty())
+            return;
+        const QPoint local = open->actionGeometry(open->actions().front()).center();
+        const QPoint global = open->mapToGlobal(local);
+        QCursor::setPos(global);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(open, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(global), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(open, &release);
+        clicked = true;
+        // Whatever happened, the menu does not stay open for the test to hang on.
+        QTimer::singleShot(0, [] {
+            if (QWidget* still = QApplication::activePopupWidget())
+                still->close();
+        });
+    });
+    const BOOL chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x(), at.y(), 0, owner.m_hWnd, nullptr);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(chosen, 4101);
+    DestroyMenu(menu);
+    owner.DestroyWindow();
 }
 
 TEST_F(WindowsDialogTest, UserToolbarsByIndex)

@@ -285,6 +285,28 @@ TEST_F(WindowTest, ChildrenAreInCreationOrderAndMoveInZOrder)
     EXPECT_EQ(top.GetDlgItem(2), nullptr);
 }
 
+TEST_F(WindowTest, TopLevelWindowsShareOneStackingOrder)
+{
+    // The last created or last raised top-level window is first for the desktop's child
+    // list and for hit testing alike, so a click lands on the window that is on top.
+    LogWnd a(log, "a"), b(log, "b");
+    ASSERT_TRUE(a.CreateTop(CRect(100, 100, 400, 400), WS_POPUP | WS_VISIBLE));
+    ASSERT_TRUE(b.CreateTop(CRect(200, 200, 500, 500), WS_POPUP | WS_VISIBLE));
+    const POINT shared{300, 300};
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), b.m_hWnd);
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(shared), b.m_hWnd);
+
+    a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), a.m_hWnd);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(shared), a.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{450, 450}), b.m_hWnd) << "where only b is, b is hit";
+
+    a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint(shared), b.m_hWnd);
+}
+
 TEST_F(WindowTest, StateAndTextGoThroughTheMessages)
 {
     LogWnd top(log, "top");

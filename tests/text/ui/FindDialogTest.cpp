@@ -43,6 +43,8 @@ public:
     bool IsTwoWayFrame() override { return twoWay; }
     CVxEditView* GetCompareView(int side) override { return twoWay && (side == 0 || side == 1) ? views[side] : nullptr; }
     CVxEditView* GetActiveEditView() override { return active < 0 ? nullptr : views[active]; }
+    // Where the caret stood each time the frame heard of a match.
+    void OnTextFound(CVxEditView* view) override { found.emplace_back(view, view->GetCursorPos()); }
     void OnFindDialogDestroyed(CDlgFindText* d) override
     {
         ++destroyedNotices;
@@ -56,6 +58,7 @@ public:
     int active = 0;
     CDlgFindText* dialog = nullptr;
     int destroyedNotices = 0;
+    std::vector<std::pair<CVxEditView*, CPoint>> found;
 };
 
 BYTE g_lastAlpha = 0;
@@ -716,6 +719,41 @@ TEST_F(ReplaceTest, FindNextThenReplaceWalksTheMatches)
     EXPECT_EQ(Text(left), CString(L"one two 1|1"));
     UndoAll(0, 2);
     EXPECT_EQ(Text(left), CString(L"one two one|one"));
+}
+
+// The Replace tab's buttons tell the frame where the caret went, as Find Next of the
+// Find tab does, so that its caret panes follow: a match, the caret behind the last
+// replacement when no match follows, and the end of a Replace All.
+TEST_F(ReplaceTest, EveryButtonOfTheReplaceTabTellsTheFrameWhereTheCaretWent)
+{
+    using Seen = std::vector<std::pair<CVxEditView*, CPoint>>;
+    CVxEditView* view = &views[0];
+    Load(0, {L"one", L"x", L"two one", L"one"});
+    Caret(0, {0, 0});
+    OpenReplace(L"one", L"1", IDC_FIND_SIDE_CURRENT);
+    Press(IDC_FIND_NEXT_BUTTON);
+    EXPECT_EQ(frame.found, (Seen{{view, CPoint(3, 0)}})) << "Find Next";
+    frame.found.clear();
+    Press(IDC_REPLACE_BUTTON);
+    EXPECT_EQ(frame.found, (Seen{{view, CPoint(7, 2)}})) << "Replace: the next match";
+    frame.found.clear();
+    Press(IDC_REPLACE_BUTTON);
+    Press(IDC_REPLACE_BUTTON);
+    EXPECT_EQ(Text(left), CString(L"1|x|two 1|1"));
+    ASSERT_FALSE(frame.found.empty());
+    EXPECT_EQ(frame.found.back(), (std::pair{view, CPoint(1, 3)})) << "behind the last replacement";
+
+    Load(0, {L"a", L"b a", L"a"});
+    Caret(0, {0, 0});
+    frame.found.clear();
+    FindWhat(L"a");
+    ReplaceWith(L"z");
+    Press(IDC_FIND_ALL);
+    EXPECT_EQ(Text(left), CString(L"z|b z|z"));
+    ASSERT_FALSE(frame.found.empty()) << "Replace All";
+    EXPECT_EQ(frame.found.back().first, view);
+    EXPECT_EQ(frame.found.back().second, view->GetCursorPos());
+    EXPECT_EQ(view->GetCursorPos().y, 2);
 }
 
 TEST_F(ReplaceTest, ReplaceInASelectionStaysInsideIt)

@@ -243,6 +243,26 @@ TEST_F(CaretFixture, TheCaretStandsAtItsTextPointWhicheverSideTheMarginIs)
     }
 }
 
+// A scroll-bar scroll takes the caret with its text, as a sideways one does, rather
+// than leaving it drawn where it stood over whatever text came there.
+TEST_F(CaretFixture, AVerticalBarScrollTakesTheCaretWithItsText)
+{
+    FillBufferN(buffer, 60, [](int, CString&) { return L"some line"; });
+    ASSERT_TRUE(view.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 160), nullptr, 0));
+    view.AttachBuffer(&buffer);
+    view.SetFocus();
+    view.MoveCursorTo(CPoint(2, 3), true, true, false, false);
+    ui->Pump();
+    ASSERT_EQ(CWnd::GetCaretPos().y, view.TextPointToClient(CPoint(2, 3)).y);
+    for (UINT code : {SB_LINEDOWN, SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP, SB_TOP}) {
+        SCOPED_TRACE(code);
+        view.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+        ui->Pump();
+        EXPECT_EQ(CWnd::GetCaretPos().y, view.TextPointToClient(CPoint(2, 3)).y);
+        EXPECT_EQ(Caret(), CPoint(2, 3)) << "the caret keeps its text point";
+    }
+}
+
 // Holding the button below the view keeps scrolling on the drag timer and the selection
 // follows the text under the pointer; above the view it scrolls back. Releasing outside
 // ends the drag and the timer.
