@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diff/3WayObjectPair.h"
 #include "diff/EngineLineHasher.h"
@@ -293,48 +296,72 @@ TEST_F(C3WayObjectPairTest, SectionOnlyMineAddedTakesMine)
     }
 }
 
+// A merge over sections: each source compare's children given as line spans of its two
+// sides, {-1, -1} for no section.
+using TSpan = std::pair<int, int>;
+using TSectionPairs = std::vector<std::pair<TSpan, TSpan>>;
+
+struct TSectionMerge {
+    CVectorLineSource their, base, mine;
+    CMergedLines merged;
+    std::vector<std::unique_ptr<CCodeObject>> sections;
+    std::map<TSpan, CCodeObject*> baseSections;
+    std::unique_ptr<CCodeObject> theirRoot, baseRoot, mineRoot;
+    CObjectPair p, q;
+    C3WayObjectPair root;
+
+    TSectionMerge(TCompareOptions& options, std::vector<std::wstring> t, std::vector<std::wstring> b,
+                  std::vector<std::wstring> m, const TSectionPairs& theirBase, const TSectionPairs& baseMine)
+        : their(std::move(t)), base(std::move(b)), mine(std::move(m)), theirRoot(WholeFile(their)),
+          baseRoot(WholeFile(base)), mineRoot(WholeFile(mine)), p(0, true, nullptr, 0, true, true, options),
+          q(0, true, nullptr, 0, true, true, options), root(nullptr, options)
+    {
+        p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
+        q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
+        AddChildren(p, theirBase, false);
+        AddChildren(q, baseMine, true);
+        root.SetSideBuffers(&their, &base, &mine, &merged);
+        root.SetSourcePairs(&p, &q);
+        root.Run(false);
+    }
+    // Both compares share the base's sections, as compares of one parsed base do.
+    CCodeObject* Section(TSpan span, bool bBase)
+    {
+        if (span.first < 0)
+            return nullptr;
+        if (bBase && baseSections.count(span))
+            return baseSections[span];
+        sections.push_back(
+            std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, span.first), CPoint(0, span.second), 0));
+        sections.back()->SetName(L"s");
+        if (bBase)
+            baseSections[span] = sections.back().get();
+        return sections.back().get();
+    }
+    void AddChildren(CObjectPair& pair, const TSectionPairs& spans, bool bBaseLeft)
+    {
+        bool bOpen = false;
+        int at = 0;
+        for (const auto& [left, right] : spans)
+            pair.AddChildForObjects(0, Section(left, bBaseLeft), Section(right, !bBaseLeft), bOpen, at);
+    }
+};
+
 // Mine's compare gives the base lines "" and "/*" before g to no section of mine and
 // pairs g with mine's section holding them: mine still has them, so the merge keeps them
 // with the section their inserted there.
 TEST_F(C3WayObjectPairTest, BaseLinesASectionOfMineStillHoldsStay)
 {
-    CVectorLineSource their{L"f", L"", L"/*", L"h", L"", L"/*", L"g"}, base{L"f", L"", L"/*", L"g"},
-        mine{L"f2", L"", L"/*", L"g"};
-    CMergedLines merged;
-    auto section = [](int first, int last) {
-        auto object = std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, first), CPoint(0, last), 0);
-        object->SetName(L"s");
-        return object;
-    };
-    auto theirF = section(0, 0), theirGap = section(1, 2), theirH = section(3, 5), theirG = section(6, 6);
-    auto baseF = section(0, 0), baseGap = section(1, 2), baseG = section(3, 3);
-    auto mineF = section(0, 0), mineG = section(1, 3);
-    auto theirRoot = WholeFile(their), baseRoot = WholeFile(base), mineRoot = WholeFile(mine);
-    CObjectPair p(0, true, nullptr, 0, true, true, options);
-    p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
-    CObjectPair q(0, true, nullptr, 0, true, true, options);
-    q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
-    bool bOpen = false;
-    int at = 0;
-    p.AddChildForObjects(0, theirF.get(), baseF.get(), bOpen, at);
-    p.AddChildForObjects(0, theirGap.get(), baseGap.get(), bOpen, at);
-    p.AddChildForObjects(0, theirH.get(), nullptr, bOpen, at);
-    p.AddChildForObjects(0, theirG.get(), baseG.get(), bOpen, at);
-    bOpen = false;
-    at = 0;
-    q.AddChildForObjects(0, baseF.get(), mineF.get(), bOpen, at);
-    q.AddChildForObjects(0, baseGap.get(), nullptr, bOpen, at);
-    q.AddChildForObjects(0, baseG.get(), mineG.get(), bOpen, at);
-    C3WayObjectPair root(nullptr, options);
-    root.SetSideBuffers(&their, &base, &mine, &merged);
-    root.SetSourcePairs(&p, &q);
-    root.Run(false);
-    EXPECT_EQ(merged.lines, (std::vector<std::wstring>{L"f2", L"", L"/*", L"h", L"", L"/*", L"g"}));
+    TSectionMerge merge(options, {L"f", L"", L"/*", L"h", L"", L"/*", L"g"}, {L"f", L"", L"/*", L"g"},
+                        {L"f2", L"", L"/*", L"g"},
+                        {{{0, 0}, {0, 0}}, {{1, 2}, {1, 2}}, {{3, 5}, {-1, -1}}, {{6, 6}, {3, 3}}},
+                        {{{0, 0}, {0, 0}}, {{1, 2}, {-1, -1}}, {{3, 3}, {1, 3}}});
+    EXPECT_EQ(merge.merged.lines, (std::vector<std::wstring>{L"f2", L"", L"/*", L"h", L"", L"/*", L"g"}));
     // Every line of each side stands on exactly one row, in order.
     for (const int side : {SIDE_THEIR, SIDE_BASE, SIDE_MINE}) {
         std::vector<int> lines;
-        for (int c = 0; c < root.GetChildCount(false); ++c) {
-            const C3WayObjectPair* child = root.Get3WayChild(c);
+        for (int c = 0; c < merge.root.GetChildCount(false); ++c) {
+            const C3WayObjectPair* child = merge.root.Get3WayChild(c);
             const CCodeObject* object = child->GetObject(side);
             for (const auto& item : child->GetItems())
                 if (item->lines[side] >= 0)
@@ -352,43 +379,17 @@ TEST_F(C3WayObjectPairTest, BaseLinesASectionOfMineStillHoldsStay)
 // two. A different section inserted at the same place by each side is a conflict.
 TEST_F(C3WayObjectPairTest, SectionBothSidesInsertedIsOneChange)
 {
-    auto section = [](int first, int last) {
-        auto object = std::make_unique<CCodeObject>(COK_NAMED_SECTION, CPoint(0, first), CPoint(0, last), 0);
-        object->SetName(L"s");
-        return object;
-    };
     for (const bool bSame : {true, false}) {
         SCOPED_TRACE(bSame ? "same" : "different");
-        CVectorLineSource their{L"f", L"h", L"g"}, base{L"f", L"g"}, mine{L"f", bSame ? L"h" : L"k", L"g"};
-        CMergedLines merged;
-        auto theirF = section(0, 0), theirH = section(1, 1), theirG = section(2, 2);
-        auto baseF = section(0, 0), baseG = section(1, 1);
-        auto mineF = section(0, 0), mineH = section(1, 1), mineG = section(2, 2);
-        auto theirRoot = WholeFile(their), baseRoot = WholeFile(base), mineRoot = WholeFile(mine);
-        CObjectPair p(0, true, nullptr, 0, true, true, options);
-        p.SetObjectsAndSources(theirRoot.get(), &their, baseRoot.get(), &base);
-        CObjectPair q(0, true, nullptr, 0, true, true, options);
-        q.SetObjectsAndSources(baseRoot.get(), &base, mineRoot.get(), &mine);
-        bool bOpen = false;
-        int at = 0;
-        p.AddChildForObjects(0, theirF.get(), baseF.get(), bOpen, at);
-        p.AddChildForObjects(0, theirH.get(), nullptr, bOpen, at);
-        p.AddChildForObjects(0, theirG.get(), baseG.get(), bOpen, at);
-        bOpen = false;
-        at = 0;
-        q.AddChildForObjects(0, baseF.get(), mineF.get(), bOpen, at);
-        q.AddChildForObjects(0, nullptr, mineH.get(), bOpen, at);
-        q.AddChildForObjects(0, baseG.get(), mineG.get(), bOpen, at);
-        C3WayObjectPair root(nullptr, options);
-        root.SetSideBuffers(&their, &base, &mine, &merged);
-        root.SetSourcePairs(&p, &q);
-        root.Run(false);
-        ASSERT_EQ(root.GetChildCount(false), 3);
-        const auto& rows = root.Get3WayChild(1)->GetItems();
+        TSectionMerge merge(options, {L"f", L"h", L"g"}, {L"f", L"g"}, {L"f", bSame ? L"h" : L"k", L"g"},
+                            {{{0, 0}, {0, 0}}, {{1, 1}, {-1, -1}}, {{2, 2}, {1, 1}}},
+                            {{{0, 0}, {0, 0}}, {{-1, -1}, {1, 1}}, {{1, 1}, {2, 2}}});
+        ASSERT_EQ(merge.root.GetChildCount(false), 3);
+        const auto& rows = merge.root.Get3WayChild(1)->GetItems();
         ASSERT_EQ(rows.size(), 1u);
         if (bSame) {
             EXPECT_EQ(rows[0]->mergeState, MERGE_STATE_MERGED);
-            EXPECT_EQ(merged.lines, (std::vector<std::wstring>{L"f", L"h", L"g"}));
+            EXPECT_EQ(merge.merged.lines, (std::vector<std::wstring>{L"f", L"h", L"g"}));
         } else {
             EXPECT_EQ(rows[0]->mergeState, MERGE_STATE_CONFLICT);
         }
