@@ -512,6 +512,28 @@ void CCodeMergeDoc::BuildPairsForObjects(bool left, const TCodeObjectVector& obj
             pairs.push_back(BuildSideOnlyPair(left, object));
 }
 
+namespace {
+
+// The path down to the place of the new pairs, cut to the depth of their sections: a
+// path kept from a removal may name a row inside the removed section (its first child),
+// which now lies in the section after it.
+std::vector<int> PathAtObjectLevel(const std::vector<int>& path, const TCodeObjectVector& objects)
+{
+    const CCodeObject* object = nullptr;
+    for (const CCodeObject* o : objects)
+        if (o && !object)
+            object = o;
+    size_t keep = 2;
+    for (const CCodeObject* p = object ? object->GetParent() : nullptr; p && p->GetParent(); p = p->GetParent())
+        ++keep;
+    std::vector<int> at = path;
+    if (at.size() > keep)
+        at.resize(keep);
+    return at;
+}
+
+} // namespace
+
 void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, const std::vector<int>& path,
                                     const TCodeObjectVector& objects)
 {
@@ -520,6 +542,7 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     BuildPairsForObjects(left, objects, pairs);
     if (pairs.empty())
         return;
+    const std::vector<int> at = PathAtObjectLevel(path, objects);
     std::vector<CObjectPair*> made;
     int row = firstRow;
     int blocks = 0;
@@ -533,7 +556,7 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     lastRow = row - 1;
     if (!m_pRootPair)
         CreateRootPair();
-    m_pRootPair->InsertChildPairsAtPath(path, 1, pairs);
+    m_pRootPair->InsertChildPairsAtPath(at, 1, pairs);
     NotifyFramePairs(PAIR_ADDED, made, true);
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);

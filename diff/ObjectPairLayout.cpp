@@ -145,7 +145,9 @@ void CObjectPair::InsertChildPairsAtPath(const std::vector<int>& path, int depth
                 CObjectPair* p = newPair.get();
                 const int first = p->GetFirstRow(true);
                 const int last = p->GetLastRow(true);
-                total += p->GetItemCount();
+                // The rows the pair laid out: a pair with child pairs has none of its
+                // own, its children hold them.
+                total += std::max(last - first + 1, 0);
                 p->m_pParent = pair;
                 p->SetFirstRow(first, true);
                 p->SetLastRow(last, true);

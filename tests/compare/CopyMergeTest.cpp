@@ -270,3 +270,47 @@ TEST_F(CopyMergeTest, UndoingACopyOfAllPutsTheSectionsBackInTheirPlaces)
 }
 
 } // namespace
+
+namespace {
+
+// The undo of a copy that removed a section with child sections lays the section out
+// again in its own place: beside the section after it, not inside it (the removal kept
+// the path of the section's first row, one level deeper), and the sections after it
+// move down by all the rows it lays out. Otherwise a later copy removes the screen lines
+// of the wrong sections and leaves lines naming a freed pair.
+TEST_F(CopyMergeTest, CopyAllAgainAfterUndoingTheRemovalOfASectionWithChildSections)
+{
+    const std::vector<std::string> leftText = {"int a(void)", "{", "    return 1;", "}", "int z(void)", "{",
+                                               "    return 26;", "}"};
+    const std::vector<std::string> rightText = {"int a(void)", "{",           "    return 10;",
+                                                "}",           "class K",     "{",
+                                                "    int f() { return 1; }",  "    int g() { return 2; }",
+                                                "};",          "int z(void)", "{",
+                                                "    return 260;", "}"};
+    {
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));
+        const std::string before = Rows();
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            doc.CopyAllExceptDiffmarks(true, false, false);
+            EXPECT_EQ(RightLines(), leftText);
+            EXPECT_FALSE(doc.HasDiffPairs()) << Rows();
+            ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+            EXPECT_EQ(RightLines(), rightText);
+            EXPECT_EQ(Rows(), before);
+        }
+        // Every screen line is owned by a pair that lays out that row.
+        for (CCodeTextBuffer* buffer : {doc.GetLeftBuffer(), doc.GetRightBuffer()})
+            for (int row = 0; row < buffer->GetScreenLineCount(); ++row)
+                if (CObjectPair* owner = buffer->GetScreenLineInfo(row).m_pOwner) {
+                    EXPECT_LE(owner->GetFirstRow(true), row);
+                    EXPECT_GE(owner->GetLastRow(true), row);
+                }
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_EQ(RightLines(), leftText);
+    }
+}
+
+} // namespace
