@@ -34,15 +34,7 @@ const dyvex::MenuRegistration kThreeWayMenu(
             MenuSeparator(),
             MenuCommand(L"Select All\tCtrl+A", ID_EDIT_SELECT_ALL),
         }),
-        MenuPopup(L"&View",
-                  {
-                      MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
-                      MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
-                      MenuCommand(L"Overview Bar", ID_VIEW_OVERVIEW_BAR),
-                      MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
-                      MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
-                      MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
-                  }),
+        CompareTabViewMenu(),
         MenuPopup(L"&Merge",
                   {
                       MenuCommand(L"Use Lines from Their", ID_MERGE_LINES_FROM_THEIR),

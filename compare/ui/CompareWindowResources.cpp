@@ -55,6 +55,20 @@ dyvex::MenuTemplateItem CompareTabEditMenu(std::vector<dyvex::MenuTemplateItem> 
     return dyvex::MenuPopup(L"&Edit", std::move(items));
 }
 
+dyvex::MenuTemplateItem CompareTabViewMenu(std::vector<dyvex::MenuTemplateItem> own)
+{
+    std::vector<dyvex::MenuTemplateItem> items = {
+        dyvex::MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
+        dyvex::MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
+        dyvex::MenuCommand(L"Overview Bar", ID_VIEW_OVERVIEW_BAR),
+        dyvex::MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
+        dyvex::MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
+        dyvex::MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
+    };
+    items.insert(items.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    return dyvex::MenuPopup(L"&View", std::move(items));
+}
+
 namespace {
 
 using dyvex::MenuCommand;
@@ -98,17 +112,10 @@ const dyvex::MenuRegistration kFileCompareMenu(
                                 }),
                       MenuCommand(L"Select &All\tCtrl+A", ID_EDIT_SELECT_ALL),
                   }),
-        MenuPopup(L"&View",
-                  {
-                      MenuCommand(L"Switch Layout", ID_VIEW_SWITCH_LAYOUT),
-                      MenuCommand(L"Show White Space", ID_VIEW_SHOW_WHITE_SPACE),
-                      MenuCommand(L"Overview Bar", ID_VIEW_OVERVIEW_BAR),
-                      MenuCommand(L"Show Line Numbers", ID_VIEW_SHOW_LINE_NUMBERS),
-                      MenuCommand(L"Show Margin", ID_VIEW_SHOW_MARGIN),
-                      MenuCommand(L"Show Syntax Highlighting", ID_VIEW_SHOW_SYNTAX),
-                      MenuCommand(L"Word Wrap", ID_VIEW_WORD_WRAP),
-                      MenuCommand(L"Show CopyTo Button in Margin", ID_VIEW_SHOW_COPY_BUTTON),
-                  }),
+        CompareTabViewMenu({
+            MenuCommand(L"Word Wrap", ID_VIEW_WORD_WRAP),
+            MenuCommand(L"Show CopyTo Button in Margin", ID_VIEW_SHOW_COPY_BUTTON),
+        }),
         MenuPopup(L"&Smart",
                   {
                       MenuCommand(L"Compare Whole File Originally", ID_COMPARE_WHOLE_FILE_ORIGINALLY),

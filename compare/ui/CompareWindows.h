@@ -31,3 +31,6 @@ dyvex::MenuTemplateItem CompareTabHelpMenu();
 dyvex::MenuTemplateItem CompareTabFileMenu(std::vector<dyvex::MenuTemplateItem> own);
 // A tab's Edit menu: the clipboard and undo entries, then the tab's own.
 dyvex::MenuTemplateItem CompareTabEditMenu(std::vector<dyvex::MenuTemplateItem> own);
+// A tab's View menu: layout, white space, overview bar, numbers, margin and syntax
+// colours, then the tab's own.
+dyvex::MenuTemplateItem CompareTabViewMenu(std::vector<dyvex::MenuTemplateItem> own = {});
