@@ -495,7 +495,12 @@ std::unique_ptr<CObjectPair> CCodeMergeDoc::NewPair(CCodeObject* left, CCodeObje
 
 std::unique_ptr<CObjectPair> CCodeMergeDoc::BuildSideOnlyPair(bool left, CCodeObject* object)
 {
-    if (!object->HasChildren())
+    // The same-name modes look inside a section only where both sides have it: one found
+    // on one side stays a single pair over all its lines, its header and closing lines
+    // with its children's, as a fresh compare shows it.
+    const bool byName = m_nCompareMode == COMPARE_MODE_SAME_NAME_LEFT ||
+                        m_nCompareMode == COMPARE_MODE_SAME_NAME_RIGHT || m_nCompareMode == COMPARE_MODE_SAME_NAME_ALPHA;
+    if (!object->HasChildren() || byName)
         return NewPair(left ? object : nullptr, left ? nullptr : object, true);
     auto pair = NewPair(left ? object : nullptr, left ? nullptr : object, false);
     for (CCodeObject* child : object->GetChildren())

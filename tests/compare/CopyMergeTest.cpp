@@ -314,3 +314,43 @@ TEST_F(CopyMergeTest, CopyAllAgainAfterUndoingTheRemovalOfASectionWithChildSecti
 }
 
 } // namespace
+
+namespace {
+
+// A class on one side only, removed by a copy and put back by its undo, shows again what
+// a fresh compare shows, in every mode: its header and closing rows with its methods.
+TEST_F(CopyMergeTest, UndoingTheRemovalOfAOneSidedClassShowsItAsAFreshCompare)
+{
+    const std::vector<std::string> leftText = {"int a(void)", "{", "    return 1;", "}", "int z(void)", "{",
+                                               "    return 26;", "}"};
+    const std::vector<std::string> rightText = {"int a(void)", "{",
+                                                "    return 1;", "}",
+                                                "class K",     "{",
+                                                "    int f() { return 1; }", "    int g() { return 2; }",
+                                                "};",          "int z(void)",
+                                                "{",           "    return 26;",
+                                                "}"};
+    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
+                                    COMPARE_MODE_WHOLE_FILE_TEXT}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc.SetCompareMode(mode);
+        ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));
+        const std::string freshRows = Rows();
+        const std::string freshBlocks = BlockRows(doc);
+        ASSERT_TRUE(doc.HasDiffPairs()) << freshRows;
+        doc.CopyAllExceptDiffmarks(true, false, false);
+        EXPECT_EQ(RightLines(), leftText);
+        CPoint at;
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(RightLines(), rightText);
+        EXPECT_EQ(Rows(), freshRows);
+        EXPECT_EQ(BlockRows(doc), freshBlocks);
+        // And so does copying the class back after the undo.
+        doc.CopyAllExceptDiffmarks(true, false, false);
+        EXPECT_EQ(RightLines(), leftText);
+        EXPECT_FALSE(doc.HasDiffPairs()) << Rows();
+    }
+}
+
+} // namespace
