@@ -352,10 +352,20 @@ int CCodeObject::InsertChildrenAtPath(const std::vector<int>& path, int depth, c
     depth = std::max(depth, 1);
     CCodeObject* at = this;
     const int last = static_cast<int>(path.size()) - 1;
+    // The new lines stand before the line where the first new object starts: a child
+    // that started on that line now follows them, so they are its sibling before it,
+    // never its children, though the path found at that line leads into it.
+    int insertedAt = -1;
+    for (const CCodeObject* object : newObjects)
+        if (object && insertedAt < 0)
+            insertedAt = object->GetOuterStart(true).y;
     // A path that names no child any more ends at the deepest object it reaches.
     while (depth < last) {
         const int index = path[static_cast<std::size_t>(depth)];
         if (index < 0 || index >= static_cast<int>(at->m_children.size()) || !at->m_children[index])
+            break;
+        const CCodeObject* child = at->m_children[static_cast<std::size_t>(index)];
+        if (insertedAt >= 0 && child->GetOuterStart(true).y >= insertedAt)
             break;
         at = at->m_children[static_cast<std::size_t>(index)];
         ++depth;

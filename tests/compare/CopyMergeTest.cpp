@@ -354,3 +354,57 @@ TEST_F(CopyMergeTest, UndoingTheRemovalOfAOneSidedClassShowsItAsAFreshCompare)
 }
 
 } // namespace
+
+namespace {
+
+// In the same-name modes the rows follow one side's order of sections, so a copy of
+// all puts a section into the other side just before a section that starts on the line
+// where it goes: the new section stands beside it, not inside it, and the undo gives
+// back the text and the rows as they were.
+TEST_F(CopyMergeTest, SectionsCopiedBeforeASectionStandBesideIt)
+{
+    using Lines = std::vector<std::string>;
+    const Lines a = {"int a(void)", "{", "    return 1;", "}"};
+    const Lines a2 = {"int a(void)", "{", "    return 10;", "}"};
+    const Lines k = {"class K", "{", "    int f() { return 1; }", "    int g() { return 2; }", "};"};
+    const Lines l = {"class L", "{", "    int f() { return 1; }", "};"};
+    const Lines b = {"int b(void)", "{", "    return 2;", "}"};
+    auto join = [](std::initializer_list<Lines> parts) {
+        Lines out;
+        for (const Lines& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Lines left, right;
+    };
+    const Case cases[] = {
+        {"a class only on the left, two sections only on the right", join({k}), join({l, b})},
+        {"a changed function before them", join({a, k}), join({a2, b})},
+    };
+    for (const Case& c : cases) {
+        for (const TCompareMode mode : {COMPARE_MODE_SAME_NAME_LEFT, COMPARE_MODE_SAME_NAME_RIGHT,
+                                        COMPARE_MODE_SAME_NAME_ALPHA}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(static_cast<int>(mode));
+            doc.SetCompareMode(mode);
+            ASSERT_TRUE(Open(c.left, c.right, cpp, ".cpp"));
+            const std::string before = Rows();
+            CPoint at;
+            doc.CopyAllExceptDiffmarks(false, false, false);
+            EXPECT_FALSE(doc.HasDiffPairs()) << Rows();
+            const Lines copied = LeftLines();
+            ASSERT_TRUE(doc.GetLeftBuffer()->Undo(at));
+            EXPECT_EQ(LeftLines(), c.left);
+            EXPECT_EQ(Rows(), before);
+            ASSERT_TRUE(doc.GetLeftBuffer()->Redo(at));
+            EXPECT_EQ(LeftLines(), copied);
+            ASSERT_TRUE(doc.GetLeftBuffer()->Undo(at));
+            EXPECT_EQ(LeftLines(), c.left);
+            EXPECT_EQ(Rows(), before);
+        }
+    }
+}
+
+} // namespace
