@@ -1,0 +1,211 @@
+// Copy, undo and redo cycles over whole compares: after every step each screen line and
+// each text line of both sides names a pair that is still in the tree and lays out that
+// row, and every undo gives back the text as it was opened. The same cycles run on any
+// pair of files named by DYVEX_CYCLE_LEFT and DYVEX_CYCLE_RIGHT (DYVEX_CYCLE_MODE picks
+// one compare mode, DYVEX_CYCLE_ALL_ONLY leaves out the section and block copies), which
+// is how large pairs are driven headless.
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "compare/CompareDocTestSupport.h"
+
+namespace {
+
+const TCompareMode kModes[] = {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                               COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
+                               COMPARE_MODE_WHOLE_FILE_TEXT};
+
+class EditCyclesTest : public CompareDocTest {
+protected:
+    // Every pair of the tree, the root included.
+    std::set<const CObjectPair*> PairsInTree() const
+    {
+        std::set<const CObjectPair*> pairs;
+        std::vector<const CObjectPair*> stack;
+        if (const CObjectPair* root = doc.GetRootPair())
+            stack.push_back(root);
+        while (!stack.empty()) {
+            const CObjectPair* pair = stack.back();
+            stack.pop_back();
+            pairs.insert(pair);
+            for (int i = 0; i < pair->GetChildCount(false); ++i)
+                stack.push_back(pair->GetChildPair(i, false));
+        }
+        return pairs;
+    }
+
+    // Owners of screen lines lay out their rows; owners of text lines are in the tree.
+    void ExpectOwnersInTree(const char* step)
+    {
+        SCOPED_TRACE(step);
+        const std::set<const CObjectPair*> pairs = PairsInTree();
+        for (CCodeTextBuffer* buffer : {doc.GetLeftBuffer(), doc.GetRightBuffer()}) {
+            int wrong = 0;
+            for (int row = 0; row < buffer->GetScreenLineCount() && wrong < 3; ++row) {
+                const CObjectPair* owner = buffer->GetScreenLineInfo(row).m_pOwner;
+                if (!owner)
+                    continue;
+                if (!pairs.count(owner)) {
+                    ADD_FAILURE() << "screen line " << row << " names a pair out of the tree";
+                    ++wrong;
+                } else if (owner->GetFirstRow(true) > row || owner->GetLastRow(true) < row) {
+                    ADD_FAILURE() << "screen line " << row << " lies outside its pair's rows "
+                                  << owner->GetFirstRow(true) << "-" << owner->GetLastRow(true);
+                    ++wrong;
+                }
+            }
+            for (int line = 0; line < buffer->GetTextLineCount() && wrong < 3; ++line) {
+                const CObjectPair* owner = buffer->GetLineInfo(line).m_pOwner;
+                if (owner && !pairs.count(owner)) {
+                    ADD_FAILURE() << "text line " << line << " names a pair out of the tree";
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(doc.GetLeftBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+    }
+
+    void ExpectTextAsOpened(const std::vector<std::string>& leftText, const std::vector<std::string>& rightText,
+                            const char* step)
+    {
+        SCOPED_TRACE(step);
+        // Whole texts only when they differ: the large pairs have many lines.
+        for (const bool isLeft : {true, false}) {
+            const std::vector<std::string> now = TextLines(isLeft ? *doc.GetLeftBuffer() : *doc.GetRightBuffer());
+            const std::vector<std::string>& opened = isLeft ? leftText : rightText;
+            if (now == opened)
+                continue;
+            size_t at = 0;
+            while (at < now.size() && at < opened.size() && now[at] == opened[at])
+                ++at;
+            ADD_FAILURE() << (isLeft ? "left" : "right") << " text differs from line " << at << ": "
+                          << (at < now.size() ? now[at] : "(end)") << " against "
+                          << (at < opened.size() ? opened[at] : "(end)") << ", " << now.size() << " lines against "
+                          << opened.size();
+        }
+    }
+
+    // Copy all to one side, undo, redo, undo, copy all again, undo: the text comes back
+    // as opened after each undo, and the compare after the last undo is the first one.
+    void CopyAllCycles(bool toRight)
+    {
+        const std::vector<std::string> leftText = TextLines(*doc.GetLeftBuffer());
+        const std::vector<std::string> rightText = TextLines(*doc.GetRightBuffer());
+        const std::string before = Rows();
+        CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        CPoint at;
+        doc.CopyAllExceptDiffmarks(toRight, false, false);
+        ExpectOwnersInTree("copy all");
+        ASSERT_TRUE(target->Undo(at));
+        ExpectOwnersInTree("undo");
+        ExpectTextAsOpened(leftText, rightText, "undo");
+        ASSERT_TRUE(target->Redo(at));
+        ExpectOwnersInTree("redo");
+        ASSERT_TRUE(target->Undo(at));
+        ExpectOwnersInTree("undo of the redo");
+        ExpectTextAsOpened(leftText, rightText, "undo of the redo");
+        doc.CopyAllExceptDiffmarks(toRight, false, false);
+        ExpectOwnersInTree("copy all again");
+        ASSERT_TRUE(target->Undo(at));
+        ExpectOwnersInTree("last undo");
+        ExpectTextAsOpened(leftText, rightText, "last undo");
+        // The rows written out only for small compares.
+        const std::string now = Rows();
+        EXPECT_TRUE(now == before) << "the compare after the undo differs from the first one"
+                                   << (before.size() < 4000 ? "\n" + before + "\nnow\n" + now : "");
+    }
+
+    // Copies each section with differences on its own, undoing it at once, then the
+    // first blocks of the listed pairs.
+    void SectionAndBlockCopies(bool toRight, int most)
+    {
+        const std::vector<std::string> leftText = TextLines(*doc.GetLeftBuffer());
+        const std::vector<std::string> rightText = TextLines(*doc.GetRightBuffer());
+        CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        CPoint at;
+        for (int p = 0; p < std::min(doc.GetDiffPairCount(), most); ++p) {
+            CObjectPair* pair = doc.GetDiffPair(p);
+            const int undoBefore = target->GetUndoPosition();
+            doc.CopyPair(toRight, pair, true, false);
+            ExpectOwnersInTree("copy section");
+            if (target->GetUndoPosition() > undoBefore) {
+                ASSERT_TRUE(target->Undo(at));
+            }
+            ExpectOwnersInTree("undo of the section copy");
+            ExpectTextAsOpened(leftText, rightText, "undo of the section copy");
+        }
+        for (int p = 0; p < std::min(doc.GetDiffPairCount(), most); ++p) {
+            int first = -1, last = -1;
+            if (!doc.GetBlockRowRange(p, 0, first, last))
+                continue;
+            (toRight ? left : right).caret = CPoint(0, first);
+            if (doc.CopyToOtherSide(toRight, COPY_RANGE_CARET_BLOCK, -1) != 1)
+                continue;
+            ExpectOwnersInTree("copy block");
+            ASSERT_TRUE(target->Undo(at));
+            ExpectOwnersInTree("undo of the block copy");
+            ExpectTextAsOpened(leftText, rightText, "undo of the block copy");
+        }
+    }
+};
+
+// Sections only on one side, a class with methods, a namespace, moved and changed
+// functions: what the removal and its undo must put back in every mode.
+const std::vector<std::string> kLeft = {
+    "int a(void)", "{", "    return 1;", "}",
+    "class K", "{", "    int f() { return 1; }", "    int g() { return 2; }", "};",
+    "namespace n", "{", "int h(void)", "{", "    return 8;", "}", "}",
+    "int z(void)", "{", "    return 26;", "}"};
+const std::vector<std::string> kRight = {
+    "int z(void)", "{", "    return 260;", "}",
+    "int a(void)", "{", "    return 10;", "}",
+    "class L", "{", "    int f() { return 1; }", "};",
+    "int b(void)", "{", "    return 2;", "}"};
+
+TEST_F(EditCyclesTest, CopyAllUndoRedoCyclesInEveryMode)
+{
+    for (const TCompareMode mode : kModes) {
+        for (const bool toRight : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            SCOPED_TRACE(toRight ? "to the right" : "to the left");
+            doc.SetCompareMode(mode);
+            ASSERT_TRUE(Open(kLeft, kRight, cpp, ".cpp"));
+            CopyAllCycles(toRight);
+            SectionAndBlockCopies(toRight, 50);
+        }
+    }
+}
+
+std::vector<std::string> ReadLines(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// The pair of files named in the environment, in one mode or in all of them.
+TEST_F(EditCyclesTest, NamedPairInEveryMode)
+{
+    const char* leftFile = std::getenv("DYVEX_CYCLE_LEFT");
+    const char* rightFile = std::getenv("DYVEX_CYCLE_RIGHT");
+    if (!leftFile || !rightFile)
+        GTEST_SKIP() << "no pair named";
+    const char* onlyMode = std::getenv("DYVEX_CYCLE_MODE");
+    const std::vector<std::string> leftText = ReadLines(leftFile), rightText = ReadLines(rightFile);
+    for (const TCompareMode mode : kModes) {
+        if (onlyMode && std::atoi(onlyMode) != static_cast<int>(mode))
+            continue;
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc.SetCompareMode(mode);
+        ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));
+        CopyAllCycles(true);
+        if (!std::getenv("DYVEX_CYCLE_ALL_ONLY"))
+            SectionAndBlockCopies(true, 20);
+    }
+}
+
+} // namespace
