@@ -320,6 +320,9 @@ protected:
     // pair left without rows goes.
     void FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before, int delta,
                         int first, int oldLast, int newLast, bool notify);
+    // Moves the lines the tree's pairs claimed down by the lines of the objects, which
+    // were just inserted on the side.
+    void ShiftClaimsForNewLines(int side, const TCodeObjectVector& objects);
     // The pair and every pair below it, in the full child lists.
     static std::vector<CObjectPair*> CollectSubtree(CObjectPair* pair);
     // The overview bar's marks made again from the change spans, the visible range from

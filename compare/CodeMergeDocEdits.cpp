@@ -543,6 +543,10 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
                                     const TCodeObjectVector& objects)
 {
     const bool left = otherSide != 0;
+    // The lines of the objects are new in the buffer: what the pairs already in the tree
+    // claimed below them moved down with them, or a pair deleted later would let go of
+    // the wrong lines and leave its own naming it.
+    ShiftClaimsForNewLines(left ? 0 : 1, objects);
     std::vector<std::unique_ptr<CObjectPair>> pairs;
     BuildPairsForObjects(left, objects, pairs);
     if (pairs.empty())
@@ -565,6 +569,22 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     NotifyFramePairs(PAIR_ADDED, made, true);
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);
+}
+
+void CCodeMergeDoc::ShiftClaimsForNewLines(int side, const TCodeObjectVector& objects)
+{
+    if (!m_pRootPair)
+        return;
+    int first = -1, last = -1;
+    for (const CCodeObject* object : objects) {
+        if (!object)
+            continue;
+        const int start = object->GetOuterStart(true).y, end = object->GetOuterEnd(true).y;
+        first = first < 0 ? start : std::min(first, start);
+        last = std::max(last, end);
+    }
+    if (first >= 0 && last >= first)
+        m_pRootPair->ShiftClaimedLinesInTree(GetLineSource(side), first, last - first + 1);
 }
 
 void CCodeMergeDoc::NotifyFramePairs(TPairNotice notice, const std::vector<CObjectPair*>& pairs, bool refresh)

@@ -408,3 +408,53 @@ TEST_F(CopyMergeTest, SectionsCopiedBeforeASectionStandBesideIt)
 }
 
 } // namespace
+
+namespace {
+
+// Every pair of the tree, the root first.
+std::vector<CObjectPair*> PairsOfTree(CObjectPair* root)
+{
+    std::vector<CObjectPair*> pairs;
+    if (root)
+        pairs.push_back(root);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        for (int k = 0; k < pairs[i]->GetChildCount(false); ++k)
+            pairs.push_back(pairs[i]->GetChildPair(k, false));
+    return pairs;
+}
+
+// The undo of a copy that removed several sections puts them back one by one, the last
+// first: each one put back moves the lines of those below it, and the pairs of those
+// must know where their lines went, or a pair deleted later lets go of other lines and
+// leaves its own naming it. Letting every pair go must leave no line with an owner.
+TEST_F(CopyMergeTest, PairsPutBackByAnUndoKnowWhereTheirLinesAre)
+{
+    const std::vector<std::string> leftText = {"int a(void)", "{", "    return 1;", "}", "int z(void)", "{",
+                                               "    return 26;", "}"};
+    const std::vector<std::string> rightText = {"int a(void)", "{", "    return 1;", "}",
+                                                "int b(void)", "{", "    return 2;", "}",
+                                                "int c(void)", "{", "    return 3;", "}",
+                                                "int z(void)", "{", "    return 26;", "}",
+                                                "int y(void)", "{", "    return 25;", "}"};
+    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc.SetCompareMode(mode);
+        ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));
+        const std::string before = Rows();
+        doc.CopyAllExceptDiffmarks(true, false, false);
+        EXPECT_EQ(RightLines(), leftText);
+        CPoint at;
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(RightLines(), rightText);
+        EXPECT_EQ(Rows(), before);
+        for (CObjectPair* pair : PairsOfTree(doc.GetRootPair()))
+            pair->ReleaseLines();
+        for (const CCodeTextBuffer* buffer : {doc.GetLeftBuffer(), doc.GetRightBuffer()})
+            for (int line = 0; line < buffer->GetTextLineCount(); ++line)
+                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr)
+                    << (buffer == doc.GetLeftBuffer() ? "left " : "right ") << line;
+    }
+}
+
+} // namespace
