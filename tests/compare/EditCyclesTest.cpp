@@ -92,6 +92,9 @@ protected:
     {
         const std::vector<std::string> leftText = TextLines(*doc.GetLeftBuffer());
         const std::vector<std::string> rightText = TextLines(*doc.GetRightBuffer());
+        // Identical sides: nothing to copy, nothing to undo.
+        if (!doc.HasDiffPairs())
+            return;
         const std::string before = Rows();
         CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
         CPoint at;
