@@ -95,7 +95,7 @@ protected:
         // Identical sides: nothing to copy, nothing to undo.
         if (!doc.HasDiffPairs())
             return;
-        const std::string before = Rows();
+        const std::vector<std::string> rowsBefore = ScreenRows(doc);
         CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
         CPoint at;
         doc.CopyAllExceptDiffmarks(toRight, false, false);
@@ -113,10 +113,15 @@ protected:
         ASSERT_TRUE(target->Undo(at));
         ExpectOwnersInTree("last undo");
         ExpectTextAsOpened(leftText, rightText, "last undo");
-        // The rows written out only for small compares.
-        const std::string now = Rows();
-        EXPECT_TRUE(now == before) << "the compare after the undo differs from the first one"
-                                   << (before.size() < 4000 ? "\n" + before + "\nnow\n" + now : "");
+        const std::vector<std::string> now = ScreenRows(doc);
+        if (now != rowsBefore) {
+            size_t row = 0;
+            while (row < now.size() && row < rowsBefore.size() && now[row] == rowsBefore[row])
+                ++row;
+            ADD_FAILURE() << "the compare after the undo differs from the first one from row " << row << ": "
+                          << (row < now.size() ? now[row] : "(end)") << " against "
+                          << (row < rowsBefore.size() ? rowsBefore[row] : "(end)");
+        }
     }
 
     // Copies each section with differences on its own, undoing it at once, then the
