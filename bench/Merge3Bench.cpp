@@ -4,9 +4,10 @@
 //                                               code-like lines, each side with its
 //                                               own scattered changes, none touching
 //                                               the other's
-//   merge3_bench [--phases] <their> <base> <mine> <output>
+//   merge3_bench [--phases] [--code] <their> <base> <mine> <output>
 //                                               loads and merges the three text-
-//                                               oriented, saves the merged result;
+//                                               oriented (code-oriented as C/C++ with
+//                                               --code), saves the merged result;
 //                                               with --phases prints the milliseconds
 //                                               of each part
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "DiffInputs.h"
+#include "FakeLanguageLookup.h"
 #include "compare/3WayMergeDoc.h"
 #include "platform/base/CodePage.h"
 
@@ -75,13 +77,33 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--generate")
         return Generate(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
-    const bool phases = argc == 6 && std::string(argv[1]) == "--phases";
-    if (argc != 5 && !phases) {
-        std::fprintf(stderr, "usage: %s [--phases] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
+    bool phases = false, code = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--phases")
+            phases = true;
+        else if (option == "--code")
+            code = true;
+        else
+            break;
+    }
+    if (argc - first != 4) {
+        std::fprintf(stderr,
+                     "usage: %s [--phases] [--code] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
                      argv[0]);
         return 2;
     }
-    char** files = argv + (phases ? 2 : 1);
+    char** files = argv + first;
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* language = nullptr;
+    if (code) {
+        if (!lookup.Load(CString(DYVEX_SOURCE_DIR L"/data/language/setting.txt")) ||
+            !(language = lookup.FindFileType(LANG_CPP))) {
+            std::fprintf(stderr, "cannot read the language settings\n");
+            return 2;
+        }
+    }
     using TClock = std::chrono::steady_clock;
     auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     if (phases) {
@@ -92,7 +114,7 @@ int main(int argc, char** argv)
         TClock::time_point t0 = TClock::now();
         steps.LoadFiles();
         TClock::time_point t1 = TClock::now();
-        steps.ParseThreeSides(nullptr);
+        steps.ParseThreeSides(language);
         TClock::time_point t2 = TClock::now();
         steps.BuildCompareTree();
         TClock::time_point t3 = TClock::now();
@@ -105,7 +127,7 @@ int main(int argc, char** argv)
     }
     const TClock::time_point start = TClock::now();
     C3WayMergeDoc doc;
-    if (!doc.OpenDocs(Wide(files[0]), Wide(files[1]), Wide(files[2]), nullptr, true)) {
+    if (!doc.OpenDocs(Wide(files[0]), Wide(files[1]), Wide(files[2]), language, true)) {
         std::fprintf(stderr, "cannot read the files\n");
         return 1;
     }

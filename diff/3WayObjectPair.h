@@ -199,6 +199,13 @@ private:
     // In a group's rows, lines deleted and inserted at one place with equal texts at the
     // stretch's ends are the same lines kept: the rows become unchanged ones.
     void RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const;
+    // Their section theirAt and mine's mineAt share a base section; where each side's
+    // inserted sections stand on either side of it (their from x, mine from y), the
+    // sections from x and y to it and the inserted ones after it become one group leaf,
+    // and x (the last their section taken) and y (the next mine section) move on.
+    bool GroupInsertionsAround(int& x, int& y, int theirAt, int mineAt);
+    // The lines of a their object and of a mine object are the same texts.
+    bool SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const;
     bool IsGroup() const { return !m_TheirGroup.empty() || !m_MineGroup.empty(); }
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.

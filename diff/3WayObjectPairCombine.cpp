@@ -135,6 +135,64 @@ void C3WayObjectPair::AddChildGroup(std::vector<CObjectPair*> their, std::vector
     AddChildPair(std::move(child));
 }
 
+bool C3WayObjectPair::SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const
+{
+    const auto [theirFirst, theirLast] = LineSpan(their);
+    const auto [mineFirst, mineLast] = LineSpan(mine);
+    const ILineSource* theirBuffer = GetSideBuffer(SIDE_THEIR);
+    const ILineSource* mineBuffer = GetSideBuffer(SIDE_MINE);
+    if (!theirBuffer || !mineBuffer || theirLast - theirFirst != mineLast - mineFirst)
+        return false;
+    for (int k = 0; k <= theirLast - theirFirst; ++k) {
+        const int theirLine = theirFirst + k, mineLine = mineFirst + k;
+        const int length = theirBuffer->GetLineLength(theirLine);
+        if (length != mineBuffer->GetLineLength(mineLine) ||
+            std::wstring_view(theirBuffer->GetLineText(theirLine), static_cast<size_t>(std::max(length, 0))) !=
+                std::wstring_view(mineBuffer->GetLineText(mineLine), static_cast<size_t>(std::max(length, 0))))
+            return false;
+    }
+    return true;
+}
+
+bool C3WayObjectPair::GroupInsertionsAround(int& x, int& y, int theirAt, int mineAt)
+{
+    // One side inserted sections right before a base section, the other right after its
+    // own section of it, and the two compares gave that base section different lines:
+    // each compare cut the same inserted text differently around the base section
+    // (repeated lines such as closing braces let either cut hold). Apart, the leaves
+    // would take the inserted text once from each side; joined line by line, the same
+    // insertion on both sides is one change.
+    CObjectPair* p = m_pTheirPair;
+    CObjectPair* q = m_pMinePair;
+    const int theirCount = p->GetChildCount(false);
+    const int mineCount = q->GetChildCount(false);
+    CObjectPair* theirSection = p->GetChildPair(theirAt, false);
+    CObjectPair* mineSection = q->GetChildPair(mineAt, false);
+    const CCodeObject* base = theirSection->GetObject(1);
+    if (!base || base != mineSection->GetObject(0))
+        return false;
+    auto insertedByTheir = [&](int k) { return k < theirCount && !p->GetChildPair(k, false)->GetObject(1); };
+    auto insertedByMine = [&](int k) { return k < mineCount && !q->GetChildPair(k, false)->GetObject(0); };
+    const bool bAround =
+        (x < theirAt && insertedByMine(mineAt + 1)) || (y < mineAt && insertedByTheir(theirAt + 1));
+    if (!bAround || SameSideTexts(theirSection->GetObject(0), mineSection->GetObject(1)))
+        return false;
+    std::vector<CObjectPair*> their, mine;
+    int last = theirAt;
+    while (insertedByTheir(last + 1))
+        ++last;
+    for (; x <= last; ++x)
+        their.push_back(p->GetChildPair(x, false));
+    last = mineAt;
+    while (insertedByMine(last + 1))
+        ++last;
+    for (; y <= last; ++y)
+        mine.push_back(q->GetChildPair(y, false));
+    --x; // the walk's own step goes past the last section taken
+    AddChildGroup(std::move(their), std::move(mine));
+    return true;
+}
+
 void C3WayObjectPair::BuildChildPairs()
 {
     if (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_BASE] && !m_pSideObjects[SIDE_MINE])
@@ -169,6 +227,8 @@ void C3WayObjectPair::BuildChildPairs()
                 AddChildGroup(std::move(their), std::move(mine));
                 continue;
             }
+            if (mineEnd == y && theirEnd < theirCount && y < mineCount && GroupInsertionsAround(x, y, theirEnd, y))
+                continue;
         }
         if (!base || !q) {
             AddChild3Way(childX, nullptr);
@@ -177,6 +237,8 @@ void C3WayObjectPair::BuildChildPairs()
         int first = y; // the first section of mine's compare with a base section
         while (first < mineCount && !mineBase(first))
             ++first;
+        if (first > y && first < mineCount && GroupInsertionsAround(x, y, x, first))
+            continue;
         if (first < mineCount && LineSpan(mineBase(first)).first == LineSpan(base).first &&
             (mineBase(first) != base || IsDeletedSection(childX, 0) || IsDeletedSection(q->GetChildPair(first, false), 1))) {
             // The two compares cut the lines from here differently, or one gives base

@@ -936,6 +936,13 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f()\n{\n    return 1;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n",
      "int f()\n{\n    return 11;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n",
      "int f()\n{\n    return 11;\n}\n\n/*\n * h\n */\nint h()\n{\n    return 3;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n"},
+    // Both inserted the same function before the namespace's closing line: one compare
+    // pairs that line with the base's, the other with the inserted blank and comment.
+    {"both inserted one function inside a namespace",
+     "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
+     "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
+     "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
+     "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n"},
 };
 
 class ThreeWayCodeMerges : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TCodeMergeCase> {};
