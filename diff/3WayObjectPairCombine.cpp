@@ -461,17 +461,7 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
         if (blockStart < 0)
             blockStart = GetItemCount() - 1;
     };
-    auto close = [&] {
-        if (blockStart < 0)
-            return;
-        T3WayLineRange block;
-        for (int side = 0; side < 3; ++side) {
-            block.start[side] = blockStart;
-            block.count[side] = GetItemCount() - blockStart;
-        }
-        m_3WayBlocks.push_back(block);
-        blockStart = -1;
-    };
+    auto close = [&] { CloseBlock(blockStart); };
     // "extend" is called after the item it marks has been added.
     if (!pTheirRows || !pMineRows) {
         if (!pTheirRows) {
@@ -533,9 +523,59 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
         return;
     }
     // Both changed: the walk meets deletions and insertions of one place in the same
-    // order on both sides, and remembers which mine row each item took.
-    const std::vector<TSourceRow> tr = OrderedRows(t, false);
-    const std::vector<TSourceRow> mr = OrderedRows(m, true);
+    // order on both sides.
+    std::vector<TSourceRow> tr = OrderedRows(t, false);
+    std::vector<TSourceRow> mr = OrderedRows(m, true);
+    WalkBothChanged(tr, mr);
+    // Where that leaves a conflict, lines one side inserted into it may stand as well
+    // where they part from the other side's change: the walk goes again with them there.
+    std::vector<bool> conflictLines[3];
+    int conflicts = 0;
+    for (const auto& item : m_Items) {
+        if (item->mergeState != MERGE_STATE_CONFLICT)
+            continue;
+        ++conflicts;
+        for (const int side : {SIDE_THEIR, SIDE_MINE}) {
+            const int line = item->lines[side];
+            if (line < 0)
+                continue;
+            std::vector<bool>& lines = conflictLines[side];
+            if (lines.size() <= static_cast<size_t>(line))
+                lines.resize(static_cast<size_t>(line) + 1, false);
+            lines[static_cast<size_t>(line)] = true;
+        }
+    }
+    if (conflicts == 0)
+        return;
+    std::vector<TSourceRow> slidTheir = tr, slidMine = mr;
+    const bool bTheirMoved = SlideInsertionsApart(slidTheir, false, mr, true, conflictLines[SIDE_THEIR]);
+    const bool bMineMoved = SlideInsertionsApart(slidMine, true, slidTheir, false, conflictLines[SIDE_MINE]);
+    if (!bTheirMoved && !bMineMoved)
+        return;
+    m_Items.clear();
+    m_3WayBlocks.clear();
+    WalkBothChanged(slidTheir, slidMine);
+    // Kept only where it took conflicts away.
+    const auto left = std::count_if(m_Items.begin(), m_Items.end(),
+                                    [](const T3WayItemPtr& item) { return item->mergeState == MERGE_STATE_CONFLICT; });
+    if (left < conflicts)
+        return;
+    m_Items.clear();
+    m_3WayBlocks.clear();
+    WalkBothChanged(tr, mr);
+}
+
+void C3WayObjectPair::WalkBothChanged(const std::vector<TSourceRow>& tr, const std::vector<TSourceRow>& mr)
+{
+    // The walk remembers which mine row each item took.
+    size_t ti = 0;
+    size_t mi = 0;
+    int blockStart = -1;
+    auto extend = [&] {
+        if (blockStart < 0)
+            blockStart = GetItemCount() - 1;
+    };
+    auto close = [&] { CloseBlock(blockStart); };
     std::vector<int> mineRowOfItem;
     auto add = [&](int their, int base, int mine, int theirKind, int mineKind, int hint, int mineRow) {
         AddItem(their, base, mine, theirKind, mineKind, hint);
@@ -580,6 +620,19 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
     MergeSameChanges(mr, mineRowOfItem);
 }
 
+void C3WayObjectPair::CloseBlock(int& blockStart)
+{
+    if (blockStart < 0)
+        return;
+    T3WayLineRange block;
+    for (int side = 0; side < 3; ++side) {
+        block.start[side] = blockStart;
+        block.count[side] = GetItemCount() - blockStart;
+    }
+    m_3WayBlocks.push_back(block);
+    blockStart = -1;
+}
+
 std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDiffItemVector& rows, bool bBaseLeft)
 {
     // Within a stretch of one-sided rows the deleted base lines come first and the
@@ -607,6 +660,124 @@ std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDif
         k = end;
     }
     return ordered;
+}
+
+bool C3WayObjectPair::SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                           const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft,
+                                           const std::vector<bool>& conflictLines) const
+{
+    bool bMoved = false;
+    auto baseOf = [](const TSourceRow& row, bool bLeft) { return bLeft ? row.left : row.right; };
+    auto sideOf = [](const TSourceRow& row, bool bLeft) { return bLeft ? row.right : row.left; };
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    // The base stretches the other side changed, as [first, last] of the places an
+    // insertion touches them at: an insertion before base line b stands at b, a change of
+    // base lines f..l touches f..l+1.
+    std::vector<std::pair<int, int>> touched;
+    int nextBase = 0;
+    for (size_t k = 0; k < otherRows.size();) {
+        if (otherRows[k].kind == DIFF_IDENTICAL) {
+            nextBase = baseOf(otherRows[k], bOtherBaseLeft) + 1;
+            ++k;
+            continue;
+        }
+        int first = -1, last = -1;
+        for (; k < otherRows.size() && otherRows[k].kind != DIFF_IDENTICAL; ++k) {
+            const int base = baseOf(otherRows[k], bOtherBaseLeft);
+            if (base >= 0) {
+                first = first < 0 ? base : first;
+                last = base;
+            }
+        }
+        if (first < 0)
+            touched.emplace_back(nextBase, nextBase);
+        else
+            touched.emplace_back(first, last + 1);
+        nextBase = last >= 0 ? last + 1 : nextBase;
+    }
+    if (touched.empty())
+        return false;
+    auto touches = [&](int place) {
+        auto it = std::lower_bound(touched.begin(), touched.end(), place,
+                                   [](const std::pair<int, int>& range, int at) { return range.second < at; });
+        return it != touched.end() && it->first <= place;
+    };
+    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
+    for (size_t k = 0; k < rows.size();) {
+        const bool bInserted = baseOf(rows[k], bBaseLeft) < 0;
+        if (!bInserted) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < rows.size() && baseOf(rows[end], bBaseLeft) < 0)
+            ++end;
+        // A pure insertion between two unchanged rows.
+        const bool bAfterKept = end < rows.size() && rows[end].kind == DIFF_IDENTICAL;
+        const bool bBeforeKept = k > 0 && rows[k - 1].kind == DIFF_IDENTICAL;
+        const int place = bAfterKept ? baseOf(rows[end], bBaseLeft)
+                                     : (bBeforeKept ? baseOf(rows[k - 1], bBaseLeft) + 1 : -1);
+        auto inConflict = [&](const TSourceRow& row) {
+            const size_t line = static_cast<size_t>(sideOf(row, bBaseLeft));
+            return line < conflictLines.size() && conflictLines[line];
+        };
+        if (place < 0 || !touches(place) || std::none_of(rows.begin() + static_cast<std::ptrdiff_t>(k),
+                                                         rows.begin() + static_cast<std::ptrdiff_t>(end), inConflict)) {
+            k = end;
+            continue;
+        }
+        // How far the insertion can go down (its first line the same text as the kept
+        // line after it, again and again) and up (its last line as the kept line before).
+        auto canDown = [&](size_t from, size_t to, int steps) {
+            const size_t row = to + static_cast<size_t>(steps);
+            return row < rows.size() && rows[row].kind == DIFF_IDENTICAL &&
+                   text(side, sideOf(rows[from + static_cast<size_t>(steps)], bBaseLeft)) ==
+                       text(side, sideOf(rows[row], bBaseLeft));
+        };
+        auto canUp = [&](size_t from, size_t to, int steps) {
+            const size_t row = from - static_cast<size_t>(steps) - 1;
+            return from >= static_cast<size_t>(steps) + 1 && rows[row].kind == DIFF_IDENTICAL &&
+                   text(side, sideOf(rows[to - static_cast<size_t>(steps) - 1], bBaseLeft)) ==
+                       text(side, sideOf(rows[row], bBaseLeft));
+        };
+        int down = 0, up = 0;
+        const int limit = static_cast<int>(end - k);
+        if (bAfterKept) {
+            while (down < limit && canDown(k, end, down) && touches(place + down))
+                ++down;
+            if (touches(place + down))
+                down = 0;
+        }
+        if (down == 0 && bBeforeKept) {
+            while (up < limit && canUp(k, end, up) && touches(place - up))
+                ++up;
+            if (touches(place - up))
+                up = 0;
+        }
+        // Moving down by one: the first inserted line takes the kept row's base line and
+        // the kept row's own line becomes the last inserted one; up is the mirror.
+        for (int step = 0; step < down; ++step) {
+            const size_t first = k + static_cast<size_t>(step);
+            const size_t kept = end + static_cast<size_t>(step);
+            const int base = baseOf(rows[kept], bBaseLeft);
+            const int line = sideOf(rows[kept], bBaseLeft);
+            rows[first] = bBaseLeft ? TSourceRow{base, sideOf(rows[first], bBaseLeft), DIFF_IDENTICAL}
+                                    : TSourceRow{sideOf(rows[first], bBaseLeft), base, DIFF_IDENTICAL};
+            rows[kept] = bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+        }
+        for (int step = 0; step < up; ++step) {
+            const size_t last = end - 1 - static_cast<size_t>(step);
+            const size_t kept = k - 1 - static_cast<size_t>(step);
+            const int base = baseOf(rows[kept], bBaseLeft);
+            const int line = sideOf(rows[kept], bBaseLeft);
+            rows[last] = bBaseLeft ? TSourceRow{base, sideOf(rows[last], bBaseLeft), DIFF_IDENTICAL}
+                                   : TSourceRow{sideOf(rows[last], bBaseLeft), base, DIFF_IDENTICAL};
+            rows[kept] = bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+        }
+        bMoved |= down > 0 || up > 0;
+        k = end + static_cast<size_t>(down);
+    }
+    return bMoved;
 }
 
 bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int sideB,
@@ -721,6 +892,8 @@ void C3WayObjectPair::FinishLeaf()
     // The leaf's merged lines go in as one batch, each with the length its side knows.
     std::vector<std::wstring_view> lines;
     lines.reserve(m_Items.size());
+    std::vector<bool> cut;
+    bool bAnyCut = false;
     const ILineSource* sources[3] = {nullptr, nullptr, nullptr};
     int starts[3] = {0, 0, 0};
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
@@ -738,11 +911,23 @@ void C3WayObjectPair::FinishLeaf()
         lines.push_back(buffer ? std::wstring_view(buffer->GetLineText(line),
                                                    static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)))
                                : std::wstring_view());
+        // A piece of a long line the loader cut has no line end of its own; the merged text
+        // keeps that, so the saved line is whole again.
+        const bool bCut = buffer && (buffer->GetLineFlags(line) & kLineNoLineEnd) != 0;
+        if (bCut && !bAnyCut) {
+            cut.assign(lines.size() - 1, false);
+            bAnyCut = true;
+        }
+        if (bAnyCut)
+            cut.push_back(bCut);
     }
     const int count = static_cast<int>(lines.size());
     if (count == 0)
         return;
-    m_pMerged->AppendLines(lines);
+    if (bAnyCut)
+        m_pMerged->AppendLines(lines, cut);
+    else
+        m_pMerged->AppendLines(lines);
     m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
     m_pOwnedMerged->SetName(L"%GlobalBlock");
     m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();

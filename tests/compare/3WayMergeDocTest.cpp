@@ -556,7 +556,15 @@ TEST_F(ThreeWayMergeDocTest, SavedBytesKeepTheSourcesFormat)
         std::string their, base, mine, saved;
     };
     const std::string bom = "\xEF\xBB\xBF";
+    // Lines longer than the loader keeps in one piece (512 characters) come out whole.
+    const std::string longLine(1300, 'x');
+    std::string longEdited = longLine;
+    longEdited[700] = 'Y';
     const TCase cases[] = {
+        {"long line kept", "A\n" + longLine + "\nb\n", "a\n" + longLine + "\nb\n", "a\n" + longLine + "\nB\n",
+         "A\n" + longLine + "\nB\n"},
+        {"long line edited", "a\n" + longEdited + "\nb\n", "a\n" + longLine + "\nb\n", "a\n" + longLine + "\nB",
+         "a\n" + longEdited + "\nB"},
         {"crlf", "a\r\nB\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n"},
         {"bom", "a\nB\n", "a\nb\n", bom + "a\nb\n", bom + "a\nB\n"},
         {"no final line end", "a\r\nb\r\nC", "a\r\nb\r\nc", "A\r\nb\r\nc", "A\r\nb\r\nC"},

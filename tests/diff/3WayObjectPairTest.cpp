@@ -757,6 +757,37 @@ TEST_F(C3WayObjectPairTest, RowsOfTheSameReplacement)
     EXPECT_EQ(merge.root->GetBlockCount(), 1);
 }
 
+// Lines one side inserted next to the other side's insertion, that the two-way compare
+// placed on the near side of a blank line they could as well stand after (or before):
+// the merge moves them apart instead of seeing a conflict. Found in a real merge of a
+// class declaration, made small.
+TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> their, base, mine, merged;
+    };
+    const std::vector<TCase> cases = {
+        {"their inserted before the blank, mine another blank",
+         {L"top", L"frame", L"", L"geo"},
+         {L"a", L"top", L"", L"geo", L"rect"},
+         {L"top", L"", L"", L"geo", L"rect"},
+         {L"top", L"frame", L"", L"", L"geo"}},
+        {"the same with the sides swapped",
+         {L"top", L"", L"", L"geo", L"rect"},
+         {L"a", L"top", L"", L"geo", L"rect"},
+         {L"top", L"frame", L"", L"geo"},
+         {L"top", L"frame", L"", L"", L"geo"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        EXPECT_EQ(merge.merged.lines, c.merged);
+        for (const auto& item : merge.root->GetItems())
+            EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
+}
+
 namespace {
 
 // A private folder for the files handed to git, removed with its files.
