@@ -146,9 +146,7 @@ private:
         void AppendLines(const std::vector<std::wstring_view>& lines) override { AppendLines(lines, {}); }
         void AppendLines(const std::vector<std::wstring_view>& lines, const std::vector<bool>& cut) override
         {
-            m_buffer.ReserveLines(m_buffer.GetTextLineCount() + static_cast<int>(lines.size()));
-            for (size_t k = 0; k < lines.size(); ++k)
-                m_buffer.InsertLine(lines[k].data(), static_cast<int>(lines[k].size()), -1, k < cut.size() && cut[k]);
+            m_buffer.AppendLinesAsViews(lines, cut);
         }
 
     private:

@@ -577,6 +577,8 @@ void C3WayObjectPair::WalkBothChanged(const std::vector<TSourceRow>& tr, const s
     };
     auto close = [&] { CloseBlock(blockStart); };
     std::vector<int> mineRowOfItem;
+    mineRowOfItem.reserve(tr.size() + mr.size());
+    m_Items.reserve(m_Items.size() + tr.size() + mr.size());
     auto add = [&](int their, int base, int mine, int theirKind, int mineKind, int hint, int mineRow) {
         AddItem(their, base, mine, theirKind, mineKind, hint);
         mineRowOfItem.push_back(mineRow);
@@ -799,23 +801,22 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
     // the row of the equal mine line, and the merged result takes mine. Two pairings of
     // the same edit can differ (the similarity pairing is not symmetric), and without
     // this the walk would offer the lines twice or see a conflict of equal texts.
-    std::vector<T3WayItemPtr> items;
-    std::vector<T3WayLineRange> blocks;
-    auto addBlock = [&](int start, int count) {
-        T3WayLineRange block;
-        for (int side = 0; side < 3; ++side) {
-            block.start[side] = start;
-            block.count[side] = count;
-        }
-        blocks.push_back(block);
+    struct TSameBlock {
+        size_t block;
+        int lowRow, highRow;
+        std::vector<int> their;
+        int firstMine;
     };
-    size_t next = 0;
-    for (const T3WayLineRange& block : m_3WayBlocks) {
+    std::vector<TSameBlock> same;
+    std::vector<int> their, mine, baseOfItems, baseOfRows;
+    for (size_t b = 0; b < m_3WayBlocks.size(); ++b) {
+        const T3WayLineRange& block = m_3WayBlocks[b];
         const size_t first = static_cast<size_t>(block.start[0]);
         const size_t end = first + static_cast<size_t>(block.count[0]);
-        for (; next < first; ++next)
-            items.push_back(std::move(m_Items[next]));
-        std::vector<int> their, mine, baseOfItems, baseOfRows;
+        their.clear();
+        mine.clear();
+        baseOfItems.clear();
+        baseOfRows.clear();
         bool bTheirChanged = false, bMineChanged = false;
         int lowRow = -1, highRow = -1;
         for (size_t k = first; k < end; ++k) {
@@ -833,24 +834,53 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
                 highRow = std::max(highRow, mineRowOfItem[k]);
             }
         }
-        for (int r = lowRow; r >= 0 && r <= highRow; ++r)
+        // Their lines as many as mine's, in order, come first: most blocks of a merge
+        // are one side's change alone and stop here.
+        if (!bTheirChanged || !bMineChanged || lowRow < 0 || their.size() != mine.size())
+            continue;
+        for (int r = lowRow; r <= highRow; ++r)
             if (mineRows[r].left >= 0)
                 baseOfRows.push_back(mineRows[r].left);
         std::sort(baseOfItems.begin(), baseOfItems.end());
         const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
-        const bool bSame = bTheirChanged && bMineChanged && lowRow >= 0 && bMineInOrder &&
-                           baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine);
-        if (!bSame) {
+        if (bMineInOrder && baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine))
+            same.push_back({b, lowRow, highRow, their, mine.empty() ? 0 : mine.front()});
+    }
+    if (same.empty())
+        return;
+    std::vector<T3WayItemPtr> items;
+    std::vector<T3WayLineRange> blocks;
+    items.reserve(m_Items.size());
+    blocks.reserve(m_3WayBlocks.size());
+    auto addBlock = [&](int start, int count) {
+        T3WayLineRange block;
+        for (int side = 0; side < 3; ++side) {
+            block.start[side] = start;
+            block.count[side] = count;
+        }
+        blocks.push_back(block);
+    };
+    size_t next = 0;
+    size_t nextSame = 0;
+    for (size_t b = 0; b < m_3WayBlocks.size(); ++b) {
+        const T3WayLineRange& block = m_3WayBlocks[b];
+        const size_t first = static_cast<size_t>(block.start[0]);
+        const size_t end = first + static_cast<size_t>(block.count[0]);
+        for (; next < first; ++next)
+            items.push_back(std::move(m_Items[next]));
+        if (nextSame >= same.size() || same[nextSame].block != b) {
             addBlock(static_cast<int>(items.size()), block.count[0]);
             for (; next < end; ++next)
                 items.push_back(std::move(m_Items[next]));
             continue;
         }
+        const TSameBlock& change = same[nextSame++];
         // Mine's rows in order; an unchanged row of mine (and so of their) parts blocks.
         int open = -1;
-        for (int r = lowRow; r <= highRow; ++r) {
+        for (int r = change.lowRow; r <= change.highRow; ++r) {
             const TSourceRow& row = mineRows[r];
-            const int theirLine = row.right >= 0 ? their[static_cast<size_t>(row.right - mine.front())] : -1;
+            const int theirLine =
+                row.right >= 0 ? change.their[static_cast<size_t>(row.right - change.firstMine)] : -1;
             T3WayItemPtr item = NewBlockItem();
             item->Init(theirLine, row.left, row.right, row.kind, row.kind, 0);
             items.push_back(std::move(item));
