@@ -4,12 +4,13 @@
 //                                               code-like lines, each side with its
 //                                               own scattered changes, none touching
 //                                               the other's
-//   merge3_bench [--phases] [--code] <their> <base> <mine> <output>
+//   merge3_bench [--phases] [--code] [--conflicts] <their> <base> <mine> <output>
 //                                               loads and merges the three text-
 //                                               oriented (code-oriented as C/C++ with
 //                                               --code), saves the merged result;
 //                                               with --phases prints the milliseconds
-//                                               of each part
+//                                               of each part; with --conflicts the
+//                                               lines of each conflict block
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--generate")
         return Generate(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
-    bool phases = false, code = false;
+    bool phases = false, code = false, conflicts = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
         const std::string option = argv[first];
@@ -85,12 +86,14 @@ int main(int argc, char** argv)
             phases = true;
         else if (option == "--code")
             code = true;
+        else if (option == "--conflicts")
+            conflicts = true;
         else
             break;
     }
     if (argc - first != 4) {
         std::fprintf(stderr,
-                     "usage: %s [--phases] [--code] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
+                     "usage: %s [--phases] [--code] [--conflicts] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
                      argv[0]);
         return 2;
     }
@@ -132,6 +135,33 @@ int main(int argc, char** argv)
         return 1;
     }
     const TClock::time_point merged = TClock::now();
+    if (conflicts) {
+        // Each conflict block as the first and last line (from 1) of their, base and mine
+        // on its rows; "-" for a side with no line there.
+        for (int p = 0; p < doc.GetDiffPairCount(); ++p) {
+            for (int k = 0; k < doc.GetDiffPair(p)->GetBlockCount(); ++k) {
+                int first = 0, last = 0;
+                if (!doc.IsConflictBlock(p, k) || !doc.GetBlockRowRange(p, k, first, last))
+                    continue;
+                std::printf("conflict rows %d-%d:", first, last);
+                for (int side = 0; side < 3; ++side) {
+                    int low = -1, high = -1;
+                    for (int row = first; row <= last; ++row) {
+                        const int line = doc.GetSideBuffer(side)->ScreenLineToTextLine(row);
+                        if (line < 0)
+                            continue;
+                        low = low < 0 ? line : low;
+                        high = line;
+                    }
+                    if (low < 0)
+                        std::printf(" -");
+                    else
+                        std::printf(" %d-%d", low + 1, high + 1);
+                }
+                std::printf("\n");
+            }
+        }
+    }
     const bool saved = doc.SaveMerged(Wide(files[3]));
     const TClock::time_point end = TClock::now();
     if (phases) {
