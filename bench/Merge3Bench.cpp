@@ -4,11 +4,13 @@
 //                                               code-like lines, each side with its
 //                                               own scattered changes, none touching
 //                                               the other's
-//   merge3_bench [--phases] <their> <base> <mine> <output>
+//   merge3_bench [--phases] [--code] [--conflicts] <their> <base> <mine> <output>
 //                                               loads and merges the three text-
-//                                               oriented, saves the merged result;
+//                                               oriented (code-oriented as C/C++ with
+//                                               --code), saves the merged result;
 //                                               with --phases prints the milliseconds
-//                                               of each part
+//                                               of each part; with --conflicts the
+//                                               lines of each conflict block
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "DiffInputs.h"
+#include "FakeLanguageLookup.h"
 #include "compare/3WayMergeDoc.h"
 #include "platform/base/CodePage.h"
 
@@ -75,13 +78,35 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--generate")
         return Generate(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
-    const bool phases = argc == 6 && std::string(argv[1]) == "--phases";
-    if (argc != 5 && !phases) {
-        std::fprintf(stderr, "usage: %s [--phases] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
+    bool phases = false, code = false, conflicts = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--phases")
+            phases = true;
+        else if (option == "--code")
+            code = true;
+        else if (option == "--conflicts")
+            conflicts = true;
+        else
+            break;
+    }
+    if (argc - first != 4) {
+        std::fprintf(stderr,
+                     "usage: %s [--phases] [--code] [--conflicts] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
                      argv[0]);
         return 2;
     }
-    char** files = argv + (phases ? 2 : 1);
+    char** files = argv + first;
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* language = nullptr;
+    if (code) {
+        if (!lookup.Load(CString(DYVEX_SOURCE_DIR L"/data/language/setting.txt")) ||
+            !(language = lookup.FindFileType(LANG_CPP))) {
+            std::fprintf(stderr, "cannot read the language settings\n");
+            return 2;
+        }
+    }
     using TClock = std::chrono::steady_clock;
     auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     if (phases) {
@@ -92,7 +117,7 @@ int main(int argc, char** argv)
         TClock::time_point t0 = TClock::now();
         steps.LoadFiles();
         TClock::time_point t1 = TClock::now();
-        steps.ParseThreeSides(nullptr);
+        steps.ParseThreeSides(language);
         TClock::time_point t2 = TClock::now();
         steps.BuildCompareTree();
         TClock::time_point t3 = TClock::now();
@@ -105,11 +130,38 @@ int main(int argc, char** argv)
     }
     const TClock::time_point start = TClock::now();
     C3WayMergeDoc doc;
-    if (!doc.OpenDocs(Wide(files[0]), Wide(files[1]), Wide(files[2]), nullptr, true)) {
+    if (!doc.OpenDocs(Wide(files[0]), Wide(files[1]), Wide(files[2]), language, true)) {
         std::fprintf(stderr, "cannot read the files\n");
         return 1;
     }
     const TClock::time_point merged = TClock::now();
+    if (conflicts) {
+        // Each conflict block as the first and last line (from 1) of their, base and mine
+        // on its rows; "-" for a side with no line there.
+        for (int p = 0; p < doc.GetDiffPairCount(); ++p) {
+            for (int k = 0; k < doc.GetDiffPair(p)->GetBlockCount(); ++k) {
+                int first = 0, last = 0;
+                if (!doc.IsConflictBlock(p, k) || !doc.GetBlockRowRange(p, k, first, last))
+                    continue;
+                std::printf("conflict rows %d-%d:", first, last);
+                for (int side = 0; side < 3; ++side) {
+                    int low = -1, high = -1;
+                    for (int row = first; row <= last; ++row) {
+                        const int line = doc.GetSideBuffer(side)->ScreenLineToTextLine(row);
+                        if (line < 0)
+                            continue;
+                        low = low < 0 ? line : low;
+                        high = line;
+                    }
+                    if (low < 0)
+                        std::printf(" -");
+                    else
+                        std::printf(" %d-%d", low + 1, high + 1);
+                }
+                std::printf("\n");
+            }
+        }
+    }
     const bool saved = doc.SaveMerged(Wide(files[3]));
     const TClock::time_point end = TClock::now();
     if (phases) {

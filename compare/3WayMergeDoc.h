@@ -143,11 +143,10 @@ private:
         bool IsThreeWaySource() const override { return true; }
         void InsertLine(int line, LPCWSTR text) override { m_buffer.InsertLine(text, -1, line, false); }
         // The merged buffer is no side's: the side lines are taken without a copy.
-        void AppendLines(const std::vector<std::wstring_view>& lines) override
+        void AppendLines(const std::vector<std::wstring_view>& lines) override { AppendLines(lines, {}); }
+        void AppendLines(const std::vector<std::wstring_view>& lines, const std::vector<bool>& cut) override
         {
-            m_buffer.ReserveLines(m_buffer.GetTextLineCount() + static_cast<int>(lines.size()));
-            for (const std::wstring_view line : lines)
-                m_buffer.InsertLine(line.data(), static_cast<int>(line.size()), -1, false);
+            m_buffer.AppendLinesAsViews(lines, cut);
         }
 
     private:

@@ -30,6 +30,11 @@ void IMergedLineSource::AppendLines(const std::vector<std::wstring_view>& lines)
     }
 }
 
+void IMergedLineSource::AppendLines(const std::vector<std::wstring_view>& lines, const std::vector<bool>&)
+{
+    AppendLines(lines);
+}
+
 void T3WayItem::Init(int their, int base, int mine, int nTheirKind, int nMineKind, int hint)
 {
     lines[SIDE_THEIR] = their;

@@ -44,6 +44,10 @@ public:
     // source itself; this form copies each before it inserts it, a source that never
     // reads its own lines may take them as they are.
     virtual void AppendLines(const std::vector<std::wstring_view>& lines);
+    // The same, where a true entry of cut marks a line that goes on in the next one
+    // without a line end (a long line the loader cut): saved, the two are one line again.
+    // This form drops the marks; a source that keeps line flags keeps them.
+    virtual void AppendLines(const std::vector<std::wstring_view>& lines, const std::vector<bool>& cut);
 
 protected:
     ~IMergedLineSource() override = default;
@@ -199,6 +203,13 @@ private:
     // In a group's rows, lines deleted and inserted at one place with equal texts at the
     // stretch's ends are the same lines kept: the rows become unchanged ones.
     void RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const;
+    // Their section theirAt and mine's mineAt share a base section; where each side's
+    // inserted sections stand on either side of it (their from x, mine from y), the
+    // sections from x and y to it and the inserted ones after it become one group leaf,
+    // and x (the last their section taken) and y (the next mine section) move on.
+    bool GroupInsertionsAround(int& x, int& y, int theirAt, int mineAt);
+    // The lines of a their object and of a mine object are the same texts.
+    bool SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const;
     bool IsGroup() const { return !m_TheirGroup.empty() || !m_MineGroup.empty(); }
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.
@@ -219,6 +230,18 @@ private:
     };
     static std::vector<TSourceRow> OrderedRows(const TDiffItemVector& rows, bool bBaseLeft);
     bool SameLines(int sideA, const std::vector<int>& linesA, int sideB, const std::vector<int>& linesB) const;
+    // Lines one side inserted into a conflict (their lines marked in conflictLines) where
+    // the other side changed the base too, that could as well stand one or more base
+    // lines further on or back (the lines they pass are the same texts), are moved there
+    // when that parts them from the other side's change: the two compares placed each
+    // insertion on its own, and a merge sees no conflict where the texts allow none.
+    // True when any moved.
+    bool SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
+                              bool bOtherBaseLeft, const std::vector<bool>& conflictLines) const;
+    // The rows of a leaf where both sides changed, walked along the base lines.
+    void WalkBothChanged(const std::vector<TSourceRow>& tr, const std::vector<TSourceRow>& mr);
+    // Appends the open block (from blockStart to the last item), if any, and closes it.
+    void CloseBlock(int& blockStart);
     void MergeSameChanges(const std::vector<TSourceRow>& mineRows, const std::vector<int>& mineRowOfItem);
 
     CCodeObject* m_pSideObjects[4] = {nullptr, nullptr, nullptr, nullptr};

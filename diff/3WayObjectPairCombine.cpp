@@ -135,6 +135,64 @@ void C3WayObjectPair::AddChildGroup(std::vector<CObjectPair*> their, std::vector
     AddChildPair(std::move(child));
 }
 
+bool C3WayObjectPair::SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const
+{
+    const auto [theirFirst, theirLast] = LineSpan(their);
+    const auto [mineFirst, mineLast] = LineSpan(mine);
+    const ILineSource* theirBuffer = GetSideBuffer(SIDE_THEIR);
+    const ILineSource* mineBuffer = GetSideBuffer(SIDE_MINE);
+    if (!theirBuffer || !mineBuffer || theirLast - theirFirst != mineLast - mineFirst)
+        return false;
+    for (int k = 0; k <= theirLast - theirFirst; ++k) {
+        const int theirLine = theirFirst + k, mineLine = mineFirst + k;
+        const int length = theirBuffer->GetLineLength(theirLine);
+        if (length != mineBuffer->GetLineLength(mineLine) ||
+            std::wstring_view(theirBuffer->GetLineText(theirLine), static_cast<size_t>(std::max(length, 0))) !=
+                std::wstring_view(mineBuffer->GetLineText(mineLine), static_cast<size_t>(std::max(length, 0))))
+            return false;
+    }
+    return true;
+}
+
+bool C3WayObjectPair::GroupInsertionsAround(int& x, int& y, int theirAt, int mineAt)
+{
+    // One side inserted sections right before a base section, the other right after its
+    // own section of it, and the two compares gave that base section different lines:
+    // each compare cut the same inserted text differently around the base section
+    // (repeated lines such as closing braces let either cut hold). Apart, the leaves
+    // would take the inserted text once from each side; joined line by line, the same
+    // insertion on both sides is one change.
+    CObjectPair* p = m_pTheirPair;
+    CObjectPair* q = m_pMinePair;
+    const int theirCount = p->GetChildCount(false);
+    const int mineCount = q->GetChildCount(false);
+    CObjectPair* theirSection = p->GetChildPair(theirAt, false);
+    CObjectPair* mineSection = q->GetChildPair(mineAt, false);
+    const CCodeObject* base = theirSection->GetObject(1);
+    if (!base || base != mineSection->GetObject(0))
+        return false;
+    auto insertedByTheir = [&](int k) { return k < theirCount && !p->GetChildPair(k, false)->GetObject(1); };
+    auto insertedByMine = [&](int k) { return k < mineCount && !q->GetChildPair(k, false)->GetObject(0); };
+    const bool bAround =
+        (x < theirAt && insertedByMine(mineAt + 1)) || (y < mineAt && insertedByTheir(theirAt + 1));
+    if (!bAround || SameSideTexts(theirSection->GetObject(0), mineSection->GetObject(1)))
+        return false;
+    std::vector<CObjectPair*> their, mine;
+    int last = theirAt;
+    while (insertedByTheir(last + 1))
+        ++last;
+    for (; x <= last; ++x)
+        their.push_back(p->GetChildPair(x, false));
+    last = mineAt;
+    while (insertedByMine(last + 1))
+        ++last;
+    for (; y <= last; ++y)
+        mine.push_back(q->GetChildPair(y, false));
+    --x; // the walk's own step goes past the last section taken
+    AddChildGroup(std::move(their), std::move(mine));
+    return true;
+}
+
 void C3WayObjectPair::BuildChildPairs()
 {
     if (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_BASE] && !m_pSideObjects[SIDE_MINE])
@@ -169,6 +227,8 @@ void C3WayObjectPair::BuildChildPairs()
                 AddChildGroup(std::move(their), std::move(mine));
                 continue;
             }
+            if (mineEnd == y && theirEnd < theirCount && y < mineCount && GroupInsertionsAround(x, y, theirEnd, y))
+                continue;
         }
         if (!base || !q) {
             AddChild3Way(childX, nullptr);
@@ -177,6 +237,8 @@ void C3WayObjectPair::BuildChildPairs()
         int first = y; // the first section of mine's compare with a base section
         while (first < mineCount && !mineBase(first))
             ++first;
+        if (first > y && first < mineCount && GroupInsertionsAround(x, y, x, first))
+            continue;
         if (first < mineCount && LineSpan(mineBase(first)).first == LineSpan(base).first &&
             (mineBase(first) != base || IsDeletedSection(childX, 0) || IsDeletedSection(q->GetChildPair(first, false), 1))) {
             // The two compares cut the lines from here differently, or one gives base
@@ -399,17 +461,7 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
         if (blockStart < 0)
             blockStart = GetItemCount() - 1;
     };
-    auto close = [&] {
-        if (blockStart < 0)
-            return;
-        T3WayLineRange block;
-        for (int side = 0; side < 3; ++side) {
-            block.start[side] = blockStart;
-            block.count[side] = GetItemCount() - blockStart;
-        }
-        m_3WayBlocks.push_back(block);
-        blockStart = -1;
-    };
+    auto close = [&] { CloseBlock(blockStart); };
     // "extend" is called after the item it marks has been added.
     if (!pTheirRows || !pMineRows) {
         if (!pTheirRows) {
@@ -471,10 +523,62 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
         return;
     }
     // Both changed: the walk meets deletions and insertions of one place in the same
-    // order on both sides, and remembers which mine row each item took.
-    const std::vector<TSourceRow> tr = OrderedRows(t, false);
-    const std::vector<TSourceRow> mr = OrderedRows(m, true);
+    // order on both sides.
+    std::vector<TSourceRow> tr = OrderedRows(t, false);
+    std::vector<TSourceRow> mr = OrderedRows(m, true);
+    WalkBothChanged(tr, mr);
+    // Where that leaves a conflict, lines one side inserted into it may stand as well
+    // where they part from the other side's change: the walk goes again with them there.
+    std::vector<bool> conflictLines[3];
+    int conflicts = 0;
+    for (const auto& item : m_Items) {
+        if (item->mergeState != MERGE_STATE_CONFLICT)
+            continue;
+        ++conflicts;
+        for (const int side : {SIDE_THEIR, SIDE_MINE}) {
+            const int line = item->lines[side];
+            if (line < 0)
+                continue;
+            std::vector<bool>& lines = conflictLines[side];
+            if (lines.size() <= static_cast<size_t>(line))
+                lines.resize(static_cast<size_t>(line) + 1, false);
+            lines[static_cast<size_t>(line)] = true;
+        }
+    }
+    if (conflicts == 0)
+        return;
+    std::vector<TSourceRow> slidTheir = tr, slidMine = mr;
+    const bool bTheirMoved = SlideInsertionsApart(slidTheir, false, mr, true, conflictLines[SIDE_THEIR]);
+    const bool bMineMoved = SlideInsertionsApart(slidMine, true, slidTheir, false, conflictLines[SIDE_MINE]);
+    if (!bTheirMoved && !bMineMoved)
+        return;
+    m_Items.clear();
+    m_3WayBlocks.clear();
+    WalkBothChanged(slidTheir, slidMine);
+    // Kept only where it took conflicts away.
+    const auto left = std::count_if(m_Items.begin(), m_Items.end(),
+                                    [](const T3WayItemPtr& item) { return item->mergeState == MERGE_STATE_CONFLICT; });
+    if (left < conflicts)
+        return;
+    m_Items.clear();
+    m_3WayBlocks.clear();
+    WalkBothChanged(tr, mr);
+}
+
+void C3WayObjectPair::WalkBothChanged(const std::vector<TSourceRow>& tr, const std::vector<TSourceRow>& mr)
+{
+    // The walk remembers which mine row each item took.
+    size_t ti = 0;
+    size_t mi = 0;
+    int blockStart = -1;
+    auto extend = [&] {
+        if (blockStart < 0)
+            blockStart = GetItemCount() - 1;
+    };
+    auto close = [&] { CloseBlock(blockStart); };
     std::vector<int> mineRowOfItem;
+    mineRowOfItem.reserve(tr.size() + mr.size());
+    m_Items.reserve(m_Items.size() + tr.size() + mr.size());
     auto add = [&](int their, int base, int mine, int theirKind, int mineKind, int hint, int mineRow) {
         AddItem(their, base, mine, theirKind, mineKind, hint);
         mineRowOfItem.push_back(mineRow);
@@ -518,6 +622,19 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
     MergeSameChanges(mr, mineRowOfItem);
 }
 
+void C3WayObjectPair::CloseBlock(int& blockStart)
+{
+    if (blockStart < 0)
+        return;
+    T3WayLineRange block;
+    for (int side = 0; side < 3; ++side) {
+        block.start[side] = blockStart;
+        block.count[side] = GetItemCount() - blockStart;
+    }
+    m_3WayBlocks.push_back(block);
+    blockStart = -1;
+}
+
 std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDiffItemVector& rows, bool bBaseLeft)
 {
     // Within a stretch of one-sided rows the deleted base lines come first and the
@@ -547,6 +664,124 @@ std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDif
     return ordered;
 }
 
+bool C3WayObjectPair::SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                           const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft,
+                                           const std::vector<bool>& conflictLines) const
+{
+    bool bMoved = false;
+    auto baseOf = [](const TSourceRow& row, bool bLeft) { return bLeft ? row.left : row.right; };
+    auto sideOf = [](const TSourceRow& row, bool bLeft) { return bLeft ? row.right : row.left; };
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    // The base stretches the other side changed, as [first, last] of the places an
+    // insertion touches them at: an insertion before base line b stands at b, a change of
+    // base lines f..l touches f..l+1.
+    std::vector<std::pair<int, int>> touched;
+    int nextBase = 0;
+    for (size_t k = 0; k < otherRows.size();) {
+        if (otherRows[k].kind == DIFF_IDENTICAL) {
+            nextBase = baseOf(otherRows[k], bOtherBaseLeft) + 1;
+            ++k;
+            continue;
+        }
+        int first = -1, last = -1;
+        for (; k < otherRows.size() && otherRows[k].kind != DIFF_IDENTICAL; ++k) {
+            const int base = baseOf(otherRows[k], bOtherBaseLeft);
+            if (base >= 0) {
+                first = first < 0 ? base : first;
+                last = base;
+            }
+        }
+        if (first < 0)
+            touched.emplace_back(nextBase, nextBase);
+        else
+            touched.emplace_back(first, last + 1);
+        nextBase = last >= 0 ? last + 1 : nextBase;
+    }
+    if (touched.empty())
+        return false;
+    auto touches = [&](int place) {
+        auto it = std::lower_bound(touched.begin(), touched.end(), place,
+                                   [](const std::pair<int, int>& range, int at) { return range.second < at; });
+        return it != touched.end() && it->first <= place;
+    };
+    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
+    for (size_t k = 0; k < rows.size();) {
+        const bool bInserted = baseOf(rows[k], bBaseLeft) < 0;
+        if (!bInserted) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < rows.size() && baseOf(rows[end], bBaseLeft) < 0)
+            ++end;
+        // A pure insertion between two unchanged rows.
+        const bool bAfterKept = end < rows.size() && rows[end].kind == DIFF_IDENTICAL;
+        const bool bBeforeKept = k > 0 && rows[k - 1].kind == DIFF_IDENTICAL;
+        const int place = bAfterKept ? baseOf(rows[end], bBaseLeft)
+                                     : (bBeforeKept ? baseOf(rows[k - 1], bBaseLeft) + 1 : -1);
+        auto inConflict = [&](const TSourceRow& row) {
+            const size_t line = static_cast<size_t>(sideOf(row, bBaseLeft));
+            return line < conflictLines.size() && conflictLines[line];
+        };
+        if (place < 0 || !touches(place) || std::none_of(rows.begin() + static_cast<std::ptrdiff_t>(k),
+                                                         rows.begin() + static_cast<std::ptrdiff_t>(end), inConflict)) {
+            k = end;
+            continue;
+        }
+        // How far the insertion can go down (its first line the same text as the kept
+        // line after it, again and again) and up (its last line as the kept line before).
+        auto canDown = [&](size_t from, size_t to, int steps) {
+            const size_t row = to + static_cast<size_t>(steps);
+            return row < rows.size() && rows[row].kind == DIFF_IDENTICAL &&
+                   text(side, sideOf(rows[from + static_cast<size_t>(steps)], bBaseLeft)) ==
+                       text(side, sideOf(rows[row], bBaseLeft));
+        };
+        auto canUp = [&](size_t from, size_t to, int steps) {
+            const size_t row = from - static_cast<size_t>(steps) - 1;
+            return from >= static_cast<size_t>(steps) + 1 && rows[row].kind == DIFF_IDENTICAL &&
+                   text(side, sideOf(rows[to - static_cast<size_t>(steps) - 1], bBaseLeft)) ==
+                       text(side, sideOf(rows[row], bBaseLeft));
+        };
+        int down = 0, up = 0;
+        const int limit = static_cast<int>(end - k);
+        if (bAfterKept) {
+            while (down < limit && canDown(k, end, down) && touches(place + down))
+                ++down;
+            if (touches(place + down))
+                down = 0;
+        }
+        if (down == 0 && bBeforeKept) {
+            while (up < limit && canUp(k, end, up) && touches(place - up))
+                ++up;
+            if (touches(place - up))
+                up = 0;
+        }
+        // Moving down by one: the first inserted line takes the kept row's base line and
+        // the kept row's own line becomes the last inserted one; up is the mirror.
+        for (int step = 0; step < down; ++step) {
+            const size_t first = k + static_cast<size_t>(step);
+            const size_t kept = end + static_cast<size_t>(step);
+            const int base = baseOf(rows[kept], bBaseLeft);
+            const int line = sideOf(rows[kept], bBaseLeft);
+            rows[first] = bBaseLeft ? TSourceRow{base, sideOf(rows[first], bBaseLeft), DIFF_IDENTICAL}
+                                    : TSourceRow{sideOf(rows[first], bBaseLeft), base, DIFF_IDENTICAL};
+            rows[kept] = bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+        }
+        for (int step = 0; step < up; ++step) {
+            const size_t last = end - 1 - static_cast<size_t>(step);
+            const size_t kept = k - 1 - static_cast<size_t>(step);
+            const int base = baseOf(rows[kept], bBaseLeft);
+            const int line = sideOf(rows[kept], bBaseLeft);
+            rows[last] = bBaseLeft ? TSourceRow{base, sideOf(rows[last], bBaseLeft), DIFF_IDENTICAL}
+                                   : TSourceRow{sideOf(rows[last], bBaseLeft), base, DIFF_IDENTICAL};
+            rows[kept] = bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+        }
+        bMoved |= down > 0 || up > 0;
+        k = end + static_cast<size_t>(down);
+    }
+    return bMoved;
+}
+
 bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int sideB,
                                 const std::vector<int>& linesB) const
 {
@@ -566,23 +801,22 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
     // the row of the equal mine line, and the merged result takes mine. Two pairings of
     // the same edit can differ (the similarity pairing is not symmetric), and without
     // this the walk would offer the lines twice or see a conflict of equal texts.
-    std::vector<T3WayItemPtr> items;
-    std::vector<T3WayLineRange> blocks;
-    auto addBlock = [&](int start, int count) {
-        T3WayLineRange block;
-        for (int side = 0; side < 3; ++side) {
-            block.start[side] = start;
-            block.count[side] = count;
-        }
-        blocks.push_back(block);
+    struct TSameBlock {
+        size_t block;
+        int lowRow, highRow;
+        std::vector<int> their;
+        int firstMine;
     };
-    size_t next = 0;
-    for (const T3WayLineRange& block : m_3WayBlocks) {
+    std::vector<TSameBlock> same;
+    std::vector<int> their, mine, baseOfItems, baseOfRows;
+    for (size_t b = 0; b < m_3WayBlocks.size(); ++b) {
+        const T3WayLineRange& block = m_3WayBlocks[b];
         const size_t first = static_cast<size_t>(block.start[0]);
         const size_t end = first + static_cast<size_t>(block.count[0]);
-        for (; next < first; ++next)
-            items.push_back(std::move(m_Items[next]));
-        std::vector<int> their, mine, baseOfItems, baseOfRows;
+        their.clear();
+        mine.clear();
+        baseOfItems.clear();
+        baseOfRows.clear();
         bool bTheirChanged = false, bMineChanged = false;
         int lowRow = -1, highRow = -1;
         for (size_t k = first; k < end; ++k) {
@@ -600,24 +834,53 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
                 highRow = std::max(highRow, mineRowOfItem[k]);
             }
         }
-        for (int r = lowRow; r >= 0 && r <= highRow; ++r)
+        // Their lines as many as mine's, in order, come first: most blocks of a merge
+        // are one side's change alone and stop here.
+        if (!bTheirChanged || !bMineChanged || lowRow < 0 || their.size() != mine.size())
+            continue;
+        for (int r = lowRow; r <= highRow; ++r)
             if (mineRows[r].left >= 0)
                 baseOfRows.push_back(mineRows[r].left);
         std::sort(baseOfItems.begin(), baseOfItems.end());
         const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
-        const bool bSame = bTheirChanged && bMineChanged && lowRow >= 0 && bMineInOrder &&
-                           baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine);
-        if (!bSame) {
+        if (bMineInOrder && baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine))
+            same.push_back({b, lowRow, highRow, their, mine.empty() ? 0 : mine.front()});
+    }
+    if (same.empty())
+        return;
+    std::vector<T3WayItemPtr> items;
+    std::vector<T3WayLineRange> blocks;
+    items.reserve(m_Items.size());
+    blocks.reserve(m_3WayBlocks.size());
+    auto addBlock = [&](int start, int count) {
+        T3WayLineRange block;
+        for (int side = 0; side < 3; ++side) {
+            block.start[side] = start;
+            block.count[side] = count;
+        }
+        blocks.push_back(block);
+    };
+    size_t next = 0;
+    size_t nextSame = 0;
+    for (size_t b = 0; b < m_3WayBlocks.size(); ++b) {
+        const T3WayLineRange& block = m_3WayBlocks[b];
+        const size_t first = static_cast<size_t>(block.start[0]);
+        const size_t end = first + static_cast<size_t>(block.count[0]);
+        for (; next < first; ++next)
+            items.push_back(std::move(m_Items[next]));
+        if (nextSame >= same.size() || same[nextSame].block != b) {
             addBlock(static_cast<int>(items.size()), block.count[0]);
             for (; next < end; ++next)
                 items.push_back(std::move(m_Items[next]));
             continue;
         }
+        const TSameBlock& change = same[nextSame++];
         // Mine's rows in order; an unchanged row of mine (and so of their) parts blocks.
         int open = -1;
-        for (int r = lowRow; r <= highRow; ++r) {
+        for (int r = change.lowRow; r <= change.highRow; ++r) {
             const TSourceRow& row = mineRows[r];
-            const int theirLine = row.right >= 0 ? their[static_cast<size_t>(row.right - mine.front())] : -1;
+            const int theirLine =
+                row.right >= 0 ? change.their[static_cast<size_t>(row.right - change.firstMine)] : -1;
             T3WayItemPtr item = NewBlockItem();
             item->Init(theirLine, row.left, row.right, row.kind, row.kind, 0);
             items.push_back(std::move(item));
@@ -659,6 +922,8 @@ void C3WayObjectPair::FinishLeaf()
     // The leaf's merged lines go in as one batch, each with the length its side knows.
     std::vector<std::wstring_view> lines;
     lines.reserve(m_Items.size());
+    std::vector<bool> cut;
+    bool bAnyCut = false;
     const ILineSource* sources[3] = {nullptr, nullptr, nullptr};
     int starts[3] = {0, 0, 0};
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
@@ -676,11 +941,23 @@ void C3WayObjectPair::FinishLeaf()
         lines.push_back(buffer ? std::wstring_view(buffer->GetLineText(line),
                                                    static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)))
                                : std::wstring_view());
+        // A piece of a long line the loader cut has no line end of its own; the merged text
+        // keeps that, so the saved line is whole again.
+        const bool bCut = buffer && (buffer->GetLineFlags(line) & kLineNoLineEnd) != 0;
+        if (bCut && !bAnyCut) {
+            cut.assign(lines.size() - 1, false);
+            bAnyCut = true;
+        }
+        if (bAnyCut)
+            cut.push_back(bCut);
     }
     const int count = static_cast<int>(lines.size());
     if (count == 0)
         return;
-    m_pMerged->AppendLines(lines);
+    if (bAnyCut)
+        m_pMerged->AppendLines(lines, cut);
+    else
+        m_pMerged->AppendLines(lines);
     m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
     m_pOwnedMerged->SetName(L"%GlobalBlock");
     m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();

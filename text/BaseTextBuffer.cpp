@@ -87,6 +87,7 @@ void CBaseTextBuffer::ClearLines()
     // The lines first: they may show the store.
     m_lines.clear();
     m_loadedText.reset();
+    m_appendedText.clear();
 }
 
 int CBaseTextBuffer::TextLineToFileLine(int line) const
@@ -135,6 +136,31 @@ void CBaseTextBuffer::InsertLine(LPCWSTR text, int length, int position, bool no
         m_lines.push_back(std::move(line));
     else
         m_lines.insert(m_lines.begin() + position, std::move(line));
+}
+
+void CBaseTextBuffer::AppendLinesAsViews(const std::vector<std::wstring_view>& lines,
+                                         const std::vector<bool>& noLineEnd)
+{
+    std::size_t chars = 0;
+    for (const std::wstring_view line : lines)
+        chars += line.size() + 1;
+    if (lines.empty())
+        return;
+    auto store = std::make_unique_for_overwrite<wchar_t[]>(chars);
+    ReserveLines(GetTextLineCount() + static_cast<int>(lines.size()));
+    wchar_t* at = store.get();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::wstring_view line = lines[k];
+        std::copy(line.begin(), line.end(), at);
+        at[line.size()] = 0;
+        CLineInfo info;
+        info.SetView(at, static_cast<int>(line.size()));
+        if (k < noLineEnd.size() && noLineEnd[k])
+            info.m_dwFlags |= kLineNoLineEnd;
+        m_lines.push_back(std::move(info));
+        at += line.size() + 1;
+    }
+    m_appendedText.push_back(std::move(store));
 }
 
 void CBaseTextBuffer::AppendToLine(int line, LPCWSTR text, int length)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -206,6 +207,10 @@ public:
     // at once spares the store the copies of growing by doubling. Asked again and again
     // for a little more, the room still grows by doubling.
     void ReserveLines(int count) { ReserveRoom(m_lines, count); }
+    // Appends the lines as views of one store of their characters that goes together
+    // with all the lines (ClearLines): a batch costs one allocation, not one per line. A
+    // true entry of noLineEnd (which may be empty) marks a line cut at the length limit.
+    void AppendLinesAsViews(const std::vector<std::wstring_view>& lines, const std::vector<bool>& noLineEnd);
     void ReserveScreenLines(int count) { ReserveRoom(m_screenLines, count); }
     void AppendToLine(int line, LPCWSTR text, int length);
     void DeleteTextLine(int line);
@@ -298,6 +303,8 @@ protected:
     // The decoded text of the last load, which the lines read from it show until they
     // are edited; it goes only together with all the lines (ClearLines).
     std::unique_ptr<wchar_t[]> m_loadedText;
+    // The stores of lines appended as views, kept the same way.
+    std::vector<std::unique_ptr<wchar_t[]>> m_appendedText;
     std::vector<TScrLineInfo> m_screenLines;
 
     template <class TStore>

@@ -17,6 +17,8 @@
 #include "compare/3WayMergeDoc.h"
 #include "platform/base/Thread.h"
 #include "settings/AppServices.h"
+#include "settings/AppSettings.h"
+#include "settings/IgnoreFlags.h"
 #include "text/TextBufferServices.h"
 
 namespace {
@@ -556,7 +558,15 @@ TEST_F(ThreeWayMergeDocTest, SavedBytesKeepTheSourcesFormat)
         std::string their, base, mine, saved;
     };
     const std::string bom = "\xEF\xBB\xBF";
+    // Lines longer than the loader keeps in one piece (512 characters) come out whole.
+    const std::string longLine(1300, 'x');
+    std::string longEdited = longLine;
+    longEdited[700] = 'Y';
     const TCase cases[] = {
+        {"long line kept", "A\n" + longLine + "\nb\n", "a\n" + longLine + "\nb\n", "a\n" + longLine + "\nB\n",
+         "A\n" + longLine + "\nB\n"},
+        {"long line edited", "a\n" + longEdited + "\nb\n", "a\n" + longLine + "\nb\n", "a\n" + longLine + "\nB",
+         "a\n" + longEdited + "\nB"},
         {"crlf", "a\r\nB\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n"},
         {"bom", "a\nB\n", "a\nb\n", bom + "a\nb\n", bom + "a\nB\n"},
         {"no final line end", "a\r\nb\r\nC", "a\r\nb\r\nc", "A\r\nb\r\nc", "A\r\nb\r\nC"},
@@ -936,6 +946,13 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f()\n{\n    return 1;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n",
      "int f()\n{\n    return 11;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n",
      "int f()\n{\n    return 11;\n}\n\n/*\n * h\n */\nint h()\n{\n    return 3;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n"},
+    // Both inserted the same function before the namespace's closing line: one compare
+    // pairs that line with the base's, the other with the inserted blank and comment.
+    {"both inserted one function inside a namespace",
+     "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
+     "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
+     "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
+     "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n"},
 };
 
 class ThreeWayCodeMerges : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TCodeMergeCase> {};
@@ -958,3 +975,43 @@ TEST_P(ThreeWayCodeMerges, MergedTextKeepsEveryInsertedLine)
 INSTANTIATE_TEST_SUITE_P(Table, ThreeWayCodeMerges, ::testing::ValuesIn(kCodeMergeCases),
                          [](const ::testing::TestParamInfo<TCodeMergeCase>& info) { return CaseName(info.param.name); });
 
+
+// The same replacement made on both sides, of b9 and b10 by c0, c1 and n more lines, is
+// one change at every length (10 more lines was once a conflict), in every compare mode
+// and with the ignore options on.
+TEST_F(ThreeWayMergeDocTest, TheSameReplacementOnBothSidesIsCleanAtEveryLength)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    CAppSettings settings(nullptr);
+    SetAppSettings(&settings);
+    std::string base;
+    for (int k = 0; k < 19; ++k)
+        base += "b" + std::to_string(k) + "\n";
+    for (const bool bCode : {false, true}) {
+        for (const TIgnoreFlags ignore : {TIgnoreFlags{0}, TIgnoreFlags{IGNORE_CASE | IGNORE_WHITE_SPACE | IGNORE_FORMATTING}}) {
+            settings.GIO = ignore;
+            for (int n = 0; n <= 12; ++n) {
+                SCOPED_TRACE(std::string(bCode ? "code" : "text") + (ignore ? ", ignoring" : "") + ", " +
+                             std::to_string(n) + " more lines");
+                std::string edited;
+                for (int k = 0; k < 9; ++k)
+                    edited += "b" + std::to_string(k) + "\n";
+                edited += "c0\nc1\n";
+                for (int k = 0; k < n; ++k)
+                    edited += "i" + std::to_string(k) + "\n";
+                for (int k = 11; k < 19; ++k)
+                    edited += "b" + std::to_string(k) + "\n";
+                paths[0] = WriteTestFile("replaced_their.c", edited);
+                paths[1] = WriteTestFile("replaced_base.c", base);
+                paths[2] = WriteTestFile("replaced_mine.c", edited);
+                ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], bCode ? cpp : nullptr, true));
+                EXPECT_EQ(doc.IsCodeOriented(), bCode);
+                EXPECT_EQ(doc.CountConflictBlocks(), 0);
+                EXPECT_EQ(MergedText(doc), edited);
+            }
+        }
+    }
+    SetAppSettings(nullptr);
+}

@@ -396,6 +396,37 @@ TEST_F(C3WayObjectPairTest, SectionBothSidesInsertedIsOneChange)
     }
 }
 
+// Both sides inserted x and y before the closing line E, and the two compares cut that
+// alike text differently: one pairs E with E and takes x, y as inserted before it, the
+// other pairs E with the inserted x and takes y and its own E as inserted after it. The
+// insertion is one change whichever side holds which cut.
+TEST_F(C3WayObjectPairTest, SameInsertionCutDifferentlyAroundASection)
+{
+    // Both cuts as the their compare pairs them, edited lines on the left; the mine
+    // compare has the base on the left.
+    const TSectionPairs cutBefore{{{0, 0}, {0, 0}}, {{1, 1}, {-1, -1}}, {{2, 2}, {-1, -1}}, {{3, 3}, {1, 1}},
+                                  {{4, 4}, {2, 2}}};
+    const TSectionPairs cutAfter{{{0, 0}, {0, 0}}, {{1, 1}, {1, 1}}, {{2, 2}, {-1, -1}}, {{3, 3}, {-1, -1}},
+                                 {{4, 4}, {2, 2}}};
+    auto swapped = [](const TSectionPairs& pairs) {
+        TSectionPairs out;
+        for (const auto& [left, right] : pairs)
+            out.push_back({right, left});
+        return out;
+    };
+    const std::vector<std::wstring> base{L"a", L"E", L"g"};
+    const std::vector<std::wstring> edited{L"a", L"x", L"y", L"E", L"g"};
+    for (const bool bTheirCutsBefore : {true, false}) {
+        SCOPED_TRACE(bTheirCutsBefore ? "their cuts before E" : "mine cuts before E");
+        TSectionMerge merge(options, edited, base, edited, bTheirCutsBefore ? cutBefore : cutAfter,
+                            swapped(bTheirCutsBefore ? cutAfter : cutBefore));
+        EXPECT_EQ(merge.merged.lines, edited);
+        for (int c = 0; c < merge.root.GetChildCount(false); ++c)
+            for (const auto& item : merge.root.Get3WayChild(c)->GetItems())
+                EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
+}
+
 TEST_F(C3WayObjectPairTest, MergedLinesFollowCopiesAndDeletes)
 {
     TMerge merge(options, {L"a", L"X", L"c"}, {L"a", L"b", L"c"}, {L"a", L"Y", L"c"});
@@ -724,6 +755,37 @@ TEST_F(C3WayObjectPairTest, RowsOfTheSameReplacement)
     EXPECT_EQ(merge.Items(), (std::vector<std::string>{"0,0,0,0:0,0:0/0", "-1,1,-1,-1:2,2:2/5", "1,-1,1,1:2,2:2/5",
                                                        "2,2,2,2:0,0:0/0"}));
     EXPECT_EQ(merge.root->GetBlockCount(), 1);
+}
+
+// Lines one side inserted next to the other side's insertion, that the two-way compare
+// placed on the near side of a blank line they could as well stand after (or before):
+// the merge moves them apart instead of seeing a conflict. Found in a real merge of a
+// class declaration, made small.
+TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> their, base, mine, merged;
+    };
+    const std::vector<TCase> cases = {
+        {"their inserted before the blank, mine another blank",
+         {L"top", L"frame", L"", L"geo"},
+         {L"a", L"top", L"", L"geo", L"rect"},
+         {L"top", L"", L"", L"geo", L"rect"},
+         {L"top", L"frame", L"", L"", L"geo"}},
+        {"the same with the sides swapped",
+         {L"top", L"", L"", L"geo", L"rect"},
+         {L"a", L"top", L"", L"geo", L"rect"},
+         {L"top", L"frame", L"", L"geo"},
+         {L"top", L"frame", L"", L"", L"geo"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        EXPECT_EQ(merge.merged.lines, c.merged);
+        for (const auto& item : merge.root->GetItems())
+            EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
 }
 
 namespace {

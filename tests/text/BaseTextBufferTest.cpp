@@ -61,6 +61,29 @@ TEST(BaseTextBuffer, InsertTextSplitsAtLineFeedsOnly)
     EXPECT_EQ(buffer.Lines(), (Lines{L"a", L"new"}));
 }
 
+// Lines appended as views of one store read as their texts, keep a cut mark, and take
+// edits without touching the lines next to them in the store.
+TEST(BaseTextBuffer, LinesAppendedAsViewsEditAlone)
+{
+    PlainTextBuffer buffer;
+    Fill(buffer, {L"first"});
+    const std::wstring source[] = {L"alpha", L"", L"gamma"};
+    buffer.AppendLinesAsViews({source[0], source[1], source[2]}, {true, false});
+    EXPECT_EQ(buffer.Lines(), (Lines{L"first", L"alpha", L"", L"gamma"}));
+    EXPECT_TRUE(buffer.GetTextLineFlags(1) & kLineNoLineEnd);
+    EXPECT_FALSE(buffer.GetTextLineFlags(2) & kLineNoLineEnd);
+    EXPECT_FALSE(buffer.GetTextLineFlags(3) & kLineNoLineEnd);
+    buffer.AppendToLine(1, L" and more", -1);
+    buffer.AppendToLine(2, L"beta", -1);
+    CPoint end;
+    buffer.InsertTextAt(CPoint(1, 3), L"X", end, TEditFlag::Edit);
+    EXPECT_EQ(buffer.Lines(), (Lines{L"first", L"alpha and more", L"beta", L"gXamma"}));
+    buffer.AppendLinesAsViews({}, {});
+    EXPECT_EQ(buffer.GetTextLineCount(), 4);
+    buffer.FreeAll(true);
+    EXPECT_EQ(buffer.GetTextLineCount(), 0);
+}
+
 TEST(BaseTextBuffer, DeleteTextRange)
 {
     PlainTextBuffer buffer;
