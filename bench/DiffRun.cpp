@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DiffInputs.h"
@@ -272,7 +273,20 @@ int main(int argc, char** argv)
     }
 
     std::vector<CLineInfo> leftRecords, rightRecords;
-    if (!ReadLines(argv[2], leftRecords) || !ReadLines(argv[3], rightRecords))
+    // The code-oriented compare reads the right file on a worker while the left one is
+    // read here, as the compare window loads its files.
+    bool rightRead = false;
+    std::thread rightReader;
+    if (mode == "code")
+        rightReader = std::thread([&rightRead, &rightRecords, path = argv[3]] {
+            rightRead = ReadLines(path, rightRecords);
+        });
+    else
+        rightRead = ReadLines(argv[3], rightRecords);
+    const bool leftRead = ReadLines(argv[2], leftRecords);
+    if (rightReader.joinable())
+        rightReader.join();
+    if (!leftRead || !rightRead)
         return 2;
     auto clock = std::make_unique<CEngineClock>();
     TCodeFile leftFile(TCodeFile::TRecords{std::move(leftRecords)});
@@ -293,8 +307,11 @@ int main(int argc, char** argv)
         if (bCode) {
             if (!lookup.Load(CString(DYVEX_SOURCE_DIR L"/data/language/setting.txt")))
                 return 2;
+            // The two sides are parsed at once, each on its own thread, as the compare
+            // window parses its buffers.
+            std::thread rightParse([&rightFile, &lookup] { rightFile.ParseCpp(lookup); });
             leftFile.ParseCpp(lookup);
-            rightFile.ParseCpp(lookup);
+            rightParse.join();
         } else {
             leftFile.Finish();
             rightFile.Finish();
