@@ -32,8 +32,10 @@
 namespace {
 
 // Bytes become characters one for one, so that what is written back is what was read.
-// The lines go straight into the records a text buffer keeps, the only copy held.
-bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
+// The lines go straight into the records a text buffer keeps, the only copy held. Given
+// a store, the characters are decoded into it once and the lines are views of it, as a
+// loaded buffer keeps them; the store must outlive the lines.
+bool ReadLines(const char* path, std::vector<CLineInfo>& lines, std::vector<wchar_t>* store = nullptr)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f)
@@ -44,6 +46,22 @@ bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
         data.append(buffer, n);
     std::fclose(f);
     lines.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
+    if (store) {
+        // Each line break becomes the terminator of the line before it.
+        store->resize(data.size() + 1);
+        for (size_t k = 0; k < data.size(); ++k)
+            (*store)[k] = data[k] == '\n' ? L'\0' : static_cast<unsigned char>(data[k]);
+        (*store)[data.size()] = L'\0';
+        for (size_t start = 0; start < data.size();) {
+            size_t end = data.find('\n', start);
+            if (end == std::string::npos)
+                end = data.size();
+            lines.emplace_back();
+            lines.back().SetView(store->data() + start, static_cast<int>(end - start));
+            start = end + 1;
+        }
+        return true;
+    }
     std::wstring line;
     size_t start = 0;
     while (start < data.size()) {
@@ -273,17 +291,19 @@ int main(int argc, char** argv)
     }
 
     std::vector<CLineInfo> leftRecords, rightRecords;
-    // The code-oriented compare reads the right file on a worker while the left one is
-    // read here, as the compare window loads its files.
+    // The code-oriented compare loads as the compare window does: each file decoded into
+    // one store whose lines are views, the right one read on a worker meanwhile.
+    std::vector<wchar_t> leftStore, rightStore;
+    const bool bStores = mode == "code";
     bool rightRead = false;
     std::thread rightReader;
-    if (mode == "code")
-        rightReader = std::thread([&rightRead, &rightRecords, path = argv[3]] {
-            rightRead = ReadLines(path, rightRecords);
+    if (bStores)
+        rightReader = std::thread([&rightRead, &rightRecords, &rightStore, path = argv[3]] {
+            rightRead = ReadLines(path, rightRecords, &rightStore);
         });
     else
         rightRead = ReadLines(argv[3], rightRecords);
-    const bool leftRead = ReadLines(argv[2], leftRecords);
+    const bool leftRead = ReadLines(argv[2], leftRecords, bStores ? &leftStore : nullptr);
     if (rightReader.joinable())
         rightReader.join();
     if (!leftRead || !rightRead)
