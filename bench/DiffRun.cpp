@@ -348,6 +348,9 @@ int main(int argc, char** argv)
             clock.reset();
             return Report(root.GetRows(), left, right, bUnified, argv);
         }
+        // A row holds a line of one side at least: room for all of them at once.
+        rows.reserve(static_cast<size_t>(left.GetTextLineCount(true)) +
+                     static_cast<size_t>(right.GetTextLineCount(true)));
         CollectLeafRows(root, rows);
     } else {
         return Usage();
