@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DiffInputs.h"
@@ -31,8 +32,10 @@
 namespace {
 
 // Bytes become characters one for one, so that what is written back is what was read.
-// The lines go straight into the records a text buffer keeps, the only copy held.
-bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
+// The lines go straight into the records a text buffer keeps, the only copy held. Given
+// a store, the characters are decoded into it once and the lines are views of it, as a
+// loaded buffer keeps them; the store must outlive the lines.
+bool ReadLines(const char* path, std::vector<CLineInfo>& lines, std::vector<wchar_t>* store = nullptr)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f)
@@ -43,6 +46,22 @@ bool ReadLines(const char* path, std::vector<CLineInfo>& lines)
         data.append(buffer, n);
     std::fclose(f);
     lines.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
+    if (store) {
+        // Each line break becomes the terminator of the line before it.
+        store->resize(data.size() + 1);
+        for (size_t k = 0; k < data.size(); ++k)
+            (*store)[k] = data[k] == '\n' ? L'\0' : static_cast<unsigned char>(data[k]);
+        (*store)[data.size()] = L'\0';
+        for (size_t start = 0; start < data.size();) {
+            size_t end = data.find('\n', start);
+            if (end == std::string::npos)
+                end = data.size();
+            lines.emplace_back();
+            lines.back().SetView(store->data() + start, static_cast<int>(end - start));
+            start = end + 1;
+        }
+        return true;
+    }
     std::wstring line;
     size_t start = 0;
     while (start < data.size()) {
@@ -272,7 +291,22 @@ int main(int argc, char** argv)
     }
 
     std::vector<CLineInfo> leftRecords, rightRecords;
-    if (!ReadLines(argv[2], leftRecords) || !ReadLines(argv[3], rightRecords))
+    // The code-oriented compare loads as the compare window does: each file decoded into
+    // one store whose lines are views, the right one read on a worker meanwhile.
+    std::vector<wchar_t> leftStore, rightStore;
+    const bool bStores = mode == "code";
+    bool rightRead = false;
+    std::thread rightReader;
+    if (bStores)
+        rightReader = std::thread([&rightRead, &rightRecords, &rightStore, path = argv[3]] {
+            rightRead = ReadLines(path, rightRecords, &rightStore);
+        });
+    else
+        rightRead = ReadLines(argv[3], rightRecords);
+    const bool leftRead = ReadLines(argv[2], leftRecords, bStores ? &leftStore : nullptr);
+    if (rightReader.joinable())
+        rightReader.join();
+    if (!leftRead || !rightRead)
         return 2;
     auto clock = std::make_unique<CEngineClock>();
     TCodeFile leftFile(TCodeFile::TRecords{std::move(leftRecords)});
@@ -293,8 +327,11 @@ int main(int argc, char** argv)
         if (bCode) {
             if (!lookup.Load(CString(DYVEX_SOURCE_DIR L"/data/language/setting.txt")))
                 return 2;
+            // The two sides are parsed at once, each on its own thread, as the compare
+            // window parses its buffers.
+            std::thread rightParse([&rightFile, &lookup] { rightFile.ParseCpp(lookup); });
             leftFile.ParseCpp(lookup);
-            rightFile.ParseCpp(lookup);
+            rightParse.join();
         } else {
             leftFile.Finish();
             rightFile.Finish();
@@ -311,6 +348,9 @@ int main(int argc, char** argv)
             clock.reset();
             return Report(root.GetRows(), left, right, bUnified, argv);
         }
+        // A row holds a line of one side at least: room for all of them at once.
+        rows.reserve(static_cast<size_t>(left.GetTextLineCount(true)) +
+                     static_cast<size_t>(right.GetTextLineCount(true)));
         CollectLeafRows(root, rows);
     } else {
         return Usage();

@@ -2,7 +2,8 @@
 # Times the engine's compare paths on real input, whole process against whole process,
 # beside GNU diff, diff -u and git merge-file -p on the same files:
 #   - the concatenated C++ sources of two revisions of a repository (a large real pair),
-#     and prefixes of it at a quarter, half, all and twice its length (how the cost grows);
+#     and prefixes of it at a quarter, half, all and twice its length (how the cost grows,
+#     for the whole-file pair and for the code-oriented compare);
 #   - a file of blank lines and lone braces with 1% of its lines edited (the worst case
 #     for a diff that anchors on common runs);
 #   - the three versions of the sources at a merge commit (base and both parents).
@@ -88,6 +89,12 @@ for size in 4 2 1 x2; do
     suffix=".$size"
     [[ $size == 1 ]] && suffix=""
     row "pair at $(wc -l <"$work/old$suffix") lines / diff" "$run" pair "$work/old$suffix" "$work/new$suffix" -- \
+        diff "$work/old$suffix" "$work/new$suffix"
+done
+for size in 4 2 1 x2; do
+    suffix=".$size"
+    [[ $size == 1 ]] && suffix=""
+    row "code at $(wc -l <"$work/old$suffix") lines / diff" "$run" code "$work/old$suffix" "$work/new$suffix" -- \
         diff "$work/old$suffix" "$work/new$suffix"
 done
 

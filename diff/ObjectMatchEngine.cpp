@@ -341,8 +341,9 @@ void CObjectMatchEngine::AddGlobalBlockItem(int leftFirst, int leftLast, int rig
             continue;
         auto* block = new CCodeObject(COK_LINE_RANGE, CPoint(0, firsts[side]), CPoint(0, lasts[side]), parent);
         block->SetName(GLOBAL_BLOCK_NAME);
+        // The side object's lines are hashed already where it keeps their hashes.
         if (const ILineSource* source = side == 0 ? m_pLeftSource : m_pRightSource)
-            block->ComputeHashes(*source);
+            block->ComputeHashesFromOwner(*parent, *source);
         indexes[side] = static_cast<int>(newObjects.side[side].size());
         newObjects.side[side].push_back(block);
     }

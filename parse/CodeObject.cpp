@@ -503,6 +503,12 @@ void CCodeObject::ComputeHashes(const ICodeLineSource& source)
     m_nameKey = hasher ? hasher->HashName(m_strName) : 0;
 }
 
+void CCodeObject::ComputeHashesFromOwner(const CCodeObject& owner, const ICodeLineSource& source)
+{
+    if (!HashesFromOwner(owner, source))
+        ComputeHashes(source);
+}
+
 void CCodeObject::ComputeChildKeys(const TCodeObjectVector& objects, int firstIndex, const ICodeLineSource& source)
 {
     struct TPending {
@@ -525,8 +531,7 @@ void CCodeObject::ComputeChildKeys(const TCodeObjectVector& objects, int firstIn
             if (object) {
                 // A section's lines are its owner's too, and hashed already when the
                 // owner keeps their hashes.
-                if (!object->HashesFromOwner(*at.owner, source))
-                    object->ComputeHashes(source);
+                object->ComputeHashesFromOwner(*at.owner, source);
                 at.owner->m_childKeys.Set(k, static_cast<int>(object->m_nameKey));
                 pending.push_back({object, &object->m_children, 0});
             }

@@ -172,6 +172,9 @@ public:
     void ComputeContentHash(const ICodeLineSource& source);
     // Line hashes, content hash and name key.
     void ComputeHashes(const ICodeLineSource& source);
+    // The same, copied from the owner's stored hashes of these lines where they are
+    // still current (no second pass over the characters), else hashed.
+    void ComputeHashesFromOwner(const CCodeObject& owner, const ICodeLineSource& source);
     // Inserts a key for each of the objects at the index and fills them from the
     // objects' hashes, and the keys of their subtrees likewise.
     void ComputeChildKeys(const TCodeObjectVector& objects, int firstIndex, const ICodeLineSource& source);

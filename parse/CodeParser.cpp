@@ -85,7 +85,7 @@ bool CCodeParser::ScanLines(TBraceList& braces, TLexLineState initialState)
         info.m_nLineMark = LINE_MARK_NONE;
         info.m_nMatchingBraceLine = -1;
         LPCWSTR text = info.GetText();
-        if (!MayHoldStructure(state, text)) {
+        if (!MayHoldStructure(state, text, info.GetLength())) {
             info.m_nEndState = state;
             continue;
         }

@@ -116,7 +116,9 @@ protected:
     {
         return false;
     }
-    virtual bool MayHoldStructure(TLexLineState state, LPCWSTR text) { return true; }
+    // Whether the line (length characters, followed by a 0) may hold what the scan
+    // records: when not, its tokens are not needed.
+    virtual bool MayHoldStructure(TLexLineState state, LPCWSTR text, int length) { return true; }
     virtual bool BuildSections(TBraceList& braces);
     virtual void PairBraces(TBraceList& braces);
     virtual void AddSection(const TBraceRecord& opening, const TBraceRecord& closing, int depth);

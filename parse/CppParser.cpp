@@ -11,6 +11,11 @@
 #include "parse/LexChars.h"
 #include "parse/LexerFactory.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DYVEX_STRUCTURE_BLOCKS
+#endif
+
 namespace {
 
 constexpr int MIN_LEX_BUFFER = 4096;
@@ -52,40 +57,91 @@ bool LeavesStatementOpen(CLexicalAnalyzer* lexer)
     return false;
 }
 
+// The characters the structure test stops at, the terminator among them.
+constexpr auto kStructureStops = [] {
+    std::array<bool, 128> table{};
+    for (const char ch : {'\0', '"', '#', '\'', '{', '}', '/', '*'})
+        table[static_cast<unsigned char>(ch)] = true;
+    return table;
+}();
+
+// At a character the test stops at: 1 when the line may hold structure, 0 at the end of
+// the line, -1 where the test goes on (a "/" or "*" that starts no comment mark).
+inline int StructureStopVerdict(const wchar_t* p)
+{
+    switch (*p) {
+    case L'\0':
+        return 0;
+    case L'/':
+        return p[1] == L'*' || p[1] == L'/' ? 1 : -1;
+    case L'*':
+        return p[1] == L'/' ? 1 : -1;
+    default:
+        return 1;
+    }
+}
+
+// Most characters of a line are none of the few that matter: one table look-up passes
+// over them. The terminator is in the table too, so the loop asks one question per
+// character.
+inline bool MayHoldStructureFrom(const wchar_t* p)
+{
+    for (;; ++p) {
+        const auto ch = static_cast<std::uint32_t>(*p);
+        if (ch < kStructureStops.size() && kStructureStops[ch]) {
+            const int verdict = StructureStopVerdict(p);
+            if (verdict >= 0)
+                return verdict == 1;
+        }
+    }
+}
+
+#ifdef DYVEX_STRUCTURE_BLOCKS
+// The same over a line of count characters, 8 at a time where the line has them: each
+// block is compared with every character the test stops at, and the stops found are
+// taken in order.
+__attribute__((target("avx2"))) bool MayHoldStructureByBlocks(const wchar_t* text, std::size_t count)
+{
+    static_assert(sizeof(wchar_t) == 4, "the blocks hold 32-bit characters");
+    const __m256i quote = _mm256_set1_epi32('"'), hash = _mm256_set1_epi32('#'), apostrophe = _mm256_set1_epi32('\''),
+                  open = _mm256_set1_epi32('{'), close = _mm256_set1_epi32('}'), slash = _mm256_set1_epi32('/'),
+                  star = _mm256_set1_epi32('*'), zero = _mm256_setzero_si256();
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, quote), _mm256_cmpeq_epi32(c, hash)),
+                            _mm256_or_si256(_mm256_cmpeq_epi32(c, apostrophe), _mm256_cmpeq_epi32(c, open))),
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, close), _mm256_cmpeq_epi32(c, slash)),
+                            _mm256_or_si256(_mm256_cmpeq_epi32(c, star), _mm256_cmpeq_epi32(c, zero))));
+        for (unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit))); mask != 0;
+             mask &= mask - 1) {
+            const int verdict = StructureStopVerdict(text + at + __builtin_ctz(mask));
+            if (verdict >= 0)
+                return verdict == 1;
+        }
+    }
+    return MayHoldStructureFrom(text + at);
+}
+
+bool HasStructureBlockInstructions()
+{
+    static const bool bHas = __builtin_cpu_supports("avx2");
+    return bHas;
+}
+#endif
+
 } // namespace
 
-bool CCppParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
+bool CCppParser::MayHoldStructure(TLexLineState state, LPCWSTR text, int length)
 {
     if (state != LS_NORMAL)
         return true;
-    // Most characters of a line are none of the few that matter: one table look-up
-    // passes over them. The terminator is in the table too, so the loop asks one
-    // question per character.
-    static constexpr auto stops = [] {
-        std::array<bool, 128> table{};
-        for (const char ch : {'\0', '"', '#', '\'', '{', '}', '/', '*'})
-            table[static_cast<unsigned char>(ch)] = true;
-        return table;
-    }();
-    for (LPCWSTR p = text;; ++p) {
-        const auto ch = static_cast<std::uint32_t>(*p);
-        if (ch >= stops.size() || !stops[ch])
-            continue;
-        switch (*p) {
-        case L'\0':
-            return false;
-        case L'/':
-            if (p[1] == L'*' || p[1] == L'/')
-                return true;
-            break;
-        case L'*':
-            if (p[1] == L'/')
-                return true;
-            break;
-        default:
-            return true;
-        }
-    }
+#ifdef DYVEX_STRUCTURE_BLOCKS
+    if (length >= 8 && HasStructureBlockInstructions())
+        return MayHoldStructureByBlocks(text, static_cast<std::size_t>(length));
+#endif
+    return MayHoldStructureFrom(text);
 }
 
 void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenList& tokens, TTokenList* rawTokens,
@@ -389,14 +445,14 @@ CString CCppParser::StartLineSegment(CPoint previousEnd, CPoint bodyStart) const
     return CString(std::wstring(line.substr(from, to - from)));
 }
 
-bool CCssParser::MayHoldStructure(TLexLineState state, LPCWSTR text)
+bool CCssParser::MayHoldStructure(TLexLineState state, LPCWSTR text, int length)
 {
     if (state != LS_NORMAL)
         return true;
     for (LPCWSTR p = text; *p; ++p)
         if (*p == L'.')
             return true;
-    return CCppParser::MayHoldStructure(state, text);
+    return CCppParser::MayHoldStructure(state, text, length);
 }
 
 bool CCssParser::FinishSections()

@@ -27,7 +27,7 @@ protected:
     // and with its own brace.
     CString StartLineSegment(CPoint previousEnd, CPoint bodyStart) const;
 
-    bool MayHoldStructure(TLexLineState state, LPCWSTR text) override;
+    bool MayHoldStructure(TLexLineState state, LPCWSTR text, int length) override;
     void TokenizeLine(TLexLineState& state, LPCWSTR text, int line, TTokenList& tokens, TTokenList* rawTokens,
                       int bufferLength) override;
     void RecordBraces(TLexLineState state, int line, const TTokenList& tokens, TBraceList& braces,
@@ -84,7 +84,7 @@ public:
 
 protected:
     THeaderWalkRules GetHeaderWalkRules() const override { return {false, false, false, true}; }
-    bool MayHoldStructure(TLexLineState state, LPCWSTR text) override;
+    bool MayHoldStructure(TLexLineState state, LPCWSTR text, int length) override;
     bool ReadConditional(TLexLineState, int, const TTokenList&, std::unique_ptr<TConditionalRecord>&) override
     {
         return false;

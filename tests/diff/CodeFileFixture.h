@@ -82,6 +82,9 @@ struct TCodeFile {
     // The sections the C/C++ parser finds, as the root's children.
     void ParseCpp(CFakeLanguageLookup& lookup)
     {
+        // As a buffer's parse does: the root keeps the hashes of all its lines, and
+        // the sections and the blocks between them take theirs from it.
+        root->ComputeHashes(source);
         TCodeObjectVector tree;
         auto parser = CreateCodeParser(lookup.FindFileType(LANG_CPP), source.lines, 0, source.GetTextLineCount(true) - 1);
         parser->Parse(tree, LS_NORMAL);

@@ -225,6 +225,58 @@ public:
     TDiffItemVector& Items() { return m_Rows; }
 };
 
+TEST_F(SectionPairingTest, BlocksBetweenSectionsHashTheirOwnLines)
+{
+    // The blocks between sections take their line hashes from the object they lie in
+    // where it keeps them: each must hold what hashing its own lines gives, at the top
+    // level and between the members of a class, with and without ignore options.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    const std::vector<std::wstring> leftLines = {
+        L"#include <a.h>", L"", L"int g;", L"class C", L"{", L"public:", L"    int a() { return 1; }",
+        L"    // between", L"    int m_n;", L"    int b() { return 2; }", L"};", L"static int h = 3;",
+        L"int f()", L"{", L"    return  g;", L"}", L"// tail"};
+    std::vector<std::wstring> rightLines = leftLines;
+    rightLines[2] = L"int g = 0;";
+    rightLines[8] = L"    long m_n;";
+    rightLines.insert(rightLines.end(), {L"", L"// more"});
+    for (const TIgnoreFlags flags : {TIgnoreFlags{0}, IGNORE_WHITE_SPACE, IGNORE_COMMENTS | IGNORE_FORMATTING}) {
+        SCOPED_TRACE(flags);
+        options.GIO = flags;
+        TCodeFile left(leftLines), right(rightLines);
+        left.ParseCpp(lookup);
+        right.ParseCpp(lookup);
+        auto root = Match(left, right);
+        int blocks = 0;
+        std::vector<const CObjectPair*> pending{root.get()};
+        while (!pending.empty()) {
+            const CObjectPair* pair = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < pair->GetChildCount(false); ++i)
+                pending.push_back(pair->GetChildPair(i, false));
+            for (int side = 0; side < 2; ++side) {
+                const CCodeObject* block = pair->GetObject(side);
+                if (!block || block->GetName() != GLOBAL_BLOCK_NAME)
+                    continue;
+                const TCodeFile& file = side == 0 ? left : right;
+                CCodeObject fresh(COK_LINE_RANGE, block->GetStartPosition(true), block->GetEndPosition(true),
+                                  block->GetParent());
+                fresh.SetName(GLOBAL_BLOCK_NAME);
+                fresh.ComputeHashes(file.source);
+                ++blocks;
+                EXPECT_EQ(block->GetContentHash(), fresh.GetContentHash()) << block->GetOuterStart(true).y;
+                EXPECT_EQ(block->GetNameKey(), fresh.GetNameKey());
+                for (int line = 0; line < block->GetLineCount(); ++line)
+                    for (const bool exact : {true, false})
+                        EXPECT_EQ(block->GetLineHash(line, exact), fresh.GetLineHash(line, exact))
+                            << block->GetOuterStart(true).y + line;
+            }
+        }
+        // Blocks at the top and inside the class, on both sides.
+        EXPECT_GE(blocks, 8);
+    }
+}
+
 TEST_F(SectionPairingTest, ThreeWayJoinsOneSidedGlobalBlocksOfAStretch)
 {
     // Left children: block, section; right children: section, block.

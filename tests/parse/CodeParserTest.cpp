@@ -203,6 +203,36 @@ TEST_F(CodeParserTest, LineValuesAreWrittenAndResetOnRescan)
     }
 }
 
+TEST_F(CodeParserTest, StructureIsFoundWhereverItSitsOnTheLine)
+{
+    // Lines without braces, quotes, preprocessor words or comment marks are passed
+    // over unread; where on the line the one that matters sits must not change that,
+    // nor a "/" or "*" before it that starts no comment, nor a mark split over two
+    // characters far into the line.
+    for (int at = 0; at <= 20; ++at) {
+        const std::wstring lead(static_cast<std::size_t>(at), L'x');
+        m_lines = MakeLines({lead + L"{", L"}"});
+        ParseLines(LANG_CPP);
+        EXPECT_EQ(m_lines[0].m_nMatchingBraceLine, 1) << "brace at " << at;
+
+        m_lines = MakeLines({lead + L" * y / z {", L"}"});
+        ParseLines(LANG_CPP);
+        EXPECT_EQ(m_lines[0].m_nMatchingBraceLine, 1) << "brace after / and * at " << at;
+
+        for (const wchar_t* mark : {L"/*", L"/**"}) {
+            m_lines = MakeLines({lead + mark, L"{", L"}*/"});
+            ParseLines(LANG_CPP);
+            EXPECT_EQ(m_lines[0].m_nEndState, LS_BLOCK_COMMENT) << "comment at " << at;
+            EXPECT_EQ(m_lines[1].m_nMatchingBraceLine, -1) << "comment at " << at;
+        }
+
+        // The line's text ends at a 0 character: a brace after it is not read.
+        m_lines = MakeLines({lead + std::wstring(1, L'\0') + L"{", L"}"});
+        ParseLines(LANG_CPP);
+        EXPECT_EQ(m_lines[0].m_nMatchingBraceLine, -1) << "0 at " << at;
+    }
+}
+
 TEST_F(CodeParserTest, BadInputGivesSomeTree)
 {
     const std::wstring longLine(1 << 20, L'x');
