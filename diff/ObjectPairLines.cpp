@@ -127,7 +127,7 @@ int CObjectPair::GetLinePairKind(int leftLine, int rightLine)
         m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO))
         return DIFF_IDENTICAL;
     if (m_pLeftObject->GetLineHash(leftLine, false) == m_pRightObject->GetLineHash(rightLine, false) &&
-        m_TextComparer.IsSameKeyText(left, right, m_Options.GIO, false))
+        m_TextComparer.IsSameKeyText(left, leftLength, right, rightLength, m_Options.GIO, false))
         return DIFF_EQUAL_NORMALISED;
     return DIFF_CHANGED;
 }
@@ -242,7 +242,8 @@ public:
         // differ are compared as the options say.
         if (lengthA == lengthB && std::wmemcmp(a, b, static_cast<size_t>(lengthA)) == 0)
             return true;
-        return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
+        return m_bExact ? m_Comparer.IsSameHashedText(a, lengthA, b, lengthB, m_Flags)
+                        : m_Comparer.IsSameKeyText(a, lengthA, b, lengthB, m_Flags, false);
     }
 
 private:
@@ -422,14 +423,14 @@ void CObjectPair::ComputeInlineDiff(int item, bool bRecheckKind)
 
 void CObjectPair::ComputeRowCharDiff(TDiffItem& row)
 {
-    LPCWSTR left = GetObjectLineText(true, row.left);
-    LPCWSTR right = GetObjectLineText(false, row.right);
+    int leftLength = 0, rightLength = 0;
+    LPCWSTR left = GetObjectLineText(true, row.left, leftLength);
+    LPCWSTR right = GetObjectLineText(false, row.right, rightLength);
     TCharDiffSettings settings;
     settings.language = m_Language;
     settings.wordThreshold = m_WordThreshold;
     settings.bIgnoreNumbers = IsIgnoreApplicable(0x20);
-    ComputeCharDiff(left, static_cast<int>(std::wcslen(left)), right, static_cast<int>(std::wcslen(right)), row,
-                    settings, m_Options);
+    ComputeCharDiff(left, leftLength, right, rightLength, row, settings, m_Options);
 }
 
 void CObjectPair::ComputeInlineDiffForRows(bool bFlag, int firstItem, int lastItem)
