@@ -246,6 +246,20 @@ public:
                         : m_Comparer.IsSameKeyText(a, lengthA, b, lengthB, m_Flags, false);
     }
 
+    // The texts decide alone where no option makes other texts equal.
+    bool GetElementLines(TElementLines& lines) const override
+    {
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<CLineInfo>* store = m_pSource[side] ? m_pSource[side]->GetLineStore() : nullptr;
+            if (!store || m_FirstLine[side] < 0 || static_cast<size_t>(m_FirstLine[side]) > store->size())
+                return false;
+            lines.lines[side] = store->data() + m_FirstLine[side];
+            lines.count[side] = static_cast<int>(store->size()) - m_FirstLine[side];
+        }
+        lines.bTextDecides = m_bExact && m_Flags == 0;
+        return true;
+    }
+
 private:
     LPCWSTR LineText(int side, int index, int& length) const
     {
