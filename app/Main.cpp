@@ -47,9 +47,14 @@ std::string WindowedProgramPath()
 // it, so the text stores come from the advised range too. A run that outgrows the range
 // goes on in ordinary pages. Small inputs, a huge-page tunable the user gave the C
 // library and a system without huge pages go on as they are.
-constexpr long long kHugePageInputBytes = 1 << 20;
-// Timed: the generated 130 000-line pair (8.6 MB) peaks at about 70 MB.
+constexpr long long kHugePageInputBytes = 64 << 10;
+// Timed: the generated 130 000-line pair (8.6 MB) peaks at about 70 MB. A file of short
+// lines takes far more per byte, its line records and rows outweighing its text (blank
+// lines and lone braces: about 27 bytes a byte), so no range is smaller than the least;
+// a range only costs addresses until it is written. Below the threshold a run writes
+// too few pages for their cost to show.
 constexpr long long kHeapBytesPerInputByte = 12;
+constexpr long long kLeastReservedBytes = 32LL << 20;
 constexpr long long kMostReservedBytes = 512LL << 20;
 constexpr std::size_t kHugePageBytes = 2u << 20;
 constexpr int kHeapStepBytes = 32 << 20;
@@ -71,7 +76,8 @@ void GrowHeapOnHugePages(long long inputBytes)
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);
     // Below the trim threshold: a larger free top would be given back at the first free.
-    const long long reserve = std::min<long long>(inputBytes * kHeapBytesPerInputByte, kMostReservedBytes);
+    const long long reserve =
+        std::min(std::max(inputBytes * kHeapBytesPerInputByte, kLeastReservedBytes), kMostReservedBytes);
     const std::uintptr_t before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     mallopt(M_TOP_PAD, static_cast<int>(reserve));
     // Grows the heap by the pad; the block goes straight back to it. Held in a volatile

@@ -93,8 +93,11 @@ void WriteLine(char prefix, const ILineSource& source, int line, std::string& ou
 // changed, lines that differ in blanks the line keys pass over as equal).
 bool Differs(const TDiffItem& row, const ILineSource& left, const ILineSource& right)
 {
-    return row.left < 0 || row.right < 0 ||
-           std::wcscmp(left.GetLineText(row.left), right.GetLineText(row.right)) != 0;
+    if (row.left < 0 || row.right < 0)
+        return true;
+    const int length = left.GetLineLength(row.left);
+    return length != right.GetLineLength(row.right) ||
+           std::wmemcmp(left.GetLineText(row.left), right.GetLineText(row.right), static_cast<size_t>(length)) != 0;
 }
 
 // Hunks of rows with three rows of context around the differing ones.

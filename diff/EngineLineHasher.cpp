@@ -30,11 +30,16 @@ void CEngineLineHasher::ComputeStoredLineHashesOfLength(LPCWSTR text, int length
 
 bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const
 {
+    return ContinueContentHashOfLength(exactHash, text, static_cast<int>(std::wcslen(text)), accumulator);
+}
+
+bool CEngineLineHasher::ContinueContentHashOfLength(DWORD exactHash, LPCWSTR, int length, DWORD& accumulator) const
+{
     // Ignore options drop characters the stored hash does not count, so only the plain
     // compare can go on from it.
-    if (m_Options.GIO != 0)
+    if (m_Options.GIO != 0 || length < 0)
         return false;
-    ContinuePlainContentHash(exactHash, std::wcslen(text), accumulator);
+    ContinuePlainContentHash(exactHash, static_cast<size_t>(length), accumulator);
     return true;
 }
 

@@ -17,6 +17,7 @@ public:
                                          DWORD& accumulator) const override;
     DWORD GetHashStamp() const override { return m_Options.GIO; }
     bool ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const override;
+    bool ContinueContentHashOfLength(DWORD exactHash, LPCWSTR text, int length, DWORD& accumulator) const override;
     void StepOverLineBreak(DWORD& accumulator, bool markEmpty) const override;
     DWORD HashName(LPCWSTR name) const override;
 

@@ -43,12 +43,12 @@ bool IsWordOrDigitChar(wchar_t ch)
     return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
 }
 
-// The blank considered for the line key counts as a space unless it ends the text or
-// touches a character that is neither a word character nor a digit.
-bool BlankCountsInKey(LPCWSTR text, size_t idx)
+// The blank considered for the line key counts as a space unless it ends the text (of
+// length characters) or touches a character that is neither a word character nor a digit.
+bool BlankCountsInKey(LPCWSTR text, size_t idx, size_t length)
 {
     const size_t n = idx + 1; // the character after the blank
-    const bool last = text[n] == 0;
+    const bool last = n >= length;
     const bool touchesNonWord = n > 1 && (!IsWordOrDigitChar(text[idx - 1]) || !IsWordOrDigitChar(text[n]));
     return !last && !touchesNonWord;
 }
@@ -58,21 +58,36 @@ inline DWORD Step(DWORD h, wchar_t c)
     return h * 131u + static_cast<DWORD>(c);
 }
 
-// Walks the characters of a line as the hashes see them: every character that survives
-// normalisation goes to the exact hash (visit(c, false)); the non-blank ones and at most
-// one blank, as a space, go to the line key too (visit(c, true)). The first blank met
-// while the key is not 0 is the one blank considered: it counts unless it ends the text
-// or touches a character that is neither a word character nor a digit. Returns whether
-// any character survived.
+// The length of a text whose caller may not know it (-1): up to its first 0 character.
+size_t KnownOrMeasured(LPCWSTR text, int length)
+{
+    return length >= 0 ? static_cast<size_t>(length) : std::wcslen(text);
+}
+
+// Normalises one character of a line. A 0 character inside a line is a character like
+// any other, kept under every option; only a character the options drop becomes 0.
+inline bool KeepNormalised(wchar_t& ch, TIgnoreFlags flags)
+{
+    if (ch == 0)
+        return true;
+    Normalise(ch, flags);
+    return ch != 0;
+}
+
+// Walks the length characters of a line as the hashes see them: every character that
+// survives normalisation goes to the exact hash (visit(c, false)); the non-blank ones and
+// at most one blank, as a space, go to the line key too (visit(c, true)). The first blank
+// met while the key is not 0 is the one blank considered: it counts unless it ends the
+// text or touches a character that is neither a word character nor a digit. Returns
+// whether any character survived.
 template <class KeyIsNonZero, class Visit>
-bool WalkHashedChars(LPCWSTR text, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero, Visit visit)
+bool WalkHashedChars(LPCWSTR text, size_t length, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero, Visit visit)
 {
     bool survived = false;
     bool blankConsidered = false;
-    for (int idx = 0; text[idx] != 0; ++idx) {
+    for (size_t idx = 0; idx < length; ++idx) {
         wchar_t c = text[idx];
-        Normalise(c, flags);
-        if (c == 0)
+        if (!KeepNormalised(c, flags))
             continue;
         survived = true;
         if (!IsBlankChar(c)) {
@@ -82,7 +97,7 @@ bool WalkHashedChars(LPCWSTR text, TIgnoreFlags flags, KeyIsNonZero keyIsNonZero
         bool counts = false;
         if (!blankConsidered && keyIsNonZero()) {
             blankConsidered = true;
-            counts = BlankCountsInKey(text, static_cast<size_t>(idx));
+            counts = BlankCountsInKey(text, idx, length);
         }
         visit(c, counts);
     }
@@ -185,7 +200,8 @@ __attribute__((target("avx2"))) inline DWORD SumLanes(__m256i v)
 }
 
 // Takes whole blocks of the count characters of the text, up to a block that holds a 0
-// character (which ends the hashed text); how many it took. Every blank of the blocks is
+// character (left to the character steps, like a character beyond ASCII); how many it
+// took. Every blank of the blocks is
 // one the key skips. At the start of a line (Head) that holds only up to the blank the
 // key considers (the first one met while the key is not 0), so a block that may hold
 // it stops the steps there: a blank while the key is 0, or a blank after a character
@@ -243,9 +259,8 @@ bool HasBlockInstructions()
 // The hashes without any ignore option, the case of nearly every compare: every
 // character counts, so the accumulator takes the same characters as the exact hash and
 // is worked out from it at the end (A·131^n + the characters' part of E), which leaves
-// two chains of multiplications in the loop instead of three. length is the text's
-// length when the caller knows it (SIZE_MAX: measured here); a 0 character before it
-// still ends the text.
+// two chains of multiplications in the loop instead of three. All length characters
+// count, 0 characters among them.
 //
 // Once the one blank of the key has been considered, the key takes the non-blank
 // characters only: a blank steps it by ×1 + 0, any other character by ×131 + c. Two
@@ -253,21 +268,20 @@ bool HasBlockInstructions()
 // which halves the chains and leaves no branch on the blanks; arithmetic modulo 2^32
 // gives the very values of one step at a time.
 DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
-                             size_t length = SIZE_MAX)
+                             size_t length)
 {
     DWORD K = lineKey;
     const DWORD startE = exactHash;
     DWORD E = startE;
     size_t idx = 0;
 #ifdef DYVEX_HASH_BLOCKS
-    // The indentation and first word of a line many characters a step, when its length
-    // is known.
-    if (length != SIZE_MAX && HasBlockInstructions())
+    // The indentation and first word of a line many characters a step.
+    if (HasBlockInstructions())
         idx = HashBlocksOf<true>(text, length, E, K);
 #endif
     // Up to and with the first blank considered: blanks before anything counted in the
     // key leave it alone.
-    for (; text[idx] != 0; ++idx) {
+    for (; idx < length; ++idx) {
         const wchar_t c = text[idx];
         E = Step(E, c);
         if (!IsBlankChar(c)) {
@@ -276,29 +290,27 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
         }
         if (K == 0)
             continue;
-        if (BlankCountsInKey(text, idx))
+        if (BlankCountsInKey(text, idx, length))
             K = Step(K, L' ');
         ++idx;
         break;
     }
 #ifdef DYVEX_HASH_BLOCKS
-    if (text[idx] != 0 && HasBlockInstructions())
-        idx += HashBlocks(text + idx, length != SIZE_MAX && length > idx ? length - idx : std::wcslen(text + idx), E, K);
+    if (idx < length && HasBlockInstructions())
+        idx += HashBlocks(text + idx, length - idx, E, K);
 #endif
-    for (;;) {
+    for (; idx < length;) {
         const wchar_t c0 = text[idx];
-        if (c0 == 0)
-            break;
-        const wchar_t c1 = text[idx + 1];
         const auto d0 = static_cast<DWORD>(c0);
         const DWORD m0 = IsBlankChar(c0) ? 1u : 131u;
         const DWORD k0 = m0 == 1u ? 0u : d0;
-        if (c1 == 0) {
+        if (idx + 1 == length) {
             E = Step(E, c0);
             K = K * m0 + k0;
             ++idx;
             break;
         }
+        const wchar_t c1 = text[idx + 1];
         const auto d1 = static_cast<DWORD>(c1);
         const DWORD m1 = IsBlankChar(c1) ? 1u : 131u;
         const DWORD k1 = m1 == 1u ? 0u : d1;
@@ -316,10 +328,10 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
 namespace {
 
 // The three hashes under ignore options, unstored; returns whether any character survived.
-bool WalkLineHashes(LPCWSTR text, DWORD& K, DWORD& E, DWORD& A, TIgnoreFlags flags)
+bool WalkLineHashes(LPCWSTR text, size_t length, DWORD& K, DWORD& E, DWORD& A, TIgnoreFlags flags)
 {
     return WalkHashedChars(
-        text, flags, [&] { return K != 0; },
+        text, length, flags, [&] { return K != 0; },
         [&](wchar_t c, bool toKey) {
             E = Step(E, c);
             if (toKey)
@@ -334,10 +346,9 @@ DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& a
                         TIgnoreFlags flags, int length)
 {
     if (flags == 0)
-        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine,
-                                      length >= 0 ? static_cast<size_t>(length) : SIZE_MAX);
+        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine, KnownOrMeasured(text, length));
     DWORD K = lineKey, E = exactHash, A = accumulator;
-    const bool survived = WalkLineHashes(text, K, E, A, flags);
+    const bool survived = WalkLineHashes(text, KnownOrMeasured(text, length), K, E, A, flags);
     return StoreLineHashes(K, E, A, !survived && bBlankLine, lineKey, exactHash, accumulator);
 }
 
@@ -347,13 +358,13 @@ void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     // Marking changes nothing but the key and the accumulator of a line left empty, each
     // by one blank, so one pass gives both: the unmarked key and the marked accumulator.
     bool bEmpty = false;
+    const size_t count = KnownOrMeasured(text, length);
     if (flags == 0) {
-        bEmpty = text[0] == 0;
-        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false,
-                               length >= 0 ? static_cast<size_t>(length) : SIZE_MAX);
+        bEmpty = count == 0;
+        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false, count);
     } else {
         DWORD K = lineKey, E = exactHash, A = accumulator;
-        bEmpty = !WalkLineHashes(text, K, E, A, flags);
+        bEmpty = !WalkLineHashes(text, count, K, E, A, flags);
         StoreLineHashes(K, E, A, false, lineKey, exactHash, accumulator);
     }
     if (bEmpty)
@@ -370,11 +381,11 @@ void ContinuePlainContentHash(DWORD exactHash, size_t length, DWORD& accumulator
     accumulator = Step(accumulator * PowerOf131(length) + exactHash, lineEnd) & 0x7fffffff;
 }
 
-void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out)
+void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out, int length)
 {
     out.clear();
     const bool survived = WalkHashedChars(
-        text, flags, [&] { return !out.empty(); },
+        text, KnownOrMeasured(text, length), flags, [&] { return !out.empty(); },
         [&](wchar_t c, bool toKey) {
             if (toKey)
                 out.push_back(IsBlankChar(c) ? L' ' : c);
@@ -385,32 +396,46 @@ void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::ws
 
 bool CLineTextComparer::IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags) const
 {
-    if (std::wcscmp(a, b) == 0)
-        return true;
+    return IsSameHashedText(a, static_cast<int>(std::wcslen(a)), b, static_cast<int>(std::wcslen(b)), flags);
+}
+
+bool CLineTextComparer::IsSameNormalisedText(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, TIgnoreFlags flags)
+{
+    // Every character of both lines, as HashLine takes them: the ones the options drop
+    // are passed over.
+    int i = 0, j = 0;
     for (;;) {
         wchar_t ca = 0, cb = 0;
-        while (*a && ca == 0) {
-            ca = *a++;
-            NormaliseChar(ca, flags);
+        bool hasA = false, hasB = false;
+        while (i < lengthA && !hasA) {
+            ca = a[i++];
+            hasA = KeepNormalised(ca, flags);
         }
-        while (*b && cb == 0) {
-            cb = *b++;
-            NormaliseChar(cb, flags);
+        while (j < lengthB && !hasB) {
+            cb = b[j++];
+            hasB = KeepNormalised(cb, flags);
         }
-        if (ca != cb)
+        if (hasA != hasB || ca != cb)
             return false;
-        if (ca == 0)
+        if (!hasA)
             return true;
     }
 }
 
 bool CLineTextComparer::IsSameKeyText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags, bool bBlankLine)
 {
+    return IsSameKeyText(a, static_cast<int>(std::wcslen(a)), b, static_cast<int>(std::wcslen(b)), flags,
+                         bBlankLine);
+}
+
+bool CLineTextComparer::IsSameKeyText(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, TIgnoreFlags flags,
+                                      bool bBlankLine)
+{
     // The same text gives the same key: the common case costs one plain comparison.
-    if (std::wcscmp(a, b) == 0)
+    if (lengthA == lengthB && std::wmemcmp(a, b, static_cast<size_t>(lengthA)) == 0)
         return true;
-    BuildLineKeyText(a, flags, bBlankLine, m_KeyA);
-    BuildLineKeyText(b, flags, bBlankLine, m_KeyB);
+    BuildLineKeyText(a, flags, bBlankLine, m_KeyA, lengthA);
+    BuildLineKeyText(b, flags, bBlankLine, m_KeyB, lengthB);
     return m_KeyA == m_KeyB;
 }
 

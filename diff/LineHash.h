@@ -17,9 +17,9 @@ DWORD HashLine(LPCWSTR text, DWORD seed, TIgnoreFlags flags);
 
 // Three hashes of one line at once, each going on from the value passed in: the line key
 // (blanks dropped but one that separates two words), the exact hash and the accumulator
-// of a section's content. Returns the line key. length, when not -1, is the text's
-// length (text[length] is 0), which spares measuring it; a 0 character before it still
-// ends the text.
+// of a section's content. Returns the line key. length is the text's length: all its
+// characters count, 0 characters among them. -1 measures the text up to its first 0
+// character.
 DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
                         TIgnoreFlags flags, int length = -1);
 
@@ -35,28 +35,33 @@ void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
 void ContinuePlainContentHash(DWORD exactHash, size_t length, DWORD& accumulator);
 
 // Equal hashes are not equal text. These say whether two lines really give the same
-// characters to HashLine (and to the exact hash), or to the line key. The buffers are
+// characters to HashLine (and to the exact hash), or to the line key, over the lengths
+// given (text[length] is 0; 0 characters before it are characters of the line). The
+// forms without lengths take each text up to its first 0 character. The buffers are
 // kept between calls.
 class CLineTextComparer {
 public:
     bool IsSameHashedText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags) const;
-    // The same answer from the texts' lengths as well (text[length] is 0): texts of one
-    // length and the same characters are told at once.
+    // Texts of one length and the same characters are told at once.
     bool IsSameHashedText(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, TIgnoreFlags flags) const
     {
         if (lengthA == lengthB && std::wmemcmp(a, b, static_cast<size_t>(lengthA)) == 0)
             return true;
-        return IsSameHashedText(a, b, flags);
+        return flags != 0 && IsSameNormalisedText(a, lengthA, b, lengthB, flags);
     }
     bool IsSameKeyText(LPCWSTR a, LPCWSTR b, TIgnoreFlags flags, bool bBlankLine);
+    bool IsSameKeyText(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, TIgnoreFlags flags, bool bBlankLine);
 
 private:
+    static bool IsSameNormalisedText(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, TIgnoreFlags flags);
+
     std::wstring m_KeyA, m_KeyB;
 };
 
 // The characters the line key is computed from, in order (one space for the blank that
-// counts; one space for a line that is left empty when bBlankLine is set).
-void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out);
+// counts; one space for a line that is left empty when bBlankLine is set); length as for
+// ComputeLineHashes.
+void BuildLineKeyText(LPCWSTR text, TIgnoreFlags flags, bool bBlankLine, std::wstring& out, int length = -1);
 
 bool IsIgnorableCharDiff(const TDiffItem& charRow, LPCWSTR left, LPCWSTR right, TIgnoreFlags flags);
 

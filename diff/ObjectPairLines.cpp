@@ -127,7 +127,7 @@ int CObjectPair::GetLinePairKind(int leftLine, int rightLine)
         m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO))
         return DIFF_IDENTICAL;
     if (m_pLeftObject->GetLineHash(leftLine, false) == m_pRightObject->GetLineHash(rightLine, false) &&
-        m_TextComparer.IsSameKeyText(left, right, m_Options.GIO, false))
+        m_TextComparer.IsSameKeyText(left, leftLength, right, rightLength, m_Options.GIO, false))
         return DIFF_EQUAL_NORMALISED;
     return DIFF_CHANGED;
 }
@@ -242,7 +242,22 @@ public:
         // differ are compared as the options say.
         if (lengthA == lengthB && std::wmemcmp(a, b, static_cast<size_t>(lengthA)) == 0)
             return true;
-        return m_bExact ? m_Comparer.IsSameHashedText(a, b, m_Flags) : m_Comparer.IsSameKeyText(a, b, m_Flags, false);
+        return m_bExact ? m_Comparer.IsSameHashedText(a, lengthA, b, lengthB, m_Flags)
+                        : m_Comparer.IsSameKeyText(a, lengthA, b, lengthB, m_Flags, false);
+    }
+
+    // The texts decide alone where no option makes other texts equal.
+    bool GetElementLines(TElementLines& lines) const override
+    {
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<CLineInfo>* store = m_pSource[side] ? m_pSource[side]->GetLineStore() : nullptr;
+            if (!store || m_FirstLine[side] < 0 || static_cast<size_t>(m_FirstLine[side]) > store->size())
+                return false;
+            lines.lines[side] = store->data() + m_FirstLine[side];
+            lines.count[side] = static_cast<int>(store->size()) - m_FirstLine[side];
+        }
+        lines.bTextDecides = m_bExact && m_Flags == 0;
+        return true;
     }
 
 private:
@@ -422,14 +437,14 @@ void CObjectPair::ComputeInlineDiff(int item, bool bRecheckKind)
 
 void CObjectPair::ComputeRowCharDiff(TDiffItem& row)
 {
-    LPCWSTR left = GetObjectLineText(true, row.left);
-    LPCWSTR right = GetObjectLineText(false, row.right);
+    int leftLength = 0, rightLength = 0;
+    LPCWSTR left = GetObjectLineText(true, row.left, leftLength);
+    LPCWSTR right = GetObjectLineText(false, row.right, rightLength);
     TCharDiffSettings settings;
     settings.language = m_Language;
     settings.wordThreshold = m_WordThreshold;
     settings.bIgnoreNumbers = IsIgnoreApplicable(0x20);
-    ComputeCharDiff(left, static_cast<int>(std::wcslen(left)), right, static_cast<int>(std::wcslen(right)), row,
-                    settings, m_Options);
+    ComputeCharDiff(left, leftLength, right, rightLength, row, settings, m_Options);
 }
 
 void CObjectPair::ComputeInlineDiffForRows(bool bFlag, int firstItem, int lastItem)

@@ -626,7 +626,7 @@ bool TSequenceDiff<T>::AreEqual(int index1, int index2) const
         const int c = m_Whole1[index1 - m_WholeStart1];
         return c >= 0 && c == m_Whole2[index2 - m_WholeStart2];
     }
-    return m_pSeq1[index1] == m_pSeq2[index2] && (!m_pCheck || m_pCheck->AreElementsEqual(1, index1, 2, index2));
+    return m_pSeq1[index1] == m_pSeq2[index2] && (!m_pCheck || CheckEqual(1, index1, 2, index2));
 }
 
 template <class T>
@@ -768,7 +768,7 @@ template <class T>
 int TSequenceDiff<T>::FindClassInSlot(size_t slot, int side, int index) const
 {
     for (int c = m_ValueSlots[slot].head; c >= 0; c = m_Classes[c].nextSameValue) {
-        if (!m_pCheck || m_pCheck->AreElementsEqual(side, index, 2, m_Classes[c].representative))
+        if (!m_pCheck || CheckEqual(side, index, 2, m_Classes[c].representative))
             return c;
     }
     return -1;
@@ -956,7 +956,7 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
         }
         const auto value = static_cast<std::uint32_t>(m_pSeq1[start1 + i]);
         if (next2 < L2 && static_cast<std::uint32_t>(m_pSeq2[start2 + next2]) == value &&
-            (!m_pCheck || m_pCheck->AreElementsEqual(1, start1 + i, 2, start2 + next2))) {
+            (!m_pCheck || CheckEqual(1, start1 + i, 2, start2 + next2))) {
             m_Class1[i] = m_Class2[next2++];
             continue;
         }

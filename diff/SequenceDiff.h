@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
 #include "diff/DiffItem.h"
 #include "platform/base/WinTypes.h"
+#include "text/LineInfo.h"
 
 class CBaseMatchEngine;
 
@@ -38,11 +40,28 @@ const TSequenceDiffOptions SEQDIFF_ONE_SIDED_UNMATCHED = 0x10;
 const TSequenceDiffOptions SEQDIFF_DEFAULT_OPTIONS =
     SEQDIFF_PREFER_CORNER_RUN | SEQDIFF_TRIM_PREFIX | SEQDIFF_TRIM_SUFFIX;
 
+// Elements that are lines of text whose records the check can show: lines[side - 1] is
+// the record of element 0 of that side, count[side - 1] the number of records from there.
+// Two lines of one length and the same characters are then equal elements without asking
+// the check; where the texts decide (bTextDecides), two lines whose texts differ are not.
+struct TElementLines {
+    const CLineInfo* lines[2] = {nullptr, nullptr};
+    int count[2] = {0, 0};
+    bool bTextDecides = false;
+};
+
 // Equal hashes are not equal text: a caller that diffs hashes tells the diff whether two
 // elements with equal values really are equal. Sides are 1 and 2; indices are absolute.
 class IEqualElementCheck {
 public:
     virtual bool AreElementsEqual(int side1, int index1, int side2, int index2) const = 0;
+    // The lines behind the elements, when they are lines the check compares by their
+    // texts first; false when it has none to show.
+    virtual bool GetElementLines(TElementLines& lines) const
+    {
+        (void)lines;
+        return false;
+    }
 
 protected:
     ~IEqualElementCheck() = default;
@@ -244,7 +263,12 @@ public:
     }
 
     // Without a check, equal values are equal elements.
-    void SetEqualElementCheck(const IEqualElementCheck* pCheck) { m_pCheck = pCheck; }
+    void SetEqualElementCheck(const IEqualElementCheck* pCheck)
+    {
+        m_pCheck = pCheck;
+        m_Lines = TElementLines();
+        m_bLines = pCheck && pCheck->GetElementLines(m_Lines);
+    }
     // Classes known in advance, by element index on each side (-1: unknown): elements
     // of one known class have equal values and the check finds them equal, so the diff
     // looks up one of them and gives the others its class. Null: none known.
@@ -270,6 +294,32 @@ private:
     void DiffWindows(const T* seq1, int end1, int start1, const T* seq2, int end2, int start2, TDiffItemVector& rows,
                      TSettled settled);
     bool AreEqual(int index1, int index2) const;
+    // The check's answer for two elements of equal values; lines of equal texts, the
+    // usual case, are told without a call.
+    bool CheckEqual(int side1, int index1, int side2, int index2) const
+    {
+        if (m_bLines && index1 < m_Lines.count[side1 - 1] && index2 < m_Lines.count[side2 - 1]) {
+            const CLineInfo& a = m_Lines.lines[side1 - 1][index1];
+            const CLineInfo& b = m_Lines.lines[side2 - 1][index2];
+            const int length = a.GetLength();
+            if (length == b.GetLength() && SameChars(a.GetText(), b.GetText(), length))
+                return true;
+            if (m_Lines.bTextDecides)
+                return false;
+        }
+        return m_pCheck->AreElementsEqual(side1, index1, side2, index2);
+    }
+    static bool SameChars(const wchar_t* a, const wchar_t* b, int length)
+    {
+        // Most lines that meet here are short: a call costs more than their characters.
+        if (length <= 8) {
+            for (int k = 0; k < length; ++k)
+                if (a[k] != b[k])
+                    return false;
+            return true;
+        }
+        return std::wmemcmp(a, b, static_cast<size_t>(length)) == 0;
+    }
     void DiffRange(int end1, int start1, int end2, int start2, TDiffItemVector& rows);
     void DiffRemainder(int start1, int end1, int start2, int end2, TDiffItemVector& rows);
     // Fills the runs of the remainder; gives the top range of the split with the longest
@@ -290,6 +340,8 @@ private:
     const T* m_pSeq1 = nullptr;
     const T* m_pSeq2 = nullptr;
     const IEqualElementCheck* m_pCheck = nullptr;
+    TElementLines m_Lines;
+    bool m_bLines = false;
     const std::vector<int>* m_pKnownClasses = nullptr;
     std::vector<int> m_ClassOfKnown;
 

@@ -366,20 +366,23 @@ DWORD CCodeObject::GetLineHash(int relativeLine, bool exact) const
     return static_cast<DWORD>(exact ? hashes.exact : hashes.normalised);
 }
 
-void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty)
+void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty,
+                               int length)
 {
     const ILineHasher* hasher = GetLineHasher();
     if (!hasher)
         return;
     if (store)
         NoteStoringHasher(hasher);
-    HashOneLine(*hasher, relativeLine, text, accumulator, store, markEmpty);
+    HashOneLine(*hasher, relativeLine, text, accumulator, store, markEmpty, length);
 }
 
 void CCodeObject::HashOneLine(const ILineHasher& hasher, int relativeLine, LPCWSTR text, DWORD& accumulator,
                               bool store, bool markEmpty, int length)
 {
-    if (!text || !*text) {
+    // An empty line hashes as a line break; a line that starts with a 0 character is
+    // not empty.
+    if (!text || (length >= 0 ? length == 0 : !*text)) {
         text = L"\n";
         length = 1;
     }
@@ -431,9 +434,12 @@ bool CCodeObject::StoredContentHash(const CCodeObject& holder, const ICodeLineSo
     accumulator = 0;
     for (int line = 0; line < count; ++line) {
         LPCWSTR text = source.GetLineText(base + line);
-        if (!text || !*text)
+        int length = text ? source.GetLineLength(base + line) : 0;
+        if (length <= 0) {
             text = L"\n";
-        if (!hasher->ContinueContentHash(holder.GetLineHash(offset + line, true), text, accumulator))
+            length = 1;
+        }
+        if (!hasher->ContinueContentHashOfLength(holder.GetLineHash(offset + line, true), text, length, accumulator))
             return false;
     }
     return true;

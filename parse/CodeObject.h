@@ -160,10 +160,12 @@ public:
     int GetLineHashCapacity() const { return m_lineHashes.GetCapacity(); }
     bool HasLineHashes() const { return m_lineHashes.IsAllocated(); }
     // Hashes one line (an empty or null text as "\n") into the accumulator, and with
-    // store keeps its hashes at the relative line. The stored normalised hash of a
+    // store keeps its hashes at the relative line; length, when known, is the text's
+    // (-1: up to its first 0 character). The stored normalised hash of a
     // line left empty by the normalisation does not depend on markEmpty, so a line
     // hashed again after an edit keeps the hash it was first given.
-    void HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty);
+    void HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty,
+                      int length = -1);
     // Hashes the relative lines from first to last, each followed by a line break.
     void HashLines(const ICodeLineSource& source, int firstLine, int lastLine, DWORD& accumulator, bool store,
                    bool markEmpty);

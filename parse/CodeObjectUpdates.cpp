@@ -195,7 +195,8 @@ int CCodeObject::OnTextDeleted(ICodeEditSource& buffer, CPoint start, CPoint end
         }
         if (!IsBefore(start, GetOuterStart(true))) {
             DWORD accumulator = 0;
-            HashLineText(start.y - GetAbsoluteLine(0), buffer.GetLineText(start.y), accumulator, true, false);
+            HashLineText(start.y - GetAbsoluteLine(0), buffer.GetLineText(start.y), accumulator, true, false,
+                         buffer.GetLineLength(start.y));
         }
     }
     if (hasBody)

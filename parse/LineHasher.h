@@ -18,8 +18,9 @@ public:
     // hashes (each from 0), and the accumulator advanced over the line with markEmpty.
     // Hashers that can should do it in one pass over the characters.
     virtual void ComputeStoredLineHashes(LPCWSTR text, DWORD& normHash, DWORD& exactHash, DWORD& accumulator) const;
-    // The same two for a line whose length the caller knows (text[length] is 0; a 0
-    // character before it still ends the hashed text), which spares measuring it.
+    // The same two for a line whose length the caller knows (text[length] is 0): every
+    // one of its characters counts, 0 characters before its end among them. The forms
+    // without a length take the text up to its first 0 character.
     virtual void ComputeLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
                                            DWORD& accumulator, bool markEmpty) const
     {
@@ -44,6 +45,12 @@ public:
         (void)text;
         (void)accumulator;
         return false;
+    }
+    // The same for a line whose length the caller knows, as for the hashes above.
+    virtual bool ContinueContentHashOfLength(DWORD exactHash, LPCWSTR text, int length, DWORD& accumulator) const
+    {
+        (void)length;
+        return ContinueContentHash(exactHash, text, accumulator);
     }
     // Moves a content accumulator over the line break after a line, as hashing the text
     // "\n" with markEmpty would; hashers that can do it in a step should.

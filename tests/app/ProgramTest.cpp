@@ -289,6 +289,33 @@ TEST(Program, AnUnattendedRunOfALargePairWritesTheWholeDiff)
     }
 }
 
+// A 0 byte past the part of a file its encoding is told from leaves the file text, with
+// a 0 character inside a line. Lines that differ only after it are different lines: the
+// diff holds the change, and applied by patch it gives the right file byte for byte.
+TEST(Program, LinesThatDifferOnlyAfterAZeroCharacterDiffer)
+{
+    std::string head;
+    while (head.size() <= 0x80000)
+        head += "line " + std::to_string(head.size()) + " of the text before the zero\n";
+    using namespace std::string_literals;
+    const std::string first = head + "key\0one\nlast\n"s;
+    const std::string second = head + "key\0two\nlast\n"s;
+    const std::string left = MakeFile("zero1.txt", first);
+    const std::string right = MakeFile("zero2.txt", second);
+    const std::string report = Folder() + "zero.diff";
+    Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", report, left, right},
+                      kNoDisplay);
+    ASSERT_GT(p.pid, 0);
+    EXPECT_EQ(Wait(p), 0) << ReadFile(p.err);
+    const std::string diff = ReadFile(report);
+    EXPECT_NE(diff.find("-key\0one\n"s), std::string::npos);
+    EXPECT_NE(diff.find("+key\0two\n"s), std::string::npos);
+    const std::string copy = MakeFile("zero.patched", first);
+    Process patch = Spawn({"/usr/bin/patch", "--batch", "--silent", copy, "-i", report});
+    EXPECT_EQ(Wait(patch), 0) << ReadFile(patch.out) << ReadFile(patch.err);
+    EXPECT_TRUE(ReadFile(copy) == second);
+}
+
 TEST(Program, AStartWithoutTheWindowedProgramBesideItSaysWhyAndFails)
 {
     // The program alone in a folder, with the one library it loads: the unattended diff

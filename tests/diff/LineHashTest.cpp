@@ -237,9 +237,10 @@ TEST(LineHashTest, PlainHashesAgreeWithTheGeneralWay)
 namespace {
 
 // A caller that knows a line's length hands it in instead of having it measured. The
-// hashes must be those of the measured way, also where a 0 character of the file lies
-// inside the line (the hashed text ends there) and on both sides of the eight-character
-// steps.
+// hashes must be those of the measured way, on both sides of the eight-character steps.
+// Where a 0 character of the file lies inside the line the measured way stops there,
+// while the known length hashes every character, as the character-by-character way
+// over the same length does.
 TEST(LineHashTest, KnownLengthGivesTheMeasuredHashes)
 {
     struct TCase {
@@ -265,12 +266,24 @@ TEST(LineHashTest, KnownLengthGivesTheMeasuredHashes)
     };
     for (const TCase& c : cases) {
         const int length = static_cast<int>(c.text.size());
+        const bool holdsZero = c.text.find(L'\0') != std::wstring::npos;
         for (TIgnoreFlags flags : {TIgnoreFlags(0), TIgnoreFlags(IGNORE_WHITE_SPACE)}) {
             for (bool blankLine : {false, true}) {
                 DWORD k1 = 5, e1 = 7, a1 = 11;
                 DWORD k2 = 5, e2 = 7, a2 = 11;
+                DWORD k3 = 5, e3 = 7, a3 = 11;
                 ComputeLineHashes(c.text.c_str(), k1, e1, a1, blankLine, flags);
                 ComputeLineHashes(c.text.c_str(), k2, e2, a2, blankLine, flags, length);
+                // Numbers are no concern of the line hashes: the option changes nothing
+                // but the way, which goes character by character.
+                ComputeLineHashes(c.text.c_str(), k3, e3, a3, blankLine, flags | IGNORE_NUMBERS, length);
+                EXPECT_EQ(k2, k3) << c.what;
+                EXPECT_EQ(e2, e3) << c.what;
+                EXPECT_EQ(a2, a3) << c.what;
+                if (holdsZero) {
+                    EXPECT_NE(e1, e2) << c.what;
+                    continue;
+                }
                 EXPECT_EQ(k1, k2) << c.what;
                 EXPECT_EQ(e1, e2) << c.what;
                 EXPECT_EQ(a1, a2) << c.what;
@@ -279,9 +292,53 @@ TEST(LineHashTest, KnownLengthGivesTheMeasuredHashes)
             DWORD k2 = 0, e2 = 0, a2 = 3;
             ComputeMarkedLineHashes(c.text.c_str(), k1, e1, a1, flags);
             ComputeMarkedLineHashes(c.text.c_str(), k2, e2, a2, flags, length);
+            if (holdsZero) {
+                EXPECT_NE(e1, e2) << c.what;
+                continue;
+            }
             EXPECT_EQ(k1, k2) << c.what;
             EXPECT_EQ(e1, e2) << c.what;
             EXPECT_EQ(a1, a2) << c.what;
+        }
+    }
+}
+
+// Lines that differ only after a 0 character are different lines: their hashes differ,
+// the text check tells them apart under every option, and a 0 character is never taken
+// for a character the options drop. (A line of 0 characters alone hashes as an empty
+// line does, h × 131 + 0 from 0: only the text check tells those two apart.)
+TEST(LineHashTest, CharactersAfterAZeroCount)
+{
+    using namespace std::string_literals;
+    struct TCase {
+        std::wstring a, b;
+        TIgnoreFlags flags;
+        bool same, sameKey;
+    };
+    const TCase cases[] = {
+        {L"key\0one"s, L"key\0two"s, 0, false, false},
+        {L"key\0one"s, L"key\0two"s, IGNORE_WHITE_SPACE | IGNORE_CASE, false, false},
+        {L"key\0one"s, L"key"s, 0, false, false},
+        {L"\0"s, L""s, IGNORE_WHITE_SPACE, false, false},
+        {L"key\0one"s, L"key\0one"s, 0, true, true},
+        {L"a \0 b"s, L"a\0b"s, IGNORE_WHITE_SPACE, true, true},
+        {L"A\0b"s, L"a\0B"s, IGNORE_CASE, true, true},
+        {L"a\0  b"s, L"a\0 b"s, 0, false, true},
+    };
+    CLineTextComparer comparer;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const int la = static_cast<int>(c.a.size()), lb = static_cast<int>(c.b.size());
+        EXPECT_EQ(comparer.IsSameHashedText(c.a.c_str(), la, c.b.c_str(), lb, c.flags), c.same);
+        EXPECT_EQ(comparer.IsSameKeyText(c.a.c_str(), la, c.b.c_str(), lb, c.flags, false), c.sameKey);
+        DWORD ka = 0, ea = 0, aa = 0, kb = 0, eb = 0, ab = 0;
+        ComputeLineHashes(c.a.c_str(), ka, ea, aa, false, c.flags, la);
+        ComputeLineHashes(c.b.c_str(), kb, eb, ab, false, c.flags, lb);
+        if (c.same) {
+            EXPECT_EQ(ea, eb);
+        }
+        if (c.a.find_first_not_of(L'\0') != std::wstring::npos) {
+            EXPECT_EQ(ka == kb, c.sameKey);
         }
     }
 }

@@ -82,6 +82,13 @@ TEST_F(ObjectPairCompareTest, TextCompareOfTwoFiles)
          PAIR_STATUS_IDENTICAL, 0},
         // A trailing blank drops out of the line key only: equal after normalisation.
         {"trailing blank", {L"a b ", L"c"}, {L"a b", L"c"}, 0, {{0, 0, 1}, {1, 1, 0}}, PAIR_STATUS_CHANGED, 1},
+        // Lines that differ only after a 0 character differ, under any option.
+        {"after a zero", {L"a", std::wstring(L"b\0one", 5), L"c"}, {L"a", std::wstring(L"b\0two", 5), L"c"}, 0,
+         {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}}, PAIR_STATUS_CHANGED, 1},
+        {"after a zero, blanks ignored", {L"a", std::wstring(L"b\0one", 5)}, {L"a", std::wstring(L"b\0two", 5)},
+         IGNORE_WHITE_SPACE, {{0, 0, 0}, {1, 1, 3}}, PAIR_STATUS_CHANGED, 1},
+        {"only a zero", {L"a", std::wstring(1, L'\0'), L"c"}, {L"a", L"", L"c"}, 0,
+         {{0, 0, 0}, {1, 1, 3}, {2, 2, 0}}, PAIR_STATUS_CHANGED, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

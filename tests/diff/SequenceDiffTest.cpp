@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -230,6 +231,82 @@ TEST(SequenceDiffTest, EqualHashesOfDifferentTextAreNotEqual)
     TDiffItemVector rows;
     diff.DiffInWindows(v1.data(), 3, 0, v2.data(), 3, 0, rows);
     EXPECT_EQ(RowsText(rows), "0,0:0 1,1:3 2,2:0");
+}
+
+// A check that shows its lines: lines of equal texts are equal without a call, and only
+// where the texts do not decide alone is it asked about lines whose texts differ (here it
+// finds equal the lines its keys make equal: the same text but for case).
+class CLineRecordCheck : public IEqualElementCheck {
+public:
+    CLineRecordCheck(const std::vector<CLineInfo>& lines1, const std::vector<CLineInfo>& lines2, bool bTextDecides)
+        : m_pLines{&lines1, &lines2}, m_bTextDecides(bTextDecides)
+    {
+    }
+    bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
+    {
+        ++calls;
+        std::wstring a = Text(side1, index1), b = Text(side2, index2);
+        if (m_bTextDecides)
+            return a == b;
+        std::transform(a.begin(), a.end(), a.begin(), ::towlower);
+        std::transform(b.begin(), b.end(), b.begin(), ::towlower);
+        return a == b;
+    }
+    bool GetElementLines(TElementLines& lines) const override
+    {
+        for (int side = 0; side < 2; ++side) {
+            lines.lines[side] = m_pLines[side]->data();
+            lines.count[side] = static_cast<int>(m_pLines[side]->size());
+        }
+        lines.bTextDecides = m_bTextDecides;
+        return true;
+    }
+    mutable int calls = 0;
+
+private:
+    std::wstring Text(int side, int index) const
+    {
+        const CLineInfo& line = (*m_pLines[side - 1])[static_cast<size_t>(index)];
+        return std::wstring(line.GetText(), static_cast<size_t>(line.GetLength()));
+    }
+    const std::vector<CLineInfo>* m_pLines[2];
+    bool m_bTextDecides;
+};
+
+TEST(SequenceDiffTest, ChecksThatShowTheirLinesAreAskedOnlyAboutDifferingTexts)
+{
+    using namespace std::string_literals;
+    // Values collide where texts differ: "b" and "B", and two texts that differ only
+    // after a 0 character.
+    const std::vector<std::wstring> texts1 = {L"a", L"b", L"x\0one"s, L"c", L"a"};
+    const std::vector<std::wstring> texts2 = {L"a", L"B", L"x\0two"s, L"c", L"a"};
+    const std::vector<std::uint32_t> v1 = {1, 2, 3, 4, 1}, v2 = {1, 2, 3, 4, 1};
+    std::vector<CLineInfo> lines1(texts1.size()), lines2(texts2.size());
+    for (size_t i = 0; i < texts1.size(); ++i) {
+        lines1[i].SetText(texts1[i].c_str(), static_cast<int>(texts1[i].size()));
+        lines2[i].SetText(texts2[i].c_str(), static_cast<int>(texts2[i].size()));
+    }
+    struct TCase {
+        bool bTextDecides;
+        const char* rows;
+        bool bAsked;
+    };
+    const TCase cases[] = {
+        {true, "0,0:0 1,1:3 2,2:3 3,3:0 4,4:0", false},
+        {false, "0,0:0 1,1:0 2,2:3 3,3:0 4,4:0", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.bTextDecides ? "texts decide" : "texts do not decide");
+        CLineRecordCheck check(lines1, lines2, c.bTextDecides);
+        for (int window : {0, 2}) {
+            TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, window);
+            diff.SetEqualElementCheck(&check);
+            TDiffItemVector rows;
+            diff.DiffInWindows(v1.data(), 5, 0, v2.data(), 5, 0, rows);
+            EXPECT_EQ(RowsText(rows), c.rows) << "window " << window;
+        }
+        EXPECT_EQ(check.calls > 0, c.bAsked);
+    }
 }
 
 // A diff that went through windows hands over the classes it told the elements apart
