@@ -437,6 +437,21 @@ void CVxTextView::CreateViewFont()
     }
 }
 
+void CVxTextView::RefreshViewFonts()
+{
+    CreateViewFont();
+    m_nLineHeight = m_nCharWidth = m_nMaxLineLength = -1;
+    m_displayLengths.clear();
+    m_bHaveDisplayLengths = false;
+    ResetDisplayCache();
+    if (!m_hWnd)
+        return;
+    RecalcVertScrollBar(false);
+    RecalcHorzScrollBar(false);
+    RefreshCaret();
+    Invalidate(FALSE);
+}
+
 CDC* CVxTextView::MeasuringDC(std::unique_ptr<CClientDC>& holder, CFont*& oldFont)
 {
     oldFont = nullptr;

@@ -108,6 +108,9 @@ public:
     virtual int GetSelectionMarginWidth() const;
     virtual int GetMarginWidth();
     virtual void CreateViewFont();
+    // Builds the fonts again from the current style and measures the text anew, keeping
+    // the caret and the scroll position: for a style whose text font changed.
+    void RefreshViewFonts();
     virtual void SetSelection(CPoint start, CPoint end, bool redraw = true);
     virtual void SyncScrollPosition(CVxTextView* other, bool vertical);
     virtual void GetTextRange(CPoint start, CPoint end, CString& text);
