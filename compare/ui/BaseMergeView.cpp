@@ -663,7 +663,8 @@ void CBaseMergeView::RefreshStyle()
         if (CVxFontItem* item = s->GetFontItem(kFontLineNumber))
             CVxStyleItem::RecreateFont(item, m_pLineNumberFont.get());
     }
-    ResetDisplayCache();
+    // The text font may have changed with the style: an open compare takes it at once.
+    RefreshViewFonts();
     if (m_hWnd) {
         Invalidate(FALSE);
         UpdateWindow();

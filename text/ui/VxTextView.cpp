@@ -222,7 +222,29 @@ int CVxTextView::OnCreate(LPCREATESTRUCT cs)
 {
     if (CView::OnCreate(cs) == -1)
         return -1;
+    m_ownBarStyle = cs ? cs->style & (WS_HSCROLL | WS_VSCROLL) : 0;
+    if (!IsLinked()) {
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            if (m_ownBarStyle & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))
+                continue;
+            auto hidden = std::make_unique<CScrollBar>();
+            if (hidden->Create(WS_CHILD | (bar == SB_HORZ ? SBS_HORZ : SBS_VERT), CRect(), this, 0))
+                m_pHiddenBars[bar] = std::move(hidden);
+        }
+    }
     return 0;
+}
+
+CScrollBar* CVxTextView::GetScrollBarCtrl(int nBar) const
+{
+    if (CScrollBar* shared = CView::GetScrollBarCtrl(nBar))
+        return shared;
+    if (nBar != SB_HORZ && nBar != SB_VERT)
+        return nullptr;
+    if (m_ownBarStyle & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))
+        return nullptr;
+    CScrollBar* hidden = m_pHiddenBars[nBar].get();
+    return hidden && hidden->m_hWnd ? hidden : nullptr;
 }
 
 void CVxTextView::OnInitialUpdate()
@@ -413,6 +435,21 @@ void CVxTextView::CreateViewFont()
         lf.lfWeight = 700;
         m_pBoldFont->CreateFontIndirect(&lf);
     }
+}
+
+void CVxTextView::RefreshViewFonts()
+{
+    CreateViewFont();
+    m_nLineHeight = m_nCharWidth = m_nMaxLineLength = -1;
+    m_displayLengths.clear();
+    m_bHaveDisplayLengths = false;
+    ResetDisplayCache();
+    if (!m_hWnd)
+        return;
+    RecalcVertScrollBar(false);
+    RecalcHorzScrollBar(false);
+    RefreshCaret();
+    Invalidate(FALSE);
 }
 
 CDC* CVxTextView::MeasuringDC(std::unique_ptr<CClientDC>& holder, CFont*& oldFont)

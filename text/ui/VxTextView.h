@@ -17,6 +17,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/MessageMap.h"
 #include "platform/base/String.h"
+#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/docview/View.h"
 #include "platform/ui/gdi/DC.h"
@@ -107,6 +108,9 @@ public:
     virtual int GetSelectionMarginWidth() const;
     virtual int GetMarginWidth();
     virtual void CreateViewFont();
+    // Builds the fonts again from the current style and measures the text anew, keeping
+    // the caret and the scroll position: for a style whose text font changed.
+    void RefreshViewFonts();
     virtual void SetSelection(CPoint start, CPoint end, bool redraw = true);
     virtual void SyncScrollPosition(CVxTextView* other, bool vertical);
     virtual void GetTextRange(CPoint start, CPoint end, CString& text);
@@ -191,6 +195,9 @@ public:
     // ---- Scrolling and word wrap ------------------------------------------------------
     void RecalcVertScrollBar(bool positionOnly);
     void RecalcHorzScrollBar(bool positionOnly);
+    // The bar a direction's scroll values go to: the splitter's shared bar when it has
+    // one, none for a view made with bars of its own, else a bar the view keeps hidden.
+    CScrollBar* GetScrollBarCtrl(int nBar) const override;
     void ScrollToColumn(int column, bool immediate, bool track);
     void EnsurePointVisible(CPoint point, bool centred);
     void MoveCursorTo(CPoint point, bool collapse, bool setAnchor, bool makeVisible, bool centred);
@@ -334,6 +341,12 @@ protected:
     CPoint m_ptBracket1{-1, -1}, m_ptBracket2{-1, -1};
     int m_bSameTextHighlight = 0;
     CString m_strHighlight;
+
+    // A view made without bars of its own (its window style at creation) never grows
+    // one: where its splitter has no shared bar for a direction, as when the overview
+    // bar stands in for the vertical bar, the values go to a bar it keeps hidden.
+    DWORD m_ownBarStyle = 0;
+    std::unique_ptr<CScrollBar> m_pHiddenBars[2];
 
     std::unique_ptr<CFont> m_pFont;
     std::unique_ptr<CFont> m_pBoldFont;

@@ -381,6 +381,11 @@ int CVxTextView::TextPointToWrapPoint(CPoint point, CPoint& wrap)
     int k = extra;
     while (k > 0 && GetWrapBreak(point.y, k - 1) > point.x)
         --k;
+    // A table shared with the other side gives a line as many rows as the longer side
+    // needs; the rows this side's text does not fill are empty and start at its end.
+    // The line's end belongs to the last row that holds text, not to those.
+    while (k > 0 && GetWrapBreak(point.y, k - 1) == GetWrapBreak(point.y, k))
+        --k;
     const int s = GetWrapBreak(point.y, k - 1);
     wrap = CPoint(point.x - s, row + k);
     return s;

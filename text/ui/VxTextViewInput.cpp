@@ -266,11 +266,22 @@ void CVxTextView::StepCaretLineDown(bool extend)
         m_ptCursor = m_ptOrderedEnd;
     CPoint w;
     TextPointToWrapPoint(m_ptCursor, w);
-    if (w.y < GetWrapRowCount() - 1) {
+    const int rows = GetWrapRowCount();
+    if (w.y < rows - 1) {
         if (m_nIdealColumn == -1)
             m_nIdealColumn = CharPosToColumn(m_ptCursor.y, m_ptCursor.x);
-        WrapColumnToTextPoint(CPoint(m_nIdealColumn, w.y + 1), m_ptCursor);
-        m_ptCursor.x = std::min<int>(m_ptCursor.x, GetLineLength(m_ptCursor.y));
+        // The empty rows below a line shorter than its rows lead back to that line's
+        // end: go on to the first row that takes the caret further down.
+        CPoint target = m_ptCursor;
+        for (int row = w.y + 1; row < rows; ++row) {
+            WrapColumnToTextPoint(CPoint(m_nIdealColumn, row), target);
+            target.x = std::min<int>(target.x, GetLineLength(target.y));
+            CPoint reached;
+            TextPointToWrapPoint(target, reached);
+            if (reached.y > w.y)
+                break;
+        }
+        m_ptCursor = target;
     }
     FinishMove(extend, true, true);
 }

@@ -14,6 +14,7 @@
 #include "compare/ui/CompareWindows.h"
 #include "compare/ui/DiffFrame.h"
 #include "compare/ui/FileCompareDoc.h"
+#include "compare/ui/OverviewBar.h"
 #include "parse/FakeLanguageLookup.h"
 #include "parse/TestFiles.h"
 #include "platform/base/Resources.h"
@@ -92,6 +93,23 @@ protected:
         const int right = client.Width() - view->GetMarginWidth() - view->GetMarginGap();
         const int left = view->GetSide() == 0 ? 0 : view->GetMarginWidth() + view->GetMarginGap();
         return RowPixels(view, row, left + 20 * cw, left + right - 4);
+    }
+
+    // The vertical scroll bars shown anywhere under a window.
+    static int VisibleVerticalBars(HWND parent)
+    {
+        int count = 0;
+        for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(child))
+                continue;
+            if (dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(child)) &&
+                (::GetWindowLongPtrW(child, GWL_STYLE) & SBS_VERT))
+                ++count;
+            if (::GetWindowLongPtrW(child, GWL_STYLE) & WS_VSCROLL)
+                ++count;
+            count += VisibleVerticalBars(child);
+        }
+        return count;
     }
 
     // Every question is answered Yes and kept.
@@ -314,7 +332,9 @@ TEST_F(CompareWindowTest, EveryVerticalBarKeepsBothViewsOnTheSameTopRow)
     };
     const Step steps[] = {{SB_PAGEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_PAGEUP, 0},     {SB_THUMBTRACK, 250},
                           {SB_ENDSCROLL, 0}, {SB_LINEUP, 0},  {SB_THUMBPOSITION, 40}, {SB_BOTTOM, 0}, {SB_TOP, 0}};
-    for (int align : {1, 2, 5}) {
+    for (int align : {1, 2, 3, 4, 5}) {
+        // Placed as a scroll bar, the overview bar is the views' only vertical bar.
+        const bool barStandsIn = align == 3 || align == 4;
         for (int layout : {0, 1}) {
             SCOPED_TRACE("overview bar alignment " + std::to_string(align) + ", layout " + std::to_string(layout));
             settings.GeneralOverviewBarAlign = align;
@@ -324,20 +344,32 @@ TEST_F(CompareWindowTest, EveryVerticalBarKeepsBothViewsOnTheSameTopRow)
             ui().Pump();
             ASSERT_EQ(frame->GetLayoutMode(), layout);
             CExSplitterWnd& splitter = frame->GetSplitter(layout);
-            ASSERT_TRUE(splitter.GetStyle() & WS_VSCROLL);
+            ASSERT_EQ((splitter.GetStyle() & WS_VSCROLL) != 0, !barStandsIn);
+            if (barStandsIn) {
+                EXPECT_EQ(VisibleVerticalBars(frame->m_hWnd), 0) << "no bar beside the views";
+                EXPECT_FALSE(leftView->GetStyle() & WS_VSCROLL);
+                EXPECT_FALSE(rightView->GetStyle() & WS_VSCROLL);
+            }
             for (CCodeMergeView* mover : {leftView, rightView}) {
                 mover->ScrollToLine(390, false, true);
                 mover->SyncSplitterScroll(true);
                 ui().Pump();
                 ASSERT_EQ(rightView->CVxTextView::GetTopLine(), leftView->CVxTextView::GetTopLine());
+                // Without a bar to show, a view still keeps its scroll values (the wheel
+                // and the keys read them).
                 CScrollBar* bar = mover->GetScrollBarCtrl(SB_VERT);
                 ASSERT_NE(bar, nullptr);
-                EXPECT_EQ(bar == OtherOf(mover)->GetScrollBarCtrl(SB_VERT), layout == 0)
-                    << "side by side the views share their row's bar, stacked each has its own";
+                if (!barStandsIn) {
+                    EXPECT_EQ(bar == OtherOf(mover)->GetScrollBarCtrl(SB_VERT), layout == 0)
+                        << "side by side the views share their row's bar, stacked each has its own";
+                }
                 for (const Step& step : steps) {
                     for (bool direct : {false, true}) {
                         // A shared bar's message reaches the right view only after the left.
-                        if (direct && layout == 0 && mover == rightView)
+                        if (direct && !barStandsIn && layout == 0 && mover == rightView)
+                            continue;
+                        // No splitter bar to send it through.
+                        if (!direct && barStandsIn)
                             continue;
                         SCOPED_TRACE(std::to_string(step.code) + (direct ? " to the view" : " through the splitter"));
                         const int before = mover->CVxTextView::GetTopLine();
@@ -366,6 +398,23 @@ TEST_F(CompareWindowTest, EveryVerticalBarKeepsBothViewsOnTheSameTopRow)
                         }
                     }
                 }
+                // The wheel over either view moves both.
+                CRect client;
+                mover->GetClientRect(&client);
+                ui().Wheel(mover->m_hWnd, client.CenterPoint(), -240);
+                ui().Pump();
+                EXPECT_GT(mover->CVxTextView::GetTopLine(), 0) << "the wheel scrolled";
+                EXPECT_EQ(OtherOf(mover)->CVxTextView::GetTopLine(), mover->CVxTextView::GetTopLine());
+            }
+            if (align != 5) {
+                // Dragging the overview bar's band moves both views to the same row.
+                CLinesGraph& overview = frame->GetLinesGraph();
+                const CRect& d = overview.GetDrawRect();
+                ui().Drag(overview.m_hWnd, CPoint(d.CenterPoint().x, d.top + 2),
+                          CPoint(d.CenterPoint().x, d.top + d.Height() * 3 / 4));
+                ui().Pump();
+                EXPECT_GT(leftView->CVxTextView::GetTopLine(), 200);
+                EXPECT_EQ(rightView->CVxTextView::GetTopLine(), leftView->CVxTextView::GetTopLine());
             }
             frame->SendMessage(WM_CLOSE);
             ui().Pump();
@@ -675,3 +724,4 @@ TEST(DiffFrameLayoutTest, ThePaneSizesAndTheMiddleFollowThePlacement)
 }
 
 } // namespace
+

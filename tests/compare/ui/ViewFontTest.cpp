@@ -72,3 +72,76 @@ TEST_F(ViewFontTest, TheDefaultTextFontGivesEveryCharacterOneWidthOnTheColumnGri
 }
 
 } // namespace
+
+namespace {
+
+// The ink of the first row of a view: the pixels darker than the paper.
+int InkOfFirstRow(CCodeMergeView* view)
+{
+    view->ScrollToLine(0, false, true);
+    view->Invalidate(FALSE);
+    dyvex::test::UiTestHarness::Get().Pump();
+    const dyvex::test::Pixels p = dyvex::test::UiTestHarness::Get().Grab(view->m_hWnd);
+    int ink = 0;
+    for (int y = 0; y < view->GetLineHeight(); ++y)
+        for (int x = 0; x < std::min(p.width, 40 * view->GetCharWidth()); ++x) {
+            const COLORREF c = p.At(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 400)
+                ++ink;
+        }
+    return ink;
+}
+
+// The text font's style (the options' Bold, Italic) reaches an open compare when its
+// views refresh after the options changed, and a compare opened afterwards.
+TEST_F(ViewFontTest, ABoldTextFontDrawsBoldInOpenAndNewCompares)
+{
+    CVxFontItem* item = GetAppSettings()->GetFontItem(2);
+    ASSERT_NE(item, nullptr);
+    const CString right = WriteTestFile("view_bold_r.c", "int main(void) { return 1; }\n");
+    Main()->MoveWindow(0, 0, 1600, 800);
+    ui().Pump();
+    auto open = [&](const char* name) -> CDiffFrame* {
+        const CString left = WriteTestFile(name, "int main(void) { return 0; }\n");
+        if (!Main()->OpenTwoWayCompare(left, right, kCompareTextFiles, nullptr, FALSE, 0, 0))
+            return nullptr;
+        ui().Pump();
+        return dynamic_cast<CDiffFrame*>(Main()->MDIGetActive());
+    };
+    auto weight = [](CCodeMergeView* view) {
+        LOGFONT lf{};
+        view->GetTextFont()->GetLogFont(&lf);
+        return lf.lfWeight;
+    };
+    CDiffFrame* first = open("view_bold_l1.c");
+    ASSERT_NE(first, nullptr);
+    const int plain = InkOfFirstRow(first->GetLeftView());
+    ASSERT_GT(plain, 0);
+    EXPECT_LE(weight(first->GetLeftView()), 400);
+
+    // As the font page leaves it after Bold was ticked: the item's own font, bold.
+    item->m_bUseDefault = 0;
+    item->m_strFaceName = L"Courier New";
+    item->m_nStyle |= CVxFontItem::Bold;
+    Main()->RefreshFileCompareFrames();
+    ui().Pump();
+    for (CCodeMergeView* view : {first->GetLeftView(), first->GetRightView()}) {
+        EXPECT_EQ(weight(view), 700);
+        EXPECT_GT(InkOfFirstRow(view), plain + plain / 10) << "the letters are drawn heavier";
+    }
+    CDiffFrame* second = open("view_bold_l2.c");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(weight(second->GetLeftView()), 700);
+
+    // And back.
+    item->m_nStyle &= static_cast<BYTE>(~CVxFontItem::Bold);
+    Main()->RefreshFileCompareFrames();
+    ui().Pump();
+    EXPECT_LE(weight(second->GetLeftView()), 400);
+    EXPECT_EQ(InkOfFirstRow(second->GetLeftView()), plain);
+    second->SendMessage(WM_CLOSE);
+    ui().Pump();
+}
+
+} // namespace

@@ -222,6 +222,87 @@ TEST_F(CaretFixture, WrapPointsMapBothWaysOnWrappedLinesWithTabs)
     view.SetWordWrap(false, nullptr);
 }
 
+// A table shared with another view gives a line the rows of the other side's wrapped
+// text: rows past this side's own breaks are empty and start at the line's end.
+class PaddedRows : public IWrapRowSource {
+public:
+    // Per line: the rows the line takes and this side's own breaks.
+    struct Line {
+        int extra;
+        std::vector<int> breaks;
+        int length;
+    };
+    explicit PaddedRows(std::vector<Line> lines) : m_lines(std::move(lines)) {}
+    int GetFirstWrapRow(int line) override
+    {
+        int row = 0;
+        for (int i = 0; i < line && i < static_cast<int>(m_lines.size()); ++i)
+            row += 1 + m_lines[static_cast<size_t>(i)].extra;
+        return row;
+    }
+    int GetExtraWrapRowCount(int line) override { return m_lines[static_cast<size_t>(line)].extra; }
+    int GetWrapRowStart(int line, int k) override
+    {
+        const Line& l = m_lines[static_cast<size_t>(line)];
+        return k < static_cast<int>(l.breaks.size()) ? l.breaks[static_cast<size_t>(k)] : l.length;
+    }
+
+private:
+    std::vector<Line> m_lines;
+};
+
+// The caret on a line shorter than its rows stands on the row its text is drawn on,
+// not on the empty rows below it, and Down goes on past those rows to the next line.
+TEST_F(CaretFixture, TheCaretOnAShortLineOfATallRowBlockStaysOnItsText)
+{
+    Open({L"abc", L"abcdefghij", L"xy"});
+    // Line 0 is short beside two rows of the other side; line 1 wraps at 6 beside
+    // three rows; line 2 is one row.
+    PaddedRows rows({{2, {}, 3}, {2, {6}, 10}, {0, {}, 2}});
+    view.SetWordWrap(true, &rows);
+    ASSERT_EQ(view.GetWrapRowCount(), 7);
+    struct Case {
+        CPoint text;
+        CPoint wrap;
+        int rowStart;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, 0}, {{2, 0}, {2, 0}, 0}, {{3, 0}, {3, 0}, 0},   // the line's end: still its row
+        {{5, 1}, {5, 3}, 0}, {{6, 1}, {0, 4}, 6}, {{10, 1}, {4, 4}, 6}, // the wrapped row's end
+        {{2, 2}, {2, 6}, 0},
+    };
+    for (const Case& c : cases) {
+        CPoint wrap;
+        EXPECT_EQ(view.TextPointToWrapPoint(c.text, wrap), c.rowStart) << c.text.x << "," << c.text.y;
+        EXPECT_EQ(wrap, c.wrap) << c.text.x << "," << c.text.y;
+    }
+    // End on the short line leaves the caret bar on the line's own row.
+    ui->Key(kKeyHome, kCtrl);
+    ui->Key(kKeyEnd, 0);
+    ui->Pump();
+    EXPECT_EQ(Caret(), CPoint(3, 0));
+    EXPECT_EQ(CWnd::GetCaretPos().y, 0);
+    // Down goes past the empty rows to the next line, and Up comes back.
+    ui->Key(kKeyDown, 0);
+    EXPECT_EQ(Caret().y, 1);
+    ui->Key(kKeyDown, 0);
+    EXPECT_EQ(Caret(), CPoint(9, 1)) << "the wrapped line's second row";
+    ui->Key(kKeyDown, 0);
+    EXPECT_EQ(Caret().y, 2);
+    ui->Key(kKeyUp, 0);
+    EXPECT_EQ(Caret().y, 1);
+    ui->Key(kKeyUp, 0);
+    ui->Key(kKeyUp, 0);
+    EXPECT_EQ(Caret().y, 0);
+    // A click on an empty row puts the caret at the end of the line above it, drawn on
+    // that line's row.
+    const int h = view.GetLineHeight();
+    ui->Click(view, CPoint(view.GetMarginWidth() + view.GetMarginGap() + 2, h + h / 2));
+    EXPECT_EQ(Caret(), CPoint(3, 0));
+    EXPECT_EQ(CWnd::GetCaretPos().y, 0);
+    view.SetWordWrap(false, nullptr);
+}
+
 // The caret bar stands where the text point is: at the text's left edge on column 0,
 // whichever side the margin is on.
 TEST_F(CaretFixture, TheCaretStandsAtItsTextPointWhicheverSideTheMarginIs)
