@@ -505,6 +505,10 @@ BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWST
         AddSidePath(i, paths[i]);
     UpdateTitle();
     UpdateCompareModeCombo();
+    // A merge opens at its first difference; a refresh puts the user back where they were.
+    const CAppSettings* s = GetAppSettings();
+    if (!m_bRefreshing && (!s || s->GeneralJumpToFirstDiff) && m_pDoc->HasDiffPairs())
+        m_pDoc->SetCurrentBlock(0, 0, true, true);
     ShowActiveCaretStatus();
     return TRUE;
 }
@@ -593,7 +597,9 @@ void C3WaysFrame::OnRefresh()
     // Kept in the comparison history like any merge the user opens.
     if (CMainFrame* main = GetMainFrameWnd())
         main->AddHistory3Way(paths[0], paths[1], paths[2]);
+    m_bRefreshing = true;
     OpenThreeWay(paths[0], paths[1], paths[2], merged, m_bUseCodeMode);
+    m_bRefreshing = false;
     C3WayMergeView* view = GetView(side);
     if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
         return;

@@ -233,5 +233,7 @@ private:
     // whether the merged result reached its file.
     bool m_bMergeOpened = false;
     bool m_bUseCodeMode = true;
+    // Set while Refresh reads the files again.
+    bool m_bRefreshing = false;
     CString m_shownTitle;
 };

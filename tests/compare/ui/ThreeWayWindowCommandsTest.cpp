@@ -313,6 +313,39 @@ TEST_F(ThreeWayCommandsTest, ABarBetweenTheInputPanesMovesAndKeepsItsPlace)
     EXPECT_NEAR(kept, after, 2);
 }
 
+// With "jump to the first difference" on, a merge opens with its first block current:
+// the caret on it and the four panes scrolled to it; off, at the top. A refresh gives
+// the user back the place they were at rather than jumping again.
+TEST_F(ThreeWayCommandsTest, AMergeOpensAtItsFirstBlockWhenTheOptionSaysSo)
+{
+    for (const int jump : {1, 0}) {
+        SCOPED_TRACE(jump);
+        settings.GeneralJumpToFirstDiff = jump;
+        OpenLong(); // the versions differ only on row 150
+        const int row = FirstConflictRow();
+        ASSERT_GT(row, 100);
+        C3WayMergeView* merged = frame->GetView(3);
+        EXPECT_EQ(merged->GetCursorPos().y, jump ? row : 0);
+        if (jump) {
+            EXPECT_GT(Top(3), 100);
+            EXPECT_LE(Top(3), row);
+        } else {
+            EXPECT_EQ(Top(3), 0);
+        }
+        for (int side = 0; side < 3; ++side)
+            EXPECT_EQ(Top(side), Top(3)) << side;
+    }
+    settings.GeneralJumpToFirstDiff = 1;
+    C3WayMergeView* merged = frame->GetView(3);
+    merged->SetFocus();
+    merged->SetCursorPos(CPoint(0, 3));
+    ui().Pump();
+    frame->OnRefresh();
+    ui().Pump();
+    EXPECT_EQ(merged->GetCursorPos().y, 3);
+    EXPECT_EQ(Top(3), 0);
+}
+
 TEST_F(ThreeWayCommandsTest, TheCaretGoesWithItsTextWhenABarScrollsThePane)
 {
     OpenLong();
