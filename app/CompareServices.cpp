@@ -19,6 +19,10 @@ TCompareServices::~TCompareServices() = default;
 void InstallCompareServices(CAppPaths& paths, CAppSettings& settings, std::unique_ptr<ILineEndWarning> lineEndWarning,
                             TCompareServices& services)
 {
+    services.previous = {GetAppPaths(),   GetAppSettings(),    GetPairRowMapper(),
+                         GetLineHasher(), GetLanguageLookup(), GetLineEndWarning()};
+    services.paths = &paths;
+    services.settings = &settings;
     SetAppPaths(&paths);
     SetAppSettings(&settings);
 
@@ -39,12 +43,27 @@ void InstallCompareServices(CAppPaths& paths, CAppSettings& settings, std::uniqu
 
 void RemoveCompareServices(TCompareServices& services)
 {
-    SetLineEndWarning(nullptr);
-    SetLanguageLookup(nullptr);
-    SetLineHasher(nullptr);
-    SetPairRowMapper(nullptr);
-    SetAppSettings(nullptr);
-    SetAppPaths(nullptr);
+    // Only a service still ours goes back to what was there before: one that somebody
+    // replaced since is theirs to take back.
+    const TCompareServices::TPrevious& was = services.previous;
+    auto putBack = [](auto get, auto set, auto mine, auto before) {
+        if (get() == mine)
+            set(before);
+    };
+    putBack(GetLineEndWarning, SetLineEndWarning, services.lineEndWarning.get(), was.lineEndWarning);
+    putBack(GetLanguageLookup, SetLanguageLookup, static_cast<const ILanguageLookup*>(services.languageSettings.get()),
+            was.languageLookup);
+    // The shared line hasher lives as long as the process and is installed only once,
+    // on the first use of the shared options: taken away, nothing would put it back and
+    // every later compare in the process would hash no line.
+    if (was.lineHasher)
+        putBack(GetLineHasher, SetLineHasher, static_cast<const ILineHasher*>(&SharedLineHasher()), was.lineHasher);
+    putBack(GetPairRowMapper, SetPairRowMapper, static_cast<IPairRowMapper*>(services.rowMapper.get()), was.rowMapper);
+    putBack(GetAppSettings, SetAppSettings, services.settings, was.settings);
+    putBack(GetAppPaths, SetAppPaths, services.paths, was.paths);
+    services.previous = {};
+    services.paths = nullptr;
+    services.settings = nullptr;
     services.lineEndWarning.reset();
     services.languageSettings.reset();
     services.rowMapper.reset();

@@ -8,7 +8,10 @@ class CAppPaths;
 class CAppSettings;
 class CLanguageSettings;
 class CPairRowMapper;
+class ILanguageLookup;
 class ILineEndWarning;
+class ILineHasher;
+class IPairRowMapper;
 
 // The objects behind the installed services; they live as long as the services.
 struct TCompareServices {
@@ -17,6 +20,20 @@ struct TCompareServices {
     std::unique_ptr<CPairRowMapper> rowMapper;
     std::unique_ptr<CLanguageSettings> languageSettings;
     std::unique_ptr<ILineEndWarning> lineEndWarning;
+
+    // What was installed before, put back by RemoveCompareServices: a program started
+    // and stopped inside a longer-lived process (a test run) leaves its services as it
+    // found them, not empty.
+    struct TPrevious {
+        CAppPaths* paths = nullptr;
+        CAppSettings* settings = nullptr;
+        IPairRowMapper* rowMapper = nullptr;
+        const ILineHasher* lineHasher = nullptr;
+        const ILanguageLookup* languageLookup = nullptr;
+        ILineEndWarning* lineEndWarning = nullptr;
+    } previous;
+    CAppPaths* paths = nullptr;
+    CAppSettings* settings = nullptr;
 };
 
 // Installs the paths and settings objects, the row mapper, the compare options read
@@ -26,5 +43,5 @@ struct TCompareServices {
 // given line-ending question.
 void InstallCompareServices(CAppPaths& paths, CAppSettings& settings, std::unique_ptr<ILineEndWarning> lineEndWarning,
                             TCompareServices& services);
-// Takes back what InstallCompareServices installed.
+// Takes back what InstallCompareServices installed, putting back what it found.
 void RemoveCompareServices(TCompareServices& services);

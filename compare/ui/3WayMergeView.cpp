@@ -125,6 +125,28 @@ BOOL C3WayMergeView::PreCreateWindow(CREATESTRUCT& cs)
     return ok;
 }
 
+CScrollBar* C3WayMergeView::GetScrollBarCtrl(int nBar) const
+{
+    if (CScrollBar* shared = CBaseMergeView::GetScrollBarCtrl(nBar))
+        return shared;
+    if (nBar != SB_HORZ && nBar != SB_VERT)
+        return nullptr;
+    const DWORD bit = nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    // A pane with a bar of its own (outside a splitter) keeps using it.
+    CSplitterWnd* splitter = CView::GetParentSplitter(this, TRUE);
+    if ((GetStyle() & bit) || !splitter || (splitter->GetStyle() & bit))
+        return nullptr;
+    // The window's own bar would show as soon as the text outgrew the pane.
+    std::unique_ptr<CScrollBar>& bar = m_hiddenBars[nBar == SB_HORZ ? 0 : 1];
+    if (!bar) {
+        bar = std::make_unique<CScrollBar>();
+        if (!bar->Create(WS_CHILD | (nBar == SB_HORZ ? SBS_HORZ : SBS_VERT), CRect(0, 0, 0, 0),
+                         const_cast<C3WayMergeView*>(this), 0))
+            return nullptr;
+    }
+    return bar->m_hWnd ? bar.get() : nullptr;
+}
+
 void C3WayMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     if (!FirstPaneOfSharedBar(this, bar, true))

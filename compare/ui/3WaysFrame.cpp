@@ -1,6 +1,7 @@
 #include "compare/ui/3WaysFrame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
@@ -119,11 +120,19 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     for (int side = 0; side < 3; ++side)
         if (!m_sideBySide.CreateView(0, side, RUNTIME_CLASS(C3WayMergeView), CSize(-1, 200), context))
             return FALSE;
-    if (!m_main.CreateView(1, 0, RUNTIME_CLASS(C3WayMergeView), CSize(-1, 200), context))
+    // The merged pane sits in a splitter of its own below the inputs, with its own
+    // scroll bars; its rows stay as they are (no bar of it is dragged), while the bar
+    // between the inputs and it moves as the user drags it.
+    if (!context)
         return FALSE;
+    context->m_pNewViewClass = RUNTIME_CLASS(C3WayMergeView);
+    if (!m_merged.Create(&m_main, 2, 1, CSize(10, 10), context, style | SPLS_DYNAMIC_SPLIT, AFX_IDW_PANE_FIRST))
+        return FALSE;
+    m_merged.SetDlgCtrlID(m_main.IdFromRowCol(1, 0));
+    m_merged.EnableTracking(FALSE);
     for (int side = 0; side < 3; ++side)
         m_pViews[side] = dynamic_cast<C3WayMergeView*>(m_sideBySide.GetPane(0, side));
-    m_pViews[3] = dynamic_cast<C3WayMergeView*>(m_main.GetPane(1, 0));
+    m_pViews[3] = dynamic_cast<C3WayMergeView*>(m_merged.GetPane(0, 0));
     // Their pane keeps its margin on the right by default, its numbers beside Base's
     // text as the left pane's of a two-way compare; the others have it on the left.
     const CAppSettings* settings = GetAppSettings();
@@ -241,6 +250,59 @@ void C3WaysFrame::OnSize(UINT type, int cx, int cy)
     PlaceControls();
 }
 
+namespace {
+
+// The shares of a splitter's rows (columns) as the user left them: each pane's size over
+// the sum of the sizes, and what the bars and borders take of the splitter's length;
+// no shares while the splitter has not been laid out yet.
+struct TPaneShares {
+    std::vector<double> shares;
+    int overhead = 0;
+};
+
+TPaneShares PaneShares(CSplitterWnd& splitter, bool rows)
+{
+    const int count = rows ? splitter.GetRowCount() : splitter.GetColumnCount();
+    TPaneShares out;
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        int cur = 0, min = 0;
+        rows ? splitter.GetRowInfo(i, cur, min) : splitter.GetColumnInfo(i, cur, min);
+        out.shares.push_back(std::max(cur, 0));
+        total += std::max(cur, 0);
+    }
+    CRect client;
+    splitter.GetClientRect(&client);
+    out.overhead = std::max((rows ? client.Height() : client.Width()) - total, 0);
+    if (total <= 0)
+        return {};
+    for (double& share : out.shares)
+        share /= total;
+    return out;
+}
+
+// Every pane but the last gets its share of the room the panes have (equal shares when
+// none is known); the last takes the rest, as the splitter lays it out.
+void SetPaneShares(CSplitterWnd& splitter, bool rows, const TPaneShares& known, int length)
+{
+    const int count = rows ? splitter.GetRowCount() : splitter.GetColumnCount();
+    const bool kept = static_cast<size_t>(count) == known.shares.size();
+    const int room = kept ? std::max(length - known.overhead, 0) : length;
+    for (int i = 0; i + 1 < count; ++i) {
+        const double share = kept ? known.shares[i] : 1.0 / count;
+        const int size = std::max(static_cast<int>(room * share + (kept ? 0.5 : 0.0)), 0);
+        rows ? splitter.SetRowInfo(i, size, 10) : splitter.SetColumnInfo(i, size, 10);
+    }
+}
+
+} // namespace
+
+DWORD ThreeWayPaneScrollStyle(int overviewBarAlign)
+{
+    // Placed as a scroll bar, the overview bar stands in for the panes' vertical bars.
+    return overviewBarAlign == 3 || overviewBarAlign == 4 ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL;
+}
+
 void C3WaysFrame::PlaceControls()
 {
     if (!m_main.m_hWnd)
@@ -254,13 +316,27 @@ void C3WaysFrame::PlaceControls()
         boxHeight = std::max<int>(boxHeight, std::min<int>(r.Height(), 30));
     }
     T3WaysFrameLayout layout = Compute3WaysFrameLayout(client.Width(), client.Height(), boxHeight);
+    const CAppSettings* s = GetAppSettings();
+    const int align = s ? s->GeneralOverviewBarAlign : 4;
     if (m_overviewBar.m_hWnd) {
-        const CAppSettings* s = GetAppSettings();
-        const int align = s ? s->GeneralOverviewBarAlign : 4;
         const CRect bar = TakeOverviewBarStrip(layout.panes, align, s ? s->GeneralOverviewBarWidth : 25);
         m_overviewBar.MoveWindow(&bar);
         m_overviewBar.ShowWindow(bar.IsRectEmpty() ? SW_HIDE : SW_SHOW);
     }
+    const DWORD scrollStyle = ThreeWayPaneScrollStyle(align);
+    bool barsChanged = false;
+    for (CExSplitterWnd* splitter : {&m_sideBySide, &m_stacked, &m_merged})
+        if (splitter->m_hWnd && splitter->GetScrollStyle() != scrollStyle) {
+            splitter->SetScrollStyle(scrollStyle);
+            barsChanged = true;
+        }
+    // The bars that came (or the panes' hidden stand-ins) know nothing of the text yet.
+    if (barsChanged)
+        for (C3WayMergeView* view : m_pViews)
+            if (view && view->m_hWnd && view->GetBuffer()) {
+                view->RecalcVertScrollBar(false);
+                view->RecalcHorzScrollBar(false);
+            }
     m_refresh.MoveWindow(&layout.refresh);
     // Moving a box selects its text: each keeps the selection it had.
     for (int i = 0; i < 3; ++i) {
@@ -268,22 +344,26 @@ void C3WaysFrame::PlaceControls()
         m_pathBoxes[i].MoveWindow(&layout.pathBoxes[i]);
         m_pathBoxes[i].SetEditSel(LOWORD(sel), HIWORD(sel));
     }
-    m_main.MoveWindow(&layout.panes);
-    // The inputs take the upper half, the merged pane the rest.
-    const int half = std::max(layout.panes.Height() / 2, 10);
-    m_main.SetRowInfo(0, half, 10);
-    m_main.SetRowInfo(1, layout.panes.Height() - half, 10);
-    m_main.RecalcLayout();
+    // The inputs take the upper half at first, the merged pane the rest; where the
+    // user moved a bar, the panes keep their shares of the new size.
     CExSplitterWnd& inputs = m_nLayoutMode ? m_stacked : m_sideBySide;
+    const TPaneShares mainShares = m_bPanesPlaced ? PaneShares(m_main, true) : TPaneShares();
+    const TPaneShares inputShares =
+        m_bPanesPlaced && m_nPlacedLayout == m_nLayoutMode ? PaneShares(inputs, m_nLayoutMode == 1) : TPaneShares();
+    m_main.MoveWindow(&layout.panes);
+    CRect main;
+    m_main.GetClientRect(&main);
+    SetPaneShares(m_main, true, mainShares, main.Height());
+    m_main.RecalcLayout();
     CRect upper;
     inputs.GetClientRect(&upper);
-    for (int i = 0; i < 3; ++i) {
-        if (m_nLayoutMode)
-            inputs.SetRowInfo(i, std::max<int>(upper.Height() / 3, 10), 10);
-        else
-            inputs.SetColumnInfo(i, std::max<int>(upper.Width() / 3, 10), 10);
-    }
+    SetPaneShares(inputs, m_nLayoutMode == 1, inputShares, m_nLayoutMode ? upper.Height() : upper.Width());
     inputs.RecalcLayout();
+    if (m_merged.m_hWnd)
+        m_merged.RecalcLayout();
+    // Shares are kept from a layout that gave the panes room.
+    m_bPanesPlaced = main.Height() > 20 && upper.Width() > 30;
+    m_nPlacedLayout = m_nLayoutMode;
 }
 
 void C3WaysFrame::ReparentInputViews(CExSplitterWnd& to, bool stacked)
@@ -425,6 +505,10 @@ BOOL C3WaysFrame::OpenThreeWay(LPCWSTR their, LPCWSTR base, LPCWSTR mine, LPCWST
         AddSidePath(i, paths[i]);
     UpdateTitle();
     UpdateCompareModeCombo();
+    // A merge opens at its first difference; a refresh puts the user back where they were.
+    const CAppSettings* s = GetAppSettings();
+    if (!m_bRefreshing && (!s || s->GeneralJumpToFirstDiff) && m_pDoc->HasDiffPairs())
+        m_pDoc->SetCurrentBlock(0, 0, true, true);
     ShowActiveCaretStatus();
     return TRUE;
 }
@@ -513,7 +597,9 @@ void C3WaysFrame::OnRefresh()
     // Kept in the comparison history like any merge the user opens.
     if (CMainFrame* main = GetMainFrameWnd())
         main->AddHistory3Way(paths[0], paths[1], paths[2]);
+    m_bRefreshing = true;
     OpenThreeWay(paths[0], paths[1], paths[2], merged, m_bUseCodeMode);
+    m_bRefreshing = false;
     C3WayMergeView* view = GetView(side);
     if (!view || !view->GetBuffer() || view->GetLineCount() < 1)
         return;

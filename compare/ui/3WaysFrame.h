@@ -48,6 +48,9 @@ struct T3WaysFrameLayout {
     CRect panes;
 };
 T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight);
+// The scroll bars of the panes' splitters for an overview bar alignment: none vertical
+// where the bar stands in for the right or left scroll bar.
+DWORD ThreeWayPaneScrollStyle(int overviewBarAlign);
 
 class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices, public IFindTextFrame {
     DECLARE_DYNCREATE(C3WaysFrame)
@@ -73,6 +76,10 @@ public:
     CComboBoxCustom& GetPathBox(int side) { return m_pathBoxes[side]; }
     int GetLayoutMode() const { return m_nLayoutMode; }
     CExSplitterWnd& GetMainSplitter() { return m_main; }
+    // The splitter of the merged pane, in the main splitter's lower row.
+    CExSplitterWnd& GetMergedSplitter() { return m_merged; }
+    // The splitter that holds the three input panes in the current layout.
+    CExSplitterWnd& GetInputSplitter() { return m_nLayoutMode ? m_stacked : m_sideBySide; }
     CMFCButton& GetRefreshButton() { return m_refresh; }
     // The save buttons of the first, second and third file (0 to 2).
     CMFCButton& GetSaveButton(int index) { return m_saveButtons[index]; }
@@ -212,6 +219,11 @@ private:
     CExSplitterWnd m_main;
     CExSplitterWnd m_sideBySide;
     CExSplitterWnd m_stacked;
+    CExSplitterWnd m_merged;
+    // Set once the panes were laid out with room: later layouts keep the shares the
+    // user gave them by dragging the bars (of the layout mode they were placed in).
+    bool m_bPanesPlaced = false;
+    int m_nPlacedLayout = 0;
     C3WayMergeView* m_pViews[4] = {nullptr, nullptr, nullptr, nullptr};
     CComboBoxCustom m_pathBoxes[3];
     CMFCButton m_refresh;
@@ -221,5 +233,7 @@ private:
     // whether the merged result reached its file.
     bool m_bMergeOpened = false;
     bool m_bUseCodeMode = true;
+    // Set while Refresh reads the files again.
+    bool m_bRefreshing = false;
     CString m_shownTitle;
 };

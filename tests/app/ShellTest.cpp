@@ -206,9 +206,77 @@ TEST(StartupServices, InstalledAndTakenBackByTheOneStartUpFunction)
     EXPECT_EQ(GetAppPaths(), nullptr);
     EXPECT_EQ(GetAppSettings(), nullptr);
     EXPECT_EQ(GetPairRowMapper(), nullptr);
-    EXPECT_EQ(GetLineHasher(), nullptr);
+    // The shared hasher is installed once per process, on the options' first use:
+    // taking it away would leave every later compare of the process without one.
+    EXPECT_EQ(GetLineHasher(), &SharedLineHasher());
     EXPECT_EQ(GetLanguageLookup(), nullptr);
     EXPECT_EQ(GetLineEndWarning(), nullptr);
+}
+
+namespace {
+
+class CStandInRowMapper : public IPairRowMapper {
+public:
+    int RowToLine(CObjectPair*, int, int row) override { return row; }
+    int LineToRow(CObjectPair*, int, int line) override { return line; }
+};
+
+class CStandInLineEnds : public ILineEndWarning {
+public:
+    int AskToNormalize(const CString&, int, TLineEndStyle, TLineEndStyle&) override { return 0; }
+};
+
+} // namespace
+
+// A program started and stopped inside a longer-lived process (a test run hosting it
+// after other tests) leaves the services as it found them: the ones set before come
+// back, and one replaced while it ran stays with whoever replaced it.
+TEST(StartupServices, TakingThemBackPutsBackWhatWasThereBefore)
+{
+    UiTestHarness::Get();
+    CAppPaths outerPaths;
+    CAppSettings outerSettings(&outerPaths);
+    CStandInRowMapper outerMapper;
+    CStandInLineEnds outerLineEnds;
+    CLanguageSettings outerLanguages(L"");
+    SetAppPaths(&outerPaths);
+    SetAppSettings(&outerSettings);
+    SetPairRowMapper(&outerMapper);
+    SetLineEndWarning(&outerLineEnds);
+    SetLanguageLookup(&outerLanguages);
+    SetLineHasher(&SharedLineHasher());
+    {
+        CAppPaths paths;
+        CAppSettings settings(&paths);
+        TStartupServices services;
+        InstallStartupServices(paths, settings, services);
+        EXPECT_EQ(GetAppSettings(), &settings);
+        RemoveStartupServices(services);
+    }
+    EXPECT_EQ(GetAppPaths(), &outerPaths);
+    EXPECT_EQ(GetAppSettings(), &outerSettings);
+    EXPECT_EQ(GetPairRowMapper(), &outerMapper);
+    EXPECT_EQ(GetLineHasher(), &SharedLineHasher());
+    EXPECT_EQ(GetLanguageLookup(), &outerLanguages);
+    EXPECT_EQ(GetLineEndWarning(), &outerLineEnds);
+
+    // Settings replaced while the services were in are not overwritten at their end.
+    {
+        CAppPaths paths;
+        CAppSettings settings(&paths);
+        TStartupServices services;
+        InstallStartupServices(paths, settings, services);
+        CAppSettings replaced(&paths);
+        SetAppSettings(&replaced);
+        RemoveStartupServices(services);
+        EXPECT_EQ(GetAppSettings(), &replaced);
+        SetAppSettings(nullptr);
+        EXPECT_EQ(GetPairRowMapper(), &outerMapper);
+    }
+    SetAppPaths(nullptr);
+    SetPairRowMapper(nullptr);
+    SetLineEndWarning(nullptr);
+    SetLanguageLookup(nullptr);
 }
 
 // The options reloaded before a compare are the ones the installed hasher reads, so an

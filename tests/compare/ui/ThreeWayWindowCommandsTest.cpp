@@ -56,10 +56,11 @@ protected:
 
 TEST_F(ThreeWayCommandsTest, TheInputPanesUseTheSplittersBarsAndNoneOfTheirOwn)
 {
+    settings.GeneralOverviewBarAlign = 2; // docked beside the panes' own bars
     OpenLong();
     for (int layout = 0; layout < 2; ++layout) {
         SCOPED_TRACE(layout ? "stacked" : "side by side");
-        for (int side = 0; side < 3; ++side) {
+        for (int side = 0; side < 4; ++side) {
             C3WayMergeView* view = frame->GetView(side);
             EXPECT_EQ(view->GetStyle() & (WS_HSCROLL | WS_VSCROLL), 0u) << side;
             CScrollBar* vertical = view->GetScrollBarCtrl(SB_VERT);
@@ -88,6 +89,7 @@ class ThreeWayScrollBars : public ThreeWayCommandsTest, public ::testing::WithPa
 TEST_P(ThreeWayScrollBars, EveryBarKeepsTheFourPanesOnTheSameRows)
 {
     const TScrollCase& c = GetParam();
+    settings.GeneralOverviewBarAlign = 2; // the panes' splitters keep their vertical bars
     OpenLong();
     if (c.layout == 1) {
         frame->SendMessage(WM_COMMAND, ID_VIEW_SWITCH_LAYOUT);
@@ -96,16 +98,13 @@ TEST_P(ThreeWayScrollBars, EveryBarKeepsTheFourPanesOnTheSameRows)
     C3WayMergeView* view = frame->GetView(c.side);
     ASSERT_EQ(Top(c.side), 0);
     CScrollBar* bar = view->GetScrollBarCtrl(SB_VERT);
-    if (c.side < 3) {
-        ASSERT_NE(bar, nullptr);
-        // As the splitter hands a shared bar's message on: to every pane of its row.
-        CSplitterWnd* splitter = CView::GetParentSplitter(view, TRUE);
-        ASSERT_NE(splitter, nullptr);
-        splitter->SendMessage(WM_VSCROLL, MAKEWPARAM(c.code, 0), reinterpret_cast<LPARAM>(bar->m_hWnd));
-    } else {
-        EXPECT_EQ(bar, nullptr) << "the merged pane keeps its own bar";
-        view->SendMessage(WM_VSCROLL, MAKEWPARAM(c.code, 0), 0);
-    }
+    ASSERT_NE(bar, nullptr);
+    // As the splitter hands a shared bar's message on: to every pane of its row (the
+    // merged pane is the only one of its splitter).
+    CSplitterWnd* splitter = CView::GetParentSplitter(view, TRUE);
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(bar->GetParent(), splitter);
+    splitter->SendMessage(WM_VSCROLL, MAKEWPARAM(c.code, 0), reinterpret_cast<LPARAM>(bar->m_hWnd));
     ui().Pump();
     const int page = view->GetVisibleLineCount();
     const int top = Top(c.side);
@@ -120,9 +119,232 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TScrollCase{"SharedBarSideBySide", 0, 1, SB_PAGEDOWN, 1},
                       TScrollCase{"SharedBarLineDown", 0, 0, SB_LINEDOWN, 1},
                       TScrollCase{"OwnBarStacked", 1, 2, SB_PAGEDOWN, 1},
-                      TScrollCase{"MergedPanesOwnBar", 0, 3, SB_PAGEDOWN, 1},
+                      TScrollCase{"MergedPanesBar", 0, 3, SB_PAGEDOWN, 1},
                       TScrollCase{"MergedPaneStacked", 1, 3, SB_PAGEDOWN, 1}),
     [](const ::testing::TestParamInfo<TScrollCase>& info) { return std::string(info.param.name); });
+
+// Where the overview bar is placed as the panes' left or right scroll bar it stands in
+// for their vertical bars: no pane shows one, neither the splitters' shared bars nor a
+// bar of the pane's own window once its text outgrows it; the panes still scroll
+// together. Docked beside them or hidden, the bars are there. Horizontal bars always.
+struct TAlignCase {
+    const char* name;
+    int align;
+    bool verticalBars;
+};
+
+class ThreeWayOverviewAlign : public ThreeWayCommandsTest, public ::testing::WithParamInterface<TAlignCase> {};
+
+namespace {
+
+// The vertical scroll bars shown anywhere inside the window: bar controls and the
+// windows' own bars.
+int ShownVerticalBars(HWND parent)
+{
+    int count = 0;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        CWnd* wnd = CWnd::FromHandlePermanent(child);
+        if (dynamic_cast<CScrollBar*>(wnd) && (wnd->GetStyle() & SBS_VERT))
+            ++count;
+        else if (wnd && (wnd->GetStyle() & WS_VSCROLL) && !dynamic_cast<CSplitterWnd*>(wnd))
+            ++count;
+        count += ShownVerticalBars(child);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_P(ThreeWayOverviewAlign, ThePanesShowVerticalBarsOnlyWhereTheOverviewBarIsNotOne)
+{
+    const TAlignCase& c = GetParam();
+    settings.GeneralOverviewBarAlign = c.align;
+    OpenLong();
+    for (int layout = 0; layout < 2; ++layout) {
+        SCOPED_TRACE(layout ? "stacked" : "side by side");
+        C3WayMergeView* merged = frame->GetView(3);
+        merged->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        ui().Pump();
+        const int top = Top(3);
+        EXPECT_GT(top, 0);
+        for (int side = 0; side < 4; ++side) {
+            C3WayMergeView* view = frame->GetView(side);
+            EXPECT_EQ(Top(side), top) << side;
+            EXPECT_EQ(view->GetStyle() & WS_VSCROLL, 0u) << side;
+            CScrollBar* vertical = view->GetScrollBarCtrl(SB_VERT);
+            ASSERT_NE(vertical, nullptr) << side;
+            EXPECT_EQ(vertical->IsWindowVisible() != FALSE, c.verticalBars) << side;
+            CScrollBar* horizontal = view->GetScrollBarCtrl(SB_HORZ);
+            ASSERT_NE(horizontal, nullptr) << side;
+            EXPECT_TRUE(horizontal->IsWindowVisible()) << side;
+        }
+        if (!c.verticalBars) {
+            EXPECT_EQ(ShownVerticalBars(frame->m_hWnd), 0);
+        } else {
+            EXPECT_GT(ShownVerticalBars(frame->m_hWnd), 1);
+        }
+        merged->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        frame->SendMessage(WM_COMMAND, ID_VIEW_SWITCH_LAYOUT);
+        ui().Pump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Align, ThreeWayOverviewAlign,
+                         ::testing::Values(TAlignCase{"DockedLeft", 1, true}, TAlignCase{"DockedRight", 2, true},
+                                           TAlignCase{"AsLeftScrollBar", 3, false},
+                                           TAlignCase{"AsRightScrollBar", 4, false}, TAlignCase{"Hidden", 5, true}),
+                         [](const ::testing::TestParamInfo<TAlignCase>& info) { return std::string(info.param.name); });
+
+// The overview bar moved onto the panes' edge while the merge is open takes their
+// vertical bars away, and back beside them gives them back.
+TEST_F(ThreeWayCommandsTest, MovingTheOverviewBarOntoTheEdgeTakesThePanesBarsAway)
+{
+    settings.GeneralOverviewBarAlign = 2;
+    OpenLong();
+    EXPECT_GT(ShownVerticalBars(frame->m_hWnd), 1);
+    settings.GeneralOverviewBarAlign = 4;
+    frame->RefreshViews();
+    ui().Pump();
+    EXPECT_EQ(ShownVerticalBars(frame->m_hWnd), 0);
+    frame->GetView(0)->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    ui().Pump();
+    EXPECT_GT(Top(0), 0);
+    EXPECT_EQ(Top(3), Top(0));
+    EXPECT_EQ(ShownVerticalBars(frame->m_hWnd), 0);
+    settings.GeneralOverviewBarAlign = 1;
+    frame->RefreshViews();
+    ui().Pump();
+    EXPECT_GT(ShownVerticalBars(frame->m_hWnd), 1);
+    EXPECT_TRUE(frame->GetView(3)->GetScrollBarCtrl(SB_VERT)->IsWindowVisible());
+}
+
+// ---- The bars between the panes ---------------------------------------------------------
+
+namespace {
+
+// The first point of a splitter's row bar (hit code 101) or column bar (201) along x or y.
+CPoint FindBar(CSplitterWnd& splitter, int hit)
+{
+    CRect client;
+    splitter.GetClientRect(&client);
+    for (int at = 0; at < (hit == 101 ? client.Height() : client.Width()); ++at) {
+        const CPoint pt = hit == 101 ? CPoint(client.Width() / 3, at) : CPoint(at, client.Height() / 3);
+        if (splitter.HitTest(pt) == hit)
+            return pt;
+    }
+    return CPoint(-1, -1);
+}
+
+int RowHeight(CSplitterWnd& splitter, int row)
+{
+    int cur = 0, min = 0;
+    splitter.GetRowInfo(row, cur, min);
+    return cur;
+}
+
+double UpperShare(CSplitterWnd& main)
+{
+    CRect client;
+    main.GetClientRect(&client);
+    return static_cast<double>(RowHeight(main, 0)) / client.Height();
+}
+
+} // namespace
+
+// The bar between the inputs and the merged pane is dragged to where the user wants it,
+// and the panes keep that share when the window is resized, the options change or the
+// layout is switched there and back; the merged pane's own splitter has no bar to drag.
+TEST_F(ThreeWayCommandsTest, TheBarAboveTheMergedPaneMovesAndKeepsItsPlace)
+{
+    OpenLong();
+    CExSplitterWnd& main = frame->GetMainSplitter();
+    EXPECT_EQ(frame->GetView(3)->GetParent(), &frame->GetMergedSplitter());
+    EXPECT_FALSE(frame->GetMergedSplitter().IsTrackingEnabled());
+    const int first = RowHeight(main, 0);
+    const CPoint bar = FindBar(main, 101);
+    ASSERT_GE(bar.y, 0);
+    EXPECT_NEAR(UpperShare(main), 0.5, 0.02) << "the inputs take the upper half at first";
+    const int inputsBefore = frame->GetView(0)->CVxTextView::GetVisibleLineCount();
+
+    ui().MouseDown(main.m_hWnd, bar);
+    ASSERT_TRUE(main.IsTracking());
+    ui().MouseMove(main.m_hWnd, CPoint(bar.x, bar.y - 120), MK_LBUTTON);
+    ui().MouseUp(main.m_hWnd, CPoint(bar.x, bar.y - 120));
+    ui().Pump();
+    EXPECT_NEAR(RowHeight(main, 0), first - 120, 2);
+    EXPECT_LT(frame->GetView(0)->CVxTextView::GetVisibleLineCount(), inputsBefore);
+    const double share = UpperShare(main);
+
+    frame->MoveWindow(0, 0, 960, 900);
+    ui().Pump();
+    EXPECT_NEAR(UpperShare(main), share, 0.02) << "resized";
+    frame->RefreshViews();
+    ui().Pump();
+    EXPECT_NEAR(UpperShare(main), share, 0.02) << "options applied";
+    frame->SendMessage(WM_COMMAND, ID_VIEW_SWITCH_LAYOUT);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_SWITCH_LAYOUT);
+    ui().Pump();
+    EXPECT_NEAR(UpperShare(main), share, 0.02) << "layout switched there and back";
+}
+
+// So does a bar between two input panes.
+TEST_F(ThreeWayCommandsTest, ABarBetweenTheInputPanesMovesAndKeepsItsPlace)
+{
+    OpenLong();
+    CExSplitterWnd& inputs = frame->GetInputSplitter();
+    const CPoint bar = FindBar(inputs, 201);
+    ASSERT_GE(bar.x, 0);
+    int before = 0, min = 0;
+    inputs.GetColumnInfo(0, before, min);
+    ui().MouseDown(inputs.m_hWnd, bar);
+    ASSERT_TRUE(inputs.IsTracking());
+    ui().MouseMove(inputs.m_hWnd, CPoint(bar.x + 80, bar.y), MK_LBUTTON);
+    ui().MouseUp(inputs.m_hWnd, CPoint(bar.x + 80, bar.y));
+    ui().Pump();
+    int after = 0;
+    inputs.GetColumnInfo(0, after, min);
+    EXPECT_NEAR(after, before + 80, 2);
+    frame->RefreshViews();
+    ui().Pump();
+    int kept = 0;
+    inputs.GetColumnInfo(0, kept, min);
+    EXPECT_NEAR(kept, after, 2);
+}
+
+// With "jump to the first difference" on, a merge opens with its first block current:
+// the caret on it and the four panes scrolled to it; off, at the top. A refresh gives
+// the user back the place they were at rather than jumping again.
+TEST_F(ThreeWayCommandsTest, AMergeOpensAtItsFirstBlockWhenTheOptionSaysSo)
+{
+    for (const int jump : {1, 0}) {
+        SCOPED_TRACE(jump);
+        settings.GeneralJumpToFirstDiff = jump;
+        OpenLong(); // the versions differ only on row 150
+        const int row = FirstConflictRow();
+        ASSERT_GT(row, 100);
+        C3WayMergeView* merged = frame->GetView(3);
+        EXPECT_EQ(merged->GetCursorPos().y, jump ? row : 0);
+        if (jump) {
+            EXPECT_GT(Top(3), 100);
+            EXPECT_LE(Top(3), row);
+        } else {
+            EXPECT_EQ(Top(3), 0);
+        }
+        for (int side = 0; side < 3; ++side)
+            EXPECT_EQ(Top(side), Top(3)) << side;
+    }
+    settings.GeneralJumpToFirstDiff = 1;
+    C3WayMergeView* merged = frame->GetView(3);
+    merged->SetFocus();
+    merged->SetCursorPos(CPoint(0, 3));
+    ui().Pump();
+    frame->OnRefresh();
+    ui().Pump();
+    EXPECT_EQ(merged->GetCursorPos().y, 3);
+    EXPECT_EQ(Top(3), 0);
+}
 
 TEST_F(ThreeWayCommandsTest, TheCaretGoesWithItsTextWhenABarScrollsThePane)
 {

@@ -54,7 +54,11 @@ inline const char* const kMine = "one\ntwo\nthree\nfour-mine\nfive\n";
 
 class ThreeWayMergeWindowTest : public dyvex::test::CompareFixtureBase {
 protected:
-    ThreeWayMergeWindowTest() : CompareFixtureBase(IDR_MERGE_MAIN, L"ThreeWayMergeWindowTest", CSize(1000, 700)) {}
+    ThreeWayMergeWindowTest() : CompareFixtureBase(IDR_MERGE_MAIN, L"ThreeWayMergeWindowTest", CSize(1000, 700))
+    {
+        // The panes open at the top unless a test asks for the jump to the first block.
+        settings.GeneralJumpToFirstDiff = 0;
+    }
     CMultiDocTemplate* MakeTemplate() override { return dyvex::test::MakeMergeTemplate(); }
 
     void Open(const std::string& their, const std::string& base, const std::string& mine, const CString& merged = L"")
