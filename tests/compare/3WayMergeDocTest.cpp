@@ -948,6 +948,18 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f()\n{\n    return 11;\n}\n\n/*\n * h\n */\nint h()\n{\n    return 3;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n"},
     // Both inserted the same function before the namespace's closing line: one compare
     // pairs that line with the base's, the other with the inserted blank and comment.
+    // Both turned g's head into a statement: one compare inserts the new lines before
+    // deleting g, the other deletes g first.
+    {"both changed a function's head alike, mine edited another",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\nint g(int a)\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n"},
+    {"both changed a function's head alike, their edited another",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\nint g(int a)\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n"},
     {"both inserted one function inside a namespace",
      "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
      "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
