@@ -211,6 +211,9 @@ private:
     // The lines of a their object and of a mine object are the same texts (false where
     // either is missing).
     bool SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const;
+    // A group's lines of two sides compared as text (rows relative to the group's side
+    // objects); false where a side has no buffer.
+    bool CompareGroupLines(int leftSide, int rightSide, TDiffItemVector& rows, bool& bBlocks);
     bool IsGroup() const { return !m_TheirGroup.empty() || !m_MineGroup.empty(); }
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.

@@ -371,8 +371,21 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
             return object ? object->GetOuterStart(true).y : 0;
         };
         TDiffItemVector t, m;
-        const bool bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), t);
-        const bool bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), m);
+        // The two compares cut these lines into sections differently, and a section one
+        // of them paired with the wrong one gives rows that join nothing: the group's
+        // lines are compared again as text, their against base and base against mine.
+        // Where that cannot run, the rows of the group's sections stand.
+        // That needs both groups to hold the same base lines.
+        bool bTheirBlocks = false, bMineBlocks = false;
+        const auto spanOf = [](const std::vector<CObjectPair*>& group, int side) {
+            const std::unique_ptr<CCodeObject> object = SpanningObject(group, side);
+            return LineSpan(object.get());
+        };
+        const bool bSameBase = spanOf(m_TheirGroup, 1) == spanOf(m_MineGroup, 0);
+        if (!bSameBase || !CompareGroupLines(SIDE_THEIR, SIDE_BASE, t, bTheirBlocks))
+            bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), t);
+        if (!bSameBase || !CompareGroupLines(SIDE_BASE, SIDE_MINE, m, bMineBlocks))
+            bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), m);
         RejoinEqualLines(t, SIDE_THEIR, SIDE_BASE);
         RejoinEqualLines(m, SIDE_BASE, SIDE_MINE);
         const auto changed = [](const TDiffItemVector& rows) {
@@ -385,6 +398,33 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
                    m_pMinePair && !m_pMinePair->GetBlocks().empty());
     }
     FinishLeaf();
+}
+
+bool C3WayObjectPair::CompareGroupLines(int leftSide, int rightSide, TDiffItemVector& rows, bool& bBlocks)
+{
+    CCodeObject* left = m_pSideObjects[leftSide];
+    CCodeObject* right = m_pSideObjects[rightSide];
+    ILineSource* leftSource = GetSideBuffer(leftSide);
+    ILineSource* rightSource = GetSideBuffer(rightSide);
+    if (!leftSource || !rightSource)
+        return false;
+    rows.clear();
+    if (!left || !right) {
+        // One side has no line here: every line of the other is its own.
+        const CCodeObject* only = left ? left : right;
+        const int count = only ? only->GetOuterEnd(true).y - only->GetOuterStart(true).y + 1 : 0;
+        for (int k = 0; k < count; ++k)
+            rows.emplace_back(left ? k : -1, left ? -1 : k, DIFF_ONE_SIDE);
+        bBlocks = count > 0;
+        return true;
+    }
+    CObjectPair pair(0, false, nullptr, 0, true, true, m_Options);
+    pair.SetObjectsAndSources(left, leftSource, right, rightSource);
+    pair.SetInLineCompare(false);
+    pair.Run(false);
+    rows = pair.GetRows();
+    bBlocks = !pair.GetBlocks().empty();
+    return true;
 }
 
 void C3WayObjectPair::RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const
