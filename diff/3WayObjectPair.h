@@ -208,8 +208,12 @@ private:
     // sections from x and y to it and the inserted ones after it become one group leaf,
     // and x (the last their section taken) and y (the next mine section) move on.
     bool GroupInsertionsAround(int& x, int& y, int theirAt, int mineAt);
-    // The lines of a their object and of a mine object are the same texts.
+    // The lines of a their object and of a mine object are the same texts (false where
+    // either is missing).
     bool SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const;
+    // A group's lines of two sides compared as text (rows relative to the group's side
+    // objects); false where a side has no buffer.
+    bool CompareGroupLines(int leftSide, int rightSide, TDiffItemVector& rows, bool& bBlocks);
     bool IsGroup() const { return !m_TheirGroup.empty() || !m_MineGroup.empty(); }
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.
@@ -236,6 +240,23 @@ private:
     // when that parts them from the other side's change: the two compares placed each
     // insertion on its own, and a merge sees no conflict where the texts allow none.
     // True when any moved.
+    // Rows [first, end) of a source pair's rows that one side inserted between unchanged
+    // rows, before base line place; it can move down or up that many base lines with the
+    // same texts (rotated), at most its own length.
+    struct TInsertionRun {
+        size_t first, end;
+        int place, up, down;
+    };
+    std::vector<TInsertionRun> FindInsertions(const std::vector<TSourceRow>& rows, bool bBaseLeft) const;
+    // Moves a run down (steps > 0) or up within its room.
+    static void SlideRun(std::vector<TSourceRow>& rows, bool bBaseLeft, const TInsertionRun& run, int steps);
+    // The same lines inserted by both sides at places apart by no more than either can
+    // move are put at one place; true when any moved.
+    bool AlignSameInsertions(std::vector<TSourceRow>& tr, std::vector<TSourceRow>& mr) const;
+    // The rows of one side laid out again where they hold, right after the line of the
+    // base line in front, the lines the other side inserted there; true when any were.
+    bool RealignToInsertions(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
+                             bool bOtherBaseLeft) const;
     bool SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
                               bool bOtherBaseLeft, const std::vector<bool>& conflictLines) const;
     // The rows of a leaf where both sides changed, walked along the base lines.

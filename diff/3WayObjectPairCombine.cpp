@@ -141,6 +141,8 @@ bool C3WayObjectPair::SameSideTexts(const CCodeObject* their, const CCodeObject*
     const auto [mineFirst, mineLast] = LineSpan(mine);
     const ILineSource* theirBuffer = GetSideBuffer(SIDE_THEIR);
     const ILineSource* mineBuffer = GetSideBuffer(SIDE_MINE);
+    if (!their || !mine)
+        return false;
     if (!theirBuffer || !mineBuffer || theirLast - theirFirst != mineLast - mineFirst)
         return false;
     for (int k = 0; k <= theirLast - theirFirst; ++k) {
@@ -173,8 +175,11 @@ bool C3WayObjectPair::GroupInsertionsAround(int& x, int& y, int theirAt, int min
         return false;
     auto insertedByTheir = [&](int k) { return k < theirCount && !p->GetChildPair(k, false)->GetObject(1); };
     auto insertedByMine = [&](int k) { return k < mineCount && !q->GetChildPair(k, false)->GetObject(0); };
-    const bool bAround =
-        (x < theirAt && insertedByMine(mineAt + 1)) || (y < mineAt && insertedByTheir(theirAt + 1));
+    // Inserted on both sides of it, or inserted in front of it by a side whose compare
+    // takes it as deleted (a section whose head line both changed alike: one compare
+    // pairs the sections, the other deletes the base section and inserts the new one).
+    const bool bAround = (x < theirAt && (insertedByMine(mineAt + 1) || IsDeletedSection(theirSection, 0))) ||
+                         (y < mineAt && (insertedByTheir(theirAt + 1) || IsDeletedSection(mineSection, 1)));
     if (!bAround || SameSideTexts(theirSection->GetObject(0), mineSection->GetObject(1)))
         return false;
     std::vector<CObjectPair*> their, mine;
@@ -366,8 +371,21 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
             return object ? object->GetOuterStart(true).y : 0;
         };
         TDiffItemVector t, m;
-        const bool bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), t);
-        const bool bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), m);
+        // The two compares cut these lines into sections differently, and a section one
+        // of them paired with the wrong one gives rows that join nothing: the group's
+        // lines are compared again as text, their against base and base against mine.
+        // Where that cannot run, the rows of the group's sections stand.
+        // That needs both groups to hold the same base lines.
+        bool bTheirBlocks = false, bMineBlocks = false;
+        const auto spanOf = [](const std::vector<CObjectPair*>& group, int side) {
+            const std::unique_ptr<CCodeObject> object = SpanningObject(group, side);
+            return LineSpan(object.get());
+        };
+        const bool bSameBase = spanOf(m_TheirGroup, 1) == spanOf(m_MineGroup, 0);
+        if (!bSameBase || !CompareGroupLines(SIDE_THEIR, SIDE_BASE, t, bTheirBlocks))
+            bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), t);
+        if (!bSameBase || !CompareGroupLines(SIDE_BASE, SIDE_MINE, m, bMineBlocks))
+            bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), m);
         RejoinEqualLines(t, SIDE_THEIR, SIDE_BASE);
         RejoinEqualLines(m, SIDE_BASE, SIDE_MINE);
         const auto changed = [](const TDiffItemVector& rows) {
@@ -380,6 +398,33 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
                    m_pMinePair && !m_pMinePair->GetBlocks().empty());
     }
     FinishLeaf();
+}
+
+bool C3WayObjectPair::CompareGroupLines(int leftSide, int rightSide, TDiffItemVector& rows, bool& bBlocks)
+{
+    CCodeObject* left = m_pSideObjects[leftSide];
+    CCodeObject* right = m_pSideObjects[rightSide];
+    ILineSource* leftSource = GetSideBuffer(leftSide);
+    ILineSource* rightSource = GetSideBuffer(rightSide);
+    if (!leftSource || !rightSource)
+        return false;
+    rows.clear();
+    if (!left || !right) {
+        // One side has no line here: every line of the other is its own.
+        const CCodeObject* only = left ? left : right;
+        const int count = only ? only->GetOuterEnd(true).y - only->GetOuterStart(true).y + 1 : 0;
+        for (int k = 0; k < count; ++k)
+            rows.emplace_back(left ? k : -1, left ? -1 : k, DIFF_ONE_SIDE);
+        bBlocks = count > 0;
+        return true;
+    }
+    CObjectPair pair(0, false, nullptr, 0, true, true, m_Options);
+    pair.SetObjectsAndSources(left, leftSource, right, rightSource);
+    pair.SetInLineCompare(false);
+    pair.Run(false);
+    rows = pair.GetRows();
+    bBlocks = !pair.GetBlocks().empty();
+    return true;
 }
 
 void C3WayObjectPair::RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const
@@ -526,6 +571,9 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
     // order on both sides.
     std::vector<TSourceRow> tr = OrderedRows(t, false);
     std::vector<TSourceRow> mr = OrderedRows(m, true);
+    AlignSameInsertions(tr, mr);
+    RealignToInsertions(tr, false, mr, true);
+    RealignToInsertions(mr, true, tr, false);
     WalkBothChanged(tr, mr);
     // Where that leaves a conflict, lines one side inserted into it may stand as well
     // where they part from the other side's change: the walk goes again with them there.
@@ -664,14 +712,88 @@ std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDif
     return ordered;
 }
 
+std::vector<C3WayObjectPair::TInsertionRun> C3WayObjectPair::FindInsertions(const std::vector<TSourceRow>& rows,
+                                                                            bool bBaseLeft) const
+{
+    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
+    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    auto text = [&](const TSourceRow& row) { return std::wstring_view(GetSideLineText(side, sideOf(row))); };
+    std::vector<TInsertionRun> runs;
+    for (size_t k = 0; k < rows.size();) {
+        if (baseOf(rows[k]) >= 0) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < rows.size() && baseOf(rows[end]) < 0)
+            ++end;
+        // A pure insertion between unchanged rows (or an end of the leaf).
+        const bool bAfterKept = end < rows.size() && rows[end].kind == DIFF_IDENTICAL;
+        const bool bBeforeKept = k > 0 && rows[k - 1].kind == DIFF_IDENTICAL;
+        const int place = bAfterKept ? baseOf(rows[end]) : (bBeforeKept ? baseOf(rows[k - 1]) + 1 : -1);
+        if (place < 0) {
+            k = end;
+            continue;
+        }
+        // Down: its first line, again and again, the same text as the kept line after
+        // it; up: its last line as the kept line before it. At most its own length.
+        TInsertionRun run{k, end, place, 0, 0};
+        const int limit = static_cast<int>(end - k);
+        while (bAfterKept && run.down < limit) {
+            const size_t row = end + static_cast<size_t>(run.down);
+            if (row >= rows.size() || rows[row].kind != DIFF_IDENTICAL ||
+                text(rows[k + static_cast<size_t>(run.down)]) != text(rows[row]))
+                break;
+            ++run.down;
+        }
+        while (bBeforeKept && run.up < limit && k >= static_cast<size_t>(run.up) + 1) {
+            const size_t row = k - static_cast<size_t>(run.up) - 1;
+            if (rows[row].kind != DIFF_IDENTICAL || text(rows[end - static_cast<size_t>(run.up) - 1]) != text(rows[row]))
+                break;
+            ++run.up;
+        }
+        runs.push_back(run);
+        k = end;
+    }
+    return runs;
+}
+
+void C3WayObjectPair::SlideRun(std::vector<TSourceRow>& rows, bool bBaseLeft, const TInsertionRun& run, int steps)
+{
+    // Down by one: the first inserted line takes the kept row's base line and the kept
+    // row's own line becomes the last inserted one; up is the mirror.
+    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    auto kept = [&](int base, int line) {
+        return bBaseLeft ? TSourceRow{base, line, DIFF_IDENTICAL} : TSourceRow{line, base, DIFF_IDENTICAL};
+    };
+    auto inserted = [&](int line) {
+        return bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+    };
+    for (int step = 0; step < steps; ++step) {
+        TSourceRow& first = rows[run.first + static_cast<size_t>(step)];
+        TSourceRow& next = rows[run.end + static_cast<size_t>(step)];
+        const int base = bBaseLeft ? next.left : next.right;
+        const int line = sideOf(next);
+        first = kept(base, sideOf(first));
+        next = inserted(line);
+    }
+    for (int step = 0; step < -steps; ++step) {
+        TSourceRow& last = rows[run.end - 1 - static_cast<size_t>(step)];
+        TSourceRow& before = rows[run.first - 1 - static_cast<size_t>(step)];
+        const int base = bBaseLeft ? before.left : before.right;
+        const int line = sideOf(before);
+        last = kept(base, sideOf(last));
+        before = inserted(line);
+    }
+}
+
 bool C3WayObjectPair::SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft,
                                            const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft,
                                            const std::vector<bool>& conflictLines) const
 {
-    bool bMoved = false;
     auto baseOf = [](const TSourceRow& row, bool bLeft) { return bLeft ? row.left : row.right; };
     auto sideOf = [](const TSourceRow& row, bool bLeft) { return bLeft ? row.right : row.left; };
-    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
     // The base stretches the other side changed, as [first, last] of the places an
     // insertion touches them at: an insertion before base line b stands at b, a change of
     // base lines f..l touches f..l+1.
@@ -704,82 +826,187 @@ bool C3WayObjectPair::SlideInsertionsApart(std::vector<TSourceRow>& rows, bool b
                                    [](const std::pair<int, int>& range, int at) { return range.second < at; });
         return it != touched.end() && it->first <= place;
     };
-    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
-    for (size_t k = 0; k < rows.size();) {
-        const bool bInserted = baseOf(rows[k], bBaseLeft) < 0;
-        if (!bInserted) {
-            ++k;
+    auto inConflict = [&](const TSourceRow& row) {
+        const size_t line = static_cast<size_t>(sideOf(row, bBaseLeft));
+        return line < conflictLines.size() && conflictLines[line];
+    };
+    bool bMoved = false;
+    for (const TInsertionRun& run : FindInsertions(rows, bBaseLeft)) {
+        if (!touches(run.place) || std::none_of(rows.begin() + static_cast<std::ptrdiff_t>(run.first),
+                                                rows.begin() + static_cast<std::ptrdiff_t>(run.end), inConflict))
             continue;
+        // The nearest place the run can stand at without touching: down first.
+        int steps = 0;
+        for (int d = 1; d <= run.down && steps == 0; ++d)
+            if (!touches(run.place + d))
+                steps = d;
+        for (int u = 1; u <= run.up && steps == 0; ++u)
+            if (!touches(run.place - u))
+                steps = -u;
+        if (steps != 0) {
+            SlideRun(rows, bBaseLeft, run, steps);
+            bMoved = true;
         }
-        size_t end = k;
-        while (end < rows.size() && baseOf(rows[end], bBaseLeft) < 0)
-            ++end;
-        // A pure insertion between two unchanged rows.
-        const bool bAfterKept = end < rows.size() && rows[end].kind == DIFF_IDENTICAL;
-        const bool bBeforeKept = k > 0 && rows[k - 1].kind == DIFF_IDENTICAL;
-        const int place = bAfterKept ? baseOf(rows[end], bBaseLeft)
-                                     : (bBeforeKept ? baseOf(rows[k - 1], bBaseLeft) + 1 : -1);
-        auto inConflict = [&](const TSourceRow& row) {
-            const size_t line = static_cast<size_t>(sideOf(row, bBaseLeft));
-            return line < conflictLines.size() && conflictLines[line];
-        };
-        if (place < 0 || !touches(place) || std::none_of(rows.begin() + static_cast<std::ptrdiff_t>(k),
-                                                         rows.begin() + static_cast<std::ptrdiff_t>(end), inConflict)) {
-            k = end;
-            continue;
-        }
-        // How far the insertion can go down (its first line the same text as the kept
-        // line after it, again and again) and up (its last line as the kept line before).
-        auto canDown = [&](size_t from, size_t to, int steps) {
-            const size_t row = to + static_cast<size_t>(steps);
-            return row < rows.size() && rows[row].kind == DIFF_IDENTICAL &&
-                   text(side, sideOf(rows[from + static_cast<size_t>(steps)], bBaseLeft)) ==
-                       text(side, sideOf(rows[row], bBaseLeft));
-        };
-        auto canUp = [&](size_t from, size_t to, int steps) {
-            const size_t row = from - static_cast<size_t>(steps) - 1;
-            return from >= static_cast<size_t>(steps) + 1 && rows[row].kind == DIFF_IDENTICAL &&
-                   text(side, sideOf(rows[to - static_cast<size_t>(steps) - 1], bBaseLeft)) ==
-                       text(side, sideOf(rows[row], bBaseLeft));
-        };
-        int down = 0, up = 0;
-        const int limit = static_cast<int>(end - k);
-        if (bAfterKept) {
-            while (down < limit && canDown(k, end, down) && touches(place + down))
-                ++down;
-            if (touches(place + down))
-                down = 0;
-        }
-        if (down == 0 && bBeforeKept) {
-            while (up < limit && canUp(k, end, up) && touches(place - up))
-                ++up;
-            if (touches(place - up))
-                up = 0;
-        }
-        // Moving down by one: the first inserted line takes the kept row's base line and
-        // the kept row's own line becomes the last inserted one; up is the mirror.
-        for (int step = 0; step < down; ++step) {
-            const size_t first = k + static_cast<size_t>(step);
-            const size_t kept = end + static_cast<size_t>(step);
-            const int base = baseOf(rows[kept], bBaseLeft);
-            const int line = sideOf(rows[kept], bBaseLeft);
-            rows[first] = bBaseLeft ? TSourceRow{base, sideOf(rows[first], bBaseLeft), DIFF_IDENTICAL}
-                                    : TSourceRow{sideOf(rows[first], bBaseLeft), base, DIFF_IDENTICAL};
-            rows[kept] = bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
-        }
-        for (int step = 0; step < up; ++step) {
-            const size_t last = end - 1 - static_cast<size_t>(step);
-            const size_t kept = k - 1 - static_cast<size_t>(step);
-            const int base = baseOf(rows[kept], bBaseLeft);
-            const int line = sideOf(rows[kept], bBaseLeft);
-            rows[last] = bBaseLeft ? TSourceRow{base, sideOf(rows[last], bBaseLeft), DIFF_IDENTICAL}
-                                   : TSourceRow{sideOf(rows[last], bBaseLeft), base, DIFF_IDENTICAL};
-            rows[kept] = bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
-        }
-        bMoved |= down > 0 || up > 0;
-        k = end + static_cast<size_t>(down);
     }
     return bMoved;
+}
+
+bool C3WayObjectPair::AlignSameInsertions(std::vector<TSourceRow>& tr, std::vector<TSourceRow>& mr) const
+{
+    // The same lines both sides inserted where either could stand a few base lines
+    // further on or back (past lines of the same texts): each compare placed its copy on
+    // its own, one here and one there, and the walk would take both. The their copy
+    // moves to mine's place, or mine's to their's, where that makes them the same lines
+    // at the same place.
+    const std::vector<TInsertionRun> theirRuns = FindInsertions(tr, false);
+    const std::vector<TInsertionRun> mineRuns = FindInsertions(mr, true);
+    auto rotatedEqual = [&](const TInsertionRun& a, const std::vector<TSourceRow>& aRows, int aSide,
+                            const TInsertionRun& b, const std::vector<TSourceRow>& bRows, int bSide, int steps) {
+        // Run a moved by steps against run b where it stands.
+        const size_t n = a.end - a.first;
+        if (n != b.end - b.first)
+            return false;
+        auto lineOf = [](const TSourceRow& row, int side) { return side == SIDE_THEIR ? row.left : row.right; };
+        for (size_t i = 0; i < n; ++i) {
+            const size_t from = (i + static_cast<size_t>((steps % static_cast<int>(n) + static_cast<int>(n))) % n);
+            if (std::wstring_view(GetSideLineText(aSide, lineOf(aRows[a.first + from], aSide))) !=
+                GetSideLineText(bSide, lineOf(bRows[b.first + i], bSide)))
+                return false;
+        }
+        return true;
+    };
+    bool bMoved = false;
+    size_t lowMine = 0;
+    for (const TInsertionRun& their : theirRuns) {
+        while (lowMine < mineRuns.size() && mineRuns[lowMine].place + mineRuns[lowMine].down < their.place - their.up)
+            ++lowMine;
+        for (size_t k = lowMine; k < mineRuns.size(); ++k) {
+            const TInsertionRun& mine = mineRuns[k];
+            if (mine.place - mine.up > their.place + their.down)
+                break;
+            if (mine.place == their.place)
+                break; // already together
+            const int toMine = mine.place - their.place;
+            if (toMine >= -their.up && toMine <= their.down &&
+                rotatedEqual(their, tr, SIDE_THEIR, mine, mr, SIDE_MINE, toMine)) {
+                SlideRun(tr, false, their, toMine);
+                bMoved = true;
+                break;
+            }
+            const int toTheir = -toMine;
+            if (toTheir >= -mine.up && toTheir <= mine.down &&
+                rotatedEqual(mine, mr, SIDE_MINE, their, tr, SIDE_THEIR, toTheir)) {
+                SlideRun(mr, true, mine, toTheir);
+                bMoved = true;
+                break;
+            }
+        }
+    }
+    return bMoved;
+}
+
+bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                          const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
+{
+    // Lines the other side inserted before base line q that this side holds too, right
+    // after its line of base line q-1, where this side's compare cut them into pieces
+    // around base lines of the same texts (a function inserted in front of lines such as
+    // "return a;" and "}"): this side's rows from there are laid out again as those lines
+    // inserted, then its next lines kept as base lines q, q+1, ... while the texts are
+    // the same, then the rest of its lines inserted up to where its rows went on anyway.
+    const std::vector<TInsertionRun> runs = FindInsertions(otherRows, bOtherBaseLeft);
+    if (runs.empty())
+        return false;
+    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
+    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
+    std::vector<size_t> rowOfBase, rowOfSide;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (baseOf(rows[k]) >= 0) {
+            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
+            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
+        }
+        if (sideOf(rows[k]) >= 0) {
+            rowOfSide.resize(static_cast<size_t>(sideOf(rows[k])) + 1, k);
+            rowOfSide[static_cast<size_t>(sideOf(rows[k]))] = k;
+        }
+    }
+    const int baseCount = static_cast<int>(rowOfBase.size());
+    const int sideCount = static_cast<int>(rowOfSide.size());
+    std::vector<TSourceRow> out;
+    size_t copied = 0;
+    auto kept = [&](int line, int base) {
+        return bBaseLeft ? TSourceRow{base, line, DIFF_IDENTICAL} : TSourceRow{line, base, DIFF_IDENTICAL};
+    };
+    auto inserted = [&](int line) {
+        return bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+    };
+    for (const TInsertionRun& run : runs) {
+        const int q = run.place;
+        const int n = static_cast<int>(run.end - run.first);
+        if (q > baseCount)
+            continue;
+        size_t start = 0; // the first row of the window
+        int first = 0;    // this side's first line in it
+        if (q > 0) {
+            const size_t a = rowOfBase[static_cast<size_t>(q - 1)];
+            if (rows[a].kind != DIFF_IDENTICAL)
+                continue;
+            start = a + 1;
+            first = sideOf(rows[a]) + 1;
+        }
+        if (start < copied || first + n > sideCount)
+            continue;
+        bool bSame = true, bThere = true;
+        for (int i = 0; i < n && bSame; ++i) {
+            const TSourceRow& other = otherRows[run.first + static_cast<size_t>(i)];
+            bSame = text(side, first + i) == text(otherSide, bOtherBaseLeft ? other.right : other.left);
+            const size_t row = start + static_cast<size_t>(i);
+            bThere &= row < rows.size() && baseOf(rows[row]) < 0;
+        }
+        if (!bSame || bThere)
+            continue;
+        int same = 0;
+        while (q + same < baseCount && first + n + same < sideCount &&
+               text(side, first + n + same) == text(SIDE_BASE, q + same))
+            ++same;
+        // The window ends past the rows of every line used so far; in it, base lines past
+        // the kept ones can only have been deleted, and this side's lines past the used
+        // ones are inserted after them.
+        const int used = first + n + same;
+        size_t end = q + same < baseCount ? rowOfBase[static_cast<size_t>(q + same)] : rows.size();
+        end = std::max(end, rowOfSide[static_cast<size_t>(used - 1)] + 1);
+        bool bFits = true;
+        int last = used - 1;
+        for (size_t k = start; k < end && bFits; ++k) {
+            const int base = baseOf(rows[k]);
+            bFits = base < q + same || sideOf(rows[k]) < 0;
+            last = std::max(last, sideOf(rows[k]));
+        }
+        if (!bFits)
+            continue;
+        if (out.empty())
+            out.reserve(rows.size());
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+                   rows.begin() + static_cast<std::ptrdiff_t>(start));
+        for (int i = 0; i < n; ++i)
+            out.push_back(inserted(first + i));
+        for (int j = 0; j < same; ++j)
+            out.push_back(kept(first + n + j, q + j));
+        for (size_t k = start; k < end; ++k)
+            if (baseOf(rows[k]) >= q + same)
+                out.push_back(rows[k]);
+        for (int line = used; line <= last; ++line)
+            out.push_back(inserted(line));
+        copied = end;
+    }
+    if (copied == 0)
+        return false;
+    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
+    rows = std::move(out);
+    return true;
 }
 
 bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int sideB,

@@ -948,6 +948,25 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f()\n{\n    return 11;\n}\n\n/*\n * h\n */\nint h()\n{\n    return 3;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n"},
     // Both inserted the same function before the namespace's closing line: one compare
     // pairs that line with the base's, the other with the inserted blank and comment.
+    // Both turned g's head into a statement: one compare inserts the new lines before
+    // deleting g, the other deletes g first.
+    {"both changed a function's head alike, mine edited another",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\nint g(int a)\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n"},
+    {"both changed a function's head alike, their edited another",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\nint g(int a)\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
+     "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n"},
+    // Random merges of small functions made this: the two compares paired the sections
+    // around the function both inserted in different ways.
+    {"both inserted a function that one compare joins to the section before it",
+     "int f0(int a)\n{\n    int v0 = 82;\n    int v1 = 30;\n    int v2 = 96;\n    int v3 = 43;\n    return a;\n}\n\nint f1(int a)\n{\n    int v0 = 36;\n    int v1 = 23;\n    int v2 = 10;\n    int v3 = 57;\nint s809168(int a)\n{\n    int v0 = 49;\n    int v1 = 59;\n    int v2 = 14;\n    int v3 = 12;\n    int v4 = 84;\n    return a;\n}\n\n    return a;\n}\n\nint f2(int a)\n    int v0 = 70;\n    int v1 = 28;\n    return a;\n",
+     "int f1(int a)\n{\n    int v0 = 36;\n    int v1 = 23;\n    int v2 = 10;\n}\nint f2(int a)\n{\n    int v0 = 70;\n    int v1 = 28;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int v0 = 82;\n    int v1 = 30;\n    int v2 = 96;\n    int v3 = 43;\n    return a;\n}\n\nint f1(int a)\n{\n    int v2 = 10;\n    int v3 = 57;\nint s809168(int a)\n{\n    int v0 = 49;\n    int v1 = 59;\n    int v2 = 14;\n    int v3 = 12;\n    int v4 = 84;\n    return a;\n}\n\n    return a;\n}\n\nint f2(int a)\n    int v0 = 70;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int v0 = 82;\n    int v1 = 30;\n    int v2 = 96;\n    int v3 = 43;\n    return a;\n}\n\nint f1(int a)\n{\n    int v2 = 10;\n    int v3 = 57;\nint s809168(int a)\n{\n    int v0 = 49;\n    int v1 = 59;\n    int v2 = 14;\n    int v3 = 12;\n    int v4 = 84;\n    return a;\n}\n\n    return a;\n}\n\nint f2(int a)\n    int v0 = 70;\n    return a;\n"},
     {"both inserted one function inside a namespace",
      "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
      "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",

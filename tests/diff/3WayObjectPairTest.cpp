@@ -757,17 +757,35 @@ TEST_F(C3WayObjectPairTest, RowsOfTheSameReplacement)
     EXPECT_EQ(merge.root->GetBlockCount(), 1);
 }
 
+namespace {
+
+// Three versions merged whole, text-oriented, into the merged lines given, without a
+// conflict.
+struct TCleanMerge {
+    const char* name;
+    std::vector<std::wstring> their, base, mine, merged;
+};
+
+void ExpectCleanMerges(TCompareOptions& options, const std::vector<TCleanMerge>& cases)
+{
+    for (const TCleanMerge& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        EXPECT_EQ(merge.merged.lines, c.merged);
+        for (const auto& item : merge.root->GetItems())
+            EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
+}
+
+} // namespace
+
 // Lines one side inserted next to the other side's insertion, that the two-way compare
 // placed on the near side of a blank line they could as well stand after (or before):
 // the merge moves them apart instead of seeing a conflict. Found in a real merge of a
 // class declaration, made small.
 TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
 {
-    struct TCase {
-        const char* name;
-        std::vector<std::wstring> their, base, mine, merged;
-    };
-    const std::vector<TCase> cases = {
+    const std::vector<TCleanMerge> cases = {
         {"their inserted before the blank, mine another blank",
          {L"top", L"frame", L"", L"geo"},
          {L"a", L"top", L"", L"geo", L"rect"},
@@ -779,13 +797,28 @@ TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
          {L"top", L"frame", L"", L"geo"},
          {L"top", L"frame", L"", L"", L"geo"}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TMerge merge(options, c.their, c.base, c.mine);
-        EXPECT_EQ(merge.merged.lines, c.merged);
-        for (const auto& item : merge.root->GetItems())
-            EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
-    }
+    ExpectCleanMerges(options, cases);
+}
+
+// Random merges of small functions made these: both sides inserted the same function in
+// front of lines of the same texts ("return a;", "}", ""), and one side's compare cut
+// it into pieces around those base lines because of its own change next to it. The
+// function is merged once, as git merges it.
+TEST_F(C3WayObjectPairTest, TheSameFunctionInsertedByBothIsMergedOnceHoweverTheComparesCutIt)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"their compare cuts it",
+         {L"int f0(int a)", L"{", L"    int v0 = 61;", L"    int v1 = 19;", L"    int v2 = 11;", L"    int v3 = 8;", L"    return a;", L"}", L"", L"namespace {", L"int h1(int a)", L"{", L"    int v0 = 37;", L"    int v1 = 97;", L"    int v2 = 7;", L"    int v3 = 28;", L"    int v4 = 66;", L"int s324901(int a)", L"{", L"    int v0 = 11;", L"    int v1 = 77;", L"    int v2 = 43;", L"    return a;", L"}", L"", L"    return a;", L"}", L"    int t306123 = 0;", L"", L"} // namespace", L"", L"int f2(int a)", L"{", L"    int v0 = 99;", L"    int v1 = 22;", L"    int v2 = 13;", L"    return a;", L""},
+         {L"", L"{", L"    int v2 = 7;", L"    int v3 = 28;", L"    int v4 = 66;", L"    return a;", L"}", L"", L"} // namespace", L"", L"int f2(int a)", L"    int v1 = 22;", L"    int v2 = 13;", L"    return a;", L"", L"int f3(int a)", L"{", L"    int v0 = 82;", L"    return a;", L"}", L""},
+         {L"int f0(int a)", L"{", L"    int v0 = 61;", L"    int v1 = 19;", L"    int v2 = 11;", L"    int v3 = 8;", L"    return a;", L"}", L"", L"namespace {", L"int h1(int a)", L"{", L"    int v0 = 37;", L"    int v1 = 97;", L"    int v2 = 7;", L"    int v4 = 66;", L"int s324901(int a)", L"{", L"    int v0 = 11;", L"    int v1 = 77;", L"    int v2 = 43;", L"    return a;", L"}", L"", L"    return a;", L"}", L"", L"} // namespace", L"", L"int f2(int a)", L"{", L"    int v0 = 99;", L"    int v1 = 22;", L"", L"int f3(int a)", L"{", L"    int v0 = 82;", L"    return a;", L"}", L""},
+         {L"int f0(int a)", L"{", L"    int v0 = 61;", L"    int v1 = 19;", L"    int v2 = 11;", L"    int v3 = 8;", L"    return a;", L"}", L"", L"namespace {", L"int h1(int a)", L"{", L"    int v0 = 37;", L"    int v1 = 97;", L"    int v2 = 7;", L"    int v4 = 66;", L"int s324901(int a)", L"{", L"    int v0 = 11;", L"    int v1 = 77;", L"    int v2 = 43;", L"    return a;", L"}", L"", L"    return a;", L"}", L"    int t306123 = 0;", L"", L"} // namespace", L"", L"int f2(int a)", L"{", L"    int v0 = 99;", L"    int v1 = 22;", L""}},
+        {"mine compare cuts it",
+         {L"int f0(int a)", L"{", L"    int v0 = 68;", L"    int v1 = 68;", L"    int v2 = 67;", L"int s404652(int a)", L"{", L"    int v0 = 95;", L"    int v1 = 62;", L"    int v2 = 87;", L"    int v3 = 30;", L"    return a;", L"}", L"", L"    return a;", L"}", L"", L"int f1(int a)", L"{", L"    int v0 = 0;", L"    int v1 = 92;", L"    int v2 = 59;", L"    int v3 = 97;", L"    int v4 = 79;", L"    return a;", L"}", L"", L"namespace {", L"{", L"    int v0 = 47;", L"    int v1 = 91;", L"    return a;", L"}", L"", L"", L"{", L"    int v0 = 23;", L"    int v1 = 3;", L"    return a;", L"}", L"", L"{", L"    int v0 = 6;", L"    int v1 = 58;", L"    return a;"},
+         {L"}", L"", L"{", L"    return a;", L"}", L"", L"namespace {", L"{", L"    return a;", L"}", L"", L"", L"{", L"    return a;", L"}", L"", L"{", L"    return a;", L"}", L""},
+         {L"int f0(int a)", L"{", L"    int v0 = 68;", L"    int v1 = 68;", L"    int v2 = 67;", L"int s404652(int a)", L"{", L"    int v0 = 95;", L"    int v1 = 62;", L"    int v2 = 87;", L"    int v3 = 30;", L"    return a;", L"}", L"", L"    return a;", L"}", L"", L"{", L"    int v0 = 0;", L"    int v1 = 92;", L"    int v2 = 59;", L"    int v3 = 97;", L"    int v4 = 79;", L"    return a;", L"}", L"", L"namespace {", L"{", L"    int v0 = 47;", L"    int v1 = 91;", L"    return a;", L"", L"", L"{", L"    int v0 = 23;", L"    int v1 = 3;", L"    return a;", L"{", L"    int v0 = 6;", L"    int v1 = 58;", L"    return a;", L"}", L""},
+         {L"int f0(int a)", L"{", L"    int v0 = 68;", L"    int v1 = 68;", L"    int v2 = 67;", L"int s404652(int a)", L"{", L"    int v0 = 95;", L"    int v1 = 62;", L"    int v2 = 87;", L"    int v3 = 30;", L"    return a;", L"}", L"", L"    return a;", L"}", L"", L"int f1(int a)", L"{", L"    int v0 = 0;", L"    int v1 = 92;", L"    int v2 = 59;", L"    int v3 = 97;", L"    int v4 = 79;", L"    return a;", L"}", L"", L"namespace {", L"{", L"    int v0 = 47;", L"    int v1 = 91;", L"    return a;", L"", L"", L"{", L"    int v0 = 23;", L"    int v1 = 3;", L"    return a;", L"{", L"    int v0 = 6;", L"    int v1 = 58;", L"    return a;"}},
+    };
+    ExpectCleanMerges(options, cases);
 }
 
 namespace {
