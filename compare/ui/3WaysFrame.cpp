@@ -741,8 +741,14 @@ void C3WaysFrame::UpdateTitle()
 
 LRESULT C3WaysFrame::OnIdleUpdate(WPARAM wParam, LPARAM lParam)
 {
-    if (m_pDoc && m_bMergeOpened && IsWindowVisible() && MergeTitle() != m_shownTitle)
-        UpdateTitle();
+    // A tab opened empty (File > New 3-ways Merge) is named as an empty merge too; the
+    // framework names a new document after its template once the frame exists, so the
+    // title shown is checked, not only the one this frame gave last.
+    if (m_pDoc && IsWindowVisible()) {
+        const CString title = MergeTitle();
+        if (title != m_shownTitle || title != m_pDoc->GetTitle())
+            UpdateTitle();
+    }
     return CVxMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);
 }
 

@@ -509,6 +509,20 @@ TEST_F(ThreeWayMergeWindowTest, TheTabIsNamedForTheOutputFileAndStarredWhileUnsa
     EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
 }
 
+// A merge tab opened empty, before any files are given, is named as an empty merge
+// rather than after the document template.
+TEST_F(ThreeWayMergeWindowTest, AnEmptyMergeTabIsNamedNew3WayMerge)
+{
+    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+    auto* empty = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
+    ASSERT_NE(empty, nullptr);
+    ui().Pump();
+    // As the program's idle time tells its windows.
+    empty->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    ASSERT_NE(empty->GetMergeDoc(), nullptr);
+    EXPECT_EQ(Narrow(empty->GetMergeDoc()->GetTitle()), "New 3Way Merge");
+}
+
 TEST_F(ThreeWayMergeWindowTest, TheContextMenuOfAnInputPaneTakesThatPanesRow)
 {
     Open(kTheir, kBase, kMine);
