@@ -230,8 +230,10 @@ BOOL C3WaysFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 void C3WaysFrame::OnDestroy()
 {
     // A merge run by another program (a version-control merge tool) reads the exit
-    // status: it is a failure unless the merged result reached its file.
-    if (m_bMergeOpened && m_pDoc && !m_pDoc->WasMergedSaved())
+    // status: it is a failure unless the merged result reached its file, resolved. A
+    // result saved with conflicts still open lacks their lines: the tool must not take
+    // it as a finished merge.
+    if (m_bMergeOpened && m_pDoc && (!m_pDoc->WasMergedSaved() || m_pDoc->ConflictsAtLastSave() > 0))
         if (CVxCodeApp* app = GetCodeApp())
             app->SetExitStatus(1);
     if (m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd))
