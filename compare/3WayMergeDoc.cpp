@@ -148,6 +148,7 @@ bool C3WayMergeDoc::OpenDocs(LPCWSTR theirPath, LPCWSTR basePath, LPCWSTR minePa
         buffer->SetModified(false);
     }
     m_bMergedSaved = false;
+    m_nConflictsAtSave = 0;
 
     if (language) {
         m_bCodeOriented = true;
@@ -471,6 +472,7 @@ bool C3WayMergeDoc::SaveMerged(LPCWSTR path)
         return false;
     }
     m_bMergedSaved = true;
+    m_nConflictsAtSave = CountConflictBlocks();
     if (IMergeView* view = GetMergedView())
         view->InvalidateVisibleLines();
     return true;

@@ -50,6 +50,9 @@ public:
     CString GetMergeTarget() const;
     // True once the merged result reached its file (the exit status of a merge run).
     bool WasMergedSaved() const { return m_bMergedSaved; }
+    // The conflicts still open when the merged result was last saved (their lines left
+    // out of the file at the user's word).
+    int ConflictsAtLastSave() const { return m_nConflictsAtSave; }
 
     // --- Opening and comparing -----------------------------------------------------------
     // Opens (or reopens) the three files and merges them. False when loading failed:
@@ -191,6 +194,7 @@ private:
     CString m_paths[4];
     bool m_bRead[3] = {false, false, false};
     bool m_bMergedSaved = false;
+    int m_nConflictsAtSave = 0;
     // Set while workers read the three files: what they would tell the views and the
     // document waits.
     bool m_bLoadingSides = false;

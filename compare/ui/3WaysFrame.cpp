@@ -230,8 +230,10 @@ BOOL C3WaysFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 void C3WaysFrame::OnDestroy()
 {
     // A merge run by another program (a version-control merge tool) reads the exit
-    // status: it is a failure unless the merged result reached its file.
-    if (m_bMergeOpened && m_pDoc && !m_pDoc->WasMergedSaved())
+    // status: it is a failure unless the merged result reached its file, resolved. A
+    // result saved with conflicts still open lacks their lines: the tool must not take
+    // it as a finished merge.
+    if (m_bMergeOpened && m_pDoc && (!m_pDoc->WasMergedSaved() || m_pDoc->ConflictsAtLastSave() > 0))
         if (CVxCodeApp* app = GetCodeApp())
             app->SetExitStatus(1);
     if (m_pFindDialog && ::IsWindow(m_pFindDialog->m_hWnd))
@@ -741,8 +743,14 @@ void C3WaysFrame::UpdateTitle()
 
 LRESULT C3WaysFrame::OnIdleUpdate(WPARAM wParam, LPARAM lParam)
 {
-    if (m_pDoc && m_bMergeOpened && IsWindowVisible() && MergeTitle() != m_shownTitle)
-        UpdateTitle();
+    // A tab opened empty (File > New 3-ways Merge) is named as an empty merge too; the
+    // framework names a new document after its template once the frame exists, so the
+    // title shown is checked, not only the one this frame gave last.
+    if (m_pDoc && IsWindowVisible()) {
+        const CString title = MergeTitle();
+        if (title != m_shownTitle || title != m_pDoc->GetTitle())
+            UpdateTitle();
+    }
     return CVxMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);
 }
 

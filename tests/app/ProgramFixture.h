@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FakeFrames.h"
+#include "KeptOptionsFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -41,6 +42,8 @@ protected:
     }
     CMainFrame* Main() const { return m_app ? m_app->GetMainFrame() : nullptr; }
 
+    // Declared first: put back after the program is gone.
+    CKeptOptionsFile m_keptOptions;
     std::unique_ptr<CVxCodeApp> m_app;
 };
 

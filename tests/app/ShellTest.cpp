@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FakeFrames.h"
+#include "KeptOptionsFile.h"
 #include "app/LanguageSettings.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
@@ -129,6 +130,8 @@ protected:
 
     size_t Tabs(TChildKind kind = kChildOther) const { return Main()->GetChildrenOfKind(kind).size(); }
 
+    // Declared first: put back after the program is gone.
+    CKeptOptionsFile m_keptOptions;
     std::unique_ptr<CVxCodeApp> m_app;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FakeFrames.h"
+#include "KeptOptionsFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "app/ui/VxCodeDoc.h"
@@ -146,6 +147,8 @@ protected:
     }
 
     std::string base, a, b;
+    // Declared first: put back after the program is gone, which writes its options.
+    CKeptOptionsFile keptOptions;
     std::unique_ptr<CVxCodeApp> app;
 };
 

@@ -13,7 +13,8 @@ class History : public ::testing::Test {
 protected:
     CString MakeFile(LPCWSTR name)
     {
-        CString path = dyvex::GetPrivateTempFolder() + name;
+        // Named for this suite: the process's other tests share the private folder.
+        CString path = dyvex::GetPrivateTempFolder() + L"history-" + name;
         int fd = ::open(dyvex::PathToNative(path).c_str(), O_WRONLY | O_CREAT, 0600);
         if (fd >= 0)
             ::close(fd);

@@ -38,9 +38,11 @@ class OptionsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A folder of this test's own: other tests of the process write their files
+        // into the same private folder, under names of their own choosing.
         static int n = 0;
-        folder = dyvex::GetPrivateTempFolder() + CString(std::to_wstring(++n).c_str());
-        ::mkdir(dyvex::PathToNative(folder).c_str(), 0700);
+        folder = dyvex::GetPrivateTempFolder() + CString((L"options-file-" + std::to_wstring(++n)).c_str());
+        ASSERT_EQ(::mkdir(dyvex::PathToNative(folder).c_str(), 0700), 0) << dyvex::PathToNative(folder);
         file = folder + L"/Dyvex_2_0.ini";
         styles = folder + L"/Styles.ini";
     }

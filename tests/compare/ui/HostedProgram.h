@@ -11,6 +11,7 @@
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/CompareWindows.h"
 #include "platform/ui/test/UiTestHarness.h"
+#include "tests/app/KeptOptionsFile.h"
 
 class CHostedProgram {
 public:
@@ -36,6 +37,8 @@ public:
     CMainFrame* Main() const { return m_app ? m_app->GetMainFrame() : nullptr; }
 
 private:
+    // Declared first: put back after the program is gone, which writes its options.
+    CKeptOptionsFile m_keptOptions;
     std::unique_ptr<CVxCodeApp> m_app;
 };
 

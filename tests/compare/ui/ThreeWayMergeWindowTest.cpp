@@ -494,6 +494,64 @@ TEST_F(HostedThreeWayTest, TheFocusedPanesCaretFillsTheStatusPanes)
     }
 }
 
+// The program's exit status tells a merge tool whether the merge is done: saved with
+// every conflict resolved it is; saved with a conflict still open ("save it anyway")
+// the file lacks that conflict's lines and it is not; not saved, not either.
+TEST_F(HostedThreeWayTest, TheExitStatusSaysDoneOnlyForAResultSavedWithoutOpenConflicts)
+{
+    const struct {
+        const char* name;
+        bool resolve;
+        bool save;
+        int status;
+    } cases[] = {
+        {"resolved and saved", true, true, 0},
+        {"saved with the conflict open", false, true, 1},
+        {"resolved, not saved", true, false, 1},
+    };
+    // The program stays open when the tab closes, for the next case.
+    CAppSettings* settings = GetAppSettings();
+    const auto closeApp = settings->GeneralIsCloseAppWhen;
+    settings->GeneralIsCloseAppWhen = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString their = WriteTestFile("exit_their.txt", kTheir);
+        const CString base = WriteTestFile("exit_base.txt", kBase);
+        const CString mine = WriteTestFile("exit_mine.txt", kMine);
+        const CString output = WriteTestFile("exit_output.txt", "");
+        CMainFrame* main = m_program.Main();
+        GetCodeApp()->SetExitStatus(0);
+        ASSERT_TRUE(main->OpenThreeWayMerge(their, base, mine, nullptr, FALSE));
+        UiTestHarness::Get().Pump();
+        auto* frame = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
+        ASSERT_NE(frame, nullptr);
+        C3WayMergeDoc* doc = frame->GetMergeDoc();
+        if (c.resolve) {
+            for (int p = 0; p < doc->GetDiffPairCount(); ++p)
+                for (int k = 0; k < doc->GetDiffPair(p)->GetBlockCount(); ++k)
+                    if (doc->IsConflictBlock(p, k)) {
+                        int first = 0, last = 0;
+                        doc->GetBlockRowRange(p, k, first, last);
+                        ASSERT_TRUE(doc->ApplyMergeCommand(first, first, ID_MERGE_BLOCK_FROM_MINE - ID_MERGE_LINES_FROM_THEIR));
+                    }
+            ASSERT_EQ(doc->CountConflictBlocks(), 0);
+        }
+        {
+            // "Save it anyway?" for the open conflict, then "save?" when closing.
+            AnswerResponder answers;
+            answers.answer = c.save ? IDYES : IDNO;
+            if (c.save) {
+                ASSERT_TRUE(doc->SaveMerged(output));
+            }
+            frame->SendMessage(WM_CLOSE);
+            UiTestHarness::Get().Pump();
+        }
+        EXPECT_EQ(GetCodeApp()->GetExitStatus(), c.status);
+    }
+    settings->GeneralIsCloseAppWhen = closeApp;
+    GetCodeApp()->SetExitStatus(0);
+}
+
 TEST_F(ThreeWayMergeWindowTest, TheTabIsNamedForTheOutputFileAndStarredWhileUnsaved)
 {
     const CString output = WriteTestFile("named_output.txt", "");
@@ -507,6 +565,20 @@ TEST_F(ThreeWayMergeWindowTest, TheTabIsNamedForTheOutputFileAndStarredWhileUnsa
     frame->GetView(3)->PostMessage(WM_COMMAND, kCmdFileSave);
     ui().Pump();
     EXPECT_EQ(Narrow(doc->GetTitle()), "named_output.txt");
+}
+
+// A merge tab opened empty, before any files are given, is named as an empty merge
+// rather than after the document template.
+TEST_F(ThreeWayMergeWindowTest, AnEmptyMergeTabIsNamedNew3WayMerge)
+{
+    ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+    auto* empty = dynamic_cast<C3WaysFrame*>(main->MDIGetActive());
+    ASSERT_NE(empty, nullptr);
+    ui().Pump();
+    // As the program's idle time tells its windows.
+    empty->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    ASSERT_NE(empty->GetMergeDoc(), nullptr);
+    EXPECT_EQ(Narrow(empty->GetMergeDoc()->GetTitle()), "New 3Way Merge");
 }
 
 TEST_F(ThreeWayMergeWindowTest, TheContextMenuOfAnInputPaneTakesThatPanesRow)
