@@ -566,6 +566,16 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     if (!m_pRootPair)
         CreateRootPair();
     m_pRootPair->InsertChildPairsAtPath(at, 1, pairs);
+    // A path that names no place among the pairs (a removal made in the root pair itself
+    // keeps the root's own path) leaves the new pairs to the root, beside the children
+    // whose rows they follow: the screen lines just laid out name them.
+    if (!pairs.empty()) {
+        int index = 0;
+        while (index < m_pRootPair->GetChildCount(true) &&
+               m_pRootPair->GetChildPair(index, true)->GetFirstRow(true) < firstRow)
+            ++index;
+        m_pRootPair->InsertChildPairsAtPath({0, index}, 1, pairs);
+    }
     NotifyFramePairs(PAIR_ADDED, made, true);
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);

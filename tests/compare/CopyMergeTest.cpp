@@ -458,3 +458,36 @@ TEST_F(CopyMergeTest, PairsPutBackByAnUndoKnowWhereTheirLinesAre)
 }
 
 } // namespace
+
+namespace {
+
+// An empty file against a file of one section: a copy of all removes the section piece
+// by piece (its header, its members, its closing line), and its undo gives each piece
+// back alone. Every line gets its row again, also where a piece parses into less than
+// all its lines, and the pairs made for the pieces stay in the tree, also where the
+// removal was made in the root pair itself.
+TEST_F(CopyMergeTest, UndoingTheRemovalOfEverythingGivesEveryLineItsRowAgain)
+{
+    const std::vector<std::string> rightText = {"struct Fixture {", "    CWinApp app{L\"CompareWindowBench\"};",
+                                                "    CAppSettings settings{nullptr};", "    Fixture()",
+                                                "    {", "    }", "};"};
+    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
+                                    COMPARE_MODE_WHOLE_FILE_TEXT}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc.SetCompareMode(mode);
+        ASSERT_TRUE(Open({""}, rightText, cpp, ".cpp"));
+        const std::string before = Rows();
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            doc.CopyAllExceptDiffmarks(true, false, false);
+            EXPECT_EQ(doc.GetRightBuffer()->GetTextLineCount(), 0);
+            ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+            EXPECT_EQ(RightLines(), rightText);
+            EXPECT_EQ(Rows(), before);
+        }
+    }
+}
+
+} // namespace

@@ -135,9 +135,17 @@ void CCodeTextBuffer::ParseLinesIntoTree(int firstLine, int lastLine, std::vecto
     TCodeObjectVector parsed;
     ParseLineRange(firstLine, lastLine, parsed, GetLanguageRecord());
     const bool none = parsed.empty();
+    // Lines no object holds would have no row. A piece of a section that an undo gives back
+    // alone (a copy removed the section piece by piece) may parse into less than all its
+    // lines, or into several sections: then the lines stand together as plain lines, as
+    // they do without a section.
+    const bool restoring =
+        GetRecordBeingApplied() != nullptr &&
+        (parsed.size() > 1 || (parsed.size() == 1 && (parsed.front()->GetOuterStart(true).y != firstLine ||
+                                                       parsed.front()->GetOuterEnd(true).y != lastLine)));
     for (CCodeObject* object : parsed)
         delete object;
-    if (none) {
+    if (none || restoring) {
         // Statements without a section of their own.
         objects.push_back(new CCodeObject(COK_LINE_RANGE, CPoint(0, firstLine),
                                           CPoint(GetLineLength(lastLine), lastLine), 0));
