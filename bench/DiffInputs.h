@@ -134,11 +134,14 @@ public:
     explicit CLineKeyCheck(const TFilePair& pair) : m_Pair(pair) {}
     bool AreElementsEqual(int side1, int index1, int side2, int index2) const override
     {
-        return m_Comparer.IsSameKeyText(Text(side1, index1), Text(side2, index2), 0, true);
+        const std::wstring& a = Text(side1, index1);
+        const std::wstring& b = Text(side2, index2);
+        return m_Comparer.IsSameKeyText(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                        0, true);
     }
 
 private:
-    LPCWSTR Text(int side, int index) const { return (side == 1 ? m_Pair.left : m_Pair.right)[index].c_str(); }
+    const std::wstring& Text(int side, int index) const { return (side == 1 ? m_Pair.left : m_Pair.right)[index]; }
     const TFilePair& m_Pair;
     mutable CLineTextComparer m_Comparer;
 };

@@ -1,5 +1,6 @@
 #include "diff/LineHash.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 
@@ -43,12 +44,13 @@ bool IsWordOrDigitChar(wchar_t ch)
     return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
 }
 
-// The blank considered for the line key counts as a space unless it ends the text (of
-// length characters) or touches a character that is neither a word character nor a digit.
+// The blank considered for the line key counts as a space unless it ends the text (the
+// 0 character at or after length) or touches a character that is neither a word
+// character nor a digit.
 bool BlankCountsInKey(LPCWSTR text, size_t idx, size_t length)
 {
     const size_t n = idx + 1; // the character after the blank
-    const bool last = n >= length;
+    const bool last = text[n] == 0 && n >= length;
     const bool touchesNonWord = n > 1 && (!IsWordOrDigitChar(text[idx - 1]) || !IsWordOrDigitChar(text[n]));
     return !last && !touchesNonWord;
 }
@@ -259,8 +261,9 @@ bool HasBlockInstructions()
 // The hashes without any ignore option, the case of nearly every compare: every
 // character counts, so the accumulator takes the same characters as the exact hash and
 // is worked out from it at the end (A·131^n + the characters' part of E), which leaves
-// two chains of multiplications in the loop instead of three. All length characters
-// count, 0 characters among them.
+// two chains of multiplications in the loop instead of three. The text runs to its first
+// 0 character at or after length: 0 characters before its length are characters of the
+// line, and a length of 0 (not known) takes the text up to its first 0 character.
 //
 // Once the one blank of the key has been considered, the key takes the non-blank
 // characters only: a blank steps it by ×1 + 0, any other character by ×131 + c. Two
@@ -275,48 +278,69 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     DWORD E = startE;
     size_t idx = 0;
 #ifdef DYVEX_HASH_BLOCKS
-    // The indentation and first word of a line many characters a step.
-    if (HasBlockInstructions())
+    // The indentation and first word of a line many characters a step, when its length
+    // is known.
+    if (length != 0 && HasBlockInstructions())
         idx = HashBlocksOf<true>(text, length, E, K);
 #endif
-    // Up to and with the first blank considered: blanks before anything counted in the
-    // key leave it alone.
-    for (; idx < length; ++idx) {
-        const wchar_t c = text[idx];
-        E = Step(E, c);
-        if (!IsBlankChar(c)) {
-            K = Step(K, c);
-            continue;
-        }
-        if (K == 0)
-            continue;
-        if (BlankCountsInKey(text, idx, length))
-            K = Step(K, L' ');
-        ++idx;
-        break;
-    }
-#ifdef DYVEX_HASH_BLOCKS
-    if (idx < length && HasBlockInstructions())
-        idx += HashBlocks(text + idx, length - idx, E, K);
-#endif
-    for (; idx < length;) {
-        const wchar_t c0 = text[idx];
-        const auto d0 = static_cast<DWORD>(c0);
-        const DWORD m0 = IsBlankChar(c0) ? 1u : 131u;
-        const DWORD k0 = m0 == 1u ? 0u : d0;
-        if (idx + 1 == length) {
-            E = Step(E, c0);
-            K = K * m0 + k0;
+    // The steps go to the next 0 character; one before the length is a character of
+    // the line, which is not blank, and the steps go on after it.
+    bool bConsidered = false;
+    for (;;) {
+        // Up to and with the first blank considered: blanks before anything counted in
+        // the key leave it alone.
+        for (; text[idx] != 0; ++idx) {
+            const wchar_t c = text[idx];
+            E = Step(E, c);
+            if (!IsBlankChar(c)) {
+                K = Step(K, c);
+                continue;
+            }
+            if (K == 0)
+                continue;
+            if (BlankCountsInKey(text, idx, length))
+                K = Step(K, L' ');
             ++idx;
+            bConsidered = true;
             break;
         }
-        const wchar_t c1 = text[idx + 1];
-        const auto d1 = static_cast<DWORD>(c1);
-        const DWORD m1 = IsBlankChar(c1) ? 1u : 131u;
-        const DWORD k1 = m1 == 1u ? 0u : d1;
-        E = E * (131u * 131u) + (d0 * 131u + d1);
-        K = K * (m0 * m1) + (k0 * m1 + k1);
-        idx += 2;
+        if (bConsidered || idx >= length)
+            break;
+        E = Step(E, 0);
+        K = Step(K, 0);
+        ++idx;
+    }
+    while (bConsidered) {
+#ifdef DYVEX_HASH_BLOCKS
+        if (text[idx] != 0 && HasBlockInstructions())
+            idx += HashBlocks(text + idx, length > idx ? length - idx : std::wcslen(text + idx), E, K);
+#endif
+        for (;;) {
+            const wchar_t c0 = text[idx];
+            if (c0 == 0)
+                break;
+            const wchar_t c1 = text[idx + 1];
+            const auto d0 = static_cast<DWORD>(c0);
+            const DWORD m0 = IsBlankChar(c0) ? 1u : 131u;
+            const DWORD k0 = m0 == 1u ? 0u : d0;
+            if (c1 == 0) {
+                E = Step(E, c0);
+                K = K * m0 + k0;
+                ++idx;
+                break;
+            }
+            const auto d1 = static_cast<DWORD>(c1);
+            const DWORD m1 = IsBlankChar(c1) ? 1u : 131u;
+            const DWORD k1 = m1 == 1u ? 0u : d1;
+            E = E * (131u * 131u) + (d0 * 131u + d1);
+            K = K * (m0 * m1) + (k0 * m1 + k1);
+            idx += 2;
+        }
+        if (idx >= length)
+            break;
+        E = Step(E, 0);
+        K = Step(K, 0);
+        ++idx;
     }
     const DWORD power = PowerOf131(idx);
     return StoreLineHashes(K, E, accumulator * power + (E - startE * power), idx == 0 && bBlankLine, lineKey,
@@ -346,7 +370,8 @@ DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& a
                         TIgnoreFlags flags, int length)
 {
     if (flags == 0)
-        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine, KnownOrMeasured(text, length));
+        return ComputePlainLineHashes(text, lineKey, exactHash, accumulator, bBlankLine,
+                                      static_cast<size_t>(std::max(length, 0)));
     DWORD K = lineKey, E = exactHash, A = accumulator;
     const bool survived = WalkLineHashes(text, KnownOrMeasured(text, length), K, E, A, flags);
     return StoreLineHashes(K, E, A, !survived && bBlankLine, lineKey, exactHash, accumulator);
@@ -358,13 +383,12 @@ void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     // Marking changes nothing but the key and the accumulator of a line left empty, each
     // by one blank, so one pass gives both: the unmarked key and the marked accumulator.
     bool bEmpty = false;
-    const size_t count = KnownOrMeasured(text, length);
     if (flags == 0) {
-        bEmpty = count == 0;
-        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false, count);
+        bEmpty = text[0] == 0 && length <= 0;
+        ComputePlainLineHashes(text, lineKey, exactHash, accumulator, false, static_cast<size_t>(std::max(length, 0)));
     } else {
         DWORD K = lineKey, E = exactHash, A = accumulator;
-        bEmpty = !WalkLineHashes(text, count, K, E, A, flags);
+        bEmpty = !WalkLineHashes(text, KnownOrMeasured(text, length), K, E, A, flags);
         StoreLineHashes(K, E, A, false, lineKey, exactHash, accumulator);
     }
     if (bEmpty)

@@ -762,6 +762,22 @@ size_t TSequenceDiff<T>::FindValueSlot(std::uint32_t value) const
     return slot;
 }
 
+template <class T>
+void TSequenceDiff<T>::GrowValueSlots(size_t capacity)
+{
+    std::vector<TValueSlot> held(capacity, TValueSlot{0, -1});
+    held.swap(m_ValueSlots);
+    const size_t mask = capacity - 1;
+    for (const TValueSlot& entry : held) {
+        if (entry.head < 0)
+            continue;
+        size_t slot = HashSlot(entry.value, mask);
+        while (m_ValueSlots[slot].head >= 0)
+            slot = (slot + 1) & mask;
+        m_ValueSlots[slot] = entry;
+    }
+}
+
 // The class of an element among the side-2 classes of its value: with a check, the one
 // whose representative has the same text.
 template <class T>
@@ -891,11 +907,17 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
 template <class T>
 int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
 {
-    size_t capacity = 16;
-    while (capacity < 2 * static_cast<size_t>(L2))
-        capacity *= 2;
-    m_ValueSlots.assign(capacity, TValueSlot{0, -1});
-    const size_t mask = capacity - 1;
+    // The table holds every side-2 value at a load of at most a half. A range of few
+    // distinct values (blank lines and lone braces) needs only a few slots, and a table
+    // sized for all its elements would be megabytes written for nothing: it starts small
+    // and moves once to its full size when it fills, as a range of ordinary lines does
+    // within its first few thousand.
+    size_t full = 16;
+    while (full < 2 * static_cast<size_t>(L2))
+        full *= 2;
+    m_ValueSlots.assign(std::min(full, FirstValueSlots), TValueSlot{0, -1});
+    size_t mask = m_ValueSlots.size() - 1;
+    size_t values = 0;
     m_Classes.clear();
     m_ClassRepeated.clear();
     // Only side-2 elements start classes: sized for them all at once, the tables never
@@ -929,9 +951,14 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
             continue;
         }
         const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
-        const size_t slot = FindValueSlot(value);
+        size_t slot = FindValueSlot(value);
         int c = FindClassInSlot(slot, 2, start2 + j);
         if (c < 0) {
+            if (m_ValueSlots[slot].head < 0 && 2 * ++values > m_ValueSlots.size() && m_ValueSlots.size() < full) {
+                GrowValueSlots(full);
+                mask = full - 1;
+                slot = FindValueSlot(value);
+            }
             // A side-2 element without an equal starts a class, the newest of its value.
             c = static_cast<int>(m_Classes.size());
             m_Classes.push_back({value, start2 + j, m_ValueSlots[slot].head});

@@ -334,6 +334,9 @@ private:
     // The slot of a value in the table: the one holding its classes, or the empty one
     // where they would go.
     size_t FindValueSlot(std::uint32_t value) const;
+    // Moves the values to a table of the capacity (a power of two, room for them all).
+    void GrowValueSlots(size_t capacity);
+    static constexpr size_t FirstValueSlots = 4096;
     // The class among those of the slot equal to the element, or -1.
     int FindClassInSlot(size_t slot, int side, int index) const;
 

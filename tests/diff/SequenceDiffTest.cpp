@@ -659,6 +659,40 @@ std::vector<std::uint32_t> Hashes(const std::vector<std::wstring>& lines)
 
 // Real revisions: source files of this repository against each other, as line hashes
 // under the options the line compare uses, and their lines as characters.
+// More distinct values than the first value table holds: the table moves to its full
+// size while classes are being built, values that collide stay apart by their texts,
+// and the rows are those of the reference.
+TEST(SequenceDiffTest, MatchesReferenceOnManyDistinctValues)
+{
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> ids1, ids2;
+        for (int k = 0; k < 3000; ++k)
+            ids1.push_back(k);
+        std::uniform_int_distribution<int> pick(0, 99);
+        for (int id : ids1) {
+            const int roll = pick(rng);
+            if (roll < 3)
+                continue; // deleted
+            ids2.push_back(roll < 6 ? 10000 + id : id); // changed
+            if (roll == 99)
+                ids2.push_back(20000 + id); // inserted
+        }
+        // Every 2500 ids share their values: texts that collide.
+        std::vector<std::uint32_t> v1, v2;
+        for (int id : ids1)
+            v1.push_back(static_cast<std::uint32_t>(id % 2500));
+        for (int id : ids2)
+            v2.push_back(static_cast<std::uint32_t>(id % 2500));
+        CTextIdCheck check(ids1, ids2);
+        for (int window : {0, 700})
+            CompareWithReference(v1, v2, 0, 0, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
+                                 "round " + std::to_string(round));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(SequenceDiffTest, MatchesReferenceOnRealFiles)
 {
     const std::string base = std::string(DYVEX_SOURCE_DIR) + "/platform/base/";
