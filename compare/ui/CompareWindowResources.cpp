@@ -360,6 +360,15 @@ const dyvex::StringTableRegistration kCompareCommandPrompts{
     {ID_COMPARE_LINES_SELECT_LEFT, L"Takes the caret's line as the first line of a line compare\nSelect Lines to Compare"},
     {ID_COMPARE_LINES_CANCEL, L"Cancels the line compare being chosen\nCancel Compare Lines"},
     {ID_COMPARE_OPEN_CONTAINING_FOLDER, L"Opens the folder that holds this file\nOpen Containing Folder"},
+    // The overview bar's own menu.
+    {ID_OVERVIEW_SECOND, L"Gives every row of the files the same room on the overview bar\nLinear Model"},
+    {ID_OVERVIEW_THIRD, L"Gives the rows in view a pixel each, the others what room is left\nPiecewise Linear Model"},
+    {ID_OVERVIEW_FIRST, L"Gives the rows in view a pixel each, the others less the further away they are\nLog Model"},
+    {ID_OVERVIEW_OPTION_FIRST, L"Puts the overview bar at the left of the views\nDock to Left"},
+    {ID_OVERVIEW_OPTION_FIRST + 1, L"Puts the overview bar at the right of the views\nDock to Right"},
+    {ID_OVERVIEW_OPTION_FIRST + 2, L"Puts the overview bar in place of the views' left scroll bar\nAs Left Scrollbar"},
+    {ID_OVERVIEW_OPTION_FIRST + 3, L"Puts the overview bar in place of the views' right scroll bar\nAs Right Scrollbar"},
+    {ID_OVERVIEW_OPTION_LAST, L"Hides the overview bar\nHide"},
 };
 
 // The keys of the two-way tab beside those it shares with the merge tab.

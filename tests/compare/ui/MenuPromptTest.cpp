@@ -15,6 +15,7 @@
 #include "app/ui/MainFrame.h"
 #include "compare/ui/CodeMergeView.h"
 #include "compare/ui/DiffFrame.h"
+#include "compare/ui/OverviewBar.h"
 #include "parse/TestFiles.h"
 #include "platform/ui/qt/PopupMenu.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -130,6 +131,21 @@ TEST_F(MenuPromptTest, AHighlightedMenuItemShowsItsPromptUntilTheMenuCloses)
         {QStringLiteral("Go to Next Diff Block")});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "Goes to the next difference block");
+    EXPECT_EQ(StatusText(), "Ready");
+
+    // And the overview bar's.
+    CWnd& overview = tab->GetLinesGraph();
+    CRect barRect;
+    overview.GetWindowRect(&barRect);
+    const std::vector<std::string> onBar = HighlightWhileOpen(
+        [&] {
+            const CPoint at = barRect.CenterPoint();
+            overview.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(overview.m_hWnd), MAKELPARAM(at.x, at.y));
+        },
+        {QStringLiteral("Log Model"), QStringLiteral("As Left Scrollbar")});
+    ASSERT_EQ(onBar.size(), 2u);
+    EXPECT_EQ(onBar[0], "Gives the rows in view a pixel each, the others less the further away they are");
+    EXPECT_EQ(onBar[1], "Puts the overview bar in place of the views' left scroll bar");
     EXPECT_EQ(StatusText(), "Ready");
     tab->SendMessage(WM_CLOSE);
     ui().Pump();
