@@ -96,8 +96,23 @@ void CMFCEditBrowseCtrlEx::SetPartners(CMFCEditBrowseCtrlEx* first, CMFCEditBrow
 void CMFCEditBrowseCtrlEx::SetCueText(const CString& text)
 {
     m_cueText = text;
-    if (m_hWnd)
+    if (m_hWnd) {
+        LayoutTextEnd();
         Invalidate(FALSE);
+    }
+}
+
+int CMFCEditBrowseCtrlEx::TextEndMargin()
+{
+    if (m_cueText.IsEmpty() || !m_hWnd)
+        return 0;
+    CClientDC dc(this);
+    CFont* oldFont = dc.SelectObject(CFont::FromHandle(WindowFont(*this)));
+    const int width = dc.GetTextExtent(m_cueText).cx;
+    dc.SelectObject(oldFont);
+    // The label ends 5 pixels short of the button; as much again keeps it apart from
+    // the path's last letter.
+    return width + 2 * kCueGap;
 }
 
 void CMFCEditBrowseCtrlEx::SetHighlight(BOOL highlight)
@@ -137,7 +152,7 @@ void CMFCEditBrowseCtrlEx::OnPaint()
         ScreenToClient(&b);
         rect.right = b.left;
     }
-    rect.right -= 5;
+    rect.right -= kCueGap;
     CFont* oldFont = dc.SelectObject(CFont::FromHandle(WindowFont(*this)));
     const COLORREF oldColor = dc.SetTextColor(kCueTextColor);
     const int oldMode = dc.SetBkMode(TRANSPARENT);

@@ -50,8 +50,12 @@ public:
     static constexpr COLORREF kNormalBackground = RGB(255, 255, 255);
     static constexpr COLORREF kHighlightBackground = RGB(200, 247, 200);
     static constexpr COLORREF kCueTextColor = RGB(200, 200, 200);
+    // Between the label and the browse button.
+    static constexpr int kCueGap = 5;
 
 protected:
+    // The label's room: the typed path scrolls short of it instead of under it.
+    int TextEndMargin() override;
     HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     void OnPaint();
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -150,8 +150,18 @@ void CMultiTreeExView::OnInitialUpdate()
         return;
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | TVS_HASBUTTONS | TVS_HASLINES |
                         TVS_LINESATROOT | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS;
-    if (m_tree.Create(style, CRect(0, 0, 0, 0), this, kTreeId))
+    if (m_tree.Create(style, CRect(0, 0, 0, 0), this, kTreeId)) {
         m_tree.ShowScrollBar(SB_BOTH, TRUE);
+        // The tree's own bars stay, disabled while there is nothing to scroll: they lie
+        // outside the view, and without them the tree's rows would run on under the
+        // pane's shared bars, its last row out of reach.
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO keep{};
+            keep.cbSize = sizeof keep;
+            keep.fMask = SIF_DISABLENOSCROLL;
+            ::SetScrollInfo(m_tree.m_hWnd, bar, &keep, FALSE);
+        }
+    }
     CRect client;
     GetClientRect(&client);
     OnSize(SIZE_RESTORED, client.Width(), client.Height());

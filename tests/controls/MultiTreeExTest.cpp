@@ -177,6 +177,20 @@ TEST(MultiTreeExView, HidesTheTreesBarsForwardsTheWheelAndShowsPickCursors)
     view->MoveWindow(0, 0, 180, 120);
     tree.GetWindowRect(&rc);
     EXPECT_EQ(rc.Width(), 180 + GetSystemMetrics(SM_CXHSCROLL));
+    // Whether its rows fit or not, the tree shows them in the view's area exactly: its
+    // own bars, not its rows, lie outside the view.
+    for (int rows : {2, 40}) {
+        SCOPED_TRACE(rows);
+        tree.DeleteAllItems();
+        for (int i = 0; i < rows; ++i)
+            tree.InsertItem(L"a row", TVI_ROOT, TVI_LAST);
+        ui.Pump();
+        CRect treeClient, viewClient;
+        tree.GetClientRect(&treeClient);
+        view->GetClientRect(&viewClient);
+        EXPECT_EQ(treeClient.Size(), viewClient.Size());
+    }
+    tree.DeleteAllItems();
 
     std::vector<CEntityItem*> items;
     for (int i = 0; i < 40; ++i) {

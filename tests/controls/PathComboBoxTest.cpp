@@ -443,6 +443,56 @@ TEST_F(PathComboBoxTest, TheCueLabelSitsOnTheLineOfTheTypedPath)
     EXPECT_NEAR(cue, typed, 2) << "label and path share one line";
 }
 
+// A path longer than the field scrolls to its end short of the label: the label never
+// covers the path's last letters, and stays readable beside them.
+TEST_F(PathComboBoxTest, ALongPathEndsShortOfTheCueLabel)
+{
+    CMFCEditBrowseCtrlEx& edit = *left.GetBrowseControl();
+    CRect button;
+    edit.GetBrowseButtonWnd()->GetWindowRect(&button);
+    edit.ScreenToClient(&button);
+    const auto isDark = [](COLORREF c) { return GetRValue(c) < 120 && GetGValue(c) < 120 && GetBValue(c) < 120; };
+    const auto isCue = [](COLORREF c) {
+        return GetRValue(c) >= 190 && GetRValue(c) < 235 && GetRValue(c) == GetGValue(c) && GetRValue(c) == GetBValue(c);
+    };
+    // Where the label starts, seen while the field is empty.
+    int labelStart = button.left;
+    {
+        const dyvex::test::Pixels px = ui->Composite(edit.m_hWnd);
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < button.left; ++x)
+                if (isCue(px.At(x, y)))
+                    labelStart = std::min(labelStart, x);
+    }
+    ASSERT_LT(labelStart, button.left - 10) << "the label is drawn";
+
+    edit.SetFocus();
+    ui->Type(L"/a/rather/long/path/that/runs/well/past/the/end/of/the/field/file.c");
+    ui->Pump();
+    const auto lastDark = [&](const dyvex::test::Pixels& px) {
+        int end = -1;
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < button.left; ++x)
+                if (isDark(px.At(x, y)))
+                    end = std::max(end, x);
+        return end;
+    };
+    const dyvex::test::Pixels typed = ui->Composite(edit.m_hWnd);
+    const int pathEnd = lastDark(typed);
+    ASSERT_GT(pathEnd, labelStart / 2) << "the path fills the field";
+    EXPECT_LT(pathEnd, labelStart) << "the path ends before the label starts";
+    int cue = 0;
+    for (int y = 0; y < typed.height; ++y)
+        for (int x = labelStart; x < button.left; ++x)
+            cue += isCue(typed.At(x, y)) ? 1 : 0;
+    EXPECT_GT(cue, 10) << "the label stays readable";
+
+    // Without a label the path runs on up to the button.
+    left.SetCueText(L"");
+    ui->Pump();
+    EXPECT_GT(lastDark(ui->Composite(edit.m_hWnd)), labelStart) << "the label's room is given back";
+}
+
 TEST(BrowserEditTest, TheEndOfEditingIsPostedToTheList)
 {
     UiTestHarness& ui = UiTestHarness::Get();

@@ -185,10 +185,11 @@ void CMFCEditBrowseCtrl::LayoutButton()
         }
         m_pButton->MoveWindow(client.right - width, client.top, width, client.Height());
     }
-    // The text stops short of the button.
+    // The text stops short of the button, and of what the edit draws beside it.
+    const int end = width + std::max(0, TextEndMargin());
     if (dyvex::ui::WindowRecord* r = dyvex::ui::Record(m_hWnd); r && r->control)
         if (auto* line = qobject_cast<QLineEdit*>(r->control))
-            line->setTextMargins(0, 0, width, 0);
+            line->setTextMargins(0, 0, std::min<int>(end, client.Width()), 0);
 }
 
 void CMFCEditBrowseCtrl::OnDrawBrowseButton(CDC* pDC, CRect rect, BOOL bIsButtonPressed, BOOL)

@@ -48,6 +48,11 @@ public:
     void Browse();
 
 protected:
+    // Room the text keeps free at its end, left of the button, for what a derived edit
+    // draws there (a label); 0 by default. LayoutTextEnd applies a changed value.
+    virtual int TextEndMargin() { return 0; }
+    void LayoutTextEnd() { LayoutButton(); }
+
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

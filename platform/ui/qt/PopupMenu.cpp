@@ -10,9 +10,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "platform/base/Menu.h"
+#include "platform/base/Messages.h"
 #include "platform/base/Responder.h"
+#include "platform/ui/core/WinApp.h"
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/qt/GdiRecords.h"
@@ -30,7 +33,63 @@ QString MenuText(HMENU menu, int index)
     return QString::fromWCharArray(text.GetString(), static_cast<qsizetype>(text.GetLength()));
 }
 
-void Fill(QMenu* qmenu, HMENU menu, HWND owner, int depth)
+// The frame that shows the prompts of the menu's items in its status bar: the top-level
+// window of the menu's owner, else the main window.
+HWND PromptFrame(HWND owner)
+{
+    HWND top = owner && IsWindow(owner) ? GetAncestorTopLevel(owner) : nullptr;
+    if (top == nullptr) {
+        CWnd* main = AfxGetMainWnd();
+        top = main ? main->m_hWnd : nullptr;
+    }
+    return top && IsWindow(top) ? top : nullptr;
+}
+
+// The highlighted item's prompt (the text of its command's string before a line break)
+// goes to the frame's status bar, as a hovered toolbar button's does; a submenu has no
+// prompt of its own.
+void ShowPrompt(HWND frame, UINT id)
+{
+    if (frame == nullptr || !IsWindow(frame))
+        return;
+    static const wchar_t kNone[] = L"";
+    if (id == 0)
+        SendMessageW(frame, WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(kNone));
+    else
+        SendMessageW(frame, WM_SETMESSAGESTRING, id, 0);
+}
+
+// The toolkit highlights only enabled items; a disabled one still tells what it would
+// do while the pointer is over it.
+class PromptUnderPointer : public QObject {
+public:
+    PromptUnderPointer(QMenu* menu, HWND prompts) : QObject(menu), m_menu(menu), m_prompts(prompts) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_menu && event->type() == QEvent::MouseMove) {
+            QAction* action = m_menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (action && action != m_last && !action->isSeparator())
+                ShowPrompt(m_prompts, action->menu() ? 0 : action->data().toUInt());
+            m_last = action;
+        }
+        return false;
+    }
+
+private:
+    QMenu* m_menu;
+    HWND m_prompts;
+    QAction* m_last = nullptr;
+};
+
+void WatchPointer(QMenu* menu, HWND prompts)
+{
+    if (prompts)
+        menu->installEventFilter(new PromptUnderPointer(menu, prompts));
+}
+
+void Fill(QMenu* qmenu, HMENU menu, HWND owner, HWND prompts, int depth)
 {
     qmenu->clear();
     dyvex::ui::ApplyMenuLook(qmenu);
@@ -45,14 +104,18 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner, int depth)
         HMENU sub = GetSubMenu(menu, i);
         if (sub && depth < kMaxDepth) {
             QMenu* child = qmenu->addMenu(MenuText(menu, i));
+            WatchPointer(child, prompts);
             child->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
             QObject::connect(child, &QMenu::aboutToShow, child,
-                             [child, sub, owner, depth] { Fill(child, sub, owner, depth + 1); });
+                             [child, sub, owner, prompts, depth] { Fill(child, sub, owner, prompts, depth + 1); });
+            QObject::connect(child->menuAction(), &QAction::hovered, child, [prompts] { ShowPrompt(prompts, 0); });
             continue;
         }
         // The text after a tab is only a label: keys are the frame's accelerators.
         QAction* action = qmenu->addAction(MenuText(menu, i));
-        action->setData(static_cast<uint>(GetMenuItemID(menu, i)));
+        const UINT id = GetMenuItemID(menu, i);
+        action->setData(static_cast<uint>(id));
+        QObject::connect(action, &QAction::hovered, action, [prompts, id] { ShowPrompt(prompts, id); });
         action->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
         if (state & MF_CHECKED) {
             action->setCheckable(true);
@@ -133,8 +196,13 @@ int dyvex::ui::RunMenuModel(HMENU menu, UINT flags, POINT point, CWnd* owner)
     }
     QMenu qmenu;
     // The owner's update pass already ran for the root.
-    Fill(&qmenu, menu, nullptr, 0);
+    const HWND prompts = PromptFrame(owner ? owner->m_hWnd : nullptr);
+    WatchPointer(&qmenu, prompts);
+    Fill(&qmenu, menu, nullptr, prompts, 0);
     QAction* action = qmenu.exec(QPoint(point.x, point.y));
+    // Closed, the status bar shows its idle message again.
+    if (prompts && IsWindow(prompts))
+        SendMessageW(prompts, WM_SETMESSAGESTRING, 0, 0);
     // The click that chose the item ended inside the menu: without this the left button
     // stays down for every window, and a view takes typed keys for a drag.
     NoteMouseButtons(QGuiApplication::mouseButtons());
