@@ -18,7 +18,7 @@ CSequenceDiffCore::CSequenceDiffCore(TSequenceDiffOptions options, bool bClosene
 int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
 {
     const double window = windowLength;
-    const double budget = (getenv("SDB") ? atof(getenv("SDB")) : 0.03) * window * window;
+    const double budget = 0.03 * window * window;
     const double density = equalPairs / (static_cast<double>(length1) * length2);
     if (density * window * window <= budget)
         return windowLength;
