@@ -139,6 +139,13 @@ bool CompareAndWrite(const CString& left, const CString& right, CAppSettings& se
         doc->SetFrame(nullptr);
         return false;
     }
+    // A binary file is refused as the windowed start refuses it: each side holds the one
+    // line that says so, and the diff would call two different files identical.
+    if (doc->GetLeftBuffer()->IsBinary() || doc->GetRightBuffer()->IsBinary()) {
+        dyvex::AppMessageBox(L"The version doesn't support binary comparison, please wait for updated version.", MB_OK);
+        LeaveToTheSystem(std::move(doc));
+        return false;
+    }
     if (settings.GeneralJumpToFirstDiff && doc->HasDiffPairs())
         doc->SetCurrentBlock(0, 0, true, true);
     {

@@ -279,8 +279,8 @@ DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     size_t idx = 0;
 #ifdef DYVEX_HASH_BLOCKS
     // The indentation and first word of a line many characters a step, when its length
-    // is known.
-    if (length != 0 && HasBlockInstructions())
+    // is known and holds a step.
+    if (length >= 8 && HasBlockInstructions())
         idx = HashBlocksOf<true>(text, length, E, K);
 #endif
     // The steps go to the next 0 character; one before the length is a character of

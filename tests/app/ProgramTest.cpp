@@ -182,6 +182,10 @@ TEST(Program, AnUnattendedRunWithMissingFilesLogsWhyAndFails)
         {Folder() + "gone1.c", Folder() + "gone2.c", "The left and right files don't exist, please check the file name.\r\n"},
         // One file is there: the check lets the file compare report the other.
         {present, Folder() + "gone.c", "Cannot read the right file, do you want to continue?\r\n"},
+        // Binary files are refused, as the windowed start refuses them: compared, two
+        // different ones would come out identical.
+        {MakeFile("binary1.dat", std::string("head\0one\n", 9)), MakeFile("binary2.dat", std::string("head\0two\n", 9)),
+         "The version doesn't support binary comparison, please wait for updated version.\r\n"},
     };
     for (const Case& c : cases) {
         for (const std::vector<std::string>& env :
@@ -193,6 +197,7 @@ TEST(Program, AnUnattendedRunWithMissingFilesLogsWhyAndFails)
             ASSERT_GT(p.pid, 0);
             EXPECT_EQ(Wait(p), 1) << ReadFile(p.err);
             EXPECT_EQ(FromUtf16(ReadFile(Folder() + "dvxp_unified_diff_log.txt")), first + c.why + failed);
+            EXPECT_FALSE(std::filesystem::exists(report));
         }
     }
 }
