@@ -1,15 +1,18 @@
 #include "platform/ui/test/UiTestHarness.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -438,6 +441,46 @@ int ExpectNoModal::OnPrompt(PromptRequest& request)
 }
 
 }  // namespace dyvex::test
+
+int dyvex::test::UiTestHarness::PointAtMenuItems(const std::function<void()>& open, const std::vector<CString>& path,
+                                                const std::function<void()>& after)
+{
+    int reached = 0;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (const CString& text : path) {
+            if (menu == nullptr)
+                break;
+            const QString wanted = QString::fromWCharArray(text.GetString(), text.GetLength());
+            QAction* item = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text().section(QLatin1Char('\t'), 0, 0) == wanted)
+                    item = action;
+            if (item == nullptr)
+                break;
+            // The pointer moves over the item, enabled or not.
+            const QPoint local = menu->actionGeometry(item).center();
+            QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(menu->mapToGlobal(local)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(menu, &move);
+            QApplication::processEvents();
+            ++reached;
+            if (after)
+                after();
+            if (item->menu()) {
+                item->menu()->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+                QApplication::processEvents();
+                menu = item->menu();
+            }
+        }
+        // Whatever was found, no menu stays open for the test to hang on.
+        while (QWidget* still = QApplication::activePopupWidget())
+            still->close();
+    });
+    open();
+    Pump();
+    return reached;
+}
 
 // fontconfig keeps caches it never frees; they are not ours to report.
 extern "C" const char* __lsan_default_suppressions()

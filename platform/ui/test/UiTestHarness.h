@@ -92,6 +92,13 @@ public:
     // Writes pixels as a PNG file, for looking at a window while a test is written.
     static bool SavePng(const Pixels& pixels, const char* path);
 
+    // Runs open, which shows a popup menu, and while the menu is shown moves the
+    // pointer over its items along path (each an item's text up to a tab; a submenu
+    // opens on the way down), calling after for each item reached; then closes every
+    // menu. Returns how many items were reached.
+    int PointAtMenuItems(const std::function<void()>& open, const std::vector<CString>& path,
+                         const std::function<void()>& after);
+
     // Whether a WM_QUIT arrived outside any running loop, and its code.
     bool TakeQuit(int* exitCode = nullptr);
 

@@ -3,14 +3,9 @@
 // has closed; the menu bar's menus and a compare pane's context menu alike.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QTimer>
-
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ui/MainFrame.h"
 #include "compare/ui/CodeMergeView.h"
@@ -24,54 +19,24 @@
 
 namespace {
 
-QString ToQ(const CString& text) { return QString::fromWCharArray(text.GetString(), text.GetLength()); }
-
-// The menu shown, by the start of an item's text (the part before a tab).
-QAction* FindItem(QMenu* menu, const QString& text)
+std::string Narrow(const CString& text)
 {
-    for (QAction* action : menu->actions())
-        if (action->text().section(QLatin1Char('\t'), 0, 0) == text)
-            return action;
-    return nullptr;
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return out;
 }
 
 class MenuPromptTest : public HostedProgramTest {
 protected:
-    std::string StatusText() { return ToQ(Main()->GetStatusBar().GetPaneText(0)).toStdString(); }
+    std::string StatusText() { return Narrow(Main()->GetStatusBar().GetPaneText(0)); }
 
-    // Runs `open`, which shows a menu, and while it is shown highlights each item in
-    // turn (by text; a submenu is opened on the way down a path "A/B") and records the
-    // status bar's text after each.
-    std::vector<std::string> HighlightWhileOpen(const std::function<void()>& open, const std::vector<QString>& path)
+    // Runs open, which shows a menu, points at the items of path in turn (a submenu
+    // opens on the way down) and records the status bar's text at each.
+    std::vector<std::string> HighlightWhileOpen(const std::function<void()>& open, const std::vector<CString>& path)
     {
         std::vector<std::string> seen;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            for (const QString& text : path) {
-                if (!menu)
-                    break;
-                QAction* item = FindItem(menu, text);
-                if (!item)
-                    break;
-                // The pointer moves over the item, enabled or not.
-                const QPoint local = menu->actionGeometry(item).center();
-                QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(menu->mapToGlobal(local)), Qt::NoButton,
-                                 Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(menu, &move);
-                QApplication::processEvents();
-                seen.push_back(StatusText());
-                if (item->menu()) {
-                    item->menu()->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
-                    QApplication::processEvents();
-                    menu = item->menu();
-                }
-            }
-            // Whatever was found, no menu stays open for the test to hang on.
-            while (QWidget* still = QApplication::activePopupWidget())
-                still->close();
-        });
-        open();
-        ui().Pump();
+        ui().PointAtMenuItems(open, path, [&] { seen.push_back(StatusText()); });
         return seen;
     }
 };
@@ -95,26 +60,26 @@ TEST_F(MenuPromptTest, AHighlightedMenuItemShowsItsPromptUntilTheMenuCloses)
     };
     struct Case {
         const wchar_t* title;
-        std::vector<QString> path;
+        std::vector<CString> path;
         std::vector<std::string> prompts;
     };
     const Case cases[] = {
         {L"&Go",
-         {QStringLiteral("Next Diff Block"), QStringLiteral("Line...")},
+         {CString(L"Next Diff Block"), CString(L"Line...")},
          {"Goes to the next difference block", "Goes to a line"}},
         {L"&File",
-         {QStringLiteral("Save File..."), QStringLiteral("Save Right File")},
+         {CString(L"Save File..."), CString(L"Save Right File")},
          {"", "Saves the right file"}},
-        {L"&Tools", {QStringLiteral("Options...")}, {"Changes the options"}},
+        {L"&Tools", {CString(L"Options...")}, {"Changes the options"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ToQ(c.title).toStdString());
+        SCOPED_TRACE(Narrow(c.title));
         const int index = titleIndex(c.title);
         ASSERT_GE(index, 0);
         const std::vector<std::string> seen = HighlightWhileOpen([&] { bar.OpenItem(index); }, c.path);
         ASSERT_EQ(seen.size(), c.prompts.size());
         for (size_t i = 0; i < seen.size(); ++i)
-            EXPECT_EQ(seen[i], c.prompts[i]) << c.path[i].toStdString();
+            EXPECT_EQ(seen[i], c.prompts[i]) << Narrow(c.path[i]);
         EXPECT_EQ(StatusText(), "Ready") << "the menu closed";
     }
 
@@ -128,7 +93,7 @@ TEST_F(MenuPromptTest, AHighlightedMenuItemShowsItsPromptUntilTheMenuCloses)
             view->ClientToScreen(&at);
             view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(at.x, at.y));
         },
-        {QStringLiteral("Go to Next Diff Block")});
+        {CString(L"Go to Next Diff Block")});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "Goes to the next difference block");
     EXPECT_EQ(StatusText(), "Ready");
@@ -142,7 +107,7 @@ TEST_F(MenuPromptTest, AHighlightedMenuItemShowsItsPromptUntilTheMenuCloses)
             const CPoint at = barRect.CenterPoint();
             overview.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(overview.m_hWnd), MAKELPARAM(at.x, at.y));
         },
-        {QStringLiteral("Log Model"), QStringLiteral("As Left Scrollbar")});
+        {CString(L"Log Model"), CString(L"As Left Scrollbar")});
     ASSERT_EQ(onBar.size(), 2u);
     EXPECT_EQ(onBar[0], "Gives the rows in view a pixel each, the others less the further away they are");
     EXPECT_EQ(onBar[1], "Puts the overview bar in place of the views' left scroll bar");
