@@ -519,22 +519,31 @@ void CCodeMergeDoc::BuildPairsForObjects(bool left, const TCodeObjectVector& obj
 
 namespace {
 
-// The path down to the place of the new pairs, cut to the depth of their sections: a
-// path kept from a removal may name a row inside the removed section (its first child),
-// which now lies in the section after it.
-std::vector<int> PathAtObjectLevel(const std::vector<int>& path, const TCodeObjectVector& objects)
+// The path down to the place of new pairs whose rows start at the row: into each pair
+// whose rows hold the row after its first one, beside the children before it, and no
+// deeper than the path kept by the edit. The rows decide, not the kept path alone: a path
+// kept from a removal may name a row inside the removed section (its first child), which
+// now lies in the section after it, stop above the root's children (a removal made in
+// the root pair itself), or lead beside a section the new rows lie inside.
+std::vector<int> PathAtRow(const CObjectPair& root, int row, const std::vector<int>& kept)
 {
-    const CCodeObject* object = nullptr;
-    for (const CCodeObject* o : objects)
-        if (o && !object)
-            object = o;
-    size_t keep = 2;
-    for (const CCodeObject* p = object ? object->GetParent() : nullptr; p && p->GetParent(); p = p->GetParent())
-        ++keep;
-    std::vector<int> at = path;
-    if (at.size() > keep)
-        at.resize(keep);
-    return at;
+    std::vector<int> at{0};
+    const size_t deepest = std::max<size_t>(kept.size(), 2);
+    const CObjectPair* pair = &root;
+    for (;;) {
+        const int count = pair->GetChildCount(true);
+        int index = 0;
+        while (index < count && pair->GetChildPair(index, true)->GetFirstRow(true) < row)
+            ++index;
+        const CObjectPair* holder = index > 0 ? pair->GetChildPair(index - 1, true) : nullptr;
+        if (holder && !holder->IsLeaf() && holder->GetLastRow(true) >= row && at.size() + 1 < deepest) {
+            at.push_back(index - 1);
+            pair = holder;
+            continue;
+        }
+        at.push_back(index);
+        return at;
+    }
 }
 
 } // namespace
@@ -551,7 +560,6 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     BuildPairsForObjects(left, objects, pairs);
     if (pairs.empty())
         return;
-    const std::vector<int> at = PathAtObjectLevel(path, objects);
     std::vector<CObjectPair*> made;
     int row = firstRow;
     int blocks = 0;
@@ -565,17 +573,9 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     lastRow = row - 1;
     if (!m_pRootPair)
         CreateRootPair();
-    m_pRootPair->InsertChildPairsAtPath(at, 1, pairs);
-    // A path that names no place among the pairs (a removal made in the root pair itself
-    // keeps the root's own path) leaves the new pairs to the root, beside the children
-    // whose rows they follow: the screen lines just laid out name them.
-    if (!pairs.empty()) {
-        int index = 0;
-        while (index < m_pRootPair->GetChildCount(true) &&
-               m_pRootPair->GetChildPair(index, true)->GetFirstRow(true) < firstRow)
-            ++index;
-        m_pRootPair->InsertChildPairsAtPath({0, index}, 1, pairs);
-    }
+    // The path always names a place, so the tree takes every new pair: the screen lines
+    // just laid out name them.
+    m_pRootPair->InsertChildPairsAtPath(PathAtRow(*m_pRootPair, firstRow, path), 1, pairs);
     NotifyFramePairs(PAIR_ADDED, made, true);
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);

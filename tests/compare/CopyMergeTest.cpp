@@ -491,3 +491,46 @@ TEST_F(CopyMergeTest, UndoingTheRemovalOfEverythingGivesEveryLineItsRowAgain)
 }
 
 } // namespace
+
+namespace {
+
+// A copy of all empties a namespace of its function and replaces its closing line; the
+// undo gives the function back inside the namespace, after its first line, where its rows
+// are, not before the namespace as the path kept by the removal would have it once the
+// closing line came back on its own. Every screen line lies inside its pair's rows.
+TEST_F(CopyMergeTest, UndoingTheRemovalOfANamespacesOnlyFunctionPutsItBackInside)
+{
+    const std::vector<std::string> leftText = {"namespace {", "}"};
+    const std::vector<std::string> rightText = {"namespace {",
+                                                "void BM_SortByData(benchmark::State& state)",
+                                                "{",
+                                                "    for (auto _ : state) {",
+                                                "    }",
+                                                "}",
+                                                "}  // namespace"};
+    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
+                                    COMPARE_MODE_WHOLE_FILE_TEXT}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc.SetCompareMode(mode);
+        ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));
+        const std::string before = Rows();
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            doc.CopyAllExceptDiffmarks(true, false, false);
+            EXPECT_EQ(RightLines(), leftText);
+            ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+            EXPECT_EQ(RightLines(), rightText);
+            EXPECT_EQ(Rows(), before);
+            for (CCodeTextBuffer* buffer : {doc.GetLeftBuffer(), doc.GetRightBuffer()})
+                for (int row = 0; row < buffer->GetScreenLineCount(); ++row)
+                    if (const CObjectPair* owner = buffer->GetScreenLineInfo(row).m_pOwner) {
+                        EXPECT_LE(owner->GetFirstRow(true), row);
+                        EXPECT_GE(owner->GetLastRow(true), row);
+                    }
+        }
+    }
+}
+
+} // namespace
