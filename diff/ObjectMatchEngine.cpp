@@ -127,6 +127,7 @@ void CObjectMatchEngine::MatchOneLevel()
         TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 0, nullptr);
         diff.DiffInWindows(leftKeys.data(), static_cast<int>(leftKeys.size()), 0, rightKeys.data(),
                            static_cast<int>(rightKeys.size()), 0, m_Rows);
+        PairSameNamesByContent();
     }
     if (m_Rows.empty()) {
         // Objects without sections are compared line by line next, which hashes their
@@ -146,6 +147,91 @@ void CObjectMatchEngine::MatchOneLevel()
     RebuildAndRefine();
     AddGlobalBlocks();
     m_pPair->CreateChildPairs(m_Rows);
+}
+
+void CObjectMatchEngine::PairSameNamesByContent()
+{
+    CCodeObject* objects[2] = {m_pPair->GetObject(0), m_pPair->GetObject(1)};
+    if (!objects[0] || !objects[1] || !m_pLeftSource || !m_pRightSource)
+        return;
+    struct TPairing {
+        int side[2];
+        TDiffItemKind kind;
+        int origin;
+    };
+    std::vector<TPairing> pairings;
+    for (const TDiffItem& row : m_Rows)
+        if (row.left >= 0 && row.right >= 0)
+            pairings.push_back({{row.left, row.right}, static_cast<TDiffItemKind>(row.kind), row.origin});
+    if (pairings.empty())
+        return;
+    const CCodeIntArray* keys[2] = {&objects[0]->GetChildKeys(), &objects[1]->GetChildKeys()};
+    const int counts[2] = {keys[0]->GetCount(), keys[1]->GetCount()};
+    // Every candidate costs a line compare of two sections: a few per side are enough
+    // for the repeats that arise.
+    const size_t maxCandidates = 8;
+    bool bMoved = false;
+    for (size_t m = 0; m < pairings.size(); ++m) {
+        int* at = pairings[m].side;
+        const int key = keys[0]->Get(at[0]);
+        if (keys[1]->Get(at[1]) != key)
+            continue;
+        std::vector<int> candidates[2] = {{at[0]}, {at[1]}};
+        for (int side = 0; side < 2; ++side) {
+            const int low = m > 0 ? pairings[m - 1].side[side] : -1;
+            const int high = m + 1 < pairings.size() ? pairings[m + 1].side[side] : counts[side];
+            for (int k = low + 1; k < high && candidates[side].size() < maxCandidates; ++k)
+                if (k != at[side] && keys[side]->Get(k) == key)
+                    candidates[side].push_back(k);
+        }
+        if (candidates[0].size() == 1 && candidates[1].size() == 1)
+            continue;
+        auto ratio = [&](int l, int r) {
+            return GetSectionDifferenceRatio(ChildOf(true, l), ChildOf(false, r), m_pLeftSource, m_pRightSource,
+                                             m_Options);
+        };
+        // The key diff's own pairing stands unless another differs strictly less.
+        int best = ratio(at[0], at[1]);
+        int chosen[2] = {at[0], at[1]};
+        for (const int l : candidates[0])
+            for (const int r : candidates[1]) {
+                if (best == 0 || (l == at[0] && r == at[1]))
+                    continue;
+                const int value = ratio(l, r);
+                if (value < best) {
+                    best = value;
+                    chosen[0] = l;
+                    chosen[1] = r;
+                }
+            }
+        if (chosen[0] != at[0] || chosen[1] != at[1]) {
+            at[0] = chosen[0];
+            at[1] = chosen[1];
+            bMoved = true;
+        }
+    }
+    if (!bMoved)
+        return;
+    // The rows again from the pairings: between two pairings the left-only rows, then the
+    // right-only ones.
+    const int origin = m_Rows.front().origin;
+    TDiffItemVector rows;
+    int next[2] = {0, 0};
+    auto oneSided = [&](int leftStop, int rightStop) {
+        for (; next[0] < leftStop; ++next[0])
+            rows.emplace_back(next[0], -1, DIFF_ONE_SIDE, origin);
+        for (; next[1] < rightStop; ++next[1])
+            rows.emplace_back(-1, next[1], DIFF_ONE_SIDE, origin);
+    };
+    for (const TPairing& pairing : pairings) {
+        oneSided(pairing.side[0], pairing.side[1]);
+        rows.emplace_back(pairing.side[0], pairing.side[1], pairing.kind, pairing.origin);
+        next[0] = pairing.side[0] + 1;
+        next[1] = pairing.side[1] + 1;
+    }
+    oneSided(counts[0], counts[1]);
+    FreeDiffItems(m_Rows);
+    m_Rows = std::move(rows);
 }
 
 void CObjectMatchEngine::AddGlobalBlocks()

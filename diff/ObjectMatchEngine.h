@@ -41,6 +41,11 @@ public:
 
     // One level: the items of the pair's children, the global blocks, the child pairs.
     void MatchOneLevel();
+    // Where one name stands several times between two pairings (a namespace in every
+    // file, the same-named section of a file added in front), the key diff pairs the
+    // first it meets: each pairing moves to the same-named sections, within its stretch,
+    // whose lines differ least.
+    void PairSameNamesByContent();
     void AddGlobalBlocks();
     // Three-way compares: a left-only and a right-only global block of one stretch of
     // one-sided items become one pair unless named sections of both sides lie between.

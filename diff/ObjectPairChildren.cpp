@@ -10,6 +10,15 @@ bool IsBlockKind(const CCodeObject* object)
 }
 } // namespace
 
+int GetSectionDifferenceRatio(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                              ILineSource* pRightSource, TCompareOptions& options)
+{
+    TRangePair range = CreateRangePair(0, pLeft->GetOuterStart(true), pLeft->GetOuterEnd(true),
+                                       pRight->GetOuterStart(true), pRight->GetOuterEnd(true), pLeftSource,
+                                       pRightSource, nullptr, nullptr, 0, options);
+    return range.pPair->GetDifferenceRatio(true, -1, -1, -1, -1);
+}
+
 bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
                           ILineSource* pRightSource, TCompareOptions& options)
 {
@@ -18,10 +27,8 @@ bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* 
     if (!options.GenIsMatchGoodBodyFunc && pLeft->GetKind() == COK_NAMED_SECTION &&
         pRight->GetKind() == COK_NAMED_SECTION)
         return false;
-    TRangePair range = CreateRangePair(0, pLeft->GetOuterStart(true), pLeft->GetOuterEnd(true),
-                                       pRight->GetOuterStart(true), pRight->GetOuterEnd(true), pLeftSource,
-                                       pRightSource, nullptr, nullptr, 0, options);
-    return range.pPair->GetDifferenceRatio(true, -1, -1, -1, -1) <= GetContentSimilarityLimit(options);
+    return GetSectionDifferenceRatio(pLeft, pRight, pLeftSource, pRightSource, options) <=
+           GetContentSimilarityLimit(options);
 }
 
 bool IsSectionPairKept(int kind, CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,

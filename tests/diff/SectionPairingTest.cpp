@@ -542,3 +542,62 @@ TEST_F(SectionPairingTest, SeededEditsOfRealSourcesKeepFileOrder)
         }
     }
 }
+
+namespace {
+
+// Changed lines of the compare as a unified diff counts them: every leaf's rows, a row
+// with one side only or two different texts giving one line per side it holds.
+int CountChangedLines(const CObjectPair& pair, const TCodeFile& left, const TCodeFile& right)
+{
+    if (pair.GetChildCount(false) > 0) {
+        int count = 0;
+        for (int k = 0; k < pair.GetChildCount(false); ++k)
+            count += CountChangedLines(*pair.GetChildPair(k, false), left, right);
+        return count;
+    }
+    const CCodeObject* objects[2] = {pair.GetObject(0), pair.GetObject(1)};
+    const int starts[2] = {objects[0] ? objects[0]->GetOuterStart(true).y : 0,
+                           objects[1] ? objects[1]->GetOuterStart(true).y : 0};
+    int count = 0;
+    for (const TDiffItem& row : pair.GetRows()) {
+        if (row.left >= 0 && row.right >= 0 &&
+            std::wstring(left.source.GetLineText(row.left + starts[0])) ==
+                std::wstring(right.source.GetLineText(row.right + starts[1])))
+            continue;
+        count += (row.left >= 0) + (row.right >= 0);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(SectionPairingTest, FileAddedInFrontLeavesTheSameNamedSectionsOfTheOldFile)
+{
+    // Both files open an unnamed namespace: the one of the file added in front must not
+    // take the old file's, or the whole old file shows as rewritten.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    const std::vector<std::wstring> added = {
+        L"// frame tests", L"#include <a.h>", L"namespace {", L"int frameHelper(int a)", L"{",
+        L"    return a + 1;", L"}", L"}", L"void FrameWraps()", L"{", L"    check(1);", L"}"};
+    const std::vector<std::wstring> kept = {
+        L"// mark tests", L"#include <b.h>", L"namespace {", L"struct Mark {", L"    int row;", L"};",
+        L"int markHelper(int m)", L"{", L"    return m * 2;", L"}", L"}", L"void MarkFills()", L"{",
+        L"    check(2);", L"}"};
+    std::vector<std::wstring> both = added;
+    both.insert(both.end(), kept.begin(), kept.end());
+    TCodeFile left(kept);
+    TCodeFile right(both);
+    left.ParseCpp(lookup);
+    right.ParseCpp(lookup);
+    ASSERT_EQ(left.root->GetChildren().size(), 2u);
+    ASSERT_EQ(right.root->GetChildren().size(), 4u);
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+    // The added file stands alone in front; the old one pairs whole with its copy.
+    EXPECT_EQ(Children(*root), "- 0-1 | - 2-7* | - 8-11* | 0-1 12-13 | 2-10* 14-22* | 11-14* 23-26*");
+    root->SetInLineCompare(false);
+    root->Run(true);
+    // As a line diff finds it: the added file's lines, nothing else.
+    EXPECT_EQ(CountChangedLines(*root, left, right), static_cast<int>(added.size()));
+}
