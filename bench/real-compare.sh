@@ -110,13 +110,16 @@ fi
 
 echo
 echo "Changed lines (ours, diff -u) and whether patch rebuilds the new file"
-for pair in "old new" "rep1 rep2"; do
-    read -r a b <<<"$pair"
-    "$run" pair "$work/$a" "$work/$b" -u >"$work/ours.diff"
+# The code-oriented compare pairs sections by name, so its count may stand a little
+# above diff's; the sources, where a file added among files of the same sections could
+# shift every later pairing, are counted in both modes.
+for pair in "pair old new" "code old new" "pair rep1 rep2"; do
+    read -r mode a b <<<"$pair"
+    "$run" "$mode" "$work/$a" "$work/$b" -u >"$work/ours.diff"
     ours=$(changed <"$work/ours.diff")
     theirs=$({ diff -u "$work/$a" "$work/$b" || true; } | changed)
     cp "$work/$a" "$work/patched"
     rebuilt=no
     if patch -s "$work/patched" <"$work/ours.diff" && cmp -s "$work/patched" "$work/$b"; then rebuilt=yes; fi
-    printf '%-10s %8s %8s  rebuilt: %s\n' "$a" "$ours" "$theirs" "$rebuilt"
+    printf '%-4s %-10s %8s %8s  rebuilt: %s\n' "$mode" "$a" "$ours" "$theirs" "$rebuilt"
 done

@@ -152,25 +152,121 @@ void CObjectMatchEngine::MatchOneLevel()
 void CObjectMatchEngine::PairSameNamesByContent()
 {
     CCodeObject* objects[2] = {m_pPair->GetObject(0), m_pPair->GetObject(1)};
-    if (!objects[0] || !objects[1] || !m_pLeftSource || !m_pRightSource)
+    if (!objects[0] || !objects[1] || !m_pLeftSource || !m_pRightSource || m_Rows.empty())
         return;
+    const CCodeIntArray* keys[2] = {&objects[0]->GetChildKeys(), &objects[1]->GetChildKeys()};
+    const int counts[2] = {keys[0]->GetCount(), keys[1]->GetCount()};
+    // What pairing two sections changes in the lines shown: the changed lines of their
+    // compare less the lines each would show alone. The least value is the best pairing.
+    std::map<std::pair<int, int>, int> gains;
+    auto gain = [&](int l, int r) {
+        auto [it, bNew] = gains.try_emplace({l, r}, 0);
+        if (bNew) {
+            CCodeObject* left = ChildOf(true, l);
+            CCodeObject* right = ChildOf(false, r);
+            it->second = CountSectionChangedLines(left, right, m_pLeftSource, m_pRightSource, m_Options) -
+                         left->GetLineCount() - right->GetLineCount();
+        }
+        return it->second;
+    };
     struct TPairing {
         int side[2];
         TDiffItemKind kind;
         int origin;
     };
     std::vector<TPairing> pairings;
-    for (const TDiffItem& row : m_Rows)
-        if (row.left >= 0 && row.right >= 0)
-            pairings.push_back({{row.left, row.right}, static_cast<TDiffItemKind>(row.kind), row.origin});
-    if (pairings.empty())
-        return;
-    const CCodeIntArray* keys[2] = {&objects[0]->GetChildKeys(), &objects[1]->GetChildKeys()};
-    const int counts[2] = {keys[0]->GetCount(), keys[1]->GetCount()};
-    // Every candidate costs a line compare of two sections: a few per side are enough
-    // for the repeats that arise.
-    const size_t maxCandidates = 8;
     bool bMoved = false;
+
+    // A run of rows that all hold one name (a namespace in file after file): its sections
+    // pair as many as the key diff paired, in order, but those that leave the fewest
+    // changed lines, where they leave strictly fewer.
+    auto keyOf = [&](const TDiffItem& row, int& key) {
+        if (row.left >= 0 && row.right >= 0 && keys[0]->Get(row.left) != keys[1]->Get(row.right))
+            return false;
+        key = row.left >= 0 ? keys[0]->Get(row.left) : keys[1]->Get(row.right);
+        return true;
+    };
+    // Rows in a run times the shifts tried: every cell is one line compare at most.
+    const size_t maxCells = 4096;
+    for (size_t r = 0; r < m_Rows.size();) {
+        int key = 0, next = 0;
+        size_t end = r + 1;
+        if (keyOf(m_Rows[r], key))
+            while (end < m_Rows.size() && keyOf(m_Rows[end], next) && next == key)
+                ++end;
+        std::vector<int> run[2];
+        std::vector<TPairing> found;
+        for (size_t k = r; k < end; ++k) {
+            const TDiffItem& row = m_Rows[k];
+            if (row.left >= 0)
+                run[0].push_back(row.left);
+            if (row.right >= 0)
+                run[1].push_back(row.right);
+            if (row.left >= 0 && row.right >= 0)
+                found.push_back({{row.left, row.right}, static_cast<TDiffItemKind>(row.kind), row.origin});
+        }
+        r = end;
+        const int shortSide = run[0].size() <= run[1].size() ? 0 : 1;
+        const size_t n = run[shortSide].size(), w = run[1 - shortSide].size() - n + 1;
+        if (found.size() != n || n == 0 || w == 1 || n * w > maxCells) {
+            pairings.insert(pairings.end(), found.begin(), found.end());
+            continue;
+        }
+        auto cost = [&](size_t i, size_t d) {
+            const int at[2] = {run[shortSide][i], run[1 - shortSide][i + d]};
+            return gain(at[shortSide == 0 ? 0 : 1], at[shortSide == 0 ? 1 : 0]);
+        };
+        long long before = 0;
+        bool bSame = true;
+        for (const TPairing& pairing : found) {
+            const CCodeObject* left = ChildOf(true, pairing.side[0]);
+            const int value = gain(pairing.side[0], pairing.side[1]);
+            bSame = bSame && value == -2 * left->GetLineCount();
+            before += value;
+        }
+        if (bSame) {
+            pairings.insert(pairings.end(), found.begin(), found.end());
+            continue;
+        }
+        // total[i][d]: the least sum of gains with the short side's item i paired with the long
+        // side's item i + d; shifts only grow along the run.
+        std::vector<long long> total(n * w);
+        std::vector<size_t> from(n * w, 0);
+        for (size_t i = 0; i < n; ++i) {
+            long long least = 0;
+            size_t leastAt = 0;
+            for (size_t d = 0; d < w; ++d) {
+                if (i > 0 && (d == 0 || total[(i - 1) * w + d] < least)) {
+                    least = total[(i - 1) * w + d];
+                    leastAt = d;
+                }
+                total[i * w + d] = least + cost(i, d);
+                from[i * w + d] = leastAt;
+            }
+        }
+        size_t d = 0;
+        for (size_t k = 1; k < w; ++k)
+            if (total[(n - 1) * w + k] < total[(n - 1) * w + d])
+                d = k;
+        if (total[(n - 1) * w + d] >= before) {
+            pairings.insert(pairings.end(), found.begin(), found.end());
+            continue;
+        }
+        std::vector<TPairing> better(n, found.front());
+        for (size_t i = n; i-- > 0;) {
+            better[i].side[shortSide] = run[shortSide][i];
+            better[i].side[1 - shortSide] = run[1 - shortSide][i + d];
+            d = from[i * w + d];
+        }
+        pairings.insert(pairings.end(), better.begin(), better.end());
+        bMoved = true;
+    }
+
+    // A pairing whose name stands again between its neighbours (the section of a file
+    // added in front): it moves to the same-named sections there that leave the fewest
+    // changed lines, where they leave strictly fewer. A few candidates per side are
+    // enough for the repeats that arise.
+    const size_t maxCandidates = 8;
     for (size_t m = 0; m < pairings.size(); ++m) {
         int* at = pairings[m].side;
         const int key = keys[0]->Get(at[0]);
@@ -186,18 +282,14 @@ void CObjectMatchEngine::PairSameNamesByContent()
         }
         if (candidates[0].size() == 1 && candidates[1].size() == 1)
             continue;
-        auto ratio = [&](int l, int r) {
-            return GetSectionDifferenceRatio(ChildOf(true, l), ChildOf(false, r), m_pLeftSource, m_pRightSource,
-                                             m_Options);
-        };
-        // The key diff's own pairing stands unless another differs strictly less.
-        int best = ratio(at[0], at[1]);
+        int best = gain(at[0], at[1]);
+        const int same = -ChildOf(true, at[0])->GetLineCount() - ChildOf(false, at[1])->GetLineCount();
         int chosen[2] = {at[0], at[1]};
         for (const int l : candidates[0])
             for (const int r : candidates[1]) {
-                if (best == 0 || (l == at[0] && r == at[1]))
+                if (best == same || (l == at[0] && r == at[1]))
                     continue;
-                const int value = ratio(l, r);
+                const int value = gain(l, r);
                 if (value < best) {
                     best = value;
                     chosen[0] = l;

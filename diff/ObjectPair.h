@@ -479,10 +479,10 @@ bool IsSectionPairKept(int kind, CCodeObject* pLeft, CCodeObject* pRight, ILineS
                        ILineSource* pRightSource, TCompareOptions& options);
 bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
                           ILineSource* pRightSource, TCompareOptions& options);
-// The difference ratio of two sections' whole line ranges on the matching scale: 0 for
-// the same lines, the scale itself for nothing in common.
-int GetSectionDifferenceRatio(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
-                              ILineSource* pRightSource, TCompareOptions& options);
+// The lines a compare of two sections' whole line ranges shows as changed: one for a
+// one-sided row, two for a changed one.
+int CountSectionChangedLines(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                             ILineSource* pRightSource, TCompareOptions& options);
 
 TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
                            ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,

@@ -10,13 +10,23 @@ bool IsBlockKind(const CCodeObject* object)
 }
 } // namespace
 
-int GetSectionDifferenceRatio(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
-                              ILineSource* pRightSource, TCompareOptions& options)
+namespace {
+TRangePair CompareSectionRanges(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                                ILineSource* pRightSource, TCompareOptions& options)
 {
-    TRangePair range = CreateRangePair(0, pLeft->GetOuterStart(true), pLeft->GetOuterEnd(true),
-                                       pRight->GetOuterStart(true), pRight->GetOuterEnd(true), pLeftSource,
-                                       pRightSource, nullptr, nullptr, 0, options);
-    return range.pPair->GetDifferenceRatio(true, -1, -1, -1, -1);
+    return CreateRangePair(0, pLeft->GetOuterStart(true), pLeft->GetOuterEnd(true), pRight->GetOuterStart(true),
+                           pRight->GetOuterEnd(true), pLeftSource, pRightSource, nullptr, nullptr, 0, options);
+}
+} // namespace
+
+int CountSectionChangedLines(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
+                             ILineSource* pRightSource, TCompareOptions& options)
+{
+    const TRangePair range = CompareSectionRanges(pLeft, pRight, pLeftSource, pRightSource, options);
+    int count = 0;
+    for (const TDiffItem& row : range.pPair->GetRows())
+        count += row.kind == DIFF_ONE_SIDE ? 1 : row.kind == DIFF_CHANGED ? 2 : 0;
+    return count;
 }
 
 bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
@@ -27,8 +37,8 @@ bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* 
     if (!options.GenIsMatchGoodBodyFunc && pLeft->GetKind() == COK_NAMED_SECTION &&
         pRight->GetKind() == COK_NAMED_SECTION)
         return false;
-    return GetSectionDifferenceRatio(pLeft, pRight, pLeftSource, pRightSource, options) <=
-           GetContentSimilarityLimit(options);
+    const TRangePair range = CompareSectionRanges(pLeft, pRight, pLeftSource, pRightSource, options);
+    return range.pPair->GetDifferenceRatio(true, -1, -1, -1, -1) <= GetContentSimilarityLimit(options);
 }
 
 bool IsSectionPairKept(int kind, CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,

@@ -601,3 +601,34 @@ TEST_F(SectionPairingTest, FileAddedInFrontLeavesTheSameNamedSectionsOfTheOldFil
     // As a line diff finds it: the added file's lines, nothing else.
     EXPECT_EQ(CountChangedLines(*root, left, right), static_cast<int>(added.size()));
 }
+
+TEST_F(SectionPairingTest, FileAddedInFrontOfARunOfSameNamedSections)
+{
+    // Every file one unnamed namespace: the added one must not shift each old namespace
+    // onto the one before its copy.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    auto file = [](int n) {
+        const std::wstring id = std::to_wstring(n);
+        return std::vector<std::wstring>{L"namespace {", L"int count" + id + L" = " + id + L";", L"int f" + id + L"()",
+                                         L"{", L"    return count" + id + L" * " + id + L";", L"}", L"}"};
+    };
+    std::vector<std::wstring> kept, both = file(0);
+    for (int n = 1; n <= 3; ++n) {
+        const auto lines = file(n);
+        kept.insert(kept.end(), lines.begin(), lines.end());
+        both.insert(both.end(), lines.begin(), lines.end());
+    }
+    TCodeFile left(kept);
+    TCodeFile right(both);
+    left.ParseCpp(lookup);
+    right.ParseCpp(lookup);
+    ASSERT_EQ(left.root->GetChildren().size(), 3u);
+    ASSERT_EQ(right.root->GetChildren().size(), 4u);
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+    EXPECT_EQ(Children(*root), "- 0-6* | 0-6* 7-13* | 7-13* 14-20* | 14-20* 21-27*");
+    root->SetInLineCompare(false);
+    root->Run(true);
+    EXPECT_EQ(CountChangedLines(*root, left, right), 7);
+}
