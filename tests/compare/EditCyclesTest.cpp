@@ -6,11 +6,18 @@
 // is how large pairs are driven headless.
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "compare/CompareDocTestSupport.h"
 
 namespace {
+
+std::string FileBytes(const CString& path)
+{
+    std::ifstream in(dyvex::WideToUtf8(path.StdString()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const TCompareMode kModes[] = {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
                                COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
@@ -113,6 +120,10 @@ protected:
         ASSERT_TRUE(target->Undo(at));
         ExpectOwnersInTree("last undo");
         ExpectTextAsOpened(leftText, rightText, "last undo");
+        // Saved, the side is the file as it was opened, byte for byte.
+        const CString saved = WriteTestFile(std::string("saved") + (toRight ? "_right" : "_left"), "");
+        ASSERT_TRUE(target->SaveToFile(saved, kLineEndAuto, false));
+        EXPECT_TRUE(FileBytes(saved) == FileBytes(toRight ? rightPath : leftPath)) << "the saved side differs";
         const std::vector<std::string> now = ScreenRows(doc);
         if (now != rowsBefore) {
             size_t row = 0;
