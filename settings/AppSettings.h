@@ -69,6 +69,17 @@ public:
     // Sets "GeneralOverviewBarAlign"; hiding (5) keeps the previous position to return to.
     void SetOverviewBarAlign(int position);
 
+    // The servers of the update check and of the feedback mail, from the section
+    // "[Services]" of the options file (keys "UpdateAddress", "FeedbackServer",
+    // "FeedbackPort"). Nothing is built in: an empty address leaves the feature off.
+    struct TServiceAddresses {
+        CString updateAddress; // the product-description file, an http(s) address
+        CString feedbackServer; // the mail server's host name
+        int feedbackPort = 25;
+    };
+    const TServiceAddresses& GetServiceAddresses() const { return m_Services; }
+    void SetServiceAddresses(const TServiceAddresses& services) { m_Services = services; }
+
     // The options file.
     BOOL Load();
     void ParseText(const CString& text, BOOL importing);
@@ -146,6 +157,7 @@ private:
     static int PromoteText(CStringArray& history, LPCWSTR text);
 
     CString m_strSettingsFile;
+    TServiceAddresses m_Services;
     CString m_strStylesImportPath;
     COLORREF m_clrTreeSel = RGB(200, 247, 200);
     COLORREF m_clrTreeLinkedSel = RGB(23, 132, 23);

@@ -20,7 +20,12 @@ constexpr std::uint64_t kMaxSettingsFileBytes = 16u << 20;
 constexpr std::uint64_t kReadBlockBytes = 1u << 20;
 
 enum TSection { SECTION_NONE, SECTION_SKIPPED, SECTION_GENERAL, SECTION_HISTORY, SECTION_STYLES, SECTION_SHORTCUT,
-                SECTION_REGEX };
+                SECTION_REGEX, SECTION_SERVICES };
+
+constexpr wchar_t kServicesSection[] = L"Services";
+constexpr wchar_t kUpdateAddressKey[] = L"UpdateAddress";
+constexpr wchar_t kFeedbackServerKey[] = L"FeedbackServer";
+constexpr wchar_t kFeedbackPortKey[] = L"FeedbackPort";
 
 void SplitKeyValue(const CString& line, CString& key, CString& value)
 {
@@ -262,6 +267,8 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                 section = SECTION_SHORTCUT;
             else if (name.CompareNoCase(L"RegEx") == 0)
                 section = SECTION_REGEX;
+            else if (name.CompareNoCase(kServicesSection) == 0)
+                section = SECTION_SERVICES;
             else
                 section = SECTION_SKIPPED;
             // An import brings styles and nothing else: the options, keys and
@@ -289,6 +296,20 @@ void CAppSettings::ParseText(const CString& text, BOOL importing)
                     const std::int32_t number = LimitOptionValue(row->id, _wtoi(value));
                     SetOption(row->kind, row->id, &number);
                 }
+            }
+            break;
+
+        case SECTION_SERVICES:
+            SplitKeyValue(line, key, value);
+            if (key.CompareNoCase(kUpdateAddressKey) == 0) {
+                m_Services.updateAddress = value;
+            } else if (key.CompareNoCase(kFeedbackServerKey) == 0) {
+                m_Services.feedbackServer = value;
+            } else if (key.CompareNoCase(kFeedbackPortKey) == 0) {
+                const int port = _wtoi(value);
+                // A port out of range keeps the mail port rather than a number no
+                // connection can use.
+                m_Services.feedbackPort = port > 0 && port <= 65535 ? port : 25;
             }
             break;
 
@@ -513,6 +534,14 @@ BOOL CAppSettings::Save()
             text += OneLine(entry->expression);
             line(text);
         }
+    }
+
+    // Kept as the user wrote them; a file that names no server gets no section.
+    if (!m_Services.updateAddress.IsEmpty() || !m_Services.feedbackServer.IsEmpty()) {
+        line(CString(L"[") + kServicesSection + L"]");
+        keyText(kUpdateAddressKey, OneLine(m_Services.updateAddress));
+        keyText(kFeedbackServerKey, OneLine(m_Services.feedbackServer));
+        keyNumber(kFeedbackPortKey, m_Services.feedbackPort);
     }
 
     std::string bytes = dyvex::ToUtf16LE(out.StdString(), true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/LanguageSettings.h"
+#include "app/ui/DlgFeedback.h"
 #include "app/ui/VxCodeApp.h"
 #include "platform/base/CommandIds.h"
 #include "platform/base/UiHooks.h"
@@ -332,12 +333,30 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CVxCodeApp* app = GetCodeApp();
     if (app == nullptr || !app->CommandLine.Automation)
         SetPropW(m_hWnd, L"Dyvex", reinterpret_cast<HANDLE>(1));
+    ApplyServiceAddresses();
     // A known update is shown from the cached file; an unattended run asks nothing.
     if (app == nullptr || !app->CommandLine.Automation) {
         ShowUpdateInfo();
         StartUpdateCheck();
     }
     return 0;
+}
+
+void CMainFrame::ApplyServiceAddresses()
+{
+    const CAppSettings* settings = GetAppSettings();
+    if (!settings)
+        return;
+    // Only what the options file names: an address set otherwise (or none) stays.
+    const CAppSettings::TServiceAddresses& services = settings->GetServiceAddresses();
+    if (!services.updateAddress.IsEmpty())
+        SetUpdateAddress(services.updateAddress);
+    if (!services.feedbackServer.IsEmpty()) {
+        TFeedbackSettings feedback = CDlgFeedback::GetSettings();
+        feedback.server = services.feedbackServer;
+        feedback.port = services.feedbackPort;
+        CDlgFeedback::SetSettings(feedback);
+    }
 }
 
 BOOL CMainFrame::CreateDockingWindows()

@@ -159,6 +159,12 @@ public:
     // ---- Update check ------------------------------------------------------------------
     // The address of the product-description file; none (the default) checks nothing.
     static void SetUpdateAddress(const CString& url);
+    static CString GetUpdateAddress();
+    // The web page a Help menu command opens; empty for any other command.
+    static CString HelpPageUrl(UINT id);
+    // Takes the servers of the update check and of the feedback mail from the options
+    // file's "[Services]" section (run at creation).
+    void ApplyServiceAddresses();
     // Starts the download on a worker when a check is due.
     void StartUpdateCheck();
     // Reads the cached file when it changed; 1 when it shows a newer version.

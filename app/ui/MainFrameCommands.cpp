@@ -279,27 +279,35 @@ void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
 }
 
-void CMainFrame::OnHelpPage(UINT id)
+CString CMainFrame::HelpPageUrl(UINT id)
 {
     const wchar_t* page = nullptr;
     switch (id) {
     case ID_HELP:
-        page = L"/help/";
+        page = L"/help/dvxp_help.html";
         break;
     case ID_HELP_COMMAND_LINE:
-        page = L"/help/command-line.html";
+        page = L"/main/commandline";
         break;
     case ID_HELP_CHECK_UPDATES:
-        page = L"/downloads/";
+        page = L"/main/downloads";
         break;
     case ID_HELP_RELEASE_NOTES:
-        page = L"/release-notes.html";
+        page = L"/main/releasenotes";
         break;
     default:
-        return;
+        return CString();
     }
+    return CString(MAKER_SITE) + page;
+}
+
+void CMainFrame::OnHelpPage(UINT id)
+{
+    CString url = HelpPageUrl(id);
+    if (url.IsEmpty())
+        return;
     // Opened as an argument vector through the desktop's opener, never a shell.
-    dyvex::update::OpenUpdateUrl(CString(MAKER_SITE) + page);
+    dyvex::update::OpenUpdateUrl(url);
 }
 
 void CMainFrame::OnHelpFeedback()

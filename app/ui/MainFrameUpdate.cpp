@@ -26,6 +26,11 @@ void CMainFrame::SetUpdateAddress(const CString& url)
     UpdateAddress() = url;
 }
 
+CString CMainFrame::GetUpdateAddress()
+{
+    return UpdateAddress();
+}
+
 void CMainFrame::StartUpdateCheck()
 {
     CAppSettings* settings = GetAppSettings();

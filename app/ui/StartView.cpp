@@ -8,6 +8,8 @@
 #include "platform/base/Resources.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Icons.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
@@ -266,6 +268,21 @@ void CStartView::OnInitialUpdate()
         if (button == &OpenButton)
             button->SetWindowText(L"");
     }
+    // The mode switch shows a picture of each mode; without them it keeps naming the
+    // mode in words.
+    if (HBITMAP two = static_cast<HBITMAP>(
+            LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_CHECKBOX_UNTICKED), IMAGE_BITMAP, 0, 0, 0))) {
+        HBITMAP three = static_cast<HBITMAP>(
+            LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_CHECKBOX_TICKED), IMAGE_BITMAP, 0, 0, 0));
+        if (three) {
+            ThreeWaySwitch.SetImage(two, TRUE);
+            ThreeWaySwitch.SetCheckedImage(three, TRUE);
+            ThreeWaySwitch.m_nFlatStyle = CMFCButton::BUTTONSTYLE_SEMIFLAT;
+            ModeSwitchImages = true;
+        } else {
+            DeleteObject(two);
+        }
+    }
     // The history's images; without them the page still works, its tree plain.
     if (!HistoryImages.GetSafeHandle() && HistoryImages.Create(IDB_START_TREE, 16, 0, RGB(255, 0, 255)))
         HistoryTree.SetImageList(&HistoryImages, TVSIL_NORMAL);
@@ -302,7 +319,10 @@ void CStartView::ApplyMode()
     ThirdPathBox.SetCueText(L"Mine");
     ThirdPathBox.ShowWindow(threeWay ? SW_SHOW : SW_HIDE);
     PathPanel.SetWindowText(threeWay ? L"Their, Base and My file" : L"Left and Right File / Folder");
-    ThreeWaySwitch.SetWindowText(threeWay ? L"3-way" : L"2-way");
+    ThreeWaySwitch.SetWindowText(ModeSwitchImages ? L"" : threeWay ? L"3-way" : L"2-way");
+    ModeSwitchTip = threeWay ? L"Switch to use 2-ways" : L"Switch to use 3-ways";
+    if (ThreeWaySwitch.GetSafeHwnd())
+        ThreeWaySwitch.SetTooltip(ModeSwitchTip);
     FirstPathBox.SetPartners(&SecondPathBox, threeWay ? &ThirdPathBox : nullptr, TRUE);
     Layout.RecalcLayout();
 }

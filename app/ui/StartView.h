@@ -54,6 +54,10 @@ public:
     void OpenThreeWay(const CString& their, const CString& base, const CString& mine, bool fill, bool open);
 
     bool IsThreeWayMode() const { return IsThreeWay != 0; }
+    // The tip of the mode switch: what a click on it switches to.
+    const CString& GetModeSwitchTip() const { return ModeSwitchTip; }
+    // Whether the switch shows its two pictures (else its text names the mode).
+    bool ModeSwitchHasImages() const { return ModeSwitchImages; }
     CComboBoxCustom& PathBox(int index) { return index == 0 ? FirstPathBox : index == 1 ? SecondPathBox : ThirdPathBox; }
     CHistoryTreeList& GetHistoryTree() { return HistoryTree; }
     const dyvex::start::CHistoryTreeModel& GetHistoryModel() const { return m_Model; }
@@ -90,7 +94,10 @@ private:
     void Run(const dyvex::start::TStartAction& action);
 
     CMFCButton FolderCompareButton, FileCompareButton, ThreeWayButton, OpenButton;
-    CButton ThreeWaySwitch;
+    // A push-like check box: the three-way picture while ticked, the two-way one otherwise.
+    CMFCButton ThreeWaySwitch;
+    CString ModeSwitchTip;
+    bool ModeSwitchImages = false;
     int IsThreeWay = 0;
     CStatic HistoryPanel, PathPanel, ComparePanel, AdvancedPanel;
     CHistoryTreeList HistoryTree;

@@ -38,6 +38,26 @@ const dyvex::ToolbarRegistration kFunctionViewToolbar(
                            {ID_FUNCTION_COPY_TO_LEFT, ID_FUNCTION_COPY_TO_RIGHT, ID_SEPARATOR, ID_FUNCTION_REGEX,
                             ID_FUNCTION_ONLY_SHOW_NAME, ID_FUNCTION_SORT_ALPHABETIC, ID_SEPARATOR, ID_FUNCTION_REGEX,
                             ID_SEPARATOR, ID_FUNCTION_HORIZONTAL_LAYOUT}});
+// The tooltips (after the line break) and status prompts of the pane's buttons and of
+// its menu commands.
+const dyvex::StringTableRegistration kFunctionViewStrings{
+    {ID_FUNCTION_COPY_TO_LEFT, L"Copy the selected sections to the left\nCopy to Left"},
+    {ID_FUNCTION_COPY_TO_RIGHT, L"Copy the selected sections to the right\nCopy to Right"},
+    {ID_FUNCTION_REGEX, L"Find a function name by regular expression\nRegular express"},
+    {ID_FUNCTION_ONLY_SHOW_NAME, L"Show only the names of the sections\nOnly show name"},
+    {ID_FUNCTION_SORT_ALPHABETIC, L"Sort the sections by their names\nSorted by Alphabetic"},
+    {ID_FUNCTION_HORIZONTAL_LAYOUT, L"Put the two trees side by side or one above the other\nEnable Horizontal Layout"},
+    {ID_FUNCTION_LIST_ALL, L"List all functions\nList All Functions"},
+    {ID_FUNCTION_LIST_SAME, L"List only the same functions\nOnly List Same"},
+    {ID_FUNCTION_LIST_DIFFERENT, L"List only the different functions\nOnly List Different"},
+    {ID_FUNCTION_LIST_ISOLATED, L"List only the isolated functions\nOnly List Isolated"},
+    {ID_FUNCTION_LIST_DIFFERENT_NO_ISOLATED,
+     L"List only the different functions, without the isolated ones\nOnly List Different, no Isolated"},
+    {ID_FUNCTION_RETURN_TYPE, L"Show the return type when only the name is shown\nReturn type"},
+    {ID_FUNCTION_SHOW_CLASS_NAME, L"Show the class name when only the name is shown\nShow class name when only show name"},
+    {ID_FUNCTION_ENTITY_NAME, L"Show the entity name when only the name is shown\nEntity name"},
+    {ID_FUNCTION_SHOW_PARAMETERS, L"Show the parameters when only the name is shown\nShow parameters when only show name"},
+};
 // Images only: the filter commands, which the filter button shows in its place.
 const dyvex::ToolbarRegistration kFunctionFilterImages(
     IDR_FILTER_POPUP, dyvex::ToolbarResource{16, 15,
@@ -1190,6 +1210,12 @@ std::vector<std::pair<UINT, CString>> CFunctionView::BuildContextMenuItems() con
     items.push_back({ID_FUNCTION_COLLAPSE_ALL, L"Collapse All"});
     items.push_back({ID_FUNCTION_SORT_ALPHABETIC, L"Sorted by Alphabetic"});
     items.push_back({ID_FUNCTION_AUTO_GOTO_FIRST_DIFF, L"Auto go to first diff after double-click"});
+    // What a name shows while only the names are shown.
+    items.push_back({0, L""});
+    items.push_back({ID_FUNCTION_RETURN_TYPE, L"Return type"});
+    items.push_back({ID_FUNCTION_SHOW_CLASS_NAME, L"Show class name when only show name"});
+    items.push_back({ID_FUNCTION_ENTITY_NAME, L"Entity name"});
+    items.push_back({ID_FUNCTION_SHOW_PARAMETERS, L"Show parameters when only show name"});
     return items;
 }
 

@@ -4,7 +4,7 @@
 # page's Open button, each as a .ico file with a 16 x 16 and a 32 x 32 image; the
 # start page's history images as one strip; the snapshot tool's icons (Save, Cancel,
 # OK, Window, Area) and its tool strip's pictures, one bitmap per tool and one for the
-# tool checked.
+# tool checked; the start page's two pictures of its mode switch.
 # Run: python3 make-icons.py res/icons
 import math
 import os
@@ -139,6 +139,15 @@ def draw(name):
         im.rect(10, 15, 15, 15, RD)
         im.rect(15, 10, 15, 15, RD)
         im.rect(5, 5, 10, 10, (150, 190, 240))
+    elif name == 'ways2':
+        # Two pages side by side: the start page compares two inputs.
+        page(im, 1, 2, 7, 13, [BL])
+        page(im, 8, 2, 14, 13, [GR])
+    elif name == 'ways3':
+        # Three narrow pages: the start page merges three inputs.
+        page(im, 0, 2, 4, 13, [OR])
+        page(im, 5, 2, 10, 13, [GR])
+        page(im, 11, 2, 15, 13, [PU])
     elif name in TOOLS:
         TOOLS[name](im)
     else:
@@ -304,6 +313,9 @@ for tool in TOOLS:
     file = 'Snapshot' + tool[5:].capitalize()
     write_bitmap([draw(tool)], os.path.join(folder_out, file + '.bmp'), (192, 192, 192))
     write_bitmap([draw(tool)], os.path.join(folder_out, file + 'Checked.bmp'), (190, 215, 245))
+# The start page's mode switch: two inputs (unticked) or three (ticked), on the button face.
+write_bitmap([draw('ways2')], os.path.join(folder_out, 'ModeTwoWay.bmp'), (192, 192, 192))
+write_bitmap([draw('ways3')], os.path.join(folder_out, 'ModeThreeWay.bmp'), (192, 192, 192))
 # The option sheet's page headers, one 32 x 32 picture per page in the order of the
 # pages: Startup, General, Popular, Color, View Font, File View, File Compare, Folder
 # Compare, Unified Diff Report, Auxiliary, Shortcuts.

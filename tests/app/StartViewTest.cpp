@@ -131,15 +131,63 @@ TEST_F(StartViewTest, TheSwitchShowsTheThirdBox)
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->PathBox(2).IsWindowVisible());
     auto* check = static_cast<CButton*>(view->GetDlgItem(IDC_START_OPTION));
-    check->SetCheck(BST_CHECKED);
-    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_START_OPTION, BN_CLICKED), reinterpret_cast<LPARAM>(check->m_hWnd));
+    // A click ticks the push-like check box and switches the page.
+    CRect face;
+    check->GetClientRect(&face);
+    UiTestHarness::Get().Click(check->m_hWnd, face.CenterPoint());
     UiTestHarness::Get().Pump();
+    EXPECT_EQ(check->GetCheck(), BST_CHECKED);
     EXPECT_TRUE(view->IsThreeWayMode());
     EXPECT_TRUE(view->PathBox(2).IsWindowVisible());
     CString panel;
     view->GetDlgItem(IDC_START_GROUP_FIRST)->GetWindowText(panel);
     EXPECT_EQ(panel, CString(L"Their, Base and My file"));
     EXPECT_TRUE(Inside(Place(IDC_START_THIRD_PATH), Place(IDC_START_GROUP_FIRST)));
+}
+
+// The mode switch shows a picture of the mode it is in, and its tip names the mode a
+// click switches to.
+TEST_F(StartViewTest, TheSwitchPicturesItsModeAndItsTipNamesTheOther)
+{
+    CStartView* view = View();
+    ASSERT_NE(view, nullptr);
+    auto* check = static_cast<CButton*>(view->GetDlgItem(IDC_START_OPTION));
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(view->ModeSwitchHasImages());
+    // Pixels of the two-way picture's blue page and of the three-way picture's orange one.
+    auto count = [&](COLORREF colour) {
+        UiTestHarness::Get().Pump();
+        const dyvex::test::Pixels shown = UiTestHarness::Get().Grab(check->m_hWnd);
+        int n = 0;
+        for (COLORREF c : shown.data)
+            n += c == colour;
+        return n;
+    };
+    const COLORREF twoWayBlue = RGB(40, 90, 200), threeWayOrange = RGB(230, 120, 30);
+    struct Case {
+        bool click;
+        const char* tip;
+        bool threeWay;
+    } cases[] = {
+        {false, "Switch to use 3-ways", false},
+        {true, "Switch to use 2-ways", true},
+        {true, "Switch to use 3-ways", false},
+    };
+    CRect face;
+    check->GetClientRect(&face);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        if (c.click)
+            UiTestHarness::Get().Click(check->m_hWnd, face.CenterPoint());
+        UiTestHarness::Get().Pump();
+        EXPECT_EQ(view->IsThreeWayMode(), c.threeWay);
+        EXPECT_EQ(view->GetModeSwitchTip(), CString(c.tip));
+        CString text;
+        check->GetWindowText(text);
+        EXPECT_TRUE(text.IsEmpty()) << "the picture stands in place of the words";
+        EXPECT_EQ(count(threeWayOrange) > 0, c.threeWay);
+        EXPECT_EQ(count(twoWayBlue) > 0, !c.threeWay);
+    }
 }
 
 TEST_F(StartViewTest, HistoryTreeFromTheSettingsAndRemovingEntries)
