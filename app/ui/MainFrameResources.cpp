@@ -96,12 +96,12 @@ const dyvex::StringTableRegistration kMainFrameStrings{
     {ID_HELP_RELEASE_NOTES, L"Shows what changed in each version\nRelease Notes"},
     {ID_HELP_FEEDBACK, L"Sends a note to the program's makers\nFeedback"},
     // The File Compare toolbar.
-    {ID_FILE_SAVE_LEFT, L"Save the left file\nSave Left File"},
-    {ID_FILE_SAVE_RIGHT, L"Save the right file\nSave Right File"},
-    {ID_GO_PREVIOUS_DIFF, L"Go to Previous Diff Block\nPrevious Diff Block"},
-    {ID_GO_NEXT_DIFF, L"Go to Next Diff Block\nNext Diff Block"},
-    {ID_COMPARE_COPY_TO_LEFT, L"Copy the current block to the left\nCopy to Left"},
-    {ID_COMPARE_COPY_TO_RIGHT, L"Copy the current block to the right\nCopy to Right"},
+    {ID_FILE_SAVE_LEFT, L"Saves the left file\nSave Left File"},
+    {ID_FILE_SAVE_RIGHT, L"Saves the right file\nSave Right File"},
+    {ID_GO_PREVIOUS_DIFF, L"Goes to the previous difference block\nPrevious Diff Block"},
+    {ID_GO_NEXT_DIFF, L"Goes to the next difference block\nNext Diff Block"},
+    {ID_COMPARE_COPY_TO_LEFT, L"Copies the current block to the left side\nCopy to Left"},
+    {ID_COMPARE_COPY_TO_RIGHT, L"Copies the current block to the right side\nCopy to Right"},
     {ID_COMPARE_SELECT_MODE, L"Select Compare Mode\nSelect Compare Mode"},
     // The 3-ways Compare toolbar.
     {ID_GO_NEXT_CONFLICT, L"Go to Next Conflicted Block\nNext Conflicted Block"},
@@ -110,7 +110,7 @@ const dyvex::StringTableRegistration kMainFrameStrings{
     {ID_MERGE_BLOCK_FROM_MINE, L"Use block change from \"mine\"\nUse Block from Mine"},
     {ID_COMPARE_SELECT_MODE_THREEWAY, L"Select Compare Mode\nSelect Compare Mode"},
     // The Folder Compare toolbar.
-    {ID_REFRESH, L"Refresh to reload the left and right side\nRefresh All"},
+    {ID_REFRESH, L"Reloads the left and the right file and compares them again\nRefresh"},
     {ID_VIEW_EXPAND_ALL, L"Expand all folders\nExpand All"},
     {ID_VIEW_COLLAPSE_ALL, L"Collapse all folders\nCollapse All"},
     {ID_FILTER_MENU_BUTTON, L"Choose a file/folder filter\nFilter"},

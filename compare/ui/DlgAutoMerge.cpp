@@ -47,10 +47,10 @@ const dyvex::ToolbarRegistration kAutoMergeToolbar(
 const dyvex::StringTableRegistration kAutoMergeStrings{
     {ID_MERGE_PLAY, L"Play the merge of one block after another\nPlay"},
     {ID_MERGE_STOP, L"Stop the merge\nStop"},
-    {ID_GO_NEXT_DIFF, L"Go to Next Diff Block\nNext Diff Block"},
-    {ID_GO_PREVIOUS_DIFF, L"Go to Previous Diff Block\nPrevious Diff Block"},
-    {ID_COMPARE_COPY_TO_LEFT, L"Copy the current block to the left\nCopy to Left"},
-    {ID_COMPARE_COPY_TO_RIGHT, L"Copy the current block to the right\nCopy to Right"},
+    {ID_GO_NEXT_DIFF, L"Goes to the next difference block\nNext Diff Block"},
+    {ID_GO_PREVIOUS_DIFF, L"Goes to the previous difference block\nPrevious Diff Block"},
+    {ID_COMPARE_COPY_TO_LEFT, L"Copies the current block to the left side\nCopy to Left"},
+    {ID_COMPARE_COPY_TO_RIGHT, L"Copies the current block to the right side\nCopy to Right"},
 };
 
 bool IsFrameCommand(UINT id)

@@ -53,12 +53,12 @@ TEST_F(MainFrameTipsTest, EveryButtonOfTheCompareToolbarsHasATooltipAndAPrompt)
     } bars[] = {
         {&Main()->GetFileCompareToolBar(),
          {
-             {ID_FILE_SAVE_LEFT, "Save Left File", "Save the left file"},
-             {ID_FILE_SAVE_RIGHT, "Save Right File", "Save the right file"},
-             {ID_GO_PREVIOUS_DIFF, "Previous Diff Block", "Go to Previous Diff Block"},
-             {ID_GO_NEXT_DIFF, "Next Diff Block", "Go to Next Diff Block"},
-             {ID_COMPARE_COPY_TO_LEFT, "Copy to Left", "Copy the current block to the left"},
-             {ID_COMPARE_COPY_TO_RIGHT, "Copy to Right", "Copy the current block to the right"},
+             {ID_FILE_SAVE_LEFT, "Save Left File", "Saves the left file"},
+             {ID_FILE_SAVE_RIGHT, "Save Right File", "Saves the right file"},
+             {ID_GO_PREVIOUS_DIFF, "Previous Diff Block", "Goes to the previous difference block"},
+             {ID_GO_NEXT_DIFF, "Next Diff Block", "Goes to the next difference block"},
+             {ID_COMPARE_COPY_TO_LEFT, "Copy to Left", "Copies the current block to the left side"},
+             {ID_COMPARE_COPY_TO_RIGHT, "Copy to Right", "Copies the current block to the right side"},
              {ID_COMPARE_SELECT_MODE, "Select Compare Mode", "Select Compare Mode"},
          }},
         {&Main()->GetThreeWayToolBar(),
@@ -71,7 +71,7 @@ TEST_F(MainFrameTipsTest, EveryButtonOfTheCompareToolbarsHasATooltipAndAPrompt)
          }},
         {&Main()->GetFolderCompareToolBar(),
          {
-             {ID_REFRESH, "Refresh All", "Refresh to reload the left and right side"},
+             {ID_REFRESH, "Refresh", "Reloads the left and the right file and compares them again"},
              {ID_VIEW_EXPAND_ALL, "Expand All", "Expand all folders"},
              {ID_VIEW_COLLAPSE_ALL, "Collapse All", "Collapse all folders"},
              {ID_FILTER_MENU_BUTTON, "Filter", "Choose a file/folder filter"},
