@@ -36,23 +36,6 @@ bool OwnsSharedScrollBars(HWND splitter)
     return wnd && (wnd->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) != 0;
 }
 
-// Whether the view is the first of the panes a shared bar sends its message to: that
-// one moves for all of them, the others are brought along.
-bool FirstPaneOfSharedBar(CView* view, CScrollBar* bar, bool vertical)
-{
-    CSplitterWnd* splitter = CView::GetParentSplitter(view, TRUE);
-    if (!bar || !splitter || bar->GetParent() != splitter)
-        return true;
-    const int index = bar->GetDlgCtrlID() - (vertical ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST);
-    const int count = vertical ? splitter->GetColumnCount() : splitter->GetRowCount();
-    for (int i = 0; i < count; ++i) {
-        CWnd* pane = vertical ? splitter->GetPane(index, i) : splitter->GetPane(i, index);
-        if (pane && pane->m_hWnd)
-            return pane == view;
-    }
-    return true;
-}
-
 } // namespace
 
 bool ThreeWayRowColours(DWORD flags, int& textIndex, int& backIndex)
@@ -125,31 +108,9 @@ BOOL C3WayMergeView::PreCreateWindow(CREATESTRUCT& cs)
     return ok;
 }
 
-CScrollBar* C3WayMergeView::GetScrollBarCtrl(int nBar) const
-{
-    if (CScrollBar* shared = CBaseMergeView::GetScrollBarCtrl(nBar))
-        return shared;
-    if (nBar != SB_HORZ && nBar != SB_VERT)
-        return nullptr;
-    const DWORD bit = nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
-    // A pane with a bar of its own (outside a splitter) keeps using it.
-    CSplitterWnd* splitter = CView::GetParentSplitter(this, TRUE);
-    if ((GetStyle() & bit) || !splitter || (splitter->GetStyle() & bit))
-        return nullptr;
-    // The window's own bar would show as soon as the text outgrew the pane.
-    std::unique_ptr<CScrollBar>& bar = m_hiddenBars[nBar == SB_HORZ ? 0 : 1];
-    if (!bar) {
-        bar = std::make_unique<CScrollBar>();
-        if (!bar->Create(WS_CHILD | (nBar == SB_HORZ ? SBS_HORZ : SBS_VERT), CRect(0, 0, 0, 0),
-                         const_cast<C3WayMergeView*>(this), 0))
-            return nullptr;
-    }
-    return bar->m_hWnd ? bar.get() : nullptr;
-}
-
 void C3WayMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (!FirstPaneOfSharedBar(this, bar, true))
+    if (!IsFirstPaneOfSharedBar(bar, true))
         return;
     CBaseMergeView::OnVScroll(code, pos, bar);
     // The caret goes with its text: a caret left where it stood would mark a row the
@@ -161,7 +122,7 @@ void C3WayMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 
 void C3WayMergeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (!FirstPaneOfSharedBar(this, bar, false))
+    if (!IsFirstPaneOfSharedBar(bar, false))
         return;
     CBaseMergeView::OnHScroll(code, pos, bar);
     if (code != SB_ENDSCROLL)

@@ -5,10 +5,7 @@
 // all four panes scroll together through the merged one.
 #pragma once
 
-#include <memory>
-
 #include "compare/ui/BaseMergeView.h"
-#include "platform/ui/controls/ScrollBar.h"
 
 class C3WayMergeDoc;
 class C3WaysFrame;
@@ -47,10 +44,6 @@ public:
     // The texts of the two line items of the context menu: "selected" ones while the
     // selection spans more than one line.
     CString LineItemText(bool fromMine);
-    // The splitter's shared bar of the pane's row or column; where the splitter has no
-    // bar that way (the overview bar stands in for it), a hidden bar of the pane's own
-    // that only keeps the scroll state, so that no bar of the window itself appears.
-    CScrollBar* GetScrollBarCtrl(int nBar) const override;
 
 protected:
     // An input pane in a splitter with shared scroll bars has none of its own.
@@ -71,7 +64,4 @@ protected:
     void OnSaveMergedAs();
     void OnUpdateSaveMerged(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
-
-private:
-    mutable std::unique_ptr<CScrollBar> m_hiddenBars[2];
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/frames/WinAppEx.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/frames/FrameWnd.h"
+#include "platform/ui/frames/SplitterWnd.h"
 #include "platform/ui/frames/MDIFrameWnd.h"
 #include "settings/AppSettings.h"
 #include "settings/ColorMath.h"
@@ -839,4 +840,19 @@ void CBaseMergeView::ShowPaneContextMenu(CMenu* popup, CPoint point, CFrameWnd* 
         manager->ShowPopupMenu(popup->GetSafeHmenu(), point.x, point.y, frame, TRUE);
     else
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, frame);
+}
+
+bool CBaseMergeView::IsFirstPaneOfSharedBar(CScrollBar* bar, bool vertical) const
+{
+    CSplitterWnd* splitter = CView::GetParentSplitter(this, TRUE);
+    if (!bar || !splitter || bar->GetParent() != splitter)
+        return true;
+    const int index = bar->GetDlgCtrlID() - (vertical ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST);
+    const int count = vertical ? splitter->GetColumnCount() : splitter->GetRowCount();
+    for (int i = 0; i < count; ++i) {
+        CWnd* pane = vertical ? splitter->GetPane(index, i) : splitter->GetPane(i, index);
+        if (pane && pane->m_hWnd)
+            return pane == this;
+    }
+    return true;
 }

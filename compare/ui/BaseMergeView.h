@@ -166,6 +166,11 @@ protected:
     // are redrawn.
     void ApplyToggle(int TViewOptions::*flag, int value);
     int FindBracketPartner(CPoint point, TBracketSearch& search);
+    // Whether this view is the first of the panes a splitter's shared bar sends its
+    // message to: that one moves for all of them and brings the others along, so all
+    // keep the same top row even where a page or a thumb position reads differently in
+    // each. Any other bar (a view's own) is this view's to act on.
+    bool IsFirstPaneOfSharedBar(CScrollBar* bar, bool vertical) const;
 
     int m_nSide = 0;
     int m_nLayoutMode = 0;

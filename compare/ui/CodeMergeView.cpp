@@ -131,20 +131,12 @@ BOOL CCodeMergeView::PreCreateWindow(CREATESTRUCT& cs)
     return ok;
 }
 
-// The splitter sends a shared bar's message to every view of its row (vertical, side
-// by side) or column (horizontal, stacked): the left view alone moves for it and brings
-// the right one along, so both keep the same top row even where a page or a thumb
-// position reads differently in each. A bar of this view's own moves this view, and the
-// other follows, in either arrangement.
-bool CCodeMergeView::LeavesSharedBarToOther(CScrollBar* bar, int which) const
-{
-    CCodeMergeView* other = OtherView();
-    return bar && m_nSide == 1 && other && other->m_hWnd && other->GetScrollBarCtrl(which) == bar;
-}
-
+// A shared bar moves the first view of its row or column and brings the other along;
+// a bar of this view's own moves this view, and the other follows, in either
+// arrangement.
 void CCodeMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (IsLinked() || LeavesSharedBarToOther(bar, SB_VERT))
+    if (IsLinked() || !IsFirstPaneOfSharedBar(bar, true))
         return;
     CVxTextView::OnVScroll(code, pos, bar);
     if (code != SB_ENDSCROLL)
@@ -153,7 +145,7 @@ void CCodeMergeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 
 void CCodeMergeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (IsLinked() || LeavesSharedBarToOther(bar, SB_HORZ))
+    if (IsLinked() || !IsFirstPaneOfSharedBar(bar, false))
         return;
     CVxTextView::OnHScroll(code, pos, bar);
     if (code != SB_ENDSCROLL)

@@ -179,8 +179,6 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    // Whether a message of a bar both views share is the other view's to act on.
-    bool LeavesSharedBarToOther(CScrollBar* bar, int which) const;
     CCodeMergeView* OtherView() const;
     // Whether the Left items of the compare style colour this view.
     bool UsesLeftColours() const;
