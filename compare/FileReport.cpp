@@ -170,7 +170,30 @@ int CFileReport::CountTextLinesOfFile(int side) const
     return count;
 }
 
-int CFileReport::TextLineOfRow(int side, int row) const
+const CFileReport::TRowLines& CFileReport::RowLines(int row) const
+{
+    if (m_rowMemo.empty())
+        m_rowMemo.resize(kRowMemoSize);
+    TRowLines& entry = m_rowMemo[static_cast<std::size_t>(static_cast<unsigned>(row)) % kRowMemoSize];
+    if (entry.row != row) {
+        entry.row = row;
+        entry.line[0] = LookUpTextLineOfRow(0, row);
+        entry.line[1] = LookUpTextLineOfRow(1, row);
+        entry.context = -1;
+    }
+    return entry;
+}
+
+bool CFileReport::IsContextRow(int row) const
+{
+    // The answer reads the lines only, never the table.
+    TRowLines& entry = const_cast<TRowLines&>(RowLines(row));
+    if (entry.context < 0)
+        entry.context = IsContextLines(entry.line[0], entry.line[1]) ? 1 : 0;
+    return entry.context != 0;
+}
+
+int CFileReport::LookUpTextLineOfRow(int side, int row) const
 {
     const CCodeTextBuffer* buffer = Buffer(side);
     if (!buffer)

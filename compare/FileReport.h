@@ -9,6 +9,8 @@
 // kinds are UTF-16LE with CR LF line ends.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "compare/ReportSource.h"
@@ -171,7 +173,8 @@ private:
     int TextLineCountOfFile(int side) const { return m_textLineCountOfFile[side]; }
     int CountTextLinesOfFile(int side) const;
     // The text line of a side on a row, -1 for a gap or that empty last line.
-    int TextLineOfRow(int side, int row) const;
+    int TextLineOfRow(int side, int row) const { return RowLines(row).line[side]; }
+    int LookUpTextLineOfRow(int side, int row) const;
     // The last text line of a file that does not end with a line end.
     bool IsLastLineWithoutEnd(int side, int line) const;
     // A row whose two lines have the same text but only one of them ends with a line
@@ -191,7 +194,7 @@ private:
     bool HasUtf8Mark(int side) const;
     // A row the unified diff writes as context: the same whole line of the file on both
     // sides, with or without a line end on both.
-    bool IsContextRow(int row) const { return IsContextLines(TextLineOfRow(0, row), TextLineOfRow(1, row)); }
+    bool IsContextRow(int row) const;
     // The same for the two text lines of a row (-1 for none), as TextLineOfRow gives them.
     bool IsContextLines(int left, int right) const;
     // Widens the rows until each side's first and last line in them start and end lines
@@ -222,6 +225,17 @@ private:
         int fileLine = 0;
     };
     mutable TLineCursor m_fileLineCursor[2];
+    // A hunk asks about the same few rows many times over while it finds its context
+    // and writes it: each row's two lines, and whether it is context, are looked up
+    // once and kept in a small table, indexed by the row's low bits.
+    struct TRowLines {
+        int row = std::numeric_limits<int>::min();
+        int line[2] = {-1, -1};
+        signed char context = -1;
+    };
+    static constexpr std::size_t kRowMemoSize = 1024;
+    const TRowLines& RowLines(int row) const;
+    mutable std::vector<TRowLines> m_rowMemo;
 };
 
 // What the compare frame's report operations do with its document: the dispatch by

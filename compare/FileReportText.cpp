@@ -285,7 +285,7 @@ void CFileReport::FlushUnifiedHunk(CTextFile& file, int nextStartRow)
     for (int row = range.contextStartRow; row <= range.contextEndRow; ++row) {
         const int left = TextLineOfRow(0, row);
         const int right = TextLineOfRow(1, row);
-        if (IsContextLines(left, right)) {
+        if (IsContextRow(row)) {
             flush();
             WriteUnifiedLine(file, L' ', 0, left);
             continue;

@@ -38,6 +38,15 @@ std::vector<TPairCase> PairCases()
         many += "line " + std::to_string(i) + "\n";
         manyChanged += (i == 5 || i == 9 || i == 25 ? "changed " : "line ") + std::to_string(i) + "\n";
     }
+    // Rows 1024 apart share a place in the writer's table of rows; an insertion shifts
+    // the rows of one side against its lines.
+    std::string far, farChanged;
+    for (int i = 1; i <= 2100; ++i) {
+        far += "line " + std::to_string(i) + "\n";
+        if (i == 1030)
+            farChanged += "inserted\n";
+        farChanged += (i == 6 || i == 1030 || i == 2054 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
     return {
         {"one empty side, left", "", "a\nb\n"},
         {"one empty side, right", "a\nb\n", ""},
@@ -51,6 +60,7 @@ std::vector<TPairCase> PairCases()
         {"lines deleted at the end", "a\nb\nc\nd\n", "a\nb\n"},
         {"second line changed", "a\nb\nc\n", "a\nB\nc\n"},
         {"blocks close together and far apart", many, manyChanged},
+        {"blocks rows of one table slot apart", far, farChanged},
         {"blank lines inserted", "a\nb\nc\n", "a\n\n\nb\nc\n"},
         {"CR LF", "one\r\ntwo\r\nthree\r\nfour\r\n", "one\r\n2\r\nthree\r\nfour\r\nfive\r\n"},
         {"CR LF without a final line end", "one\r\ntwo", "one\r\ntwo\r\nthree"},
@@ -164,7 +174,15 @@ TEST_F(FileReportUnifiedTest, HunkHeadersAndBodies)
         int context;
         std::string hunks; // everything from the first "@@"
     };
+    // Rows 1 and 1025 share a place in the writer's table of rows.
+    std::string numbered, numberedChanged;
+    for (int i = 1; i <= 1100; ++i) {
+        numbered += std::to_string(i) + "\n";
+        numberedChanged += (i == 2 ? "X" : i == 1026 ? "Y" : std::to_string(i)) + "\n";
+    }
     const TCase cases[] = {
+        {"blocks a table's length of rows apart", numbered, numberedChanged, 1,
+         "@@ -1,3 +1,3 @@\n 1\n-2\n+X\n 3\n@@ -1025,3 +1025,3 @@\n 1025\n-1026\n+Y\n 1027\n"},
         {"pure insertion without context", "a\nb\n", "a\nx\nb\n", 0, "@@ -1,0 +2 @@\n+x\n"},
         {"pure deletion without context", "a\nx\nb\n", "a\nb\n", 0, "@@ -2 +1,0 @@\n-x\n"},
         {"insertion at the top with context", "b\nc\n", "a\nb\nc\n", 2, "@@ -1,2 +1,3 @@\n+a\n b\n c\n"},
