@@ -215,18 +215,62 @@ void CBaseMatchEngine::RefineBlocks()
     // Blocks come in the order of their rows, so the rows are rebuilt once from front to
     // back rather than moved along for every block whose row count changes: the rows
     // as each splice would see them are the rebuilt ones and the rest of the old ones.
-    TDiffItemVector old = std::move(m_Rows);
-    m_Rows.clear();
-    m_Rows.reserve(old.size() + old.size() / 16);
-    size_t next = 0; // the first old row not yet taken over
+    // While the rebuilt rows take no more room than the old rows they replace, which is
+    // the usual case (refinement pairs one-sided rows into changed ones), they are
+    // written over the old rows in the same list; only a block that needs more room
+    // than lies free before the next old row moves the rebuilt rows into a new list.
+    TDiffItemVector old; // the old rows, once the rebuilt ones have a list of their own
+    bool inPlace = true;
+    size_t built = 0; // in place: the rows rebuilt so far, at the front of m_Rows
+    size_t next = 0;  // the first old row not yet taken over
+    auto oldRows = [&]() -> TDiffItemVector& { return inPlace ? m_Rows : old; };
+    auto builtCount = [&]() { return inPlace ? built : m_Rows.size(); };
     auto rowAt = [&](int r) -> const TDiffItem& {
         const auto at = static_cast<size_t>(r);
-        return at < m_Rows.size() ? m_Rows[at] : old[next + at - m_Rows.size()];
+        const size_t done = builtCount();
+        return at < done ? m_Rows[at] : oldRows()[next + at - done];
     };
     auto takeOver = [&](size_t count) {
-        std::move(old.begin() + static_cast<std::ptrdiff_t>(next),
-                  old.begin() + static_cast<std::ptrdiff_t>(next + count), std::back_inserter(m_Rows));
+        if (!inPlace) {
+            std::move(old.begin() + static_cast<std::ptrdiff_t>(next),
+                      old.begin() + static_cast<std::ptrdiff_t>(next + count), std::back_inserter(m_Rows));
+        } else if (built != next) {
+            // Forward into the room before them: the ranges may overlap, the target first.
+            std::move(m_Rows.begin() + static_cast<std::ptrdiff_t>(next),
+                      m_Rows.begin() + static_cast<std::ptrdiff_t>(next + count),
+                      m_Rows.begin() + static_cast<std::ptrdiff_t>(built));
+        }
+        built += inPlace ? count : 0;
         next += count;
+    };
+    // In place, the rows after the rebuilt ones are all taken over or replaced: the list
+    // ends with the rebuilt rows.
+    auto endWithBuilt = [&]() {
+        if (inPlace) {
+            m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(built), m_Rows.end());
+            next = built = m_Rows.size();
+        }
+    };
+    auto append = [&](TDiffItemVector& rows) {
+        if (inPlace && built + rows.size() <= next) {
+            std::move(rows.begin(), rows.end(), m_Rows.begin() + static_cast<std::ptrdiff_t>(built));
+            built += rows.size();
+            return;
+        }
+        if (inPlace && next == m_Rows.size()) {
+            endWithBuilt();
+        } else if (inPlace) {
+            TDiffItemVector rebuilt;
+            rebuilt.reserve(m_Rows.size() + m_Rows.size() / 16);
+            std::move(m_Rows.begin(), m_Rows.begin() + static_cast<std::ptrdiff_t>(built),
+                      std::back_inserter(rebuilt));
+            old = std::move(m_Rows);
+            m_Rows = std::move(rebuilt);
+            inPlace = false;
+        }
+        std::move(rows.begin(), rows.end(), std::back_inserter(m_Rows));
+        if (inPlace)
+            next = built = m_Rows.size();
     };
     for (const TDiffBlock& block : blocks) {
         if (!eligible(block))
@@ -237,25 +281,30 @@ void CBaseMatchEngine::RefineBlocks()
         if (!DiffLineRanges(block.leftStart, block.leftCount, block.rightStart, block.rightCount, newRows, true) ||
             newRows.empty())
             continue;
-        const int rowCount = static_cast<int>(m_Rows.size() + (old.size() - next));
+        const size_t done = builtCount();
+        const int rowCount = static_cast<int>(done + (oldRows().size() - next));
         const int found = FindFirstRowOfBlock(rowCount, rowAt, block.leftStart, block.rightStart);
         if (found < 0 || found > rowCount)
             continue;
-        if (static_cast<size_t>(found) < m_Rows.size()) {
+        if (static_cast<size_t>(found) < done) {
             // A block that begins among rows already rebuilt: spliced where it is.
-            takeOver(old.size() - next);
+            takeOver(oldRows().size() - next);
+            endWithBuilt();
             int firstRow = -1, lastRow = -1;
             ReplaceBlockItems(found, block.leftStart, block.leftCount, block.rightStart, block.rightCount, newRows,
                               firstRow, lastRow);
+            if (inPlace)
+                next = built = m_Rows.size();
             continue;
         }
-        takeOver(static_cast<size_t>(found) - m_Rows.size());
+        takeOver(static_cast<size_t>(found) - done);
         const int oldCount = CountRowsOfBlock(found, rowCount, rowAt, block.leftStart + block.leftCount,
                                               block.rightStart + block.rightCount);
         next += static_cast<size_t>(oldCount);
-        std::move(newRows.begin(), newRows.end(), std::back_inserter(m_Rows));
+        append(newRows);
     }
-    takeOver(old.size() - next);
+    takeOver(oldRows().size() - next);
+    endWithBuilt();
 }
 
 bool CBaseMatchEngine::RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,

@@ -197,53 +197,69 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
     const int k2 = m_pRightObject->GetLineCount();
     if (m_Language == 0) {
         // Text: whichever of the exact and the normalised diff keeps more lines identical.
-        // The normalised rows are kept as plain rows, a sixth of the size, so that a large
-        // pair never holds two full lists of rows. Room for a row per line of the longer
-        // side and some changes spares the list the growth by doubling.
-        const size_t expected = static_cast<size_t>(std::max(k1, k2)) + static_cast<size_t>(std::min(k1, k2)) / 8;
-        m_Rows.reserve(expected);
-        DiffHashRange(diff, true, 0, k1, 0, k2, m_Rows);
-        // Without ignore options lines of one exact class have the same text, so the
-        // normalised diff need not compare their texts again to find their keys equal.
-        std::vector<int> sameText[2];
-        const bool bSameText = m_Options.GIO == 0 && diff.TakeWholeClasses(sameText[0], sameText[1]) &&
-                               sameText[0].size() == static_cast<size_t>(k1) &&
-                               sameText[1].size() == static_cast<size_t>(k2);
-        const std::vector<int>* known = bSameText ? sameText : nullptr;
-        const size_t exactIdentical = static_cast<size_t>(std::count_if(
-            m_Rows.begin(), m_Rows.end(), [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
-        // Keys that tell the lines apart just as their texts do would give the same
-        // rows again: the second diff is left out.
-        const bool bKeysSame = known && k2 > 0 && KeysRepeatExactClasses(*m_pLeftObject, *m_pRightObject,
-                                                                          sameText[0], sameText[1]);
-        TPlainRowVector normalised;
-        if (!bKeysSame)
-            normalised.reserve(expected);
-        if (!bKeysSame && DiffHashRangePlain(diff, false, 0, k1, 0, k2, normalised, known) > exactIdentical) {
-            m_Rows.clear();
-            for (const TPlainRow& row : normalised)
-                m_Rows.emplace_back(row.left, row.right, row.kind);
-            // Lines of one exact class have the same text: such rows need no look at it.
-            if (confirmed && known) {
-                confirmed->assign(static_cast<size_t>(k1), -1);
-                for (const TDiffItem& row : m_Rows) {
-                    if (row.kind != DIFF_IDENTICAL || row.left < 0 || row.right < 0)
+        // Both are kept as plain rows, a sixth of the size of full ones, and only the one
+        // taken becomes the pair's rows, once the diff and its tables are gone: a large
+        // pair never holds a full list of rows beside the diff. Room for a row per line
+        // of the longer side and some changes spares the lists the growth by doubling.
+        if (confirmed)
+            confirmed->assign(static_cast<size_t>(k1), -1);
+        TPlainRowVector taken;
+        bool bNormalised = false;
+        {
+            TSequenceDiffHashes textDiff(options, false, 0, 2000, this);
+            const size_t expected =
+                static_cast<size_t>(std::max(k1, k2)) + static_cast<size_t>(std::min(k1, k2)) / 8;
+            TPlainRowVector exact;
+            exact.reserve(expected);
+            const size_t exactIdentical =
+                DiffHashRangePlain(textDiff, true, 0, k1, 0, k2, exact, nullptr) +
+                static_cast<size_t>(std::count_if(m_Rows.begin(), m_Rows.end(),
+                                                  [](const TDiffItem& row) { return row.kind == DIFF_IDENTICAL; }));
+            // Without ignore options lines of one exact class have the same text, so the
+            // normalised diff need not compare their texts again to find their keys equal.
+            std::vector<int> sameText[2];
+            const bool bSameText = m_Options.GIO == 0 && textDiff.TakeWholeClasses(sameText[0], sameText[1]) &&
+                                   sameText[0].size() == static_cast<size_t>(k1) &&
+                                   sameText[1].size() == static_cast<size_t>(k2);
+            const std::vector<int>* known = bSameText ? sameText : nullptr;
+            // Keys that tell the lines apart just as their texts do would give the same
+            // rows again: the second diff is left out.
+            const bool bKeysSame = known && k2 > 0 && KeysRepeatExactClasses(*m_pLeftObject, *m_pRightObject,
+                                                                              sameText[0], sameText[1]);
+            TPlainRowVector normalised;
+            if (!bKeysSame)
+                normalised.reserve(expected);
+            bNormalised = !bKeysSame &&
+                          DiffHashRangePlain(textDiff, false, 0, k1, 0, k2, normalised, known) > exactIdentical;
+            if (bNormalised) {
+                // Lines of one exact class have the same text: such rows need no look at it.
+                for (const TPlainRow& row : normalised) {
+                    if (!confirmed || !known || row.kind != DIFF_IDENTICAL || row.left < 0 || row.right < 0)
                         continue;
                     const int c = sameText[0][static_cast<size_t>(row.left)];
                     if (c >= 0 && c == sameText[1][static_cast<size_t>(row.right)])
                         (*confirmed)[static_cast<size_t>(row.left)] = row.right;
                 }
+                taken = std::move(normalised);
+            } else {
+                // The exact diff's identical rows come from runs of lines whose hashes are
+                // equal and whose texts it compared under the same options.
+                auto confirm = [&](int left, int right, int kind) {
+                    if (confirmed && kind == DIFF_IDENTICAL && left >= 0 && left < k1)
+                        (*confirmed)[static_cast<size_t>(left)] = right;
+                };
+                for (const TDiffItem& row : m_Rows)
+                    confirm(row.left, row.right, row.kind);
+                for (const TPlainRow& row : exact)
+                    confirm(row.left, row.right, row.kind);
+                taken = std::move(exact);
             }
-            return;
         }
-        // The exact diff's identical rows come from runs of lines whose hashes are equal
-        // and whose texts it compared under the same options.
-        if (confirmed) {
-            confirmed->assign(static_cast<size_t>(k1), -1);
-            for (const TDiffItem& row : m_Rows)
-                if (row.kind == DIFF_IDENTICAL && row.left >= 0 && row.left < k1)
-                    (*confirmed)[static_cast<size_t>(row.left)] = row.right;
-        }
+        if (bNormalised)
+            m_Rows.clear();
+        m_Rows.reserve(m_Rows.size() + taken.size());
+        for (const TPlainRow& row : taken)
+            m_Rows.emplace_back(row.left, row.right, row.kind);
         return;
     }
     auto* left = dynamic_cast<CCodeDomain*>(m_pLeftObject);
