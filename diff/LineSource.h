@@ -29,6 +29,13 @@ public:
     // The leaf pair that shows the text line; a source without owners keeps none.
     virtual CObjectPair* GetLineOwner(int line) const { return nullptr; }
     virtual void SetLineOwner(int line, CObjectPair* pPair) {}
+    // The same for every line of [firstLine, lastLine]: a pair claims all its lines at
+    // once, and a large file is hundreds of thousands of them.
+    virtual void SetLinesOwner(int firstLine, int lastLine, CObjectPair* pPair)
+    {
+        for (int line = firstLine; line <= lastLine; ++line)
+            SetLineOwner(line, pPair);
+    }
     // What the lexer recorded of a line: its class (9 opens a brace block, 10 closes one),
     // its flags (0x80: no line end after it) and the line of its matching brace (-1).
     virtual int GetLineClass(int line) const { return 0; }

@@ -379,8 +379,7 @@ void CObjectPair::SetOwnerOfLines(ILineSource* pSource, int firstLine, int lastL
 {
     if (!pSource || lastLine < firstLine)
         return;
-    for (int line = firstLine; line <= lastLine; ++line)
-        pSource->SetLineOwner(line, this);
+    pSource->SetLinesOwner(firstLine, lastLine, this);
     // Edits claim their new lines one range at a time: ranges that touch become one, so
     // the record stays as small as the pair's text is scattered.
     for (auto it = m_Claimed.begin(); it != m_Claimed.end();) {

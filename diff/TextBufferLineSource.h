@@ -22,6 +22,10 @@ public:
     LPCWSTR GetLineTextAndLength(int line, int& length) const override;
     CObjectPair* GetLineOwner(int line) const override;
     void SetLineOwner(int line, CObjectPair* pPair) override { m_Buffer.SetScreenLineOwner(line, pPair); }
+    void SetLinesOwner(int firstLine, int lastLine, CObjectPair* pPair) override
+    {
+        m_Buffer.SetScreenLinesOwner(firstLine, lastLine, pPair);
+    }
     int GetLineClass(int line) const override;
     DWORD GetLineFlags(int line) const override;
     int GetMatchingBraceLine(int line) const override;

@@ -350,6 +350,14 @@ void CBaseTextBuffer::SetScreenLineOwner(int textLine, CObjectPair* pair)
     m_lines[static_cast<std::size_t>(textLine)].m_pOwner = pair;
 }
 
+void CBaseTextBuffer::SetScreenLinesOwner(int firstLine, int lastLine, CObjectPair* pair)
+{
+    const int first = std::max(firstLine, 0);
+    const int last = std::min(lastLine, GetTextLineCount() - 1);
+    for (int line = first; line <= last; ++line)
+        m_lines[static_cast<std::size_t>(line)].m_pOwner = pair;
+}
+
 int CBaseTextBuffer::ScreenLineToTextLine(int screenLine) const
 {
     if (screenLine < 0 || screenLine >= GetScreenLineCount())

@@ -223,6 +223,8 @@ public:
     // --- Screen lines ----------------------------------------------------------------
     void AddScreenLine(CObjectPair* owner, DWORD flags = 0);
     void SetScreenLineOwner(int textLine, CObjectPair* pair);
+    // The owner of every text line of [firstLine, lastLine] that the buffer holds.
+    void SetScreenLinesOwner(int firstLine, int lastLine, CObjectPair* pair);
     int ScreenLineToTextLine(int screenLine) const;
     int TextLineToScreenLine(int textLine) const;
     void FindTextLinesInScreenRange(int first, int last, int& firstText, int& lastText, bool fallback) const;
