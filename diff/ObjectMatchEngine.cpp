@@ -149,6 +149,13 @@ void CObjectMatchEngine::MatchOneLevel()
     m_pPair->CreateChildPairs(m_Rows);
 }
 
+long long CObjectMatchEngine::SameNameSearchBudget(int leftLines, int rightLines)
+{
+    // Eight times the pair's lines: a file made only of same-named sections may still
+    // try four shifts of its run, a file where they are a small part many more.
+    return 8LL * (std::max(leftLines, 0) + std::max(rightLines, 0));
+}
+
 void CObjectMatchEngine::PairSameNamesByContent()
 {
     CCodeObject* objects[2] = {m_pPair->GetObject(0), m_pPair->GetObject(1)};
@@ -169,6 +176,36 @@ void CObjectMatchEngine::PairSameNamesByContent()
         }
         return it->second;
     };
+    // A compare of two sections costs about the lines of both: the search compares no
+    // more lines than its budget, a few times the pair's own, whatever the names repeat.
+    long long budget = SameNameSearchBudget(objects[0]->GetLineCount(), objects[1]->GetLineCount());
+    m_SameNameSearchLines = 0;
+    auto linesOf = [&](int l, int r) {
+        return static_cast<long long>(ChildOf(true, l)->GetLineCount()) + ChildOf(false, r)->GetLineCount();
+    };
+    auto afford = [&](long long lines) {
+        if (lines > budget)
+            return false;
+        budget -= lines;
+        m_SameNameSearchLines += lines;
+        return true;
+    };
+    // The lines the search over one run compares: every item of the short side with each
+    // of the w items of the long side it may shift onto, so that a long-side item j is
+    // compared as often as there are items i of the short side with 0 <= j - i < w.
+    auto runSearchLines = [&](const std::vector<int> (&run)[2], int shortSide) {
+        const std::vector<int>& shorter = run[shortSide];
+        const std::vector<int>& longer = run[1 - shortSide];
+        const long long n = static_cast<long long>(shorter.size());
+        const long long w = static_cast<long long>(longer.size()) - n + 1;
+        long long lines = 0;
+        for (const int index : shorter)
+            lines += w * ChildOf(shortSide == 0, index)->GetLineCount();
+        for (long long j = 0; j < static_cast<long long>(longer.size()); ++j)
+            lines += (std::min(j, n - 1) - std::max(0LL, j - w + 1) + 1) *
+                     ChildOf(shortSide != 0, longer[static_cast<size_t>(j)])->GetLineCount();
+        return lines;
+    };
     struct TPairing {
         int side[2];
         TDiffItemKind kind;
@@ -186,8 +223,6 @@ void CObjectMatchEngine::PairSameNamesByContent()
         key = row.left >= 0 ? keys[0]->Get(row.left) : keys[1]->Get(row.right);
         return true;
     };
-    // Rows in a run times the shifts tried: every cell is one line compare at most.
-    const size_t maxCells = 4096;
     for (size_t r = 0; r < m_Rows.size();) {
         int key = 0, next = 0;
         size_t end = r + 1;
@@ -208,7 +243,7 @@ void CObjectMatchEngine::PairSameNamesByContent()
         r = end;
         const int shortSide = run[0].size() <= run[1].size() ? 0 : 1;
         const size_t n = run[shortSide].size(), w = run[1 - shortSide].size() - n + 1;
-        if (found.size() != n || n == 0 || w == 1 || n * w > maxCells) {
+        if (found.size() != n || n == 0 || w == 1 || !afford(runSearchLines(run, shortSide))) {
             pairings.insert(pairings.end(), found.begin(), found.end());
             continue;
         }
@@ -282,12 +317,16 @@ void CObjectMatchEngine::PairSameNamesByContent()
         }
         if (candidates[0].size() == 1 && candidates[1].size() == 1)
             continue;
+        if (!gains.count({at[0], at[1]}) && !afford(linesOf(at[0], at[1])))
+            continue;
         int best = gain(at[0], at[1]);
         const int same = -ChildOf(true, at[0])->GetLineCount() - ChildOf(false, at[1])->GetLineCount();
         int chosen[2] = {at[0], at[1]};
         for (const int l : candidates[0])
             for (const int r : candidates[1]) {
                 if (best == same || (l == at[0] && r == at[1]))
+                    continue;
+                if (!gains.count({l, r}) && !afford(linesOf(l, r)))
                     continue;
                 const int value = gain(l, r);
                 if (value < best) {

@@ -45,7 +45,12 @@ public:
     // file, the same-named section of a file added in front), the key diff pairs the
     // first it meets: each pairing moves to the same-named sections, within its stretch,
     // whose lines differ least.
+    // The search compares sections whole, a cost of about their lines: it compares at most
+    // SameNameSearchBudget lines of sections, from the line counts of the pair's objects.
     void PairSameNamesByContent();
+    static long long SameNameSearchBudget(int leftLines, int rightLines);
+    // The lines of sections the last search compared.
+    long long GetSameNameSearchLines() const { return m_SameNameSearchLines; }
     void AddGlobalBlocks();
     // Three-way compares: a left-only and a right-only global block of one stretch of
     // one-sided items become one pair unless named sections of both sides lie between.
@@ -64,4 +69,5 @@ private:
 
     CObjectPair* m_pPair;
     std::map<const CCodeObject*, std::wstring> m_Names;
+    long long m_SameNameSearchLines = 0;
 };

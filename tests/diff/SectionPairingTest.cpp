@@ -632,3 +632,59 @@ TEST_F(SectionPairingTest, FileAddedInFrontOfARunOfSameNamedSections)
     root->Run(true);
     EXPECT_EQ(CountChangedLines(*root, left, right), 7);
 }
+
+TEST_F(SectionPairingTest, SameNameSearchComparesNoMoreLinesThanItsBudget)
+{
+    // Ten files of one unnamed namespace each, some files of the same kind added in
+    // front: the search compares whole namespaces, so the lines it compares, not the
+    // pairings it tries, are what it may spend. A few files added are still found; many
+    // stop the search at its budget, and the rows still cover every line once.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    auto file = [](int n) {
+        const std::wstring id = std::to_wstring(n);
+        std::vector<std::wstring> lines{L"namespace {", L"int f" + id + L"()", L"{"};
+        for (int k = 0; k < 12; ++k)
+            lines.push_back(L"    step(" + id + L", " + std::to_wstring(k) + L");");
+        lines.insert(lines.end(), {L"    return " + id + L";", L"}", L"}"});
+        return lines;
+    };
+    const struct {
+        int added;
+        bool bFound; // the kept files pair with their copies
+    } cases[] = {{1, true}, {3, true}, {30, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.added);
+        std::vector<std::wstring> kept, both;
+        for (int n = 0; n < c.added; ++n) {
+            const auto lines = file(100 + n);
+            both.insert(both.end(), lines.begin(), lines.end());
+        }
+        for (int n = 0; n < 10; ++n) {
+            const auto lines = file(n);
+            kept.insert(kept.end(), lines.begin(), lines.end());
+            both.insert(both.end(), lines.begin(), lines.end());
+        }
+        TCodeFile left(kept);
+        TCodeFile right(both);
+        left.ParseCpp(lookup);
+        right.ParseCpp(lookup);
+        ASSERT_EQ(right.root->GetChildren().size(), static_cast<size_t>(10 + c.added));
+        CObjectPair root(LANG_CPP, false, nullptr, 0, true, true, options);
+        root.SetObjectsAndSources(left.root.get(), &left.source, right.root.get(), &right.source);
+        CObjectMatchEngine engine(LANG_CPP, &left.source, &right.source, &root, 0, true, options);
+        engine.MatchOneLevel();
+        const long long budget = CObjectMatchEngine::SameNameSearchBudget(static_cast<int>(kept.size()),
+                                                                         static_cast<int>(both.size()));
+        EXPECT_GT(engine.GetSameNameSearchLines(), 0);
+        EXPECT_LE(engine.GetSameNameSearchLines(), budget);
+        ExpectLinesCoveredOnce(root, left, right);
+        root.SetInLineCompare(false);
+        root.Run(true);
+        const int addedLines = static_cast<int>(both.size() - kept.size());
+        if (c.bFound)
+            EXPECT_EQ(CountChangedLines(root, left, right), addedLines);
+        else
+            EXPECT_GE(CountChangedLines(root, left, right), addedLines);
+    }
+}
