@@ -800,6 +800,32 @@ TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
     ExpectCleanMerges(options, cases);
 }
 
+// Changes of neighbouring base lines, one by each side: a conflict is a base line both
+// sides changed differently, and here every base line has one side's change at most, so
+// the merge takes both changes, one block of rows without a conflict (git's line merge
+// reports these as a conflict).
+TEST_F(C3WayObjectPairTest, ChangesOfNeighbouringLinesMergeWithoutAConflict)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"their changed a line, mine the next", {L"a", L"X", L"c", L"d"}, {L"a", L"b", L"c", L"d"},
+         {L"a", L"b", L"Y", L"d"}, {L"a", L"X", L"Y", L"d"}},
+        {"mine changed a line, their the next", {L"a", L"b", L"Y", L"d"}, {L"a", L"b", L"c", L"d"},
+         {L"a", L"X", L"c", L"d"}, {L"a", L"X", L"Y", L"d"}},
+        {"their deleted a line, mine changed the next", {L"a", L"c", L"d"}, {L"a", L"b", L"c", L"d"},
+         {L"a", L"b", L"Y", L"d"}, {L"a", L"Y", L"d"}},
+        {"their changed a line, mine deleted the next", {L"a", L"X", L"c", L"d"}, {L"a", L"b", L"c", L"d"},
+         {L"a", L"b", L"d"}, {L"a", L"X", L"d"}},
+        {"both changed neighbours at the first and last line", {L"X", L"b"}, {L"a", L"b"}, {L"a", L"Y"},
+         {L"X", L"Y"}},
+    };
+    ExpectCleanMerges(options, cases);
+    for (const TCleanMerge& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMerge merge(options, c.their, c.base, c.mine);
+        EXPECT_EQ(merge.root->GetBlockCount(), 1);
+    }
+}
+
 // Random merges of small functions made these: both sides inserted the same function in
 // front of lines of the same texts ("return a;", "}", ""), and one side's compare cut
 // it into pieces around those base lines because of its own change next to it. The
