@@ -296,8 +296,8 @@ protected:
         TPairStatus status;
         int items;
     };
-    // The rows around a whole-line edit as they stood before it, with the texts the other
-    // side showed on them, kept for the edit's undo record: the undo puts the lines back
+    // The rows around a whole-line edit as they stood before it, with a hash of the text
+    // the other side showed on each, kept for the edit's undo record: the undo puts the lines back
     // and these rows with them, where comparing the stretch again could pair them
     // otherwise than the first compare did.
     struct TRowsBeforeEdit {
@@ -305,7 +305,7 @@ protected:
         int firstItem = 0;  // the stretch's first row, from the pair's first
         int itemsAfter = 0; // the pair's rows after the stretch
         TDiffItemVector rows;
-        std::vector<CString> otherTexts; // the other side's text of each row, "" for none
+        std::vector<size_t> otherHashes; // the other side's text of each row, 0 for none
     };
     typedef std::pair<const void*, const CObjectPair*> TRowsBeforeKey;
     void RememberRowsBeforeEdit(const CObjectPair& pair, const CBaseTextBufferEx& buffer, int firstRow, int lastRow);
@@ -361,6 +361,7 @@ protected:
     std::set<const CObjectPair*> m_deletedPairs;
     std::map<TRowsBeforeKey, TRowsBeforeEdit> m_rowsBeforeEdit;
     std::deque<TRowsBeforeKey> m_rowsBeforeOrder; // oldest first
+    size_t m_nRowsKeptForUndo = 0;                 // the rows of all kept edits
     int m_nDiffBlockCount = 0;
     IMergeView* m_pAnchorView[2] = {nullptr, nullptr};
     int m_nAnchorRow[2] = {-1, -1};

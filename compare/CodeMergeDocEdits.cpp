@@ -3,7 +3,9 @@
 // row count, and the list of pairs with differences, the diffmarks, the overview bar,
 // the function view and the status bar learn what changed.
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <string_view>
 
 #include "compare/CodeMergeDoc.h"
 #include "compare/CompareSettings.h"
@@ -54,8 +56,19 @@ namespace {
 // The longest stretch of rows an edit keeps for its undo: beyond it the undo compares
 // the stretch again, as any edit does.
 constexpr int kMaxRowsKeptForUndo = 20000;
-// The number of edits whose rows are kept; the oldest are let go first.
-constexpr size_t kMaxEditsKeptForUndo = 256;
+// The rows kept for all edits together; the oldest edits are let go first. The budget
+// is in rows, not edits: a Copy All makes one edit per block, thousands on a large
+// pair, and an undo that met an edit let go would pair the lines of its stretch as an
+// edit does, not as the compare did.
+constexpr size_t kMaxRowsKeptForAllUndo = 1000000;
+
+// The hash of a row's line on one side of the pair.
+size_t HashOfLine(const CObjectPair& pair, bool left, int line)
+{
+    int length = 0;
+    const LPCWSTR text = pair.GetObjectLineText(left, line, length);
+    return text ? std::hash<std::wstring_view>{}(std::wstring_view(text, static_cast<size_t>(std::max(length, 0)))) : 0;
+}
 
 // The lines of one side on the rows, in row order.
 std::vector<int> SideLines(const TDiffItem* begin, const TDiffItem* end, bool left)
@@ -100,15 +113,20 @@ void CCodeMergeDoc::RememberRowsBeforeEdit(const CObjectPair& pair, const CBaseT
     kept.firstItem = a;
     kept.itemsAfter = count - 1 - b;
     kept.rows.assign(rows.begin() + a, rows.begin() + b + 1);
-    kept.otherTexts.reserve(kept.rows.size());
+    kept.otherHashes.reserve(kept.rows.size());
     for (const TDiffItem& row : kept.rows) {
         const int other = kept.leftEdited ? row.right : row.left;
-        kept.otherTexts.emplace_back(other >= 0 ? pair.GetObjectLineText(!kept.leftEdited, other) : L"");
+        kept.otherHashes.push_back(other >= 0 ? HashOfLine(pair, !kept.leftEdited, other) : 0);
     }
+    m_nRowsKeptForUndo += kept.rows.size();
     m_rowsBeforeEdit.emplace(key, std::move(kept));
     m_rowsBeforeOrder.push_back(key);
-    if (m_rowsBeforeOrder.size() > kMaxEditsKeptForUndo) {
-        m_rowsBeforeEdit.erase(m_rowsBeforeOrder.front());
+    while (m_nRowsKeptForUndo > kMaxRowsKeptForAllUndo && m_rowsBeforeOrder.size() > 1) {
+        const auto oldest = m_rowsBeforeEdit.find(m_rowsBeforeOrder.front());
+        if (oldest != m_rowsBeforeEdit.end()) {
+            m_nRowsKeptForUndo -= oldest->second.rows.size();
+            m_rowsBeforeEdit.erase(oldest);
+        }
         m_rowsBeforeOrder.pop_front();
     }
 }
@@ -135,7 +153,7 @@ bool CCodeMergeDoc::GiveBackRowsBeforeEdit(const void* record, CObjectPair* pair
             return false;
     for (size_t k = 0; k < kept.rows.size(); ++k) {
         const int other = kept.leftEdited ? kept.rows[k].right : kept.rows[k].left;
-        if (other >= 0 && kept.otherTexts[k] != pair->GetObjectLineText(!kept.leftEdited, other))
+        if (other >= 0 && kept.otherHashes[k] != HashOfLine(*pair, !kept.leftEdited, other))
             return false;
     }
     TDiffItemVector restored = kept.rows;
@@ -153,6 +171,7 @@ void CCodeMergeDoc::ForgetRowsBeforeEdits()
 {
     m_rowsBeforeEdit.clear();
     m_rowsBeforeOrder.clear();
+    m_nRowsKeptForUndo = 0;
 }
 
 int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart,

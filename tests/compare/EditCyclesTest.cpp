@@ -196,6 +196,60 @@ TEST_F(EditCyclesTest, CopyAllUndoRedoCyclesInEveryMode)
     }
 }
 
+// Many functions, each with one statement replaced by an unlike one: the compare shows
+// the two statements on rows of their own, not as one changed row. Copy All makes an
+// edit per block, more than three hundred here; its undo must give every block its rows
+// back, the first as well as the last, and not pair the statements as typing into the
+// gap would.
+std::vector<std::string> ManyBlocks(bool left, int functions)
+{
+    std::vector<std::string> lines;
+    for (int f = 0; f < functions; ++f) {
+        const std::string n = std::to_string(f);
+        lines.insert(lines.end(), {"int f" + n + "(void)", "{"});
+        lines.push_back(left ? "    total += weights[index" + n + "] * scale;" : "    fputs(\"done\", stderr);");
+        lines.insert(lines.end(), {"    return " + n + ";", "}", ""});
+    }
+    return lines;
+}
+
+TEST_F(EditCyclesTest, UndoOfCopyAllOverManyBlocksGivesTheRowsOfTheCompare)
+{
+    // Code-oriented, the statements stand on rows of their own; text-oriented, the
+    // whole file is one stretch of lines and pairs them.
+    const struct {
+        TCompareMode mode;
+        const char* statementRows;
+    } cases[] = {
+        {COMPARE_MODE_WHOLE_FILE_CODE, "<     total += weights[index0] * scale; | -\n"
+                                       "> - |     fputs(\"done\", stderr);\n"},
+        {COMPARE_MODE_WHOLE_FILE_TEXT, "<     total += weights[index0] * scale; | -\n"
+                                       "> - |     fputs(\"done\", stderr);\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        doc.SetCompareMode(c.mode);
+        ASSERT_TRUE(Open(ManyBlocks(true, 320), ManyBlocks(false, 320), cpp, ".cpp"));
+        const std::vector<std::string> opened = ScreenRows(doc);
+        const int statementRows = 2;
+        const std::vector<std::string> firstFunction(opened.begin(), opened.begin() + 5 + statementRows);
+        EXPECT_EQ(JoinLines(firstFunction), std::string("= int f0(void) | int f0(void)\n"
+                                                        "= { | {\n") +
+                                                c.statementRows +
+                                                "=     return 0; |     return 0;\n"
+                                                "= } | }\n"
+                                                "=  | \n");
+        CPoint at;
+        doc.CopyAllExceptDiffmarks(true, false, false);
+        EXPECT_FALSE(doc.HasDiffPairs());
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(Rows(), JoinLines(opened));
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(Rows(), JoinLines(opened));
+    }
+}
+
 std::vector<std::string> ReadLines(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
