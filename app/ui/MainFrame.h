@@ -123,8 +123,19 @@ public:
 
     // ---- Opening entry points --------------------------------------------------------
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
-    // The request of an own start or a hand-over, after its record was checked.
-    void OpenRequest(const TCommandLineRecord& record, bool ownStart);
+    // WM_COPYDATA with the sender's window as it came (a waiting start's window lives in
+    // another process and has no window object here).
+    BOOL ReceiveCopyData(HWND sender, COPYDATASTRUCT* pCopyDataStruct);
+    // The request of an own start or a hand-over, after its record was checked; the tab
+    // that shows it (opened or brought forward), null when it opened none.
+    CVxMDIChildWndEx* OpenRequest(const TCommandLineRecord& record, bool ownStart);
+    // A waiting start handed this request over: it is told once no tab shows it any
+    // more (at once when none does).
+    void WatchHandedWindows(HWND waiter, CVxMDIChildWndEx* shown, const TCommandLineRecord& record);
+    // A tab is being destroyed: the waiting starts whose tabs are all gone are told.
+    void HandedWindowClosing(CVxMDIChildWndEx* closing);
+    // The number of waiting starts not told yet.
+    std::size_t GetHandOverWaiterCount() const { return m_HandOverWatches.size(); }
     BOOL OpenTwoWayCompare(LPCWSTR left, LPCWSTR right, TCompareKind kind, CVxMDIChildWndEx* target,
                            BOOL addToHistory, BYTE unifiedDiff, BYTE reuse);
     BOOL OpenThreeWayMerge(LPCWSTR their, LPCWSTR base, LPCWSTR mine, CVxMDIChildWndEx* target, BOOL addToHistory);
@@ -328,6 +339,17 @@ private:
     UINT m_nAppLook = 217;
     CUnifiedDiffRun m_Run;
     int m_nRunExitStatus = 0;
+    // A waiting start, the tabs opened for its request and the paths it handed over:
+    // a tab opened later on one of those paths (a file pair of a handed folder pair)
+    // keeps it waiting too.
+    struct THandOverWatch {
+        HWND waiter = nullptr;
+        std::vector<HWND> frames;
+        std::vector<CString> paths;
+    };
+    std::vector<THandOverWatch> m_HandOverWatches;
+    void TellHandOverWaiter(HWND waiter, int status);
+    LRESULT OnCopyDataMessage(WPARAM wParam, LPARAM lParam);
     bool m_bFolderReportRunning = false;
     bool m_bFolderReportFailed = false;
     CLanguageSettings* m_pLanguageSettings = nullptr; // owned by the application

@@ -60,6 +60,11 @@ void CMainFrame::OnDestroy()
     // The tool is owned by this window: it goes first.
     if (g_snapshotClose)
         g_snapshotClose();
+    // The program ends: every start still waiting for its tabs is let go.
+    std::vector<THandOverWatch> watches = std::move(m_HandOverWatches);
+    m_HandOverWatches.clear();
+    for (const THandOverWatch& watch : watches)
+        TellHandOverWaiter(watch.waiter, 0);
     CMDIFrameWndEx::OnDestroy();
 }
 

@@ -3,9 +3,11 @@
 // history entries an opening adds.
 #include "app/ui/MainFrame.h"
 #include "app/ui/DlgPromptMessage.h"
+#include "app/ui/HandOverWait.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,11 +107,22 @@ CVxMDIChildWndEx* CMainFrame::CreateChildFrame(TChildKind kind)
     return frame;
 }
 
-BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct)
+BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    return ReceiveCopyData(pWnd ? pWnd->m_hWnd : nullptr, pCopyDataStruct);
+}
+
+LRESULT CMainFrame::OnCopyDataMessage(WPARAM wParam, LPARAM lParam)
+{
+    return ReceiveCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<COPYDATASTRUCT*>(lParam));
+}
+
+BOOL CMainFrame::ReceiveCopyData(HWND sender, COPYDATASTRUCT* pCopyDataStruct)
 {
     if (pCopyDataStruct == nullptr || pCopyDataStruct->lpData == nullptr || pCopyDataStruct->cbData == 0)
         return FALSE;
-    const bool ownStart = pCopyDataStruct->dwData != 0;
+    const bool ownStart = pCopyDataStruct->dwData == 1;
+    const bool senderWaits = pCopyDataStruct->dwData == kHandOverAndWait && sender != nullptr;
     TCommandLineRecord record;
     // The sender's block lives only during the send: the record is copied out first.
     bool wellFormed = TCommandLineRecord::FromBytes(pCopyDataStruct->lpData, pCopyDataStruct->cbData, record);
@@ -118,11 +131,13 @@ BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct)
     ReplyMessage(accepted ? 1 : 0);
     if (!accepted)
         return FALSE;
-    OpenRequest(record, ownStart);
+    CVxMDIChildWndEx* shown = OpenRequest(record, ownStart);
+    if (senderWaits)
+        WatchHandedWindows(sender, shown, record);
     return TRUE;
 }
 
-void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
+CVxMDIChildWndEx* CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
 {
     m_Run.BeginRequest();
     TCommandLineRecord record = request;
@@ -135,14 +150,14 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
     m_MergedOutputPath = record.MergedPath;
     CAppSettings* settings = GetAppSettings();
 
-    if (!mine.IsEmpty()) {
-        OpenThreeWayMerge(right, left, mine, nullptr, record.AddToHistory);
-        return;
-    }
+    if (!mine.IsEmpty())
+        return OpenThreeWayMerge(right, left, mine, nullptr, record.AddToHistory) ? GetActiveChild() : nullptr;
     if (record.CompareToClipboard) {
         record.CompareToClipboard = 0;
+        std::vector<CVxMDIChildWndEx*> before = GetChildrenOfKind(kChildOther);
         CompareWithClipboard();
-        return;
+        CVxMDIChildWndEx* made = GetActiveChild();
+        return std::find(before.begin(), before.end(), made) == before.end() ? made : nullptr;
     }
     if (!left.IsEmpty() && !right.IsEmpty()) {
         m_Run.StartTwoWay(record, settings ? settings->ReportFileFormat : 0);
@@ -180,14 +195,14 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
                 EndAutomationRun(1);
             m_Run.End();
         }
-        return;
+        return opened ? GetActiveChild() : nullptr;
     }
     if (left.IsEmpty() && right.IsEmpty()) {
         // A hand-over without paths only brings the window forward, which the other
         // instance has done.
         if (ownStart && settings && settings->GeneralLaunchStart)
             OnFileStart();
-        return;
+        return nullptr;
     }
     const bool isLeft = !left.IsEmpty();
     const CString& path = isLeft ? left : right;
@@ -206,6 +221,7 @@ void CMainFrame::OpenRequest(const TCommandLineRecord& request, bool ownStart)
         target->AddSidePath(isLeft ? 0 : 1, path);
     else
         OnFileStart();
+    return target;
 }
 
 CVxMDIChildWndEx* CMainFrame::FindReusableOrOpen(const CString& title, const CString& left, const CString& right,

@@ -10,6 +10,7 @@
 #include "app/LanguageSettings.h"
 #include "app/UnattendedResponder.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/HandOverWait.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
 #include "platform/base/CommandIds.h"
@@ -242,8 +243,20 @@ BOOL CVxCodeApp::ActivateRunningInstance()
             ShowWindow(h, SW_RESTORE);
         SetForegroundWindow(h);
         std::vector<BYTE> bytes = CommandLine.ToBytes();
-        COPYDATASTRUCT block{0, static_cast<DWORD>(bytes.size()), bytes.data()};
-        SendMessageW(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
+        // A start that hands over a compare stays until the windows it handed over are
+        // closed: the tool that started it (git difftool --dir-diff, say) removes the
+        // compared files as soon as it ends.
+        std::unique_ptr<CHandOverWaiter> waiter;
+        if (HandOverOpensWindows(CommandLine)) {
+            waiter = std::make_unique<CHandOverWaiter>();
+            if (!waiter->Create())
+                waiter.reset();
+        }
+        COPYDATASTRUCT block{waiter ? kHandOverAndWait : 0, static_cast<DWORD>(bytes.size()), bytes.data()};
+        LRESULT accepted = SendMessageW(h, WM_COPYDATA, waiter ? reinterpret_cast<WPARAM>(waiter->m_hWnd) : 0,
+                                        reinterpret_cast<LPARAM>(&block));
+        if (waiter)
+            m_nExitStatus = accepted ? waiter->Wait(h) : 1;
         return TRUE;
     }
     return FALSE;

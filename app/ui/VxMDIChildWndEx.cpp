@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CVxMDIChildWndEx, CMDIChildWndEx)
 
 BEGIN_MESSAGE_MAP(CVxMDIChildWndEx, CMDIChildWndEx)
     ON_WM_CLOSE()
+    ON_WM_DESTROY()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CVxMDIChildWndEx::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
@@ -18,6 +19,14 @@ void CVxMDIChildWndEx::OnClose()
         main->HideToolbarsIfNoChild();
         main->CloseIfNoTabs();
     }
+}
+
+void CVxMDIChildWndEx::OnDestroy()
+{
+    // A start that handed this tab's request over and waits for it is told.
+    if (CMainFrame* main = GetMainFrameWnd())
+        main->HandedWindowClosing(this);
+    CMDIChildWndEx::OnDestroy();
 }
 
 LRESULT CVxMDIChildWndEx::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)

@@ -82,6 +82,7 @@ public:
     virtual bool SaveModifiedSides() { return true; }
 
     void OnClose();
+    void OnDestroy();
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
 protected:

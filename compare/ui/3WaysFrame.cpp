@@ -1,11 +1,13 @@
 #include "compare/ui/3WaysFrame.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "compare/ui/3WayMergeView.h"
+#include "compare/ui/CompareFrameLayout.h"
 #include "compare/ui/CompareSyntax.h"
 #include "compare/ui/CompareWindows.h"
 #include "platform/ui/frames/MFCToolBar.h"
@@ -26,8 +28,6 @@ static const UINT kPathsPickedMessage3Way = GetComboBoxAfterSelectedMessage();
 namespace {
 
 
-constexpr int kGap = 2;
-
 // What an editing command does in a path box's field: the message sent to it, the
 // same for its update (0: nothing there, the command is disabled).
 struct TPathEditCommand {
@@ -39,27 +39,33 @@ constexpr TPathEditCommand kPathEditCommands[] = {
     {ID_EDIT_UNDO, EM_UNDO},   {ID_EDIT_REDO, 0},             {ID_EDIT_DELETE, WM_CLEAR},
     {ID_EDIT_DELETE_BACK, 0},  {ID_EDIT_SELECT_ALL, EM_SETSEL},
 };
-constexpr int kButtonWidth = 30;
-
 } // namespace
 
-T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight)
+T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int align, int barWidth)
 {
     T3WaysFrameLayout out;
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    const int top = kGap;
-    out.refresh = CRect(kGap, top, std::min(width, kGap + kButtonWidth), top + boxHeight);
-    // The three boxes share what is left of the strip, each above its own pane.
-    const int left = out.refresh.right + kGap;
-    const int room = std::max(width - left - kGap, 0);
-    for (int i = 0; i < 3; ++i) {
-        const int x0 = left + room * i / 3;
-        const int x1 = left + room * (i + 1) / 3 - (i < 2 ? kGap : 0);
-        out.pathBoxes[i] = CRect(x0, top, std::max(x0, x1), top + boxHeight);
+    const TCompareFrameLayout table = GetCompareFrameLayout(TCompareFrameKind::kThreeWay, align);
+    auto groups = BuildLayoutGroups(table.header, 1, table.rows, table.rowCount);
+    if (groups.empty())
+        return out;
+    if (TLayoutItem* slot = FindLayoutItem(groups, kOverviewBarSlot))
+        slot->row.size[0] = OverviewBarSlotWidth(align, barWidth);
+    const CRect client(0, 0, std::max(width, 0), std::max(height, 0));
+    auto none = [](int) -> std::optional<CRect> { return std::nullopt; };
+    // A pass sees the siblings placed after a row as the pass before left them, as the
+    // window's layout does from resize to resize: the second pass is the settled one.
+    ComputeLayoutPass(*groups[0], client, none);
+    for (const TLayoutPlacement& placed : ComputeLayoutPass(*groups[0], client, none)) {
+        switch (placed.item->row.controlId) {
+        case kId3WayRefresh: out.refresh = placed.rect; break;
+        case kId3WayTheirPathBox: out.pathBoxes[0] = placed.rect; break;
+        case kId3WayBasePathBox: out.pathBoxes[1] = placed.rect; break;
+        case kId3WayMinePathBox: out.pathBoxes[2] = placed.rect; break;
+        case IDC_OVERVIEW_BAR: out.overviewBar = placed.rect; break;
+        case kId3WayMainSplitter: out.panes = placed.rect; break;
+        default: break;
+        }
     }
-    const int panesTop = std::min(height, top + boxHeight + kGap);
-    out.panes = CRect(0, panesTop, width, height);
     return out;
 }
 
@@ -178,6 +184,7 @@ BOOL C3WaysFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
         return FALSE;
     m_overviewBar.SetRowCountSource([this] { return m_pViews[0] ? m_pViews[0]->GetLineCount() : 0; });
 
+    ApplyLayout();
     if (m_nLayoutMode == 1) {
         m_nLayoutMode = 0;
         OnSwitchLayout();
@@ -249,7 +256,7 @@ void C3WaysFrame::OnDestroy()
 void C3WaysFrame::OnSize(UINT type, int cx, int cy)
 {
     CVxMDIChildWndEx::OnSize(type, cx, cy);
-    PlaceControls();
+    RelayoutControls();
 }
 
 namespace {
@@ -299,33 +306,33 @@ void SetPaneShares(CSplitterWnd& splitter, bool rows, const TPaneShares& known, 
 
 } // namespace
 
-DWORD ThreeWayPaneScrollStyle(int overviewBarAlign)
+void C3WaysFrame::ApplyLayout()
 {
-    // Placed as a scroll bar, the overview bar stands in for the panes' vertical bars.
-    return overviewBarAlign == 3 || overviewBarAlign == 4 ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL;
+    const CAppSettings* s = GetAppSettings();
+    InitCompareFrameLayout(m_layout, this, TCompareFrameKind::kThreeWay, s ? s->GeneralOverviewBarAlign : 4,
+                           s ? s->GeneralOverviewBarWidth : 25);
+    UpdateOverviewBarSlot(false);
+    RelayoutControls();
 }
 
-void C3WaysFrame::PlaceControls()
+void C3WaysFrame::UpdateOverviewBarSlot(bool relayout)
+{
+    const CAppSettings* s = GetAppSettings();
+    SetOverviewBarSlot(m_layout, m_overviewBar, s ? s->GeneralOverviewBarAlign : 4, s ? s->GeneralOverviewBarWidth : 25);
+    if (relayout)
+        RelayoutControls();
+}
+
+void C3WaysFrame::RelayoutControls()
 {
     if (!m_main.m_hWnd)
         return;
     CRect client;
     GetClientRect(&client);
-    int boxHeight = 22;
-    if (m_pathBoxes[0].m_hWnd) {
-        CRect r;
-        m_pathBoxes[0].GetWindowRect(&r);
-        boxHeight = std::max<int>(boxHeight, std::min<int>(r.Height(), 30));
-    }
-    T3WaysFrameLayout layout = Compute3WaysFrameLayout(client.Width(), client.Height(), boxHeight);
+    if (client.IsRectEmpty())
+        return;
     const CAppSettings* s = GetAppSettings();
-    const int align = s ? s->GeneralOverviewBarAlign : 4;
-    if (m_overviewBar.m_hWnd) {
-        const CRect bar = TakeOverviewBarStrip(layout.panes, align, s ? s->GeneralOverviewBarWidth : 25);
-        m_overviewBar.MoveWindow(&bar);
-        m_overviewBar.ShowWindow(bar.IsRectEmpty() ? SW_HIDE : SW_SHOW);
-    }
-    const DWORD scrollStyle = ThreeWayPaneScrollStyle(align);
+    const DWORD scrollStyle = CompareFramePaneScrollStyle(s ? s->GeneralOverviewBarAlign : 4);
     bool barsChanged = false;
     for (CExSplitterWnd* splitter : {&m_sideBySide, &m_stacked, &m_merged})
         if (splitter->m_hWnd && splitter->GetScrollStyle() != scrollStyle) {
@@ -339,20 +346,21 @@ void C3WaysFrame::PlaceControls()
                 view->RecalcVertScrollBar(false);
                 view->RecalcHorzScrollBar(false);
             }
-    m_refresh.MoveWindow(&layout.refresh);
-    // Moving a box selects its text: each keeps the selection it had.
-    for (int i = 0; i < 3; ++i) {
-        const DWORD sel = m_pathBoxes[i].GetEditSel();
-        m_pathBoxes[i].MoveWindow(&layout.pathBoxes[i]);
-        m_pathBoxes[i].SetEditSel(LOWORD(sel), HIWORD(sel));
-    }
     // The inputs take the upper half at first, the merged pane the rest; where the
-    // user moved a bar, the panes keep their shares of the new size.
+    // user moved a bar, the panes keep their shares of the new size. The shares are
+    // read before the table moves the main splitter.
     CExSplitterWnd& inputs = m_nLayoutMode ? m_stacked : m_sideBySide;
     const TPaneShares mainShares = m_bPanesPlaced ? PaneShares(m_main, true) : TPaneShares();
     const TPaneShares inputShares =
         m_bPanesPlaced && m_nPlacedLayout == m_nLayoutMode ? PaneShares(inputs, m_nLayoutMode == 1) : TPaneShares();
-    m_main.MoveWindow(&layout.panes);
+    // Moving a box selects its text: each keeps the selection it had.
+    DWORD selections[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        selections[i] = m_pathBoxes[i].m_hWnd ? m_pathBoxes[i].GetEditSel() : 0;
+    m_layout.RecalcLayout();
+    for (int i = 0; i < 3; ++i)
+        if (m_pathBoxes[i].m_hWnd)
+            m_pathBoxes[i].SetEditSel(LOWORD(selections[i]), HIWORD(selections[i]));
     CRect main;
     m_main.GetClientRect(&main);
     SetPaneShares(m_main, true, mainShares, main.Height());
@@ -405,7 +413,7 @@ void C3WaysFrame::OnOverviewBarToggle()
     if (!s)
         return;
     s->SetOverviewBarAlign(s->GeneralOverviewBarAlign == 5 ? s->m_nOverviewBarReturn : 5);
-    PlaceControls();
+    ApplyLayout();
 }
 
 void C3WaysFrame::OnUpdateOverviewBarToggle(CCmdUI* cmdUI)
@@ -430,7 +438,7 @@ void C3WaysFrame::OnSwitchLayout()
     m_nLayoutMode = stacked ? 1 : 0;
     if (CAppSettings* s = GetAppSettings())
         s->GeneralFileViewLayoutMode = m_nLayoutMode;
-    PlaceControls();
+    RelayoutControls();
 }
 
 bool C3WaysFrame::GetCommonFileType(LPCWSTR left, LPCWSTR right, const TLanguageRecord*& record)
@@ -866,7 +874,7 @@ IOverviewBar* C3WaysFrame::GetOverviewBar() { return m_overviewBar.m_hWnd ? &m_o
 void C3WaysFrame::RefreshViews()
 {
     CVxMDIChildWndEx::RefreshViews();
-    PlaceControls();
+    ApplyLayout();
     if (m_overviewBar.m_hWnd)
         m_overviewBar.Refresh();
 }

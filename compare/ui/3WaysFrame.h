@@ -11,6 +11,7 @@
 #include "compare/FunctionViewEntities.h"
 #include "compare/ui/OverviewBar.h"
 #include "controls/ComboBoxCustom.h"
+#include "controls/LayoutGroup.h"
 #include "controls/ExSplitterWnd.h"
 #include "platform/ui/controls/MFCButton.h"
 #include "text/ui/FindTextFrame.h"
@@ -40,17 +41,15 @@ enum : UINT {
     kId3WaySaveThird = 474,
 };
 
-// Where the frame's controls go in a client area of the given size: the strip of path
-// boxes and the panes below it.
+// Where the frame's layout tables put its controls in a client area of the given size
+// for an overview bar placement: the strip of path boxes, the bar and the panes.
 struct T3WaysFrameLayout {
     CRect refresh;
     CRect pathBoxes[3];
+    CRect overviewBar;
     CRect panes;
 };
-T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int boxHeight);
-// The scroll bars of the panes' splitters for an overview bar alignment: none vertical
-// where the bar stands in for the right or left scroll bar.
-DWORD ThreeWayPaneScrollStyle(int overviewBarAlign);
+T3WaysFrameLayout Compute3WaysFrameLayout(int width, int height, int overviewBarAlign, int barWidth);
 
 class C3WaysFrame : public CVxMDIChildWndEx, public ICompareFrameServices, public IFindTextFrame {
     DECLARE_DYNCREATE(C3WaysFrame)
@@ -172,8 +171,15 @@ protected:
     LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
+public:
+    // ---- Layout: the frame's tables place the strip, the bar and the main splitter;
+    // the splitters' panes keep the shares the user gave them.
+    // Takes the table for the current overview bar placement and lays out.
+    void ApplyLayout();
+    void UpdateOverviewBarSlot(bool relayout);
+    void RelayoutControls();
+
 private:
-    void PlaceControls();
     // The edit field of the path box that has the keyboard; null when none has it.
     HWND FocusedPathEdit() const;
     // The point moved onto the pane's text: its last line at most, that line's end.
@@ -224,6 +230,7 @@ private:
     // user gave them by dragging the bars (of the layout mode they were placed in).
     bool m_bPanesPlaced = false;
     int m_nPlacedLayout = 0;
+    CLayoutGroup m_layout;
     C3WayMergeView* m_pViews[4] = {nullptr, nullptr, nullptr, nullptr};
     CComboBoxCustom m_pathBoxes[3];
     CMFCButton m_refresh;

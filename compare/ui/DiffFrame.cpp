@@ -11,7 +11,7 @@
 #include "compare/ui/CompareReports.h"
 #include "compare/ui/DiffmarkView.h"
 #include "controls/EditBrowseCtrlEx.h"
-#include "compare/ui/LayoutRows.h"
+#include "compare/ui/CompareFrameLayout.h"
 #include "compare/ui/WholeLineWnd.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/docview/View.h"
@@ -170,76 +170,7 @@ ON_MESSAGE(kMsgShowObject, &CDiffFrame::OnShowObject)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CDiffFrame::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
-// ---- Layout tables ------------------------------------------------------------------------
-
 namespace {
-
-using P = TLayoutPair;
-
-// A row of the frame's tables, none of which limits a size.
-constexpr TLayoutRow Row(int id, int control, P ref, P mode, P align, P pos, P sizeRef, P size, int kind,
-                         int nested)
-{
-    return MakeLayoutRow(id, control, ref, mode, align, pos, sizeRef, size, kLayoutUnsetPair, kind, nested);
-}
-
-constexpr int kBarSlot = 100;
-
-// Placed as a scroll bar (3, 4), the overview bar stands in for the views' vertical bar.
-constexpr bool kOverviewBarDrawn = true;
-
-DWORD SplitterScrollStyle(int align)
-{
-    return kOverviewBarDrawn && (align == 3 || align == 4) ? WS_HSCROLL : WS_HSCROLL | WS_VSCROLL;
-}
-
-// The tool strip: the same rows in every table.
-#define DIFF_FRAME_TOOL_ROWS                                                                                           \
-    Row(0, kIdSaveBoth, {1, 1}, {1, 2}, {1, 4}, {-50, 1}, {1, 2}, {30, 0}, -1, 0),                                     \
-        Row(0, kIdSaveLeft, {kIdSaveBoth, 2}, {2, 2}, {3, 4}, {1, 1}, {1, 2}, {30, 0}, -1, 0),                         \
-        Row(0, kIdSaveRight, {1, 2}, {2, 2}, {3, 4}, {2, 1}, {1, 2}, {30, 0}, -1, 0),                                  \
-        Row(0, kIdRefresh, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {1, 2}, {30, 0}, -1, 0),                                    \
-        Row(0, kIdLeftPathBox, {kIdRefresh, 2}, {2, 2}, {1, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),                      \
-        Row(0, kIdRightPathBox, {kIdSaveBoth, 2}, {2, 2}, {1, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0)
-
-const TLayoutGroupHeader kHeaderA{0, 0, {0, 0, 0, 0}, 0, 3};
-const TLayoutGroupHeader kHeaderB{0, 0, {0, 0, 0, 0}, 0, 2};
-
-const TLayoutRow kTable1[] = {
-    Row(kBarSlot, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {1, 2}, {30, -1}, 1, 1),
-    Row(0, kIdOverviewBar, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, -1, 0),
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
-    DIFF_FRAME_TOOL_ROWS,
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 1),
-    Row(0, kIdSideBySideSplitter, {2, 2}, {2, 2}, {3, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),
-};
-
-const TLayoutRow kTable2[] = {
-    Row(kBarSlot, 0, {2, 2}, {2, 2}, {3, 4}, {2, 1}, {1, 2}, {30, -1}, 1, 1),
-    Row(0, kIdOverviewBar, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, -1, 0),
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
-    DIFF_FRAME_TOOL_ROWS,
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 1),
-    Row(0, kIdSideBySideSplitter, {2, 2}, {2, 2}, {3, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),
-};
-
-const TLayoutRow kTable3[] = {
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
-    DIFF_FRAME_TOOL_ROWS,
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 2),
-    Row(kBarSlot, kIdOverviewBar, {1, 2}, {2, 2}, {1, 4}, {1, 1}, {1, 2}, {30, -1}, -1, 0),
-    Row(0, kIdSideBySideSplitter, {kIdOverviewBar, 2}, {2, 2}, {1, 4}, {2, 1}, {2, 2}, {-1, -1}, -1, 0),
-};
-
-const TLayoutRow kTable4[] = {
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 1}, {-1, 21}, 0, 6),
-    DIFF_FRAME_TOOL_ROWS,
-    Row(0, 0, {2, 2}, {2, 2}, {1, 4}, {1, 1}, {2, 2}, {-1, -1}, 0, 2),
-    Row(kBarSlot, kIdOverviewBar, {1, 2}, {2, 2}, {3, 4}, {2, 1}, {1, 2}, {30, -1}, -1, 0),
-    Row(0, kIdSideBySideSplitter, {kIdOverviewBar, 2}, {2, 2}, {3, 4}, {1, 1}, {2, 2}, {-1, -1}, -1, 0),
-};
-
-#undef DIFF_FRAME_TOOL_ROWS
 
 CAppSettings* Settings() { return GetAppSettings(); }
 
@@ -247,12 +178,7 @@ CAppSettings* Settings() { return GetAppSettings(); }
 
 TDiffFrameLayout GetDiffFrameLayout(int align)
 {
-    switch (align) {
-    case 2: return {&kHeaderA, kTable2, static_cast<int>(std::size(kTable2))};
-    case 3: return {&kHeaderB, kTable3, static_cast<int>(std::size(kTable3))};
-    case 4: return {&kHeaderB, kTable4, static_cast<int>(std::size(kTable4))};
-    default: return {&kHeaderA, kTable1, static_cast<int>(std::size(kTable1))};
-    }
+    return GetCompareFrameLayout(TCompareFrameKind::kTwoWay, align);
 }
 
 int ComputeFirstPaneSize(int layoutMode, int align, int barWidth, CSize splitter, int frameWidth)
@@ -434,7 +360,7 @@ void CDiffFrame::OnSwitchLayout()
     const int align = OverviewBarAlign();
     CExSplitterWnd& shown = GetSplitter(m_nLayoutMode);
     // Placed as a scroll bar, the overview bar stands in for the views' vertical bar.
-    shown.SetScrollStyle(SplitterScrollStyle(align));
+    shown.SetScrollStyle(CompareFramePaneScrollStyle(align));
     RelayoutControls();
     if (m_pDoc)
         m_pDoc->SetSharedWrap(false);
@@ -444,10 +370,8 @@ void CDiffFrame::ApplyLayout()
 {
     const int align = OverviewBarAlign();
     CExSplitterWnd& splitter = GetSplitter(m_nLayoutMode);
-    splitter.SetScrollStyle(SplitterScrollStyle(align));
-    const TDiffFrameLayout layout = GetDiffFrameLayout(align);
-    CWnd* containers[] = {this};
-    m_layout.Init(containers, layout.header, 1, layout.rows, layout.rowCount);
+    splitter.SetScrollStyle(CompareFramePaneScrollStyle(align));
+    InitCompareFrameLayout(m_layout, this, TCompareFrameKind::kTwoWay, align, OverviewBarWidth());
     if (m_nLayoutMode)
         m_layout.ReplaceControlId(kIdSideBySideSplitter, kIdStackedSplitter);
     else
@@ -458,11 +382,7 @@ void CDiffFrame::ApplyLayout()
 
 void CDiffFrame::UpdateOverviewBarSlot(bool relayout)
 {
-    const bool hidden = !kOverviewBarDrawn || OverviewBarAlign() == 5;
-    if (TLayoutItem* item = m_layout.FindItem(kBarSlot))
-        item->row.size[0] = hidden ? 0 : OverviewBarWidth();
-    if (m_overviewBar.m_hWnd)
-        m_overviewBar.ShowWindow(hidden ? SW_HIDE : SW_SHOW);
+    SetOverviewBarSlot(m_layout, m_overviewBar, OverviewBarAlign(), OverviewBarWidth());
     if (relayout)
         RelayoutControls();
 }

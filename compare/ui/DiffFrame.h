@@ -14,6 +14,7 @@
 #include "compare/FunctionViewEntities.h"
 #include "controls/ComboBoxCustom.h"
 #include "controls/ExSplitterWnd.h"
+#include "compare/ui/CompareFrameLayout.h"
 #include "controls/LayoutGroup.h"
 #include "platform/base/CommandIds.h"
 #include "platform/ui/controls/MFCButton.h"
@@ -79,11 +80,7 @@ CString PartFileBaseName(const CString& path);
 
 // The layout tables of the frame, chosen by the overview bar's placement (1 left,
 // 2 right, 3 as a left scroll bar, 4 as a right one, 5 hidden; any other value as 1).
-struct TDiffFrameLayout {
-    const TLayoutGroupHeader* header;
-    const TLayoutRow* rows;
-    int rowCount;
-};
+using TDiffFrameLayout = TCompareFrameLayout;
 TDiffFrameLayout GetDiffFrameLayout(int overviewBarAlign);
 // The first pane's size: half the splitter's width (side by side) or height (stacked)
 // less 5, with the width taken from the frame when the bar stands in for the scroll bar.

@@ -348,7 +348,27 @@ TEST(Program, AStartWithoutTheWindowedProgramBesideItSaysWhyAndFails)
     EXPECT_NE(ReadFile(report).find("-int a;\n+int b;\n"), std::string::npos) << ReadFile(report);
 }
 
-TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndEnds)
+bool Running(const Process& p)
+{
+    int status = 0;
+    return waitpid(p.pid, &status, WNOHANG) == 0;
+}
+
+// Asks the peer how many later starts wait for their tabs until it says count.
+bool WaitForWaiters(const Process& peer, std::size_t count)
+{
+    const std::string text = "waiting " + std::to_string(count) + "\n";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
+    while (ReadFile(peer.out).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        kill(peer.pid, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndWaitsForItsTab)
 {
     std::string folder = Folder() + "Dir";
     mkdir(folder.c_str(), 0700);
@@ -366,23 +386,48 @@ TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndEnds)
     ASSERT_TRUE(WaitForOutput(first, "ready\n")) << ReadFile(first.err);
 
     Process second = Spawn({DYVEX_SHELL_PEER, left, right});
-    EXPECT_EQ(Wait(second), 0) << ReadFile(second.err);
-    EXPECT_EQ(ReadFile(second.out), "ended\n");
     const std::string opened = "open-files " + left + "|" + right + "\n";
     ASSERT_TRUE(WaitForOutput(first, opened)) << ReadFile(first.out);
+    ASSERT_TRUE(WaitForWaiters(first, 1)) << ReadFile(second.err);
 
-    // The same pair in other case, through the link: the tab is activated again.
+    // The same pair in other case, through the link: the tab is activated again, and
+    // this start waits for that tab too.
     Process again = Spawn({DYVEX_SHELL_PEER, link + "/left.c", link + "/right.c"});
-    EXPECT_EQ(Wait(again), 0);
+    ASSERT_TRUE(WaitForWaiters(first, 2)) << ReadFile(again.err);
     // A further request shows that the one before it opened nothing.
     Process other = Spawn({DYVEX_SHELL_PEER, left, third});
-    EXPECT_EQ(Wait(other), 0);
     const std::string openedOther = "open-files " + left + "|" + third + "\n";
     ASSERT_TRUE(WaitForOutput(first, openedOther));
+    ASSERT_TRUE(WaitForWaiters(first, 3));
     std::string log = ReadFile(first.out);
     EXPECT_EQ(log.find(opened), log.rfind(opened)) << log;
     EXPECT_EQ(log.find("open-files " + link), std::string::npos) << log;
+    // While the tabs are open the starts are there: a tool that removes the compared
+    // files when its tool process ends leaves them alone.
+    EXPECT_TRUE(Running(second));
+    EXPECT_TRUE(Running(again));
+    EXPECT_TRUE(Running(other));
+    EXPECT_EQ(ReadFile(second.out), "");
+
+    kill(first.pid, SIGUSR1);
+    EXPECT_EQ(Wait(second), 0) << ReadFile(second.err);
+    EXPECT_EQ(ReadFile(second.out), "ended\n");
+    EXPECT_EQ(Wait(again), 0);
+    EXPECT_EQ(Wait(other), 0);
     Stop(first);
+}
+
+TEST(Program, AStartWaitingForAnInstanceThatDiesEndsAsFailed)
+{
+    std::string a = MakeFile("w1.c", "int a;\n");
+    std::string b = MakeFile("w2.c", "int b;\n");
+    Process first = Spawn({DYVEX_SHELL_PEER});
+    ASSERT_TRUE(WaitForOutput(first, "ready\n")) << ReadFile(first.err);
+    Process second = Spawn({DYVEX_SHELL_PEER, a, b});
+    ASSERT_TRUE(WaitForWaiters(first, 1)) << ReadFile(second.err);
+    kill(first.pid, SIGKILL);
+    Wait(first);
+    EXPECT_EQ(Wait(second), 1) << ReadFile(second.err);
 }
 
 TEST(Program, AnAutomationRunNeverHandsOver)

@@ -16,6 +16,7 @@
 #include "KeptOptionsFile.h"
 #include "app/LanguageSettings.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/HandOverWait.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/StartupServices.h"
 #include "app/ui/VxCodeApp.h"
@@ -639,6 +640,121 @@ TEST_F(ShellTest, AMalformedOrForeignRecordOpensNothing)
     // The well-formed one opens.
     EXPECT_EQ(SendBytes(good), 1);
     EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+}
+
+// A later start that hands a compare over waits for its tabs; here its waiting window
+// lives in this process and the main frame answers it as it answers another process.
+class HandOverWaitTest : public ShellTest {
+protected:
+    LRESULT SendWaiting(CHandOverWaiter& waiter, const CString& left, const CString& right)
+    {
+        TCommandLineRecord record;
+        record.BaseOrLeftPath = left;
+        record.TheirOrRightPath = right;
+        std::vector<BYTE> bytes = record.ToBytes();
+        COPYDATASTRUCT block{kHandOverAndWait, static_cast<DWORD>(bytes.size()), bytes.data()};
+        LRESULT result = Main()->SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(waiter.m_hWnd),
+                                             reinterpret_cast<LPARAM>(&block));
+        UiTestHarness::Get().Pump();
+        return result;
+    }
+    CVxMDIChildWndEx* TabShowing(const CString& left) const
+    {
+        for (CVxMDIChildWndEx* tab : Main()->GetChildrenOfKind(kChildOther)) {
+            if (tab->GetSidePath(0) == left)
+                return tab;
+        }
+        return nullptr;
+    }
+    void Close(CWnd* tab)
+    {
+        ASSERT_NE(tab, nullptr);
+        tab->SendMessage(WM_CLOSE);
+        UiTestHarness::Get().Pump();
+    }
+};
+
+TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    CString c = MakeFile(L"c.c", "y\n");
+    ASSERT_TRUE(Start());
+    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    CHandOverWaiter waiter;
+    ASSERT_TRUE(waiter.Create());
+    EXPECT_EQ(SendWaiting(waiter, a, b), 1);
+    ASSERT_EQ(Tabs(kChildFileCompare), 1u);
+    EXPECT_FALSE(waiter.IsDone());
+    EXPECT_EQ(Main()->GetHandOverWaiterCount(), 1u);
+
+    // Another tab opening and closing is none of its business.
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(c, b, kCompareNone, nullptr, FALSE, 0, 0));
+    Close(TabShowing(c));
+    EXPECT_FALSE(waiter.IsDone());
+
+    Close(TabShowing(a));
+    EXPECT_TRUE(waiter.IsDone());
+    EXPECT_EQ(waiter.GetStatus(), 0);
+    EXPECT_EQ(Main()->GetHandOverWaiterCount(), 0u);
+}
+
+TEST_F(HandOverWaitTest, AFilePairOpenedFromAHandedFolderPairKeepsItWaiting)
+{
+    // As git difftool --dir-diff hands over two temporary folders: the file compares
+    // opened from them show files git removes once the start ends.
+    CString folderA = dyvex::GetPrivateTempFolder() + L"wa";
+    CString folderB = dyvex::GetPrivateTempFolder() + L"wb";
+    CreateDirectoryW(folderA, nullptr);
+    CreateDirectoryW(folderB, nullptr);
+    CString inA = folderA + L"/x.c";
+    CString inB = folderB + L"/x.c";
+    std::ofstream(dyvex::PathToNative(inA)) << "a\n";
+    std::ofstream(dyvex::PathToNative(inB)) << "b\n";
+    ASSERT_TRUE(Start());
+    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    CHandOverWaiter waiter;
+    ASSERT_TRUE(waiter.Create());
+    EXPECT_EQ(SendWaiting(waiter, folderA, folderB), 1);
+    ASSERT_EQ(Tabs(kChildFolderCompare), 1u);
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(inA, inB, kCompareNone, nullptr, FALSE, 0, 0));
+
+    Close(Main()->GetChildrenOfKind(kChildFolderCompare)[0]);
+    EXPECT_FALSE(waiter.IsDone());
+    Close(TabShowing(inA));
+    EXPECT_TRUE(waiter.IsDone());
+    EXPECT_EQ(waiter.GetStatus(), 0);
+}
+
+TEST_F(HandOverWaitTest, ARequestThatOpensNothingOrTheProgramEndingLetsItGo)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    ASSERT_TRUE(Start());
+    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    // One missing path opens only the start page: no compare, and the start ends as
+    // failed.
+    CHandOverWaiter refused;
+    ASSERT_TRUE(refused.Create());
+    EXPECT_EQ(SendWaiting(refused, dyvex::GetPrivateTempFolder() + L"missing.c", CString()), 1);
+    EXPECT_EQ(Tabs(kChildFileCompare), 0u);
+    EXPECT_TRUE(refused.IsDone());
+    EXPECT_EQ(refused.GetStatus(), 1);
+
+    // Two starts wait for one pair (the second only brought its tab forward).
+    CHandOverWaiter first;
+    CHandOverWaiter second;
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    SendWaiting(first, a, b);
+    SendWaiting(second, a, b);
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u);
+    EXPECT_EQ(Main()->GetHandOverWaiterCount(), 2u);
+    Main()->DestroyWindow();
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(first.IsDone());
+    EXPECT_TRUE(second.IsDone());
+    EXPECT_EQ(first.GetStatus(), 0);
 }
 
 TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)

@@ -35,19 +35,42 @@ using namespace dyvex::test::threeway;
 
 TEST(ThreeWaysFrameLayout, BoxesShareTheStripAndPanesFillTheRest)
 {
-    const T3WaysFrameLayout l = Compute3WaysFrameLayout(900, 600, 22);
-    EXPECT_EQ(l.panes, CRect(0, 26, 900, 600));
-    EXPECT_EQ(l.refresh.Height(), 22);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_GT(l.pathBoxes[i].left, l.refresh.right - 1) << i;
-        EXPECT_LE(l.pathBoxes[i].right, 900) << i;
-        if (i > 0) {
-            EXPECT_GT(l.pathBoxes[i].left, l.pathBoxes[i - 1].right) << i;
+    // Every placement of the overview bar: the strip of Refresh and the three boxes on
+    // top, the bar beside the panes (nowhere when hidden), the panes in the rest.
+    for (int align : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(align);
+        const T3WaysFrameLayout l = Compute3WaysFrameLayout(900, 600, align, 25);
+        EXPECT_EQ(l.refresh.top, 0);
+        EXPECT_EQ(l.refresh.Width(), 30);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(l.pathBoxes[i].top, l.refresh.top) << i;
+            EXPECT_GT(l.pathBoxes[i].Width(), 200) << i;
+            EXPECT_GE(l.pathBoxes[i].left, i == 0 ? l.refresh.right : l.pathBoxes[i - 1].right) << i;
+            EXPECT_LE(l.pathBoxes[i].right, 900) << i;
         }
+        EXPECT_GE(l.panes.top, l.refresh.bottom);
+        EXPECT_EQ(l.panes.bottom, 600);
+        if (align == 5) {
+            EXPECT_EQ(l.overviewBar.Width(), 0);
+            EXPECT_EQ(l.panes.Width(), 900);
+            continue;
+        }
+        EXPECT_EQ(l.overviewBar.Width(), 25);
+        EXPECT_EQ(l.panes.Width() + l.overviewBar.Width(), 900);
+        const bool leftOfPanes = align == 1 || align == 3;
+        if (leftOfPanes)
+            EXPECT_EQ(l.overviewBar.right, l.panes.left);
+        else
+            EXPECT_EQ(l.overviewBar.left, l.panes.right);
+        // Docked, the bar runs the frame's height beside the strip too; as a scroll bar
+        // it stands beside the panes only.
+        EXPECT_EQ(l.overviewBar.top, align <= 2 ? 0 : l.panes.top);
+        EXPECT_EQ(l.overviewBar.bottom, 600);
     }
     // A frame too small for anything never yields inverted rectangles.
-    const T3WaysFrameLayout tiny = Compute3WaysFrameLayout(4, 3, 22);
+    const T3WaysFrameLayout tiny = Compute3WaysFrameLayout(4, 3, 4, 25);
     EXPECT_GE(tiny.panes.Height(), 0);
+    EXPECT_GE(tiny.panes.Width(), 0);
     for (const CRect& box : tiny.pathBoxes)
         EXPECT_GE(box.Width(), 0);
 }
