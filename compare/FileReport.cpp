@@ -184,6 +184,52 @@ const CFileReport::TRowLines& CFileReport::RowLines(int row) const
     return entry;
 }
 
+void CFileReport::FetchRowsAhead(int firstRow, int lastRow) const
+{
+    const int rows = m_pLeft && m_pRight ? std::min(m_pLeft->GetScreenLineCount(), m_pRight->GetScreenLineCount()) : 0;
+    const int first = std::max(firstRow, 0);
+    const int last = std::min({lastRow, rows - 1, first + 255});
+    if (first > last)
+        return;
+    for (int side = 0; side < 2; ++side)
+        for (int row = first; row <= last; row += 4)
+            __builtin_prefetch(&Buffer(side)->GetScreenLineInfo(row));
+    // The pair's row of a screen row, and the line the row holds on a side (-1: none).
+    const CObjectPair* pair = nullptr;
+    int pairFirst = 0;
+    auto pairRow = [&](int side, int row) -> const TDiffItem* {
+        const CObjectPair* owner = Buffer(side)->GetScreenLineInfo(row).m_pOwner;
+        if (!owner)
+            return nullptr;
+        if (owner != pair) {
+            pair = owner;
+            pairFirst = owner->GetFirstRow(true);
+        }
+        const TDiffItemVector& items = owner->GetRows();
+        const int item = row - pairFirst;
+        return item >= 0 && item < static_cast<int>(items.size()) ? &items[static_cast<std::size_t>(item)] : nullptr;
+    };
+    auto lineOf = [&](int side, int row) {
+        const TDiffItem* item = pairRow(side, row);
+        const int line = item ? (side == 0 ? item->left : item->right) : -1;
+        const CCodeObject* object = line >= 0 ? pair->GetObject(side) : nullptr;
+        const int at = object ? line + object->GetOuterStart(true).y : -1;
+        return at < Buffer(side)->GetTextLineCount() ? at : -1;
+    };
+    for (int side = 0; side < 2; ++side)
+        for (int row = first; row <= last; ++row)
+            if (const TDiffItem* item = pairRow(side, row))
+                __builtin_prefetch(item);
+    for (int side = 0; side < 2; ++side)
+        for (int row = first; row <= last; ++row)
+            if (const int line = lineOf(side, row); line >= 0)
+                __builtin_prefetch(&Buffer(side)->GetLineInfos()[static_cast<std::size_t>(line)]);
+    for (int side = 0; side < 2; ++side)
+        for (int row = first; row <= last; ++row)
+            if (const int line = lineOf(side, row); line >= 0)
+                __builtin_prefetch(Buffer(side)->GetLineInfos()[static_cast<std::size_t>(line)].GetText());
+}
+
 bool CFileReport::IsContextRow(int row) const
 {
     // The answer reads the lines only, never the table.

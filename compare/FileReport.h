@@ -235,6 +235,12 @@ private:
     };
     static constexpr std::size_t kRowMemoSize = 1024;
     const TRowLines& RowLines(int row) const;
+    // A hunk's rows lie anywhere in a large compare, and the look-up of each goes
+    // through the screen line, the pair's row, the line record and the text in turn,
+    // each a miss of the caches for a hunk met first: the four are fetched ahead, each
+    // for all the rows at once, so that a hunk waits for memory four times, not four
+    // times a row. Nothing is read that changes what the report writes.
+    void FetchRowsAhead(int firstRow, int lastRow) const;
     mutable std::vector<TRowLines> m_rowMemo;
 };
 

@@ -167,6 +167,7 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
     THunkRange range;
     if (!ComputeHunkRanges(contextRows, pairIndex, blockIndex, lastWrittenRow, range))
         return;
+    FetchRowsAhead(range.contextStartRow - contextRows, range.contextEndRow + contextRows);
     // A last line that ends with a line end on one side only is a difference the compare
     // does not show; it must lie inside a hunk, or the patched file would keep the left
     // file's ending.
