@@ -12,6 +12,10 @@ int ScaledRatioToInt(int a, double b, UINT scale);
 // identical characters too.
 int RunDiffSimilarity(const wchar_t* text1, int end1, int start1, const wchar_t* text2, int end2, int start2,
                       UINT scale, bool bTrimming, int& identical);
+// The same share counted from the rows of the sequence diff itself, for lines of any
+// length; RunDiffSimilarity takes it for long lines.
+int RunDiffSimilarityByRows(const wchar_t* text1, int end1, int start1, const wchar_t* text2, int end2, int start2,
+                            UINT scale, bool bTrimming, int& identical);
 
 // Length of the longest common subsequence: two rows of counts, never the full table.
 int ComputeLcsLength(const wchar_t* text1, int length1, const wchar_t* text2, int length2);

@@ -141,8 +141,22 @@ void CObjectPair::CompareLines(bool bCodeOriented)
         // Equal content hashes are taken only when every line confirms them.
         bool bSame = m_pLeftObject->GetContentHash() == m_pRightObject->GetContentHash() &&
                      m_pLeftObject->GetLineCount() == m_pRightObject->GetLineCount();
-        for (int line = 0; bSame && line < m_pLeftObject->GetLineCount(); ++line)
-            bSame = IsSameObjectLineText(line, line);
+        // Each object's first line is found once, not walked up to for every line.
+        const int bases[2] = {m_pLeftObject->GetOuterStart(true).y, m_pRightObject->GetOuterStart(true).y};
+        auto lineText = [&](int side, int line, int& length) -> LPCWSTR {
+            const ILineSource* source = side == 0 ? m_pLeftSource : m_pRightSource;
+            if (!source) {
+                length = 0;
+                return L"";
+            }
+            return source->GetLineTextAndLength(bases[side] + line, length);
+        };
+        for (int line = 0; bSame && line < m_pLeftObject->GetLineCount(); ++line) {
+            int leftLength = 0, rightLength = 0;
+            LPCWSTR left = lineText(0, line, leftLength);
+            LPCWSTR right = lineText(1, line, rightLength);
+            bSame = m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO);
+        }
         if (bSame) {
             BuildIdenticalRows();
             // Every line was just found equal to its partner: no identical row needs a look.

@@ -11,6 +11,7 @@
 // parsed text, so no operation recurses by it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -206,8 +207,11 @@ public:
     // goes on with this object's own siblings and ancestors.
     void ShiftFollowing(int firstChild, ICodeEditSource* buffer, int absoluteLine, int delta, bool rebuildHeaders);
     // Parses the object's lines into its children with their hashes and keys. False
-    // for an object whose start is its end, or a failed parse.
-    bool Reparse(ICodeEditSource& buffer);
+    // for an object whose start is its end, or a failed parse. A task given runs on a
+    // worker thread while the lines are parsed, and has ended before the keys are made
+    // (the root's own line hashes, which the parse does not read): what it throws is
+    // thrown here.
+    bool Reparse(ICodeEditSource& buffer, const std::function<void()>& meanwhile = {});
     // Inserts the new objects (absolute positions) at the index path below this object
     // (the path starts with this object's own index 0); the later children move down,
     // the ancestors grow. Gives the new objects' total line count.

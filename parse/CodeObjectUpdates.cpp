@@ -5,6 +5,8 @@
 //
 // The walks up the tree are loops: the nesting depth comes from the parsed text.
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "parse/CodeObject.h"
 
@@ -316,23 +318,44 @@ void CCodeObject::ShiftFollowing(int firstChild, ICodeEditSource* buffer, int ab
     PropagateEdit(buffer, absoluteLine, delta, rebuildHeaders);
 }
 
-bool CCodeObject::Reparse(ICodeEditSource& buffer)
+bool CCodeObject::Reparse(ICodeEditSource& buffer, const std::function<void()>& meanwhile)
 {
-    if (m_start == m_end)
+    if (m_start == m_end) {
+        if (meanwhile)
+            meanwhile();
         return false;
+    }
     TCodeObjectVector objects;
     auto dropObjects = [&objects] {
         for (CCodeObject* object : objects)
             delete object;
         objects.clear();
     };
+    std::exception_ptr taskFailure;
+    std::thread task;
+    if (meanwhile)
+        task = std::thread([&meanwhile, &taskFailure] {
+            try {
+                meanwhile();
+            } catch (...) {
+                taskFailure = std::current_exception();
+            }
+        });
     bool parsed = false;
     try {
         parsed = buffer.ParseLineRange(GetAbsoluteLine(0), GetAbsoluteLine(GetLineCount() - 1), objects);
     } catch (...) {
         // The caller reports the failure; what the parse made so far is not kept.
+        if (task.joinable())
+            task.join();
         dropObjects();
         throw;
+    }
+    if (task.joinable())
+        task.join();
+    if (taskFailure) {
+        dropObjects();
+        std::rethrow_exception(taskFailure);
     }
     if (!parsed) {
         dropObjects();

@@ -533,6 +533,11 @@ CString CCppGrammarParser::JoinTokens(int start, int end) const
     if (start < 0)
         return text;
     end = std::min(end, TokenCount());
+    // Room for the texts and a blank between each two at once, not grown token by token.
+    int length = 0;
+    for (int i = start; i < end; ++i)
+        length += TokenAt(i).text.GetLength() + 1;
+    text.Preallocate(length);
     for (int i = start; i < end; ++i) {
         // "operator!" and "=" of "operator!=" are one name.
         if (i > start && !IsOperatorWord(TokenAt(i - 1)))

@@ -367,7 +367,6 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         lexer->FilterTokens(TF_BLANKS, 0);
         lexer->RemoveTokensOfType(TT_OPEN_BRACE, true);
         const TLineClass lineClass = lexer->ClassifyLine(false);
-        auto* cppLexer = dynamic_cast<CCppLexicalAnalyzer*>(lexer);
         bool add = false;
         switch (lineClass) {
         case LC_CODE:
@@ -396,10 +395,12 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         case LC_CONTINUED:
             add = !(declarationFound && !m_options.includeComments);
             break;
-        case LC_PREPROCESSOR:
+        case LC_PREPROCESSOR: {
+            const auto* cppLexer = dynamic_cast<const CCppLexicalAnalyzer*>(lexer);
             add = rules.addPreprocessor && !afterBlank && !declarationFound &&
                   !(cppLexer && cppLexer->IsAfterInclude());
             break;
+        }
         case LC_ANNOTATION:
             add = rules.addAnnotation;
             break;
@@ -442,7 +443,7 @@ CString CCppParser::StartLineSegment(CPoint previousEnd, CPoint bodyStart) const
     const std::size_t to = std::min(line.size(), static_cast<std::size_t>(std::max(bodyStart.x, 0)) + 1);
     if (from >= to)
         return CString();
-    return CString(std::wstring(line.substr(from, to - from)));
+    return CString(line.data() + from, static_cast<int>(to - from));
 }
 
 bool CCssParser::MayHoldStructure(TLexLineState state, LPCWSTR text, int length)

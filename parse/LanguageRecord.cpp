@@ -1,5 +1,7 @@
 #include "parse/LanguageRecord.h"
 
+#include <algorithm>
+
 namespace {
 
 bool EqualsAsciiNoCase(const CString& a, const wchar_t* b)
@@ -45,11 +47,81 @@ void TLanguageRecord::SetLanguageIdFromName()
 
 bool TLanguageRecord::IsKeyword(std::wstring_view word) const
 {
-    return keywords.find(word) != keywords.end();
+    return keywords.find(word) != nullptr;
 }
 
 int TLanguageRecord::GetKeywordClass(std::wstring_view word) const
 {
-    auto it = keywords.find(word);
-    return it == keywords.end() ? KC_NONE : it->second;
+    const int* keywordClass = keywords.find(word);
+    return keywordClass ? *keywordClass : KC_NONE;
+}
+
+std::uint32_t TKeywordMap::Hash(std::wstring_view word)
+{
+    // Keywords are short: a multiply-and-add over the characters is enough.
+    std::uint32_t hash = static_cast<std::uint32_t>(word.size());
+    for (const wchar_t ch : word)
+        hash = hash * 131u + static_cast<std::uint32_t>(ch);
+    // The low bits pick the slot: the high ones are folded into them.
+    return hash ^ (hash >> 15);
+}
+
+std::size_t TKeywordMap::FindSlot(std::wstring_view word, std::uint32_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const TSlot& slot = m_slots[at];
+        if (slot.entry == 0)
+            return at;
+        if (slot.hash == hash && m_entries[slot.entry - 1].word == word)
+            return at;
+    }
+}
+
+void TKeywordMap::Grow()
+{
+    std::vector<TSlot> slots(m_slots.empty() ? 64 : m_slots.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (const TSlot& slot : m_slots) {
+        if (slot.entry == 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (slots[at].entry != 0)
+            at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+    m_slots = std::move(slots);
+}
+
+bool TKeywordMap::emplace(std::wstring_view word, int keywordClass)
+{
+    if (find(word))
+        return false;
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        Grow();
+    const std::uint32_t hash = Hash(word);
+    m_entries.push_back({std::wstring(word), keywordClass});
+    m_slots[FindSlot(word, hash)] = {hash, static_cast<std::uint32_t>(m_entries.size())};
+    m_longest = std::max(m_longest, word.size());
+    return true;
+}
+
+const int* TKeywordMap::find(std::wstring_view word) const
+{
+    if (word.size() > m_longest || m_slots.empty())
+        return nullptr;
+    const TSlot& slot = m_slots[FindSlot(word, Hash(word))];
+    return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1].keywordClass;
+}
+
+bool TKeywordMap::operator==(const TKeywordMap& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (const TEntry& entry : m_entries) {
+        const int* keywordClass = other.find(entry.word);
+        if (!keywordClass || *keywordClass != entry.keywordClass)
+            return false;
+    }
+    return true;
 }

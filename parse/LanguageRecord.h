@@ -1,28 +1,48 @@
 // One language of the language settings: its id, extensions and keyword map.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "parse/Token.h"
 #include "platform/base/String.h"
 
-// Hashes a keyword map's words and the views the lexers look them up with alike, so
-// a lookup needs no string of its own.
-struct TKeywordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::wstring_view word) const
-    {
-        // Keywords are short: a multiply-and-add over the characters is enough, and
-        // cheaper than hashing their bytes.
-        std::size_t hash = word.size();
-        for (const wchar_t ch : word)
-            hash = hash * 131 + static_cast<std::size_t>(ch);
-        return hash;
-    }
+// Word to keyword class, matched exactly and with case. Every word of every line the
+// lexers classify is looked up, most of them no keyword: the words sit in an open
+// table of their hashes, so a lookup reads one slot or two and compares a word only
+// where its hash matches, and a word longer than every keyword reads none.
+class TKeywordMap {
+public:
+    // Adds the word with the class unless it is listed already (the first class a word
+    // gets stays); true when it was added.
+    bool emplace(std::wstring_view word, int keywordClass);
+    // The word's class; null when it is not listed.
+    const int* find(std::wstring_view word) const;
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    // The same words with the same classes, in whatever order they were added.
+    bool operator==(const TKeywordMap& other) const;
+
+private:
+    static std::uint32_t Hash(std::wstring_view word);
+    std::size_t FindSlot(std::wstring_view word, std::uint32_t hash) const;
+    void Grow();
+
+    struct TEntry {
+        std::wstring word;
+        int keywordClass;
+    };
+    // A word's hash and its entry plus one; 0 marks an empty slot.
+    struct TSlot {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0;
+    };
+    std::vector<TEntry> m_entries;
+    std::vector<TSlot> m_slots; // a power of two, at most half full
+    std::size_t m_longest = 0;
 };
-typedef std::unordered_map<std::wstring, int, TKeywordHash, std::equal_to<>> TKeywordMap;
 
 struct TLanguageRecord {
     TLanguageId languageId = LANG_NONE;
@@ -30,8 +50,6 @@ struct TLanguageRecord {
     CString extensionList; // " EXT " per extension, upper-case, in file order
     CString domainSymbol1;
     CString domainSymbol2;
-    // Word to keyword class; matched exactly and with case. Every word of every
-    // line is looked up, so the map is hashed, not ordered.
     TKeywordMap keywords;
     CString functionSyntax;
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diff/LineSource.h"
@@ -82,12 +83,14 @@ struct TCodeFile {
     // The sections the C/C++ parser finds, as the root's children.
     void ParseCpp(CFakeLanguageLookup& lookup)
     {
-        // As a buffer's parse does: the root keeps the hashes of all its lines, and
-        // the sections and the blocks between them take theirs from it.
-        root->ComputeHashes(source);
+        // As a buffer's parse does: the root keeps the hashes of all its lines, made on
+        // a worker while the lines are parsed, and the sections and the blocks between
+        // them take theirs from it.
+        std::thread hashing([this] { root->ComputeHashes(source); });
         TCodeObjectVector tree;
         auto parser = CreateCodeParser(lookup.FindFileType(LANG_CPP), source.lines, 0, source.GetTextLineCount(true) - 1);
         parser->Parse(tree, LS_NORMAL);
+        hashing.join();
         for (CCodeObject* object : tree) {
             // A file without sections comes back as one whole-range object.
             if (object->GetKind() == COK_NAMED_SECTION)

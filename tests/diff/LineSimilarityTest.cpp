@@ -85,3 +85,74 @@ TEST(LineSimilarityTest, SubsequenceLengthInTwoRows)
 }
 
 } // namespace
+
+TEST(LineSimilarityTest, ShortLinesScoreAsTheirRowsDo)
+{
+    // Short lines are scored without rows: the share and the identical count must be
+    // those of the rows of the sequence diff, trimmed or not, on lines of few distinct
+    // characters (many runs of one length, where the choice among them decides), on
+    // look-alike source lines, and at the length where the rows take over.
+    std::mt19937 random(20261228);
+    auto line = [&](int length, int alphabet) {
+        std::wstring text;
+        for (int k = 0; k < length; ++k)
+            text += static_cast<wchar_t>(L'a' + static_cast<int>(random() % static_cast<unsigned>(alphabet)));
+        return text;
+    };
+    auto edit = [&](std::wstring text, int edits, int alphabet) {
+        for (int k = 0; k < edits; ++k) {
+            const size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+            switch (random() % 3) {
+            case 0:
+                text.insert(at, 1, static_cast<wchar_t>(L'a' + static_cast<int>(random() % static_cast<unsigned>(alphabet))));
+                break;
+            case 1:
+                if (at < text.size())
+                    text.erase(at, 1);
+                break;
+            default:
+                if (at < text.size())
+                    text[at] = static_cast<wchar_t>(L'a' + static_cast<int>(random() % static_cast<unsigned>(alphabet)));
+            }
+        }
+        return text;
+    };
+    auto expectSame = [](const std::wstring& a, const std::wstring& b, bool bTrimming) {
+        int identical = -1, identicalByRows = -2;
+        const int score = RunDiffSimilarity(a.c_str(), static_cast<int>(a.size()), 0, b.c_str(),
+                                            static_cast<int>(b.size()), 0, 8192, bTrimming, identical);
+        const int byRows = RunDiffSimilarityByRows(a.c_str(), static_cast<int>(a.size()), 0, b.c_str(),
+                                                   static_cast<int>(b.size()), 0, 8192, bTrimming, identicalByRows);
+        EXPECT_EQ(score, byRows) << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
+        EXPECT_EQ(identical, identicalByRows) << std::string(a.begin(), a.end()) << " / "
+                                              << std::string(b.begin(), b.end());
+        return score == byRows && identical == identicalByRows;
+    };
+    int failures = 0;
+    for (int round = 0; round < 20000 && failures < 5; ++round) {
+        const int alphabet = 1 + static_cast<int>(random() % 6);
+        const int length = static_cast<int>(random() % 40);
+        const std::wstring a = line(length, alphabet);
+        const std::wstring b = random() % 2 ? edit(a, 1 + static_cast<int>(random() % 8), alphabet)
+                                            : line(static_cast<int>(random() % 40), alphabet);
+        failures += !expectSame(a, b, round % 2 == 0);
+    }
+    const std::wstring source[] = {L"    if (m_pLeftObject && m_pRightObject) {",
+                                   L"    if (m_pLeftObject != nullptr && m_pRightObject) {",
+                                   L"        rows.emplace_back(leftStart + i, -1, DIFF_ONE_SIDE);",
+                                   L"        rows.emplace_back(-1, rightStart + j, DIFF_ONE_SIDE);",
+                                   L"}",
+                                   L"    }",
+                                   L"// The rows of every leaf in order, with lines made absolute.",
+                                   L"return 0;"};
+    for (const std::wstring& a : source)
+        for (const std::wstring& b : source)
+            for (const bool bTrimming : {false, true})
+                expectSame(a, b, bTrimming);
+    // Either side of the length where the rows take over.
+    for (const int length : {255, 256, 257}) {
+        const std::wstring a = line(length, 3);
+        expectSame(a, edit(a, 20, 3), true);
+        expectSame(a, edit(a, 20, 3), false);
+    }
+}

@@ -262,3 +262,38 @@ TEST(LanguageFileReaderTest, ShippedSettingsFile)
     EXPECT_NE(cls(LANG_HTML, L"div"), KC_NONE);
     EXPECT_NE(cls(LANG_HTML, L"href"), KC_NONE);
 }
+
+TEST(LanguageRecordTest, KeywordMapFindsExactWordsAndKeepsTheFirstClass)
+{
+    TKeywordMap map;
+    EXPECT_EQ(map.find(L"int"), nullptr);
+    EXPECT_EQ(map.find(L""), nullptr);
+    EXPECT_TRUE(map.emplace(L"int", KC_DATATYPE));
+    EXPECT_FALSE(map.emplace(L"int", KC_DOMAIN)); // the first class a word gets stays
+    EXPECT_TRUE(map.emplace(std::wstring(L"namespace"), KC_DOMAIN));
+    // Enough words to grow the table several times, each found with its class.
+    for (int k = 0; k < 3000; ++k)
+        EXPECT_TRUE(map.emplace(L"w" + std::to_wstring(k), k % 7));
+    EXPECT_EQ(map.size(), 3002u);
+    ASSERT_NE(map.find(L"int"), nullptr);
+    EXPECT_EQ(*map.find(L"int"), KC_DATATYPE);
+    for (int k = 0; k < 3000; k += 97) {
+        const std::wstring word = L"w" + std::to_wstring(k);
+        ASSERT_NE(map.find(word), nullptr) << k;
+        EXPECT_EQ(*map.find(word), k % 7) << k;
+    }
+    // Exact and with case: no prefix, no longer word, no other case.
+    for (const wchar_t* miss : {L"in", L"intx", L"Int", L"namespaces", L"w3000", L"w", L""})
+        EXPECT_EQ(map.find(miss), nullptr) << std::wstring(miss).size();
+    // Equal maps hold the same words with the same classes, in any order.
+    TKeywordMap a, b;
+    a.emplace(L"if", 1);
+    a.emplace(L"else", 2);
+    b.emplace(L"else", 2);
+    b.emplace(L"if", 1);
+    EXPECT_TRUE(a == b);
+    b.emplace(L"for", 3);
+    EXPECT_FALSE(a == b);
+    a.emplace(L"for", 4);
+    EXPECT_FALSE(a == b);
+}

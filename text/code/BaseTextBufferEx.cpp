@@ -75,10 +75,11 @@ bool CBaseTextBufferEx::ParseCodeStructure()
         root = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, 0),
                                              CPoint(m_lines.back().GetLength(), lastLine), 0);
         root->SetName(CODE_ROOT_NAME);
-        // The root keeps its own line hashes: the lines between sections are its.
-        root->ComputeHashes(m_lineSource);
-        // A root whose start is its end (one empty line) has nothing to parse.
-        root->Reparse(m_lineSource);
+        // The root keeps its own line hashes: the lines between sections are its. The
+        // parse reads none of them, so they are made on a worker meanwhile. A root whose
+        // start is its end (one empty line) has nothing to parse.
+        CCodeObject* hashed = root.get();
+        root->Reparse(m_lineSource, [hashed, this] { hashed->ComputeHashes(m_lineSource); });
         SetRootObject(root.release());
         return true;
     } catch (const CString& text) {

@@ -322,3 +322,33 @@ TEST_F(CodeTreeEditTest, EditBalanceAndEmptyEdits)
     one.SetLines({L""});
     EXPECT_FALSE(empty.Reparse(one.GetEditSource()));
 }
+
+TEST_F(CodeTreeEditTest, TaskRunMeanwhileAParseEndsBeforeTheKeysAreMade)
+{
+    // The root's lines are hashed on a worker during the parse: the tree and every
+    // object's hashes are those of a parse after the hashing; a task that fails leaves
+    // no children and its failure reaches the caller.
+    TreeBuffer buffer;
+    Parse(buffer, Source());
+    ExpectHashesAgree(buffer, "parsed with the root hashed meanwhile");
+
+    TreeBuffer other;
+    other.SetLanguageRecord(m_cpp);
+    other.SetLines(Source());
+    CCodeObject root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(Source().size()) - 1), 0);
+    root.SetName(CODE_ROOT_NAME);
+    root.ComputeHashes(other.GetLineSource());
+    int runs = 0;
+    EXPECT_TRUE(root.Reparse(other.GetEditSource(), [&runs] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Shape(&root), Shape(buffer.GetRootObject()));
+
+    CCodeObject failing(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, static_cast<int>(Source().size()) - 1), 0);
+    EXPECT_THROW(failing.Reparse(other.GetEditSource(), [] { throw CString(L"no room"); }), CString);
+    EXPECT_FALSE(failing.HasChildren());
+
+    // An object with nothing to parse still runs the task, on the caller's thread.
+    CCodeObject empty(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 0), 0);
+    EXPECT_FALSE(empty.Reparse(other.GetEditSource(), [&runs] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+}
