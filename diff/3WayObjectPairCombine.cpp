@@ -1023,55 +1023,72 @@ bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int s
 
 void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, const std::vector<int>& mineRowOfItem)
 {
-    // A block where both sides changed the base into the same text is one change, made
-    // by both: its items are laid out again from mine's rows alone, each their line on
-    // the row of the equal mine line, and the merged result takes mine. Two pairings of
-    // the same edit can differ (the similarity pairing is not symmetric), and without
-    // this the walk would offer the lines twice or see a conflict of equal texts.
+    // Where both sides changed the base into the same text, that is one change, made by
+    // both: its items are laid out again from mine's rows alone, each their line on the
+    // row of the equal mine line, and the merged result takes mine. Two pairings of the
+    // same edit can differ (the similarity pairing is not symmetric, and either compare
+    // may place a run among lines of the same texts on its own), so the same text may
+    // stand in one block of one side and spread over neighbouring blocks, with base lines
+    // both kept between them, of the other: a stretch of up to kJoinedBlocks blocks
+    // counts as one change when their and mine hold the same lines over the whole of it.
+    // Without this the walk would offer the lines twice or see a conflict of equal texts.
+    constexpr size_t kJoinedBlocks = 4;
     struct TSameBlock {
-        size_t block;
+        size_t block, lastBlock;
         int lowRow, highRow;
         std::vector<int> their;
         int firstMine;
     };
     std::vector<TSameBlock> same;
     std::vector<int> their, mine, baseOfItems, baseOfRows;
-    for (size_t b = 0; b < m_3WayBlocks.size(); ++b) {
-        const T3WayLineRange& block = m_3WayBlocks[b];
-        const size_t first = static_cast<size_t>(block.start[0]);
-        const size_t end = first + static_cast<size_t>(block.count[0]);
+    for (size_t b = 0; b < m_3WayBlocks.size();) {
         their.clear();
         mine.clear();
         baseOfItems.clear();
-        baseOfRows.clear();
         bool bTheirChanged = false, bMineChanged = false;
         int lowRow = -1, highRow = -1;
-        for (size_t k = first; k < end; ++k) {
-            const T3WayItem& item = *m_Items[k];
-            if (item.lines[SIDE_THEIR] >= 0)
-                their.push_back(item.lines[SIDE_THEIR]);
-            if (item.lines[SIDE_MINE] >= 0)
-                mine.push_back(item.lines[SIDE_MINE]);
-            if (item.lines[SIDE_BASE] >= 0)
-                baseOfItems.push_back(item.lines[SIDE_BASE]);
-            bTheirChanged |= item.theirKind != DIFF_IDENTICAL;
-            bMineChanged |= item.mineKind != DIFF_IDENTICAL;
-            if (mineRowOfItem[k] >= 0) {
-                lowRow = lowRow < 0 ? mineRowOfItem[k] : std::min(lowRow, mineRowOfItem[k]);
-                highRow = std::max(highRow, mineRowOfItem[k]);
+        bool bFound = false;
+        size_t last = b;
+        for (; last < m_3WayBlocks.size() && last < b + kJoinedBlocks && !bFound; ++last) {
+            const T3WayLineRange& block = m_3WayBlocks[last];
+            // From the first item of the first block, through the rows both kept between
+            // the blocks, to the end of this one.
+            const size_t first = last == b ? static_cast<size_t>(block.start[0])
+                                           : static_cast<size_t>(m_3WayBlocks[last - 1].start[0] +
+                                                                 m_3WayBlocks[last - 1].count[0]);
+            const size_t end = static_cast<size_t>(block.start[0] + block.count[0]);
+            for (size_t k = first; k < end; ++k) {
+                const T3WayItem& item = *m_Items[k];
+                if (item.lines[SIDE_THEIR] >= 0)
+                    their.push_back(item.lines[SIDE_THEIR]);
+                if (item.lines[SIDE_MINE] >= 0)
+                    mine.push_back(item.lines[SIDE_MINE]);
+                if (item.lines[SIDE_BASE] >= 0)
+                    baseOfItems.push_back(item.lines[SIDE_BASE]);
+                bTheirChanged |= item.theirKind != DIFF_IDENTICAL;
+                bMineChanged |= item.mineKind != DIFF_IDENTICAL;
+                if (mineRowOfItem[k] >= 0) {
+                    lowRow = lowRow < 0 ? mineRowOfItem[k] : std::min(lowRow, mineRowOfItem[k]);
+                    highRow = std::max(highRow, mineRowOfItem[k]);
+                }
+            }
+            // Their lines as many as mine's, in order, come first: most blocks of a merge
+            // are one side's change alone and stop here.
+            if (!bTheirChanged || !bMineChanged || lowRow < 0 || their.size() != mine.size())
+                continue;
+            baseOfRows.clear();
+            for (int r = lowRow; r <= highRow; ++r)
+                if (mineRows[r].left >= 0)
+                    baseOfRows.push_back(mineRows[r].left);
+            std::vector<int> sortedBase = baseOfItems;
+            std::sort(sortedBase.begin(), sortedBase.end());
+            const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
+            if (bMineInOrder && sortedBase == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine)) {
+                same.push_back({b, last, lowRow, highRow, their, mine.empty() ? 0 : mine.front()});
+                bFound = true;
             }
         }
-        // Their lines as many as mine's, in order, come first: most blocks of a merge
-        // are one side's change alone and stop here.
-        if (!bTheirChanged || !bMineChanged || lowRow < 0 || their.size() != mine.size())
-            continue;
-        for (int r = lowRow; r <= highRow; ++r)
-            if (mineRows[r].left >= 0)
-                baseOfRows.push_back(mineRows[r].left);
-        std::sort(baseOfItems.begin(), baseOfItems.end());
-        const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
-        if (bMineInOrder && baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine))
-            same.push_back({b, lowRow, highRow, their, mine.empty() ? 0 : mine.front()});
+        b = bFound ? last : b + 1;
     }
     if (same.empty())
         return;
@@ -1102,6 +1119,9 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
             continue;
         }
         const TSameBlock& change = same[nextSame++];
+        const T3WayLineRange& lastBlock = m_3WayBlocks[change.lastBlock];
+        const size_t spanEnd = static_cast<size_t>(lastBlock.start[0] + lastBlock.count[0]);
+        b = change.lastBlock;
         // Mine's rows in order; an unchanged row of mine (and so of their) parts blocks.
         int open = -1;
         for (int r = change.lowRow; r <= change.highRow; ++r) {
@@ -1121,7 +1141,7 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
         }
         if (open >= 0)
             addBlock(open, static_cast<int>(items.size()) - open);
-        next = end;
+        next = spanEnd;
     }
     for (; next < m_Items.size(); ++next)
         items.push_back(std::move(m_Items[next]));

@@ -800,6 +800,25 @@ TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
     ExpectCleanMerges(options, cases);
 }
 
+// The same edit made by both sides, which the two compares cut differently: a line moved
+// below the two lines after it is a deletion and an insertion of the moved line for one
+// compare, an insertion of the two lines before it and a deletion of them after it for
+// the other. Each side's blocks alone hold different lines, but over the blocks together,
+// with the base lines both kept between them, their and mine hold the same text: one
+// change, merged once. (Merged block by block, one side's copy of "return a;" came in
+// twice.)
+TEST_F(C3WayObjectPairTest, TheSameEditCutDifferentlyOverNeighbouringBlocksIsOneChange)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"a line moved down past two",
+         {L"    return a;", L"}", L"    int v5 = 17;", L"    return a;"},
+         {L"    int v5 = 17;", L"    return a;", L"}"},
+         {L"    return a;", L"}", L"    int v5 = 17;", L"    return a;"},
+         {L"    return a;", L"}", L"    int v5 = 17;", L"    return a;"}},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Changes of neighbouring base lines, one by each side: a conflict is a base line both
 // sides changed differently, and here every base line has one side's change at most, so
 // the merge takes both changes, one block of rows without a conflict (git's line merge
