@@ -574,6 +574,8 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
     AlignSameInsertions(tr, mr);
     RealignToInsertions(tr, false, mr, true);
     RealignToInsertions(mr, true, tr, false);
+    RealignBeforeKeptLines(tr, false, mr, true);
+    RealignBeforeKeptLines(mr, true, tr, false);
     WalkBothChanged(tr, mr);
     // Where that leaves a conflict, lines one side inserted into it may stand as well
     // where they part from the other side's change: the walk goes again with them there.
@@ -1001,6 +1003,110 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
         for (int line = used; line <= last; ++line)
             out.push_back(inserted(line));
         copied = end;
+    }
+    if (copied == 0)
+        return false;
+    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
+    rows = std::move(out);
+    return true;
+}
+
+bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                             const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
+{
+    // Lines the other side inserted before base line q that this side holds too, right
+    // before its own line of base line q, where this side's compare paired some of them
+    // with base lines further up (a line such as "return a;" both in the inserted text and
+    // among the base lines this side deleted): this side's rows from its last unchanged
+    // line above those lines are laid out again as its base lines deleted, its lines
+    // inserted, then its lines right above the inserted ones kept as the base lines right
+    // above q while the texts are the same, then the inserted lines.
+    const std::vector<TInsertionRun> runs = FindInsertions(otherRows, bOtherBaseLeft);
+    if (runs.empty())
+        return false;
+    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
+    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
+    auto isKept = [&](const TSourceRow& row) {
+        return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
+    };
+    std::vector<size_t> rowOfBase;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (baseOf(rows[k]) >= 0) {
+            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
+            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
+        }
+    }
+    const int baseCount = static_cast<int>(rowOfBase.size());
+    auto make = [&](int base, int line, int kind) {
+        return bBaseLeft ? TSourceRow{base, line, kind} : TSourceRow{line, base, kind};
+    };
+    std::vector<TSourceRow> out;
+    size_t copied = 0;
+    for (const TInsertionRun& run : runs) {
+        const int q = run.place;
+        const int n = static_cast<int>(run.end - run.first);
+        // An insertion that could as well stand higher, among base lines of its texts,
+        // may be this side's kept lines: those stay.
+        if (q >= baseCount || run.up > 0)
+            continue;
+        const size_t keptRow = rowOfBase[static_cast<size_t>(q)];
+        if (!isKept(rows[keptRow]))
+            continue;
+        const int lineOfQ = sideOf(rows[keptRow]);
+        const int first = lineOfQ - n;
+        if (first < 0 || keptRow < copied)
+            continue;
+        bool bSame = true, bThere = keptRow >= static_cast<size_t>(n);
+        for (int i = 0; i < n && bSame; ++i) {
+            const TSourceRow& other = otherRows[run.first + static_cast<size_t>(i)];
+            bSame = text(side, first + i) == text(otherSide, bOtherBaseLeft ? other.right : other.left);
+            if (bThere) {
+                const TSourceRow& row = rows[keptRow - static_cast<size_t>(n - i)];
+                bThere = baseOf(row) < 0 && sideOf(row) == first + i;
+            }
+        }
+        if (!bSame || bThere)
+            continue;
+        // The window: the rows after the last unchanged one above this side's copy.
+        size_t start = 0;
+        int baseFrom = 0, sideFrom = 0;
+        for (size_t r = keptRow; r > 0; --r) {
+            const TSourceRow& row = rows[r - 1];
+            if (isKept(row) && sideOf(row) < first) {
+                start = r;
+                baseFrom = baseOf(row) + 1;
+                sideFrom = sideOf(row) + 1;
+                break;
+            }
+        }
+        if (start < copied)
+            continue;
+        int same = 0;
+        while (q - same - 1 >= baseFrom && first - same - 1 >= sideFrom &&
+               text(side, first - same - 1) == text(SIDE_BASE, q - same - 1))
+            ++same;
+        // Never at the price of lines the window kept: the copy may hold lines this
+        // side kept of the base.
+        const auto keptBefore = std::count_if(rows.begin() + static_cast<std::ptrdiff_t>(start),
+                                              rows.begin() + static_cast<std::ptrdiff_t>(keptRow), isKept);
+        if (keptBefore > same)
+            continue;
+        if (out.empty())
+            out.reserve(rows.size());
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+                   rows.begin() + static_cast<std::ptrdiff_t>(start));
+        for (int base = baseFrom; base < q - same; ++base)
+            out.push_back(make(base, -1, DIFF_ONE_SIDE));
+        for (int line = sideFrom; line < first - same; ++line)
+            out.push_back(make(-1, line, DIFF_ONE_SIDE));
+        for (int j = 0; j < same; ++j)
+            out.push_back(make(q - same + j, first - same + j, DIFF_IDENTICAL));
+        for (int line = first; line < lineOfQ; ++line)
+            out.push_back(make(-1, line, DIFF_ONE_SIDE));
+        copied = keptRow;
     }
     if (copied == 0)
         return false;
