@@ -257,6 +257,10 @@ private:
     // base line in front, the lines the other side inserted there; true when any were.
     bool RealignToInsertions(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
                              bool bOtherBaseLeft) const;
+    // The same for lines this side holds right before its own line of the base line the
+    // other side's insertion stands in front of.
+    bool RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const;
     bool SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
                               bool bOtherBaseLeft, const std::vector<bool>& conflictLines) const;
     // The rows of a leaf where both sides changed, walked along the base lines.

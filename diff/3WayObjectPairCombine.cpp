@@ -574,6 +574,8 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
     AlignSameInsertions(tr, mr);
     RealignToInsertions(tr, false, mr, true);
     RealignToInsertions(mr, true, tr, false);
+    RealignBeforeKeptLines(tr, false, mr, true);
+    RealignBeforeKeptLines(mr, true, tr, false);
     WalkBothChanged(tr, mr);
     // Where that leaves a conflict, lines one side inserted into it may stand as well
     // where they part from the other side's change: the walk goes again with them there.
@@ -1009,6 +1011,110 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
     return true;
 }
 
+bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                             const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
+{
+    // Lines the other side inserted before base line q that this side holds too, right
+    // before its own line of base line q, where this side's compare paired some of them
+    // with base lines further up (a line such as "return a;" both in the inserted text and
+    // among the base lines this side deleted): this side's rows from its last unchanged
+    // line above those lines are laid out again as its base lines deleted, its lines
+    // inserted, then its lines right above the inserted ones kept as the base lines right
+    // above q while the texts are the same, then the inserted lines.
+    const std::vector<TInsertionRun> runs = FindInsertions(otherRows, bOtherBaseLeft);
+    if (runs.empty())
+        return false;
+    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
+    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
+    auto isKept = [&](const TSourceRow& row) {
+        return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
+    };
+    std::vector<size_t> rowOfBase;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (baseOf(rows[k]) >= 0) {
+            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
+            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
+        }
+    }
+    const int baseCount = static_cast<int>(rowOfBase.size());
+    auto make = [&](int base, int line, int kind) {
+        return bBaseLeft ? TSourceRow{base, line, kind} : TSourceRow{line, base, kind};
+    };
+    std::vector<TSourceRow> out;
+    size_t copied = 0;
+    for (const TInsertionRun& run : runs) {
+        const int q = run.place;
+        const int n = static_cast<int>(run.end - run.first);
+        // An insertion that could as well stand higher, among base lines of its texts,
+        // may be this side's kept lines: those stay.
+        if (q >= baseCount || run.up > 0)
+            continue;
+        const size_t keptRow = rowOfBase[static_cast<size_t>(q)];
+        if (!isKept(rows[keptRow]))
+            continue;
+        const int lineOfQ = sideOf(rows[keptRow]);
+        const int first = lineOfQ - n;
+        if (first < 0 || keptRow < copied)
+            continue;
+        bool bSame = true, bThere = keptRow >= static_cast<size_t>(n);
+        for (int i = 0; i < n && bSame; ++i) {
+            const TSourceRow& other = otherRows[run.first + static_cast<size_t>(i)];
+            bSame = text(side, first + i) == text(otherSide, bOtherBaseLeft ? other.right : other.left);
+            if (bThere) {
+                const TSourceRow& row = rows[keptRow - static_cast<size_t>(n - i)];
+                bThere = baseOf(row) < 0 && sideOf(row) == first + i;
+            }
+        }
+        if (!bSame || bThere)
+            continue;
+        // The window: the rows after the last unchanged one above this side's copy.
+        size_t start = 0;
+        int baseFrom = 0, sideFrom = 0;
+        for (size_t r = keptRow; r > 0; --r) {
+            const TSourceRow& row = rows[r - 1];
+            if (isKept(row) && sideOf(row) < first) {
+                start = r;
+                baseFrom = baseOf(row) + 1;
+                sideFrom = sideOf(row) + 1;
+                break;
+            }
+        }
+        if (start < copied)
+            continue;
+        int same = 0;
+        while (q - same - 1 >= baseFrom && first - same - 1 >= sideFrom &&
+               text(side, first - same - 1) == text(SIDE_BASE, q - same - 1))
+            ++same;
+        // Never at the price of lines the window kept: the copy may hold lines this
+        // side kept of the base.
+        const auto keptBefore = std::count_if(rows.begin() + static_cast<std::ptrdiff_t>(start),
+                                              rows.begin() + static_cast<std::ptrdiff_t>(keptRow), isKept);
+        if (keptBefore > same)
+            continue;
+        if (out.empty())
+            out.reserve(rows.size());
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+                   rows.begin() + static_cast<std::ptrdiff_t>(start));
+        for (int base = baseFrom; base < q - same; ++base)
+            out.push_back(make(base, -1, DIFF_ONE_SIDE));
+        for (int line = sideFrom; line < first - same; ++line)
+            out.push_back(make(-1, line, DIFF_ONE_SIDE));
+        for (int j = 0; j < same; ++j)
+            out.push_back(make(q - same + j, first - same + j, DIFF_IDENTICAL));
+        for (int line = first; line < lineOfQ; ++line)
+            out.push_back(make(-1, line, DIFF_ONE_SIDE));
+        copied = keptRow;
+    }
+    if (copied == 0)
+        return false;
+    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
+    rows = std::move(out);
+    return true;
+}
+
 bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int sideB,
                                 const std::vector<int>& linesB) const
 {
@@ -1023,55 +1129,72 @@ bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int s
 
 void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, const std::vector<int>& mineRowOfItem)
 {
-    // A block where both sides changed the base into the same text is one change, made
-    // by both: its items are laid out again from mine's rows alone, each their line on
-    // the row of the equal mine line, and the merged result takes mine. Two pairings of
-    // the same edit can differ (the similarity pairing is not symmetric), and without
-    // this the walk would offer the lines twice or see a conflict of equal texts.
+    // Where both sides changed the base into the same text, that is one change, made by
+    // both: its items are laid out again from mine's rows alone, each their line on the
+    // row of the equal mine line, and the merged result takes mine. Two pairings of the
+    // same edit can differ (the similarity pairing is not symmetric, and either compare
+    // may place a run among lines of the same texts on its own), so the same text may
+    // stand in one block of one side and spread over neighbouring blocks, with base lines
+    // both kept between them, of the other: a stretch of up to kJoinedBlocks blocks
+    // counts as one change when their and mine hold the same lines over the whole of it.
+    // Without this the walk would offer the lines twice or see a conflict of equal texts.
+    constexpr size_t kJoinedBlocks = 4;
     struct TSameBlock {
-        size_t block;
+        size_t block, lastBlock;
         int lowRow, highRow;
         std::vector<int> their;
         int firstMine;
     };
     std::vector<TSameBlock> same;
     std::vector<int> their, mine, baseOfItems, baseOfRows;
-    for (size_t b = 0; b < m_3WayBlocks.size(); ++b) {
-        const T3WayLineRange& block = m_3WayBlocks[b];
-        const size_t first = static_cast<size_t>(block.start[0]);
-        const size_t end = first + static_cast<size_t>(block.count[0]);
+    for (size_t b = 0; b < m_3WayBlocks.size();) {
         their.clear();
         mine.clear();
         baseOfItems.clear();
-        baseOfRows.clear();
         bool bTheirChanged = false, bMineChanged = false;
         int lowRow = -1, highRow = -1;
-        for (size_t k = first; k < end; ++k) {
-            const T3WayItem& item = *m_Items[k];
-            if (item.lines[SIDE_THEIR] >= 0)
-                their.push_back(item.lines[SIDE_THEIR]);
-            if (item.lines[SIDE_MINE] >= 0)
-                mine.push_back(item.lines[SIDE_MINE]);
-            if (item.lines[SIDE_BASE] >= 0)
-                baseOfItems.push_back(item.lines[SIDE_BASE]);
-            bTheirChanged |= item.theirKind != DIFF_IDENTICAL;
-            bMineChanged |= item.mineKind != DIFF_IDENTICAL;
-            if (mineRowOfItem[k] >= 0) {
-                lowRow = lowRow < 0 ? mineRowOfItem[k] : std::min(lowRow, mineRowOfItem[k]);
-                highRow = std::max(highRow, mineRowOfItem[k]);
+        bool bFound = false;
+        size_t last = b;
+        for (; last < m_3WayBlocks.size() && last < b + kJoinedBlocks && !bFound; ++last) {
+            const T3WayLineRange& block = m_3WayBlocks[last];
+            // From the first item of the first block, through the rows both kept between
+            // the blocks, to the end of this one.
+            const size_t first = last == b ? static_cast<size_t>(block.start[0])
+                                           : static_cast<size_t>(m_3WayBlocks[last - 1].start[0] +
+                                                                 m_3WayBlocks[last - 1].count[0]);
+            const size_t end = static_cast<size_t>(block.start[0] + block.count[0]);
+            for (size_t k = first; k < end; ++k) {
+                const T3WayItem& item = *m_Items[k];
+                if (item.lines[SIDE_THEIR] >= 0)
+                    their.push_back(item.lines[SIDE_THEIR]);
+                if (item.lines[SIDE_MINE] >= 0)
+                    mine.push_back(item.lines[SIDE_MINE]);
+                if (item.lines[SIDE_BASE] >= 0)
+                    baseOfItems.push_back(item.lines[SIDE_BASE]);
+                bTheirChanged |= item.theirKind != DIFF_IDENTICAL;
+                bMineChanged |= item.mineKind != DIFF_IDENTICAL;
+                if (mineRowOfItem[k] >= 0) {
+                    lowRow = lowRow < 0 ? mineRowOfItem[k] : std::min(lowRow, mineRowOfItem[k]);
+                    highRow = std::max(highRow, mineRowOfItem[k]);
+                }
+            }
+            // Their lines as many as mine's, in order, come first: most blocks of a merge
+            // are one side's change alone and stop here.
+            if (!bTheirChanged || !bMineChanged || lowRow < 0 || their.size() != mine.size())
+                continue;
+            baseOfRows.clear();
+            for (int r = lowRow; r <= highRow; ++r)
+                if (mineRows[r].left >= 0)
+                    baseOfRows.push_back(mineRows[r].left);
+            std::vector<int> sortedBase = baseOfItems;
+            std::sort(sortedBase.begin(), sortedBase.end());
+            const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
+            if (bMineInOrder && sortedBase == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine)) {
+                same.push_back({b, last, lowRow, highRow, their, mine.empty() ? 0 : mine.front()});
+                bFound = true;
             }
         }
-        // Their lines as many as mine's, in order, come first: most blocks of a merge
-        // are one side's change alone and stop here.
-        if (!bTheirChanged || !bMineChanged || lowRow < 0 || their.size() != mine.size())
-            continue;
-        for (int r = lowRow; r <= highRow; ++r)
-            if (mineRows[r].left >= 0)
-                baseOfRows.push_back(mineRows[r].left);
-        std::sort(baseOfItems.begin(), baseOfItems.end());
-        const bool bMineInOrder = mine.empty() || mine.back() - mine.front() + 1 == static_cast<int>(mine.size());
-        if (bMineInOrder && baseOfItems == baseOfRows && SameLines(SIDE_THEIR, their, SIDE_MINE, mine))
-            same.push_back({b, lowRow, highRow, their, mine.empty() ? 0 : mine.front()});
+        b = bFound ? last : b + 1;
     }
     if (same.empty())
         return;
@@ -1102,6 +1225,9 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
             continue;
         }
         const TSameBlock& change = same[nextSame++];
+        const T3WayLineRange& lastBlock = m_3WayBlocks[change.lastBlock];
+        const size_t spanEnd = static_cast<size_t>(lastBlock.start[0] + lastBlock.count[0]);
+        b = change.lastBlock;
         // Mine's rows in order; an unchanged row of mine (and so of their) parts blocks.
         int open = -1;
         for (int r = change.lowRow; r <= change.highRow; ++r) {
@@ -1121,7 +1247,7 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
         }
         if (open >= 0)
             addBlock(open, static_cast<int>(items.size()) - open);
-        next = end;
+        next = spanEnd;
     }
     for (; next < m_Items.size(); ++next)
         items.push_back(std::move(m_Items[next]));

@@ -691,6 +691,194 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
     EXPECT_GE(compared, rounds / 4);
 }
 
+namespace {
+
+// Three versions of a file of small C functions, some inside a namespace: their and mine
+// each made of random edits of the base (changed, inserted and deleted lines, whole
+// functions inserted, long deletions across functions, lines edited in place), some of
+// the edits made on both sides alike.
+class CFunctionMerges {
+public:
+    explicit CFunctionMerges(unsigned seed) : m_Random(seed) {}
+
+    struct TMerge {
+        std::vector<std::string> their, base, mine;
+    };
+
+    TMerge Next()
+    {
+        TMerge merge;
+        merge.base = Base();
+        std::vector<TEdit> their, mine;
+        for (const TEdit& edit : Edits(merge.base)) {
+            const int roll = Below(3);
+            if (roll != 1)
+                their.push_back(edit);
+            if (roll != 0)
+                mine.push_back(edit);
+        }
+        merge.their = Apply(merge.base, their);
+        merge.mine = Apply(merge.base, mine);
+        return merge;
+    }
+
+private:
+    struct TEdit {
+        int at, deleted;
+        std::vector<std::string> inserted;
+    };
+
+    int Below(int n) { return static_cast<int>(m_Random() % static_cast<unsigned>(n)); }
+
+    std::vector<std::string> Function(const std::string& name)
+    {
+        std::vector<std::string> lines{"int " + name + "(int a)", "{"};
+        for (int k = 0, count = 1 + Below(6); k < count; ++k)
+            lines.push_back("    int v" + std::to_string(k) + " = " + std::to_string(Below(100)) + ";");
+        lines.insert(lines.end(), {"    return a;", "}", ""});
+        return lines;
+    }
+
+    std::vector<std::string> Base()
+    {
+        std::vector<std::string> lines;
+        const int functions = 2 + Below(6);
+        const bool bNamespace = Below(5) < 2;
+        for (int k = 0; k < functions; ++k) {
+            if (bNamespace && k == 1)
+                lines.push_back("namespace {");
+            const bool bInside = bNamespace && k >= 1 && k < functions - 1;
+            const std::vector<std::string> function = Function((bInside ? "h" : "f") + std::to_string(k));
+            lines.insert(lines.end(), function.begin(), function.end());
+            if (bNamespace && k == functions - 2)
+                lines.insert(lines.end(), {"} // namespace", ""});
+        }
+        return lines;
+    }
+
+    std::vector<TEdit> Edits(const std::vector<std::string>& base)
+    {
+        std::vector<TEdit> edits;
+        const int size = static_cast<int>(base.size());
+        for (int at = Below(5); at < size;) {
+            TEdit edit{at, 0, {}};
+            const int roll = Below(10);
+            const std::string serial = std::to_string(m_Serial++);
+            if (roll < 3) {
+                edit = {at, 1, {"    int t" + serial + " = 0;"}};
+            } else if (roll < 5) {
+                edit.deleted = 1 + Below(3);
+            } else if (roll < 7) {
+                edit.inserted = {"    int t" + serial + " = 0;"};
+            } else if (roll < 8) {
+                edit.inserted = Function("s" + serial);
+            } else if (roll < 9) {
+                edit.deleted = 5 + Below(8);
+            } else {
+                const std::string& line = base[static_cast<size_t>(at)];
+                const size_t equals = line.find("= ");
+                edit = {at, 1,
+                        {equals == std::string::npos ? line + " // x" + serial
+                                                     : line.substr(0, equals + 2) + "1" + line.substr(equals + 2)}};
+            }
+            edit.deleted = std::min(edit.deleted, size - at);
+            edits.push_back(edit);
+            at += edit.deleted + 2 + Below(11);
+        }
+        return edits;
+    }
+
+    static std::vector<std::string> Apply(const std::vector<std::string>& base, const std::vector<TEdit>& edits)
+    {
+        std::vector<std::string> out;
+        int next = 0;
+        for (const TEdit& edit : edits) {
+            out.insert(out.end(), base.begin() + next, base.begin() + edit.at);
+            out.insert(out.end(), edit.inserted.begin(), edit.inserted.end());
+            next = edit.at + edit.deleted;
+        }
+        out.insert(out.end(), base.begin() + next, base.end());
+        return out;
+    }
+
+    std::mt19937 m_Random;
+    int m_Serial = 0;
+};
+
+} // namespace
+
+// Seeded random merges of small C functions, text-oriented and code-oriented: wherever git
+// merges them without a conflict, the document saves git's bytes without a conflict,
+// except in the rounds listed here, each for a reason that lies outside the combination
+// of the two compares (below). A round that comes to agree with git must leave its list.
+TEST_F(ThreeWayMergeDocTest, RandomFunctionMergesAgreeWithGit)
+{
+    const std::string folder = MakeTestFolder("three_way_functions");
+    const std::string probeOutput = folder + "/probe";
+    if (RunProgram({"git", "--version"}, "", probeOutput) != 0)
+        GTEST_SKIP() << "git is not available";
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    // Rounds whose merges differ from git's, and why. The merge takes the two compares'
+    // rows as they come, and where a compare pairs the lines otherwise than git's line
+    // diff does, the merge is another one:
+    // - text-oriented round 37: both sides changed the lines around a "}" that both
+    //   turned into "int t190 = 0;", and the compares pair those lines otherwise than
+    //   git's diff (with as many lines kept), so the two sides' changes meet on
+    //   neighbouring base lines, which merge without a conflict: one line of the merged
+    //   result is a "}" where git has "int t190 = 0;" (git's result holds it twice).
+    const std::vector<int> kTextDiffers = {37};
+    // - code-oriented: the compares pair sections by their structure, and where an edit
+    //   took a function's head or braces away, its lines go to the section beside it or
+    //   the function is paired with another one; the two sides' sections then hold the
+    //   base lines in other cuts than git's line diff. Rounds 0, 3, 4, 7, 14, 15, 20, 27,
+    //   33, 34, 39, 43, 44, 45, 51 and 55 end in a conflict, 1, 2, 25, 31, 46 and 59 in
+    //   other lines (mostly one side's lines twice). Each of these merges as git does
+    //   when merged text-oriented; round 37 as above.
+    const std::vector<int> kCodeDiffers = {0, 1, 2, 3, 4, 7, 14, 15, 20, 25, 27, 31, 33, 34, 37, 39, 43, 44, 45, 46, 51, 55, 59};
+    const int rounds = 60;
+    for (const bool bCode : {false, true}) {
+        SCOPED_TRACE(bCode ? "code-oriented" : "text-oriented");
+        CFunctionMerges maker(20261228);
+        std::vector<int> differs;
+        int compared = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const CFunctionMerges::TMerge merge = maker.Next();
+            auto joined = [](const std::vector<std::string>& lines) {
+                std::string text;
+                for (const std::string& line : lines)
+                    text += line + "\n";
+                return text;
+            };
+            const std::string theirFile = folder + "/their.c", baseFile = folder + "/base.c",
+                              mineFile = folder + "/mine.c";
+            ASSERT_TRUE(WriteBytes(theirFile, joined(merge.their)));
+            ASSERT_TRUE(WriteBytes(baseFile, joined(merge.base)));
+            ASSERT_TRUE(WriteBytes(mineFile, joined(merge.mine)));
+            const std::string gitOutput = folder + "/git_merged";
+            const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput);
+            ASSERT_GE(conflicts, 0);
+            if (conflicts != 0)
+                continue;
+            ++compared;
+            ASSERT_TRUE(doc.OpenDocs(WidePath(theirFile), WidePath(baseFile), WidePath(mineFile), bCode ? cpp : nullptr,
+                                     true));
+            ExpectRowsAligned();
+            if (doc.CountConflictBlocks() != 0) {
+                differs.push_back(round);
+                continue;
+            }
+            const std::string ours = folder + "/ours";
+            ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
+            if (ReadBytes(ours) != ReadBytes(gitOutput))
+                differs.push_back(round);
+        }
+        EXPECT_EQ(differs, bCode ? kCodeDiffers : kTextDiffers);
+        EXPECT_GE(compared, rounds / 2);
+    }
+}
+
 // Code-oriented: the sections of the three files are paired through the base; a change
 // in one function on each side merges, a conflict inside one function resolves.
 TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfFunctions)

@@ -800,6 +800,51 @@ TEST_F(C3WayObjectPairTest, InsertionsThatCanStandApartAreNoConflict)
     ExpectCleanMerges(options, cases);
 }
 
+// The same edit made by both sides, which the two compares cut differently: a line moved
+// below the two lines after it is a deletion and an insertion of the moved line for one
+// compare, an insertion of the two lines before it and a deletion of them after it for
+// the other. Each side's blocks alone hold different lines, but over the blocks together,
+// with the base lines both kept between them, their and mine hold the same text: one
+// change, merged once. (Merged block by block, one side's copy of "return a;" came in
+// twice.)
+TEST_F(C3WayObjectPairTest, TheSameEditCutDifferentlyOverNeighbouringBlocksIsOneChange)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"a line moved down past two",
+         {L"    return a;", L"}", L"    int v5 = 17;", L"    return a;"},
+         {L"    int v5 = 17;", L"    return a;", L"}"},
+         {L"    return a;", L"}", L"    int v5 = 17;", L"    return a;"},
+         {L"    return a;", L"}", L"    int v5 = 17;", L"    return a;"}},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
+// Both sides added the same lines after the last base line (the files end with a line
+// end, so an empty last line follows); mine deleted the base lines above them as well. Mine's compare kept a base line on one of mine's copies of those
+// lines ("}" and "" of a closing function, "return a;" of an added one) instead of on
+// the base line right above them, so mine's rows had the added lines in pieces: merged
+// with their rows, the added lines came in twice, or stood as a conflict of equal texts.
+TEST_F(C3WayObjectPairTest, LinesBothAddedAreOneChangeWhereOneCompareKeptABaseLineAmongThem)
+{
+    const std::vector<std::wstring> added = {
+        L"    int v0 = 75;", L"    return a;", L"}", L"{", L"    int v0 = 65;", L"    int v1 = 83;", L"    int v2 = 55;",
+        L"    int v3 = 20;", L"    int v4 = 7;", L"    int v5 = 80;", L"    int t4274 = 0;", L"    return a;", L"}",
+        L" // x315", L""};
+    std::vector<std::wstring> base = {L"    return a;", L"int f4(int a)", L"    int v1 = 64;", L"", L""};
+    std::vector<std::wstring> their(base.begin(), base.end() - 1), mine = {L""};
+    their.insert(their.end(), added.begin(), added.end());
+    mine.insert(mine.end(), added.begin(), added.end());
+    const std::vector<TCleanMerge> cases = {
+        {"a closing brace and a blank line added",
+         {L"    int v3 = 76;", L"    return a;", L"}", L"", L"int f3(int a)", L"}", L"", L"    int v0 = 59;", L""},
+         {L"    int v3 = 76;", L"    return a;", L"}", L"", L"int f3(int a)", L""},
+         {L"", L"int f3(int a)", L"}", L"", L"    int v0 = 59;", L""},
+         {L"", L"int f3(int a)", L"}", L"", L"    int v0 = 59;", L""}},
+        {"a function's end and a block added", their, base, mine, mine},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Changes of neighbouring base lines, one by each side: a conflict is a base line both
 // sides changed differently, and here every base line has one side's change at most, so
 // the merge takes both changes, one block of rows without a conflict (git's line merge
