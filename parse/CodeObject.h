@@ -151,6 +151,10 @@ public:
     // Appends the child indexes that lead to the innermost child holding the absolute
     // line, or to where a new section at that line would go.
     void FindChildPathAtLine(int absoluteLine, std::vector<int>& path) const;
+    // The path from the root (0 first) to where a new child of this very object that
+    // starts at the absolute line goes: lines that fill a row of a child pair belong to
+    // the object of its parent pair, even just past that object's last line.
+    void GetNewChildPath(int absoluteLine, std::vector<int>& path) const;
 
     // Line hashes, per relative line; capacity a multiple of 64 above the line count.
     void AllocLineHashes();

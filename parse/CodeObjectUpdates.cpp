@@ -369,6 +369,20 @@ bool CCodeObject::Reparse(ICodeEditSource& buffer, const std::function<void()>& 
     return true;
 }
 
+void CCodeObject::GetNewChildPath(int absoluteLine, std::vector<int>& path) const
+{
+    path.clear();
+    for (const CCodeObject* object = this; object->m_pParent; object = object->m_pParent)
+        path.push_back(IndexOfChildByPosition(object, object->m_pParent->m_children));
+    path.push_back(0);
+    std::reverse(path.begin(), path.end());
+    const int base = GetAbsoluteLine(0);
+    const auto found = std::partition_point(m_children.begin(), m_children.end(), [&](const CCodeObject* child) {
+        return base + child->m_start.y < absoluteLine;
+    });
+    path.push_back(static_cast<int>(found - m_children.begin()));
+}
+
 int CCodeObject::InsertChildrenAtPath(const std::vector<int>& path, int depth, const TCodeObjectVector& newObjects,
                                       ICodeEditSource& buffer)
 {

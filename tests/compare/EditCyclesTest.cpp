@@ -250,6 +250,85 @@ TEST_F(EditCyclesTest, UndoOfCopyAllOverManyBlocksGivesTheRowsOfTheCompare)
     }
 }
 
+// Each side's code object of a pair is a child of that side's object of the parent
+// pair and one level below it: the first pair where it is not, with its rows, or "".
+std::string FirstLevelMismatch(const CObjectPair* pair, int depth)
+{
+    const CObjectPair* parent = pair->GetParentPair();
+    for (int side = 0; side < 2; ++side) {
+        const CCodeObject* object = pair->GetObject(side);
+        if (!object || !parent)
+            continue;
+        if (object->GetParent() != parent->GetObject(side) || object->GetDepth() != depth)
+            return std::string(side == 0 ? "left" : "right") + " object of the pair on rows " +
+                   std::to_string(pair->GetFirstRow(true)) + "-" + std::to_string(pair->GetLastRow(true)) +
+                   " at depth " + std::to_string(object->GetDepth()) + ", the pair at " + std::to_string(depth);
+    }
+    for (int i = 0; i < pair->GetChildCount(false); ++i) {
+        const std::string found = FirstLevelMismatch(pair->GetChildPair(i, false), depth + 1);
+        if (!found.empty())
+            return found;
+    }
+    return "";
+}
+
+// A copy that replaces a namespace's closing line takes the line out of the closing
+// line's object and puts the other side's in: the new line belongs to the namespace
+// still, on the level of its pair, after the copy and after its undo.
+TEST_F(EditCyclesTest, CopiedClosingLineOfANamespaceStaysOnItsPairsLevel)
+{
+    const std::vector<std::string> functionBefore = {"int a(void)", "{", "    return 1;", "}"};
+    const std::vector<std::string> functionAfter = {"int z(void)", "{", "    return 26;", "}"};
+    const std::vector<std::string> namespaceBody = {"namespace n", "{", "int h(void)", "{", "    return 8;", "}"};
+    const std::vector<std::string> classInNamespace = {"namespace n", "{", "class K", "{", "    int f() { return 1; }",
+                                                       "};"};
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> lines;
+        for (const auto& part : parts)
+            lines.insert(lines.end(), part.begin(), part.end());
+        return lines;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> left, right;
+        const char* block;
+    } pairs[] = {
+        {"between functions", join({functionBefore, namespaceBody, {"}"}, functionAfter}),
+         join({functionBefore, namespaceBody, {"} // namespace n"}, functionAfter}), "10-10"},
+        {"at the end of the file", join({functionBefore, namespaceBody, {"}"}}),
+         join({functionBefore, namespaceBody, {"} // namespace n"}}), "10-10"},
+        {"after a class", join({classInNamespace, {"}"}, functionAfter}),
+         join({classInNamespace, {"}  // n"}, functionAfter}), "6-6"},
+    };
+    for (const auto& pair : pairs) {
+        for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT}) {
+            for (const bool toRight : {true, false}) {
+                SCOPED_TRACE(pair.name);
+                SCOPED_TRACE(static_cast<int>(mode));
+                SCOPED_TRACE(toRight ? "to the right" : "to the left");
+                doc.SetCompareMode(mode);
+                ASSERT_TRUE(Open(pair.left, pair.right, cpp, ".cpp"));
+                ASSERT_EQ(FirstLevelMismatch(doc.GetRootPair(), 0), "");
+                const std::string opened = Rows();
+                // The only block is the closing line.
+                ASSERT_EQ(BlockRows(doc), pair.block);
+                int first = 0, last = 0;
+                ASSERT_TRUE(doc.GetBlockRowRange(0, 0, first, last));
+                (toRight ? left : right).caret = CPoint(0, first);
+                ASSERT_EQ(doc.CopyToOtherSide(toRight, COPY_RANGE_CARET_BLOCK, -1), 1);
+                EXPECT_FALSE(doc.HasDiffPairs());
+                EXPECT_EQ(FirstLevelMismatch(doc.GetRootPair(), 0), "") << "after the copy";
+                CPoint at;
+                ASSERT_TRUE((toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer())->Undo(at));
+                EXPECT_EQ(FirstLevelMismatch(doc.GetRootPair(), 0), "") << "after the undo";
+                EXPECT_EQ(Rows(), opened);
+                ASSERT_TRUE((toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer())->Redo(at));
+                EXPECT_EQ(FirstLevelMismatch(doc.GetRootPair(), 0), "") << "after the redo";
+            }
+        }
+    }
+}
+
 std::vector<std::string> ReadLines(const char* path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -126,12 +126,19 @@ bool CCodeTextBuffer::InsertText(CPoint start, LPCWSTR text, CPoint& end, TAddUn
 }
 
 void CCodeTextBuffer::ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path,
-                                         TCodeObjectVector& objects)
+                                         TCodeObjectVector& objects, const CObjectPair* pair)
 {
     objects.clear();
     if (lastLine < firstLine)
         return;
-    FindPathAtLine(firstLine, path);
+    // The lines of a pair that lost its object (a copy replaced a section's closing
+    // line) may lie just past the end of the parent pair's object: by line they would
+    // go one level out, beside the pair's parent.
+    const CObjectPair* parentPair = pair ? pair->GetParentPair() : nullptr;
+    if (const CCodeObject* parent = parentPair ? parentPair->GetObject(m_nSide) : nullptr)
+        parent->GetNewChildPath(firstLine, path);
+    else
+        FindPathAtLine(firstLine, path);
     TCodeObjectVector parsed;
     ParseLineRange(firstLine, lastLine, parsed, GetLanguageRecord());
     const bool none = parsed.empty();
@@ -199,7 +206,7 @@ void CCodeTextBuffer::SyncTextInserted(CPoint start, CPoint& end, CPoint textSta
     const int lastLine = textEnd.y - (IsInsertingIntoGap() ? 1 : 0);
     std::vector<int> path;
     TCodeObjectVector objects;
-    ParseLinesIntoTree(textStart.y, lastLine, path, objects);
+    ParseLinesIntoTree(textStart.y, lastLine, path, objects, pair);
     if (pair) {
         if (!objects.empty())
             pair->SetObject(m_nSide, objects.front());
@@ -224,13 +231,14 @@ int CCodeTextBuffer::SyncLinesInserted(int& line, int& endLine, int textFirst, i
         if (IsUndoingSectionRemoval()) {
             std::vector<int> path;
             TCodeObjectVector objects;
-            ParseLinesIntoTree(textFirst, textLast, path, objects);
             if (IsUndoingWithOtherSideMissing()) {
+                ParseLinesIntoTree(textFirst, textLast, path, objects);
                 if (!objects.empty())
                     m_pDocument->ApplyToPairPath(1 - m_nSide, line, endLine, record->m_displayPath, objects);
                 return 0;
             }
             pair = m_pDocument->GetPairByPath(record->m_displayPath, true);
+            ParseLinesIntoTree(textFirst, textLast, path, objects, pair);
             if (pair && !objects.empty())
                 pair->SetObject(m_nSide, objects.front());
         } else {
@@ -253,7 +261,7 @@ int CCodeTextBuffer::SyncLinesInserted(int& line, int& endLine, int textFirst, i
         } else if (pair) {
             std::vector<int> path;
             TCodeObjectVector objects;
-            ParseLinesIntoTree(textFirst, textLast, path, objects);
+            ParseLinesIntoTree(textFirst, textLast, path, objects, pair);
             if (!objects.empty())
                 pair->SetObject(m_nSide, objects.front());
         }

@@ -42,7 +42,10 @@ protected:
     // The sections parsed from lines inserted where this side had no code object; a
     // run of lines that holds no section becomes one line range, so the tree still
     // covers every line of the buffer.
-    void ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path, TCodeObjectVector& objects);
+    // With the pair whose rows the lines fill, the new objects become children of the
+    // object of its parent pair, where the pair stands.
+    void ParseLinesIntoTree(int firstLine, int lastLine, std::vector<int>& path, TCodeObjectVector& objects,
+                            const CObjectPair* pair = nullptr);
     // A section whose head an edit took away is left unnamed and without a name, an
     // object no parse makes: a parse leaves such lines to a plain line range. A plain
     // line range over the same lines, with the same hashes, takes its place in its
