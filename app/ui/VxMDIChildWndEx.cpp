@@ -20,6 +20,12 @@ void CVxMDIChildWndEx::OnClose()
     }
 }
 
+void CVxMDIChildWndEx::OnCloseTab()
+{
+    // Posted: the command may come from a menu of the tab that is about to go.
+    PostMessage(WM_CLOSE);
+}
+
 LRESULT CVxMDIChildWndEx::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
 {
     CMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);

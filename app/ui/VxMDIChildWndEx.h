@@ -82,6 +82,8 @@ public:
     virtual bool SaveModifiedSides() { return true; }
 
     void OnClose();
+    // The tab menu's "Close": closes the tab as its close box does, asking to save first.
+    void OnCloseTab();
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
 protected:
