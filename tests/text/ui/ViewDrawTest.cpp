@@ -1,8 +1,13 @@
 // What a user sees of a painted view, read back as pixels: margin, gap, selection,
-// tab widths, white-space marks and a syntax-coloured keyword.
+// tab widths, white-space marks, a syntax-coloured keyword, and lines of only ignored
+// tokens drawn as unchanged.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "parse/LanguageLookup.h"
+#include "parse/Token.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "text/ui/LexBlocks.h"
@@ -355,4 +360,34 @@ TEST_F(IgnoredLineFixture, ALineOfOnlyIgnoredTokensIsDrawnAsUnchanged)
     ignoring.DetachBuffer();
     ignoring.DestroyWindow();
     ui->Pump();
+}
+
+TEST(IgnoredBlocksTest, OnlyBlanksBesideAtLeastOneCommentOrString)
+{
+    struct Case {
+        std::vector<int> kinds;
+        bool commentOnly, stringOnly;
+    } cases[] = {
+        {{}, false, false},
+        {{TT_BLANK}, false, false},
+        {{TT_LINE_COMMENT}, true, false},
+        {{TT_BLANK, TT_BLOCK_COMMENT, TT_BLANK, TT_LINE_COMMENT}, true, false},
+        {{TT_COMMENT_LINE}, true, false},
+        {{TT_COMMENT_OPEN}, true, false},
+        {{TT_COMMENT_CLOSE, TT_BLANK}, true, false},
+        {{TT_STRING}, false, true},
+        {{TT_BLANK, TT_STRING_CONTINUED}, false, true},
+        {{TT_STRING, TT_LINE_COMMENT}, false, false}, // a mix is neither
+        {{TT_KEYWORD, TT_LINE_COMMENT}, false, false},
+        {{TT_STRING, TT_OPERATOR}, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<TTextBlock> blocks(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            TLineDrawInfo::Init(blocks[i], c.kinds[i], static_cast<int>(i), 0, false, false, false, 0);
+        const int n = static_cast<int>(blocks.size());
+        const std::string kinds = ::testing::PrintToString(c.kinds);
+        EXPECT_EQ(CVxTextView::IsCommentOnlyBlocks(blocks.data(), n), c.commentOnly) << kinds;
+        EXPECT_EQ(CVxTextView::IsStringOnlyBlocks(blocks.data(), n), c.stringOnly) << kinds;
+    }
 }
