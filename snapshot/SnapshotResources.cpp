@@ -79,7 +79,7 @@ dyvex::DialogTemplate PropertiesTemplate()
         Item(kComboBox, IDC_SNAP_WIDTH, L"", list | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 192, 3, 40, 80),
         Item(kMfcColorButton, IDC_SNAP_LINE_COLOUR, L"Line Color", WS_TABSTOP, 234, 3, 34, 14),
         Item(kButton, IDC_SNAP_FILL, L"Fill", BS_AUTOCHECKBOX | WS_TABSTOP, 270, 5, 26, 10),
-        Item(kMfcColorButton, IDC_SNAP_FILL_COLOUR, L"Filled Color", WS_TABSTOP, 298, 3, 34, 14),
+        Item(kMfcColorButton, IDC_SNAP_FILL_COLOUR, L"Fill Color", WS_TABSTOP, 298, 3, 34, 14),
         Item(kEdit, IDC_SNAP_OPACITY_TEXT, L"", ES_CENTER | ES_READONLY | WS_BORDER, 334, 4, 18, 12),
         Item(kTrackBar, IDC_SNAP_OPACITY, L"", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, 354, 3, 62, 15),
     };

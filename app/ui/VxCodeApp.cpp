@@ -22,6 +22,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/base/WinError.h"
 #include "platform/ui/core/WindowExtras.h"
+#include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/frames/ContextMenuManager.h"
 #include "platform/ui/shell/WindowDirectory.h"
 #include "res/Resource.h"
@@ -81,6 +82,7 @@ IMPLEMENT_DYNAMIC(CVxCodeApp, CWinAppEx)
 BEGIN_MESSAGE_MAP(CVxCodeApp, CWinAppEx)
     ON_COMMAND(ID_APP_ABOUT, &CVxCodeApp::OnAppAbout)
     ON_COMMAND(ID_APP_EXIT, &CVxCodeApp::OnAppExit)
+    ON_COMMAND(ID_FILE_OPEN, &CVxCodeApp::OnFileOpen)
     ON_COMMAND(ID_TAB_CLOSE_ALL_BUT_THIS, &CVxCodeApp::OnCloseAllButThis)
 END_MESSAGE_MAP()
 
@@ -424,6 +426,17 @@ void CVxCodeApp::CloseAllFileCompareDocs()
         docs.push_back(FileTemplate->GetNextDoc(pos));
     for (CDocument* doc : docs)
         doc->OnCloseDocument();
+}
+
+void CVxCodeApp::OnFileOpen()
+{
+    CMainFrame* main = GetMainFrame();
+    if (main == nullptr)
+        return;
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, L"All Files (*.*)|*.*||", main);
+    if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
+        return;
+    main->OpenTwoWayCompare(dialog.GetPathName(), L"", kCompareTextFiles, nullptr, TRUE, 0, 0);
 }
 
 void CVxCodeApp::OnCloseAllButThis()

@@ -48,6 +48,9 @@ public:
     void CloseAllFileCompareDocs();
     void OnCloseAllButThis();
     void OnAppAbout();
+    // The open-document command (Ctrl+O): a file chosen in the open dialog opens in a new
+    // file compare on the left, the right side left for the user to choose.
+    void OnFileOpen();
     // File > Exit: the main window is asked to close, as its close box does.
     void OnAppExit();
 

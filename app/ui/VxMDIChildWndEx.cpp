@@ -29,6 +29,12 @@ void CVxMDIChildWndEx::OnDestroy()
     CMDIChildWndEx::OnDestroy();
 }
 
+void CVxMDIChildWndEx::OnCloseTab()
+{
+    // Posted: the command may come from a menu of the tab that is about to go.
+    PostMessage(WM_CLOSE);
+}
+
 LRESULT CVxMDIChildWndEx::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
 {
     CMDIChildWndEx::OnIdleUpdateCmdUI(wParam, lParam);

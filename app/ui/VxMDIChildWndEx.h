@@ -83,6 +83,8 @@ public:
 
     void OnClose();
     void OnDestroy();
+    // The tab menu's "Close": closes the tab as its close box does, asking to save first.
+    void OnCloseTab();
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
 protected:

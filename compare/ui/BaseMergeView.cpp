@@ -217,6 +217,19 @@ DWORD CBaseMergeView::GetLineFlags(int line, BYTE flag) const
     return flag ? (flags & flag) : flags;
 }
 
+TIgnoreFlags CBaseMergeView::GetLineIgnoreOptions(int line) const
+{
+    auto* buffer = dynamic_cast<CBaseTextBufferEx*>(GetBuffer());
+    CObjectPair* pair = buffer ? buffer->GetPairOfLine(line, false, true, false) : nullptr;
+    if (!pair)
+        return 0;
+    TIgnoreFlags options = 0;
+    for (const TIgnoreFlags flag : {IGNORE_COMMENTS, IGNORE_STRINGS})
+        if (pair->IsIgnoreApplicable(flag))
+            options |= flag;
+    return options;
+}
+
 CWnd* CBaseMergeView::GetActiveCompareFrame() const
 {
     auto* frame = dynamic_cast<CVxMDIChildWndEx*>(GetParentFrame());

@@ -106,6 +106,7 @@ public:
     // The row's kind from its owner, and the text line's flags with its blank and
     // comment class.
     DWORD GetLineFlags(int line, BYTE flag) const override;
+    TIgnoreFlags GetLineIgnoreOptions(int line) const override;
     void SetCursorPos(CPoint& point, bool notify) override;
     void ScrollToLine(int line, bool immediate, bool track) override;
     void ScrollToWrapRow(int row, bool immediate, bool track) override;

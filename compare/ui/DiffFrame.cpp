@@ -168,6 +168,7 @@ ON_MESSAGE(kMsgCheckFilesChanged, &CDiffFrame::OnCheckFilesChanged)
 ON_MESSAGE(kMsgCloseAtEndOfBlocks, &CDiffFrame::OnCloseAtEndOfBlocks)
 ON_MESSAGE(kMsgShowObject, &CDiffFrame::OnShowObject)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CDiffFrame::OnIdleUpdateCmdUI)
+ON_COMMAND(ID_FILE_CLOSE, &CVxMDIChildWndEx::OnCloseTab)
 END_MESSAGE_MAP()
 
 namespace {

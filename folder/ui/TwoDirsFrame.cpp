@@ -72,7 +72,7 @@ BEGIN_MESSAGE_MAP(CTwoDirsFrame, CVxMDIChildWndEx)
     ON_UPDATE_COMMAND_UI(ID_COMPARE_WITH, &CTwoDirsFrame::OnUpdateCompareWith)
     ON_COMMAND(ID_EDIT_SWAP, &CTwoDirsFrame::OnSwap)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CTwoDirsFrame::OnUpdateSaveMerged)
-    ON_COMMAND(ID_FILE_CLOSE, &CTwoDirsFrame::OnCloseTab)
+    ON_COMMAND(ID_FILE_CLOSE, &CVxMDIChildWndEx::OnCloseTab)
 END_MESSAGE_MAP()
 
 namespace {
@@ -1499,7 +1499,3 @@ void CTwoDirsFrame::OnUpdateSaveMerged(CCmdUI* pCmdUI)
     pCmdUI->Enable(FALSE);
 }
 
-void CTwoDirsFrame::OnCloseTab()
-{
-    PostMessage(WM_CLOSE);
-}

@@ -192,7 +192,6 @@ protected:
     void OnUpdateCompareWith(CCmdUI* pCmdUI);
     void OnSwap();
     void OnUpdateSaveMerged(CCmdUI* pCmdUI);
-    void OnCloseTab();
     DECLARE_MESSAGE_MAP()
 
 private:

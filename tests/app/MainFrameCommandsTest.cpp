@@ -12,6 +12,9 @@
 
 #include "ProgramFixture.h"
 #include "platform/base/CmdUI.h"
+#include "platform/base/CommandIds.h"
+#include "platform/base/Responder.h"
+#include "platform/base/Utf16.h"
 #include "platform/ui/frames/ToolBarButtons.h"
 #include "platform/ui/frames/ToolBarsCustomizeDialog.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -419,4 +422,59 @@ TEST_F(MainFrameCommandsTest, AFolderReportFromTheMenuThatCannotBeOpenedSaysSo)
     const auto asked = AskedWithoutAnOpener([&] { Command(ID_FILE_UNIFIED_DIFF_FOLDER); });
     ASSERT_EQ(asked.size(), 1u) << "shown, not only logged";
     EXPECT_EQ(asked[0].text.Find(L"Cannot open "), 0) << CStringA(asked[0].text).GetString();
+}
+
+namespace {
+
+// Answers the open dialog with a path, or cancels it when the path is empty.
+class OpenDialogAnswer : public dyvex::IModalResponder {
+public:
+    explicit OpenDialogAnswer(CString path) : m_path(std::move(path)) {}
+    int OnFileDialog(dyvex::FileDialogRequest& request) override
+    {
+        ++asked;
+        opening = request.open;
+        if (m_path.IsEmpty())
+            return IDCANCEL;
+        request.paths = {m_path};
+        return IDOK;
+    }
+    int asked = 0;
+    bool opening = false;
+
+private:
+    CString m_path;
+    dyvex::ScopedResponder m_scope{*this};
+};
+
+} // namespace
+
+TEST_F(MainFrameCommandsTest, OpenAsksForAFileAndComparesItOnTheLeft)
+{
+    // Ctrl+O of the main key table reaches a handler, so the command is offered.
+    EXPECT_TRUE(State(ID_FILE_OPEN).m_bEnabled);
+    const std::string path = std::string(::testing::TempDir()) + "open-command.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("text\n", f);
+    std::fclose(f);
+    const CString wide = CString(dyvex::FromUtf8(path).c_str());
+    {
+        OpenDialogAnswer cancel{CString()};
+        fake::Events().clear();
+        const size_t before = Main()->GetChildrenOfKind(kChildFileCompare).size();
+        Command(ID_FILE_OPEN);
+        EXPECT_EQ(cancel.asked, 1);
+        EXPECT_TRUE(cancel.opening);
+        EXPECT_EQ(Main()->GetChildrenOfKind(kChildFileCompare).size(), before) << "a cancelled open opens nothing";
+    }
+    OpenDialogAnswer choose{wide};
+    fake::Events().clear();
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(choose.asked, 1);
+    ASSERT_NE(Main()->GetActiveChild(), nullptr);
+    EXPECT_EQ(Main()->GetActiveChild()->GetChildKind(), kChildFileCompare);
+    ASSERT_FALSE(fake::Events().empty());
+    EXPECT_EQ(fake::Events().back(), "open-files " + path + "|");
+    std::remove(path.c_str());
 }

@@ -572,6 +572,28 @@ TEST_F(SnapshotPropertiesTest, EachToolShowsItsOwnControls)
     EXPECT_FALSE(editor.GetPropStrip()->IsWindowVisible());
 }
 
+TEST_F(SnapshotPropertiesTest, TheColourButtonsSayWhichColourTheyChoose)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    ClickTool(kToolText);
+    const struct {
+        int id;
+        const wchar_t* caption;
+    } cases[] = {
+        {IDC_SNAP_TEXT_COLOUR, L"Text Color"},
+        {IDC_SNAP_LINE_COLOUR, L"Line Color"},
+        {IDC_SNAP_FILL_COLOUR, L"Fill Color"},
+    };
+    for (const auto& c : cases) {
+        CWnd* button = editor.GetPropStrip()->GetDlgItem(c.id);
+        ASSERT_NE(button, nullptr) << c.id;
+        CString caption;
+        button->GetWindowText(caption);
+        EXPECT_EQ(caption, CString(c.caption)) << c.id;
+    }
+}
+
 TEST_F(SnapshotPropertiesTest, AShapeKeepsAnOutlineOrAFillAndTextKeepsItsOwnSwitches)
 {
     OpenArea();

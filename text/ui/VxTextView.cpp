@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/base/CommandIds.h"
 #include "platform/base/MessageMap.h"
+#include "platform/ui/frames/SplitterWnd.h"
 #include "settings/AppSettings.h"
 
 IMPLEMENT_DYNCREATE(CVxTextView, CView)
@@ -249,7 +251,44 @@ CScrollBar* CVxTextView::GetScrollBarCtrl(int nBar) const
 
 void CVxTextView::OnInitialUpdate()
 {
+    CView::OnInitialUpdate();
     AttachBuffer(nullptr);
+    if (!dynamic_cast<CSplitterWnd*>(GetParent()))
+        return;
+    // A pane opened by a split shows the part of the text its neighbour shows: one
+    // below takes the column of the pane above, one to the right the rows of the pane
+    // to its left.
+    const int id = GetDlgCtrlID() - AFX_IDW_PANE_FIRST;
+    if (id < 0)
+        return;
+    const int row = id / 16;
+    const int col = id % 16;
+    bool moved = false;
+    if (row > 0)
+        if (const CVxTextView* above = GetSiblingPane(0, col)) {
+            m_nFirstVisibleColumn = above->m_nFirstVisibleColumn;
+            moved = true;
+        }
+    if (col > 0)
+        if (const CVxTextView* left = GetSiblingPane(row, 0)) {
+            m_nTopLine = std::clamp(left->m_nTopLine, 0, std::max(0, GetLineCount() - 1));
+            m_nTopWrapRow = left->m_nTopWrapRow;
+            moved = true;
+        }
+    if (moved) {
+        RecalcVertScrollBar(false);
+        RecalcHorzScrollBar(false);
+        Invalidate();
+    }
+}
+
+CVxTextView* CVxTextView::GetSiblingPane(int row, int col) const
+{
+    auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent());
+    if (!splitter)
+        return nullptr;
+    auto* pane = dynamic_cast<CVxTextView*>(splitter->GetPane(row, col));
+    return pane == this ? nullptr : pane;
 }
 
 void CVxTextView::OnDestroy()

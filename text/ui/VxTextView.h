@@ -21,6 +21,7 @@
 #include "platform/ui/core/Wnd.h"
 #include "platform/ui/docview/View.h"
 #include "platform/ui/gdi/DC.h"
+#include "settings/IgnoreFlags.h"
 #include "text/BaseTextBuffer.h"
 #include "text/ui/LineBlockStore.h"
 #include "text/ui/TextBlock.h"
@@ -140,6 +141,13 @@ public:
     virtual int GetLineDisplayLength(int line);
     virtual const wchar_t* GetLineChars(int line) const;
     virtual DWORD GetLineFlags(int line, BYTE flag) const;
+    // The ignore options that hold for the compared pair owning a screen line:
+    // IGNORE_COMMENTS, IGNORE_STRINGS. A view outside a compare has none.
+    virtual TIgnoreFlags GetLineIgnoreOptions(int line) const;
+    // Whether every block is blank or a comment (a string), with at least one comment
+    // (string): such a line differs only in what the ignore options leave out.
+    static bool IsCommentOnlyBlocks(const TTextBlock* blocks, int count);
+    static bool IsStringOnlyBlocks(const TTextBlock* blocks, int count);
     // The current line of the active view, whose rules every view draws; the
     // application installs the answer (null: no rules).
     using ActiveViewHook = CVxTextView* (*)();
@@ -217,11 +225,17 @@ public:
     int GetTopLine() const { return m_nTopLine; }
     int GetTopWrapRow() const { return m_nTopWrapRow; }
     int GetFirstVisibleColumn() const { return m_nFirstVisibleColumn; }
+    // The editor view in another pane of the splitter that holds this view; null when
+    // the view is no pane, the pane is empty or holds another kind of window.
+    CVxTextView* GetSiblingPane(int row, int col) const;
 
     // ---- Drawing helpers --------------------------------------------------------------
     void ExpandTabs(const wchar_t* chars, int first, int count, CString& out) const;
     bool IsTokenIgnored(const TTextBlock& block) const;
     bool HasIgnoreOptions() const;
+    // A line drawn as unchanged because it is all comment or all string where the
+    // owning pair ignores those.
+    bool IsIgnoredLine(int line, const TTextBlock* blocks, int count) const;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnInitialUpdate() override;

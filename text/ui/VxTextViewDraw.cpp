@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "parse/Token.h"
 #include "platform/base/UiHooks.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "settings/AppSettings.h"
@@ -194,6 +195,45 @@ void CVxTextView::DrawLineSeparators(CDC* dc, const CRect& rect, int line)
     dc->SelectObject(old);
 }
 
+namespace {
+
+// Whether every block is blank or of the kinds, with at least one of them.
+bool IsOnlyBlocksOf(const TTextBlock* blocks, int count, bool (*isKind)(int))
+{
+    bool seen = false;
+    for (int i = 0; i < count; ++i) {
+        if (isKind(blocks[i].m_nKind))
+            seen = true;
+        else if (blocks[i].m_nKind != TT_BLANK)
+            return false;
+    }
+    return seen;
+}
+
+} // namespace
+
+TIgnoreFlags CVxTextView::GetLineIgnoreOptions(int) const
+{
+    return 0;
+}
+
+bool CVxTextView::IsCommentOnlyBlocks(const TTextBlock* blocks, int count)
+{
+    return IsOnlyBlocksOf(blocks, count, [](int kind) { return kind >= TT_LINE_COMMENT && kind <= TT_COMMENT_CLOSE; });
+}
+
+bool CVxTextView::IsStringOnlyBlocks(const TTextBlock* blocks, int count)
+{
+    return IsOnlyBlocksOf(blocks, count, [](int kind) { return kind == TT_STRING || kind == TT_STRING_CONTINUED; });
+}
+
+bool CVxTextView::IsIgnoredLine(int line, const TTextBlock* blocks, int count) const
+{
+    const TIgnoreFlags options = GetLineIgnoreOptions(line);
+    return ((options & IGNORE_COMMENTS) && IsCommentOnlyBlocks(blocks, count)) ||
+           ((options & IGNORE_STRINGS) && IsStringOnlyBlocks(blocks, count));
+}
+
 void CVxTextView::DrawLine(CDC* dc, const CRect& rect, int line)
 {
     if (line == -1) {
@@ -241,7 +281,12 @@ void CVxTextView::DrawLine(CDC* dc, const CRect& rect, int line)
         std::vector<TTextBlock> blocks(static_cast<size_t>(length));
         int count = 0;
         GetLineBlocks(line, blocks.data(), count);
-        if (!m_opt.syntaxColouring) {
+        if (IsIgnoredLine(line, blocks.data(), count)) {
+            // Drawn as unchanged: the difference lies only in what the options ignore.
+            forceText = false;
+            back = GetColorByIndex(kColorBackground);
+            dc->SetBkColor(back);
+        } else if (!m_opt.syntaxColouring) {
             if (text == static_cast<COLORREF>(-1))
                 dc->SetTextColor(GetColorByIndex(kColorText));
             forceText = true;

@@ -1,8 +1,13 @@
 // What a user sees of a painted view, read back as pixels: margin, gap, selection,
-// tab widths, white-space marks and a syntax-coloured keyword.
+// tab widths, white-space marks, a syntax-coloured keyword, and lines of only ignored
+// tokens drawn as unchanged.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "parse/LanguageLookup.h"
+#include "parse/Token.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "text/ui/LexBlocks.h"
@@ -286,4 +291,103 @@ TEST_F(DrawFixture, WrappedRowsDrawTheirPiecesAtTheLeftEdge)
     EXPECT_NE(p.At(CellX(1), h), kSel);    // Y not
     EXPECT_EQ(p.At(CellX(9), h / 2), kBack); // the rest of a wrapped row takes the fill colour
     view.SetWordWrap(false, nullptr);
+}
+
+namespace {
+
+const COLORREF kChangedBack = RGB(255, 220, 220);
+const COLORREF kChangedText = RGB(0, 128, 0);
+
+// A changed row of a compare, whose pair ignores what the test says.
+class IgnoringView : public ColouredView {
+public:
+    void QueryLineColors(int, COLORREF& background, COLORREF& text, bool& fill) override
+    {
+        background = kChangedBack;
+        text = kChangedText;
+        fill = true;
+    }
+    TIgnoreFlags GetLineIgnoreOptions(int) const override { return ignored; }
+    TIgnoreFlags ignored = 0;
+};
+
+class IgnoredLineFixture : public DrawFixture {
+protected:
+    IgnoringView ignoring;
+};
+
+} // namespace
+
+TEST_F(IgnoredLineFixture, ALineOfOnlyIgnoredTokensIsDrawnAsUnchanged)
+{
+    struct Case {
+        const wchar_t* text;
+        TIgnoreFlags ignored;
+        bool drawnAsUnchanged;
+    } cases[] = {
+        {L"// note", IGNORE_COMMENTS, true},
+        {L"  /* a */ // b", IGNORE_COMMENTS, true},
+        {L"int x; // note", IGNORE_COMMENTS, false},  // code beside the comment
+        {L"// note", IGNORE_STRINGS, false},           // the other option
+        {L"// note", 0, false},
+        {L"\"text\"", IGNORE_STRINGS, true},
+        {L"  'c'  \"s\"", IGNORE_STRINGS | IGNORE_COMMENTS, true},
+        {L"f(\"text\")", IGNORE_STRINGS, false},
+        {L"\"text\"", IGNORE_COMMENTS, false},
+        {L"    ", IGNORE_COMMENTS | IGNORE_STRINGS, false}, // blanks alone are no comment
+    };
+    ASSERT_TRUE(ignoring.CreateEx(0, nullptr, L"v", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+    for (const Case& c : cases) {
+        ignoring.DetachBuffer();
+        FillBuffer(buffer, {c.text});
+        ignoring.ignored = c.ignored;
+        ignoring.AttachBuffer(&buffer);
+        ignoring.Invalidate();
+        ui->Pump();
+        const Pixels p = ui->Surface(ignoring);
+        const int lh = ignoring.GetLineHeight();
+        const int w = ignoring.GetCharWidth();
+        const int x0 = ignoring.GetMarginWidth() + ignoring.GetMarginGap();
+        const int len = static_cast<int>(wcslen(c.text));
+        // The text cells and the row right of the text take the line's background.
+        const COLORREF back = c.drawnAsUnchanged ? kBack : kChangedBack;
+        EXPECT_TRUE(CellsHold(p, x0, 0, len * w, lh, back)) << c.text;
+        EXPECT_EQ(p.At(x0 + (len + 2) * w, lh / 2), back) << c.text;
+        // A line drawn as unchanged keeps its own text colours, not the changed row's.
+        const bool hasGlyphs = wcsspn(c.text, L" ") < static_cast<size_t>(len);
+        EXPECT_EQ(CellsHold(p, x0, 0, len * w, lh, kChangedText), hasGlyphs && !c.drawnAsUnchanged) << c.text;
+    }
+    ignoring.DetachBuffer();
+    ignoring.DestroyWindow();
+    ui->Pump();
+}
+
+TEST(IgnoredBlocksTest, OnlyBlanksBesideAtLeastOneCommentOrString)
+{
+    struct Case {
+        std::vector<int> kinds;
+        bool commentOnly, stringOnly;
+    } cases[] = {
+        {{}, false, false},
+        {{TT_BLANK}, false, false},
+        {{TT_LINE_COMMENT}, true, false},
+        {{TT_BLANK, TT_BLOCK_COMMENT, TT_BLANK, TT_LINE_COMMENT}, true, false},
+        {{TT_COMMENT_LINE}, true, false},
+        {{TT_COMMENT_OPEN}, true, false},
+        {{TT_COMMENT_CLOSE, TT_BLANK}, true, false},
+        {{TT_STRING}, false, true},
+        {{TT_BLANK, TT_STRING_CONTINUED}, false, true},
+        {{TT_STRING, TT_LINE_COMMENT}, false, false}, // a mix is neither
+        {{TT_KEYWORD, TT_LINE_COMMENT}, false, false},
+        {{TT_STRING, TT_OPERATOR}, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<TTextBlock> blocks(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            TLineDrawInfo::Init(blocks[i], c.kinds[i], static_cast<int>(i), 0, false, false, false, 0);
+        const int n = static_cast<int>(blocks.size());
+        const std::string kinds = ::testing::PrintToString(c.kinds);
+        EXPECT_EQ(CVxTextView::IsCommentOnlyBlocks(blocks.data(), n), c.commentOnly) << kinds;
+        EXPECT_EQ(CVxTextView::IsStringOnlyBlocks(blocks.data(), n), c.stringOnly) << kinds;
+    }
 }
