@@ -1134,11 +1134,12 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
     // row of the equal mine line, and the merged result takes mine. Two pairings of the
     // same edit can differ (the similarity pairing is not symmetric, and either compare
     // may place a run among lines of the same texts on its own), so the same text may
-    // stand in one block of one side and spread over neighbouring blocks, with base lines
-    // both kept between them, of the other: a stretch of up to kJoinedBlocks blocks
+    // stand in one block of one side and spread over neighbouring blocks, with a few base
+    // lines both kept between them, of the other: a stretch of up to kJoinedBlocks blocks
     // counts as one change when their and mine hold the same lines over the whole of it.
     // Without this the walk would offer the lines twice or see a conflict of equal texts.
     constexpr size_t kJoinedBlocks = 4;
+    constexpr int kJoinedGap = 16; // rows both kept between two blocks taken together
     struct TSameBlock {
         size_t block, lastBlock;
         int lowRow, highRow;
@@ -1157,6 +1158,9 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
         size_t last = b;
         for (; last < m_3WayBlocks.size() && last < b + kJoinedBlocks && !bFound; ++last) {
             const T3WayLineRange& block = m_3WayBlocks[last];
+            if (last > b && block.start[0] - (m_3WayBlocks[last - 1].start[0] + m_3WayBlocks[last - 1].count[0]) >
+                                kJoinedGap)
+                break;
             // From the first item of the first block, through the rows both kept between
             // the blocks, to the end of this one.
             const size_t first = last == b ? static_cast<size_t>(block.start[0])
