@@ -907,6 +907,20 @@ bool C3WayObjectPair::AlignSameInsertions(std::vector<TSourceRow>& tr, std::vect
     return bMoved;
 }
 
+std::vector<size_t> C3WayObjectPair::RowOfEachLine(const std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                                   bool bBaseLines)
+{
+    std::vector<size_t> rowOf;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int line = bBaseLines == bBaseLeft ? rows[k].left : rows[k].right;
+        if (line >= 0) {
+            rowOf.resize(static_cast<size_t>(line) + 1, k);
+            rowOf[static_cast<size_t>(line)] = k;
+        }
+    }
+    return rowOf;
+}
+
 bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bBaseLeft,
                                           const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
 {
@@ -924,17 +938,8 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
     const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
     auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
-    std::vector<size_t> rowOfBase, rowOfSide;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (baseOf(rows[k]) >= 0) {
-            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
-            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
-        }
-        if (sideOf(rows[k]) >= 0) {
-            rowOfSide.resize(static_cast<size_t>(sideOf(rows[k])) + 1, k);
-            rowOfSide[static_cast<size_t>(sideOf(rows[k]))] = k;
-        }
-    }
+    const std::vector<size_t> rowOfBase = RowOfEachLine(rows, bBaseLeft, true);
+    const std::vector<size_t> rowOfSide = RowOfEachLine(rows, bBaseLeft, false);
     const int baseCount = static_cast<int>(rowOfBase.size());
     const int sideCount = static_cast<int>(rowOfSide.size());
     std::vector<TSourceRow> out;
@@ -1032,13 +1037,7 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
     auto isKept = [&](const TSourceRow& row) {
         return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
     };
-    std::vector<size_t> rowOfBase;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (baseOf(rows[k]) >= 0) {
-            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
-            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
-        }
-    }
+    const std::vector<size_t> rowOfBase = RowOfEachLine(rows, bBaseLeft, true);
     const int baseCount = static_cast<int>(rowOfBase.size());
     auto make = [&](int base, int line, int kind) {
         return bBaseLeft ? TSourceRow{base, line, kind} : TSourceRow{line, base, kind};
