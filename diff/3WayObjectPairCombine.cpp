@@ -992,8 +992,39 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             bFits = base < q + same || sideOf(rows[k]) < 0;
             last = std::max(last, sideOf(rows[k]));
         }
-        if (!bFits)
+        if (!bFits) {
+            // The window holds a row that pairs a line of this side's copy with a base
+            // line further down: up to the next row both of whose lines lie past the used
+            // ones, the rows are laid out again as the copy inserted, the kept lines, then
+            // the base lines deleted and this side's lines inserted, where that keeps as
+            // many lines as the rows there did.
+            size_t resume = start;
+            while (resume < rows.size() && !(rows[resume].kind == DIFF_IDENTICAL && baseOf(rows[resume]) >= q + same &&
+                                             sideOf(rows[resume]) >= used))
+                ++resume;
+            const auto keptBefore =
+                std::count_if(rows.begin() + static_cast<std::ptrdiff_t>(start),
+                              rows.begin() + static_cast<std::ptrdiff_t>(resume),
+                              [&](const TSourceRow& row) {
+                                  return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
+                              });
+            if (resume == rows.size() || keptBefore > same)
+                continue;
+            if (out.empty())
+                out.reserve(rows.size());
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+                       rows.begin() + static_cast<std::ptrdiff_t>(start));
+            for (int i = 0; i < n; ++i)
+                out.push_back(inserted(first + i));
+            for (int j = 0; j < same; ++j)
+                out.push_back(kept(first + n + j, q + j));
+            for (int base = q + same; base < baseOf(rows[resume]); ++base)
+                out.push_back(bBaseLeft ? TSourceRow{base, -1, DIFF_ONE_SIDE} : TSourceRow{-1, base, DIFF_ONE_SIDE});
+            for (int line = used; line < sideOf(rows[resume]); ++line)
+                out.push_back(inserted(line));
+            copied = resume;
             continue;
+        }
         if (out.empty())
             out.reserve(rows.size());
         out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
