@@ -247,6 +247,9 @@ private:
         size_t first, end;
         int place, up, down;
     };
+    // The row of every base line (bBaseLines) or of every line of the other side; rows of
+    // lines without one take the row after them.
+    static std::vector<size_t> RowOfEachLine(const std::vector<TSourceRow>& rows, bool bBaseLeft, bool bBaseLines);
     std::vector<TInsertionRun> FindInsertions(const std::vector<TSourceRow>& rows, bool bBaseLeft) const;
     // Moves a run down (steps > 0) or up within its room.
     static void SlideRun(std::vector<TSourceRow>& rows, bool bBaseLeft, const TInsertionRun& run, int steps);

@@ -907,6 +907,20 @@ bool C3WayObjectPair::AlignSameInsertions(std::vector<TSourceRow>& tr, std::vect
     return bMoved;
 }
 
+std::vector<size_t> C3WayObjectPair::RowOfEachLine(const std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                                   bool bBaseLines)
+{
+    std::vector<size_t> rowOf;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int line = bBaseLines == bBaseLeft ? rows[k].left : rows[k].right;
+        if (line >= 0) {
+            rowOf.resize(static_cast<size_t>(line) + 1, k);
+            rowOf[static_cast<size_t>(line)] = k;
+        }
+    }
+    return rowOf;
+}
+
 bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bBaseLeft,
                                           const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
 {
@@ -924,17 +938,8 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
     const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
     auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
-    std::vector<size_t> rowOfBase, rowOfSide;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (baseOf(rows[k]) >= 0) {
-            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
-            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
-        }
-        if (sideOf(rows[k]) >= 0) {
-            rowOfSide.resize(static_cast<size_t>(sideOf(rows[k])) + 1, k);
-            rowOfSide[static_cast<size_t>(sideOf(rows[k]))] = k;
-        }
-    }
+    const std::vector<size_t> rowOfBase = RowOfEachLine(rows, bBaseLeft, true);
+    const std::vector<size_t> rowOfSide = RowOfEachLine(rows, bBaseLeft, false);
     const int baseCount = static_cast<int>(rowOfBase.size());
     const int sideCount = static_cast<int>(rowOfSide.size());
     std::vector<TSourceRow> out;
@@ -987,8 +992,39 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             bFits = base < q + same || sideOf(rows[k]) < 0;
             last = std::max(last, sideOf(rows[k]));
         }
-        if (!bFits)
+        if (!bFits) {
+            // The window holds a row that pairs a line of this side's copy with a base
+            // line further down: up to the next row both of whose lines lie past the used
+            // ones, the rows are laid out again as the copy inserted, the kept lines, then
+            // the base lines deleted and this side's lines inserted, where that keeps as
+            // many lines as the rows there did.
+            size_t resume = start;
+            while (resume < rows.size() && !(rows[resume].kind == DIFF_IDENTICAL && baseOf(rows[resume]) >= q + same &&
+                                             sideOf(rows[resume]) >= used))
+                ++resume;
+            const auto keptBefore =
+                std::count_if(rows.begin() + static_cast<std::ptrdiff_t>(start),
+                              rows.begin() + static_cast<std::ptrdiff_t>(resume),
+                              [&](const TSourceRow& row) {
+                                  return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
+                              });
+            if (resume == rows.size() || keptBefore > same)
+                continue;
+            if (out.empty())
+                out.reserve(rows.size());
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+                       rows.begin() + static_cast<std::ptrdiff_t>(start));
+            for (int i = 0; i < n; ++i)
+                out.push_back(inserted(first + i));
+            for (int j = 0; j < same; ++j)
+                out.push_back(kept(first + n + j, q + j));
+            for (int base = q + same; base < baseOf(rows[resume]); ++base)
+                out.push_back(bBaseLeft ? TSourceRow{base, -1, DIFF_ONE_SIDE} : TSourceRow{-1, base, DIFF_ONE_SIDE});
+            for (int line = used; line < sideOf(rows[resume]); ++line)
+                out.push_back(inserted(line));
+            copied = resume;
             continue;
+        }
         if (out.empty())
             out.reserve(rows.size());
         out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
@@ -1032,13 +1068,7 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
     auto isKept = [&](const TSourceRow& row) {
         return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
     };
-    std::vector<size_t> rowOfBase;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (baseOf(rows[k]) >= 0) {
-            rowOfBase.resize(static_cast<size_t>(baseOf(rows[k])) + 1, k);
-            rowOfBase[static_cast<size_t>(baseOf(rows[k]))] = k;
-        }
-    }
+    const std::vector<size_t> rowOfBase = RowOfEachLine(rows, bBaseLeft, true);
     const int baseCount = static_cast<int>(rowOfBase.size());
     auto make = [&](int base, int line, int kind) {
         return bBaseLeft ? TSourceRow{base, line, kind} : TSourceRow{line, base, kind};
@@ -1134,11 +1164,12 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
     // row of the equal mine line, and the merged result takes mine. Two pairings of the
     // same edit can differ (the similarity pairing is not symmetric, and either compare
     // may place a run among lines of the same texts on its own), so the same text may
-    // stand in one block of one side and spread over neighbouring blocks, with base lines
-    // both kept between them, of the other: a stretch of up to kJoinedBlocks blocks
+    // stand in one block of one side and spread over neighbouring blocks, with a few base
+    // lines both kept between them, of the other: a stretch of up to kJoinedBlocks blocks
     // counts as one change when their and mine hold the same lines over the whole of it.
     // Without this the walk would offer the lines twice or see a conflict of equal texts.
     constexpr size_t kJoinedBlocks = 4;
+    constexpr int kJoinedGap = 16; // rows both kept between two blocks taken together
     struct TSameBlock {
         size_t block, lastBlock;
         int lowRow, highRow;
@@ -1157,6 +1188,9 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
         size_t last = b;
         for (; last < m_3WayBlocks.size() && last < b + kJoinedBlocks && !bFound; ++last) {
             const T3WayLineRange& block = m_3WayBlocks[last];
+            if (last > b && block.start[0] - (m_3WayBlocks[last - 1].start[0] + m_3WayBlocks[last - 1].count[0]) >
+                                kJoinedGap)
+                break;
             // From the first item of the first block, through the rows both kept between
             // the blocks, to the end of this one.
             const size_t first = last == b ? static_cast<size_t>(block.start[0])

@@ -92,6 +92,17 @@ protected:
         EXPECT_EQ(ReadBytes(ours), ReadBytes(gitOutput));
         ExpectRowsAligned();
     }
+    // The three versions written as folder/their, base and mine, and git's merge of them
+    // as folder/git_merged; the number of conflicts git found, -1 when it did not run.
+    int WriteAndMergeWithGit(const std::string& folder, const std::string& their, const std::string& base,
+                             const std::string& mine)
+    {
+        if (!WriteBytes(folder + "/their", their) || !WriteBytes(folder + "/base", base) ||
+            !WriteBytes(folder + "/mine", mine))
+            return -1;
+        return RunProgram({"git", "merge-file", "-p", folder + "/mine", folder + "/base", folder + "/their"}, "",
+                          folder + "/git_merged");
+    }
     void ExpectRowsAligned()
     {
         const int rows = doc.GetSideBuffer(0)->GetScreenLineCount();
@@ -675,17 +686,13 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
         const bool finalLineEnd = round % 3 != 2;
         const std::string their = Joined(EditLines(base, random, "their", serial), lineEnd, finalLineEnd);
         const std::string mine = Joined(EditLines(base, random, "mine", serial), lineEnd, finalLineEnd);
-        const std::string theirFile = folder + "/their", baseFile = folder + "/base", mineFile = folder + "/mine";
-        ASSERT_TRUE(WriteBytes(theirFile, their));
-        ASSERT_TRUE(WriteBytes(baseFile, Joined(base, lineEnd, finalLineEnd)));
-        ASSERT_TRUE(WriteBytes(mineFile, mine));
-        const std::string gitOutput = folder + "/git_merged";
-        const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput);
+        const int conflicts = WriteAndMergeWithGit(folder, their, Joined(base, lineEnd, finalLineEnd), mine);
         ASSERT_GE(conflicts, 0);
         if (conflicts != 0)
             continue;
         ++compared;
-        ASSERT_NO_FATAL_FAILURE(ExpectMergedAsGit(folder, theirFile, baseFile, mineFile, gitOutput));
+        ASSERT_NO_FATAL_FAILURE(ExpectMergedAsGit(folder, folder + "/their", folder + "/base", folder + "/mine",
+                                                  folder + "/git_merged"));
         ExpectLinesFindTheirRows();
     }
     EXPECT_GE(compared, rounds / 4);
@@ -845,25 +852,14 @@ TEST_F(ThreeWayMergeDocTest, RandomFunctionMergesAgreeWithGit)
         int compared = 0;
         for (int round = 0; round < rounds; ++round) {
             const CFunctionMerges::TMerge merge = maker.Next();
-            auto joined = [](const std::vector<std::string>& lines) {
-                std::string text;
-                for (const std::string& line : lines)
-                    text += line + "\n";
-                return text;
-            };
-            const std::string theirFile = folder + "/their.c", baseFile = folder + "/base.c",
-                              mineFile = folder + "/mine.c";
-            ASSERT_TRUE(WriteBytes(theirFile, joined(merge.their)));
-            ASSERT_TRUE(WriteBytes(baseFile, joined(merge.base)));
-            ASSERT_TRUE(WriteBytes(mineFile, joined(merge.mine)));
-            const std::string gitOutput = folder + "/git_merged";
-            const int conflicts = RunProgram({"git", "merge-file", "-p", mineFile, baseFile, theirFile}, "", gitOutput);
+            const int conflicts = WriteAndMergeWithGit(folder, Joined(merge.their, "\n", true),
+                                                       Joined(merge.base, "\n", true), Joined(merge.mine, "\n", true));
             ASSERT_GE(conflicts, 0);
             if (conflicts != 0)
                 continue;
             ++compared;
-            ASSERT_TRUE(doc.OpenDocs(WidePath(theirFile), WidePath(baseFile), WidePath(mineFile), bCode ? cpp : nullptr,
-                                     true));
+            ASSERT_TRUE(doc.OpenDocs(WidePath(folder + "/their"), WidePath(folder + "/base"), WidePath(folder + "/mine"),
+                                     bCode ? cpp : nullptr, true));
             ExpectRowsAligned();
             if (doc.CountConflictBlocks() != 0) {
                 differs.push_back(round);
@@ -871,7 +867,7 @@ TEST_F(ThreeWayMergeDocTest, RandomFunctionMergesAgreeWithGit)
             }
             const std::string ours = folder + "/ours";
             ASSERT_TRUE(doc.SaveMerged(WidePath(ours)));
-            if (ReadBytes(ours) != ReadBytes(gitOutput))
+            if (ReadBytes(ours) != ReadBytes(folder + "/git_merged"))
                 differs.push_back(round);
         }
         EXPECT_EQ(differs, bCode ? kCodeDiffers : kTextDiffers);

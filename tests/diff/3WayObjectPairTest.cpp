@@ -845,6 +845,22 @@ TEST_F(C3WayObjectPairTest, LinesBothAddedAreOneChangeWhereOneCompareKeptABaseLi
     ExpectCleanMerges(options, cases);
 }
 
+// Both inserted "{" in front of the first line. Their compare kept the base's own "{"
+// further down for their inserted one and paired "int v1 = 55;" with a similar line (their
+// also deleted the lines after it and inserted a blank line): with their rows as they
+// were, the merge held "{" and "int v1 = 55;" twice.
+TEST_F(C3WayObjectPairTest, ALineBothInsertedIsOneChangeWhereOneComparePairedItWithABaseLineBelow)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"an opening brace in front",
+         {L"{", L"    int v1 = 55;", L"", L"int f4(int a)", L""},
+         {L"    int v1 = 55;", L"int f4(int a)", L"{", L"    int v0 = 53;", L"    int v1 = 5;", L""},
+         {L"{", L"    int v1 = 55;", L"int f4(int a)", L"{", L"    int v0 = 53;", L"    int v1 = 5;", L""},
+         {L"{", L"    int v1 = 55;", L"", L"int f4(int a)", L""}},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Changes of neighbouring base lines, one by each side: a conflict is a base line both
 // sides changed differently, and here every base line has one side's change at most, so
 // the merge takes both changes, one block of rows without a conflict (git's line merge
