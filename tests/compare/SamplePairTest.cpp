@@ -377,6 +377,17 @@ TEST_F(CompareDocTest, TheSamplesInsertedFunctionIsOneStretchToCopyAndUndo)
         EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], total);
         frame.active = &left;
     }
+
+    // Three Copy to Right clicks in a row, each going on to the next stretch: the
+    // compare stays code-oriented, in its mode, and counts three stretches fewer.
+    left.caret = CPoint(0, 34);
+    for (int click = 0; click < 3; ++click) {
+        SCOPED_TRACE(click);
+        EXPECT_EQ(doc.CopyToOtherSide(true, COPY_RANGE_CARET_BLOCK, -1), 1);
+        EXPECT_TRUE(doc.IsCodeOriented());
+        EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_CODE);
+    }
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], total - 3);
 }
 
 } // namespace
