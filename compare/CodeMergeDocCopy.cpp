@@ -224,8 +224,8 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
     // to the first, so that each still names its own rows. The spans of one stretch of
     // blocks are one step to undo, as the one click that copied them.
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
-    const bool blockMode = rangeMode == COPY_RANGE_CARET_BLOCK || rangeMode == COPY_RANGE_BUTTON_BLOCK;
-    const bool oneStep = spans.size() > 1 && blockMode && row < 0 && !IsSameChangesMode();
+    const bool oneStep = spans.size() > 1 && (rangeMode == COPY_RANGE_CARET_BLOCK || rangeMode == COPY_RANGE_BUTTON_BLOCK) &&
+                         row < 0 && !IsSameChangesMode();
     if (oneStep)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {

@@ -338,8 +338,7 @@ TEST_F(CompareDocTest, TheSamplesInsertedFunctionIsOneStretchToCopyAndUndo)
     EXPECT_EQ(rows[57], "> - |  * Reads the ring size given with -n: a whole number from 1 to");
     EXPECT_EQ(rows[60], "> - | static int parse_count(const char *text, size_t *count)");
     EXPECT_EQ(rows[74], "> - | /*");
-    EXPECT_EQ(rows[75], "=  * Frees the ring and every line it still holds. |  * Frees the ring and every line it "
-                        "still holds.");
+    EXPECT_EQ(rows[75], "=  * Frees the ring and every line it still holds. |  * Frees the ring and every line it still holds.");
     // Three blocks, one stretch: the count leaves out the two that continue it.
     const int total = frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS];
     int perPair = 0;
