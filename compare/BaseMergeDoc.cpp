@@ -232,7 +232,6 @@ int CBaseMergeDoc::CountChanges(bool blocksOnly)
         int count = 0;
         for (const CObjectPair* pair : m_diffPairs)
             count += CountPairChanges(pair);
-        count -= CountJoinedBlocks();
         m_nChangeCount = count;
         return count;
     }
@@ -261,32 +260,6 @@ bool CBaseMergeDoc::IsBlockResolvedAt(int pairIndex, int blockIndex) const
 {
     const CObjectPair* pair = GetDiffPair(pairIndex);
     return !pair || pair->IsBlockResolved(blockIndex);
-}
-
-bool CBaseMergeDoc::GetBlockStretch(int pairIndex, int blockIndex, int& firstPair, int& firstBlock, int& lastPair,
-                                    int& lastBlock, int& firstRow, int& lastRow) const
-{
-    firstPair = lastPair = pairIndex;
-    firstBlock = lastBlock = blockIndex;
-    if (!GetBlockRowRange(pairIndex, blockIndex, firstRow, lastRow))
-        return false;
-    for (int p = pairIndex, k = blockIndex; StepBack(p, k);) {
-        int first = 0, last = 0;
-        if (!GetBlockRowRange(p, k, first, last) || last + 1 != firstRow || IsBlockResolvedAt(p, k))
-            break;
-        firstPair = p;
-        firstBlock = k;
-        firstRow = first;
-    }
-    for (int p = pairIndex, k = blockIndex; StepForward(p, k);) {
-        int first = 0, last = 0;
-        if (!GetBlockRowRange(p, k, first, last) || first != lastRow + 1 || IsBlockResolvedAt(p, k))
-            break;
-        lastPair = p;
-        lastBlock = k;
-        lastRow = last;
-    }
-    return true;
 }
 
 bool CBaseMergeDoc::StepForward(int& pairIndex, int& blockIndex) const

@@ -129,8 +129,6 @@ protected:
     virtual bool IsThreeWay() const { return false; }
     // The blocks a listed pair contributes to the count.
     virtual int CountPairChanges(const CObjectPair* pair) const { return pair->GetBlockCount(); }
-    // The blocks the count leaves out because they continue the block before them.
-    virtual int CountJoinedBlocks() const { return 0; }
     // The caret the navigation starts from.
     virtual CPoint GetNavigationCaret() const;
     void ShowNavigationPrompt(bool previous, bool conflictWording);
@@ -138,12 +136,6 @@ protected:
     bool StepBack(int& pairIndex, int& blockIndex) const;
     bool StepForward(int& pairIndex, int& blockIndex) const;
     bool IsBlockResolvedAt(int pairIndex, int blockIndex) const;
-    // Blocks of neighbouring pairs with no row between them show as one coloured
-    // stretch (an inserted section with its comment and the blank line after it): the
-    // first and the last unresolved block of the stretch that holds block (p, k), and
-    // the stretch's rows. A lone block is its own stretch; false for no block.
-    bool GetBlockStretch(int pairIndex, int blockIndex, int& firstPair, int& firstBlock, int& lastPair,
-                         int& lastBlock, int& firstRow, int& lastRow) const;
 
     ICompareFrameServices* m_pFrame = nullptr;
     std::vector<std::unique_ptr<CBaseTextBufferEx>> m_buffers;

@@ -594,24 +594,6 @@ void CCodeMergeDoc::SwapSides()
 
 // --- Navigation ------------------------------------------------------------------------
 
-// The current block becomes the first block of its stretch, and the whole stretch is
-// shown selected: the user meets one coloured stretch as one difference.
-void CCodeMergeDoc::ShowBlockStretch(int pairIndex, int blockIndex)
-{
-    int fp = pairIndex, fk = blockIndex, lp = pairIndex, lk = blockIndex, first = -1, last = -1;
-    if (!GetBlockStretch(pairIndex, blockIndex, fp, fk, lp, lk, first, last)) {
-        SetCurrentBlock(pairIndex, blockIndex, true, true);
-        return;
-    }
-    SetCurrentBlock(fp, fk, true, true);
-    if (lp == fp && lk == fk)
-        return;
-    if (IMergeView* view = GetActiveMergeView()) {
-        view->SelectBlock(first, last);
-        view->SetSelection(CPoint(0, first), CPoint(0, first));
-    }
-}
-
 void CCodeMergeDoc::GoToNextDiff()
 {
     auto endOfBlocks = [this] {
@@ -638,18 +620,13 @@ void CCodeMergeDoc::GoToNextDiff()
             return;
         }
         if (!IsBlockResolvedAt(p, k)) {
-            ShowBlockStretch(p, k);
+            SetCurrentBlock(p, k, true, true);
             return;
         }
-    } else {
-        // The blocks that touch the caret's block are the same stretch: the next one
-        // comes after its last block.
-        int fp = 0, fk = 0, first = 0, last = 0;
-        GetBlockStretch(p, k, fp, fk, p, k, first, last);
     }
     while (StepForward(p, k)) {
         if (!IsBlockResolvedAt(p, k)) {
-            ShowBlockStretch(p, k);
+            SetCurrentBlock(p, k, true, true);
             return;
         }
     }
@@ -673,14 +650,9 @@ void CCodeMergeDoc::GoToPrevDiff()
         if (!StepBack(p, k))
             return;
         if (!IsBlockResolvedAt(p, k)) {
-            ShowBlockStretch(p, k);
+            SetCurrentBlock(p, k, true, true);
             return;
         }
-    }
-    if (inside) {
-        // The previous stretch ends before the first block of the caret's stretch.
-        int lp = 0, lk = 0, first = 0, last = 0;
-        GetBlockStretch(p, k, p, k, lp, lk, first, last);
     }
     for (;;) {
         if (!StepBack(p, k)) {
@@ -688,7 +660,7 @@ void CCodeMergeDoc::GoToPrevDiff()
             return;
         }
         if (!IsBlockResolvedAt(p, k)) {
-            ShowBlockStretch(p, k);
+            SetCurrentBlock(p, k, true, true);
             return;
         }
     }

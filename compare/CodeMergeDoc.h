@@ -161,8 +161,6 @@ public:
 
     // --- Copy and merge ------------------------------------------------------------------
     int CopyToOtherSide(bool toRight, int rangeMode, int row);
-    // Makes the first block of the stretch of (p, k) current and selects the stretch.
-    void ShowBlockStretch(int pairIndex, int blockIndex);
     void CopyCommand(bool toRight);
     bool CanCopyToOtherSide();
     bool RangeTouchesBlock(int firstRow, int lastRow);
@@ -259,10 +257,6 @@ public:
     int AlignToSameNameSection(IMergeView* view, int row);
 
 protected:
-    // A block that touches the one before it (the next pair's first block right after
-    // the last block of the pair before) is counted with it: "Total diff blocks" counts
-    // what navigation and copy treat as one.
-    int CountJoinedBlocks() const override;
     ILineSource* GetLineSource(int side) const { return m_pSources[side].get(); }
     CCodeTextBuffer* GetTargetBuffer(bool toRight) const { return toRight ? m_pRight : m_pLeft; }
     IMergeView* GetSourceView(bool toRight) const { return toRight ? m_pViews[0] : m_pViews[1]; }

@@ -141,19 +141,15 @@ bool CCodeMergeDoc::CollectCopyRange(bool toRight, int rangeMode, int row, int& 
         if (rangeMode == COPY_RANGE_BUTTON_BLOCK && source->GetCopyButtonRow() >= 0)
             at = source->GetCopyButtonRow();
         int p = -1, k = -1, last = -1;
-        int firstPair = -1, firstBlock = -1, lastPair = -1, lastBlock = -1;
-        if (!FindBlockAtRow(at, p, k) ||
-            !GetBlockStretch(p, k, firstPair, firstBlock, lastPair, lastBlock, firstRow, last)) {
+        if (!FindBlockAtRow(at, p, k) || !GetBlockRowRange(p, k, firstRow, last)) {
             CString text;
             text.Format(L"Line %d is not in diff block", at);
             dyvex::AppMessageBox(text, MB_OK);
             firstRow = -1;
             return false;
         }
-        // One click copies the whole coloured stretch, whichever pairs its blocks are in.
         count = last - firstRow + 1;
-        for (int q = firstPair; q <= lastPair; ++q)
-            pairs.push_back(GetDiffPair(q));
+        pairs.push_back(GetDiffPair(p));
         return true;
     }
     int first = source->GetCursorPos().y, last = first;
@@ -221,13 +217,7 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
         spans.push_back({pairs.front(), first, count});
     int copied = 0;
     // A span's copy moves the rows of every span after it: the spans go from the last
-    // to the first, so that each still names its own rows. The spans of one stretch of
-    // blocks are one step to undo, as the one click that copied them.
-    CCodeTextBuffer* target = GetTargetBuffer(toRight);
-    const bool oneStep = spans.size() > 1 && (rangeMode == COPY_RANGE_CARET_BLOCK || rangeMode == COPY_RANGE_BUTTON_BLOCK) &&
-                         row < 0 && !IsSameChangesMode();
-    if (oneStep)
-        target->BeginUndoGroup(COPY_UNDO_ACTION, false);
+    // to the first, each in its own undo group, so that each still names its own rows.
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         if (IsDeleted(it->pair))
             continue;
@@ -239,12 +229,8 @@ int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
                 continue;
             }
         }
-        if (CopyRowsOfPair(toRight, it->pair, it->first, it->count, oneStep))
+        if (CopyRowsOfPair(toRight, it->pair, it->first, it->count, false))
             ++copied;
-    }
-    if (oneStep) {
-        CloseUndoGroup(target, copied > 0);
-        copied = std::min(copied, 1); // one stretch
     }
     SetCurrentBlock(-1, -1, false, false);
     if (row == -1 && (rangeMode == COPY_RANGE_CARET_BLOCK || rangeMode == COPY_RANGE_BUTTON_BLOCK)) {

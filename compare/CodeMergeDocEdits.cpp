@@ -203,11 +203,11 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         const int at = std::clamp(first, pairFirst, pairFirst + std::min(before.items, pair->GetItemCount()));
         Relayout(at, delta, pair, true);
     }
+    if (notify && pair->GetBlockCount() != before.blockCount)
+        AddToDiffBlockCount(pair->GetBlockCount() - before.blockCount);
     if (pair->GetItemCount() > 0) {
         if (notify) {
             AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks, &before.lines);
-            // Counted once the list follows the pair's new status.
-            AddToDiffBlockCount(pair->GetBlockCount() - before.blockCount);
             UpdateLinesGraph(first, oldLast, newLast);
             if (m_pFrame)
                 m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
@@ -223,8 +223,6 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         UpdateLinesGraph(pairFirst, pairFirst + before.items - 1, -1);
     }
     DeleteDetachedPairs(owned);
-    if (notify)
-        AddToDiffBlockCount(-before.blockCount);
 }
 
 void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned)
@@ -493,34 +491,13 @@ void CCodeMergeDoc::CollectModifiedLineMarks(int firstRow, int lastRow, std::vec
 
 void CCodeMergeDoc::AddToDiffBlockCount(int delta)
 {
-    // The count is this document's own; the status bar only shows it, so a value left
-    // there by another compare never enters the sum. It is counted again rather than
-    // moved by the delta: an edit that changes no pair's block count may still make a
-    // block touch its neighbour, or part them.
-    const int count = CountChanges(true);
-    if (delta == 0 && count == m_nDiffBlockCount)
+    if (delta == 0)
         return;
-    m_nDiffBlockCount = count;
+    // The count is this document's own; the status bar only shows it, so a value left
+    // there by another compare never enters the sum.
+    m_nDiffBlockCount += delta;
     if (m_pFrame)
         m_pFrame->SetStatusValue(STATUS_PANE_TOTAL_DIFF_BLOCKS, m_nDiffBlockCount);
-}
-
-int CCodeMergeDoc::CountJoinedBlocks() const
-{
-    int joined = 0;
-    int lastRow = -2;
-    for (int p = 0; p < GetDiffPairCount(); ++p) {
-        const CObjectPair* pair = m_diffPairs[static_cast<size_t>(p)];
-        for (int k = 0; k < pair->GetBlockCount(); ++k) {
-            int first = 0, last = 0;
-            if (!GetBlockRowRange(p, k, first, last))
-                continue;
-            if (first == lastRow + 1 && !IsBlockResolvedAt(p, k))
-                ++joined;
-            lastRow = IsBlockResolvedAt(p, k) ? -2 : last;
-        }
-    }
-    return joined;
 }
 
 std::unique_ptr<CObjectPair> CCodeMergeDoc::NewPair(CCodeObject* left, CCodeObject* right, bool run)

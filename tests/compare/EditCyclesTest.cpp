@@ -299,6 +299,9 @@ TEST_F(EditCyclesTest, CopiedClosingLineOfANamespaceStaysOnItsPairsLevel)
          join({functionBefore, namespaceBody, {"} // namespace n"}}), "10-10"},
         {"after a class", join({classInNamespace, {"}"}, functionAfter}),
          join({classInNamespace, {"}  // n"}, functionAfter}), "6-6"},
+        // The line after the closing line belongs to the file, not to the namespace.
+        {"after the namespace", join({functionBefore, namespaceBody, {"}", "int x;"}, functionAfter}),
+         join({functionBefore, namespaceBody, {"}", "long x;"}, functionAfter}), "11-11"},
     };
     for (const auto& pair : pairs) {
         for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT}) {

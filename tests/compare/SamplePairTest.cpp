@@ -321,62 +321,31 @@ TEST_P(SamplePairTest, UndoingABlockCopyGivesBackTheFirstRows)
 
 namespace {
 
-// The inserted parse_count of file2.c shows as one coloured stretch: its comment, the
-// function and the blank line with the "/*" that opens the next comment. They lie in
-// three pairs (the comments are plain lines between the functions), but the user meets
-// one difference: one stop for the navigation, one in "Total diff blocks", one click to
-// copy and one step to undo.
-TEST_F(CompareDocTest, TheSamplesInsertedFunctionIsOneStretchToCopyAndUndo)
+// The inserted parse_count of file2.c lies in three pairs: its comment, the function
+// and the blank line with the "/*" that opens the next comment. Each is a block of its
+// own: "Total diff blocks" is the sum of the pairs' blocks, and a click copies the block
+// at the caret.
+TEST_F(CompareDocTest, TheSamplesInsertedFunctionIsThreeBlocksOfItsPairs)
 {
     doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
     ASSERT_TRUE(doc.OpenDocs(SourceDataPath("data/sample/file1.c"), SourceDataPath("data/sample/file2.c"), cpp, true));
-    const std::string opened = Rows();
-    const std::string blocks = BlockRows(doc);
-    ASSERT_EQ(blocks.substr(0, 30), "34-34 57-59 60-72 73-74 106-10");
-    const std::vector<std::string> rows = ScreenRows(doc);
-    EXPECT_EQ(rows[56], "= /* | /*");
-    EXPECT_EQ(rows[57], "> - |  * Reads the ring size given with -n: a whole number from 1 to");
-    EXPECT_EQ(rows[60], "> - | static int parse_count(const char *text, size_t *count)");
-    EXPECT_EQ(rows[74], "> - | /*");
-    EXPECT_EQ(rows[75], "=  * Frees the ring and every line it still holds. |  * Frees the ring and every line it still holds.");
-    // Three blocks, one stretch: the count leaves out the two that continue it.
+    ASSERT_EQ(BlockRows(doc).substr(0, 30), "34-34 57-59 60-72 73-74 106-10");
     const int total = frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS];
     int perPair = 0;
     for (int p = 0; p < doc.GetDiffPairCount(); ++p)
         perPair += doc.GetDiffPair(p)->GetBlockCount();
-    EXPECT_LE(total, perPair - 2);
-    EXPECT_EQ(doc.CountChanges(true), total);
+    EXPECT_EQ(total, perPair);
 
-    // The navigation stops once, at its first row, with the whole stretch selected.
-    left.caret = CPoint(0, 40);
-    doc.GoToNextDiff();
-    EXPECT_EQ(left.caret.y, 57);
-    EXPECT_EQ(left.selectedFirst, 57);
-    EXPECT_EQ(left.selectedLast, 74);
-    doc.GoToNextDiff();
-    EXPECT_EQ(left.caret.y, 106);
-    doc.GoToPrevDiff();
-    EXPECT_EQ(left.caret.y, 57);
-
-    // One click anywhere in it copies all of it, one undo takes all of it back.
-    for (const int row : {57, 66, 74}) {
-        SCOPED_TRACE(row);
-        right.caret = CPoint(0, row);
-        frame.active = &right;
-        const int undoBefore = doc.GetLeftBuffer()->GetUndoPosition();
-        EXPECT_EQ(doc.CopyToOtherSide(false, COPY_RANGE_CARET_BLOCK, -1), 1);
-        EXPECT_EQ(doc.GetLeftBuffer()->GetUndoPosition(), undoBefore + 1);
-        EXPECT_EQ(BlockRows(doc).substr(0, 12), "34-34 106-10");
-        EXPECT_EQ(ScreenRows(doc)[60], "= static int parse_count(const char *text, size_t *count) | static int "
-                                       "parse_count(const char *text, size_t *count)");
-        EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], total - 1);
-        CPoint at;
-        ASSERT_TRUE(doc.GetLeftBuffer()->Undo(at));
-        EXPECT_EQ(Rows(), opened);
-        EXPECT_EQ(BlockRows(doc), blocks);
-        EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], total);
-        frame.active = &left;
+    // Three Copy to Right clicks in a row, each going on to the next block: the compare
+    // stays code-oriented, in its mode, and counts three blocks fewer.
+    left.caret = CPoint(0, 34);
+    for (int click = 0; click < 3; ++click) {
+        SCOPED_TRACE(click);
+        EXPECT_EQ(doc.CopyToOtherSide(true, COPY_RANGE_CARET_BLOCK, -1), 1);
+        EXPECT_TRUE(doc.IsCodeOriented());
+        EXPECT_EQ(doc.GetCompareMode(), COMPARE_MODE_WHOLE_FILE_CODE);
     }
+    EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], total - 3);
 }
 
 } // namespace
