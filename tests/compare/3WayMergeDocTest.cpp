@@ -15,6 +15,7 @@
 #include "CompareDocTestSupport.h"
 #include "ReportTestSupport.h"
 #include "compare/3WayMergeDoc.h"
+#include "diff/SharedCompareOptions.h"
 #include "platform/base/Thread.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
@@ -1217,4 +1218,7 @@ TEST_F(ThreeWayMergeDocTest, TheSameReplacementOnBothSidesIsCleanAtEveryLength)
         }
     }
     SetAppSettings(nullptr);
+    // The shared options keep what the last settings gave them; later tests in this
+    // process compare without ignore flags.
+    SharedCompareOptions() = TCompareOptions();
 }
