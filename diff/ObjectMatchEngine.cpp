@@ -1,6 +1,7 @@
 #include "diff/ObjectMatchEngine.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "diff/LineHash.h"
 #include "diff/ObjectPair.h"
@@ -166,13 +167,31 @@ void CObjectMatchEngine::PairSameNamesByContent()
     // What pairing two sections changes in the lines shown: the changed lines of their
     // compare less the lines each would show alone. The least value is the best pairing.
     std::map<std::pair<int, int>, int> gains;
+    // Two sections of the same lines, character for character, compare with no line
+    // changed: told by their texts, without the compare (most same-named sections of
+    // two versions are those of an unchanged file).
+    auto isSameText = [&](const CCodeObject* left, const CCodeObject* right) {
+        if (left->GetLineCount() != right->GetLineCount())
+            return false;
+        const int bases[2] = {left->GetOuterStart(true).y, right->GetOuterStart(true).y};
+        for (int line = 0; line < left->GetLineCount(); ++line) {
+            int leftLength = 0, rightLength = 0;
+            LPCWSTR leftText = m_pLeftSource->GetLineTextAndLength(bases[0] + line, leftLength);
+            LPCWSTR rightText = m_pRightSource->GetLineTextAndLength(bases[1] + line, rightLength);
+            if (leftLength != rightLength || std::wmemcmp(leftText, rightText, static_cast<size_t>(leftLength)) != 0)
+                return false;
+        }
+        return true;
+    };
     auto gain = [&](int l, int r) {
         auto [it, bNew] = gains.try_emplace({l, r}, 0);
         if (bNew) {
             CCodeObject* left = ChildOf(true, l);
             CCodeObject* right = ChildOf(false, r);
-            it->second = CountSectionChangedLines(left, right, m_pLeftSource, m_pRightSource, m_Options) -
-                         left->GetLineCount() - right->GetLineCount();
+            const int changed = isSameText(left, right)
+                                    ? 0
+                                    : CountSectionChangedLines(left, right, m_pLeftSource, m_pRightSource, m_Options);
+            it->second = changed - left->GetLineCount() - right->GetLineCount();
         }
         return it->second;
     };

@@ -484,6 +484,10 @@ bool IsSectionBodySimilar(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* 
 int CountSectionChangedLines(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
                              ILineSource* pRightSource, TCompareOptions& options);
 
+// Owners given for the hashes hold the lines of their side's range (the range lies
+// within them) and their line hashes: the range's hashes are copied from them where
+// they are current rather than made again from the text.
 TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
                            ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,
-                           CCodeObject* pRightScope, int linePercent, TCompareOptions& options);
+                           CCodeObject* pRightScope, int linePercent, TCompareOptions& options,
+                           const CCodeObject* pLeftHashOwner = nullptr, const CCodeObject* pRightHashOwner = nullptr);

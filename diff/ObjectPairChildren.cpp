@@ -14,8 +14,10 @@ namespace {
 TRangePair CompareSectionRanges(CCodeObject* pLeft, CCodeObject* pRight, ILineSource* pLeftSource,
                                 ILineSource* pRightSource, TCompareOptions& options)
 {
+    // The sections hold the hashes of their own lines: the ranges take them.
     return CreateRangePair(0, pLeft->GetOuterStart(true), pLeft->GetOuterEnd(true), pRight->GetOuterStart(true),
-                           pRight->GetOuterEnd(true), pLeftSource, pRightSource, nullptr, nullptr, 0, options);
+                           pRight->GetOuterEnd(true), pLeftSource, pRightSource, nullptr, nullptr, 0, options, pLeft,
+                           pRight);
 }
 } // namespace
 

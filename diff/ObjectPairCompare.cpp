@@ -319,10 +319,12 @@ TRangePair::~TRangePair()
 
 TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoint rightStart, CPoint rightEnd,
                            ILineSource* pLeftSource, ILineSource* pRightSource, CCodeObject* pLeftScope,
-                           CCodeObject* pRightScope, int linePercent, TCompareOptions& options)
+                           CCodeObject* pRightScope, int linePercent, TCompareOptions& options,
+                           const CCodeObject* pLeftHashOwner, const CCodeObject* pRightHashOwner)
 {
     TRangePair result;
-    auto makeObject = [](CPoint start, CPoint end, CCodeObject* scope, ILineSource* source) {
+    auto makeObject = [](CPoint start, CPoint end, CCodeObject* scope, ILineSource* source,
+                         const CCodeObject* hashOwner) {
         if (scope) {
             const int base = scope->GetOuterStart(true).y;
             start.y -= base;
@@ -330,12 +332,14 @@ TRangePair CreateRangePair(int language, CPoint leftStart, CPoint leftEnd, CPoin
         }
         auto object = std::make_unique<CCodeObject>(COK_LINE_RANGE, start, end, scope);
         object->SetName(GLOBAL_BLOCK_NAME);
-        if (source)
+        if (source && hashOwner && hashOwner->HasLineHashes())
+            object->ComputeHashesFromOwner(*hashOwner, *source);
+        else if (source)
             object->ComputeHashes(*source);
         return object;
     };
-    result.pLeftObject = makeObject(leftStart, leftEnd, pLeftScope, pLeftSource);
-    result.pRightObject = makeObject(rightStart, rightEnd, pRightScope, pRightSource);
+    result.pLeftObject = makeObject(leftStart, leftEnd, pLeftScope, pLeftSource, pLeftHashOwner);
+    result.pRightObject = makeObject(rightStart, rightEnd, pRightScope, pRightSource, pRightHashOwner);
     result.pPair = std::make_unique<CObjectPair>(language, false, nullptr, linePercent, false, false, options);
     // A pair made only to score two ranges leaves the lines to the pairs that show them.
     result.pPair->SetClaimsLines(false);

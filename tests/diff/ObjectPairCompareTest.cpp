@@ -712,3 +712,43 @@ TEST_F(ObjectPairCompareTest, NestedLayoutIsRelativeToTheParent)
 }
 
 } // namespace
+
+TEST_F(ObjectPairCompareTest, RangePairTakesItsHashesFromTheSectionsThatHoldThem)
+{
+    // A range over a section's lines copies the section's line hashes: the range's hashes,
+    // content hash and rows are those it makes from the text; an owner without hashes
+    // leaves the range to make its own.
+    TSectionFile left({L"void f()", L"{", L"  a();", L"  c();", L"}", L"void g()", L"{", L"}"}, {{0, 4}, {5, 7}});
+    TSectionFile right({L"void f()", L"{", L"  a();", L"  b();", L"  c();", L"}", L"void g()", L"{", L"}"},
+                       {{0, 5}, {6, 8}});
+    for (TSectionFile* file : {&left, &right}) {
+        file->root.ComputeHashes(file->source);
+        file->root.ComputeChildKeys(file->root.GetChildren(), 0, file->source);
+        ASSERT_TRUE(file->functions[0]->HasLineHashes());
+    }
+    CCodeDomain* sections[2] = {left.functions[0], right.functions[0]};
+    auto range = [&](const CCodeObject* leftOwner, const CCodeObject* rightOwner) {
+        return CreateRangePair(0, sections[0]->GetOuterStart(true), sections[0]->GetOuterEnd(true),
+                               sections[1]->GetOuterStart(true), sections[1]->GetOuterEnd(true), &left.source,
+                               &right.source, nullptr, nullptr, 0, options, leftOwner, rightOwner);
+    };
+    const TRangePair made = range(nullptr, nullptr);
+    const TRangePair copied = range(sections[0], sections[1]);
+    CCodeObject bare(COK_LINE_RANGE, sections[0]->GetOuterStart(true), sections[0]->GetOuterEnd(true), 0);
+    const TRangePair fallback = range(&bare, nullptr);
+    for (const TRangePair* pair : {&copied, &fallback}) {
+        const CCodeObject* objects[2][2] = {{made.pLeftObject.get(), made.pRightObject.get()},
+                                            {pair->pLeftObject.get(), pair->pRightObject.get()}};
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_EQ(objects[1][side]->GetLineCount(), objects[0][side]->GetLineCount());
+            EXPECT_EQ(objects[1][side]->GetContentHash(), objects[0][side]->GetContentHash()) << side;
+            for (int line = 0; line < objects[0][side]->GetLineCount(); ++line)
+                for (const bool exact : {false, true})
+                    EXPECT_EQ(objects[1][side]->GetLineHash(line, exact), objects[0][side]->GetLineHash(line, exact))
+                        << side << " line " << line;
+        }
+        ExpectRows(*pair->pPair, {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {-1, 3, 2}, {3, 4, 0}, {4, 5, 0}});
+    }
+    ExpectRows(*made.pPair, {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {-1, 3, 2}, {3, 4, 0}, {4, 5, 0}});
+    EXPECT_EQ(CountSectionChangedLines(sections[0], sections[1], &left.source, &right.source, options), 1);
+}
