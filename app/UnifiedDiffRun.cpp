@@ -31,8 +31,11 @@ bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath)
     first.Format(L"Log for generating unified diff in file %s:\r\n", reportPath.GetString());
     std::string bytes = dyvex::ToUtf16LE(std::wstring(first.GetString(), first.GetLength()), false);
     std::string native = dyvex::PathToNative(logPath);
-    // Never follow a link someone planted where the log goes.
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Never follow a link someone planted where the log goes. The log of an earlier run
+    // is written over and then cut to the new length rather than emptied first: each run
+    // writes the same few bytes, and emptying a file gives its blocks back to the file
+    // system only for the write to take them again.
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
     std::size_t done = 0;
@@ -43,6 +46,7 @@ bool CreateUnifiedDiffLog(const CString& logPath, const CString& reportPath)
         if (ok)
             done += static_cast<std::size_t>(n);
     }
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(done)) == 0;
     return ::close(fd) == 0 && ok;
 }
 

@@ -299,10 +299,10 @@ size_t CObjectPair::RunHashRange(TSequenceDiffHashes& diff, bool bExact, int lef
         return 0;
     std::vector<std::uint32_t> left(static_cast<size_t>(std::max(leftEnd, 0)));
     std::vector<std::uint32_t> right(static_cast<size_t>(std::max(rightEnd, 0)));
-    for (int i = std::max(leftStart, 0); i < leftEnd; ++i)
-        left[i] = m_pLeftObject->GetLineHash(i, bExact);
-    for (int i = std::max(rightStart, 0); i < rightEnd; ++i)
-        right[i] = m_pRightObject->GetLineHash(i, bExact);
+    if (const int first = std::max(leftStart, 0); first < leftEnd)
+        m_pLeftObject->CopyLineHashes(first, leftEnd, bExact, left.data() + first);
+    if (const int first = std::max(rightStart, 0); first < rightEnd)
+        m_pRightObject->CopyLineHashes(first, rightEnd, bExact, right.data() + first);
     CObjectPairLineCheck check(*this, bExact, m_Options.GIO, sameText);
     diff.SetEqualElementCheck(&check);
     diff.SetKnownClasses(sameText);

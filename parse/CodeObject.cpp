@@ -366,6 +366,15 @@ DWORD CCodeObject::GetLineHash(int relativeLine, bool exact) const
     return static_cast<DWORD>(exact ? hashes.exact : hashes.normalised);
 }
 
+void CCodeObject::CopyLineHashes(int firstLine, int endLine, bool exact, std::uint32_t* out) const
+{
+    // One call for a diff's whole range rather than one per line.
+    for (int line = firstLine; line < endLine; ++line) {
+        const TLineHashPair hashes = m_lineHashes.Get(line);
+        out[line - firstLine] = static_cast<std::uint32_t>(exact ? hashes.exact : hashes.normalised);
+    }
+}
+
 void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty,
                                int length)
 {

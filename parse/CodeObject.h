@@ -11,6 +11,7 @@
 // parsed text, so no operation recurses by it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -162,6 +163,8 @@ public:
     void FreeLineHashes(bool free);
     void SetLineHash(int relativeLine, DWORD value, bool exact);
     DWORD GetLineHash(int relativeLine, bool exact) const;
+    // GetLineHash of every relative line of [firstLine, endLine), into out[0], out[1]...
+    void CopyLineHashes(int firstLine, int endLine, bool exact, std::uint32_t* out) const;
     int GetLineHashCapacity() const { return m_lineHashes.GetCapacity(); }
     bool HasLineHashes() const { return m_lineHashes.IsAllocated(); }
     // Hashes one line (an empty or null text as "\n") into the accumulator, and with

@@ -1,7 +1,9 @@
 // The state of an unattended unified-diff run: where its log goes, what the log holds,
 // and that the message box answers for nobody only while the run lasts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,6 +34,43 @@ TEST(UnifiedDiffRun, TheLogLiesBesideTheReport)
     EXPECT_EQ(UnifiedDiffLogPathFor(L"/out/d/report.txt"), CString(L"/out/d/dvxp_unified_diff_log.txt"));
     EXPECT_EQ(UnifiedDiffLogPathFor(L"report.txt"), CString(L"dvxp_unified_diff_log.txt"));
     EXPECT_EQ(UnifiedDiffLogPathFor(L"/report.txt"), CString(L"/dvxp_unified_diff_log.txt"));
+}
+
+// The log of an earlier run, whatever its length, gives way to the new first line
+// alone; a link planted where the log goes is not followed.
+TEST(UnifiedDiffRun, ANewLogReplacesWhatTheLastRunLeft)
+{
+    const CString folder = dyvex::GetPrivateTempFolder();
+    const CString log = folder + L"dvxp_unified_diff_log.txt";
+    const CString report = L"/out/report.diff";
+    const std::string first = Utf16(L"Log for generating unified diff in file /out/report.diff:\r\n");
+    const struct {
+        const char* name;
+        bool exists;
+        std::string before;
+    } cases[] = {
+        {"no log yet", false, ""},
+        {"a longer log", true, std::string(4096, 'x')},
+        {"a shorter log", true, "old"},
+        {"an empty log", true, ""},
+        {"the same log", true, first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dyvex::PathToNative(log).c_str());
+        if (c.exists)
+            std::ofstream(dyvex::PathToNative(log), std::ios::binary) << c.before;
+        ASSERT_TRUE(CreateUnifiedDiffLog(log, report));
+        EXPECT_EQ(ReadAll(log), first);
+    }
+    std::remove(dyvex::PathToNative(log).c_str());
+    const CString target = folder + L"planted-target.txt";
+    std::ofstream(dyvex::PathToNative(target), std::ios::binary) << "keep me";
+    ASSERT_EQ(::symlink(dyvex::PathToNative(target).c_str(), dyvex::PathToNative(log).c_str()), 0);
+    EXPECT_FALSE(CreateUnifiedDiffLog(log, report));
+    EXPECT_EQ(ReadAll(target), "keep me");
+    std::remove(dyvex::PathToNative(log).c_str());
+    std::remove(dyvex::PathToNative(target).c_str());
 }
 
 TEST(UnifiedDiffRun, ARequestWithANameLogsItsQuestionsAndRefusesThem)
