@@ -64,6 +64,9 @@ struct TemplateInfo {
     int kind = 0;                // 1 start page, 2 folder compare, 3 file compare, 0 others
     HMENU sharedMenu = nullptr;  // null for a template without a shared menu
     HACCEL* accelTable = nullptr; // the template's own accelerator table
+    // The accelerator resource of the template's window: the keys its menus show,
+    // kept under the ones the command list gives (0: none).
+    UINT keysResource = 0;
 };
 
 // The application object's services.

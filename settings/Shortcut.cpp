@@ -1,5 +1,6 @@
 #include "settings/Shortcut.h"
 
+#include "platform/base/Accel.h"
 #include "platform/base/Menu.h"
 #include "platform/base/VirtualKeys.h"
 #include "settings/AppServices.h"
@@ -303,12 +304,19 @@ void CShortcutManager::BuildCommandList()
     RebuildAccelerators();
 }
 
-void CShortcutManager::BuildAccelTable(HACCEL& table, int frameKind) const
+void CShortcutManager::BuildAccelTable(HACCEL& table, int frameKind, UINT baseKeys) const
 {
     if (table)
         DestroyAcceleratorTable(table);
     table = nullptr;
     std::vector<ACCEL> entries = CollectAccelerators(frameKind);
+    if (baseKeys != 0) {
+        if (HACCEL base = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(baseKeys))) {
+            for (const ACCEL& own : dyvex::AcceleratorEntries(base))
+                entries.push_back(own);
+            DestroyAcceleratorTable(base);
+        }
+    }
     if (!entries.empty())
         table = CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
 }
@@ -322,7 +330,7 @@ void CShortcutManager::RebuildAccelerators()
         for (INT_PTR i = 0; i < templates.GetSize(); ++i) {
             const dyvex::TemplateInfo& t = templates[i];
             if (t.kind >= 1 && t.kind <= 3 && t.accelTable)
-                BuildAccelTable(*t.accelTable, t.kind);
+                BuildAccelTable(*t.accelTable, t.kind, t.keysResource);
         }
     }
 }

@@ -71,8 +71,10 @@ public:
     void RebuildAccelerators();
     void AddMenuCommands(HMENU menu, CShortcutList& list, const CString& prefix, int frameKind);
     // Destroys the table held there and builds the one of the frame kind; the handle
-    // stays null when no entry of that kind has a key.
-    void BuildAccelTable(HACCEL& table, int frameKind) const;
+    // stays null when no entry of that kind has a key. The keys of the accelerator
+    // resource baseKeys (a window's own keys, which its menus show) follow the command
+    // list's, so a key the command list gives to another command takes precedence.
+    void BuildAccelTable(HACCEL& table, int frameKind, UINT baseKeys = 0) const;
 
     void ClearCommands()
     {

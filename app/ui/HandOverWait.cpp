@@ -1,5 +1,11 @@
 #include "app/ui/HandOverWait.h"
 
+#include <signal.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/core/WindowExtras.h"
@@ -11,6 +17,21 @@ namespace {
 constexpr DWORD kLivenessCheckMs = 1000;
 
 } // namespace
+
+bool HandOverPeerRuns(DWORD pid)
+{
+    if (pid == 0)
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+    return state != 'Z' && state != 'X';
+}
 
 const wchar_t* const kHandOverWaiterProperty = L"DyvexHandOverWaiter";
 
@@ -73,6 +94,8 @@ BOOL CHandOverWaiter::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct)
 
 int CHandOverWaiter::Wait(HWND runningFrame)
 {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(runningFrame, &pid);
     while (!m_bDone) {
         DWORD woke = MsgWaitForMultipleObjects(0, nullptr, FALSE, kLivenessCheckMs, QS_ALLINPUT);
         MSG msg;
@@ -81,7 +104,7 @@ int CHandOverWaiter::Wait(HWND runningFrame)
                 return m_nStatus;
             DispatchMessageW(&msg);
         }
-        if (!m_bDone && woke == WAIT_TIMEOUT && !IsWindow(runningFrame))
+        if (!m_bDone && woke == WAIT_TIMEOUT && !HandOverPeerRuns(pid))
             return 1;
     }
     return m_nStatus;

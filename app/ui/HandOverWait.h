@@ -27,6 +27,12 @@ std::vector<BYTE> EncodeHandOverStatus(int status);
 // False when the block is no closing word.
 bool DecodeHandOverStatus(const COPYDATASTRUCT* block, int& status);
 
+// Whether the running instance's process still runs. Asked of the process, not of its
+// window: a window query waits for the instance's user-interface thread, which a long
+// compare may keep busy for longer than the query's time-out. A process that has ended
+// but was not collected by its parent yet counts as ended.
+bool HandOverPeerRuns(DWORD pid);
+
 // Whether a request opens a window to wait for (a compare, a merge, the clipboard
 // compare); a start without paths only brings the running instance forward.
 bool HandOverOpensWindows(const TCommandLineRecord& record);
@@ -39,8 +45,8 @@ public:
 
     // The hidden, published window; false when it cannot be made.
     bool Create();
-    // Pumps until the running instance says the windows are closed or its frame is
-    // gone; the exit status (1 when the instance went away without a word).
+    // Pumps until the running instance says the windows are closed or its process has
+    // ended; the exit status (1 when the instance went away without a word).
     int Wait(HWND runningFrame);
     bool IsDone() const { return m_bDone; }
     int GetStatus() const { return m_nStatus; }

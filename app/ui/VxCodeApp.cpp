@@ -146,6 +146,7 @@ CArray<dyvex::TemplateInfo> CVxCodeApp::GetTemplates()
         info.kind = GetTemplateKind(tmpl);
         info.sharedMenu = tmpl->m_hMenuShared;
         info.accelTable = &tmpl->m_hAccelTable;
+        info.keysResource = tmpl->m_nIDResource;
         list.Add(info);
     }
     return list;

@@ -593,6 +593,11 @@ void CCodeMergeView::OnLButtonUp(UINT flags, CPoint point)
         other->m_bFirstAlignAnchor = false;
     doc->SetSecondAlignAnchor(this, m_ptCursor.y);
     const int row = doc->AlignRows(true);
+    // The join moves rows of both views, above the picked ones too: both are painted
+    // again whole.
+    Invalidate(FALSE);
+    if (CCodeMergeView* other = OtherView())
+        other->Invalidate(FALSE);
     if (row >= 0)
         MoveCaretToRow(row);
 }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -755,6 +757,30 @@ TEST_F(HandOverWaitTest, ARequestThatOpensNothingOrTheProgramEndingLetsItGo)
     EXPECT_TRUE(first.IsDone());
     EXPECT_TRUE(second.IsDone());
     EXPECT_EQ(first.GetStatus(), 0);
+}
+
+TEST(HandOverPeer, ABusyOrStoppedInstanceRunsAndAnEndedOneDoesNotEvenBeforeItIsCollected)
+{
+    EXPECT_TRUE(HandOverPeerRuns(static_cast<DWORD>(getpid())));
+    EXPECT_FALSE(HandOverPeerRuns(0));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    // Stopped, it answers no window query, yet it is there.
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOWAIT), 0);
+    EXPECT_TRUE(HandOverPeerRuns(static_cast<DWORD>(child)));
+    // Ended but not collected: a zombie is no instance.
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(HandOverPeerRuns(static_cast<DWORD>(child)));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(HandOverPeerRuns(static_cast<DWORD>(child)));
 }
 
 TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)

@@ -2,6 +2,11 @@
 
 #include "settings/Shortcut.h"
 
+#include "platform/base/Accel.h"
+#include "platform/base/Messages.h"
+#include "platform/base/Resources.h"
+#include "platform/base/VirtualKeys.h"
+
 namespace {
 
 struct KeyCase {
@@ -85,6 +90,36 @@ TEST(Shortcut, DefaultsFromLastRowToFirstAndMenuCommandsWin)
     EXPECT_EQ(firstF6, 32930);
     EXPECT_EQ(firstCtrlO, 32774);
     EXPECT_EQ(m.CollectAccelerators(2).size(), 1u);
+}
+
+TEST(Shortcut, AWindowsOwnKeysFollowTheCommandListsInItsTable)
+{
+    // The window's resource: Alt+Down for one command, and Delete, which the command
+    // list gives to another command of that kind.
+    constexpr UINT kOwnKeys = 7731;
+    const dyvex::AcceleratorRegistration own(kOwnKeys, {{FVIRTKEY | FALT, VK_DOWN, 32773}, {FVIRTKEY, VK_DELETE, 40001}});
+    CShortcutManager m;
+    m.AddCommand(2, L"Edit -> Delete", 32793);
+    m.ApplyDefaults();
+    HACCEL table = nullptr;
+    m.BuildAccelTable(table, 2, kOwnKeys);
+    ASSERT_NE(table, nullptr);
+    // Alt comes with the message (bit 29), no other key is held.
+    auto commandOf = [&](UINT message, WPARAM vk, LPARAM lParam) {
+        MSG msg{};
+        msg.message = message;
+        msg.wParam = vk;
+        msg.lParam = lParam;
+        WORD cmd = 0;
+        dyvex::MatchAccelerator(table, msg, &cmd, [](int) { return false; });
+        return cmd;
+    };
+    EXPECT_EQ(commandOf(WM_SYSKEYDOWN, VK_DOWN, LPARAM(1) << 29), 32773);
+    EXPECT_EQ(commandOf(WM_KEYDOWN, VK_DELETE, 0), 32793) << "the command list's key comes first";
+    // Without own keys the table holds the command list's alone.
+    m.BuildAccelTable(table, 2);
+    EXPECT_EQ(commandOf(WM_SYSKEYDOWN, VK_DOWN, LPARAM(1) << 29), 0);
+    DestroyAcceleratorTable(table);
 }
 
 TEST(Shortcut, PendingKeysOverTheDefaults)

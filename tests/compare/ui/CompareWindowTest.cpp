@@ -255,6 +255,18 @@ TEST_F(CompareWindowTest, TheTabsKeysStepThroughBlocksAndUndo)
     ui().Key(dyvex::test::Key::Up, dyvex::test::kAlt);
     ui().Pump();
     EXPECT_EQ(leftView->GetCursorPos().y, first) << "Alt+Up comes back";
+    // As a keyboard gives it: the Alt key goes down first and comes up last.
+    constexpr int kQtAlt = 0x01000023;
+    ui().KeyDown(kQtAlt, dyvex::test::kAlt);
+    ui().Key(dyvex::test::Key::Down, dyvex::test::kAlt);
+    ui().KeyUp(kQtAlt);
+    ui().Pump();
+    EXPECT_EQ(leftView->GetCursorPos().y, next) << "Alt held down, then Down";
+    ui().KeyDown(kQtAlt, dyvex::test::kAlt);
+    ui().Key(dyvex::test::Key::Up, dyvex::test::kAlt);
+    ui().KeyUp(kQtAlt);
+    ui().Pump();
+    EXPECT_EQ(leftView->GetCursorPos().y, first);
 
     CPoint start(0, kRowSame);
     leftView->CBaseMergeView::SetCursorPos(start, true);

@@ -4,6 +4,8 @@
 // rows of both views back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,78 @@ TEST_F(DiffFrameAlignTest, AlignLineJoinsTheRowPickedInTheOtherView)
     EXPECT_EQ(TextOf(doc->GetRightBuffer()), "a\nb\ny\nc");
     EXPECT_EQ(Update(ID_COMPARE_ALIGN_LINE).text, CString(L"Align Line to..."));
     EXPECT_NE(pointer(1), hand) << "the hand goes with the alignment";
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DiffFrameAlignTest, AligningALineWithALaterOneRepaintsBothViewsAndShowsEachLineOnce)
+{
+    // The lines after the picked one are paired with the lines after the other pick; the
+    // lines between the two picks on the other side stand alone. No line shows twice.
+    const std::string sampleLeft = ReadText(DYVEX_TEST_DATA_DIR "/../../data/sample/file1.c");
+    const std::string sampleRight = ReadText(DYVEX_TEST_DATA_DIR "/../../data/sample/file2.c");
+    ASSERT_FALSE(sampleLeft.empty());
+    const struct {
+        const char* name;
+        std::string left;
+        std::string right;
+        bool code;
+        int leftLine;
+        int rightLine;
+        int copyRightLineFirst;  // a right line copied to the left before (-1: none)
+    } cases[] = {
+        {"text lines", "top\nhead one\nbody a\nbody b\nbody c\nbody d\ntail\n",
+         "top\nhead two\nbody a\nbody b\nbody c\nbody d\ntail\n", false, 1, 4, -1},
+        // A function's head picked for a line inside the renamed function it is paired with.
+        {"a renamed function", sampleLeft, sampleRight, true, 131, 169, -1},
+        {"a renamed function after a line was copied", sampleLeft, sampleRight, true, 131, 169, 172},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.left, c.right, c.code);
+        if (c.copyRightLineFirst >= 0) {
+            PutCaret(1, RowOfLine(1, c.copyRightLineFirst));
+            ASSERT_TRUE(Run(CCodeMergeView::kIdCopyLinesToLeftKey));
+        }
+        PutCaret(0, RowOfLine(0, c.leftLine));
+        ASSERT_TRUE(Run(ID_COMPARE_ALIGN_LINE));
+        PutCaret(1, RowOfLine(1, c.rightLine));
+        ClickUp(1);
+        ASSERT_FALSE(doc->IsWaitingForSecondAnchor());
+        EXPECT_EQ(RowOfLine(0, c.leftLine), RowOfLine(1, c.rightLine));
+        // Both views show the new rows everywhere: what they show now is what a paint of
+        // the whole view gives.
+        for (int side = 0; side < 2; ++side) {
+            const Pixels shown = ui().Surface(View(side)->m_hWnd);
+            View(side)->Invalidate(FALSE);
+            ui().Pump();
+            const Pixels fresh = ui().Surface(View(side)->m_hWnd);
+            ASSERT_EQ(shown.data.size(), fresh.data.size());
+            int stale = 0;
+            for (size_t i = 0; i < shown.data.size(); ++i)
+                stale += shown.data[i] != fresh.data[i] ? 1 : 0;
+            EXPECT_EQ(stale, 0) << "pixels left from before the alignment, side " << side;
+        }
+        for (int side = 0; side < 2; ++side) {
+            std::vector<int> shown;
+            for (int row = 0; row < View(side)->GetLineCount(); ++row) {
+                const int line = View(side)->ConvertLineIndex(row, true, true);
+                if (line >= 0)
+                    shown.push_back(line);
+            }
+            const CCodeTextBuffer* buffer = side == 0 ? doc->GetLeftBuffer() : doc->GetRightBuffer();
+            std::vector<int> each(static_cast<size_t>(buffer->GetTextLineCount()));
+            for (size_t i = 0; i < each.size(); ++i)
+                each[i] = static_cast<int>(i);
+            EXPECT_EQ(shown, each) << "side " << side;
+        }
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
 }
 
 TEST_F(DiffFrameAlignTest, AlignLineAgainCancelsAndARowWithoutTextIsRefused)
