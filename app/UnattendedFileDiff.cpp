@@ -213,13 +213,14 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     run.UnifiedDiffFormat = settings.ReportFileFormat;
     run.UnifiedDiffWriterFlag = 0;
     bool begun = false, opened = false, written = false;
-    // The report is made new before the compare reads its inputs: made over one of them,
-    // it would empty the user's file and compare nothing.
+    // The report must be one that can be made before the compare reads its inputs, and
+    // never one of them. It is not emptied first: the writer renames the whole new
+    // report over it, and a failed run removes it below, so no byte of an earlier
+    // report is left either way.
     const bool overInput = ReportPathIsAnInput(run.UnifiedDiffFileName, left, right);
     if (overInput)
         dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
-    if (!overInput && !run.UnifiedDiffFileName.IsEmpty() &&
-        BeginReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat, settings.ReportUseColor != 0)) {
+    if (!overInput && !run.UnifiedDiffFileName.IsEmpty() && BeginReplacedReportFile(run.UnifiedDiffFileName)) {
         begun = true;
         // The question about equal inputs is never asked of a request from the command line.
         const int prompt = settings.promptIdenticalFile;

@@ -103,6 +103,15 @@ bool BeginPlainReportFile(const CString& path)
     return ::close(fd) == 0 ? true : CannotOpen(path);
 }
 
+bool BeginReplacedReportFile(const CString& path)
+{
+    std::string native = dyvex::PathToNative(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return CannotOpen(path);
+    return ::close(fd) == 0 ? true : CannotOpen(path);
+}
+
 bool EndReportFile(const CString& path, int format)
 {
     if (g_reportFileFrame)

@@ -43,6 +43,12 @@ bool BeginReportFile(const CString& path, int format, bool useColor);
 // A report made of unified diffs only (a folder's): created new and empty, plain UTF-8
 // without a byte-order mark, which the patch tools read. Says why it failed as above.
 bool BeginPlainReportFile(const CString& path);
+// The report of a run whose writer replaces the whole file at once (written to a
+// temporary file beside it and renamed over it) and that removes the report when it
+// fails: only checks that the report can be made, creating it when missing, and leaves
+// an old one as it is, since the rename replaces every byte of it. Says why it failed
+// as above.
+bool BeginReplacedReportFile(const CString& path);
 bool EndReportFile(const CString& path, int format);
 
 // The report would be written over what it compares: it names one of the inputs (the

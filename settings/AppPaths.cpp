@@ -85,10 +85,13 @@ void CAppPaths::Init()
         m_DataFolder = m_LocalAppDataFolder + kDataFolderName;
     }
 
-    // Every temporary file of the program lands in the process's private folder.
-    m_TempFolder = WithTrailingSeparator(dyvex::GetPrivateTempFolder());
-
     m_ExeFolder = ProgramFolderOf(dyvex::GetExePath());
+}
+
+CString CAppPaths::GetTempFolder() const
+{
+    // Every temporary file of the program lands in the process's private folder.
+    return WithTrailingSeparator(dyvex::GetPrivateTempFolder());
 }
 
 BOOL CAppPaths::EnsureDataFolder() const

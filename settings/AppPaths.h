@@ -20,7 +20,10 @@ public:
     // The cached product-description file; creates the data folder (not the file).
     CString GetPadFilePath() const;
     CString GetExeFolder() const { return m_ExeFolder; }
-    CString GetTempFolder() const { return m_TempFolder; }
+    // The process's private temporary folder, with a trailing separator. Made (0700,
+    // under an unpredictable name) on the first call and removed at exit, so a run that
+    // never needs a temporary file makes none.
+    CString GetTempFolder() const;
     CString GetLocalAppDataFolder() const { return m_LocalAppDataFolder; }
 
     int GetVScrollWidth() const { return m_VScrollWidth; }
@@ -40,7 +43,6 @@ private:
     CString m_LocalAppDataFolder;
     CString m_DataFolder;
     CString m_ExeFolder;
-    CString m_TempFolder;
 };
 
 // The application's paths object, installed by the application at start (tests make

@@ -2,6 +2,8 @@
 // log, the report and the exit status a script sees.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +104,36 @@ TEST_F(UnattendedFileDiff, WritesTheDiffAndItsLog)
     EXPECT_NE(text.find("--- " + left), std::string::npos) << text;
     EXPECT_NE(text.find("@@ -1,3 +1,3 @@\n one\n-two\n+2\n three\n"), std::string::npos) << text;
     EXPECT_EQ(Log(), "Log for generating unified diff in file " + diff + ":\r\n");
+}
+
+// The old report is not emptied before the run: the new one is renamed over it whole, so
+// an old report much longer than the new one leaves no byte behind, and a failed run
+// leaves no report at all.
+TEST_F(UnattendedFileDiff, AnOldReportIsReplacedWholeOrRemoved)
+{
+    const std::string fresh = folder + "/fresh.diff", old = folder + "/old.diff";
+    ASSERT_EQ(RunUnattendedFileDiff(
+                  Args({"-automation", "-output_unified_diff", "-unified_diff_file", fresh, left, right})),
+              0);
+    const std::string expected = ReadAll(fresh);
+    ASSERT_FALSE(expected.empty());
+    Write("old.diff", std::string(64 * 1024, 'o') + "\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(old.c_str(), &before), 0);
+    ASSERT_EQ(RunUnattendedFileDiff(
+                  Args({"-automation", "-output_unified_diff", "-unified_diff_file", old, left, right})),
+              0);
+    EXPECT_EQ(ReadAll(old), expected);
+    // A new file took its place, as an atomic save gives: the old one was not written into.
+    struct stat after {};
+    ASSERT_EQ(::stat(old.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+
+    Write("old.diff", "an old report\n");
+    EXPECT_EQ(RunUnattendedFileDiff(Args({"-automation", "-output_unified_diff", "-unified_diff_file", old, left,
+                                          folder + "/gone.txt"})),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(old));
 }
 
 TEST_F(UnattendedFileDiff, AnInputThatCannotBeComparedFailsAndSaysWhy)

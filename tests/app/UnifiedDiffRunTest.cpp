@@ -169,6 +169,21 @@ TEST(ReportFile, WithoutAWriterTheReportStartsWithItsMark)
     EXPECT_EQ(ReadAll(path), dyvex::ToUtf16LE(L"diff", true));
 }
 
+TEST(ReportFile, AReplacedReportIsMadeWhenMissingAndAnOldOneLeftAsItIs)
+{
+    CString path = dyvex::GetPrivateTempFolder() + L"replaced.txt";
+    std::remove(dyvex::PathToNative(path).c_str());
+    ASSERT_TRUE(BeginReplacedReportFile(path));
+    EXPECT_EQ(ReadAll(path), "");
+    std::ofstream(dyvex::PathToNative(path), std::ios::binary) << "old";
+    ASSERT_TRUE(BeginReplacedReportFile(path));
+    EXPECT_EQ(ReadAll(path), "old");
+    dyvex::StrictResponder strict;
+    EXPECT_FALSE(BeginReplacedReportFile(L"/no/such/folder/report.txt"));
+    ASSERT_EQ(strict.Requests().size(), 1u);
+    EXPECT_EQ(strict.Requests()[0].text, CString(L"Cannot open temp file /no/such/folder/report.txt."));
+}
+
 TEST(ReportFile, TheWritersFrameGoesAroundTheReport)
 {
     Frame frame;
