@@ -633,6 +633,40 @@ TEST_F(SectionPairingTest, FileAddedInFrontOfARunOfSameNamedSections)
     EXPECT_EQ(CountChangedLines(*root, left, right), 7);
 }
 
+TEST_F(SectionPairingTest, FilesAddedInFrontOfTwoSameNamedSectionsBehindAnotherName)
+{
+    // The old file holds two unnamed namespaces; in front of it come two added files of
+    // one unnamed namespace each and a file of a named one. The key diff pairs the old
+    // namespaces with the added ones; the second moves to its copy first, and only then
+    // has the first room to reach its own.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    auto unnamed = [](const std::wstring& id) {
+        return std::vector<std::wstring>{L"namespace {", L"int count" + id + L" = 1;", L"int f" + id + L"()",
+                                         L"{", L"    return count" + id + L" * 3;", L"}", L"}"};
+    };
+    const std::vector<std::wstring> named = {L"namespace tools {", L"int width = 4;", L"}"};
+    std::vector<std::wstring> kept = unnamed(L"Old"), both = unnamed(L"Menu");
+    const std::vector<std::wstring> second = unnamed(L"Runs"), addedSecond = unnamed(L"Empty");
+    kept.insert(kept.end(), second.begin(), second.end());
+    both.insert(both.end(), addedSecond.begin(), addedSecond.end());
+    both.insert(both.end(), named.begin(), named.end());
+    const int added = static_cast<int>(both.size());
+    both.insert(both.end(), kept.begin(), kept.end());
+    TCodeFile left(kept);
+    TCodeFile right(both);
+    left.ParseCpp(lookup);
+    right.ParseCpp(lookup);
+    ASSERT_EQ(left.root->GetChildren().size(), 2u);
+    ASSERT_EQ(right.root->GetChildren().size(), 5u);
+    auto root = Match(left, right);
+    ExpectLinesCoveredOnce(*root, left, right);
+    EXPECT_EQ(Children(*root), "- 0-6* | - 7-13* | - 14-16* | 0-6* 17-23* | 7-13* 24-30*");
+    root->SetInLineCompare(false);
+    root->Run(true);
+    EXPECT_EQ(CountChangedLines(*root, left, right), added);
+}
+
 TEST_F(SectionPairingTest, SameNameSearchComparesNoMoreLinesThanItsBudget)
 {
     // Ten files of one unnamed namespace each, some files of the same kind added in
