@@ -86,6 +86,22 @@ protected:
         return root;
     }
 
+    // Parses both files as C++ into the given numbers of top-level sections and blocks,
+    // and matches them; every line must land in one child. Null where the parse differs.
+    std::unique_ptr<CObjectPair> ParseAndMatch(CFakeLanguageLookup& lookup, TCodeFile& left, TCodeFile& right,
+                                               size_t leftChildren, size_t rightChildren)
+    {
+        left.ParseCpp(lookup);
+        right.ParseCpp(lookup);
+        EXPECT_EQ(left.root->GetChildren().size(), leftChildren);
+        EXPECT_EQ(right.root->GetChildren().size(), rightChildren);
+        if (left.root->GetChildren().size() != leftChildren || right.root->GetChildren().size() != rightChildren)
+            return nullptr;
+        auto root = Match(left, right);
+        ExpectLinesCoveredOnce(*root, left, right);
+        return root;
+    }
+
     TCompareOptions options;
     CEngineLineHasher hasher{options};
     CLineHasherScope hasherScope{&hasher};
@@ -588,12 +604,8 @@ TEST_F(SectionPairingTest, FileAddedInFrontLeavesTheSameNamedSectionsOfTheOldFil
     both.insert(both.end(), kept.begin(), kept.end());
     TCodeFile left(kept);
     TCodeFile right(both);
-    left.ParseCpp(lookup);
-    right.ParseCpp(lookup);
-    ASSERT_EQ(left.root->GetChildren().size(), 2u);
-    ASSERT_EQ(right.root->GetChildren().size(), 4u);
-    auto root = Match(left, right);
-    ExpectLinesCoveredOnce(*root, left, right);
+    auto root = ParseAndMatch(lookup, left, right, 2, 4);
+    ASSERT_TRUE(root);
     // The added file stands alone in front; the old one pairs whole with its copy.
     EXPECT_EQ(Children(*root), "- 0-1 | - 2-7* | - 8-11* | 0-1 12-13 | 2-10* 14-22* | 11-14* 23-26*");
     root->SetInLineCompare(false);
@@ -621,12 +633,8 @@ TEST_F(SectionPairingTest, FileAddedInFrontOfARunOfSameNamedSections)
     }
     TCodeFile left(kept);
     TCodeFile right(both);
-    left.ParseCpp(lookup);
-    right.ParseCpp(lookup);
-    ASSERT_EQ(left.root->GetChildren().size(), 3u);
-    ASSERT_EQ(right.root->GetChildren().size(), 4u);
-    auto root = Match(left, right);
-    ExpectLinesCoveredOnce(*root, left, right);
+    auto root = ParseAndMatch(lookup, left, right, 3, 4);
+    ASSERT_TRUE(root);
     EXPECT_EQ(Children(*root), "- 0-6* | 0-6* 7-13* | 7-13* 14-20* | 14-20* 21-27*");
     root->SetInLineCompare(false);
     root->Run(true);
@@ -655,12 +663,8 @@ TEST_F(SectionPairingTest, FilesAddedInFrontOfTwoSameNamedSectionsBehindAnotherN
     both.insert(both.end(), kept.begin(), kept.end());
     TCodeFile left(kept);
     TCodeFile right(both);
-    left.ParseCpp(lookup);
-    right.ParseCpp(lookup);
-    ASSERT_EQ(left.root->GetChildren().size(), 2u);
-    ASSERT_EQ(right.root->GetChildren().size(), 5u);
-    auto root = Match(left, right);
-    ExpectLinesCoveredOnce(*root, left, right);
+    auto root = ParseAndMatch(lookup, left, right, 2, 5);
+    ASSERT_TRUE(root);
     EXPECT_EQ(Children(*root), "- 0-6* | - 7-13* | - 14-16* | 0-6* 17-23* | 7-13* 24-30*");
     root->SetInLineCompare(false);
     root->Run(true);
