@@ -320,44 +320,53 @@ void CObjectMatchEngine::PairSameNamesByContent()
     // added in front): it moves to the same-named sections there that leave the fewest
     // changed lines, where they leave strictly fewer. A few candidates per side are
     // enough for the repeats that arise.
+    // A move widens the room of its neighbours (a file added in front of two same-named
+    // sections pairs the first with the added one until the second has moved on), so the
+    // pass repeats while it moves one; each move leaves strictly fewer changed lines.
     const size_t maxCandidates = 8;
-    for (size_t m = 0; m < pairings.size(); ++m) {
-        int* at = pairings[m].side;
-        const int key = keys[0]->Get(at[0]);
-        if (keys[1]->Get(at[1]) != key)
-            continue;
-        std::vector<int> candidates[2] = {{at[0]}, {at[1]}};
-        for (int side = 0; side < 2; ++side) {
-            const int low = m > 0 ? pairings[m - 1].side[side] : -1;
-            const int high = m + 1 < pairings.size() ? pairings[m + 1].side[side] : counts[side];
-            for (int k = low + 1; k < high && candidates[side].size() < maxCandidates; ++k)
-                if (k != at[side] && keys[side]->Get(k) == key)
-                    candidates[side].push_back(k);
-        }
-        if (candidates[0].size() == 1 && candidates[1].size() == 1)
-            continue;
-        if (!gains.count({at[0], at[1]}) && !afford(linesOf(at[0], at[1])))
-            continue;
-        int best = gain(at[0], at[1]);
-        const int same = -ChildOf(true, at[0])->GetLineCount() - ChildOf(false, at[1])->GetLineCount();
-        int chosen[2] = {at[0], at[1]};
-        for (const int l : candidates[0])
-            for (const int r : candidates[1]) {
-                if (best == same || (l == at[0] && r == at[1]))
-                    continue;
-                if (!gains.count({l, r}) && !afford(linesOf(l, r)))
-                    continue;
-                const int value = gain(l, r);
-                if (value < best) {
-                    best = value;
-                    chosen[0] = l;
-                    chosen[1] = r;
-                }
+    const int maxPasses = 4;
+    bool bPassMoved = true;
+    for (int pass = 0; pass < maxPasses && bPassMoved; ++pass) {
+        bPassMoved = false;
+        for (size_t m = 0; m < pairings.size(); ++m) {
+            int* at = pairings[m].side;
+            const int key = keys[0]->Get(at[0]);
+            if (keys[1]->Get(at[1]) != key)
+                continue;
+            std::vector<int> candidates[2] = {{at[0]}, {at[1]}};
+            for (int side = 0; side < 2; ++side) {
+                const int low = m > 0 ? pairings[m - 1].side[side] : -1;
+                const int high = m + 1 < pairings.size() ? pairings[m + 1].side[side] : counts[side];
+                for (int k = low + 1; k < high && candidates[side].size() < maxCandidates; ++k)
+                    if (k != at[side] && keys[side]->Get(k) == key)
+                        candidates[side].push_back(k);
             }
-        if (chosen[0] != at[0] || chosen[1] != at[1]) {
-            at[0] = chosen[0];
-            at[1] = chosen[1];
-            bMoved = true;
+            if (candidates[0].size() == 1 && candidates[1].size() == 1)
+                continue;
+            if (!gains.count({at[0], at[1]}) && !afford(linesOf(at[0], at[1])))
+                continue;
+            int best = gain(at[0], at[1]);
+            const int same = -ChildOf(true, at[0])->GetLineCount() - ChildOf(false, at[1])->GetLineCount();
+            int chosen[2] = {at[0], at[1]};
+            for (const int l : candidates[0])
+                for (const int r : candidates[1]) {
+                    if (best == same || (l == at[0] && r == at[1]))
+                        continue;
+                    if (!gains.count({l, r}) && !afford(linesOf(l, r)))
+                        continue;
+                    const int value = gain(l, r);
+                    if (value < best) {
+                        best = value;
+                        chosen[0] = l;
+                        chosen[1] = r;
+                    }
+                }
+            if (chosen[0] != at[0] || chosen[1] != at[1]) {
+                at[0] = chosen[0];
+                at[1] = chosen[1];
+                bMoved = true;
+                bPassMoved = true;
+            }
         }
     }
     if (!bMoved)

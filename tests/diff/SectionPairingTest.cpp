@@ -86,6 +86,22 @@ protected:
         return root;
     }
 
+    // Parses both files as C++ into the given numbers of top-level sections and blocks,
+    // and matches them; every line must land in one child. Null where the parse differs.
+    std::unique_ptr<CObjectPair> ParseAndMatch(CFakeLanguageLookup& lookup, TCodeFile& left, TCodeFile& right,
+                                               size_t leftChildren, size_t rightChildren)
+    {
+        left.ParseCpp(lookup);
+        right.ParseCpp(lookup);
+        EXPECT_EQ(left.root->GetChildren().size(), leftChildren);
+        EXPECT_EQ(right.root->GetChildren().size(), rightChildren);
+        if (left.root->GetChildren().size() != leftChildren || right.root->GetChildren().size() != rightChildren)
+            return nullptr;
+        auto root = Match(left, right);
+        ExpectLinesCoveredOnce(*root, left, right);
+        return root;
+    }
+
     TCompareOptions options;
     CEngineLineHasher hasher{options};
     CLineHasherScope hasherScope{&hasher};
@@ -588,12 +604,8 @@ TEST_F(SectionPairingTest, FileAddedInFrontLeavesTheSameNamedSectionsOfTheOldFil
     both.insert(both.end(), kept.begin(), kept.end());
     TCodeFile left(kept);
     TCodeFile right(both);
-    left.ParseCpp(lookup);
-    right.ParseCpp(lookup);
-    ASSERT_EQ(left.root->GetChildren().size(), 2u);
-    ASSERT_EQ(right.root->GetChildren().size(), 4u);
-    auto root = Match(left, right);
-    ExpectLinesCoveredOnce(*root, left, right);
+    auto root = ParseAndMatch(lookup, left, right, 2, 4);
+    ASSERT_TRUE(root);
     // The added file stands alone in front; the old one pairs whole with its copy.
     EXPECT_EQ(Children(*root), "- 0-1 | - 2-7* | - 8-11* | 0-1 12-13 | 2-10* 14-22* | 11-14* 23-26*");
     root->SetInLineCompare(false);
@@ -621,16 +633,42 @@ TEST_F(SectionPairingTest, FileAddedInFrontOfARunOfSameNamedSections)
     }
     TCodeFile left(kept);
     TCodeFile right(both);
-    left.ParseCpp(lookup);
-    right.ParseCpp(lookup);
-    ASSERT_EQ(left.root->GetChildren().size(), 3u);
-    ASSERT_EQ(right.root->GetChildren().size(), 4u);
-    auto root = Match(left, right);
-    ExpectLinesCoveredOnce(*root, left, right);
+    auto root = ParseAndMatch(lookup, left, right, 3, 4);
+    ASSERT_TRUE(root);
     EXPECT_EQ(Children(*root), "- 0-6* | 0-6* 7-13* | 7-13* 14-20* | 14-20* 21-27*");
     root->SetInLineCompare(false);
     root->Run(true);
     EXPECT_EQ(CountChangedLines(*root, left, right), 7);
+}
+
+TEST_F(SectionPairingTest, FilesAddedInFrontOfTwoSameNamedSectionsBehindAnotherName)
+{
+    // The old file holds two unnamed namespaces; in front of it come two added files of
+    // one unnamed namespace each and a file of a named one. The key diff pairs the old
+    // namespaces with the added ones; the second moves to its copy first, and only then
+    // has the first room to reach its own.
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    auto unnamed = [](const std::wstring& id) {
+        return std::vector<std::wstring>{L"namespace {", L"int count" + id + L" = 1;", L"int f" + id + L"()",
+                                         L"{", L"    return count" + id + L" * 3;", L"}", L"}"};
+    };
+    const std::vector<std::wstring> named = {L"namespace tools {", L"int width = 4;", L"}"};
+    std::vector<std::wstring> kept = unnamed(L"Old"), both = unnamed(L"Menu");
+    const std::vector<std::wstring> second = unnamed(L"Runs"), addedSecond = unnamed(L"Empty");
+    kept.insert(kept.end(), second.begin(), second.end());
+    both.insert(both.end(), addedSecond.begin(), addedSecond.end());
+    both.insert(both.end(), named.begin(), named.end());
+    const int added = static_cast<int>(both.size());
+    both.insert(both.end(), kept.begin(), kept.end());
+    TCodeFile left(kept);
+    TCodeFile right(both);
+    auto root = ParseAndMatch(lookup, left, right, 2, 5);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Children(*root), "- 0-6* | - 7-13* | - 14-16* | 0-6* 17-23* | 7-13* 24-30*");
+    root->SetInLineCompare(false);
+    root->Run(true);
+    EXPECT_EQ(CountChangedLines(*root, left, right), added);
 }
 
 TEST_F(SectionPairingTest, SameNameSearchComparesNoMoreLinesThanItsBudget)
