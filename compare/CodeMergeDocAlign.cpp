@@ -79,7 +79,10 @@ int CCodeMergeDoc::AlignRows(bool repeat)
         if (m_pFrame)
             m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
         const int row = pair->LineToRow(0, leftLine);
-        UpdateBufferViews(secondView ? secondView->GetBufferView() : nullptr, nullptr, 3, CPoint(0, row), row);
+        // The join moves every row from the first one it changed, which lies above the
+        // picked row where gap rows were put in before it: redraw from there.
+        const int redrawFrom = std::max(0, std::min(firstChanged, row));
+        UpdateBufferViews(secondView ? secondView->GetBufferView() : nullptr, nullptr, 3, CPoint(0, row), redrawFrom);
         ClearAlignAnchors();
         return row;
     }

@@ -525,11 +525,41 @@ bool CFileReport::BeginHunk(CTextFile& file, int contextRows, int pairIndex, int
 {
     if (!ComputeHunkRanges(contextRows, pairIndex, blockIndex, lastWrittenRow, range))
         return false;
+    KeepContextInFileOrder(range);
+    lastWrittenRow = range.contextEndRow;
     CString line(open);
     line += FormatUnifiedHunkHeader(ComputeUnifiedRange(range));
     line += close;
     WriteText(file, line);
     return true;
+}
+
+void CFileReport::KeepContextInFileOrder(THunkRange& range) const
+{
+    // Each side's line next to the block, above and below it; -1 until a row of that
+    // side holds a line.
+    int above[2] = {range.leftFirstLine, range.rightFirstLine};
+    int below[2] = {range.leftLastLine, range.rightLastLine};
+    auto followsOn = [&](int row, int* next, int step) {
+        int lines[2];
+        for (int side = 0; side < 2; ++side) {
+            lines[side] = TextLineOfRow(side, row);
+            if (lines[side] >= 0 && next[side] >= 0 && lines[side] != next[side] + step)
+                return false;
+        }
+        for (int side = 0; side < 2; ++side)
+            if (lines[side] >= 0)
+                next[side] = lines[side];
+        return true;
+    };
+    int start = range.firstRow;
+    while (start - 1 >= range.contextStartRow && followsOn(start - 1, above, -1))
+        --start;
+    range.contextStartRow = start;
+    int end = range.lastRow;
+    while (end + 1 <= range.contextEndRow && followsOn(end + 1, below, 1))
+        ++end;
+    range.contextEndRow = end;
 }
 
 TUnifiedRange CFileReport::ComputeUnifiedRange(const THunkRange& range) const

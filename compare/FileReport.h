@@ -187,6 +187,10 @@ private:
     // the layout's opening and closing text. False when the block has no rows.
     bool BeginHunk(CTextFile& file, int contextRows, int pairIndex, int blockIndex, int& lastWrittenRow,
                    THunkRange& range, LPCWSTR open, LPCWSTR close);
+    // Cuts the context rows back to those whose lines follow on from the block's on both
+    // sides: where sections are paired out of file order the rows beyond hold lines of
+    // another place in the file, which no one range of lines could name.
+    void KeepContextInFileOrder(THunkRange& range) const;
     // A line of a file into the unified diff, from the text line on to the end of a cut
     // line, in its side's own encoding and line end; the text line after it.
     int WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int line) const;

@@ -16,10 +16,11 @@
 
 namespace {
 
-// Closes on every path out.
+// Closes on every path out. Follows a link, as the scan does for a link to a file; only
+// regular files are read, and opening something else never waits.
 class CFd {
 public:
-    explicit CFd(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+    explicit CFd(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~CFd()
     {
         if (m_fd >= 0)

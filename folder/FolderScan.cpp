@@ -86,7 +86,25 @@ void Scan(const std::string& dir, TScanContext& ctx, CEntityList* target, CEntit
         struct stat st {};
         if (fstatat(dirfd(handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        auto info = MakeInfo(name, st, S_ISLNK(st.st_mode));
+        std::unique_ptr<TFileItemInfo> info;
+        struct stat target {};
+        if (!S_ISLNK(st.st_mode)) {
+            info = MakeInfo(name, st, false);
+        } else if (fstatat(dirfd(handle), entry->d_name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
+            // A link to a file is that file, as opening it gives: its size and date are
+            // shown and compared (tools hand over trees whose files link elsewhere).
+            info = MakeInfo(name, target, false);
+        } else {
+            // Links to folders stay links, never followed down. A link whose target
+            // cannot be read has no size or date to show.
+            info = MakeInfo(name, st, true);
+            if (!S_ISDIR(target.st_mode)) {
+                info->size = 0;
+                info->sizeText.Empty();
+                info->modifiedTime = 0;
+                info->timeText.Empty();
+            }
+        }
         if (ctx.options.accept && !ctx.options.accept(info->name))
             continue;
         entries.push_back(std::move(info));

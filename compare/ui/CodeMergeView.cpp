@@ -593,8 +593,9 @@ void CCodeMergeView::OnLButtonUp(UINT flags, CPoint point)
         other->m_bFirstAlignAnchor = false;
     doc->SetSecondAlignAnchor(this, m_ptCursor.y);
     const int row = doc->AlignRows(true);
-    // The join moves rows of both views, above the picked ones too: both are painted
-    // again whole.
+    // The document has the views redraw the rows the join moved; the margin buttons
+    // laid over a view's corner come and go with the new rows too, and leave their old
+    // pixels where they are hidden: both views are painted again whole.
     Invalidate(FALSE);
     if (CCodeMergeView* other = OtherView())
         other->Invalidate(FALSE);

@@ -22,6 +22,40 @@ TEST_F(AlignmentTest, JoiningTwoRowsOfOnePair)
     EXPECT_EQ(frame.status[STATUS_PANE_TOTAL_DIFF_BLOCKS], doc.CountChanges(true));
 }
 
+// Joining rows below a change moves the rows between the first changed row and the
+// picked ones: both views must redraw from the first changed row, not from the pick.
+TEST_F(AlignmentTest, ViewsRedrawFromTheFirstRowTheJoinChanged)
+{
+    ASSERT_TRUE(Open({"top", "head one", "body a", "body b", "body c", "body d", "tail"},
+                     {"top", "head two", "body a", "body b", "body c", "body d", "tail"}));
+    const std::string before = Rows();
+    ASSERT_EQ(before.substr(0, before.find('\n', before.find('\n') + 1) + 1), "= top | top\n* head one | head two\n");
+    left.changedFrom.clear();
+    right.changedFrom.clear();
+    doc.SetFirstAlignAnchor(&left, 1);
+    doc.SetSecondAlignAnchor(&right, 4);
+    const int row = doc.AlignRows(false);
+    ASSERT_GE(row, 0);
+    const std::vector<std::string> rows = ScreenRows(doc);
+    EXPECT_EQ(rows[static_cast<size_t>(row)], "* head one | body c");
+    // The first row whose text differs from before the join.
+    const std::vector<std::string> old = [&] {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = before.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(before.substr(start, end - start));
+        return lines;
+    }();
+    size_t firstMoved = 0;
+    while (firstMoved < rows.size() && firstMoved < old.size() && rows[firstMoved] == old[firstMoved])
+        ++firstMoved;
+    ASSERT_LT(firstMoved, static_cast<size_t>(row));
+    for (const CFakeMergeView* view : {&left, &right}) {
+        ASSERT_FALSE(view->changedFrom.empty()) << view->side;
+        EXPECT_LE(view->changedFrom.back(), static_cast<int>(firstMoved)) << view->side;
+    }
+}
+
 const std::vector<std::string> kLeft = {"int One()", "{", "    return 1;", "}", "int Two()", "{", "    return 2;", "}"};
 const std::vector<std::string> kRight = {"int Uno()", "{", "    return 1;", "}", "int Two()", "{", "    return 2;", "}"};
 

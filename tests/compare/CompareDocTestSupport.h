@@ -77,7 +77,11 @@ public:
     void Activate() override { ++activations; }
 
     // ITextBufferView
-    void OnBufferChanged(ITextBufferView*, const CUpdateContext*, DWORD, CPoint, int) override { ++changes; }
+    void OnBufferChanged(ITextBufferView*, const CUpdateContext*, DWORD, CPoint, int line) override
+    {
+        ++changes;
+        changedFrom.push_back(line);
+    }
 
     int side;
     CBaseTextBuffer* buffer = nullptr;
@@ -92,6 +96,7 @@ public:
     int activations = 0;
     int focusCount = 0;
     int changes = 0;
+    std::vector<int> changedFrom; // the first row of each redraw the view was told of
 };
 
 class CFakeFrame : public ICompareFrameServices, public IOverviewBar {

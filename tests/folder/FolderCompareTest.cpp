@@ -8,6 +8,7 @@
 #include "folder/FolderStatusPass.h"
 #include "folder/FolderTreeFixture.h"
 #include "settings/AppSettings.h"
+#include "settings/FileHelpers.h"
 
 using namespace folder_test;
 
@@ -134,6 +135,62 @@ TEST_F(FolderCompareTest, TableOfDifferencesAgreesWithSystemDiff)
     EXPECT_EQ(lonely->children.GetCount(), 1);
     EXPECT_EQ(lonely->counterpart->children.GetCount(), 1);
     EXPECT_EQ(sub->state, kEntityStateDifferent);
+}
+
+// A tree handed over with its files as links into another tree (as a tool's folder
+// compare gives the work tree's side): a link to a file shows and compares as that
+// file; a link leading nowhere has no size or date to show.
+TEST_F(FolderCompareTest, LinksToFilesAreTheirTargetsAndDanglingLinksShowNothing)
+{
+    const std::string work = base + "/work";
+    MakeDirs(work);
+    WriteFile(work + "/same.txt", "same text\n");
+    WriteFile(work + "/longer.txt", "a longer text than the left one\n");
+    SetTime(work + "/same.txt", 1200000000);
+    WriteFile(a + "/same.txt", "same text\n");
+    WriteFile(a + "/longer.txt", "short\n");
+    WriteFile(a + "/gone.txt", "g\n");
+    SetTime(a + "/same.txt", 1200000000);
+    ASSERT_EQ(symlink((work + "/same.txt").c_str(), (b + "/same.txt").c_str()), 0);
+    ASSERT_EQ(symlink((work + "/longer.txt").c_str(), (b + "/longer.txt").c_str()), 0);
+    ASSERT_EQ(symlink((work + "/missing.txt").c_str(), (b + "/gone.txt").c_str()), 0);
+
+    // Sizes, names and bytes, as the options have it.
+    Compare(TFolderCompareOptions());
+    const CEntityItem* same = Find(right.roots, L"same.txt");
+    ASSERT_NE(same, nullptr);
+    EXPECT_FALSE(same->payload->isSymbolicLink);
+    EXPECT_EQ(same->payload->size, 10);
+    CString tenBytes;
+    FormatByteSize(10, tenBytes);
+    EXPECT_EQ(same->payload->sizeText, tenBytes);
+    EXPECT_EQ(same->payload->modifiedTime, 1200000000);
+    EXPECT_EQ(same->state, kEntityStateSame);
+    const CEntityItem* longer = Find(right.roots, L"longer.txt");
+    ASSERT_NE(longer, nullptr);
+    EXPECT_EQ(longer->payload->size, 32);
+    EXPECT_EQ(longer->state, kEntityStateDifferent);
+    const CEntityItem* gone = Find(right.roots, L"gone.txt");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(gone->payload->sizeText.IsEmpty());
+    EXPECT_TRUE(gone->payload->timeText.IsEmpty());
+    EXPECT_EQ(gone->state, kEntityStateDifferent);
+
+    // By size and date alone, the target's date decides.
+    TFolderCompareOptions byDate = ContentOnly();
+    byDate.flags = FOLDER_COMPARE_SIZE | FOLDER_COMPARE_TIME;
+    EXPECT_EQ(CompareFolderPair(same->counterpart->payload, same->payload, dyvex::PathFromNative(a + "/same.txt"),
+                                dyvex::PathFromNative(b + "/same.txt"), byDate),
+              kEntityStateSame);
+    SetTime(work + "/same.txt", 1300000000);
+    CFolderSide again;
+    again.Load(dyvex::PathFromNative(b), scan, true);
+    const CEntityItem* touched = Find(again.roots, L"same.txt");
+    ASSERT_NE(touched, nullptr);
+    EXPECT_EQ(touched->payload->modifiedTime, 1300000000);
+    EXPECT_EQ(CompareFolderPair(same->counterpart->payload, touched->payload, dyvex::PathFromNative(a + "/same.txt"),
+                                dyvex::PathFromNative(b + "/same.txt"), byDate),
+              kEntityStateDifferent);
 }
 
 TEST_F(FolderCompareTest, FoldersComeFirstThenFilesEachInNameOrder)
