@@ -196,6 +196,16 @@ public:
 
 private:
     void BuildChildPairs();
+    // Neighbouring children that each join their lines line by line (a group, or a pair
+    // with a group inside, and inserted sections beside them) become one group: two compares that cut the lines
+    // differently across neighbouring sections can give one section's lines to the next,
+    // and only one line-by-line join of both sees them as the same lines.
+    void JoinNeighbouringGroups();
+    // How a child joins its lines with neighbouring groups, and the sections of both
+    // compares it takes there: a group or a pair with a group inside joins them line by
+    // line, sections one side inserted go along with a group beside them.
+    enum { LINE_BY_LINE_NOT, LINE_BY_LINE_JOINED, LINE_BY_LINE_INSERTED };
+    int LineByLineSources(std::vector<CObjectPair*>& their, std::vector<CObjectPair*>& mine) const;
     void AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine);
     // One leaf over runs of sections of both compares that cover the same base lines, cut
     // differently: its rows join the two compares line by line.

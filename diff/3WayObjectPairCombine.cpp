@@ -35,6 +35,78 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
         for (const auto& child : pair->m_AllChildren)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
     }
+    // Children before their parents, so a pair left with one group is one to its parent.
+    std::vector<C3WayObjectPair*> order{this};
+    for (size_t k = 0; k < order.size(); ++k)
+        for (const auto& child : order[k]->m_AllChildren)
+            order.push_back(static_cast<C3WayObjectPair*>(child.get()));
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        (*it)->JoinNeighbouringGroups();
+}
+
+int C3WayObjectPair::LineByLineSources(std::vector<CObjectPair*>& their, std::vector<CObjectPair*>& mine) const
+{
+    if (IsGroup()) {
+        their.insert(their.end(), m_TheirGroup.begin(), m_TheirGroup.end());
+        mine.insert(mine.end(), m_MineGroup.begin(), m_MineGroup.end());
+        return LINE_BY_LINE_JOINED;
+    }
+    if (!m_pSideObjects[SIDE_BASE] && IsLeaf()) {
+        if (m_pTheirPair)
+            their.push_back(m_pTheirPair);
+        if (m_pMinePair)
+            mine.push_back(m_pMinePair);
+        return LINE_BY_LINE_INSERTED;
+    }
+    const bool bGroupInside = std::any_of(m_AllChildren.begin(), m_AllChildren.end(), [](const auto& child) {
+        return static_cast<const C3WayObjectPair*>(child.get())->IsGroup();
+    });
+    if (!bGroupInside || !m_pTheirPair || !m_pMinePair)
+        return LINE_BY_LINE_NOT;
+    their.push_back(m_pTheirPair);
+    mine.push_back(m_pMinePair);
+    return LINE_BY_LINE_JOINED;
+}
+
+void C3WayObjectPair::JoinNeighbouringGroups()
+{
+    const size_t count = m_AllChildren.size();
+    if (count < 2)
+        return;
+    std::vector<int> kinds(count);
+    std::vector<std::vector<CObjectPair*>> theirs(count), mines(count);
+    for (size_t k = 0; k < count; ++k)
+        kinds[k] = static_cast<C3WayObjectPair*>(m_AllChildren[k].get())->LineByLineSources(theirs[k], mines[k]);
+    // A run of such children with a group in it, inserted sections beside the groups
+    // taken along.
+    auto runEnd = [&](size_t k) {
+        size_t end = k;
+        bool bGroup = false;
+        while (end < count && kinds[end] != LINE_BY_LINE_NOT)
+            bGroup |= kinds[end++] == LINE_BY_LINE_JOINED;
+        return bGroup && end - k >= 2 ? end : k;
+    };
+    bool bAny = false;
+    for (size_t k = 0; k < count && !bAny; ++k)
+        bAny = runEnd(k) > k;
+    if (!bAny)
+        return;
+    std::vector<std::unique_ptr<CObjectPair>> children = std::move(m_AllChildren);
+    m_AllChildren.clear();
+    m_ShownChildren.clear();
+    for (size_t k = 0; k < count;) {
+        const size_t end = runEnd(k);
+        if (end == k) {
+            AddChildPair(std::move(children[k++]));
+            continue;
+        }
+        std::vector<CObjectPair*> their, mine;
+        for (; k < end; ++k) {
+            their.insert(their.end(), theirs[k].begin(), theirs[k].end());
+            mine.insert(mine.end(), mines[k].begin(), mines[k].end());
+        }
+        AddChildGroup(std::move(their), std::move(mine));
+    }
 }
 
 void C3WayObjectPair::AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine)

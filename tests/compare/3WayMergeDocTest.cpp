@@ -699,6 +699,46 @@ TEST_F(ThreeWayMergeDocTest, RandomCleanMergesAgreeWithGit)
     EXPECT_GE(compared, rounds / 4);
 }
 
+// Code-oriented: both sides took braces out of the functions of a namespace, so the two
+// compares cut its lines into sections otherwise than each other and give some of them
+// to the section after it. Joined section by section, mine's functions h3 and h4 were
+// merged twice, once kept beside the namespace and once inserted after it; the
+// neighbouring sections are joined line by line, and the merge is git's.
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfSectionsCutDifferentlyHoldsEachLineOnce)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string base = "int f0(int a)\n{\n    int v0 = 71;\n    int v1 = 57;\n    int v2 = 50;\n    return a;\n}\n"
+                             "namespace {\nint h1(int a)\n{\n    int v0 = 10;\n    return a;\nint h2(int a)\n{\n"
+                             "    int v0 = 18;\n    int v1 = 16;\n    int v2 = 16;\n    int v3 = 19;\n    int v4 = 97;\n}\n\n"
+                             "int h3(int a)\n{\n    int v0 = 46;\n    return a;\n}\n\n"
+                             "int h4(int a)\n{\n    int v0 = 4;\n    int v1 = 96;\n    int v2 = 52;\n}\n\n"
+                             "} // namespace\n\n"
+                             "int f5(int a)\n{\n    int v0 = 8;\n    int v1 = 44;\n    int v2 = 14;\n    int v3 = 1;\n"
+                             "    return a;\n}\n\n";
+    const std::string their = "}\nnamespace {\n    return a;\n    int t7 = 0;\n\nint h2(int a)\n    int v4 = 97;\n}\n"
+                              "    int v2 = 52;\n    return a;\n\n} // namespace\n\n"
+                              "int f5(int a)\n{\n    int v0 = 8;\n    int v1 = 44;\n    int v2 = 14;\n    int v3 = 1;\n"
+                              "    return a;\n}\n\n";
+    const std::string mine = "int f0(int a)\n{\n    int v0 = 71;\n    int v1 = 57;\n    int v2 = 50;\n    return a;\n}\n"
+                             "namespace {\nint h1(int a)\n{\n    int v0 = 10;\n    return a;\n    int t7 = 0;\n\n"
+                             "int h2(int a)\n{\n    int v0 = 18;\n    int v1 = 16;\n    int v2 = 16;\n    int v3 = 19;\n"
+                             "    int v4 = 97;\n}\n\nint h3(int a)\n{\n    int v0 = 46;\n    return a;\n}\n\n"
+                             "int h4(int a)\n{\n    int v0 = 4;\n    int v1 = 96;\n    int v2 = 52;\n    return a;\n\n"
+                             "} // namespace\n\n";
+    paths[0] = WriteTestFile("cut_their.cpp", their);
+    paths[1] = WriteTestFile("cut_base.cpp", base);
+    paths[2] = WriteTestFile("cut_mine.cpp", mine);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(doc), "}\nnamespace {\n    return a;\n    int t7 = 0;\n\nint h2(int a)\n    int v4 = 97;\n}\n"
+                               "    int v2 = 52;\n    return a;\n\n} // namespace\n\n");
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+}
+
 namespace {
 
 // Three versions of a file of small C functions, some inside a namespace: their and mine
@@ -840,11 +880,13 @@ TEST_F(ThreeWayMergeDocTest, RandomFunctionMergesAgreeWithGit)
     // - code-oriented: the compares pair sections by their structure, and where an edit
     //   took a function's head or braces away, its lines go to the section beside it or
     //   the function is paired with another one; the two sides' sections then hold the
-    //   base lines in other cuts than git's line diff. Rounds 0, 3, 4, 7, 14, 15, 20, 27,
-    //   33, 34, 39, 43, 44, 45, 51 and 55 end in a conflict, 1, 2, 25, 31, 46 and 59 in
-    //   other lines (mostly one side's lines twice). Each of these merges as git does
-    //   when merged text-oriented; round 37 as above.
-    const std::vector<int> kCodeDiffers = {0, 1, 2, 3, 4, 7, 14, 15, 20, 25, 27, 31, 33, 34, 37, 39, 43, 44, 45, 46, 51, 55, 59};
+    //   base lines in other cuts than git's line diff. Neighbouring sections so cut are
+    //   joined line by line, but where a section both compares pair alike stands between
+    //   them, they are not: rounds 3, 14, 15, 20, 33, 43, 44 and 55 end in a conflict,
+    //   25 and 46 in other lines (25 holds a line of mine twice, 46 puts a line of mine
+    //   a few lines from git's place). Each of these merges as git does when merged
+    //   text-oriented; round 37 as above.
+    const std::vector<int> kCodeDiffers = {3, 14, 15, 20, 25, 33, 37, 43, 44, 46, 55};
     const int rounds = 60;
     for (const bool bCode : {false, true}) {
         SCOPED_TRACE(bCode ? "code-oriented" : "text-oriented");
@@ -1222,3 +1264,4 @@ TEST_F(ThreeWayMergeDocTest, TheSameReplacementOnBothSidesIsCleanAtEveryLength)
     // process compare without ignore flags.
     SharedCompareOptions() = TCompareOptions();
 }
+
