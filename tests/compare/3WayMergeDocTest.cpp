@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../diff/LineEdits.h"
 #include "CompareDocTestSupport.h"
 #include "ReportTestSupport.h"
 #include "compare/3WayMergeDoc.h"
@@ -771,10 +772,7 @@ public:
     }
 
 private:
-    struct TEdit {
-        int at, deleted;
-        std::vector<std::string> inserted;
-    };
+    using TEdit = TLineEdit;
 
     int Below(int n) { return static_cast<int>(m_Random() % static_cast<unsigned>(n)); }
 
@@ -838,15 +836,7 @@ private:
 
     static std::vector<std::string> Apply(const std::vector<std::string>& base, const std::vector<TEdit>& edits)
     {
-        std::vector<std::string> out;
-        int next = 0;
-        for (const TEdit& edit : edits) {
-            out.insert(out.end(), base.begin() + next, base.begin() + edit.at);
-            out.insert(out.end(), edit.inserted.begin(), edit.inserted.end());
-            next = edit.at + edit.deleted;
-        }
-        out.insert(out.end(), base.begin() + next, base.end());
-        return out;
+        return ApplyLineEdits(base, edits);
     }
 
     std::mt19937 m_Random;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "LineEdits.h"
 #include "diff/3WayObjectPair.h"
 #include "diff/EngineLineHasher.h"
 #include "diff/MergeDocument.h"
@@ -984,10 +985,7 @@ public:
     explicit CEditMaker(unsigned seed) : m_Random(seed) {}
     int Below(int n) { return static_cast<int>(m_Random() % static_cast<unsigned>(n)); }
 
-    struct TEdit {
-        int at, deleted;
-        std::vector<std::string> inserted;
-    };
+    using TEdit = TLineEdit;
 
     // Edits in ascending order that neither overlap nor touch.
     std::vector<TEdit> MakeEdits(int baseLines, const char* tag)
@@ -1016,15 +1014,7 @@ public:
 
     static std::vector<std::string> Apply(const std::vector<std::string>& base, const std::vector<TEdit>& edits)
     {
-        std::vector<std::string> out;
-        int next = 0;
-        for (const TEdit& edit : edits) {
-            out.insert(out.end(), base.begin() + next, base.begin() + edit.at);
-            out.insert(out.end(), edit.inserted.begin(), edit.inserted.end());
-            next = edit.at + edit.deleted;
-        }
-        out.insert(out.end(), base.begin() + next, base.end());
-        return out;
+        return ApplyLineEdits(base, edits);
     }
 
 private:
