@@ -1224,7 +1224,7 @@ TEST_F(ThreeWayMergeDocTest, TheSameReplacementOnBothSidesIsCleanAtEveryLength)
     SetAppSettings(&settings);
     std::string base;
     for (int k = 0; k < 19; ++k)
-        base += "b" + std::to_string(k) + "\n";
+        base.append("b").append(std::to_string(k)).append("\n");
     for (const bool bCode : {false, true}) {
         for (const TIgnoreFlags ignore : {TIgnoreFlags{0}, TIgnoreFlags{IGNORE_CASE | IGNORE_WHITE_SPACE | IGNORE_FORMATTING}}) {
             settings.GIO = ignore;
@@ -1233,12 +1233,12 @@ TEST_F(ThreeWayMergeDocTest, TheSameReplacementOnBothSidesIsCleanAtEveryLength)
                              std::to_string(n) + " more lines");
                 std::string edited;
                 for (int k = 0; k < 9; ++k)
-                    edited += "b" + std::to_string(k) + "\n";
+                    edited.append("b").append(std::to_string(k)).append("\n");
                 edited += "c0\nc1\n";
                 for (int k = 0; k < n; ++k)
-                    edited += "i" + std::to_string(k) + "\n";
+                    edited.append("i").append(std::to_string(k)).append("\n");
                 for (int k = 11; k < 19; ++k)
-                    edited += "b" + std::to_string(k) + "\n";
+                    edited.append("b").append(std::to_string(k)).append("\n");
                 paths[0] = WriteTestFile("replaced_their.c", edited);
                 paths[1] = WriteTestFile("replaced_base.c", base);
                 paths[2] = WriteTestFile("replaced_mine.c", edited);

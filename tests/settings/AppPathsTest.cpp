@@ -61,7 +61,8 @@ TEST(AppPaths, TemporaryFolderMadeOnFirstUseOnlyPrivateAndRemovedAtExit)
         report += Entries(root).empty() ? "y" : "n";
         CString first = paths.GetTempFolder();
         report += paths.GetTempFolder() == first ? "y" : "n";
-        report += " " + dyvex::PathToNative(first);
+        report += ' ';
+        report += dyvex::PathToNative(first);
         ssize_t ignored = ::write(fds[1], report.data(), report.size());
         (void)ignored;
         ::close(fds[1]);

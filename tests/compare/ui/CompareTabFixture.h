@@ -39,7 +39,7 @@ protected:
         // Each tab a test opens has files of its own: a second tab writing the first one's
         // files would have the first tab ask whether to reload them when it comes back.
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 std::string(m_opened++ ? "_" + std::to_string(m_opened) : "");
+                                 (m_opened++ ? std::string("_").append(std::to_string(m_opened)) : std::string());
         leftPath = WriteTestFile(name + "_l.txt", left);
         rightPath = WriteTestFile(name + "_r.txt", right);
         ASSERT_NO_FATAL_FAILURE(NewTab(width, height));
