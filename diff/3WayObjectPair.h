@@ -242,6 +242,17 @@ private:
     struct TSourceRow {
         int left, right, kind;
     };
+    // A compare's rows read with the base in the left or in the right column: their and
+    // mine are combined alike through it.
+    struct TBaseColumn {
+        bool bBaseLeft;
+        int Base(const TSourceRow& row) const { return bBaseLeft ? row.left : row.right; }
+        int Side(const TSourceRow& row) const { return bBaseLeft ? row.right : row.left; }
+        TSourceRow Row(int base, int line, int kind) const
+        {
+            return bBaseLeft ? TSourceRow{base, line, kind} : TSourceRow{line, base, kind};
+        }
+    };
     static std::vector<TSourceRow> OrderedRows(const TDiffItemVector& rows, bool bBaseLeft);
     bool SameLines(int sideA, const std::vector<int>& linesA, int sideB, const std::vector<int>& linesB) const;
     // Lines one side inserted into a conflict (their lines marked in conflictLines) where

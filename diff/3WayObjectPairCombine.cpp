@@ -789,23 +789,22 @@ std::vector<C3WayObjectPair::TSourceRow> C3WayObjectPair::OrderedRows(const TDif
 std::vector<C3WayObjectPair::TInsertionRun> C3WayObjectPair::FindInsertions(const std::vector<TSourceRow>& rows,
                                                                             bool bBaseLeft) const
 {
-    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
-    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const TBaseColumn column{bBaseLeft};
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
-    auto text = [&](const TSourceRow& row) { return std::wstring_view(GetSideLineText(side, sideOf(row))); };
+    auto text = [&](const TSourceRow& row) { return std::wstring_view(GetSideLineText(side, column.Side(row))); };
     std::vector<TInsertionRun> runs;
     for (size_t k = 0; k < rows.size();) {
-        if (baseOf(rows[k]) >= 0) {
+        if (column.Base(rows[k]) >= 0) {
             ++k;
             continue;
         }
         size_t end = k;
-        while (end < rows.size() && baseOf(rows[end]) < 0)
+        while (end < rows.size() && column.Base(rows[end]) < 0)
             ++end;
         // A pure insertion between unchanged rows (or an end of the leaf).
         const bool bAfterKept = end < rows.size() && rows[end].kind == DIFF_IDENTICAL;
         const bool bBeforeKept = k > 0 && rows[k - 1].kind == DIFF_IDENTICAL;
-        const int place = bAfterKept ? baseOf(rows[end]) : (bBeforeKept ? baseOf(rows[k - 1]) + 1 : -1);
+        const int place = bAfterKept ? column.Base(rows[end]) : (bBeforeKept ? column.Base(rows[k - 1]) + 1 : -1);
         if (place < 0) {
             k = end;
             continue;
@@ -837,27 +836,27 @@ void C3WayObjectPair::SlideRun(std::vector<TSourceRow>& rows, bool bBaseLeft, co
 {
     // Down by one: the first inserted line takes the kept row's base line and the kept
     // row's own line becomes the last inserted one; up is the mirror.
-    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const TBaseColumn column{bBaseLeft};
     auto kept = [&](int base, int line) {
-        return bBaseLeft ? TSourceRow{base, line, DIFF_IDENTICAL} : TSourceRow{line, base, DIFF_IDENTICAL};
+        return column.Row(base, line, DIFF_IDENTICAL);
     };
     auto inserted = [&](int line) {
-        return bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+        return column.Row(-1, line, DIFF_ONE_SIDE);
     };
     for (int step = 0; step < steps; ++step) {
         TSourceRow& first = rows[run.first + static_cast<size_t>(step)];
         TSourceRow& next = rows[run.end + static_cast<size_t>(step)];
-        const int base = bBaseLeft ? next.left : next.right;
-        const int line = sideOf(next);
-        first = kept(base, sideOf(first));
+        const int base = column.Base(next);
+        const int line = column.Side(next);
+        first = kept(base, column.Side(first));
         next = inserted(line);
     }
     for (int step = 0; step < -steps; ++step) {
         TSourceRow& last = rows[run.end - 1 - static_cast<size_t>(step)];
         TSourceRow& before = rows[run.first - 1 - static_cast<size_t>(step)];
-        const int base = bBaseLeft ? before.left : before.right;
-        const int line = sideOf(before);
-        last = kept(base, sideOf(last));
+        const int base = column.Base(before);
+        const int line = column.Side(before);
+        last = kept(base, column.Side(last));
         before = inserted(line);
     }
 }
@@ -1005,8 +1004,7 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
     const std::vector<TInsertionRun> runs = FindInsertions(otherRows, bOtherBaseLeft);
     if (runs.empty())
         return false;
-    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
-    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const TBaseColumn column{bBaseLeft};
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
     const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
     auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
@@ -1017,10 +1015,10 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
     std::vector<TSourceRow> out;
     size_t copied = 0;
     auto kept = [&](int line, int base) {
-        return bBaseLeft ? TSourceRow{base, line, DIFF_IDENTICAL} : TSourceRow{line, base, DIFF_IDENTICAL};
+        return column.Row(base, line, DIFF_IDENTICAL);
     };
     auto inserted = [&](int line) {
-        return bBaseLeft ? TSourceRow{-1, line, DIFF_ONE_SIDE} : TSourceRow{line, -1, DIFF_ONE_SIDE};
+        return column.Row(-1, line, DIFF_ONE_SIDE);
     };
     for (const TInsertionRun& run : runs) {
         const int q = run.place;
@@ -1034,16 +1032,16 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             if (rows[a].kind != DIFF_IDENTICAL)
                 continue;
             start = a + 1;
-            first = sideOf(rows[a]) + 1;
+            first = column.Side(rows[a]) + 1;
         }
         if (start < copied || first + n > sideCount)
             continue;
         bool bSame = true, bThere = true;
         for (int i = 0; i < n && bSame; ++i) {
             const TSourceRow& other = otherRows[run.first + static_cast<size_t>(i)];
-            bSame = text(side, first + i) == text(otherSide, bOtherBaseLeft ? other.right : other.left);
+            bSame = text(side, first + i) == text(otherSide, TBaseColumn{bOtherBaseLeft}.Side(other));
             const size_t row = start + static_cast<size_t>(i);
-            bThere &= row < rows.size() && baseOf(rows[row]) < 0;
+            bThere &= row < rows.size() && column.Base(rows[row]) < 0;
         }
         if (!bSame || bThere)
             continue;
@@ -1060,9 +1058,9 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
         bool bFits = true;
         int last = used - 1;
         for (size_t k = start; k < end && bFits; ++k) {
-            const int base = baseOf(rows[k]);
-            bFits = base < q + same || sideOf(rows[k]) < 0;
-            last = std::max(last, sideOf(rows[k]));
+            const int base = column.Base(rows[k]);
+            bFits = base < q + same || column.Side(rows[k]) < 0;
+            last = std::max(last, column.Side(rows[k]));
         }
         if (!bFits) {
             // The window holds a row that pairs a line of this side's copy with a base
@@ -1071,14 +1069,14 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             // the base lines deleted and this side's lines inserted, where that keeps as
             // many lines as the rows there did.
             size_t resume = start;
-            while (resume < rows.size() && !(rows[resume].kind == DIFF_IDENTICAL && baseOf(rows[resume]) >= q + same &&
-                                             sideOf(rows[resume]) >= used))
+            while (resume < rows.size() && !(rows[resume].kind == DIFF_IDENTICAL &&
+                                             column.Base(rows[resume]) >= q + same && column.Side(rows[resume]) >= used))
                 ++resume;
             const auto keptBefore =
                 std::count_if(rows.begin() + static_cast<std::ptrdiff_t>(start),
                               rows.begin() + static_cast<std::ptrdiff_t>(resume),
                               [&](const TSourceRow& row) {
-                                  return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
+                                  return row.kind == DIFF_IDENTICAL && column.Base(row) >= 0 && column.Side(row) >= 0;
                               });
             if (resume == rows.size() || keptBefore > same)
                 continue;
@@ -1090,9 +1088,9 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
                 out.push_back(inserted(first + i));
             for (int j = 0; j < same; ++j)
                 out.push_back(kept(first + n + j, q + j));
-            for (int base = q + same; base < baseOf(rows[resume]); ++base)
-                out.push_back(bBaseLeft ? TSourceRow{base, -1, DIFF_ONE_SIDE} : TSourceRow{-1, base, DIFF_ONE_SIDE});
-            for (int line = used; line < sideOf(rows[resume]); ++line)
+            for (int base = q + same; base < column.Base(rows[resume]); ++base)
+                out.push_back(column.Row(base, -1, DIFF_ONE_SIDE));
+            for (int line = used; line < column.Side(rows[resume]); ++line)
                 out.push_back(inserted(line));
             copied = resume;
             continue;
@@ -1106,7 +1104,7 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
         for (int j = 0; j < same; ++j)
             out.push_back(kept(first + n + j, q + j));
         for (size_t k = start; k < end; ++k)
-            if (baseOf(rows[k]) >= q + same)
+            if (column.Base(rows[k]) >= q + same)
                 out.push_back(rows[k]);
         for (int line = used; line <= last; ++line)
             out.push_back(inserted(line));
@@ -1132,18 +1130,17 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
     const std::vector<TInsertionRun> runs = FindInsertions(otherRows, bOtherBaseLeft);
     if (runs.empty())
         return false;
-    auto baseOf = [&](const TSourceRow& row) { return bBaseLeft ? row.left : row.right; };
-    auto sideOf = [&](const TSourceRow& row) { return bBaseLeft ? row.right : row.left; };
+    const TBaseColumn column{bBaseLeft};
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
     const int otherSide = bOtherBaseLeft ? SIDE_MINE : SIDE_THEIR;
     auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
     auto isKept = [&](const TSourceRow& row) {
-        return row.kind == DIFF_IDENTICAL && baseOf(row) >= 0 && sideOf(row) >= 0;
+        return row.kind == DIFF_IDENTICAL && column.Base(row) >= 0 && column.Side(row) >= 0;
     };
     const std::vector<size_t> rowOfBase = RowOfEachLine(rows, bBaseLeft, true);
     const int baseCount = static_cast<int>(rowOfBase.size());
     auto make = [&](int base, int line, int kind) {
-        return bBaseLeft ? TSourceRow{base, line, kind} : TSourceRow{line, base, kind};
+        return column.Row(base, line, kind);
     };
     std::vector<TSourceRow> out;
     size_t copied = 0;
@@ -1157,17 +1154,17 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
         const size_t keptRow = rowOfBase[static_cast<size_t>(q)];
         if (!isKept(rows[keptRow]))
             continue;
-        const int lineOfQ = sideOf(rows[keptRow]);
+        const int lineOfQ = column.Side(rows[keptRow]);
         const int first = lineOfQ - n;
         if (first < 0 || keptRow < copied)
             continue;
         bool bSame = true, bThere = keptRow >= static_cast<size_t>(n);
         for (int i = 0; i < n && bSame; ++i) {
             const TSourceRow& other = otherRows[run.first + static_cast<size_t>(i)];
-            bSame = text(side, first + i) == text(otherSide, bOtherBaseLeft ? other.right : other.left);
+            bSame = text(side, first + i) == text(otherSide, TBaseColumn{bOtherBaseLeft}.Side(other));
             if (bThere) {
                 const TSourceRow& row = rows[keptRow - static_cast<size_t>(n - i)];
-                bThere = baseOf(row) < 0 && sideOf(row) == first + i;
+                bThere = column.Base(row) < 0 && column.Side(row) == first + i;
             }
         }
         if (!bSame || bThere)
@@ -1177,10 +1174,10 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
         int baseFrom = 0, sideFrom = 0;
         for (size_t r = keptRow; r > 0; --r) {
             const TSourceRow& row = rows[r - 1];
-            if (isKept(row) && sideOf(row) < first) {
+            if (isKept(row) && column.Side(row) < first) {
                 start = r;
-                baseFrom = baseOf(row) + 1;
-                sideFrom = sideOf(row) + 1;
+                baseFrom = column.Base(row) + 1;
+                sideFrom = column.Side(row) + 1;
                 break;
             }
         }

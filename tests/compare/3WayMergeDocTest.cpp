@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../diff/LineEdits.h"
+#include "diff/LineEdits.h"
 #include "CompareDocTestSupport.h"
 #include "ReportTestSupport.h"
 #include "compare/3WayMergeDoc.h"

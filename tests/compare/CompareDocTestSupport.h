@@ -196,6 +196,11 @@ private:
     dyvex::ScopedResponder m_scope;
 };
 
+// Every two-way compare mode, for tests that hold in each.
+inline constexpr TCompareMode kEveryCompareMode[] = {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
+                                                     COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
+                                                     COMPARE_MODE_WHOLE_FILE_TEXT};
+
 inline std::string Utf8(const CString& text)
 {
     return dyvex::WideToUtf8(text.StdString());

@@ -330,9 +330,7 @@ TEST_F(CopyMergeTest, UndoingTheRemovalOfAOneSidedClassShowsItAsAFreshCompare)
                                                 "};",          "int z(void)",
                                                 "{",           "    return 26;",
                                                 "}"};
-    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
-                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
-                                    COMPARE_MODE_WHOLE_FILE_TEXT}) {
+    for (const TCompareMode mode : kEveryCompareMode) {
         SCOPED_TRACE(static_cast<int>(mode));
         doc.SetCompareMode(mode);
         ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));
@@ -471,9 +469,7 @@ TEST_F(CopyMergeTest, UndoingTheRemovalOfEverythingGivesEveryLineItsRowAgain)
     const std::vector<std::string> rightText = {"struct Fixture {", "    CWinApp app{L\"CompareWindowBench\"};",
                                                 "    CAppSettings settings{nullptr};", "    Fixture()",
                                                 "    {", "    }", "};"};
-    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
-                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
-                                    COMPARE_MODE_WHOLE_FILE_TEXT}) {
+    for (const TCompareMode mode : kEveryCompareMode) {
         SCOPED_TRACE(static_cast<int>(mode));
         doc.SetCompareMode(mode);
         ASSERT_TRUE(Open({""}, rightText, cpp, ".cpp"));
@@ -508,9 +504,7 @@ TEST_F(CopyMergeTest, UndoingTheRemovalOfANamespacesOnlyFunctionPutsItBackInside
                                                 "    }",
                                                 "}",
                                                 "}  // namespace"};
-    for (const TCompareMode mode : {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
-                                    COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
-                                    COMPARE_MODE_WHOLE_FILE_TEXT}) {
+    for (const TCompareMode mode : kEveryCompareMode) {
         SCOPED_TRACE(static_cast<int>(mode));
         doc.SetCompareMode(mode);
         ASSERT_TRUE(Open(leftText, rightText, cpp, ".cpp"));

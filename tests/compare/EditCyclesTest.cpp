@@ -19,10 +19,6 @@ std::string FileBytes(const CString& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const TCompareMode kModes[] = {COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
-                               COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
-                               COMPARE_MODE_WHOLE_FILE_TEXT};
-
 class EditCyclesTest : public CompareDocTest {
 protected:
     // Every pair of the tree, the root included.
@@ -184,7 +180,7 @@ const std::vector<std::string> kRight = {
 
 TEST_F(EditCyclesTest, CopyAllUndoRedoCyclesInEveryMode)
 {
-    for (const TCompareMode mode : kModes) {
+    for (const TCompareMode mode : kEveryCompareMode) {
         for (const bool toRight : {true, false}) {
             SCOPED_TRACE(static_cast<int>(mode));
             SCOPED_TRACE(toRight ? "to the right" : "to the left");
@@ -351,7 +347,7 @@ TEST_F(EditCyclesTest, NamedPairInEveryMode)
         GTEST_SKIP() << "no pair named";
     const char* onlyMode = std::getenv("DYVEX_CYCLE_MODE");
     const std::vector<std::string> leftText = ReadLines(leftFile), rightText = ReadLines(rightFile);
-    for (const TCompareMode mode : kModes) {
+    for (const TCompareMode mode : kEveryCompareMode) {
         if (onlyMode && std::atoi(onlyMode) != static_cast<int>(mode))
             continue;
         SCOPED_TRACE(static_cast<int>(mode));

@@ -66,9 +66,7 @@ TEST_P(SamplePairTest, EveryLineStandsOnOneRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, SamplePairTest,
-                         ::testing::Values(COMPARE_MODE_WHOLE_FILE_CODE, COMPARE_MODE_SAME_NAME_LEFT,
-                                           COMPARE_MODE_SAME_NAME_RIGHT, COMPARE_MODE_SAME_NAME_ALPHA,
-                                           COMPARE_MODE_WHOLE_FILE_TEXT));
+                         ::testing::ValuesIn(kEveryCompareMode));
 
 } // namespace
 
