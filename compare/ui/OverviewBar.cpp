@@ -239,21 +239,6 @@ void COverviewScale::FollowRow(int row, bool moveMarker)
     currentRow = saved;
 }
 
-CRect TakeOverviewBarStrip(CRect& area, int align, int width)
-{
-    width = std::clamp(width, 0, std::max(area.Width(), 0));
-    if (align == 5 || width == 0)
-        return CRect(area.left, area.top, area.left, area.top);
-    if (align == 2 || align == 4) {
-        const CRect strip(area.right - width, area.top, area.right, area.bottom);
-        area.right = strip.left;
-        return strip;
-    }
-    const CRect strip(area.left, area.top, area.left + width, area.bottom);
-    area.left = strip.right;
-    return strip;
-}
-
 // ---- The mark lists -----------------------------------------------------------------------
 
 size_t FindMark(const TOverviewMarks& marks, int row)

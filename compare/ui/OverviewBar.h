@@ -76,10 +76,6 @@ private:
     void PlaceBandIfUnplaced();
 };
 
-// Takes the bar's strip off one side of the area beside the views by its placement (1
-// or 3 left, 2 or 4 right, 5 hidden: an empty strip) and returns it.
-CRect TakeOverviewBarStrip(CRect& area, int align, int width);
-
 // The mark lists: sorted by row, marks never overlapping.
 using TOverviewMarks = std::vector<TOverviewMark>;
 // The index of the mark holding the row, else of the first mark after it (size when none).

@@ -163,23 +163,6 @@ TEST(OverviewMarksTest, EditsKeepTheMarksInStep)
         EXPECT_EQ(FindMark(start, f.row), f.index) << f.row;
 }
 
-TEST(OverviewMarksTest, StripsComeOffTheSideThePlacementNames)
-{
-    struct Case {
-        int align;
-        CRect strip, rest;
-    } cases[] = {
-        {1, CRect(0, 30, 25, 400), CRect(25, 30, 500, 400)}, {3, CRect(0, 30, 25, 400), CRect(25, 30, 500, 400)},
-        {2, CRect(475, 30, 500, 400), CRect(0, 30, 475, 400)}, {4, CRect(475, 30, 500, 400), CRect(0, 30, 475, 400)},
-        {5, CRect(0, 30, 0, 30), CRect(0, 30, 500, 400)},
-    };
-    for (const Case& c : cases) {
-        CRect area(0, 30, 500, 400);
-        EXPECT_EQ(TakeOverviewBarStrip(area, c.align, 25), c.strip) << c.align;
-        EXPECT_EQ(area, c.rest) << c.align;
-    }
-}
-
 // ---- The bar beside a real compare --------------------------------------------------------
 
 class OverviewBarTest : public CompareTabTest {
