@@ -1341,14 +1341,18 @@ void CTwoDirsFrame::OnCopyToRight()
         CopySelectedToOtherSide(0);
 }
 
+// The copy goes from the tree the user works in only: the other tree keeps a selection
+// of its own, which alone would offer a copy that then does nothing.
 void CTwoDirsFrame::OnUpdateCopyToLeft(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.left.root.IsEmpty() && !SelectedItems(1).empty());
+    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.left.root.IsEmpty() && FocusedSide() == 1 &&
+                   !SelectedItems(1).empty());
 }
 
 void CTwoDirsFrame::OnUpdateCopyToRight(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.right.root.IsEmpty() && !SelectedItems(0).empty());
+    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.right.root.IsEmpty() && FocusedSide() == 0 &&
+                   !SelectedItems(0).empty());
 }
 
 void CTwoDirsFrame::OnOpenContainingFolder()

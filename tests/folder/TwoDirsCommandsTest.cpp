@@ -90,6 +90,32 @@ TEST_F(TwoDirsCommandsTest, CommandsThatReadOrChangeTheModelWaitForTheStatusPass
     EXPECT_FALSE(frame->Compare().IsBusy());
 }
 
+// Each tree keeps its own selection; a copy goes from the focused tree only, so only the
+// copy away from it is offered, whatever the other tree has selected.
+TEST_F(TwoDirsCommandsTest, OnlyTheCopyFromTheFocusedTreeIsOffered)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    WriteFile(b + "/g.txt", "3");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int focused;
+        bool toLeft;
+        bool toRight;
+    } cases[] = {{0, false, true}, {1, true, false}};
+    for (const Case& c : cases) {
+        Focus(frame, c.focused);
+        Select(frame, 0, {RowNamed(frame->Tree(0), "f.txt")});
+        Select(frame, 1, {RowNamed(frame->Tree(1), "g.txt")});
+        EXPECT_EQ(Update(frame, ID_COMPARE_COPY_TO_LEFT).enabled, c.toLeft) << "focus on side " << c.focused;
+        EXPECT_EQ(Update(frame, ID_COMPARE_COPY_TO_RIGHT).enabled, c.toRight) << "focus on side " << c.focused;
+    }
+    // The one offered copies.
+    ASSERT_TRUE(Run(frame, ID_COMPARE_COPY_TO_LEFT));
+    EXPECT_EQ(ReadFile(a + "/g.txt"), "3");
+}
+
 TEST_F(TwoDirsCommandsTest, OnlyShowDiffAndTheIsolatedBitsChooseTheRows)
 {
     WriteFile(a + "/same.txt", "s");
