@@ -7,6 +7,7 @@
 #include "app/ui/MainFrame.h"
 #include "folder/FolderUnifiedDiff.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UiHooks.h"
 #include "platform/ui/shell/ShellExecute.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -1357,7 +1358,11 @@ void CTwoDirsFrame::OnUpdateCopyToRight(CCmdUI* pCmdUI)
 
 void CTwoDirsFrame::OnOpenContainingFolder()
 {
-    OpenContainingFolder(FocusedSide());
+    // Without a desktop program for folders nothing would show: the user learns why.
+    const int side = FocusedSide();
+    const std::vector<CString> paths = SelectedPaths(side);
+    if (paths.size() == 1 && !OpenContainingFolder(side))
+        AfxMessageBox(L"Cannot open the containing folder of " + paths.front(), MB_OK | MB_ICONWARNING);
 }
 
 void CTwoDirsFrame::OnUpdateOpenContainingFolder(CCmdUI* pCmdUI)

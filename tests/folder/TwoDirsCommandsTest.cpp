@@ -2,6 +2,11 @@
 // was asked: which are refused while the model is being written, the filter and sort
 // commands on the rows, the file commands acting on the tree the user works in only,
 // "Compare with ...", Swap, Return in a tree, and the reader stopped by a refresh.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "folder/TwoDirsFrameFixture.h"
 #include "platform/base/CmdUI.h"
 #include "settings/ui/IgnoreOptionDlg.h"
@@ -114,6 +119,31 @@ TEST_F(TwoDirsCommandsTest, OnlyTheCopyFromTheFocusedTreeIsOffered)
     // The one offered copies.
     ASSERT_TRUE(Run(frame, ID_COMPARE_COPY_TO_LEFT));
     EXPECT_EQ(ReadFile(a + "/g.txt"), "3");
+}
+
+// Open Containing Folder where no desktop program opens folders: a message says so
+// instead of nothing happening.
+TEST_F(TwoDirsCommandsTest, OpenContainingFolderSaysWhenNoProgramOpensTheFolder)
+{
+    WriteFile(a + "/f.txt", "1");
+    WriteFile(b + "/f.txt", "2");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    Focus(frame, 0);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "f.txt")});
+    ASSERT_TRUE(Update(frame, ID_COMPARE_OPEN_CONTAINING_FOLDER_ITEM).enabled);
+    const char* oldPath = std::getenv("PATH");
+    const std::string keep = oldPath ? oldPath : "";
+    const std::string empty = a + "/no-programs";
+    ::mkdir(empty.c_str(), 0700);
+    ::setenv("PATH", empty.c_str(), 1);
+    dyvex::test::ScriptedResponder responder;
+    responder.Answer(IDOK);
+    frame->SendMessage(WM_COMMAND, ID_COMPARE_OPEN_CONTAINING_FOLDER_ITEM, 0);
+    UiTestHarness::Get().Pump();
+    ::setenv("PATH", keep.c_str(), 1);
+    ASSERT_EQ(responder.asked.size(), 1u);
+    EXPECT_NE(responder.asked[0].text.Find(L"f.txt"), -1);
 }
 
 TEST_F(TwoDirsCommandsTest, OnlyShowDiffAndTheIsolatedBitsChooseTheRows)
