@@ -674,6 +674,15 @@ protected:
         tab->SendMessage(WM_CLOSE);
         UiTestHarness::Get().Pump();
     }
+    // The program started, kept open after its last tab, and a start waiting for the
+    // pair it handed over; false when any step failed.
+    bool StartAndHandOver(CHandOverWaiter& waiter, const CString& left, const CString& right)
+    {
+        if (!Start())
+            return false;
+        m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+        return waiter.Create() && SendWaiting(waiter, left, right) == 1;
+    }
 };
 
 TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
@@ -681,11 +690,8 @@ TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
     CString a = MakeFile(L"a.c");
     CString b = MakeFile(L"b.c", "x\n");
     CString c = MakeFile(L"c.c", "y\n");
-    ASSERT_TRUE(Start());
-    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
     CHandOverWaiter waiter;
-    ASSERT_TRUE(waiter.Create());
-    EXPECT_EQ(SendWaiting(waiter, a, b), 1);
+    ASSERT_TRUE(StartAndHandOver(waiter, a, b));
     ASSERT_EQ(Tabs(kChildFileCompare), 1u);
     EXPECT_FALSE(waiter.IsDone());
     EXPECT_EQ(Main()->GetHandOverWaiterCount(), 1u);
@@ -711,11 +717,8 @@ TEST_F(HandOverWaitTest, ATabReusedForOtherFilesLetsTheWaitingStartGo)
     CString b = MakeFile(L"b.c", "x\n");
     CString c = MakeFile(L"c.c", "y\n");
     CString d = MakeFile(L"d.c", "z\n");
-    ASSERT_TRUE(Start());
-    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
     CHandOverWaiter waiter;
-    ASSERT_TRUE(waiter.Create());
-    EXPECT_EQ(SendWaiting(waiter, a, b), 1);
+    ASSERT_TRUE(StartAndHandOver(waiter, a, b));
     CVxMDIChildWndEx* tab = TabShowing(a);
     ASSERT_NE(tab, nullptr);
 

@@ -53,6 +53,18 @@ protected:
         for (HTREEITEM row : rows)
             tree.SetItemState(row, TVIS_SELECTED, TVIS_SELECTED);
     }
+    // A differing pair f.txt, compared, its row selected in the focused tree of the side.
+    CTwoDirsFrame* OpenWithPairSelected(int side)
+    {
+        WriteFile(a + "/f.txt", "1");
+        WriteFile(b + "/f.txt", "2");
+        CTwoDirsFrame* frame = OpenDecided();
+        if (frame == nullptr)
+            return nullptr;
+        Focus(frame, side);
+        Select(frame, side, {RowNamed(frame->Tree(side), "f.txt")});
+        return frame;
+    }
 };
 
 TEST_F(TwoDirsCommandsTest, CommandsThatReadOrChangeTheModelWaitForTheStatusPass)
@@ -99,10 +111,8 @@ TEST_F(TwoDirsCommandsTest, CommandsThatReadOrChangeTheModelWaitForTheStatusPass
 // copy away from it is offered, whatever the other tree has selected.
 TEST_F(TwoDirsCommandsTest, OnlyTheCopyFromTheFocusedTreeIsOffered)
 {
-    WriteFile(a + "/f.txt", "1");
-    WriteFile(b + "/f.txt", "2");
     WriteFile(b + "/g.txt", "3");
-    CTwoDirsFrame* frame = OpenDecided();
+    CTwoDirsFrame* frame = OpenWithPairSelected(0);
     ASSERT_NE(frame, nullptr);
     struct Case {
         int focused;
@@ -125,12 +135,8 @@ TEST_F(TwoDirsCommandsTest, OnlyTheCopyFromTheFocusedTreeIsOffered)
 // instead of nothing happening.
 TEST_F(TwoDirsCommandsTest, OpenContainingFolderSaysWhenNoProgramOpensTheFolder)
 {
-    WriteFile(a + "/f.txt", "1");
-    WriteFile(b + "/f.txt", "2");
-    CTwoDirsFrame* frame = OpenDecided();
+    CTwoDirsFrame* frame = OpenWithPairSelected(0);
     ASSERT_NE(frame, nullptr);
-    Focus(frame, 0);
-    Select(frame, 0, {RowNamed(frame->Tree(0), "f.txt")});
     ASSERT_TRUE(Update(frame, ID_COMPARE_OPEN_CONTAINING_FOLDER_ITEM).enabled);
     const char* oldPath = std::getenv("PATH");
     const std::string keep = oldPath ? oldPath : "";
@@ -386,12 +392,8 @@ TEST_F(TwoDirsCommandsTest, SwapComparesTheFoldersTheOtherWayRound)
 
 TEST_F(TwoDirsCommandsTest, ReturnInATreeOpensTheSelectedPair)
 {
-    WriteFile(a + "/f.txt", "1");
-    WriteFile(b + "/f.txt", "2");
-    CTwoDirsFrame* frame = OpenDecided();
+    CTwoDirsFrame* frame = OpenWithPairSelected(1);
     ASSERT_NE(frame, nullptr);
-    Focus(frame, 1);
-    Select(frame, 1, {RowNamed(frame->Tree(1), "f.txt")});
     fake::Events().clear();
     frame->Tree(1).SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     UiTestHarness::Get().Pump();
