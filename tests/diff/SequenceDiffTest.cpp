@@ -661,13 +661,15 @@ std::vector<std::uint32_t> Hashes(const std::vector<std::wstring>& lines)
 // under the options the line compare uses, and their lines as characters.
 // More distinct values than the first value table holds: the table moves to its full
 // size while classes are being built, values that collide stay apart by their texts,
-// and the rows are those of the reference.
+// and the rows are those of the reference. The longer rounds hold more classes and
+// more sync candidates than the first room made for them, which grows once on the way.
 TEST(SequenceDiffTest, MatchesReferenceOnManyDistinctValues)
 {
     std::mt19937 rng(4242);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
+        const int length = round < 3 ? 3000 : 6000;
         std::vector<int> ids1, ids2;
-        for (int k = 0; k < 3000; ++k)
+        for (int k = 0; k < length; ++k)
             ids1.push_back(k);
         std::uniform_int_distribution<int> pick(0, 99);
         for (int id : ids1) {
@@ -678,12 +680,13 @@ TEST(SequenceDiffTest, MatchesReferenceOnManyDistinctValues)
             if (roll == 99)
                 ids2.push_back(20000 + id); // inserted
         }
-        // Every 2500 ids share their values: texts that collide.
+        // Every 2500 ids (5000 in the longer round) share their values: texts that collide.
+        const int values = length / 6 * 5;
         std::vector<std::uint32_t> v1, v2;
         for (int id : ids1)
-            v1.push_back(static_cast<std::uint32_t>(id % 2500));
+            v1.push_back(static_cast<std::uint32_t>(id % values));
         for (int id : ids2)
-            v2.push_back(static_cast<std::uint32_t>(id % 2500));
+            v2.push_back(static_cast<std::uint32_t>(id % values));
         CTextIdCheck check(ids1, ids2);
         for (int window : {0, 700})
             CompareWithReference(v1, v2, 0, 0, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
