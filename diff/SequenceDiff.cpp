@@ -36,7 +36,45 @@ void PushWithinFull(TTable& table, size_t full, const TEntry& entry)
         table.reserve(std::max(full, table.size() + 1));
     table.push_back(entry);
 }
+
+// Whether the row goes on from the one before within one run.
+bool ContinuesRun(const TPlainRow& before, const TPlainRow& row)
+{
+    auto next = [](int line) { return line < 0 ? line : line + 1; };
+    return row.kind == before.kind && row.left == next(before.left) && row.right == next(before.right);
+}
 } // namespace
+
+bool CPlainRowRuns::Pack(const TPlainRowVector& rows)
+{
+    m_Runs.clear();
+    m_RowCount = 0;
+    size_t runs = 0;
+    for (size_t k = 0; k < rows.size(); ++k)
+        runs += k == 0 || !ContinuesRun(rows[k - 1], rows[k]);
+    if (runs * sizeof(TRun) >= rows.size() * sizeof(TPlainRow))
+        return false;
+    m_Runs.reserve(runs);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (k > 0 && ContinuesRun(rows[k - 1], rows[k]))
+            ++m_Runs.back().count;
+        else
+            m_Runs.push_back({rows[k], 1});
+    }
+    m_RowCount = rows.size();
+    return true;
+}
+
+void CPlainRowRuns::Unpack(TPlainRowVector& rows) const
+{
+    rows.reserve(rows.size() + m_RowCount);
+    for (const TRun& run : m_Runs) {
+        for (int k = 0; k < run.count; ++k) {
+            rows.push_back({run.first.left < 0 ? run.first.left : run.first.left + k,
+                            run.first.right < 0 ? run.first.right : run.first.right + k, run.first.kind});
+        }
+    }
+}
 
 int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
 {

@@ -540,6 +540,64 @@ TEST(SequenceDiffTest, PlainRowsAreTheDiffsRows)
     }
 }
 
+// Rows packed as runs come back as they were, in order, each line and kind its own;
+// rows that would not pack into less room are refused and nothing is held.
+TEST(SequenceDiffTest, PlainRowsPackedAsRunsComeBackAsTheyWere)
+{
+    auto rowsText = [](const TPlainRowVector& rows) {
+        std::string text;
+        for (const TPlainRow& row : rows)
+            text += std::to_string(row.left) + "," + std::to_string(row.right) + ":" + std::to_string(row.kind) + " ";
+        return text;
+    };
+    auto identical = [](int left, int right, int count) {
+        TPlainRowVector rows;
+        for (int k = 0; k < count; ++k)
+            rows.push_back({left + k, right + k, DIFF_IDENTICAL});
+        return rows;
+    };
+    auto join = [](std::initializer_list<TPlainRowVector> parts) {
+        TPlainRowVector rows;
+        for (const TPlainRowVector& part : parts)
+            rows.insert(rows.end(), part.begin(), part.end());
+        return rows;
+    };
+    struct TCase {
+        const char* name;
+        TPlainRowVector rows;
+        bool packs;
+        size_t runs;
+    };
+    const TCase cases[] = {
+        {"no rows", {}, false, 0},
+        {"one row", {{0, 0, DIFF_IDENTICAL}}, false, 0},
+        {"one long identical run", identical(0, 0, 50), true, 1},
+        {"deleted and inserted lines between identical runs",
+         join({identical(0, 0, 20), {{20, -1, DIFF_ONE_SIDE}, {21, -1, DIFF_ONE_SIDE}, {-1, 20, DIFF_ONE_SIDE}},
+               identical(22, 21, 20)}),
+         true, 4},
+        {"a changed pair ends a run though its lines go on",
+         join({identical(0, 0, 10), {{10, 10, DIFF_CHANGED}}, identical(11, 11, 10)}), true, 3},
+        {"lines that skip start a run", join({identical(0, 0, 10), identical(11, 10, 10), identical(21, 22, 10)}),
+         true, 3},
+        {"every row its own run", {{0, -1, DIFF_ONE_SIDE}, {-1, 0, DIFF_ONE_SIDE}, {1, -1, DIFF_ONE_SIDE},
+                                   {-1, 1, DIFF_ONE_SIDE}, {2, 2, DIFF_CHANGED}, {3, 3, DIFF_IDENTICAL}},
+         false, 0},
+    };
+    for (const TCase& c : cases) {
+        CPlainRowRuns runs;
+        ASSERT_EQ(runs.Pack(identical(0, 0, 30)), true) << c.name; // held before: replaced
+        ASSERT_EQ(runs.Pack(c.rows), c.packs) << c.name;
+        EXPECT_EQ(runs.RunCount(), c.runs) << c.name;
+        EXPECT_EQ(runs.RowCount(), c.packs ? c.rows.size() : 0) << c.name;
+        if (!c.packs)
+            continue;
+        TPlainRowVector unpacked = {{7, 7, DIFF_IDENTICAL}}; // rows already there stay first
+        runs.Unpack(unpacked);
+        EXPECT_EQ(rowsText(unpacked), rowsText(join({{{7, 7, DIFF_IDENTICAL}}, c.rows}))) << c.name;
+    }
+}
+
 TEST(SequenceDiffTest, MatchesReferenceOnLongerRevisions)
 {
     std::mt19937 rng(77);
