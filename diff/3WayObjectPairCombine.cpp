@@ -117,26 +117,39 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     std::vector<std::vector<CObjectPair*>> theirs(count), mines(count);
     for (size_t k = 0; k < count; ++k)
         kinds[k] = static_cast<C3WayObjectPair*>(m_AllChildren[k].get())->LineByLineSources(theirs[k], mines[k]);
-    // Apart, a leaf that changed its base section stays by itself; joined, it goes along
-    // with a group right beside it.
-    std::vector<int> apartKinds = kinds;
-    for (size_t k = 0; k < count; ++k) {
-        if (kinds[k] != LINE_BY_LINE_BESIDE)
-            continue;
-        const bool bBesideGroup =
-            (k > 0 && kinds[k - 1] == LINE_BY_LINE_JOINED) || (k + 1 < count && kinds[k + 1] == LINE_BY_LINE_JOINED);
-        kinds[k] = bBesideGroup ? LINE_BY_LINE_INSERTED : LINE_BY_LINE_NOT;
-        apartKinds[k] = LINE_BY_LINE_NOT;
-    }
-    // A run of such children with a group in it, inserted sections beside the groups
-    // taken along, up to a limit.
+    // A run of children that join line by line with a group in it, inserted sections
+    // beside the groups taken along, up to a limit.
     auto runEnd = [&](const std::vector<int>& runKinds, size_t k, size_t limit) {
         size_t end = k;
         bool bGroup = false;
-        while (end < limit && runKinds[end] != LINE_BY_LINE_NOT)
+        while (end < limit && runKinds[end] != LINE_BY_LINE_NOT && runKinds[end] != LINE_BY_LINE_BESIDE)
             bGroup |= runKinds[end++] == LINE_BY_LINE_JOINED;
         return bGroup && end - k >= 2 ? end : k;
     };
+    // Apart, a leaf that changed its base section stays by itself; joined, it goes along
+    // with a group, or a run with one, right beside it.
+    std::vector<bool> joins(count, false);
+    for (size_t k = 0; k < count;) {
+        const size_t end = runEnd(kinds, k, count);
+        for (size_t j = k; j < end; ++j)
+            joins[j] = true;
+        joins[k] = joins[k] || kinds[k] == LINE_BY_LINE_JOINED;
+        k = std::max(end, k + 1);
+    }
+    const std::vector<int> apartKinds = kinds;
+    // Leaves so taken along take the changed leaves beside them along in turn.
+    for (bool bMore = true; bMore;) {
+        bMore = false;
+        for (size_t k = 0; k < count; ++k) {
+            if (kinds[k] == LINE_BY_LINE_BESIDE && ((k > 0 && joins[k - 1]) || (k + 1 < count && joins[k + 1]))) {
+                kinds[k] = LINE_BY_LINE_INSERTED;
+                joins[k] = bMore = true;
+            }
+        }
+    }
+    for (int& kind : kinds)
+        if (kind == LINE_BY_LINE_BESIDE)
+            kind = LINE_BY_LINE_NOT;
     bool bAny = false;
     for (size_t k = 0; k < count && !bAny; ++k)
         bAny = runEnd(kinds, k, count) > k;
@@ -1654,3 +1667,4 @@ void C3WayObjectPair::ComputeInlineDiff(int index, bool bRefine)
     if (item.mergeSource != MERGE_SOURCE_MERGED && item.runs[item.mergeSource])
         item.runs[SIDE_MERGED] = std::make_unique<TInlineRunList>(*item.runs[item.mergeSource]);
 }
+
