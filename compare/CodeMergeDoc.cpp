@@ -355,6 +355,7 @@ void CCodeMergeDoc::ResetCompareState()
     ClearTreeDiffmarkIds(m_pRootPair.get());
     // Undo never crosses a compare: what the undo records would give back goes too.
     ForgetRowsBeforeEdits();
+    ForgetDiffmarksTakenByEdits();
 }
 
 void CCodeMergeDoc::ClearCompareResult()

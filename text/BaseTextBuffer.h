@@ -276,6 +276,9 @@ public:
     // The record whose undo is running, and the two questions the compare buffers ask.
     CUndoObject* GetRecordBeingApplied() const { return m_pApplying; }
     void SetRecordBeingApplied(CUndoObject* record) { m_pApplying = record; }
+    // The record whose redo is running.
+    CUndoObject* GetRecordBeingRedone() const { return m_pRedoing; }
+    void SetRecordBeingRedone(CUndoObject* record) { m_pRedoing = record; }
     bool IsUndoingSectionRemoval() const;
     bool IsUndoingWithOtherSideMissing() const;
 
@@ -323,6 +326,7 @@ protected:
     int m_nUndoPosition = 0;
     int m_nSavedUndoPosition = 0;
     CUndoObject* m_pApplying = nullptr;
+    CUndoObject* m_pRedoing = nullptr;
     bool m_bInsertingIntoGap = false;
     int m_nNextBlockTextLine = -1;
 };
