@@ -61,3 +61,28 @@ BOOL SelectFaceOrStandIn(CMFCFontComboBox& faces, CWnd* wnd, LPCTSTR face)
     const CString real = RealFaceOf(wnd, &font);
     return !real.IsEmpty() && faces.SelectFont(real);
 }
+
+BOOL MakeTextViewFont(const CVxFontItem* item, CFont* font)
+{
+    if (!font)
+        return FALSE;
+    font->DeleteObject();
+    if (item && item->m_bUseDefault) {
+        LOGFONTW lf{};
+        lf.lfHeight = item->m_nSize > 0 ? item->m_nSize : 16;
+        lf.lfWeight = 400;
+        const CString face = item->m_strFaceName.IsEmpty() ? CString(L"Courier New") : item->m_strFaceName;
+        std::wcsncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+        if (font->CreateFontIndirect(&lf))
+            return TRUE;
+    }
+    if (item && CVxStyleItem::RecreateFont(item, font))
+        return TRUE;
+    LOGFONTW lf{};
+    lf.lfHeight = -(item ? item->m_nSize : 16);
+    lf.lfWeight = item && (item->m_nStyle & CVxFontItem::Bold) ? 700 : 400;
+    lf.lfItalic = item && (item->m_nStyle & CVxFontItem::Italic) ? 1 : 0;
+    const CString face = item && !item->m_strFaceName.IsEmpty() ? item->m_strFaceName : CString(L"Courier New");
+    std::wcsncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+    return font->CreateFontIndirect(&lf);
+}

@@ -26,3 +26,10 @@ CString RealFaceOf(CWnd* wnd, CFont* font);
 // family that draws in its place, so the list never shows no face for a font in use.
 // FALSE, the selection unchanged, when neither is listed.
 BOOL SelectFaceOrStandIn(CMFCFontComboBox& faces, CWnd* wnd, LPCTSTR face);
+
+// The font a text view draws with for its font item (FONT_ITEM_TEXT). The program's default font is the
+// dialog font, whose letters differ in width, while a text view lays text out in
+// columns of one width; an item left at the default therefore gives its own
+// fixed-pitch face and size (regular), an item without a face "Courier New". FALSE
+// when no font could be made.
+BOOL MakeTextViewFont(const CVxFontItem* item, CFont* font);

@@ -517,6 +517,12 @@ void COpPageFont::ShowSelectedItem()
             m_pSampleFont = new CFont;
             if (CVxStyleItem::RecreateFont(item, m_pSampleFont))
                 used = m_pSampleFont;
+        } else if (item->m_nId == FONT_ITEM_TEXT) {
+            // The compare views never draw their text in the proportional default
+            // font: the page shows the fixed-pitch font they do draw with.
+            m_pSampleFont = new CFont;
+            if (MakeTextViewFont(item, m_pSampleFont))
+                used = m_pSampleFont;
         }
         LOGFONT lf{};
         used->GetLogFont(&lf);
