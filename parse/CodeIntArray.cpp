@@ -94,6 +94,7 @@ template <typename T>
 void TCodeArray<T>::ShareFrom(const TCodeArray& source, int index, int count)
 {
     count = std::max(count, 0);
+    // The source is another array: a stretch of this one's own entries is not asked for.
     if (!source.m_pBlock || count == 0 || index < 0 || index + count > source.m_nCount) {
         Allocate(count);
         CopyFrom(source, index);
