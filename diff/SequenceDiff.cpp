@@ -49,20 +49,21 @@ bool CPlainRowRuns::Pack(const TPlainRowVector& rows)
 {
     m_Runs.clear();
     m_RowCount = 0;
-    size_t runs = 0;
-    for (size_t k = 0; k < rows.size(); ++k)
-        runs += k == 0 || !ContinuesRun(rows[k - 1], rows[k]);
-    if (runs * sizeof(TRun) >= rows.size() * sizeof(TPlainRow))
-        return false;
-    m_Runs.reserve(runs);
+    // More runs than this would take no less room than the rows.
+    const size_t mostRuns = rows.empty() ? 0 : (rows.size() * sizeof(TPlainRow) - 1) / sizeof(TRun);
     for (size_t k = 0; k < rows.size(); ++k) {
-        if (k > 0 && ContinuesRun(rows[k - 1], rows[k]))
+        if (k > 0 && ContinuesRun(rows[k - 1], rows[k])) {
             ++m_Runs.back().count;
-        else
-            m_Runs.push_back({rows[k], 1});
+            continue;
+        }
+        if (m_Runs.size() == mostRuns) {
+            std::vector<TRun>().swap(m_Runs);
+            return false;
+        }
+        m_Runs.push_back({rows[k], 1});
     }
     m_RowCount = rows.size();
-    return true;
+    return !rows.empty();
 }
 
 void CPlainRowRuns::Unpack(TPlainRowVector& rows) const

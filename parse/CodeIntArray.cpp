@@ -1,7 +1,6 @@
 #include "parse/CodeIntArray.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -16,17 +15,6 @@ TCodeArray<T>& TCodeArray<T>::operator=(TCodeArray&& other) noexcept
     m_nCapacity = std::exchange(other.m_nCapacity, 0);
     m_nStorage = std::exchange(other.m_nStorage, 0);
     return *this;
-}
-
-template <typename T>
-bool TCodeArray<T>::OwnsStorageAlone() const
-{
-    if (m_pBlock.use_count() != 1)
-        return false;
-    // An array on another thread may just have let the storage go: what it read there
-    // comes before what is written now.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return true;
 }
 
 template <typename T>
@@ -106,6 +94,7 @@ template <typename T>
 void TCodeArray<T>::ShareFrom(const TCodeArray& source, int index, int count)
 {
     count = std::max(count, 0);
+    // The source is another array: a stretch of this one's own entries is not asked for.
     if (!source.m_pBlock || count == 0 || index < 0 || index + count > source.m_nCount) {
         Allocate(count);
         CopyFrom(source, index);

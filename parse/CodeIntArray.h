@@ -14,6 +14,7 @@
 // used by one thread at a time, as before.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <type_traits>
 
@@ -83,7 +84,15 @@ private:
         if (m_pBlock && !OwnsStorageAlone())
             CopyOwnStorage();
     }
-    bool OwnsStorageAlone() const;
+    bool OwnsStorageAlone() const
+    {
+        if (m_pBlock.use_count() != 1)
+            return false;
+        // An array on another thread may just have let the storage go: what it read
+        // there comes before what is written now.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return true;
+    }
     void CopyOwnStorage();
 
     std::shared_ptr<T[]> m_pBlock; // the storage, perhaps another array's too
