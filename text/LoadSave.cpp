@@ -382,9 +382,23 @@ bool CBaseTextBuffer::AdoptLoadedFile(LPCWSTR path, TLoadedFile&& file, const TT
     return true;
 }
 
+bool IsWorthAWorker(LPCWSTR path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!path || !*path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return size >= kLeastBytesForALoadWorker;
+}
+
 CBackgroundFileLoad::CBackgroundFileLoad(CBaseTextBuffer& buffer, LPCWSTR path, TLineEndStyle style)
     : m_buffer(buffer), m_path(path), m_style(style), m_options(GetTextBufferOptions())
 {
+    // A small file is read before the thread that would read it could have started.
+    if (!IsWorthAWorker(path)) {
+        m_file = ReadTextFile(m_path, m_style, m_options);
+        return;
+    }
     try {
         m_worker = std::thread([this] {
             try {
