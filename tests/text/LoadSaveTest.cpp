@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -167,6 +168,51 @@ TEST_F(LoadSaveTest, LineEndStyleComesFromTheFirstLineEndWherever)
         }
     }
     EXPECT_TRUE(warning.asked.empty());
+}
+
+// Short lines end before the line-end search takes its characters four at a time:
+// every length up to past a group, in every style, and with the other style's end
+// inside a short line, reads as the lines it holds and saves back to its bytes.
+TEST_F(LoadSaveTest, ShortLinesOfEveryLengthAndStyle)
+{
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string bytes;
+        Lines expected;
+        for (int length = 0; length <= 9; ++length) {
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                bytes += std::string(static_cast<std::size_t>(length), static_cast<char>('a' + length)) + end;
+                expected.emplace_back(static_cast<std::size_t>(length), static_cast<wchar_t>(L'a' + length));
+            }
+        }
+        expected.emplace_back();
+        EXPECT_TRUE(Load(bytes) == expected) << static_cast<int>(end[0]) << " " << std::strlen(end);
+        EXPECT_TRUE(buffer.AreLineEndsConsistent());
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+        EXPECT_EQ(tree.Read("in.txt"), bytes);
+    }
+    // Lines about as long as the cut length, which a line reaches by parts: each is cut
+    // into as many parts of that length as it holds, and the rest ends with its line.
+    options.options.maxLineLength = 24;
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string bytes;
+        Lines expected;
+        for (int length = 0; length <= 60; ++length) {
+            const wchar_t letter = static_cast<wchar_t>(L'a' + length % 26);
+            bytes += std::string(static_cast<std::size_t>(length), static_cast<char>(letter)) + end;
+            for (int part = 0; part < length / 24; ++part)
+                expected.emplace_back(24, letter);
+            expected.emplace_back(static_cast<std::size_t>(length % 24), letter);
+        }
+        expected.emplace_back();
+        EXPECT_TRUE(Load(bytes) == expected) << std::strlen(end);
+        EXPECT_TRUE(buffer.HasCutLines());
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+        EXPECT_EQ(tree.Read("in.txt"), bytes);
+    }
+    // In a file of line feeds a CR ends its line, and the LF after it one more.
+    EXPECT_EQ(Load("{\n}\r\n\n  {\r}\n"), (Lines{L"{", L"}", L"", L"", L"  {", L"}", L""}));
+    EXPECT_FALSE(buffer.AreLineEndsConsistent());
+    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 1);
 }
 
 TEST_F(LoadSaveTest, LongLinesAreCutAndRestored)
