@@ -15,7 +15,8 @@ class CBaseTextBufferEx;
 void RunTasksInBackground(const std::vector<std::function<void()>>& tasks);
 
 // Below this many lines a buffer is parsed, and its root's lines hashed, on the calling
-// thread: starting and ending a worker costs more than the work.
+// thread: starting and ending a worker costs more than the work. A buffer of plain text
+// (no language) is hashed on the thread that parses it, whatever its size.
 constexpr int kLeastLinesForAParseWorker = 2048;
 
 // Each worker reads only its own buffer's lines and writes only that buffer's tree

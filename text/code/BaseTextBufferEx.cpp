@@ -78,10 +78,11 @@ bool CBaseTextBufferEx::ParseCodeStructure()
         root->SetName(CODE_ROOT_NAME);
         // The root keeps its own line hashes: the lines between sections are its. The
         // parse reads none of them, so they are made on a worker meanwhile, or first,
-        // here, for a buffer too small to be worth a worker. A root whose start is its
-        // end (one empty line) has nothing to parse.
+        // here, for a buffer too small to be worth a worker and for plain text, whose
+        // parse finds no sections and would leave this thread idle while the worker
+        // hashes. A root whose start is its end (one empty line) has nothing to parse.
         CCodeObject* hashed = root.get();
-        if (GetTextLineCount() < kLeastLinesForAParseWorker) {
+        if (GetTextLineCount() < kLeastLinesForAParseWorker || !m_pLanguage) {
             hashed->ComputeHashes(m_lineSource);
             root->Reparse(m_lineSource, nullptr);
         } else {

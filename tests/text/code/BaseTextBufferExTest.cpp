@@ -216,6 +216,18 @@ TEST_F(BaseTextBufferExTest, RootLineHashesOfASmallBufferAreThoseOfALargeOne)
         EXPECT_EQ(small.GetRootObject()->GetLineHash(line, true), large.GetRootObject()->GetLineHash(line, true))
             << line;
     EXPECT_NE(small.GetRootObject()->GetLineHash(0, true), small.GetRootObject()->GetLineHash(1, true));
+
+    // Plain text of any size is hashed where it is parsed, to the hashes a source's root
+    // gives the same lines.
+    TestBuffer plain;
+    plain.SetLines(CppSource(300));
+    ASSERT_TRUE(plain.ParseCodeStructure());
+    const CCodeObject* root = plain.GetRootObject();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->HasLineHashes());
+    EXPECT_EQ(root->GetLineCount(), plain.GetTextLineCount());
+    for (int line = 0; line < 2; ++line)
+        EXPECT_EQ(root->GetLineHash(line, true), large.GetRootObject()->GetLineHash(line, true)) << line;
 }
 
 TEST_F(BaseTextBufferExTest, AFailingWorkerIsReportedOnTheUiThreadAndTheOthersStillParse)
