@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -331,10 +332,19 @@ protected:
     int m_nNextBlockTextLine = -1;
 };
 
+// Below this size a file is read on the calling thread: starting and ending a worker
+// costs more than reading it.
+constexpr std::uint64_t kLeastBytesForALoadWorker = 64 << 10;
+
+// Whether the file at path is large enough to be read on a worker; a file that cannot
+// be measured is not.
+bool IsWorthAWorker(LPCWSTR path);
+
 // Reads a file for a buffer on a worker thread while the caller goes on (the two sides
 // of a compare are read at once); Finish then shows it in the buffer, on the calling
-// thread, as LoadFromFile would. The buffer is not touched before Finish: a load never
-// finished (the caller gave up) leaves it as it was.
+// thread, as LoadFromFile would. A file smaller than kLeastBytesForALoadWorker is read
+// at once, in the constructor, on the calling thread. The buffer is not touched before
+// Finish: a load never finished (the caller gave up) leaves it as it was.
 class CBackgroundFileLoad {
 public:
     // The options are read here, on the calling thread.

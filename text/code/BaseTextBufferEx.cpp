@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diff/ObjectPair.h"
+#include "text/code/BackgroundParse.h"
 #include "settings/AppServices.h"
 
 CBaseTextBufferEx::CBaseTextBufferEx(IBufferDocument* document) : m_pDocument(document) {}
@@ -76,10 +77,17 @@ bool CBaseTextBufferEx::ParseCodeStructure()
                                              CPoint(m_lines.back().GetLength(), lastLine), 0);
         root->SetName(CODE_ROOT_NAME);
         // The root keeps its own line hashes: the lines between sections are its. The
-        // parse reads none of them, so they are made on a worker meanwhile. A root whose
-        // start is its end (one empty line) has nothing to parse.
+        // parse reads none of them, so they are made on a worker meanwhile, or first,
+        // here, for a buffer too small to be worth a worker and for plain text, whose
+        // parse finds no sections and would leave this thread idle while the worker
+        // hashes. A root whose start is its end (one empty line) has nothing to parse.
         CCodeObject* hashed = root.get();
-        root->Reparse(m_lineSource, [hashed, this] { hashed->ComputeHashes(m_lineSource); });
+        if (GetTextLineCount() < kLeastLinesForAParseWorker || !m_pLanguage) {
+            hashed->ComputeHashes(m_lineSource);
+            root->Reparse(m_lineSource, nullptr);
+        } else {
+            root->Reparse(m_lineSource, [hashed, this] { hashed->ComputeHashes(m_lineSource); });
+        }
         SetRootObject(root.release());
         return true;
     } catch (const CString& text) {
