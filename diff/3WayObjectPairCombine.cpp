@@ -129,7 +129,8 @@ int C3WayObjectPair::LineByLineSources(std::vector<CObjectPair*>& their, std::ve
         mine.insert(mine.end(), m_MineGroup.begin(), m_MineGroup.end());
         return LINE_BY_LINE_JOINED;
     }
-    if (!m_pSideObjects[SIDE_BASE] && IsLeaf()) {
+    if (!m_pSideObjects[SIDE_BASE]) {
+        // Inserted sections, with sections inside them or not.
         if (m_pTheirPair)
             their.push_back(m_pTheirPair);
         if (m_pMinePair)
@@ -514,6 +515,17 @@ void C3WayObjectPair::BuildChildPairs()
         return;
     CObjectPair* p = m_pTheirPair;
     CObjectPair* q = m_pMinePair;
+    if (p && q && p->IsLeaf() != q->IsLeaf()) {
+        // One compare cut the section into smaller ones, the other kept it whole: no
+        // section of the one pairs with the other's lines, and joined section by
+        // section the lines of the whole one would count as deleted. Its lines and the
+        // smaller sections' join line by line.
+        std::vector<CObjectPair*> their, mine;
+        CollectLeafPairs(p, their);
+        CollectLeafPairs(q, mine);
+        AddChildGroup(std::move(their), std::move(mine));
+        return;
+    }
     const int theirCount = p ? p->GetChildCount(false) : 0;
     const int mineCount = q ? q->GetChildCount(false) : 0;
     auto mineBase = [&](int y) { return q->GetChildPair(y, false)->GetObject(0); };

@@ -1219,6 +1219,15 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "namespace {\nint f1(int a)\n{\n    int v0 = 63;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
      "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int t843 = 0;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
      "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int t843 = 0;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n"},
+    // Mine inserted s1406 inside f1: mine's compare cuts f1's section into smaller ones,
+    // their's keeps it whole. Paired section by section, their's lines of f1 had no
+    // section and counted as deleted: a conflict here, and where mine changed nothing
+    // there, f1's lines were lost.
+    {"one compare cuts a section into smaller ones, the other keeps it whole",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n"},
     {"both inserted one function inside a namespace",
      "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
      "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
