@@ -2,6 +2,7 @@
 // through the base lines, the merge decisions and the merged text.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "diff/3WayObjectPair.h"
@@ -40,6 +41,49 @@ bool SameLineTexts(const ILineSource* bufferA, const CCodeObject* a, const ILine
             return false;
     }
     return true;
+}
+
+// How often each text stands among the lines of an object, for texts of more than three
+// characters other than white space (braces and blank lines say nothing of where lines
+// went).
+using TLineCounts = std::unordered_map<std::wstring_view, int>;
+TLineCounts CountLines(const ILineSource* buffer, const CCodeObject* object)
+{
+    TLineCounts counts;
+    const auto [first, last] = LineSpan(object);
+    if (!buffer || first < 0)
+        return counts;
+    for (int line = first; line <= last; ++line) {
+        const std::wstring_view text(buffer->GetLineText(line),
+                                     static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)));
+        if (std::count_if(text.begin(), text.end(), [](wchar_t c) { return c != L' ' && c != L'\t'; }) > 3)
+            ++counts[text];
+    }
+    return counts;
+}
+
+// The lines counted in a beyond those in b, as counts.
+TLineCounts CountsBeyond(const TLineCounts& a, const TLineCounts& b)
+{
+    TLineCounts beyond;
+    for (const auto& [text, count] : a) {
+        const auto it = b.find(text);
+        const int more = count - (it == b.end() ? 0 : it->second);
+        if (more > 0)
+            beyond[text] = more;
+    }
+    return beyond;
+}
+
+int CommonCount(const TLineCounts& a, const TLineCounts& b)
+{
+    int common = 0;
+    for (const auto& [text, count] : a) {
+        const auto it = b.find(text);
+        if (it != b.end())
+            common += std::min(count, it->second);
+    }
+    return common;
 }
 } // namespace
 
@@ -85,7 +129,8 @@ int C3WayObjectPair::LineByLineSources(std::vector<CObjectPair*>& their, std::ve
         mine.insert(mine.end(), m_MineGroup.begin(), m_MineGroup.end());
         return LINE_BY_LINE_JOINED;
     }
-    if (!m_pSideObjects[SIDE_BASE] && IsLeaf()) {
+    if (!m_pSideObjects[SIDE_BASE]) {
+        // Inserted sections, with sections inside them or not.
         if (m_pTheirPair)
             their.push_back(m_pTheirPair);
         if (m_pMinePair)
@@ -153,8 +198,6 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     bool bAny = false;
     for (size_t k = 0; k < count && !bAny; ++k)
         bAny = runEnd(kinds, k, count) > k;
-    if (!bAny)
-        return;
     // The children from first to end, each run of them joined into one group.
     auto joinRuns = [&](const std::vector<int>& runKinds, size_t first, size_t end,
                         std::vector<std::unique_ptr<CObjectPair>>& children,
@@ -173,11 +216,39 @@ void C3WayObjectPair::JoinNeighbouringGroups()
             out.push_back(MakeChildGroup(std::move(their), std::move(mine)));
         }
     };
+    // Plain leaves beside each other where a side's compare gave lines of one base
+    // section to the section beside it are joined too, apart as the other choice.
+    std::vector<bool> movesToNext(count, false);
+    for (size_t k = 0; k + 1 < count; ++k) {
+        const auto* a = static_cast<const C3WayObjectPair*>(m_AllChildren[k].get());
+        const auto* b = static_cast<const C3WayObjectPair*>(m_AllChildren[k + 1].get());
+        movesToNext[k] = kinds[k] == LINE_BY_LINE_NOT && kinds[k + 1] == LINE_BY_LINE_NOT && !theirs[k].empty() &&
+                         !theirs[k + 1].empty() && a->LinesMoveTo(*b);
+    }
+    if (!bAny && std::none_of(movesToNext.begin(), movesToNext.end(), [](bool b) { return b; }))
+        return;
     std::vector<std::unique_ptr<CObjectPair>> children = std::move(m_AllChildren);
     m_AllChildren.clear();
     m_ShownChildren.clear();
     for (size_t k = 0; k < count;) {
         const size_t end = runEnd(kinds, k, count);
+        if (end == k && movesToNext[k]) {
+            size_t last = k + 1;
+            while (last < count && movesToNext[last - 1])
+                ++last;
+            std::vector<CObjectPair*> their, mine;
+            for (size_t j = k; j < last; ++j) {
+                their.insert(their.end(), theirs[j].begin(), theirs[j].end());
+                mine.insert(mine.end(), mines[j].begin(), mines[j].end());
+            }
+            auto group = MakeChildGroup(std::move(their), std::move(mine));
+            auto* joined = static_cast<C3WayObjectPair*>(group.get());
+            for (size_t j = k; j < last; ++j)
+                joined->m_JoinedApart.push_back(std::move(children[j]));
+            AddChildPair(std::move(group));
+            k = last;
+            continue;
+        }
         if (end == k) {
             AddChildPair(std::move(children[k++]));
             continue;
@@ -192,6 +263,22 @@ void C3WayObjectPair::JoinNeighbouringGroups()
         AddChildPair(std::move(joined.front()));
         k = end;
     }
+}
+
+bool C3WayObjectPair::LinesMoveTo(const C3WayObjectPair& next) const
+{
+    constexpr int kMovedLines = 3;
+    const TLineCounts base = CountLines(GetSideBuffer(SIDE_BASE), m_pSideObjects[SIDE_BASE]);
+    const TLineCounts nextBase = CountLines(GetSideBuffer(SIDE_BASE), next.m_pSideObjects[SIDE_BASE]);
+    for (const int side : {SIDE_THEIR, SIDE_MINE}) {
+        const TLineCounts lines = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
+        const TLineCounts nextLines = CountLines(GetSideBuffer(side), next.m_pSideObjects[side]);
+        // Base lines this section lost that the next one gained, or the other way.
+        if (CommonCount(CountsBeyond(base, lines), CountsBeyond(nextLines, nextBase)) >= kMovedLines ||
+            CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
+            return true;
+    }
+    return false;
 }
 
 void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
@@ -428,6 +515,17 @@ void C3WayObjectPair::BuildChildPairs()
         return;
     CObjectPair* p = m_pTheirPair;
     CObjectPair* q = m_pMinePair;
+    if (p && q && p->IsLeaf() != q->IsLeaf()) {
+        // One compare cut the section into smaller ones, the other kept it whole: no
+        // section of the one pairs with the other's lines, and joined section by
+        // section the lines of the whole one would count as deleted. Its lines and the
+        // smaller sections' join line by line.
+        std::vector<CObjectPair*> their, mine;
+        CollectLeafPairs(p, their);
+        CollectLeafPairs(q, mine);
+        AddChildGroup(std::move(their), std::move(mine));
+        return;
+    }
     const int theirCount = p ? p->GetChildCount(false) : 0;
     const int mineCount = q ? q->GetChildCount(false) : 0;
     auto mineBase = [&](int y) { return q->GetChildPair(y, false)->GetObject(0); };

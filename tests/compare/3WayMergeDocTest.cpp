@@ -1209,6 +1209,25 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\nint h3(int a)\n{\n    return a;\n}\n\n} // namespace\n\nint f4(int a)\n{\n    int v1 = 74;\n    return a;\n}\n\n",
      "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n    return a;\n}\n\n    int t188 = 0;\nint h3(int a)\n{\n    return a;\n}\n    int t189 = 0;\n\n} // namespace\n\nint f4(int a)\n    int t190 = 0;\n    int v1 = 74;\n    return a;\n}\n\n",
      "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n    return a;\n}\n\n    int t188 = 0;\nint h3(int a)\n{\n    return a;\n}\n    int t189 = 0;\n\n} // namespace\n\nint f4(int a)\n    int t190 = 0;\n    int v1 = 74;\n    int t191 = 0;\n    return a;\n}\n\n"},
+    // Both inserted s842 before f1's body, mine a line in that body too: each compare of
+    // f1's section pairs s842's lines with f1's body as changed lines and gives the body
+    // to the section after it as inserted lines, where the two copies need not stand at
+    // one place. Merged section by section, f1's body stood twice; the sections that
+    // traded lines are joined line by line.
+    {"both inserted a function before another's body, mine changed that body",
+     "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
+     "namespace {\nint f1(int a)\n{\n    int v0 = 63;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
+     "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int t843 = 0;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
+     "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int t843 = 0;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n"},
+    // Mine inserted s1406 inside f1: mine's compare cuts f1's section into smaller ones,
+    // their's keeps it whole. Paired section by section, their's lines of f1 had no
+    // section and counted as deleted: a conflict here, and where mine changed nothing
+    // there, f1's lines were lost.
+    {"one compare cuts a section into smaller ones, the other keeps it whole",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n"},
     {"both inserted one function inside a namespace",
      "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
      "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
