@@ -1065,6 +1065,12 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     m_Class2.resize(L2);
     m_Class1.resize(L1);
     const int classCount = BuildClasses(start1, L1, start2, L2);
+    // The value table and the class records only served to find the classes: the windows
+    // go by the whole range's classes. Their room goes back to the heap for the tables
+    // made next (the candidates and their chain); a later diff builds them again.
+    std::vector<TValueSlot>().swap(m_ValueSlots);
+    std::vector<TElementClass>().swap(m_Classes);
+    std::vector<unsigned char>().swap(m_ClassRepeated);
     // Per class: how often on each side, and the side-2 positions in order.
     m_ClassBegin.assign(classCount, 0);
     m_ColumnRun.assign(classCount, 0);

@@ -540,6 +540,33 @@ TEST(SequenceDiffTest, PlainRowsAreTheDiffsRows)
     }
 }
 
+// One diff object run over pair after pair, as the text compare runs its exact and its
+// normalised diff: each windowed diff builds its class index again after the one before
+// gave it back, so its rows are those of a fresh object, whether the pair before held
+// few distinct values or more than the first room of the index.
+TEST(SequenceDiffTest, ADiffRunAgainGivesTheRowsOfAFreshOne)
+{
+    struct TCase {
+        int length;
+        int alphabet;
+    };
+    const TCase cases[] = {{300, 3}, {6000, 5000}, {500, 2}, {200, 40}, {5000, 4500}, {800, 6}};
+    const int window = 100;
+    std::mt19937 rng(2814);
+    TSequenceDiff<std::uint32_t> reused(SEQDIFF_DEFAULT_OPTIONS, false, 0, window);
+    for (const TCase& c : cases) {
+        const auto a = RandomSequence<std::uint32_t>(rng, c.length, c.alphabet, true);
+        const auto b = Mutate(rng, a, c.alphabet);
+        TDiffItemVector rows;
+        reused.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0, rows);
+        TSequenceDiff<std::uint32_t> fresh(SEQDIFF_DEFAULT_OPTIONS, false, 0, window);
+        TDiffItemVector expected;
+        fresh.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0,
+                            expected);
+        ASSERT_EQ(RowsText(rows), RowsText(expected)) << c.length << " " << c.alphabet;
+    }
+}
+
 // Rows packed as runs come back as they were, in order, each line and kind its own;
 // rows that would not pack into less room are refused and nothing is held.
 TEST(SequenceDiffTest, PlainRowsPackedAsRunsComeBackAsTheyWere)
