@@ -344,6 +344,42 @@ protected:
 
 } // namespace
 
+// Rows inserted at once stand where as many inserted one by one would: at a position
+// inside the table, at its end, past it and with -1 (both append).
+TEST(ScreenLines, RowsInsertedAtOnceStandWhereOneByOneWouldPlaceThem)
+{
+    static char owners[2];
+    CObjectPair* const old = reinterpret_cast<CObjectPair*>(&owners[0]);
+    CObjectPair* const added = reinterpret_cast<CObjectPair*>(&owners[1]);
+    auto rowsOf = [](const TestBuffer& buffer) {
+        std::string rows;
+        for (int row = 0; row < buffer.GetScreenLineCount(); ++row) {
+            const auto& info = buffer.GetScreenLineInfo(row);
+            rows += info.m_pOwner == nullptr ? '-' : info.m_dwFlags != 0 ? 'n' : 'o';
+        }
+        return rows;
+    };
+    for (const int existing : {0, 1, 3}) {
+        for (const int position : {-1, 0, 1, existing, existing + 2}) {
+            for (const int count : {1, 4}) {
+                TestBuffer one, all;
+                for (TestBuffer* buffer : {&one, &all})
+                    for (int row = 0; row < existing; ++row)
+                        buffer->InsertScreenLine(old, 0, -1);
+                for (int i = 0; i < count; ++i)
+                    one.InsertScreenLine(added, kScreenLineChanged, position < 0 ? -1 : position + i);
+                all.InsertScreenLines(added, kScreenLineChanged, position, count);
+                EXPECT_EQ(rowsOf(all), rowsOf(one)) << existing << " " << position << " " << count;
+                EXPECT_EQ(all.GetScreenLineCount(), existing + count);
+            }
+        }
+    }
+    TestBuffer none;
+    none.InsertScreenLines(added, 0, 0, 0);
+    none.InsertScreenLines(added, 0, -1, -3);
+    EXPECT_EQ(none.GetScreenLineCount(), 0);
+}
+
 TEST_F(ScreenLineTest, GapsReadAsEmptyAndMapToNoTextLine)
 {
     const struct {
