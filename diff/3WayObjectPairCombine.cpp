@@ -222,8 +222,9 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     for (size_t k = 0; k + 1 < count; ++k) {
         const auto* a = static_cast<const C3WayObjectPair*>(m_AllChildren[k].get());
         const auto* b = static_cast<const C3WayObjectPair*>(m_AllChildren[k + 1].get());
-        movesToNext[k] = kinds[k] == LINE_BY_LINE_NOT && kinds[k + 1] == LINE_BY_LINE_NOT && !theirs[k].empty() &&
-                         !theirs[k + 1].empty() && a->LinesMoveTo(*b);
+        // Both changed their base sections (the others stayed apart), and neither joined.
+        movesToNext[k] = apartKinds[k] == LINE_BY_LINE_BESIDE && apartKinds[k + 1] == LINE_BY_LINE_BESIDE &&
+                         kinds[k] == LINE_BY_LINE_NOT && kinds[k + 1] == LINE_BY_LINE_NOT && a->LinesMoveTo(*b);
     }
     if (!bAny && std::none_of(movesToNext.begin(), movesToNext.end(), [](bool b) { return b; }))
         return;
