@@ -218,12 +218,25 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     };
     // Plain leaves beside each other where a side's compare gave lines of one base
     // section to the section beside it are joined too, apart as the other choice.
+    // A leaf that changed its base section, or a leaf one side inserted, outside the
+    // runs (the others stay apart); not two inserted ones.
+    std::vector<bool> inRun(count, false), mayMove(count, false);
+    for (size_t k = 0; k < count;) {
+        const size_t end = runEnd(kinds, k, count);
+        for (size_t j = k; j < end; ++j)
+            inRun[j] = true;
+        k = std::max(end, k + 1);
+    }
+    for (size_t k = 0; k < count; ++k)
+        mayMove[k] = !inRun[k] && (apartKinds[k] == LINE_BY_LINE_BESIDE ||
+                                   (apartKinds[k] == LINE_BY_LINE_INSERTED && m_AllChildren[k]->IsLeaf()));
     std::vector<bool> movesToNext(count, false);
     for (size_t k = 0; k + 1 < count; ++k) {
         const auto* a = static_cast<const C3WayObjectPair*>(m_AllChildren[k].get());
         const auto* b = static_cast<const C3WayObjectPair*>(m_AllChildren[k + 1].get());
-        movesToNext[k] = kinds[k] == LINE_BY_LINE_NOT && kinds[k + 1] == LINE_BY_LINE_NOT && !theirs[k].empty() &&
-                         !theirs[k + 1].empty() && a->LinesMoveTo(*b);
+        movesToNext[k] = mayMove[k] && mayMove[k + 1] &&
+                         (apartKinds[k] == LINE_BY_LINE_BESIDE || apartKinds[k + 1] == LINE_BY_LINE_BESIDE) &&
+                         a->LinesMoveTo(*b);
     }
     if (!bAny && std::none_of(movesToNext.begin(), movesToNext.end(), [](bool b) { return b; }))
         return;

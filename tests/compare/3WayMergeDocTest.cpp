@@ -1228,6 +1228,16 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f0(int a)\n{\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
      "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n",
      "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n"},
+    // Mine inserted s151 between f0's head and its body: mine's compare pairs f0 with
+    // s151 and leaves f0's body as an inserted section, their's keeps f0 whole. Merged
+    // section by section, t152, which both inserted in that body, was a conflict here
+    // and stood twice with more functions around; the changed section and the inserted
+    // one beside it join line by line.
+    {"mine inserted a function between another's head and body, both inserted the same line",
+     "int f0(int a)\n{\n    int v1 = 10;\n    int t152 = 0;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    return a;\n}\n\nint f2(int a)\n{\n    return a;\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int v1 = 10;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    return a;\n}\n\nint f2(int a)\n{\n    return a;\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\nint s151(int a)\n{\n    int v0 = 5;\n    int v1 = 44;\n    int v2 = 82;\n    int v3 = 19;\n    int v4 = 92;\n    return a;\n}\n\n{\n    int v1 = 10;\n    int t152 = 0;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    int t153 = 0;\n    return a;\n}\n\nint f2(int a)\n{\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\nint s151(int a)\n{\n    int v0 = 5;\n    int v1 = 44;\n    int v2 = 82;\n    int v3 = 19;\n    int v4 = 92;\n    return a;\n}\n\n{\n    int v1 = 10;\n    int t152 = 0;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    int t153 = 0;\n    return a;\n}\n\nint f2(int a)\n{\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n"},
     {"both inserted one function inside a namespace",
      "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
      "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
