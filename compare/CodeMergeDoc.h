@@ -76,6 +76,7 @@ std::vector<TBlockLines> CollectBlockLines(const CObjectPair& pair);
 struct TDiffmarkTakenByEdit {
     TDiffmark diffmark;
     TBlockLines lines;
+    int row = -1; // the first row of its pair, when the edit took the whole pair away
 };
 
 // The change of one row, to find the rows with the same change.
@@ -342,6 +343,10 @@ protected:
     // comes back where its block is back.
     void KeepDiffmarksTakenByEdit(const TPairEditState& before, CObjectPair* pair);
     bool RestoreDiffmark(const TDiffmarkTakenByEdit& taken, CObjectPair* pair);
+    // A pair an edit takes away whole is a new pair when the undo puts its lines back:
+    // its diffmarks are kept by the row it started on, for the pairs the undo makes.
+    void KeepDiffmarksOfRemovedPair(const TPairEditState& before, int firstRow);
+    void RestoreDiffmarksOfRemovedPairs(const CBaseTextBufferEx& buffer, const std::vector<CObjectPair*>& made);
     void ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair*>* pairs = nullptr);
     // After the pair took the edit: the screen lines, the count, the list, the panes; a
     // pair left without rows goes.

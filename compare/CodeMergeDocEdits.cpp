@@ -279,6 +279,46 @@ bool CCodeMergeDoc::RestoreDiffmark(const TDiffmarkTakenByEdit& taken, CObjectPa
     return true;
 }
 
+void CCodeMergeDoc::KeepDiffmarksOfRemovedPair(const TPairEditState& before, int firstRow)
+{
+    if (!before.record)
+        return;
+    const TRowsBeforeKey key(before.record, nullptr);
+    for (TDiffmarkTakenByEdit mark : before.diffmarks) {
+        if (FindDiffmark(mark.diffmark.number))
+            continue;
+        mark.row = firstRow;
+        auto& kept = m_diffmarksTakenByEdit[key];
+        if (kept.empty())
+            m_diffmarksTakenOrder.push_back(key);
+        kept.push_back(mark);
+    }
+}
+
+void CCodeMergeDoc::RestoreDiffmarksOfRemovedPairs(const CBaseTextBufferEx& buffer,
+                                                   const std::vector<CObjectPair*>& made)
+{
+    const void* record = buffer.GetRecordBeingApplied();
+    if (!record)
+        record = buffer.GetRecordBeingRedone();
+    const auto it = record ? m_diffmarksTakenByEdit.find(TRowsBeforeKey(record, nullptr)) : m_diffmarksTakenByEdit.end();
+    if (it == m_diffmarksTakenByEdit.end())
+        return;
+    const std::vector<TDiffmarkTakenByEdit> taken = std::move(it->second);
+    m_diffmarksTakenByEdit.erase(it);
+    bool restored = false;
+    for (const TDiffmarkTakenByEdit& mark : taken) {
+        bool done = false;
+        for (CObjectPair* top : made)
+            for (CObjectPair* pair : CollectSubtree(top))
+                if (!done && pair->IsLeaf() && pair->GetFirstRow(true) == mark.row)
+                    done = RestoreDiffmark(mark, pair);
+        restored |= done;
+    }
+    if (restored && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
 void CCodeMergeDoc::ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair*>* pairs)
 {
     if (!pairs) {
@@ -341,6 +381,7 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         RemoveDiffPairOf(pair);
         SetCurrentBlock(-1, -1, true, true);
         UpdateLinesGraph(pairFirst, pairFirst + before.items - 1, -1);
+        KeepDiffmarksOfRemovedPair(before, pairFirst);
     }
     DeleteDetachedPairs(owned);
     if (notify)
@@ -752,6 +793,7 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     NotifyFramePairs(PAIR_ADDED, made, true);
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);
+    RestoreDiffmarksOfRemovedPairs(left ? *m_pLeft : *m_pRight, made);
     RefreshBlockDiffmarkNames();
 }
 

@@ -681,6 +681,41 @@ TEST_F(CopyDiffmarkTest, ABlockNameFollowsTheLinesACopyAboveItMoves)
     EXPECT_EQ(Marked(mark), "7-7 7c8") << Rows();
 }
 
+// A copy that takes a whole one-sided section away takes its pair with it; the undo
+// makes a new pair for the lines it puts back, and the diffmark goes onto it.
+TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayComesBackWithItsUndo)
+{
+    for (const bool onSection : {false, true}) {
+        SCOPED_TRACE(onSection ? "the section's diffmark" : "its block's diffmark");
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open({"int a()", "{", "    return 1;", "}"},
+                         {"int a()", "{", "    return 1;", "}", "int b()", "{", "    return 2;", "}"}, cpp));
+        ASSERT_EQ(BlockRows(doc), "4-7") << Rows();
+        left.caret = right.caret = CPoint(0, 4);
+        const int mark = onSection ? doc.AddSectionDiffmarkAtCaret() : doc.AddBlockDiffmark();
+        ASSERT_EQ(mark, 0);
+        auto marked = [&] {
+            if (!doc.FindDiffmark(mark))
+                return std::string();
+            return onSection ? std::string(doc.IsRowInDiffmarkedPair(4) ? "section" : "not on its section")
+                             : Marked(mark);
+        };
+        const std::string before = marked();
+        ASSERT_EQ(before, onSection ? "section" : "4-7 4a5,8");
+        ASSERT_NO_FATAL_FAILURE(CopyBlockAt(true, 4));
+        ASSERT_FALSE(doc.HasDiffPairs()) << Rows();
+        EXPECT_EQ(marked(), "");
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+            EXPECT_EQ(marked(), before) << Rows();
+            ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+            EXPECT_EQ(marked(), "");
+        }
+    }
+}
+
 TEST_F(CopyDiffmarkTest, UndoingCopyAllDiffmarksGivesEveryDiffmarkBack)
 {
     ASSERT_TRUE(Open(kMarkLeft, kMarkRight));
