@@ -676,6 +676,37 @@ TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
     EXPECT_EQ(Main()->GetHandOverWaiterCount(), 0u);
 }
 
+// A tab that shows a handed pair and is then given another pair (files dropped on it, a
+// compare reused for the next pair) no longer shows what the waiting start handed over:
+// the start is let go then, not only once that tab closes. While one of its files still
+// shows, it waits on.
+TEST_F(HandOverWaitTest, ATabReusedForOtherFilesLetsTheWaitingStartGo)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    CString c = MakeFile(L"c.c", "y\n");
+    CString d = MakeFile(L"d.c", "z\n");
+    ASSERT_TRUE(Start());
+    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    CHandOverWaiter waiter;
+    ASSERT_TRUE(waiter.Create());
+    EXPECT_EQ(SendWaiting(waiter, a, b), 1);
+    CVxMDIChildWndEx* tab = TabShowing(a);
+    ASSERT_NE(tab, nullptr);
+
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(c, b, kCompareNone, tab, FALSE, 0, 0));
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(tab->GetSidePath(0), c);
+    EXPECT_FALSE(waiter.IsDone()) << "b still shows";
+
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(c, d, kCompareNone, tab, FALSE, 0, 0));
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(waiter.IsDone());
+    EXPECT_EQ(waiter.GetStatus(), 0);
+    EXPECT_EQ(Main()->GetHandOverWaiterCount(), 0u);
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u) << "the tab itself stays";
+}
+
 TEST_F(HandOverWaitTest, AFilePairOpenedFromAHandedFolderPairKeepsItWaiting)
 {
     // As git difftool --dir-diff hands over two temporary folders: the file compares
