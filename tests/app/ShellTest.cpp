@@ -687,7 +687,7 @@ TEST_F(HandOverWaitTest, ATabReusedForOtherFilesLetsTheWaitingStartGo)
     CString c = MakeFile(L"c.c", "y\n");
     CString d = MakeFile(L"d.c", "z\n");
     ASSERT_TRUE(Start());
-    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    App()->GetSettings()->GeneralIsCloseAppWhen = 0;
     CHandOverWaiter waiter;
     ASSERT_TRUE(waiter.Create());
     EXPECT_EQ(SendWaiting(waiter, a, b), 1);
