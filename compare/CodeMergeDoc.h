@@ -348,6 +348,9 @@ protected:
     void KeepDiffmarksOfRemovedPair(const TPairEditState& before, int firstRow);
     void RestoreDiffmarksOfRemovedPairs(const CBaseTextBufferEx& buffer, const std::vector<CObjectPair*>& made);
     void ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair*>* pairs = nullptr);
+    // Keeps one diffmark with the record of the edit that took it, for a bounded number
+    // of records: the oldest go first.
+    void KeepDiffmarkTaken(const TRowsBeforeKey& key, const TDiffmarkTakenByEdit& mark);
     // After the pair took the edit: the screen lines, the count, the list, the panes; a
     // pair left without rows goes.
     void FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before, int delta,

@@ -225,18 +225,9 @@ void CCodeMergeDoc::KeepDiffmarksTakenByEdit(const TPairEditState& before, CObje
             m_diffmarksTakenByEdit.erase(it);
         }
     }
-    for (const TDiffmarkTakenByEdit& mark : before.diffmarks) {
-        if (FindDiffmark(mark.diffmark.number))
-            continue;
-        auto& kept = m_diffmarksTakenByEdit[key];
-        if (kept.empty())
-            m_diffmarksTakenOrder.push_back(key);
-        kept.push_back(mark);
-    }
-    while (m_diffmarksTakenOrder.size() > kMaxEditsKeepingDiffmarks) {
-        m_diffmarksTakenByEdit.erase(m_diffmarksTakenOrder.front());
-        m_diffmarksTakenOrder.pop_front();
-    }
+    for (const TDiffmarkTakenByEdit& mark : before.diffmarks)
+        if (!FindDiffmark(mark.diffmark.number))
+            KeepDiffmarkTaken(key, mark);
     bool restored = false;
     for (const TDiffmarkTakenByEdit& mark : earlier)
         restored |= RestoreDiffmark(mark, pair);
@@ -283,15 +274,23 @@ void CCodeMergeDoc::KeepDiffmarksOfRemovedPair(const TPairEditState& before, int
 {
     if (!before.record)
         return;
-    const TRowsBeforeKey key(before.record, nullptr);
     for (TDiffmarkTakenByEdit mark : before.diffmarks) {
         if (FindDiffmark(mark.diffmark.number))
             continue;
         mark.row = firstRow;
-        auto& kept = m_diffmarksTakenByEdit[key];
-        if (kept.empty())
-            m_diffmarksTakenOrder.push_back(key);
-        kept.push_back(mark);
+        KeepDiffmarkTaken(TRowsBeforeKey(before.record, nullptr), mark);
+    }
+}
+
+void CCodeMergeDoc::KeepDiffmarkTaken(const TRowsBeforeKey& key, const TDiffmarkTakenByEdit& mark)
+{
+    auto& kept = m_diffmarksTakenByEdit[key];
+    if (kept.empty())
+        m_diffmarksTakenOrder.push_back(key);
+    kept.push_back(mark);
+    while (m_diffmarksTakenOrder.size() > kMaxEditsKeepingDiffmarks) {
+        m_diffmarksTakenByEdit.erase(m_diffmarksTakenOrder.front());
+        m_diffmarksTakenOrder.pop_front();
     }
 }
 
