@@ -199,17 +199,44 @@ private:
     // Neighbouring children that each join their lines line by line (a group, or a pair
     // with a group inside, and inserted sections beside them) become one group: two compares that cut the lines
     // differently across neighbouring sections can give one section's lines to the next,
-    // and only one line-by-line join of both sees them as the same lines.
+    // and only one line-by-line join of both sees them as the same lines. A leaf that
+    // changed its base section goes along with a group right beside it (a compare may
+    // have given it lines of the section beside, which the other compare left there);
+    // the group then keeps the children joined without such leaves, for the run to
+    // settle which way holds fewer conflicts.
     void JoinNeighbouringGroups();
     // How a child joins its lines with neighbouring groups, and the sections of both
     // compares it takes there: a group or a pair with a group inside joins them line by
-    // line, sections one side inserted go along with a group beside them.
-    enum { LINE_BY_LINE_NOT, LINE_BY_LINE_JOINED, LINE_BY_LINE_INSERTED };
+    // line, sections one side inserted go along with a group beside them, and so may a
+    // leaf that changed its base section.
+    enum { LINE_BY_LINE_NOT, LINE_BY_LINE_JOINED, LINE_BY_LINE_INSERTED, LINE_BY_LINE_BESIDE };
+    // The lines of a side differ from the base lines of this pair (true where either is
+    // missing, or a buffer).
+    bool ChangesBase(int side) const;
     int LineByLineSources(std::vector<CObjectPair*>& their, std::vector<CObjectPair*>& mine) const;
+    // The child at index, where it is a group with the children it joined kept beside
+    // it: both ways are run without the merged text, and the children apart take the
+    // group's place when they leave fewer questionable rows. Joined line by line, two
+    // compares that cut the lines alike can pair them otherwise than their sections did
+    // and meet in a conflict the sections kept apart.
+    void SettleOptionalJoin(size_t index, bool bFlag);
+    // A side's compare gave lines of this leaf's base section to the next leaf's section
+    // or took some of its lines: more than a few base lines one leaf lost on a side, the
+    // other gained there.
+    bool LinesMoveTo(const C3WayObjectPair& next) const;
+    // The questionable rows (below) a run of this pair's tree leaves, a run that appends
+    // no merged text.
+    int TrialConflictRows(bool bFlag);
+    // The rows of this leaf in conflict, and the lines one side inserted amid base lines
+    // the other side deleted, which merge row by row without a conflict though the two
+    // changes overlap.
+    int QuestionableRows() const;
+    void SetMergedBufferOfTree(IMergedLineSource* pMerged);
     void AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine);
     // One leaf over runs of sections of both compares that cover the same base lines, cut
     // differently: its rows join the two compares line by line.
     void AddChildGroup(std::vector<CObjectPair*> their, std::vector<CObjectPair*> mine);
+    std::unique_ptr<CObjectPair> MakeChildGroup(std::vector<CObjectPair*> their, std::vector<CObjectPair*> mine);
     // In a group's rows, lines deleted and inserted at one place with equal texts at the
     // stretch's ends are the same lines kept: the rows become unchanged ones.
     void RejoinEqualLines(TDiffItemVector& rows, int leftSide, int rightSide) const;
@@ -300,6 +327,9 @@ private:
     // A group leaf: the source pairs it joins, in order, and its side objects spanning them.
     std::vector<CObjectPair*> m_TheirGroup;
     std::vector<CObjectPair*> m_MineGroup;
+    // A group that took in leaves only for standing beside it: the same children joined
+    // without those leaves, until the pair runs.
+    std::vector<std::unique_ptr<CObjectPair>> m_JoinedApart;
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

@@ -2,6 +2,7 @@
 // through the base lines, the merge decisions and the merged text.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "diff/3WayObjectPair.h"
@@ -12,6 +13,77 @@ namespace {
 CCodeObject* SideObject(CObjectPair* pair, int side)
 {
     return pair ? pair->GetObject(side) : nullptr;
+}
+
+// The first and last line of an object, or {-1, -1} without one.
+std::pair<int, int> LineSpan(const CCodeObject* object)
+{
+    if (!object)
+        return {-1, -1};
+    return {object->GetOuterStart(true).y, object->GetOuterEnd(true).y};
+}
+
+// The lines of two objects, each in its own buffer, are the same texts (false where
+// an object or a buffer is missing).
+bool SameLineTexts(const ILineSource* bufferA, const CCodeObject* a, const ILineSource* bufferB, const CCodeObject* b)
+{
+    if (!a || !b || !bufferA || !bufferB)
+        return false;
+    const auto [firstA, lastA] = LineSpan(a);
+    const auto [firstB, lastB] = LineSpan(b);
+    if (lastA - firstA != lastB - firstB)
+        return false;
+    for (int k = 0; k <= lastA - firstA; ++k) {
+        const int length = bufferA->GetLineLength(firstA + k);
+        if (length != bufferB->GetLineLength(firstB + k) ||
+            std::wstring_view(bufferA->GetLineText(firstA + k), static_cast<size_t>(std::max(length, 0))) !=
+                std::wstring_view(bufferB->GetLineText(firstB + k), static_cast<size_t>(std::max(length, 0))))
+            return false;
+    }
+    return true;
+}
+
+// How often each text stands among the lines of an object, for texts of more than three
+// characters other than white space (braces and blank lines say nothing of where lines
+// went).
+using TLineCounts = std::unordered_map<std::wstring_view, int>;
+TLineCounts CountLines(const ILineSource* buffer, const CCodeObject* object)
+{
+    TLineCounts counts;
+    const auto [first, last] = LineSpan(object);
+    if (!buffer || first < 0)
+        return counts;
+    for (int line = first; line <= last; ++line) {
+        const std::wstring_view text(buffer->GetLineText(line),
+                                     static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)));
+        if (std::count_if(text.begin(), text.end(), [](wchar_t c) { return c != L' ' && c != L'\t'; }) > 3)
+            ++counts[text];
+    }
+    return counts;
+}
+
+// The lines counted in a beyond those in b, as counts.
+TLineCounts CountsBeyond(const TLineCounts& a, const TLineCounts& b)
+{
+    TLineCounts beyond;
+    for (const auto& [text, count] : a) {
+        const auto it = b.find(text);
+        const int more = count - (it == b.end() ? 0 : it->second);
+        if (more > 0)
+            beyond[text] = more;
+    }
+    return beyond;
+}
+
+int CommonCount(const TLineCounts& a, const TLineCounts& b)
+{
+    int common = 0;
+    for (const auto& [text, count] : a) {
+        const auto it = b.find(text);
+        if (it != b.end())
+            common += std::min(count, it->second);
+    }
+    return common;
 }
 } // namespace
 
@@ -44,6 +116,12 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
         (*it)->JoinNeighbouringGroups();
 }
 
+bool C3WayObjectPair::ChangesBase(int side) const
+{
+    return !SameLineTexts(GetSideBuffer(side), m_pSideObjects[side], GetSideBuffer(SIDE_BASE),
+                          m_pSideObjects[SIDE_BASE]);
+}
+
 int C3WayObjectPair::LineByLineSources(std::vector<CObjectPair*>& their, std::vector<CObjectPair*>& mine) const
 {
     if (IsGroup()) {
@@ -51,12 +129,19 @@ int C3WayObjectPair::LineByLineSources(std::vector<CObjectPair*>& their, std::ve
         mine.insert(mine.end(), m_MineGroup.begin(), m_MineGroup.end());
         return LINE_BY_LINE_JOINED;
     }
-    if (!m_pSideObjects[SIDE_BASE] && IsLeaf()) {
+    if (!m_pSideObjects[SIDE_BASE]) {
+        // Inserted sections, with sections inside them or not.
         if (m_pTheirPair)
             their.push_back(m_pTheirPair);
         if (m_pMinePair)
             mine.push_back(m_pMinePair);
         return LINE_BY_LINE_INSERTED;
+    }
+    if (IsLeaf() && m_pTheirPair && m_pMinePair) {
+        // A leaf that changed the base section goes along with a group right beside it.
+        their.push_back(m_pTheirPair);
+        mine.push_back(m_pMinePair);
+        return ChangesBase(SIDE_THEIR) || ChangesBase(SIDE_MINE) ? LINE_BY_LINE_BESIDE : LINE_BY_LINE_NOT;
     }
     const bool bGroupInside = std::any_of(m_AllChildren.begin(), m_AllChildren.end(), [](const auto& child) {
         return static_cast<const C3WayObjectPair*>(child.get())->IsGroup();
@@ -77,36 +162,220 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     std::vector<std::vector<CObjectPair*>> theirs(count), mines(count);
     for (size_t k = 0; k < count; ++k)
         kinds[k] = static_cast<C3WayObjectPair*>(m_AllChildren[k].get())->LineByLineSources(theirs[k], mines[k]);
-    // A run of such children with a group in it, inserted sections beside the groups
-    // taken along.
-    auto runEnd = [&](size_t k) {
+    // A run of children that join line by line with a group in it, inserted sections
+    // beside the groups taken along, up to a limit.
+    auto runEnd = [&](const std::vector<int>& runKinds, size_t k, size_t limit) {
         size_t end = k;
         bool bGroup = false;
-        while (end < count && kinds[end] != LINE_BY_LINE_NOT)
-            bGroup |= kinds[end++] == LINE_BY_LINE_JOINED;
+        while (end < limit && runKinds[end] != LINE_BY_LINE_NOT && runKinds[end] != LINE_BY_LINE_BESIDE)
+            bGroup |= runKinds[end++] == LINE_BY_LINE_JOINED;
         return bGroup && end - k >= 2 ? end : k;
     };
+    // Apart, a leaf that changed its base section stays by itself; joined, it goes along
+    // with a group, or a run with one, right beside it.
+    std::vector<bool> joins(count, false);
+    for (size_t k = 0; k < count;) {
+        const size_t end = runEnd(kinds, k, count);
+        for (size_t j = k; j < end; ++j)
+            joins[j] = true;
+        joins[k] = joins[k] || kinds[k] == LINE_BY_LINE_JOINED;
+        k = std::max(end, k + 1);
+    }
+    const std::vector<int> apartKinds = kinds;
+    // Leaves so taken along take the changed leaves beside them along in turn.
+    for (bool bMore = true; bMore;) {
+        bMore = false;
+        for (size_t k = 0; k < count; ++k) {
+            if (kinds[k] == LINE_BY_LINE_BESIDE && ((k > 0 && joins[k - 1]) || (k + 1 < count && joins[k + 1]))) {
+                kinds[k] = LINE_BY_LINE_INSERTED;
+                joins[k] = bMore = true;
+            }
+        }
+    }
+    for (int& kind : kinds)
+        if (kind == LINE_BY_LINE_BESIDE)
+            kind = LINE_BY_LINE_NOT;
     bool bAny = false;
     for (size_t k = 0; k < count && !bAny; ++k)
-        bAny = runEnd(k) > k;
-    if (!bAny)
+        bAny = runEnd(kinds, k, count) > k;
+    // The children from first to end, each run of them joined into one group.
+    auto joinRuns = [&](const std::vector<int>& runKinds, size_t first, size_t end,
+                        std::vector<std::unique_ptr<CObjectPair>>& children,
+                        std::vector<std::unique_ptr<CObjectPair>>& out) {
+        for (size_t k = first; k < end;) {
+            const size_t last = runEnd(runKinds, k, end);
+            if (last == k) {
+                out.push_back(std::move(children[k++]));
+                continue;
+            }
+            std::vector<CObjectPair*> their, mine;
+            for (; k < last; ++k) {
+                their.insert(their.end(), theirs[k].begin(), theirs[k].end());
+                mine.insert(mine.end(), mines[k].begin(), mines[k].end());
+            }
+            out.push_back(MakeChildGroup(std::move(their), std::move(mine)));
+        }
+    };
+    // Plain leaves beside each other where a side's compare gave lines of one base
+    // section to the section beside it are joined too, apart as the other choice.
+    // A leaf that changed its base section, or a leaf one side inserted, outside the
+    // runs (the others stay apart); not two inserted ones.
+    std::vector<bool> inRun(count, false), mayMove(count, false);
+    for (size_t k = 0; k < count;) {
+        const size_t end = runEnd(kinds, k, count);
+        for (size_t j = k; j < end; ++j)
+            inRun[j] = true;
+        k = std::max(end, k + 1);
+    }
+    for (size_t k = 0; k < count; ++k)
+        mayMove[k] = !inRun[k] && (apartKinds[k] == LINE_BY_LINE_BESIDE ||
+                                   (apartKinds[k] == LINE_BY_LINE_INSERTED && m_AllChildren[k]->IsLeaf()));
+    std::vector<bool> movesToNext(count, false);
+    for (size_t k = 0; k + 1 < count; ++k) {
+        const auto* a = static_cast<const C3WayObjectPair*>(m_AllChildren[k].get());
+        const auto* b = static_cast<const C3WayObjectPair*>(m_AllChildren[k + 1].get());
+        movesToNext[k] = mayMove[k] && mayMove[k + 1] &&
+                         (apartKinds[k] == LINE_BY_LINE_BESIDE || apartKinds[k + 1] == LINE_BY_LINE_BESIDE) &&
+                         a->LinesMoveTo(*b);
+    }
+    if (!bAny && std::none_of(movesToNext.begin(), movesToNext.end(), [](bool b) { return b; }))
         return;
     std::vector<std::unique_ptr<CObjectPair>> children = std::move(m_AllChildren);
     m_AllChildren.clear();
     m_ShownChildren.clear();
     for (size_t k = 0; k < count;) {
-        const size_t end = runEnd(k);
+        const size_t end = runEnd(kinds, k, count);
+        if (end == k && movesToNext[k]) {
+            size_t last = k + 1;
+            while (last < count && movesToNext[last - 1])
+                ++last;
+            std::vector<CObjectPair*> their, mine;
+            for (size_t j = k; j < last; ++j) {
+                their.insert(their.end(), theirs[j].begin(), theirs[j].end());
+                mine.insert(mine.end(), mines[j].begin(), mines[j].end());
+            }
+            auto group = MakeChildGroup(std::move(their), std::move(mine));
+            auto* joined = static_cast<C3WayObjectPair*>(group.get());
+            for (size_t j = k; j < last; ++j)
+                joined->m_JoinedApart.push_back(std::move(children[j]));
+            AddChildPair(std::move(group));
+            k = last;
+            continue;
+        }
         if (end == k) {
             AddChildPair(std::move(children[k++]));
             continue;
         }
-        std::vector<CObjectPair*> their, mine;
-        for (; k < end; ++k) {
-            their.insert(their.end(), theirs[k].begin(), theirs[k].end());
-            mine.insert(mine.end(), mines[k].begin(), mines[k].end());
-        }
-        AddChildGroup(std::move(their), std::move(mine));
+        std::vector<std::unique_ptr<CObjectPair>> joined;
+        joinRuns(kinds, k, end, children, joined);
+        // The same children joined without the leaves that only stood beside a group.
+        auto* group = static_cast<C3WayObjectPair*>(joined.front().get());
+        const auto at = [&](const std::vector<int>& v, size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+        if (!std::equal(at(kinds, k), at(kinds, end), at(apartKinds, k)) && group->IsGroup())
+            joinRuns(apartKinds, k, end, children, group->m_JoinedApart);
+        AddChildPair(std::move(joined.front()));
+        k = end;
     }
+}
+
+bool C3WayObjectPair::LinesMoveTo(const C3WayObjectPair& next) const
+{
+    constexpr int kMovedLines = 3;
+    const TLineCounts base = CountLines(GetSideBuffer(SIDE_BASE), m_pSideObjects[SIDE_BASE]);
+    const TLineCounts nextBase = CountLines(GetSideBuffer(SIDE_BASE), next.m_pSideObjects[SIDE_BASE]);
+    for (const int side : {SIDE_THEIR, SIDE_MINE}) {
+        const TLineCounts lines = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
+        const TLineCounts nextLines = CountLines(GetSideBuffer(side), next.m_pSideObjects[side]);
+        // Base lines this section lost that the next one gained, or the other way.
+        if (CommonCount(CountsBeyond(base, lines), CountsBeyond(nextLines, nextBase)) >= kMovedLines ||
+            CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
+            return true;
+    }
+    return false;
+}
+
+void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
+{
+    std::vector<C3WayObjectPair*> pending{this};
+    while (!pending.empty()) {
+        C3WayObjectPair* pair = pending.back();
+        pending.pop_back();
+        pair->m_pMerged = pMerged;
+        for (const auto& child : pair->m_AllChildren)
+            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
+        for (const auto& child : pair->m_JoinedApart)
+            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
+    }
+}
+
+int C3WayObjectPair::TrialConflictRows(bool bFlag)
+{
+    IMergedLineSource* merged = m_pMerged;
+    SetMergedBufferOfTree(nullptr);
+    Run(bFlag);
+    int rows = 0;
+    std::vector<const C3WayObjectPair*> pending{this};
+    while (!pending.empty()) {
+        const C3WayObjectPair* pair = pending.back();
+        pending.pop_back();
+        rows += pair->QuestionableRows();
+        for (const auto& child : pair->m_AllChildren)
+            pending.push_back(static_cast<const C3WayObjectPair*>(child.get()));
+    }
+    SetMergedBufferOfTree(merged);
+    return rows;
+}
+
+int C3WayObjectPair::QuestionableRows() const
+{
+    // A run of lines one side inserted with base lines the other side deleted right
+    // before and after it merges row by row without a conflict, yet the other side may
+    // hold those base lines, inserted, in a section beside: the merge would take the
+    // insertion once more there.
+    int rows = 0;
+    const size_t count = m_Items.size();
+    int lastBase = -1; // the item of the last row with a base line
+    for (size_t k = 0; k < count; ++k) {
+        const T3WayItem& item = *m_Items[k];
+        if (item.mergeState == MERGE_STATE_CONFLICT) {
+            ++rows;
+        } else if (item.lines[SIDE_BASE] < 0 && lastBase >= 0) {
+            const int side = item.lines[SIDE_THEIR] >= 0 ? SIDE_THEIR : SIDE_MINE;
+            const int other = side == SIDE_THEIR ? SIDE_MINE : SIDE_THEIR;
+            size_t next = k + 1;
+            while (next < count && m_Items[next]->lines[SIDE_BASE] < 0)
+                ++next;
+            if (next < count && m_Items[static_cast<size_t>(lastBase)]->lines[other] < 0 &&
+                m_Items[next]->lines[other] < 0 && item.lines[other] < 0)
+                ++rows;
+        }
+        if (item.lines[SIDE_BASE] >= 0)
+            lastBase = static_cast<int>(k);
+    }
+    return rows;
+}
+
+void C3WayObjectPair::SettleOptionalJoin(size_t index, bool bFlag)
+{
+    auto* group = static_cast<C3WayObjectPair*>(m_AllChildren[index].get());
+    if (group->m_JoinedApart.empty())
+        return;
+    std::vector<std::unique_ptr<CObjectPair>> apart = std::move(group->m_JoinedApart);
+    group->m_JoinedApart.clear();
+    const int joined = group->TrialConflictRows(bFlag);
+    if (joined == 0)
+        return;
+    int apartRows = 0;
+    for (const auto& child : apart)
+        apartRows += static_cast<C3WayObjectPair*>(child.get())->TrialConflictRows(bFlag);
+    if (apartRows >= joined)
+        return;
+    m_AllChildren.erase(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index));
+    m_AllChildren.insert(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index),
+                         std::make_move_iterator(apart.begin()), std::make_move_iterator(apart.end()));
+    m_ShownChildren.clear();
+    for (const auto& child : m_AllChildren)
+        m_ShownChildren.push_back(child.get());
 }
 
 void C3WayObjectPair::AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine)
@@ -118,14 +387,6 @@ void C3WayObjectPair::AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine)
 }
 
 namespace {
-// The first and last line of an object, or {-1, -1} without one.
-std::pair<int, int> LineSpan(const CCodeObject* object)
-{
-    if (!object)
-        return {-1, -1};
-    return {object->GetOuterStart(true).y, object->GetOuterEnd(true).y};
-}
-
 // The leaf pairs below a pair, in order, the pair itself when it is one.
 void CollectLeafPairs(CObjectPair* pair, std::vector<CObjectPair*>& leaves)
 {
@@ -192,11 +453,18 @@ bool FlattenRows(const std::vector<CObjectPair*>& pairs, int leftStart, int righ
 
 void C3WayObjectPair::AddChildGroup(std::vector<CObjectPair*> their, std::vector<CObjectPair*> mine)
 {
-    if (their.size() == 1 && mine.size() == 1 && their[0]->GetObject(1) == mine[0]->GetObject(0)) {
-        AddChild3Way(their[0], mine[0]);
-        return;
-    }
+    AddChildPair(MakeChildGroup(std::move(their), std::move(mine)));
+}
+
+std::unique_ptr<CObjectPair> C3WayObjectPair::MakeChildGroup(std::vector<CObjectPair*> their,
+                                                             std::vector<CObjectPair*> mine)
+{
     auto child = std::make_unique<C3WayObjectPair>(this, m_Options);
+    if (their.size() == 1 && mine.size() == 1 && their[0]->GetObject(1) == mine[0]->GetObject(0)) {
+        child->m_pTheirPair = their[0];
+        child->m_pMinePair = mine[0];
+        return child;
+    }
     child->m_pOwnedSides[SIDE_THEIR] = SpanningObject(their, 0);
     child->m_pOwnedSides[SIDE_BASE] = SpanningObject(their, 1);
     child->m_pOwnedSides[SIDE_MINE] = SpanningObject(mine, 1);
@@ -204,28 +472,12 @@ void C3WayObjectPair::AddChildGroup(std::vector<CObjectPair*> their, std::vector
         child->m_pSideObjects[side] = child->m_pOwnedSides[side].get();
     child->m_TheirGroup = std::move(their);
     child->m_MineGroup = std::move(mine);
-    AddChildPair(std::move(child));
+    return child;
 }
 
 bool C3WayObjectPair::SameSideTexts(const CCodeObject* their, const CCodeObject* mine) const
 {
-    const auto [theirFirst, theirLast] = LineSpan(their);
-    const auto [mineFirst, mineLast] = LineSpan(mine);
-    const ILineSource* theirBuffer = GetSideBuffer(SIDE_THEIR);
-    const ILineSource* mineBuffer = GetSideBuffer(SIDE_MINE);
-    if (!their || !mine)
-        return false;
-    if (!theirBuffer || !mineBuffer || theirLast - theirFirst != mineLast - mineFirst)
-        return false;
-    for (int k = 0; k <= theirLast - theirFirst; ++k) {
-        const int theirLine = theirFirst + k, mineLine = mineFirst + k;
-        const int length = theirBuffer->GetLineLength(theirLine);
-        if (length != mineBuffer->GetLineLength(mineLine) ||
-            std::wstring_view(theirBuffer->GetLineText(theirLine), static_cast<size_t>(std::max(length, 0))) !=
-                std::wstring_view(mineBuffer->GetLineText(mineLine), static_cast<size_t>(std::max(length, 0))))
-            return false;
-    }
-    return true;
+    return SameLineTexts(GetSideBuffer(SIDE_THEIR), their, GetSideBuffer(SIDE_MINE), mine);
 }
 
 bool C3WayObjectPair::GroupInsertionsAround(int& x, int& y, int theirAt, int mineAt)
@@ -276,6 +528,17 @@ void C3WayObjectPair::BuildChildPairs()
         return;
     CObjectPair* p = m_pTheirPair;
     CObjectPair* q = m_pMinePair;
+    if (p && q && p->IsLeaf() != q->IsLeaf()) {
+        // One compare cut the section into smaller ones, the other kept it whole: no
+        // section of the one pairs with the other's lines, and joined section by
+        // section the lines of the whole one would count as deleted. Its lines and the
+        // smaller sections' join line by line.
+        std::vector<CObjectPair*> their, mine;
+        CollectLeafPairs(p, their);
+        CollectLeafPairs(q, mine);
+        AddChildGroup(std::move(their), std::move(mine));
+        return;
+    }
     const int theirCount = p ? p->GetChildCount(false) : 0;
     const int mineCount = q ? q->GetChildCount(false) : 0;
     auto mineBase = [&](int y) { return q->GetChildPair(y, false)->GetObject(0); };
@@ -406,6 +669,7 @@ void C3WayObjectPair::Run(bool bFlag)
             continue;
         }
         if (top.next < pair->m_AllChildren.size()) {
+            pair->SettleOptionalJoin(top.next, bFlag);
             auto* child = static_cast<C3WayObjectPair*>(pair->m_AllChildren[top.next++].get());
             child->Clear();
             stack.push_back({child, 0});
@@ -1514,3 +1778,4 @@ void C3WayObjectPair::ComputeInlineDiff(int index, bool bRefine)
     if (item.mergeSource != MERGE_SOURCE_MERGED && item.runs[item.mergeSource])
         item.runs[SIDE_MERGED] = std::make_unique<TInlineRunList>(*item.runs[item.mergeSource]);
 }
+

@@ -867,16 +867,11 @@ TEST_F(ThreeWayMergeDocTest, RandomFunctionMergesAgreeWithGit)
     //   neighbouring base lines, which merge without a conflict: one line of the merged
     //   result is a "}" where git has "int t190 = 0;" (git's result holds it twice).
     const std::vector<int> kTextDiffers = {37};
-    // - code-oriented: the compares pair sections by their structure, and where an edit
-    //   took a function's head or braces away, its lines go to the section beside it or
-    //   the function is paired with another one; the two sides' sections then hold the
-    //   base lines in other cuts than git's line diff. Neighbouring sections so cut are
-    //   joined line by line, but where a section both compares pair alike stands between
-    //   them, they are not: rounds 3, 14, 15, 20, 33, 43, 44 and 55 end in a conflict,
-    //   25 and 46 in other lines (25 holds a line of mine twice, 46 puts a line of mine
-    //   a few lines from git's place). Each of these merges as git does when merged
-    //   text-oriented; round 37 as above.
-    const std::vector<int> kCodeDiffers = {3, 14, 15, 20, 25, 33, 37, 43, 44, 46, 55};
+    // - code-oriented: round 37 as above. The compares pair sections by their
+    //   structure, and where an edit took a function's head or braces away, its lines go
+    //   to the section beside it or the function is paired with another one; sections
+    //   so cut are joined line by line, with a changed section beside them.
+    const std::vector<int> kCodeDiffers = {37};
     const int rounds = 60;
     for (const bool bCode : {false, true}) {
         SCOPED_TRACE(bCode ? "code-oriented" : "text-oriented");
@@ -1178,12 +1173,71 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 3;\n}\n",
      "int f(int a)\n{\n    return 1;\n}\n\n    int s = 1;\n{\n    return 2;\n}\n\nint h(int a)\n{\n    return 30;\n}\n"},
     // Random merges of small functions made this: the two compares paired the sections
-    // around the function both inserted in different ways.
+    // around the function both inserted in different ways. f1, which both compares pair
+    // alike, stays apart from the sections beside it: joined with them line by line, the
+    // text compare pairs their "int v3 = 57;" with the base's "}" and the two changes
+    // meet in a conflict.
     {"both inserted a function that one compare joins to the section before it",
      "int f0(int a)\n{\n    int v0 = 82;\n    int v1 = 30;\n    int v2 = 96;\n    int v3 = 43;\n    return a;\n}\n\nint f1(int a)\n{\n    int v0 = 36;\n    int v1 = 23;\n    int v2 = 10;\n    int v3 = 57;\nint s809168(int a)\n{\n    int v0 = 49;\n    int v1 = 59;\n    int v2 = 14;\n    int v3 = 12;\n    int v4 = 84;\n    return a;\n}\n\n    return a;\n}\n\nint f2(int a)\n    int v0 = 70;\n    int v1 = 28;\n    return a;\n",
      "int f1(int a)\n{\n    int v0 = 36;\n    int v1 = 23;\n    int v2 = 10;\n}\nint f2(int a)\n{\n    int v0 = 70;\n    int v1 = 28;\n    return a;\n}\n\n",
      "int f0(int a)\n{\n    int v0 = 82;\n    int v1 = 30;\n    int v2 = 96;\n    int v3 = 43;\n    return a;\n}\n\nint f1(int a)\n{\n    int v2 = 10;\n    int v3 = 57;\nint s809168(int a)\n{\n    int v0 = 49;\n    int v1 = 59;\n    int v2 = 14;\n    int v3 = 12;\n    int v4 = 84;\n    return a;\n}\n\n    return a;\n}\n\nint f2(int a)\n    int v0 = 70;\n    return a;\n}\n\n",
      "int f0(int a)\n{\n    int v0 = 82;\n    int v1 = 30;\n    int v2 = 96;\n    int v3 = 43;\n    return a;\n}\n\nint f1(int a)\n{\n    int v2 = 10;\n    int v3 = 57;\nint s809168(int a)\n{\n    int v0 = 49;\n    int v1 = 59;\n    int v2 = 14;\n    int v3 = 12;\n    int v4 = 84;\n    return a;\n}\n\n    return a;\n}\n\nint f2(int a)\n    int v0 = 70;\n    return a;\n"},
+    // Their took out the lines from f0's end to h1's head: their compare pairs f0 with
+    // f0 and gives it h1's body, h2 and the namespace's end as inserted lines, and takes
+    // the namespace as deleted. Apart, the namespace merged mine's lines into the lines
+    // their deleted there: t1, which both inserted, stood twice, and t2 after h2.
+    {"their took a namespace's head out and both inserted the same line in it",
+     "int f0(int a)\n{\n    int v0 = 26;\n{\n    int v0 = 93;\n    return a;\n}\n\nint h2(int a)\n{\n    int t1 = 0;\n    int v0 = 71;\n    return a;\n}\n\n} // namespace\n\nint f3(int a)\n{\n    return a;\n}\n",
+     "int f0(int a)\n{\n    int v0 = 26;\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    int v0 = 93;\n    return a;\n}\n\nint h2(int a)\n{\n    int v0 = 71;\n    return a;\n}\n\n} // namespace\n\nint f3(int a)\n{\n    return a;\n}\n",
+     "int f0(int a)\n{\n    int v0 = 26;\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    int v0 = 93;\n    int t2 = 0;\n    return a;\n}\n\nint h2(int a)\n{\n    int t1 = 0;\n    int v0 = 71;\n    return a;\n}\n\n} // namespace\n\nint f3(int a)\n{\n    return a;\n}\n",
+     "int f0(int a)\n{\n    int v0 = 26;\n{\n    int v0 = 93;\n    int t2 = 0;\n    return a;\n}\n\nint h2(int a)\n{\n    int t1 = 0;\n    int v0 = 71;\n    return a;\n}\n\n} // namespace\n\nint f3(int a)\n{\n    return a;\n}\n"},
+    // Both took h4's body and the namespace's end out, mine f6's end too: mine's compare
+    // deletes h5 with the namespace and gives mine's h5 to f6, whose section mine changed,
+    // so their t246 stood among base lines mine deleted, in front of h5's head. f6 joins
+    // the namespace's lines, and t246 stays in h5.
+    {"both took a namespace's end out and mine a function's end",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\nint h3(int a)\n{\n    return a;\n}\n\nint h4(int a)\n}\n\nint h5(int a)\n{\n    int t246 = 0;\n    return a;\n}\n\nint f6(int a)\n{\n    int v0 = 93;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\nint h3(int a)\n{\n    return a;\n}\n\nint h4(int a)\n{\n    return a;\n}\n\nint h5(int a)\n{\n    return a;\n}\n\n} // namespace\n\nint f6(int a)\n{\n    int v0 = 93;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\nint h3(int a)\n{\n    return a;\n}\n\nint h4(int a)\n}\n\nint h5(int a)\n{\n    return a;\n}\n\nint f6(int a)\n{\n    int v0 = 93;\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\nint h3(int a)\n{\n    return a;\n}\n\nint h4(int a)\n}\n\nint h5(int a)\n{\n    int t246 = 0;\n    return a;\n}\n\nint f6(int a)\n{\n    int v0 = 93;\n\n"},
+    // Mine took h2's head and f4's opening brace out: mine's compare cuts every section
+    // from h2 on otherwise than their's, and each changed section beside the namespace's
+    // group takes the next changed one along. Joined only one section deep, t188 and t189
+    // stood twice and t191 before f4.
+    {"mine took a function's head and another's brace out, both inserted the same lines",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\n    int t188 = 0;\nint h3(int a)\n{\n    return a;\n}\n    int t189 = 0;\n\n} // namespace\n\nint f4(int a)\n{\n    int v1 = 74;\n    int t191 = 0;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n\nint h2(int a)\n{\n    return a;\n}\n\nint h3(int a)\n{\n    return a;\n}\n\n} // namespace\n\nint f4(int a)\n{\n    int v1 = 74;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n    return a;\n}\n\n    int t188 = 0;\nint h3(int a)\n{\n    return a;\n}\n    int t189 = 0;\n\n} // namespace\n\nint f4(int a)\n    int t190 = 0;\n    int v1 = 74;\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\nnamespace {\nint h1(int a)\n{\n    return a;\n}\n    return a;\n}\n\n    int t188 = 0;\nint h3(int a)\n{\n    return a;\n}\n    int t189 = 0;\n\n} // namespace\n\nint f4(int a)\n    int t190 = 0;\n    int v1 = 74;\n    int t191 = 0;\n    return a;\n}\n\n"},
+    // Both inserted s842 before f1's body, mine a line in that body too: each compare of
+    // f1's section pairs s842's lines with f1's body as changed lines and gives the body
+    // to the section after it as inserted lines, where the two copies need not stand at
+    // one place. Merged section by section, f1's body stood twice; the sections that
+    // traded lines are joined line by line.
+    {"both inserted a function before another's body, mine changed that body",
+     "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
+     "namespace {\nint f1(int a)\n{\n    int v0 = 63;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
+     "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int t843 = 0;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n",
+     "namespace {\nint f1(int a)\nint s842(int a)\n{\n    int v0 = 3;\n    int v1 = 10;\n    int v2 = 10;\n    int v3 = 17;\n    int v4 = 98;\n    return a;\n}\n\n{\n    int v0 = 63;\n    int t843 = 0;\n    int v3 = 27;\n    int v4 = 61;\n    return a;\n}\n\n"},
+    // Mine inserted s1406 inside f1: mine's compare cuts f1's section into smaller ones,
+    // their's keeps it whole. Paired section by section, their's lines of f1 had no
+    // section and counted as deleted: a conflict here, and where mine changed nothing
+    // there, f1's lines were lost.
+    {"one compare cuts a section into smaller ones, the other keeps it whole",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int t1405 = 0;\n    return a;\n}\n\n} // namespace\n\nnamespace {\nint f1(int a)\n{\nint s1406(int a)\n{\n    int v0 = 27;\n    int v1 = 95;\n    return a;\n}\n\n    return a;\n}\n\n"},
+    // Mine inserted s151 between f0's head and its body: mine's compare pairs f0 with
+    // s151 and leaves f0's body as an inserted section, their's keeps f0 whole. Merged
+    // section by section, t152, which both inserted in that body, was a conflict here
+    // and stood twice with more functions around; the changed section and the inserted
+    // one beside it join line by line.
+    {"mine inserted a function between another's head and body, both inserted the same line",
+     "int f0(int a)\n{\n    int v1 = 10;\n    int t152 = 0;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    return a;\n}\n\nint f2(int a)\n{\n    return a;\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\n{\n    int v1 = 10;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    return a;\n}\n\nint f2(int a)\n{\n    return a;\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\nint s151(int a)\n{\n    int v0 = 5;\n    int v1 = 44;\n    int v2 = 82;\n    int v3 = 19;\n    int v4 = 92;\n    return a;\n}\n\n{\n    int v1 = 10;\n    int t152 = 0;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    int t153 = 0;\n    return a;\n}\n\nint f2(int a)\n{\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n",
+     "int f0(int a)\nint s151(int a)\n{\n    int v0 = 5;\n    int v1 = 44;\n    int v2 = 82;\n    int v3 = 19;\n    int v4 = 92;\n    return a;\n}\n\n{\n    int v1 = 10;\n    int t152 = 0;\n    int v4 = 47;\n    int v5 = 33;\n    return a;\n}\n\nint f1(int a)\n{\n    int t153 = 0;\n    return a;\n}\n\nint f2(int a)\n{\n}\n\nint f3(int a)\n{\n    return a;\n}\n\n"},
     {"both inserted one function inside a namespace",
      "namespace {\nint a()\n{\n    return 0;\n}\n\n// note\nint b()\n{\n    return 2;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
      "namespace {\nint a()\n{\n    return 0;\n}\n} // namespace\n\nint g()\n{\n    return 1;\n}\n",
