@@ -220,10 +220,10 @@ private:
     // compares that cut the lines alike can pair them otherwise than their sections did
     // and meet in a conflict the sections kept apart.
     void SettleOptionalJoin(size_t index, bool bFlag);
-    // A side's compare gave lines of this leaf's base section to the next leaf's section
-    // or took some of its lines: more than a few base lines one leaf lost on a side, the
-    // other gained there.
-    bool LinesMoveTo(const C3WayObjectPair& next) const;
+    // A side's compare gave lines of this leaf's base section to the sections of the
+    // other leaves or took some of theirs: more than a few base lines one lost on a side,
+    // the others gained there.
+    bool LinesMoveTo(const std::vector<const C3WayObjectPair*>& others) const;
     // The questionable rows (below) a run of this pair's tree leaves, a run that appends
     // no merged text.
     int TrialConflictRows(bool bFlag);

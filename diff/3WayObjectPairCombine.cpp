@@ -230,13 +230,32 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     for (size_t k = 0; k < count; ++k)
         mayMove[k] = !inRun[k] && (apartKinds[k] == LINE_BY_LINE_BESIDE ||
                                    (apartKinds[k] == LINE_BY_LINE_INSERTED && m_AllChildren[k]->IsLeaf()));
+    // A changed leaf is held against the leaf beside it, or against all the inserted
+    // ones in a row beside it.
     std::vector<bool> movesToNext(count, false);
-    for (size_t k = 0; k + 1 < count; ++k) {
-        const auto* a = static_cast<const C3WayObjectPair*>(m_AllChildren[k].get());
-        const auto* b = static_cast<const C3WayObjectPair*>(m_AllChildren[k + 1].get());
-        movesToNext[k] = mayMove[k] && mayMove[k + 1] &&
-                         (apartKinds[k] == LINE_BY_LINE_BESIDE || apartKinds[k + 1] == LINE_BY_LINE_BESIDE) &&
-                         a->LinesMoveTo(*b);
+    auto child = [&](size_t k) { return static_cast<const C3WayObjectPair*>(m_AllChildren[k].get()); };
+    auto inserted = [&](size_t k) { return mayMove[k] && apartKinds[k] == LINE_BY_LINE_INSERTED; };
+    for (size_t k = 0; k < count; ++k) {
+        if (!mayMove[k] || apartKinds[k] != LINE_BY_LINE_BESIDE)
+            continue;
+        if (k + 1 < count && mayMove[k + 1]) {
+            std::vector<const C3WayObjectPair*> next{child(k + 1)};
+            size_t end = k + 2;
+            for (; inserted(k + 1) && end < count && inserted(end); ++end)
+                next.push_back(child(end));
+            if (child(k)->LinesMoveTo(next))
+                std::fill(movesToNext.begin() + static_cast<std::ptrdiff_t>(k),
+                          movesToNext.begin() + static_cast<std::ptrdiff_t>(end - 1), true);
+        }
+        if (k > 0 && inserted(k - 1)) {
+            std::vector<const C3WayObjectPair*> before;
+            size_t first = k;
+            while (first > 0 && inserted(first - 1))
+                before.push_back(child(--first));
+            if (child(k)->LinesMoveTo(before))
+                std::fill(movesToNext.begin() + static_cast<std::ptrdiff_t>(first),
+                          movesToNext.begin() + static_cast<std::ptrdiff_t>(k), true);
+        }
     }
     if (!bAny && std::none_of(movesToNext.begin(), movesToNext.end(), [](bool b) { return b; }))
         return;
@@ -278,15 +297,22 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     }
 }
 
-bool C3WayObjectPair::LinesMoveTo(const C3WayObjectPair& next) const
+bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& next) const
 {
     constexpr int kMovedLines = 3;
+    auto countAll = [&](int side) {
+        TLineCounts counts;
+        for (const C3WayObjectPair* pair : next)
+            for (const auto& [text, count] : CountLines(GetSideBuffer(side), pair->m_pSideObjects[side]))
+                counts[text] += count;
+        return counts;
+    };
     const TLineCounts base = CountLines(GetSideBuffer(SIDE_BASE), m_pSideObjects[SIDE_BASE]);
-    const TLineCounts nextBase = CountLines(GetSideBuffer(SIDE_BASE), next.m_pSideObjects[SIDE_BASE]);
+    const TLineCounts nextBase = countAll(SIDE_BASE);
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
         const TLineCounts lines = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
-        const TLineCounts nextLines = CountLines(GetSideBuffer(side), next.m_pSideObjects[side]);
-        // Base lines this section lost that the next one gained, or the other way.
+        const TLineCounts nextLines = countAll(side);
+        // Base lines this section lost that the next ones gained, or the other way.
         if (CommonCount(CountsBeyond(base, lines), CountsBeyond(nextLines, nextBase)) >= kMovedLines ||
             CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
             return true;
