@@ -615,9 +615,10 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
 {
     const bool unified = format == REPORT_FORMAT_TEXT && layout == REPORT_LAYOUT_COMBINED;
     m_flushedEndRow = -1;
-    if (unified && m_bLineEndsDiffer) {
-        // The compare does not see line ends, but every line of the two files differs in
-        // them: only a hunk over all rows turns the left file into the right one.
+    if (unified && (m_bLineEndsDiffer || HasHiddenLineEndDifference())) {
+        // The compare does not see line ends, but lines of the two files differ in them
+        // where it shows none: only a hunk over all rows turns the left file into the
+        // right one.
         if (m_options.outDetailedDiff && m_pLeft->GetScreenLineCount() > 0) {
             m_pendingHunk.contextStartRow = 0;
             m_pendingHunk.contextEndRow = m_pLeft->GetScreenLineCount() - 1;

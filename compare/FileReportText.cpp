@@ -100,7 +100,9 @@ int CFileReport::WriteUnifiedLine(CTextFile& file, wchar_t marker, int side, int
         WriteText(file, L"\n");
         WriteText(file, kNoNewline);
     } else {
-        WriteText(file, buffer->GetLineEndString());
+        // Each line with the line end its file holds after it, so that files of mixed
+        // line ends are rebuilt byte for byte.
+        WriteText(file, buffer->GetLineEndOfLine(last));
     }
     file.SetFileEncoding(kEncodingUtf8NoBom);
     return last + 1;
@@ -120,11 +122,31 @@ bool CFileReport::IsContextLines(int left, int right) const
         return false;
     const bool leftEnds = !IsLastLineWithoutEnd(0, left);
     const bool rightEnds = !IsLastLineWithoutEnd(1, right);
-    if (leftEnds != rightEnds || (leftEnds && m_bLineEndsDiffer))
+    if (leftEnds != rightEnds ||
+        (leftEnds && (m_bLineEndsDiffer ||
+                      std::wcscmp(m_pLeft->GetLineEndOfLine(left), m_pRight->GetLineEndOfLine(right)) != 0)))
         return false;
     return m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
            std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
                         static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0;
+}
+
+bool CFileReport::HasHiddenLineEndDifference() const
+{
+    if (m_pLeft->AreLineEndsConsistent() && m_pRight->AreLineEndsConsistent())
+        return false;
+    for (int row = 0; row < m_pLeft->GetScreenLineCount(); ++row) {
+        const int left = TextLineOfRow(0, row);
+        const int right = TextLineOfRow(1, row);
+        if (left < 0 || right < 0 || IsLastLineWithoutEnd(0, left) || IsLastLineWithoutEnd(1, right))
+            continue;
+        if (std::wcscmp(m_pLeft->GetLineEndOfLine(left), m_pRight->GetLineEndOfLine(right)) != 0 &&
+            m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
+            std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
+                         static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0)
+            return true;
+    }
+    return false;
 }
 
 void CFileReport::WidenToWholeLines(THunkRange& range) const

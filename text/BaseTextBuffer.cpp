@@ -293,6 +293,23 @@ LPCWSTR CBaseTextBuffer::GetLineEndString(TLineEndStyle style) const
     return LineEndOfStyle(style < kLineEndDos || style > kLineEndMac ? m_nLineEndStyle : style);
 }
 
+LPCWSTR CBaseTextBuffer::GetLineEndOfLine(int line) const
+{
+    if (line >= 0 && line < GetTextLineCount()) {
+        switch (m_lines[static_cast<std::size_t>(line)].m_dwFlags & kLineOwnEndMask) {
+        case kLineOwnEndCrLf:
+            return L"\r\n";
+        case kLineOwnEndLf:
+            return L"\n";
+        case kLineOwnEndCr:
+            return L"\r";
+        default:
+            break;
+        }
+    }
+    return GetLineEndString();
+}
+
 LPCWSTR CBaseTextBuffer::LineEndOfStyle(TLineEndStyle style)
 {
     switch (style) {

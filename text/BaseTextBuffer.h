@@ -243,6 +243,9 @@ public:
     LPCWSTR GetLineEndString(TLineEndStyle style = kLineEndAuto) const;
     // The characters of a style's line end; CR LF for any style but Unix and Mac.
     static LPCWSTR LineEndOfStyle(TLineEndStyle style);
+    // The line end the file held after a text line: its own where the file's line ends
+    // are mixed, else the buffer's.
+    LPCWSTR GetLineEndOfLine(int line) const;
     TEncodingType GetEncoding() const { return m_nEncoding; }
     void SetEncoding(TEncodingType encoding) { m_nEncoding = encoding; }
     bool IsReadOnly() const { return m_bReadOnly; }

@@ -130,6 +130,12 @@ enum TLineFlag : DWORD {
     kLineChanged = 0x20,      // changed since the last save
     kLineChangedSaved = 0x40, // changed, and that state is saved
     kLineNoLineEnd = 0x80,    // no line end follows: a cut long line continues
+    // The line end the file holds after the line, where it is not the buffer's own
+    // (a file of mixed line ends); none of these bits: the buffer's line end.
+    kLineOwnEndCrLf = 0x100,
+    kLineOwnEndLf = 0x200,
+    kLineOwnEndCr = 0x300,
+    kLineOwnEndMask = 0x300,
 };
 
 // Upper bits of a screen line's flags.

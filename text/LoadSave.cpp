@@ -87,6 +87,11 @@ void LineEndMasks(const wchar_t* text, unsigned& cr, unsigned& lf)
 }
 #endif
 
+bool IsCrLfAt(const wchar_t* text, std::size_t at, std::size_t count)
+{
+    return text[at] == L'\r' && at + 1 < count && text[at + 1] == L'\n';
+}
+
 // The lines a text will make: one a line end of its most frequent kind, and the last.
 // Counted over the whole text, not guessed from a sample, so that the records are
 // allocated once at their size: a file whose lines the loader cuts, or whose line ends
@@ -136,11 +141,12 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
     // one of its line end, now read, it becomes the terminator and the line shows the
     // text; a line cut at the length limit is followed by its own continuation and has
     // no terminator until the lines move to a store of their own (ReadTextFile).
-    auto endLine = [&](int keep, bool noLineEnd, std::size_t next) {
+    auto endLine = [&](int keep, bool noLineEnd, std::size_t next, std::uint16_t ownEnd = 0) {
         // Past the room counted beforehand, by eighths: growing moves every record.
         if (lines.size() == lines.capacity())
             lines.reserve(lines.size() + lines.size() / 8 + 16);
         CLineInfo& line = lines.emplace_back();
+        line.m_dwFlags = ownEnd;
         wchar_t* chars = text + lineStart;
         if (noLineEnd)
             line.m_dwFlags |= kLineNoLineEnd;
@@ -151,25 +157,31 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
         lineLength = 0;
         matched = 0;
     };
+    // The line ending now is the first whose end differs: it is the line the question
+    // names, not the one after it.
+    auto markInconsistent = [&]() {
+        if (file.lineEndsConsistent) {
+            file.firstInconsistentLine = static_cast<int>(lines.size());
+            file.lineEndsConsistent = false;
+        }
+    };
     auto take = [&](wchar_t c, std::size_t at) {
         if (c == lineEnd[matched]) {
             ++lineLength;
             if (++matched == lineEnd.size())
                 endLine(lineLength - static_cast<int>(matched), false, at + 1);
-        } else if (matched > 0 || c == L'\r' || c == L'\n') {
-            // A line end of another style. The matched part ends the line; a CR or
-            // LF is consumed as part of that line end, and any other character
-            // starts the next line.
-            // The line ending here is the first whose end differs: it is the
-            // line the question names, not the one after it.
-            if (file.lineEndsConsistent) {
-                file.firstInconsistentLine = static_cast<int>(lines.size());
-                file.lineEndsConsistent = false;
-            }
-            const bool lineEndChar = c == L'\r' || c == L'\n';
-            endLine(lineLength - static_cast<int>(matched), false, lineEndChar ? at + 1 : at);
-            if (!lineEndChar)
-                lineLength = 1;
+        } else if (matched > 0) {
+            // The CR of a CR LF file without its LF: a line end of its own. The
+            // character after it is read afresh: it may begin the next line end.
+            markInconsistent();
+            endLine(lineLength - static_cast<int>(matched), false, at, kLineOwnEndCr);
+            lineLength = 1;
+            matched = c == lineEnd[0] ? 1 : 0;
+        } else if (c == L'\r' || c == L'\n') {
+            // A lone CR or LF of another style (a CR LF is taken whole before it gets
+            // here): the line keeps the line end it has in the file.
+            markInconsistent();
+            endLine(lineLength, false, at + 1, c == L'\r' ? kLineOwnEndCr : kLineOwnEndLf);
         } else {
             ++lineLength;
         }
@@ -226,7 +238,7 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
                 break;
             // The file's own line end, whole: the line ends here, as the character-wise
             // path would end it.
-            if (stop < limit && text[n] == lineEnd[0] &&
+            if (stop < limit && text[n] == lineEnd[0] && !(lineEnd == L"\r" && IsCrLfAt(text, n, count)) &&
                 (lineEnd.size() == 1 || (n + 1 < count && text[n + 1] == lineEnd[1]))) {
                 n += lineEnd.size() - 1;
                 endLine(lineLength, false, n + 1);
@@ -234,6 +246,14 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
             }
         }
         const wchar_t c = text[n];
+        // A CR LF in a file of LF or of CR line ends is one line end, the line's own: read
+        // as two, it would add an empty line the file does not hold.
+        if (decided && matched == 0 && lineEnd != L"\r\n" && IsCrLfAt(text, n, count)) {
+            markInconsistent();
+            endLine(lineLength, false, n + 2, kLineOwnEndCrLf);
+            ++n;
+            continue;
+        }
         if (!decided) {
             if (pendingCr) {
                 decide(c == L'\n' ? kLineEndDos : kLineEndMac);

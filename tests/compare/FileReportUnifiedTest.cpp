@@ -67,6 +67,13 @@ std::vector<TPairCase> PairCases()
         // The compare sees the same text; the bytes differ on every line.
         {"CR LF against LF", "one\r\ntwo\r\nthree\r\n", "one\ntwo\nthree\n"},
         {"LF against CR LF, one line changed", "one\ntwo\nthree\nfour\n", "one\r\n2\r\nthree\r\nfour\r\n"},
+        // Files of mixed line ends: each line goes out with the end its file holds.
+        {"LF file with CR LF lines", "a\nb\r\nc\nd\n", "a\nb\r\nc\nD\n"},
+        {"CR LF file with LF lines", "a\r\nb\nc\r\nd\r\n", "a\r\nb\nc\r\nD\r\n"},
+        {"mixed lines, a CR LF line added", "a\nb\nc\nd\n", "a\nb\nx\r\nc\nd\n"},
+        // The compare sees the same text; one line's end differs.
+        {"one line's end differs, nothing else", "a\nb\nc\nd\n", "a\nb\r\nc\nd\n"},
+        {"one line's end differs, another line changed", "a\nb\r\nc\nd\ne\n", "a\nb\nc\nd\nE\n"},
         {"UTF-16", "caf\xC3\xA9\nb\nc\n", "caf\xC3\xA9\nB\nc\n\xE2\x82\xAC\n", true},
         {"UTF-8 text", "\xC3\xA9t\xC3\xA9\nb\n", "\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\n"},
         // The mark of a UTF-8 file is bytes of its first line to the tools.
@@ -197,6 +204,8 @@ TEST_F(FileReportUnifiedTest, HunkHeadersAndBodies)
         {"two blocks 2C + 1 rows apart", "1\n2\n3\n4\n5\n6\n7\n", "X\n2\n3\n4\n5\n6\nY\n", 2,
          "@@ -1,3 +1,3 @@\n-1\n+X\n 2\n 3\n@@ -5,3 +5,3 @@\n 5\n 6\n-7\n+Y\n"},
         {"CR LF lines keep their line ends", "a\r\nb\r\n", "a\r\nc\r\n", 0, "@@ -2 +2 @@\n-b\r\n+c\r\n"},
+        {"mixed line ends: each line keeps its own", "a\nb\r\nc\nd\n", "a\nb\r\nc\nD\n", 3,
+         "@@ -1,4 +1,4 @@\n a\n b\r\n c\n-d\n+D\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,6 +378,7 @@ TEST_F(FileReportUnifiedTest, JoinedReportsApplyToEveryFile)
         {"one.txt", "a\nb\nc\n", "a\nB\nc\n"},
         {"two.txt", "x\ny", "x\ny\nz\n"},
         {"three.txt", "same\n", "same\n"},
+        {"four.txt", "a\nb\r\nc\nd\n", "a\nb\r\nc\nD\n"}, // mixed line ends
     };
     for (const TPairCase& pair : pairs) {
         leftPath = folder + "/a/" + pair.name;

@@ -110,7 +110,8 @@ TEST_F(LoadSaveTest, ByteExactRoundTripOfEveryEncodingAndLineEnd)
 TEST_F(LoadSaveTest, LineEndStateMachine)
 {
     EXPECT_EQ(Load("a\r\r\nb", 0), (Lines{L"a", L"", L"b"}));
-    EXPECT_EQ(Load("x\r\n", 1), (Lines{L"x", L"", L""}));
+    // A CR LF in a file of LF line ends is one line end: it adds no empty line.
+    EXPECT_EQ(Load("x\r\n", 1), (Lines{L"x", L""}));
     EXPECT_EQ(Load("one\r\ntwo\nthree\r\n", -1), (Lines{L"one", L"two", L"three", L""}));
     EXPECT_FALSE(buffer.AreLineEndsConsistent());
     EXPECT_EQ(buffer.GetFirstInconsistentLine(), 1);
@@ -209,8 +210,8 @@ TEST_F(LoadSaveTest, ShortLinesOfEveryLengthAndStyle)
         ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
         EXPECT_EQ(tree.Read("in.txt"), bytes);
     }
-    // In a file of line feeds a CR ends its line, and the LF after it one more.
-    EXPECT_EQ(Load("{\n}\r\n\n  {\r}\n"), (Lines{L"{", L"}", L"", L"", L"  {", L"}", L""}));
+    // In a file of line feeds a CR LF ends one line, and a lone CR ends its line.
+    EXPECT_EQ(Load("{\n}\r\n\n  {\r}\n"), (Lines{L"{", L"}", L"", L"  {", L"}", L""}));
     EXPECT_FALSE(buffer.AreLineEndsConsistent());
     EXPECT_EQ(buffer.GetFirstInconsistentLine(), 1);
 }
@@ -266,6 +267,44 @@ TEST_F(LoadSaveTest, TheLineEndQuestionNamesTheFirstLineWhoseEndingDiffers)
         warning.asked.clear();
         Load(c.bytes, -1);
         EXPECT_EQ(warning.asked, std::vector<int>{c.asked});
+    }
+}
+
+// A file of mixed line ends: each line keeps the line end the file holds after it, so
+// that what is written of its lines (a unified diff) gives back the file's bytes.
+TEST_F(LoadSaveTest, EachLineKeepsTheLineEndItHasInTheFile)
+{
+    const struct {
+        const char* bytes;
+        int style; // -1 detects
+        std::vector<std::wstring> ends; // of every line but the last
+    } cases[] = {
+        {"a\nb\r\nc\n", -1, {L"\n", L"\r\n", L"\n"}},
+        {"a\r\nb\nc\r\n", -1, {L"\r\n", L"\n", L"\r\n"}},
+        {"a\r\nb\rc\r\n", -1, {L"\r\n", L"\r", L"\r\n"}},
+        {"a\r\nb\r\r\nc", -1, {L"\r\n", L"\r", L"\r\n"}},
+        {"a\nb\rc\r\n\n", -1, {L"\n", L"\r", L"\r\n", L"\n"}},
+        {"a\rb\r\nc\r", -1, {L"\r", L"\r\n", L"\r"}},
+        {"a\r\nb\n", 1, {L"\r\n", L"\n"}},
+        // Consistent files: every line has the buffer's own.
+        {"a\nb\n", -1, {L"\n", L"\n"}},
+        {"a\r\nb\r\n", -1, {L"\r\n", L"\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Load(c.bytes, c.style);
+        ASSERT_EQ(buffer.GetTextLineCount(), static_cast<int>(c.ends.size()) + 1);
+        std::wstring rebuilt;
+        for (int line = 0; line < buffer.GetTextLineCount(); ++line) {
+            rebuilt.append(buffer.GetLineText(line), static_cast<std::size_t>(buffer.GetLineLength(line)));
+            if (line + 1 < buffer.GetTextLineCount()) {
+                EXPECT_EQ(std::wstring(buffer.GetLineEndOfLine(line)), c.ends[static_cast<std::size_t>(line)])
+                    << line;
+                rebuilt += buffer.GetLineEndOfLine(line);
+            }
+        }
+        const std::string bytes = c.bytes;
+        EXPECT_EQ(rebuilt, std::wstring(bytes.begin(), bytes.end()));
     }
 }
 
