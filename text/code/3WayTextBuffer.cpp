@@ -143,12 +143,30 @@ bool C3WayTextBuffer::InsertLineBlock(int screenLine, int& endLine, const CStrin
 {
     if (screenLine < 0 || screenLine >= GetScreenLineCount())
         return false;
-    if (!CCodeTextBuffer::InsertLineBlock(screenLine, endLine, lines, exact, normalised, addUndo, edit, update))
-        return false;
-    CUndoGroup* group = GetOpenUndoGroup();
-    if (auto* record = group ? dynamic_cast<CUndo3WayMerge*>(group->GetLastRecord()) : nullptr)
-        record->m_nResolutionSide = m_nResolutionSide;
-    return true;
+    return EditKeepingRows(PairStart(screenLine), addUndo, [&] {
+        if (!CCodeTextBuffer::InsertLineBlock(screenLine, endLine, lines, exact, normalised, addUndo, edit, update))
+            return false;
+        CUndoGroup* group = GetOpenUndoGroup();
+        if (auto* record = group ? dynamic_cast<CUndo3WayMerge*>(group->GetLastRecord()) : nullptr)
+            record->m_nResolutionSide = m_nResolutionSide;
+        return true;
+    });
+}
+
+bool C3WayTextBuffer::DeleteLineBlock(int firstScreenLine, int lastScreenLine, TAddUndo addUndo, TEditFlag edit,
+                                      TUpdateViews update)
+{
+    return EditKeepingRows(PairStart(firstScreenLine), addUndo, [&] {
+        return CCodeTextBuffer::DeleteLineBlock(firstScreenLine, lastScreenLine, addUndo, edit, update);
+    });
+}
+
+CPoint C3WayTextBuffer::PairStart(int screenLine) const
+{
+    // A block's rows record is found again through the pair's first row: the block's
+    // own row may belong to another pair once the block is undone.
+    const CObjectPair* pair = GetPairOfLine(screenLine, false, false, false);
+    return CPoint(0, pair ? pair->GetFirstRow(true) : screenLine);
 }
 
 int C3WayTextBuffer::SyncLinesInserted(int& line, int& endLine, int textFirst, int textLast, const CArray<int>* exact,
