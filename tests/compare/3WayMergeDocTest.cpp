@@ -1317,6 +1317,7 @@ struct TUndoFlagsCase {
     bool code;
     int kind;
     int rows = 1; // the command's rows from the conflict's first
+    int at = 0;   // the first of them, after the conflict's first row
 };
 
 class ThreeWayUndoRowFlags : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TUndoFlagsCase> {};
@@ -1357,7 +1358,7 @@ TEST_P(ThreeWayUndoRowFlags, UndoGivesBackTheRowFlagsExactly)
         before[side] = RowFlags(doc.GetSideBuffer(side));
     ASSERT_EQ(before[SIDE_MERGED][static_cast<std::size_t>(row)], kScreenLineConflictGap);
 
-    ASSERT_TRUE(doc.ApplyMergeCommand(row, row + c.rows - 1, c.kind));
+    ASSERT_TRUE(doc.ApplyMergeCommand(row + c.at, row + c.at + c.rows - 1, c.kind));
     ASSERT_EQ(doc.CountConflictBlocks(), 0);
     const std::string taken = MergedText(doc);
     std::vector<DWORD> after[4];
@@ -1387,5 +1388,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TUndoFlagsCase{"text_mine_then_their", false, MERGE_BLOCK_MINE_THEN_THEIR},
                       TUndoFlagsCase{"text_their_then_mine", false, MERGE_BLOCK_THEIR_THEN_MINE},
                       TUndoFlagsCase{"text_block_from_mine", false, MERGE_BLOCK_FROM_MINE},
-                      TUndoFlagsCase{"text_lines_from_mine", false, MERGE_LINES_FROM_MINE, 2}),
+                      TUndoFlagsCase{"text_lines_from_mine", false, MERGE_LINES_FROM_MINE, 2},
+                      TUndoFlagsCase{"code_mine_then_their_on_second_row", true, MERGE_BLOCK_MINE_THEN_THEIR, 1, 1},
+                      TUndoFlagsCase{"text_block_from_their_on_second_row", false, MERGE_BLOCK_FROM_THEIR, 1, 1}),
     [](const ::testing::TestParamInfo<TUndoFlagsCase>& info) { return std::string(info.param.name); });

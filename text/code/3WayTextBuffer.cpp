@@ -88,9 +88,13 @@ bool C3WayTextBuffer::RestoreMergeRows(int screenLine, const std::vector<T3WayRo
     int delta = 0;
     if (!pair || !pair->RestoreRows(rows, delta))
         return false;
+    const int firstRow = pair->GetFirstRow(true);
+    // The rows' kinds and marks changed on every pane, not only on this one's edited
+    // lines: each pane draws the pair's rows again.
+    if (m_pDocument)
+        m_pDocument->UpdateBufferViews(nullptr, nullptr, 0, CPoint(0, firstRow), firstRow);
     if (delta == 0)
         return true;
-    const int firstRow = pair->GetFirstRow(true);
     if (auto* document = dynamic_cast<IMergeDocument*>(m_pDocument)) {
         document->InsertScreenLines(delta > 0 ? pair->GetLastRow(true) - delta + 1 : firstRow, delta, pair, true);
         return true;
