@@ -135,8 +135,16 @@ bool C3WayMergeDoc::CopySideRowsToMerged(int firstRow, int lastRow, int side)
         return true;
     }
     int endLine = firstRow;
-    return merged->InsertLineBlock(firstRow, endLine, lines, exact.get(), normalised.get(), TAddUndo::Yes,
-                                   TEditFlag::Edit, TUpdateViews::Yes);
+    const int rowsBefore = merged->GetScreenLineCount();
+    if (!merged->InsertLineBlock(firstRow, endLine, lines, exact.get(), normalised.get(), TAddUndo::Yes,
+                                 TEditFlag::Edit, TUpdateViews::Yes))
+        return false;
+    // Fewer lines than rows (the side deleted a line of the block and inserted another):
+    // the rows the lines did not fill are decided for the side as well.
+    lastRow += merged->GetScreenLineCount() - rowsBefore;
+    if (lastRow > endLine && !merged->ResolveRowsForSide(endLine + 1, lastRow, side))
+        return false;
+    return true;
 }
 
 bool C3WayMergeDoc::UseBlockFromBoth(int firstRow, int lastRow, bool mineFirst)

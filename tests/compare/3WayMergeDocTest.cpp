@@ -1319,3 +1319,86 @@ TEST_F(ThreeWayMergeDocTest, TheSameReplacementOnBothSidesIsCleanAtEveryLength)
     SharedCompareOptions() = TCompareOptions();
 }
 
+
+namespace {
+
+struct TUndoFlagsCase {
+    const char* name;
+    bool code;
+    int kind;
+    int rows = 1; // the command's rows from the conflict's first
+    int at = 0;   // the first of them, after the conflict's first row
+};
+
+class ThreeWayUndoRowFlags : public ThreeWayMergeDocTest, public ::testing::WithParamInterface<TUndoFlagsCase> {};
+
+std::vector<DWORD> RowFlags(C3WayTextBuffer* buffer)
+{
+    std::vector<DWORD> flags;
+    for (int row = 0; row < buffer->GetScreenLineCount(); ++row)
+        flags.push_back(buffer->GetLineFlags(row, false));
+    return flags;
+}
+
+} // namespace
+
+// A conflict in the middle of three lines, taken by each command and undone: every row
+// of the four panes reads as before, the merged gap of the conflict again a conflict
+// gap (a plain gap shows the row decided); the redo reads as the command left it. In
+// the code-oriented mode the conflict is a changed section of its own, in the text mode
+// a single changed row.
+TEST_P(ThreeWayUndoRowFlags, UndoGivesBackTheRowFlagsExactly)
+{
+    const TUndoFlagsCase& c = GetParam();
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = c.code ? LoadCppLanguage(lookup) : nullptr;
+    ASSERT_TRUE(cpp || !c.code);
+    const std::string stem = std::string("undo_flags_") + c.name;
+    paths[0] = WriteTestFile(stem + "_their.c", "#include <ctype.h>\n    int side_change = 1;\n#include <stdlib.h>\n");
+    paths[1] = WriteTestFile(stem + "_base.c", "#include <ctype.h>\n#include <stdio.h>\n#include <stdlib.h>\n");
+    paths[2] = WriteTestFile(stem + "_mine.c", "#include <ctype.h>\n    int main_change = 2;\n#include <stdlib.h>\n");
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_EQ(doc.IsCodeOriented(), c.code);
+    ASSERT_EQ(doc.CountConflictBlocks(), 1);
+    const int row = FirstConflictRow();
+    ASSERT_GE(row, 0);
+    const std::string open = MergedText(doc);
+    std::vector<DWORD> before[4];
+    for (int side = 0; side < 4; ++side)
+        before[side] = RowFlags(doc.GetSideBuffer(side));
+    ASSERT_EQ(before[SIDE_MERGED][static_cast<std::size_t>(row)], kScreenLineConflictGap);
+
+    ASSERT_TRUE(doc.ApplyMergeCommand(row + c.at, row + c.at + c.rows - 1, c.kind));
+    ASSERT_EQ(doc.CountConflictBlocks(), 0);
+    const std::string taken = MergedText(doc);
+    std::vector<DWORD> after[4];
+    for (int side = 0; side < 4; ++side)
+        after[side] = RowFlags(doc.GetSideBuffer(side));
+
+    CPoint point;
+    ASSERT_TRUE(doc.GetMergedBuffer()->Undo(point));
+    EXPECT_EQ(MergedText(doc), open);
+    EXPECT_EQ(doc.CountConflictBlocks(), 1);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(RowFlags(doc.GetSideBuffer(side)), before[side]) << "undone, side " << side;
+
+    ASSERT_TRUE(doc.GetMergedBuffer()->Redo(point));
+    EXPECT_EQ(MergedText(doc), taken);
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(RowFlags(doc.GetSideBuffer(side)), after[side]) << "redone, side " << side;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThreeWayUndoRowFlags,
+    ::testing::Values(TUndoFlagsCase{"code_mine_then_their", true, MERGE_BLOCK_MINE_THEN_THEIR},
+                      TUndoFlagsCase{"code_their_then_mine", true, MERGE_BLOCK_THEIR_THEN_MINE},
+                      TUndoFlagsCase{"code_block_from_mine", true, MERGE_BLOCK_FROM_MINE},
+                      TUndoFlagsCase{"code_lines_from_their", true, MERGE_LINES_FROM_THEIR, 2},
+                      TUndoFlagsCase{"text_mine_then_their", false, MERGE_BLOCK_MINE_THEN_THEIR},
+                      TUndoFlagsCase{"text_their_then_mine", false, MERGE_BLOCK_THEIR_THEN_MINE},
+                      TUndoFlagsCase{"text_block_from_mine", false, MERGE_BLOCK_FROM_MINE},
+                      TUndoFlagsCase{"text_lines_from_mine", false, MERGE_LINES_FROM_MINE, 2},
+                      TUndoFlagsCase{"code_mine_then_their_on_second_row", true, MERGE_BLOCK_MINE_THEN_THEIR, 1, 1},
+                      TUndoFlagsCase{"text_block_from_their_on_second_row", false, MERGE_BLOCK_FROM_THEIR, 1, 1}),
+    [](const ::testing::TestParamInfo<TUndoFlagsCase>& info) { return std::string(info.param.name); });

@@ -88,9 +88,13 @@ bool C3WayTextBuffer::RestoreMergeRows(int screenLine, const std::vector<T3WayRo
     int delta = 0;
     if (!pair || !pair->RestoreRows(rows, delta))
         return false;
+    const int firstRow = pair->GetFirstRow(true);
+    // The rows' kinds and marks changed on every pane, not only on this one's edited
+    // lines: each pane draws the pair's rows again.
+    if (m_pDocument)
+        m_pDocument->UpdateBufferViews(nullptr, nullptr, 0, CPoint(0, firstRow), firstRow);
     if (delta == 0)
         return true;
-    const int firstRow = pair->GetFirstRow(true);
     if (auto* document = dynamic_cast<IMergeDocument*>(m_pDocument)) {
         document->InsertScreenLines(delta > 0 ? pair->GetLastRow(true) - delta + 1 : firstRow, delta, pair, true);
         return true;
@@ -143,12 +147,30 @@ bool C3WayTextBuffer::InsertLineBlock(int screenLine, int& endLine, const CStrin
 {
     if (screenLine < 0 || screenLine >= GetScreenLineCount())
         return false;
-    if (!CCodeTextBuffer::InsertLineBlock(screenLine, endLine, lines, exact, normalised, addUndo, edit, update))
-        return false;
-    CUndoGroup* group = GetOpenUndoGroup();
-    if (auto* record = group ? dynamic_cast<CUndo3WayMerge*>(group->GetLastRecord()) : nullptr)
-        record->m_nResolutionSide = m_nResolutionSide;
-    return true;
+    return EditKeepingRows(PairStart(screenLine), addUndo, [&] {
+        if (!CCodeTextBuffer::InsertLineBlock(screenLine, endLine, lines, exact, normalised, addUndo, edit, update))
+            return false;
+        CUndoGroup* group = GetOpenUndoGroup();
+        if (auto* record = group ? dynamic_cast<CUndo3WayMerge*>(group->GetLastRecord()) : nullptr)
+            record->m_nResolutionSide = m_nResolutionSide;
+        return true;
+    });
+}
+
+bool C3WayTextBuffer::DeleteLineBlock(int firstScreenLine, int lastScreenLine, TAddUndo addUndo, TEditFlag edit,
+                                      TUpdateViews update)
+{
+    return EditKeepingRows(PairStart(firstScreenLine), addUndo, [&] {
+        return CCodeTextBuffer::DeleteLineBlock(firstScreenLine, lastScreenLine, addUndo, edit, update);
+    });
+}
+
+CPoint C3WayTextBuffer::PairStart(int screenLine) const
+{
+    // A block's rows record is found again through the pair's first row: the block's
+    // own row may belong to another pair once the block is undone.
+    const CObjectPair* pair = GetPairOfLine(screenLine, false, false, false);
+    return CPoint(0, pair ? pair->GetFirstRow(true) : screenLine);
 }
 
 int C3WayTextBuffer::SyncLinesInserted(int& line, int& endLine, int textFirst, int textLast, const CArray<int>* exact,

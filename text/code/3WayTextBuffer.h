@@ -33,8 +33,12 @@ public:
     // False when the rows have no three-way pair.
     bool ResolveRowsForSide(int firstRow, int lastRow, int side);
 
+    // A block of whole lines keeps the merge rows too: undone, the rows it decided open
+    // again exactly as they stood.
     bool InsertLineBlock(int screenLine, int& endLine, const CStringArray& lines, const CArray<int>* exact,
                          const CArray<int>* normalised, TAddUndo addUndo, TEditFlag edit,
+                         TUpdateViews update) override;
+    bool DeleteLineBlock(int firstScreenLine, int lastScreenLine, TAddUndo addUndo, TEditFlag edit,
                          TUpdateViews update) override;
     int SyncLinesInserted(int& line, int& endLine, int textFirst, int textLast, const CArray<int>* exact,
                           const CArray<int>* normalised, bool applied, bool propagate) override;
@@ -54,6 +58,7 @@ protected:
 private:
     template <typename Edit>
     bool EditKeepingRows(CPoint start, TAddUndo addUndo, Edit edit);
+    CPoint PairStart(int screenLine) const;
 
     int m_nResolutionSide = 3;
 };
