@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/CrtFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/String.h"
 #include "platform/base/UiHooks.h"
@@ -26,8 +27,9 @@ struct FileCloser {
 
 bool AreFilesBinaryEqual(LPCWSTR path1, LPCWSTR path2)
 {
-    std::unique_ptr<FILE, FileCloser> a(std::fopen(dyvex::PathToNative(path1).c_str(), "rb"));
-    std::unique_ptr<FILE, FileCloser> b(std::fopen(dyvex::PathToNative(path2).c_str(), "rb"));
+    // The platform's open never waits for a named pipe's writer.
+    std::unique_ptr<FILE, FileCloser> a(_wfopen(path1, L"rb"));
+    std::unique_ptr<FILE, FileCloser> b(_wfopen(path2, L"rb"));
     if (!a || !b)
         return false;
     char bufA[65536];

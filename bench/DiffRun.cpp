@@ -8,15 +8,20 @@
 // their kinds, or with -u a unified diff
 // (three lines of context) that patch can apply to LEFT to give RIGHT. With the
 // environment variable DIFF_RUN_ENGINE_TIME set, the seconds the engine took (from the
-// lines read to the result made, hashing and parsing included) go to standard error.
+// lines read to the result made, hashing and parsing included) go to standard error;
+// with DIFF_RUN_HEAP set, the most the engine's blocks held at one time over that span,
+// beside the lines read (what a heap of large pages makes the system clear page by page).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <malloc.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +33,51 @@
 #include "diff/ObjectMatchEngine.h"
 #include "diff/ObjectPair.h"
 #include "diff/MergedLines.h"
+
+namespace {
+
+// The bytes the blocks made through new hold now, and the most they held, while counted.
+std::atomic<bool> g_countHeap{false};
+std::atomic<long long> g_heapHeld{0};
+std::atomic<long long> g_heapMost{0};
+
+void NoteHeapChange(void* block, bool taken)
+{
+    if (!block || !g_countHeap.load(std::memory_order_relaxed))
+        return;
+    const auto size = static_cast<long long>(malloc_usable_size(block));
+    const long long held = g_heapHeld.fetch_add(taken ? size : -size, std::memory_order_relaxed) + (taken ? size : -size);
+    long long most = g_heapMost.load(std::memory_order_relaxed);
+    while (held > most && !g_heapMost.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    NoteHeapChange(block, true);
+    return block;
+}
+
+// The blocks come from malloc in the operator new above, which the compiler does not
+// see when it pairs the calls.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept
+{
+    NoteHeapChange(block, false);
+    std::free(block);
+}
+#pragma GCC diagnostic pop
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
 
 namespace {
 
@@ -219,15 +269,24 @@ int Report(const TDiffItemVector& rows, const ILineSource& left, const ILineSour
     return 0;
 }
 
-// Reports the engine's time when it goes out of scope, if asked to.
+// Reports the engine's time, and the most its blocks held, when it goes out of scope,
+// if asked to.
 class CEngineClock {
 public:
-    CEngineClock() : m_Start(std::chrono::steady_clock::now()) {}
+    CEngineClock() : m_Start(std::chrono::steady_clock::now())
+    {
+        if (std::getenv("DIFF_RUN_HEAP"))
+            g_countHeap.store(true);
+    }
     ~CEngineClock()
     {
         if (std::getenv("DIFF_RUN_ENGINE_TIME"))
             std::fprintf(stderr, "engine %.4f s\n",
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count());
+        if (g_countHeap.exchange(false))
+            std::fprintf(stderr, "engine heap at most %.2f MiB, %.2f MiB at the end\n",
+                         static_cast<double>(g_heapMost.load()) / (1 << 20),
+                         static_cast<double>(g_heapHeld.load()) / (1 << 20));
     }
     CEngineClock(const CEngineClock&) = delete;
     CEngineClock& operator=(const CEngineClock&) = delete;

@@ -1,5 +1,7 @@
 // Loading and saving a compared file of 100 000 lines (about 5 MB) through a text
-// buffer, in UTF-8 and in UTF-16. A load includes freeing the buffer again; the counter
+// buffer, in UTF-8 and in UTF-16, and loading a file of 100 000 short lines (blank
+// lines and lone braces, about 300 KB), where the cost a line outweighs the cost a
+// character. A load includes freeing the buffer again; the counter
 // "held/input" is what a loaded buffer holds on the heap against the file's size (room
 // reserved but never written counts, though it costs no memory).
 #include <benchmark/benchmark.h>
@@ -115,6 +117,38 @@ void Save(benchmark::State& state, TEncodingType encoding)
     }
 }
 
+// Blank lines and lone braces, some indented, with line feeds.
+CString WriteShortLines()
+{
+    const CString path = dyvex::GetPrivateTempFolder() + L"bench-short.txt";
+    const char* const shapes[] = {"", "{", "}", "    {", "    }", ""};
+    std::string bytes;
+    unsigned seed = 5;
+    for (int i = 0; i < kLines; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += shapes[(seed >> 16) % 6];
+        bytes += '\n';
+    }
+    FILE* f = std::fopen(dyvex::PathToNative(path).c_str(), "wb");
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+void BM_LoadShortLines(benchmark::State& state)
+{
+    const CString path = WriteShortLines();
+    for (auto _ : state) {
+        CBaseTextBuffer buffer;
+        if (!buffer.LoadFromFile(path, kLineEndAuto) || buffer.GetTextLineCount() != kLines + 1)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(buffer.GetTextLineCount());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLines);
+}
+
 void BM_LoadUtf8(benchmark::State& state) { Load(state, kEncodingUtf8NoBom); }
 void BM_LoadUtf16(benchmark::State& state) { Load(state, kEncodingUtf16LE); }
 void BM_HeldUtf8(benchmark::State& state) { Held(state, kEncodingUtf8NoBom); }
@@ -124,6 +158,7 @@ void BM_SaveUtf16(benchmark::State& state) { Save(state, kEncodingUtf16LE); }
 
 BENCHMARK(BM_LoadUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUtf16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShortLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FreeUtf8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveUtf8)->Unit(benchmark::kMillisecond);

@@ -355,6 +355,7 @@ void CCodeMergeDoc::ResetCompareState()
     ClearTreeDiffmarkIds(m_pRootPair.get());
     // Undo never crosses a compare: what the undo records would give back goes too.
     ForgetRowsBeforeEdits();
+    ForgetDiffmarksTakenByEdits();
 }
 
 void CCodeMergeDoc::ClearCompareResult()
@@ -383,8 +384,7 @@ void CCodeMergeDoc::Relayout(int firstRow, int delta, CObjectPair* pair, bool sh
         // A buffer whose rows all went keeps one empty row without owner; rows coming
         // back take its place rather than leave it standing among them.
         const bool placeholder = buffer->GetScreenLineCount() == 1 && !buffer->GetScreenLineInfo(0).m_pOwner;
-        for (int i = 0; i < delta; ++i)
-            buffer->InsertScreenLine(pair, 0, firstRow + i);
+        buffer->InsertScreenLines(pair, 0, firstRow, delta);
         if (placeholder && pair)
             buffer->RemoveScreenLine(firstRow <= 0 ? delta : 0, false);
     }

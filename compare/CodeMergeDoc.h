@@ -60,12 +60,24 @@ int ComputeWrapBreaks(LPCWSTR chars, int length, int tabSize, int width, std::ve
 // The text lines each side shows in a block (relative to the pair's objects; -1, -1
 // for a side without any), by which a block is found again after the other side was
 // edited.
+// A side without lines in the block is found by where it stands: the last line the
+// side shows before the block (-1: none).
 struct TBlockLines {
     int left[2] = {-1, -1};
     int right[2] = {-1, -1};
+    int before[2] = {-1, -1}; // left, right
     bool operator==(const TBlockLines&) const = default;
 };
 std::vector<TBlockLines> CollectBlockLines(const CObjectPair& pair);
+
+// A diffmark of a pair as an edit found it: a block diffmark with the lines of its
+// block, a section diffmark of the pair itself. Kept with the undo record of an edit
+// that took it away, so that undoing the edit brings it back.
+struct TDiffmarkTakenByEdit {
+    TDiffmark diffmark;
+    TBlockLines lines;
+    int row = -1; // the first row of its pair, when the edit took the whole pair away
+};
 
 // The change of one row, to find the rows with the same change.
 struct TChangeRecord {
@@ -196,6 +208,8 @@ public:
     void ClearDiffmarkMarks(const TDiffmark& diffmark);
     void ClearDiffmarksInPairRange(CObjectPair* pair);
     void FormatBlockRange(int pairIndex, int blockIndex, CString& name) const;
+    // Every block diffmark named again from the lines its block shows now.
+    void RefreshBlockDiffmarkNames();
     static void SectionCaption(const CObjectPair* pair, CString& text);
     bool IsRowDiffmarked(int row);
     bool IsRowInDiffmarkedPair(int row) const;
@@ -295,6 +309,11 @@ protected:
         std::vector<TBlockLines> lines;
         TPairStatus status;
         int items;
+        // The edit's undo record, the one being applied when the edit is an undo or a
+        // redo, and the pair's diffmarks with the lines of what they mark.
+        const void* record = nullptr;
+        bool applying = false;
+        std::vector<TDiffmarkTakenByEdit> diffmarks;
     };
     // The rows around a whole-line edit as they stood before it, with a hash of the text
     // the other side showed on each, kept for the edit's undo record: the undo puts the lines back
@@ -316,6 +335,22 @@ protected:
     bool GiveBackRowsBeforeEdit(const void* record, CObjectPair* pair, int itemsBefore, int& first, int& oldLast,
                                 int& newLast);
     void ForgetRowsBeforeEdits();
+    // The record an edit of the buffer makes (or applies) and the pair's diffmarks as the
+    // edit finds them, taken before it.
+    void TakeEditState(TPairEditState& before, const CBaseTextBufferEx& buffer, const CObjectPair& pair) const;
+    // After the upkeep of an edit: the pair's diffmarks the edit took away are kept with
+    // its undo record; when the edit applied a record, what that record took away before
+    // comes back where its block is back.
+    void KeepDiffmarksTakenByEdit(const TPairEditState& before, CObjectPair* pair);
+    bool RestoreDiffmark(const TDiffmarkTakenByEdit& taken, CObjectPair* pair);
+    // A pair an edit takes away whole is a new pair when the undo puts its lines back:
+    // its diffmarks are kept by the row it started on, for the pairs the undo makes.
+    void KeepDiffmarksOfRemovedPair(const TPairEditState& before, int firstRow);
+    void RestoreDiffmarksOfRemovedPairs(const CBaseTextBufferEx& buffer, const std::vector<CObjectPair*>& made);
+    void ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair*>* pairs = nullptr);
+    // Keeps one diffmark with the record of the edit that took it, for a bounded number
+    // of records: the oldest go first.
+    void KeepDiffmarkTaken(const TRowsBeforeKey& key, const TDiffmarkTakenByEdit& mark);
     // After the pair took the edit: the screen lines, the count, the list, the panes; a
     // pair left without rows goes.
     void FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* buffer, const TPairEditState& before, int delta,
@@ -359,6 +394,8 @@ protected:
     bool m_bSameChangeBusy = false;
     // Pairs deleted by edits during the running copy, so that its loops never follow one.
     std::set<const CObjectPair*> m_deletedPairs;
+    std::map<TRowsBeforeKey, std::vector<TDiffmarkTakenByEdit>> m_diffmarksTakenByEdit;
+    std::deque<TRowsBeforeKey> m_diffmarksTakenOrder; // oldest first
     std::map<TRowsBeforeKey, TRowsBeforeEdit> m_rowsBeforeEdit;
     std::deque<TRowsBeforeKey> m_rowsBeforeOrder; // oldest first
     size_t m_nRowsKeptForUndo = 0;                 // the rows of all kept edits

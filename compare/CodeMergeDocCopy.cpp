@@ -488,13 +488,12 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
     const int oldTop = source ? source->GetTopLine() : 0;
     if (!insideGroup)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
-    // Each diffmark leaves the map before its copy, whether or not the copy changes
-    // anything: the loop ends after as many rounds as there are diffmarks.
+    // The copy of a diffmark's block takes the diffmark away through the edit upkeep,
+    // which keeps it for the copy's undo; one the copy left in place goes after it all
+    // the same: the loop ends after as many rounds as there are diffmarks.
     bool copied = false;
     while (!m_diffmarks.empty()) {
         const TDiffmark diffmark = *m_diffmarks.begin()->second;
-        ClearDiffmarkMarks(diffmark);
-        m_diffmarks.erase(m_diffmarks.begin());
         switch (diffmark.GetKind()) {
         case DIFFMARK_BLOCK: {
             int first = 0, last = 0;
@@ -510,6 +509,10 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
             break;
         default:
             break;
+        }
+        if (const TDiffmark* left = FindDiffmark(diffmark.number)) {
+            ClearDiffmarkMarks(*left);
+            EraseDiffmark(diffmark.number);
         }
     }
     m_nNextDiffmark = 0;

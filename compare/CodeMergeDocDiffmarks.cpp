@@ -154,6 +154,8 @@ void CCodeMergeDoc::RemoveAllDiffmarks()
         ClearDiffmarkMarks(*diffmark);
     m_diffmarks.clear();
     m_nNextDiffmark = 0;
+    // Diffmarks removed by the user stay removed, whatever is undone later.
+    ForgetDiffmarksTakenByEdits();
 }
 
 void CCodeMergeDoc::ClearDiffmarksInPairRange(CObjectPair* pair)
@@ -218,6 +220,25 @@ void CCodeMergeDoc::RenameDiffmark(TDiffmark& diffmark)
         break;
     }
     diffmark.flags |= DIFFMARK_RENAMED;
+}
+
+void CCodeMergeDoc::RefreshBlockDiffmarkNames()
+{
+    // A block's name gives its line numbers, which an edit above it moves.
+    bool changed = false;
+    for (auto& [number, diffmark] : m_diffmarks) {
+        if (diffmark->GetKind() != DIFFMARK_BLOCK)
+            continue;
+        CString name;
+        FormatBlockRange(diffmark->pairIndex, diffmark->blockIndex, name);
+        if (name.IsEmpty() || name == diffmark->name)
+            continue;
+        diffmark->name = name;
+        diffmark->flags |= DIFFMARK_RENAMED;
+        changed = true;
+    }
+    if (changed && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
 }
 
 void CCodeMergeDoc::FormatBlockRange(int pairIndex, int blockIndex, CString& name) const

@@ -26,7 +26,8 @@ int CCodeMergeDoc::OnLinesEdited(bool inserted, CObjectPair* pair, CBaseTextBuff
 {
     if (!pair || !pair->IsLeaf() || !buffer)
         return 0;
-    const TPairEditState before(*pair);
+    TPairEditState before(*pair);
+    TakeEditState(before, *buffer, *pair);
     const void* undoing = buffer->GetRecordBeingApplied();
     if (!undoing)
         RememberRowsBeforeEdit(*pair, *buffer, firstRow, lastRow);
@@ -174,12 +175,168 @@ void CCodeMergeDoc::ForgetRowsBeforeEdits()
     m_nRowsKeptForUndo = 0;
 }
 
+namespace {
+
+// The diffmarks kept for undo records, all records together; the oldest go first.
+constexpr size_t kMaxEditsKeepingDiffmarks = 4096;
+
+} // namespace
+
+void CCodeMergeDoc::TakeEditState(TPairEditState& before, const CBaseTextBufferEx& buffer,
+                                  const CObjectPair& pair) const
+{
+    before.record = buffer.GetRecordBeingApplied();
+    if (!before.record)
+        before.record = buffer.GetRecordBeingRedone();
+    before.applying = before.record != nullptr;
+    if (!before.record)
+        if (const CUndoGroup* group = buffer.GetOpenUndoGroup())
+            before.record = group->GetLastRecord();
+    const int index = pair.IndexInList(m_diffPairs);
+    // Only an edit that can be undone keeps what it takes away.
+    if (!before.record || index >= GetDiffPairCount())
+        return;
+    for (const auto& [number, diffmark] : m_diffmarks) {
+        if (diffmark->pairIndex != index)
+            continue;
+        TDiffmarkTakenByEdit taken{*diffmark, {}};
+        if (diffmark->GetKind() == DIFFMARK_BLOCK) {
+            if (diffmark->blockIndex < 0 || diffmark->blockIndex >= static_cast<int>(before.lines.size()))
+                continue;
+            taken.lines = before.lines[static_cast<size_t>(diffmark->blockIndex)];
+        } else if (diffmark->GetKind() != DIFFMARK_LISTED_SECTION) {
+            continue;
+        }
+        before.diffmarks.push_back(taken);
+    }
+}
+
+void CCodeMergeDoc::KeepDiffmarksTakenByEdit(const TPairEditState& before, CObjectPair* pair)
+{
+    if (!before.record)
+        return;
+    const TRowsBeforeKey key(before.record, pair);
+    // What this record took away the last time it was applied: an undo gives it back,
+    // a redo takes it again below.
+    std::vector<TDiffmarkTakenByEdit> earlier;
+    if (before.applying) {
+        if (const auto it = m_diffmarksTakenByEdit.find(key); it != m_diffmarksTakenByEdit.end()) {
+            earlier = std::move(it->second);
+            m_diffmarksTakenByEdit.erase(it);
+        }
+    }
+    for (const TDiffmarkTakenByEdit& mark : before.diffmarks)
+        if (!FindDiffmark(mark.diffmark.number))
+            KeepDiffmarkTaken(key, mark);
+    bool restored = false;
+    for (const TDiffmarkTakenByEdit& mark : earlier)
+        restored |= RestoreDiffmark(mark, pair);
+    if (restored && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
+bool CCodeMergeDoc::RestoreDiffmark(const TDiffmarkTakenByEdit& taken, CObjectPair* pair)
+{
+    const int index = pair->IndexInList(m_diffPairs);
+    if (index >= GetDiffPairCount())
+        return false;
+    const DWORD kind = taken.diffmark.GetKind();
+    int block = -1;
+    if (kind == DIFFMARK_BLOCK) {
+        // The block is back when a block shows the very lines it showed on both sides.
+        const std::vector<TBlockLines> lines = CollectBlockLines(*pair);
+        const auto it = std::find(lines.begin(), lines.end(), taken.lines);
+        if (it == lines.end())
+            return false;
+        block = static_cast<int>(it - lines.begin());
+    }
+    // Whatever got a diffmark of its own since keeps it.
+    if (pair->GetDiffmarkId(block, true) >= 0)
+        return false;
+    auto diffmark = std::make_unique<TDiffmark>(taken.diffmark);
+    if (m_diffmarks.count(diffmark->number))
+        diffmark->number = m_nNextDiffmark;
+    diffmark->pairIndex = index;
+    diffmark->blockIndex = block;
+    diffmark->flags = kind | DIFFMARK_NEW;
+    RenameDiffmark(*diffmark);
+    const int number = diffmark->number;
+    m_nNextDiffmark = std::max(m_nNextDiffmark, number + 1);
+    m_diffmarks[number] = std::move(diffmark);
+    if (kind == DIFFMARK_BLOCK)
+        SetBlockDiffmarkId(index, block, number);
+    else
+        pair->SetDiffmarkId(-1, number);
+    return true;
+}
+
+void CCodeMergeDoc::KeepDiffmarksOfRemovedPair(const TPairEditState& before, int firstRow)
+{
+    if (!before.record)
+        return;
+    for (TDiffmarkTakenByEdit mark : before.diffmarks) {
+        if (FindDiffmark(mark.diffmark.number))
+            continue;
+        mark.row = firstRow;
+        KeepDiffmarkTaken(TRowsBeforeKey(before.record, nullptr), mark);
+    }
+}
+
+void CCodeMergeDoc::KeepDiffmarkTaken(const TRowsBeforeKey& key, const TDiffmarkTakenByEdit& mark)
+{
+    auto& kept = m_diffmarksTakenByEdit[key];
+    if (kept.empty())
+        m_diffmarksTakenOrder.push_back(key);
+    kept.push_back(mark);
+    while (m_diffmarksTakenOrder.size() > kMaxEditsKeepingDiffmarks) {
+        m_diffmarksTakenByEdit.erase(m_diffmarksTakenOrder.front());
+        m_diffmarksTakenOrder.pop_front();
+    }
+}
+
+void CCodeMergeDoc::RestoreDiffmarksOfRemovedPairs(const CBaseTextBufferEx& buffer,
+                                                   const std::vector<CObjectPair*>& made)
+{
+    const void* record = buffer.GetRecordBeingApplied();
+    if (!record)
+        record = buffer.GetRecordBeingRedone();
+    const auto it = record ? m_diffmarksTakenByEdit.find(TRowsBeforeKey(record, nullptr)) : m_diffmarksTakenByEdit.end();
+    if (it == m_diffmarksTakenByEdit.end())
+        return;
+    const std::vector<TDiffmarkTakenByEdit> taken = std::move(it->second);
+    m_diffmarksTakenByEdit.erase(it);
+    bool restored = false;
+    for (const TDiffmarkTakenByEdit& mark : taken) {
+        bool done = false;
+        for (CObjectPair* top : made)
+            for (CObjectPair* pair : CollectSubtree(top))
+                if (!done && pair->IsLeaf() && pair->GetFirstRow(true) == mark.row)
+                    done = RestoreDiffmark(mark, pair);
+        restored |= done;
+    }
+    if (restored && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
+void CCodeMergeDoc::ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair*>* pairs)
+{
+    if (!pairs) {
+        m_diffmarksTakenByEdit.clear();
+        m_diffmarksTakenOrder.clear();
+        return;
+    }
+    for (auto it = m_diffmarksTakenByEdit.begin(); it != m_diffmarksTakenByEdit.end();)
+        it = pairs->count(it->first.second) ? m_diffmarksTakenByEdit.erase(it) : std::next(it);
+    std::erase_if(m_diffmarksTakenOrder, [&](const TRowsBeforeKey& key) { return pairs->count(key.second) != 0; });
+}
+
 int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart,
                                 CPoint textEnd, CPoint& start, CPoint& end, bool notify)
 {
     if (!pair || !buffer)
         return 0;
-    const TPairEditState before(*pair);
+    TPairEditState before(*pair);
+    TakeEditState(before, *buffer, *pair);
     int first = 0, oldLast = 0, newLast = 0;
     ILineSource* source = GetLineSource(buffer->GetSideIndex() == 0 ? 0 : 1);
     const int delta =
@@ -208,6 +365,8 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
     if (pair->GetItemCount() > 0) {
         if (notify) {
             AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks, &before.lines);
+            KeepDiffmarksTakenByEdit(before, pair);
+            RefreshBlockDiffmarkNames();
             UpdateLinesGraph(first, oldLast, newLast);
             if (m_pFrame)
                 m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
@@ -221,8 +380,11 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         RemoveDiffPairOf(pair);
         SetCurrentBlock(-1, -1, true, true);
         UpdateLinesGraph(pairFirst, pairFirst + before.items - 1, -1);
+        KeepDiffmarksOfRemovedPair(before, pairFirst);
     }
     DeleteDetachedPairs(owned);
+    if (notify)
+        RefreshBlockDiffmarkNames();
 }
 
 void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned)
@@ -238,6 +400,10 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
             m_deletedPairs.insert(p);
         }
         DropDiffmarksOfSubtree(pair.get());
+        if (!m_diffmarksTakenByEdit.empty()) {
+            const std::set<const CObjectPair*> gone(subtree.begin(), subtree.end());
+            ForgetDiffmarksTakenByEdits(&gone);
+        }
         if (m_pFrame)
             for (CObjectPair* p : subtree)
                 m_pFrame->NotifyPair(PAIR_REMOVED, p, p == subtree.back());
@@ -248,10 +414,27 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
 std::vector<TBlockLines> CollectBlockLines(const CObjectPair& pair)
 {
     std::vector<TBlockLines> lines;
+    // The last line of each side before a block, carried on from block to block: the
+    // rows are read once whatever the number of blocks.
+    int scanned = 0;
+    int last[2] = {-1, -1};
     for (const TDiffBlock& block : pair.GetBlocks()) {
+        if (block.leftStart < scanned) {
+            scanned = 0;
+            last[0] = last[1] = -1;
+        }
+        if (block.leftStart > scanned) {
+            int leftMin = -1, leftMax = -1, rightMin = -1, rightMax = -1;
+            pair.GetLineBoundsOfRows(scanned, block.leftStart - 1, leftMin, leftMax, rightMin, rightMax);
+            last[0] = std::max(last[0], leftMax);
+            last[1] = std::max(last[1], rightMax);
+            scanned = block.leftStart;
+        }
         TBlockLines b;
         pair.GetLineBoundsOfRows(block.leftStart, block.leftStart + block.leftCount - 1, b.left[0], b.left[1],
                                  b.right[0], b.right[1]);
+        b.before[0] = last[0];
+        b.before[1] = last[1];
         lines.push_back(b);
     }
     return lines;
@@ -302,13 +485,15 @@ void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, cons
     // shows the same lines there is the same block, however the rows above it moved.
     const std::vector<TBlockLines> newLines = CollectBlockLines(*pair);
     auto uneditedLines = [&](const TBlockLines& b) { return leftEdited ? b.right : b.left; };
+    auto uneditedBefore = [&](const TBlockLines& b) { return leftEdited ? b.before[1] : b.before[0]; };
     for (int number : marked) {
         TDiffmark& diffmark = *m_diffmarks[number];
         const int oldIndex = diffmark.blockIndex;
         int match = -1;
-        const int* oldSpan = oldLines && oldIndex >= 0 && oldIndex < static_cast<int>(oldLines->size())
-                                 ? uneditedLines((*oldLines)[static_cast<size_t>(oldIndex)])
-                                 : nullptr;
+        const TBlockLines* old = oldLines && oldIndex >= 0 && oldIndex < static_cast<int>(oldLines->size())
+                                     ? &(*oldLines)[static_cast<size_t>(oldIndex)]
+                                     : nullptr;
+        const int* oldSpan = old ? uneditedLines(*old) : nullptr;
         if (oldSpan && oldSpan[0] >= 0) {
             for (int j = 0; j < n; ++j) {
                 const int* span = uneditedLines(newLines[static_cast<size_t>(j)]);
@@ -317,6 +502,15 @@ void CCodeMergeDoc::RemapBlockDiffmarks(bool leftEdited, CObjectPair* pair, cons
                     match = span[0] == oldSpan[0] && span[1] == oldSpan[1] ? j : -1;
                     break;
                 }
+            }
+        } else if (oldSpan) {
+            // No lines on that side: the block is the one that still has none there, at
+            // the same place between that side's lines. A block that now has lines there
+            // took the gap into a larger change.
+            for (int j = 0; j < n && match < 0; ++j) {
+                const TBlockLines& now = newLines[static_cast<size_t>(j)];
+                if (uneditedLines(now)[0] < 0 && uneditedBefore(now) == uneditedBefore(*old))
+                    match = j;
             }
         } else if (n > 0 && oldIndex >= 0 && oldIndex < static_cast<int>(oldBlocks.size())) {
             const TDiffBlock& old = oldBlocks[static_cast<size_t>(oldIndex)];
@@ -598,6 +792,8 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     NotifyFramePairs(PAIR_ADDED, made, true);
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);
+    RestoreDiffmarksOfRemovedPairs(left ? *m_pLeft : *m_pRight, made);
+    RefreshBlockDiffmarkNames();
 }
 
 void CCodeMergeDoc::ShiftClaimsForNewLines(int side, const TCodeObjectVector& objects)

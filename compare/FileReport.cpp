@@ -186,17 +186,21 @@ const CFileReport::TRowLines& CFileReport::RowLines(int row) const
 
 void CFileReport::FetchRowsAhead(int firstRow, int lastRow) const
 {
+    constexpr int kMostRows = 256;
     const int rows = m_pLeft && m_pRight ? std::min(m_pLeft->GetScreenLineCount(), m_pRight->GetScreenLineCount()) : 0;
     const int first = std::max(firstRow, 0);
-    const int last = std::min({lastRow, rows - 1, first + 255});
+    const int last = std::min({lastRow, rows - 1, first + kMostRows - 1});
     if (first > last)
         return;
     for (int side = 0; side < 2; ++side)
         for (int row = first; row <= last; row += 4)
             __builtin_prefetch(&Buffer(side)->GetScreenLineInfo(row));
-    // The pair's row of a screen row, and the line the row holds on a side (-1: none).
+    // The pair's row of a screen row. The rows of one pair come together: its first row
+    // and the first lines of its two objects are looked up once for all of them.
     const CObjectPair* pair = nullptr;
     int pairFirst = 0;
+    const CCodeObject* objects[2] = {nullptr, nullptr};
+    int objectStart[2] = {0, 0};
     auto pairRow = [&](int side, int row) -> const TDiffItem* {
         const CObjectPair* owner = Buffer(side)->GetScreenLineInfo(row).m_pOwner;
         if (!owner)
@@ -204,30 +208,40 @@ void CFileReport::FetchRowsAhead(int firstRow, int lastRow) const
         if (owner != pair) {
             pair = owner;
             pairFirst = owner->GetFirstRow(true);
+            for (int s = 0; s < 2; ++s) {
+                objects[s] = owner->GetObject(s);
+                objectStart[s] = objects[s] ? objects[s]->GetOuterStart(true).y : 0;
+            }
         }
         const TDiffItemVector& items = owner->GetRows();
         const int item = row - pairFirst;
         return item >= 0 && item < static_cast<int>(items.size()) ? &items[static_cast<std::size_t>(item)] : nullptr;
     };
-    auto lineOf = [&](int side, int row) {
-        const TDiffItem* item = pairRow(side, row);
-        const int line = item ? (side == 0 ? item->left : item->right) : -1;
-        const CCodeObject* object = line >= 0 ? pair->GetObject(side) : nullptr;
-        const int at = object ? line + object->GetOuterStart(true).y : -1;
-        return at < Buffer(side)->GetTextLineCount() ? at : -1;
-    };
     for (int side = 0; side < 2; ++side)
         for (int row = first; row <= last; ++row)
             if (const TDiffItem* item = pairRow(side, row))
                 __builtin_prefetch(item);
-    for (int side = 0; side < 2; ++side)
+    // The line each row holds on a side (-1: none), found once for both of the passes
+    // that fetch its record and then its text.
+    int lines[2][kMostRows];
+    for (int side = 0; side < 2; ++side) {
+        const int count = Buffer(side)->GetTextLineCount();
+        const auto& records = Buffer(side)->GetLineInfos();
+        for (int row = first; row <= last; ++row) {
+            const TDiffItem* item = pairRow(side, row);
+            const int line = item ? (side == 0 ? item->left : item->right) : -1;
+            const int at = line >= 0 && objects[side] ? line + objectStart[side] : -1;
+            lines[side][row - first] = at < count ? at : -1;
+            if (lines[side][row - first] >= 0)
+                __builtin_prefetch(&records[static_cast<std::size_t>(lines[side][row - first])]);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        const auto& records = Buffer(side)->GetLineInfos();
         for (int row = first; row <= last; ++row)
-            if (const int line = lineOf(side, row); line >= 0)
-                __builtin_prefetch(&Buffer(side)->GetLineInfos()[static_cast<std::size_t>(line)]);
-    for (int side = 0; side < 2; ++side)
-        for (int row = first; row <= last; ++row)
-            if (const int line = lineOf(side, row); line >= 0)
-                __builtin_prefetch(Buffer(side)->GetLineInfos()[static_cast<std::size_t>(line)].GetText());
+            if (const int line = lines[side][row - first]; line >= 0)
+                __builtin_prefetch(records[static_cast<std::size_t>(line)].GetText());
+    }
 }
 
 bool CFileReport::IsContextRow(int row) const

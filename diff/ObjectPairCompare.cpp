@@ -240,6 +240,12 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
             // rows again: the second diff is left out.
             const bool bKeysSame = known && k2 > 0 && KeysRepeatExactClasses(*m_pLeftObject, *m_pRightObject,
                                                                               sameText[0], sameText[1]);
+            // The exact rows wait as runs while the normalised diff fills the room they
+            // had: a large pair never holds two lists of rows a line each.
+            CPlainRowRuns exactRuns;
+            const bool bExactPacked = !bKeysSame && exactRuns.Pack(exact);
+            if (bExactPacked)
+                TPlainRowVector().swap(exact);
             TPlainRowVector normalised;
             if (!bKeysSame)
                 normalised.reserve(expected);
@@ -256,6 +262,10 @@ void CObjectPair::DiffLines(std::vector<int>* confirmed)
                 }
                 taken = std::move(normalised);
             } else {
+                if (bExactPacked) {
+                    TPlainRowVector().swap(normalised);
+                    exactRuns.Unpack(exact);
+                }
                 // The exact diff's identical rows come from runs of lines whose hashes are
                 // equal and whose texts it compared under the same options.
                 auto confirm = [&](int left, int right, int kind) {

@@ -15,6 +15,68 @@ CSequenceDiffCore::CSequenceDiffCore(TSequenceDiffOptions options, bool bClosene
 {
 }
 
+namespace {
+// Room for a first few thousand entries of a table that may hold one entry per element
+// but mostly holds far fewer (the classes of a file of blank lines and lone braces, its
+// sync candidates): the table starts there and moves once to its full size when that
+// fills, as a range of ordinary lines does within its first few thousand elements. On a
+// heap of large pages, room reserved is memory touched even where nothing is written.
+constexpr size_t FirstTableStep = 4096;
+
+template <class TTable>
+void ReserveFirstStep(TTable& table, size_t full)
+{
+    table.reserve(std::min(full, FirstTableStep));
+}
+
+template <class TTable, class TEntry>
+void PushWithinFull(TTable& table, size_t full, const TEntry& entry)
+{
+    if (table.size() == table.capacity())
+        table.reserve(std::max(full, table.size() + 1));
+    table.push_back(entry);
+}
+
+// Whether the row goes on from the one before within one run.
+bool ContinuesRun(const TPlainRow& before, const TPlainRow& row)
+{
+    auto next = [](int line) { return line < 0 ? line : line + 1; };
+    return row.kind == before.kind && row.left == next(before.left) && row.right == next(before.right);
+}
+} // namespace
+
+bool CPlainRowRuns::Pack(const TPlainRowVector& rows)
+{
+    m_Runs.clear();
+    m_RowCount = 0;
+    // More runs than this would take no less room than the rows.
+    const size_t mostRuns = rows.empty() ? 0 : (rows.size() * sizeof(TPlainRow) - 1) / sizeof(TRun);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (k > 0 && ContinuesRun(rows[k - 1], rows[k])) {
+            ++m_Runs.back().count;
+            continue;
+        }
+        if (m_Runs.size() == mostRuns) {
+            std::vector<TRun>().swap(m_Runs);
+            return false;
+        }
+        m_Runs.push_back({rows[k], 1});
+    }
+    m_RowCount = rows.size();
+    return !rows.empty();
+}
+
+void CPlainRowRuns::Unpack(TPlainRowVector& rows) const
+{
+    rows.reserve(rows.size() + m_RowCount);
+    for (const TRun& run : m_Runs) {
+        for (int k = 0; k < run.count; ++k) {
+            rows.push_back({run.first.left < 0 ? run.first.left : run.first.left + k,
+                            run.first.right < 0 ? run.first.right : run.first.right + k, run.first.kind});
+        }
+    }
+}
+
 int WindowLengthForDensity(int windowLength, double equalPairs, int length1, int length2)
 {
     const double window = windowLength;
@@ -920,10 +982,10 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     size_t values = 0;
     m_Classes.clear();
     m_ClassRepeated.clear();
-    // Only side-2 elements start classes: sized for them all at once, the tables never
-    // grow by copying.
-    m_Classes.reserve(static_cast<size_t>(L2));
-    m_ClassRepeated.reserve(static_cast<size_t>(L2));
+    // Only side-2 elements start classes: the tables are copied at most once as they grow.
+    const size_t mostClasses = static_cast<size_t>(L2);
+    ReserveFirstStep(m_Classes, mostClasses);
+    ReserveFirstStep(m_ClassRepeated, mostClasses);
     // An element of a known class takes the class the first of its known class found:
     // equal elements always find the same class, the one of the first of them.
     const std::vector<int>* known = m_pKnownClasses;
@@ -961,8 +1023,8 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
             }
             // A side-2 element without an equal starts a class, the newest of its value.
             c = static_cast<int>(m_Classes.size());
-            m_Classes.push_back({value, start2 + j, m_ValueSlots[slot].head});
-            m_ClassRepeated.push_back(0);
+            PushWithinFull(m_Classes, mostClasses, TElementClass{value, start2 + j, m_ValueSlots[slot].head});
+            PushWithinFull(m_ClassRepeated, mostClasses, static_cast<unsigned char>(0));
             m_ValueSlots[slot] = {value, c};
         } else {
             m_ClassRepeated[static_cast<size_t>(c)] = 1;
@@ -1003,6 +1065,12 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     m_Class2.resize(L2);
     m_Class1.resize(L1);
     const int classCount = BuildClasses(start1, L1, start2, L2);
+    // The value table and the class records only served to find the classes: the windows
+    // go by the whole range's classes. Their room goes back to the heap for the tables
+    // made next (the candidates and their chain); a later diff builds them again.
+    std::vector<TValueSlot>().swap(m_ValueSlots);
+    std::vector<TElementClass>().swap(m_Classes);
+    std::vector<unsigned char>().swap(m_ClassRepeated);
     // Per class: how often on each side, and the side-2 positions in order.
     m_ClassBegin.assign(classCount, 0);
     m_ColumnRun.assign(classCount, 0);
@@ -1026,7 +1094,8 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
     // places to meet.
     // At most one candidate per element of the shorter side.
     std::vector<TSyncPoint> candidates;
-    candidates.reserve(static_cast<size_t>(std::min(L1, L2)));
+    const size_t mostCandidates = static_cast<size_t>(std::min(L1, L2));
+    ReserveFirstStep(candidates, mostCandidates);
     m_ColumnRow.assign(classCount, 0); // occurrences met so far on side 1
     for (int i = 0; i < L1; ++i) {
         const int c = m_Class1[i];
@@ -1034,7 +1103,7 @@ double TSequenceDiff<T>::FindSyncPoints(int start1, int end1, int start2, int en
             continue;
         const int k = m_ColumnRow[c]++;
         if (m_ClassBegin[c] == m_ColumnRun[c] && m_ClassBegin[c] <= MaxSyncOccurrences)
-            candidates.push_back({start1 + i, m_Positions[m_DiagonalCount[c] + k]});
+            PushWithinFull(candidates, mostCandidates, TSyncPoint{start1 + i, m_Positions[m_DiagonalCount[c] + k]});
     }
     sync = LongestAscendingChain(candidates);
     double equalPairs = 0;

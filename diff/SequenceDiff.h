@@ -28,6 +28,28 @@ struct TPlainRow {
 };
 typedef std::vector<TPlainRow> TPlainRowVector;
 
+// Plain rows held as runs: rows of one kind whose lines go on one by one on each side
+// (or stay -1) are one run. A diff that keeps most lines identical is a few runs where
+// it was a row per line, so rows waiting while another diff runs take little room.
+class CPlainRowRuns {
+public:
+    // Takes the rows in place of what was held; false, and nothing held, where the runs
+    // would take no less room than the rows.
+    bool Pack(const TPlainRowVector& rows);
+    // Appends the rows packed, as they were.
+    void Unpack(TPlainRowVector& rows) const;
+    size_t RowCount() const { return m_RowCount; }
+    size_t RunCount() const { return m_Runs.size(); }
+
+private:
+    struct TRun {
+        TPlainRow first;
+        int count;
+    };
+    std::vector<TRun> m_Runs;
+    size_t m_RowCount = 0;
+};
+
 typedef UINT TSequenceDiffOptions;
 const TSequenceDiffOptions SEQDIFF_PREFER_CORNER_RUN = 0x1;
 // A run of at most 4 elements whose values are all at most 100 (empty and blank lines)

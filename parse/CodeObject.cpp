@@ -488,8 +488,10 @@ bool CCodeObject::HashesFromOwner(const CCodeObject& owner, const ICodeLineSourc
     } else if (!StoredContentHash(owner, source, accumulator)) {
         return false;
     }
-    AllocLineHashes();
-    m_lineHashes.CopyFrom(owner.m_lineHashes, offset);
+    // The owner's hashes of these lines are read where the owner keeps them: a file
+    // without sections holds them once, not once for the root and once for its range.
+    FreeLineHashes(true);
+    m_lineHashes.ShareFrom(owner.m_lineHashes, offset, std::max(GetLineCount(), 0));
     NoteFreshHashes(hasher);
     m_contentHash = accumulator;
     m_nameKey = hasher->HashName(m_strName);

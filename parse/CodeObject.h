@@ -167,6 +167,9 @@ public:
     void CopyLineHashes(int firstLine, int endLine, bool exact, std::uint32_t* out) const;
     int GetLineHashCapacity() const { return m_lineHashes.GetCapacity(); }
     bool HasLineHashes() const { return m_lineHashes.IsAllocated(); }
+    // Whether the line hashes are read from storage another object holds too (a
+    // section's are its owner's until either changes one).
+    bool SharesLineHashes() const { return m_lineHashes.SharesStorage(); }
     // Hashes one line (an empty or null text as "\n") into the accumulator, and with
     // store keeps its hashes at the relative line; length, when known, is the text's
     // (-1: up to its first 0 character). The stored normalised hash of a

@@ -1,7 +1,12 @@
 #include "settings/TextEncoding.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
@@ -37,6 +42,22 @@ int Utf8SequenceLength(BYTE lead, BYTE& secondLow, BYTE& secondHigh)
 
 } // namespace
 
+// Sixteen bytes at a time where the processor tests them together.
+std::size_t FindHighByte(const BYTE* bytes, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < count && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
 bool IsUtf8Text(const BYTE* bytes, int count, bool sampleIsWholeFile)
 {
     if (!bytes || count <= 0)
@@ -46,7 +67,8 @@ bool IsUtf8Text(const BYTE* bytes, int count, bool sampleIsWholeFile)
     while (i < count) {
         const BYTE lead = bytes[i];
         if (lead < 0x80) {
-            ++i;
+            // A run of 7-bit bytes is passed at once.
+            i += static_cast<int>(FindHighByte(bytes + i, static_cast<std::size_t>(count - i)));
             continue;
         }
         BYTE low = 0, high = 0;
@@ -87,10 +109,8 @@ TEncodingType DetectEncodingType(const BYTE* bytes, UINT count, bool sampleIsWho
         return kEncodingUtf16LE;
     if (b0 == 0xFE && b1 == 0xFF)
         return kEncodingUtf16BE;
-    for (UINT i = 0; i < count; ++i) {
-        if (bytes[i] == 0)
-            return kEncodingBinary;
-    }
+    if (std::memchr(bytes, 0, count))
+        return kEncodingBinary;
     return IsUtf8Text(bytes, static_cast<int>(count), sampleIsWholeFile) ? kEncodingUtf8NoBom : kEncodingAnsi;
 }
 

@@ -43,6 +43,9 @@ TEncodingType DetectEncodingType(const BYTE* bytes, UINT count);
 // its end is then a broken file, not a sample limit.
 TEncodingType DetectEncodingType(const BYTE* bytes, UINT count, bool sampleIsWholeFile);
 
+// The first byte of 0x80 or above in bytes[0, count), or count.
+std::size_t FindHighByte(const BYTE* bytes, std::size_t count);
+
 // True when the sample is well-formed UTF-8 and holds at least one multi-byte sequence.
 // Overlong forms, surrogates, code points above U+10FFFF and the obsolete 5- and 6-byte
 // forms are not UTF-8: decoding them would not give the same bytes back. A sequence cut

@@ -276,6 +276,7 @@ bool CDlgSnapshotPic::SaveComposed(Bitmap* image, LPCWSTR path)
 
 bool CDlgSnapshotPic::SaveImage(LPCWSTR path)
 {
+    CommitTypedText();
     std::unique_ptr<Bitmap> image = ComposeOutput();
     if (!SaveComposed(image.get(), path))
         return false; // the editor stays with its capture and annotations
@@ -326,6 +327,7 @@ static void MakeFolderAndParents(const CString& folder)
 
 void CDlgSnapshotPic::Finish()
 {
+    CommitTypedText();
     CAppSettings& options = SnapshotOptions();
     std::unique_ptr<Bitmap> image = ComposeOutput();
     bool delivered = false;
@@ -454,6 +456,25 @@ void CDlgSnapshotPic::Commit()
         text->EndEditing();
     m_objects.Add(m_current.release());
     ReleaseMouse();
+}
+
+void CDlgSnapshotPic::CommitTypedText()
+{
+    // A text still being typed is what the user sees on the capture: OK or Save keeps
+    // it, where dropping it would lose words typed a moment before. Shapes and lines in
+    // progress exist only during a drag, and a polygon's rubber band is not the user's.
+    CDrawText* text = CurrentText();
+    if (!text)
+        return;
+    if (text->IsEmpty()) {
+        DeleteCurrent();
+        return;
+    }
+    if (m_caretMade) {
+        ::DestroyCaret();
+        m_caretMade = false;
+    }
+    Commit();
 }
 
 // ---- Painting -----------------------------------------------------------------------------
@@ -746,15 +767,7 @@ void CDlgSnapshotPic::OnLButtonDown(UINT nFlags, CPoint point)
                 MoveCaret();
                 return;
             }
-            if (text->IsEmpty())
-                DeleteCurrent();
-            else {
-                if (m_caretMade) {
-                    ::DestroyCaret();
-                    m_caretMade = false;
-                }
-                Commit();
-            }
+            CommitTypedText();
         }
         StartText(point);
         break;

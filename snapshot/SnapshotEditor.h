@@ -122,6 +122,7 @@ private:
     void PlaceStrips();
     void DeleteCurrent();
     void Commit();
+    void CommitTypedText();
     // A line or shape in progress takes the point as its end and is committed; false
     // when there is none.
     bool EndShapeAt(CPoint point);

@@ -7,6 +7,7 @@
 #include "platform/ui/gdi/Icons.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/FontHelpers.h"
 #include "settings/ui/IconHelpers.h"
 #include "snapshot/SnapshotEditor.h"
 
@@ -327,7 +328,7 @@ BOOL CDlgSnapshotToolbarProp::OnInitDialog()
         b->SetColumnsNumber(6);
     }
     CAppSettings& options = SnapshotOptions();
-    m_face.SelectString(-1, options.SnapshotFontName);
+    SelectFaceOrStandIn(m_face, this, options.SnapshotFontName);
     m_size.FillSizes(options.SnapshotFontName);
     if (m_size.GetCount() > 0) {
         const int size = SelectNumber(m_size, options.SnapshotFontSize);

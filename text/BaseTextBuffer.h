@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -276,6 +277,9 @@ public:
     // The record whose undo is running, and the two questions the compare buffers ask.
     CUndoObject* GetRecordBeingApplied() const { return m_pApplying; }
     void SetRecordBeingApplied(CUndoObject* record) { m_pApplying = record; }
+    // The record whose redo is running.
+    CUndoObject* GetRecordBeingRedone() const { return m_pRedoing; }
+    void SetRecordBeingRedone(CUndoObject* record) { m_pRedoing = record; }
     bool IsUndoingSectionRemoval() const;
     bool IsUndoingWithOtherSideMissing() const;
 
@@ -323,14 +327,24 @@ protected:
     int m_nUndoPosition = 0;
     int m_nSavedUndoPosition = 0;
     CUndoObject* m_pApplying = nullptr;
+    CUndoObject* m_pRedoing = nullptr;
     bool m_bInsertingIntoGap = false;
     int m_nNextBlockTextLine = -1;
 };
 
+// Below this size a file is read on the calling thread: starting and ending a worker
+// costs more than reading it.
+constexpr std::uint64_t kLeastBytesForALoadWorker = 64 << 10;
+
+// Whether the file at path is large enough to be read on a worker; a file that cannot
+// be measured is not.
+bool IsWorthAWorker(LPCWSTR path);
+
 // Reads a file for a buffer on a worker thread while the caller goes on (the two sides
 // of a compare are read at once); Finish then shows it in the buffer, on the calling
-// thread, as LoadFromFile would. The buffer is not touched before Finish: a load never
-// finished (the caller gave up) leaves it as it was.
+// thread, as LoadFromFile would. A file smaller than kLeastBytesForALoadWorker is read
+// at once, in the constructor, on the calling thread. The buffer is not touched before
+// Finish: a load never finished (the caller gave up) leaves it as it was.
 class CBackgroundFileLoad {
 public:
     // The options are read here, on the calling thread.

@@ -102,17 +102,6 @@ void CText::SetText(const wchar_t* text, int length)
     m_length = n;
 }
 
-void CText::SetView(wchar_t* text, int length)
-{
-    Release();
-    m_text = text;
-    m_length = text ? length : 0;
-    m_capacity = (m_length + 1) / 16 * 16 + 16;
-    m_owned = m_full = false;
-    if (!text)
-        m_capacity = 0;
-}
-
 void CText::AppendText(const wchar_t* text, int length)
 {
     const int n = MeasuredLength(text, length);

@@ -56,7 +56,15 @@ public:
     // Shows length characters of a store the caller keeps alive and unchanged for as long
     // as this text shows them; text[length] must be 0. The capacity is that of SetText;
     // the first change that needs more room than the characters copies them.
-    void SetView(wchar_t* text, int length);
+    // Inline: a file's load sets one view a line.
+    void SetView(wchar_t* text, int length)
+    {
+        Release();
+        m_text = text;
+        m_length = text ? length : 0;
+        m_capacity = text ? (m_length + 1) / 16 * 16 + 16 : 0;
+        m_owned = m_full = false;
+    }
     void AppendText(const wchar_t* text, int length);
     void Truncate(int index);
     // The characters from index on, in a new array without terminator (null and 0 when

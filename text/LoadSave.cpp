@@ -43,10 +43,15 @@ CString SaveFailureMessage(DWORD error, bool opening)
 }
 
 // The first CR or LF of text[from, limit), or limit; four characters at a time where
-// the processor compares them together.
+// the processor compares them together, after the first few one by one: many lines
+// (blank ones, lone braces) end before a group of four would be loaded.
 std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t limit)
 {
     std::size_t at = from;
+    constexpr std::size_t kCharsOneByOne = 4;
+    for (const std::size_t stop = std::min(limit, from + kCharsOneByOne); at < stop; ++at)
+        if (text[at] == L'\r' || text[at] == L'\n')
+            return at;
 #if defined(__SSE2__)
     static_assert(sizeof(wchar_t) == 4);
     const __m128i cr = _mm_set1_epi32(L'\r');
@@ -62,6 +67,25 @@ std::size_t FindLineEndChar(const wchar_t* text, std::size_t from, std::size_t l
         ++at;
     return at;
 }
+
+#if defined(__SSE2__)
+// The CR (in cr) and LF (in lf) among the 16 characters at text, one bit a character.
+void LineEndMasks(const wchar_t* text, unsigned& cr, unsigned& lf)
+{
+    const __m128i crs = _mm_set1_epi32(L'\r');
+    const __m128i lfs = _mm_set1_epi32(L'\n');
+    __m128i chars[4];
+    for (int k = 0; k < 4; ++k)
+        chars[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 4 * k));
+    auto mask = [&](__m128i wanted) {
+        const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(chars[0], wanted), _mm_cmpeq_epi32(chars[1], wanted));
+        const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(chars[2], wanted), _mm_cmpeq_epi32(chars[3], wanted));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    };
+    cr = mask(crs);
+    lf = mask(lfs);
+}
+#endif
 
 // The lines a text will make: one a line end of its most frequent kind, and the last.
 // Counted over the whole text, not guessed from a sample, so that the records are
@@ -162,6 +186,32 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
         decided = true;
     };
     for (std::size_t n = 0; n < count; ++n) {
+#if defined(__SSE2__)
+        // A file of LF or of CR LF line ends, 16 characters at a time: each line end
+        // among them ends its line. A group with another line end in it (a lone CR or
+        // LF, a CR whose LF lies in the next group), or one in which a line could reach
+        // the length where it is cut, is left to the paths below.
+        const bool unixEnds = lineEnd == L"\n";
+        if (decided && matched == 0 && (unixEnds || lineEnd == L"\r\n")) {
+            const std::size_t endChars = unixEnds ? 1 : 2;
+            while (n + 16 <= count && lineLength + 16 < maxLineLength - 1) {
+                unsigned cr = 0, lf = 0;
+                LineEndMasks(text + n, cr, lf);
+                if (unixEnds ? cr != 0 : (cr << 1) != lf)
+                    break;
+                const std::size_t group = n;
+                for (; lf != 0; lf &= lf - 1) {
+                    const std::size_t at = group + static_cast<std::size_t>(__builtin_ctz(lf));
+                    endLine(lineLength + static_cast<int>(at + 1 - endChars - n), false, at + 1);
+                    n = at + 1;
+                }
+                lineLength += static_cast<int>(group + 16 - n);
+                n = group + 16;
+            }
+            if (n == count)
+                break;
+        }
+#endif
         // Between line ends every character but CR and LF is simply part of the line:
         // a run of them is passed at once, stopping short of the length where a long
         // line is cut, which the character-wise path below then handles. 0 characters
@@ -174,6 +224,14 @@ void SplitLoadedText(TLoadedFile& file, wchar_t* text, std::size_t count, TLineE
             n = stop;
             if (n == count)
                 break;
+            // The file's own line end, whole: the line ends here, as the character-wise
+            // path would end it.
+            if (stop < limit && text[n] == lineEnd[0] &&
+                (lineEnd.size() == 1 || (n + 1 < count && text[n + 1] == lineEnd[1]))) {
+                n += lineEnd.size() - 1;
+                endLine(lineLength, false, n + 1);
+                continue;
+            }
         }
         const wchar_t c = text[n];
         if (!decided) {
@@ -382,9 +440,23 @@ bool CBaseTextBuffer::AdoptLoadedFile(LPCWSTR path, TLoadedFile&& file, const TT
     return true;
 }
 
+bool IsWorthAWorker(LPCWSTR path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!path || !*path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return size >= kLeastBytesForALoadWorker;
+}
+
 CBackgroundFileLoad::CBackgroundFileLoad(CBaseTextBuffer& buffer, LPCWSTR path, TLineEndStyle style)
     : m_buffer(buffer), m_path(path), m_style(style), m_options(GetTextBufferOptions())
 {
+    // A small file is read before the thread that would read it could have started.
+    if (!IsWorthAWorker(path)) {
+        m_file = ReadTextFile(m_path, m_style, m_options);
+        return;
+    }
     try {
         m_worker = std::thread([this] {
             try {

@@ -68,23 +68,6 @@ std::size_t WidenPlainRun(const BYTE* bytes, std::size_t count, wchar_t* out)
     return i;
 }
 
-// The first byte of 0x80 or above in bytes[0, count), or count; sixteen bytes at a
-// time where the processor tests them together.
-std::size_t FindHighByte(const BYTE* bytes, std::size_t count)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= count; i += 16) {
-        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
-        if (mask != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    while (i < count && bytes[i] < 0x80)
-        ++i;
-    return i;
-}
-
 // The length of the well-formed sequence a lead byte starts, and the range of its
 // second byte; 0 when the byte cannot start one.
 int Utf8Length(BYTE lead, BYTE& low, BYTE& high)
@@ -282,8 +265,7 @@ TEncodingType CTextFile::SampleEncoding()
     const UINT used = static_cast<UINT>(whole ? got : kEncodingSampleSize);
     const TEncodingType encoding = DetectEncodingType(m_raw.get(), used, whole);
     // A sample of 7-bit bytes says nothing of what follows it: the text read decides.
-    m_encodingOpen = encoding == kEncodingAnsi && !whole &&
-                     std::all_of(m_raw.get(), m_raw.get() + used, [](BYTE b) { return b < 0x80; });
+    m_encodingOpen = encoding == kEncodingAnsi && !whole && FindHighByte(m_raw.get(), used) == used;
     return encoding;
 }
 

@@ -19,10 +19,12 @@ bool CUndoObject::Undo(CBaseTextBuffer* buffer, CPoint& point)
 
 bool CUndoObject::Redo(CBaseTextBuffer* buffer, CPoint& point)
 {
+    buffer->SetRecordBeingRedone(this);
     if (m_nKind == kInsertion)
         ApplyAsInsert(buffer, point, TEditFlag::Edit);
     else
         ApplyAsDelete(buffer, point, TEditFlag::Edit);
+    buffer->SetRecordBeingRedone(nullptr);
     return true;
 }
 

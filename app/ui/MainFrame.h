@@ -134,6 +134,10 @@ public:
     void WatchHandedWindows(HWND waiter, CVxMDIChildWndEx* shown, const TCommandLineRecord& record);
     // A tab is being destroyed: the waiting starts whose tabs are all gone are told.
     void HandedWindowClosing(CVxMDIChildWndEx* closing);
+    // A tab now shows other inputs than those it was opened with (a compare reused for
+    // another pair): a start waiting for the inputs it showed before no longer waits
+    // for it.
+    void HandedWindowReused(CVxMDIChildWndEx* reused);
     // The number of waiting starts not told yet.
     std::size_t GetHandOverWaiterCount() const { return m_HandOverWatches.size(); }
     BOOL OpenTwoWayCompare(LPCWSTR left, LPCWSTR right, TCompareKind kind, CVxMDIChildWndEx* target,

@@ -81,6 +81,16 @@ void CMainFrame::HandedWindowClosing(CVxMDIChildWndEx* closing)
         TellHandOverWaiter(waiter, 0);
 }
 
+void CMainFrame::HandedWindowReused(CVxMDIChildWndEx* reused)
+{
+    if (m_HandOverWatches.empty() || reused == nullptr)
+        return;
+    // The tab counts from now on by the inputs it shows, like every other tab.
+    for (THandOverWatch& watch : m_HandOverWatches)
+        watch.frames.erase(std::remove(watch.frames.begin(), watch.frames.end(), reused->m_hWnd), watch.frames.end());
+    HandedWindowClosing(nullptr);
+}
+
 void CMainFrame::TellHandOverWaiter(HWND waiter, int status)
 {
     std::vector<BYTE> data = EncodeHandOverStatus(status);

@@ -287,11 +287,15 @@ BOOL CMainFrame::OpenTwoWayCompare(LPCWSTR leftPath, LPCWSTR rightPath, TCompare
     const bool anyFile = leftType == 2 || rightType == 2;
     const bool anyFolder = leftType == 1 || rightType == 1;
 
-    if (target && target->GetChildKind() == kChildFileCompare && anyFile && !anyFolder)
-        return target->OpenFiles(left, right, useCodeMode, unifiedDiff);
+    if (target && target->GetChildKind() == kChildFileCompare && anyFile && !anyFolder) {
+        const BOOL opened = target->OpenFiles(left, right, useCodeMode, unifiedDiff);
+        HandedWindowReused(target);
+        return opened;
+    }
     if (target && target->GetChildKind() == kChildFolderCompare && anyFolder) {
         if (target->CompareFolders(left, right))
             target->CollapseBothTrees();
+        HandedWindowReused(target);
         return TRUE;
     }
 
@@ -310,6 +314,7 @@ BOOL CMainFrame::OpenTwoWayCompare(LPCWSTR leftPath, LPCWSTR rightPath, TCompare
         if (reusable && reuse && oneTab) {
             MDIActivate(reusable);
             reusable->OpenFiles(left, right, useCodeMode, unifiedDiff);
+            HandedWindowReused(reusable);
             return TRUE;
         }
         CVxMDIChildWndEx* frame = CreateChildFrame(kChildFileCompare);
@@ -342,7 +347,11 @@ BOOL CMainFrame::OpenThreeWayMerge(LPCWSTR their, LPCWSTR base, LPCWSTR mine, CV
     CAppSettings* settings = GetAppSettings();
     // The merge keeps the merged path of its own request: a later request must not
     // change where this one is saved.
-    return frame->OpenThreeWay(their, base, mine, m_MergedOutputPath, settings ? settings->AllowUsecodeMode : TRUE);
+    const BOOL opened =
+        frame->OpenThreeWay(their, base, mine, m_MergedOutputPath, settings ? settings->AllowUsecodeMode : TRUE);
+    if (frame == target)
+        HandedWindowReused(frame);
+    return opened;
 }
 
 void CMainFrame::CompareWithClipboard()

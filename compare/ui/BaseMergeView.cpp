@@ -772,6 +772,22 @@ void CBaseMergeView::OnUpdateNextDiffBlock(CCmdUI* cmdUI)
     cmdUI->Enable(doc && (Option(&CAppSettings::PromptNoUpNextDiffBlock, 1) || doc->CanGoNext()));
 }
 
+void CBaseMergeView::OnDraw(CDC* dc)
+{
+    m_nPaintedMarginWidth = GetMarginWidth();
+    CVxEditView::OnDraw(dc);
+}
+
+void CBaseMergeView::OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags,
+                                     CPoint point, int line)
+{
+    CVxEditView::OnBufferChanged(source, context, flags, point, line);
+    // The editor repaints the rows from the change on; a margin of another width moves
+    // the rows above it as well.
+    if (m_hWnd && !IsLinked() && m_nPaintedMarginWidth >= 0 && GetMarginWidth() != m_nPaintedMarginWidth)
+        Invalidate(FALSE);
+}
+
 int CBaseMergeView::GetMarginWidth()
 {
     const int width = CVxEditView::GetMarginWidth();

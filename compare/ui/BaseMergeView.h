@@ -100,6 +100,9 @@ public:
     void DrawLine(CDC* dc, const CRect& rect, int line) override;
     void DrawLineOverlay(CDC* dc, const CRect& rect, int line, bool selected) override;
     void DrawMarginGap(CDC* dc, const CRect& rect, int line) override;
+    void OnDraw(CDC* dc) override;
+    void OnBufferChanged(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
+                         int line) override;
     DWORD ParseLineBlocks(DWORD previousCookie, int line, const wchar_t* chars, int length, TTextBlock* blocks,
                           int& count) override;
     CBaseTextBuffer* LocateBuffer() override;
@@ -184,4 +187,7 @@ protected:
     LOGFONT m_measuredNumberFont{};
     int m_nNumberDigitWidth = 0;
     std::unique_ptr<CFont> m_pLineNumberFont;
+    // The margin's width as last painted: rows that change past a power of ten widen or
+    // narrow the line numbers, which moves the text of every row.
+    int m_nPaintedMarginWidth = -1;
 };

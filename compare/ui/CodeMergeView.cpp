@@ -593,12 +593,6 @@ void CCodeMergeView::OnLButtonUp(UINT flags, CPoint point)
         other->m_bFirstAlignAnchor = false;
     doc->SetSecondAlignAnchor(this, m_ptCursor.y);
     const int row = doc->AlignRows(true);
-    // The document has the views redraw the rows the join moved; the margin buttons
-    // laid over a view's corner come and go with the new rows too, and leave their old
-    // pixels where they are hidden: both views are painted again whole.
-    Invalidate(FALSE);
-    if (CCodeMergeView* other = OtherView())
-        other->Invalidate(FALSE);
     if (row >= 0)
         MoveCaretToRow(row);
 }

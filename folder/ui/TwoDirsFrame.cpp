@@ -7,6 +7,7 @@
 #include "app/ui/MainFrame.h"
 #include "folder/FolderUnifiedDiff.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UiHooks.h"
 #include "platform/ui/shell/ShellExecute.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
@@ -1341,19 +1342,27 @@ void CTwoDirsFrame::OnCopyToRight()
         CopySelectedToOtherSide(0);
 }
 
+// The copy goes from the tree the user works in only: the other tree keeps a selection
+// of its own, which alone would offer a copy that then does nothing.
 void CTwoDirsFrame::OnUpdateCopyToLeft(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.left.root.IsEmpty() && !SelectedItems(1).empty());
+    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.left.root.IsEmpty() && FocusedSide() == 1 &&
+                   !SelectedItems(1).empty());
 }
 
 void CTwoDirsFrame::OnUpdateCopyToRight(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.right.root.IsEmpty() && !SelectedItems(0).empty());
+    pCmdUI->Enable(!m_compare.IsBusy() && !m_compare.right.root.IsEmpty() && FocusedSide() == 0 &&
+                   !SelectedItems(0).empty());
 }
 
 void CTwoDirsFrame::OnOpenContainingFolder()
 {
-    OpenContainingFolder(FocusedSide());
+    // Without a desktop program for folders nothing would show: the user learns why.
+    const int side = FocusedSide();
+    const std::vector<CString> paths = SelectedPaths(side);
+    if (paths.size() == 1 && !OpenContainingFolder(side))
+        AfxMessageBox(L"Cannot open the containing folder of " + paths.front(), MB_OK | MB_ICONWARNING);
 }
 
 void CTwoDirsFrame::OnUpdateOpenContainingFolder(CCmdUI* pCmdUI)

@@ -67,7 +67,30 @@ FILE* _wfopen(const wchar_t* filename, const wchar_t* mode)
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(dyvex::PathToNative(filename).c_str(), m.c_str());
+    const std::string path = dyvex::PathToNative(filename);
+    if (m != "re" && m != "rbe")
+        return std::fopen(path.c_str(), m.c_str());
+    // A read opens without waiting: a named pipe nobody writes to would hold the open
+    // (and the thread, often the one the windows run on) for ever. Reads block again
+    // once it is open, so a pipe that has a writer is read to its end as any file, one
+    // that has none reads as empty.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, m == "re" ? "r" : "rb");
+    if (!stream) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
 }
 
 FILE* _wfsopen(const wchar_t* filename, const wchar_t* mode, int shflag)

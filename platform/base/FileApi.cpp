@@ -451,6 +451,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (!wantRead && !wantWrite && dwCreationDisposition == OPEN_EXISTING)
         access = O_PATH; // attributes only
     int flags = access | O_CLOEXEC | O_NOCTTY;
+    // An open for reading never waits for a named pipe's writer (see below).
+    if (access == O_RDONLY)
+        flags |= O_NONBLOCK;
     if (dwFlagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
         flags |= O_DSYNC;
     mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -515,6 +518,16 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return INVALID_HANDLE_VALUE;
     }
     isFolder = S_ISDIR(st.st_mode);
+    // Once open, reads wait for data as usual: a pipe with a writer is read to its end,
+    // one without reads as empty.
+    if ((flags & O_NONBLOCK) && !isFolder) {
+        const int status = fcntl(fd, F_GETFL);
+        if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            SetLastErrorFromErrno();
+            close(fd);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     if (isFolder && !folderAllowed) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);

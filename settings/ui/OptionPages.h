@@ -299,7 +299,6 @@ public:
 
     CVxFontItem* SelectedItem() const;
     // The family the font really draws with, through a device context of the page.
-    CString RealFaceOf(CFont* font);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

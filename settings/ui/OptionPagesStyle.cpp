@@ -7,6 +7,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "settings/AppServices.h"
+#include "settings/ui/FontHelpers.h"
 #include "settings/ui/OptionPages.h"
 
 namespace {
@@ -489,16 +490,6 @@ void COpPageFont::FillLists()
     m_Items.SetCurSel(keep >= 0 && keep < m_Items.GetCount() ? keep : 0);
 }
 
-CString COpPageFont::RealFaceOf(CFont* font)
-{
-    CClientDC dc(this);
-    CFont* old = dc.SelectObject(font);
-    CString face;
-    dc.GetTextFace(face);
-    dc.SelectObject(old);
-    return face;
-}
-
 void COpPageFont::TakeOwnFont(CVxFontItem* item)
 {
     // An item on the default font draws with that font whatever its own values say, so
@@ -526,6 +517,12 @@ void COpPageFont::ShowSelectedItem()
             m_pSampleFont = new CFont;
             if (CVxStyleItem::RecreateFont(item, m_pSampleFont))
                 used = m_pSampleFont;
+        } else if (item->m_nId == FONT_ITEM_TEXT) {
+            // The compare views never draw their text in the proportional default
+            // font: the page shows the fixed-pitch font they do draw with.
+            m_pSampleFont = new CFont;
+            if (MakeTextViewFont(item, m_pSampleFont))
+                used = m_pSampleFont;
         }
         LOGFONT lf{};
         used->GetLogFont(&lf);
@@ -536,7 +533,7 @@ void COpPageFont::ShowSelectedItem()
         // A logical face ("MS Shell Dlg", the GUI font's) or one the system maps to
         // another family is found under the family it really draws with, else under
         // the item's own name.
-        if (!m_Faces.SelectFont(lf.lfFaceName) && !m_Faces.SelectFont(RealFaceOf(used)))
+        if (!m_Faces.SelectFont(lf.lfFaceName) && !m_Faces.SelectFont(RealFaceOf(this, used)))
             m_Faces.SelectFont(item->m_strFaceName);
     } else {
         m_nSize = 0;

@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "FakeFrames.h"
-#include "KeptOptionsFile.h"
 #include "app/LanguageSettings.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/HandOverWait.h"
@@ -51,6 +52,7 @@
 #include "settings/AppSettings.h"
 #include "settings/Style.h"
 #include "text/TextBufferServices.h"
+#include "tests/support/RunningProgram.h"
 #include "text/ui/VxTextView.h"
 
 using dyvex::test::UiTestHarness;
@@ -75,7 +77,7 @@ CString MakeFile(const wchar_t* name, const char* text = "int main() {}\n")
     return path;
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public RunningProgramTest {
 protected:
     void SetUp() override
     {
@@ -86,36 +88,13 @@ protected:
         fake::SetReportPending(false);
     }
 
-    void TearDown() override
-    {
-        if (m_app) {
-            if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-                main->DestroyWindow();
-            UiTestHarness::Get().Pump();
-            UiTestHarness::Get().TakeQuit();
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        ClearChildWindowClasses();
-    }
-
-    // Starts the program in this process with the arguments (after the program's name).
+    // Starts the program in this process with the arguments (after the program's name),
+    // with the stand-in child windows or without any.
     BOOL Start(std::vector<CString> args = {}, bool withFrames = true)
     {
-        if (withFrames)
-            fake::RegisterFakeFrames();
-        else
-            ClearChildWindowClasses();
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        args.insert(args.begin(), CString(L"Dyvex"));
-        m_app->SetArguments(args);
-        BOOL ok = m_app->InitInstance();
-        UiTestHarness::Get().Pump();
-        return ok;
+        return StartProgram(withFrames ? std::function<void()>([] { fake::RegisterFakeFrames(); }) : nullptr,
+                            std::move(args));
     }
-
-    CMainFrame* Main() const { return m_app ? m_app->GetMainFrame() : nullptr; }
 
     // Hands a record to the main frame as another instance (dwData 0) or this one does.
     LRESULT Send(const TCommandLineRecord& record, ULONG_PTR dwData = 0)
@@ -132,20 +111,16 @@ protected:
     }
 
     size_t Tabs(TChildKind kind = kChildOther) const { return Main()->GetChildrenOfKind(kind).size(); }
-
-    // Declared first: put back after the program is gone.
-    CKeptOptionsFile m_keptOptions;
-    std::unique_ptr<CVxCodeApp> m_app;
 };
 
 TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
 {
     ASSERT_TRUE(Start());
     ASSERT_NE(Main(), nullptr);
-    EXPECT_EQ(GetAppSettings(), m_app->GetSettings());
-    EXPECT_EQ(GetAppPaths(), m_app->GetPaths());
+    EXPECT_EQ(GetAppSettings(), App()->GetSettings());
+    EXPECT_EQ(GetAppPaths(), App()->GetPaths());
     EXPECT_EQ(dyvex::GetMainFrame(), static_cast<dyvex::IMainFrameServices*>(Main()));
-    EXPECT_EQ(dyvex::GetAppServices(), static_cast<dyvex::IAppServices*>(m_app.get()));
+    EXPECT_EQ(dyvex::GetAppServices(), static_cast<dyvex::IAppServices*>(App()));
     EXPECT_NE(dynamic_cast<CPairRowMapper*>(GetPairRowMapper()), nullptr);
     EXPECT_EQ(GetLineHasher(), &SharedLineHasher());
     EXPECT_NE(GetStatementRangeComparer(), nullptr);
@@ -164,13 +139,13 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     CFont font;
     EXPECT_EQ(CVxStyleItem::RecreateFont(&item, &font), 1);
     // The tooltip hook follows the option.
-    CAppSettings* settings = m_app->GetSettings();
+    CAppSettings* settings = App()->GetSettings();
     settings->GeneralExtendedTip = 0;
     settings->ApplyExtendedTooltips();
-    EXPECT_FALSE(m_app->ExtendedTooltips);
+    EXPECT_FALSE(App()->ExtendedTooltips);
     settings->GeneralExtendedTip = 1;
     settings->ApplyExtendedTooltips();
-    EXPECT_TRUE(m_app->ExtendedTooltips);
+    EXPECT_TRUE(App()->ExtendedTooltips);
     // The compare options come from the settings.
     const TCompareOptions& options = SharedCompareOptions();
     EXPECT_EQ(options.GenIsMatchDmnToBlk, settings->GenIsMatchDmnToBlk != 0);
@@ -178,14 +153,14 @@ TEST_F(ShellTest, StartUpInstallsEveryServiceTheLowerLibrariesWaitFor)
     ASSERT_TRUE(static_cast<bool>(options.MatchIgnoreRegEx));
     EXPECT_FALSE(options.MatchIgnoreRegEx(L"anything"));
     // The four templates, in the framework's order, with their kinds.
-    CArray<dyvex::TemplateInfo> templates = m_app->GetTemplates();
+    CArray<dyvex::TemplateInfo> templates = App()->GetTemplates();
     ASSERT_EQ(templates.GetSize(), 4);
     EXPECT_EQ(templates[0].kind, 1);
     EXPECT_EQ(templates[1].kind, 2);
     EXPECT_EQ(templates[2].kind, 3);
     EXPECT_EQ(templates[3].kind, 0);
-    EXPECT_EQ(m_app->GetTemplateKind(m_app->ThreeWayTemplate), 0);
-    EXPECT_EQ(m_app->GetTemplateKind(nullptr), 0);
+    EXPECT_EQ(App()->GetTemplateKind(App()->ThreeWayTemplate), 0);
+    EXPECT_EQ(App()->GetTemplateKind(nullptr), 0);
     EXPECT_EQ(RM_LINESGRAPH_CURRENT_LINE, RegisterWindowMessageW(L"RM_LINESGRAPH_CURRENT_LINE"));
     EXPECT_GE(RM_LINESGRAPH_CURRENT_LINE, 0xC000u);
     // The shortcut manager read the main frame's menu once the frame existed.
@@ -378,7 +353,7 @@ TEST_F(ShellTest, TheMainFrameHasItsBarsPanesAndProperty)
     // Closing keeps the pane state in the option.
     main->SendMessage(WM_CLOSE);
     UiTestHarness::Get().Pump();
-    EXPECT_EQ(m_app->GetSettings()->GDVSM, 1 | 8);
+    EXPECT_EQ(App()->GetSettings()->GDVSM, 1 | 8);
 }
 
 TEST_F(ShellTest, StatusPanesShowTheirValues)
@@ -674,6 +649,15 @@ protected:
         tab->SendMessage(WM_CLOSE);
         UiTestHarness::Get().Pump();
     }
+    // The program started, kept open after its last tab, and a start waiting for the
+    // pair it handed over; false when any step failed.
+    bool StartAndHandOver(CHandOverWaiter& waiter, const CString& left, const CString& right)
+    {
+        if (!Start())
+            return false;
+        App()->GetSettings()->GeneralIsCloseAppWhen = 0;
+        return waiter.Create() && SendWaiting(waiter, left, right) == 1;
+    }
 };
 
 TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
@@ -681,11 +665,8 @@ TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
     CString a = MakeFile(L"a.c");
     CString b = MakeFile(L"b.c", "x\n");
     CString c = MakeFile(L"c.c", "y\n");
-    ASSERT_TRUE(Start());
-    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
     CHandOverWaiter waiter;
-    ASSERT_TRUE(waiter.Create());
-    EXPECT_EQ(SendWaiting(waiter, a, b), 1);
+    ASSERT_TRUE(StartAndHandOver(waiter, a, b));
     ASSERT_EQ(Tabs(kChildFileCompare), 1u);
     EXPECT_FALSE(waiter.IsDone());
     EXPECT_EQ(Main()->GetHandOverWaiterCount(), 1u);
@@ -701,6 +682,34 @@ TEST_F(HandOverWaitTest, TheWaitingStartIsToldOnlyOnceItsOwnTabCloses)
     EXPECT_EQ(Main()->GetHandOverWaiterCount(), 0u);
 }
 
+// A tab that shows a handed pair and is then given another pair (files dropped on it, a
+// compare reused for the next pair) no longer shows what the waiting start handed over:
+// the start is let go then, not only once that tab closes. While one of its files still
+// shows, it waits on.
+TEST_F(HandOverWaitTest, ATabReusedForOtherFilesLetsTheWaitingStartGo)
+{
+    CString a = MakeFile(L"a.c");
+    CString b = MakeFile(L"b.c", "x\n");
+    CString c = MakeFile(L"c.c", "y\n");
+    CString d = MakeFile(L"d.c", "z\n");
+    CHandOverWaiter waiter;
+    ASSERT_TRUE(StartAndHandOver(waiter, a, b));
+    CVxMDIChildWndEx* tab = TabShowing(a);
+    ASSERT_NE(tab, nullptr);
+
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(c, b, kCompareNone, tab, FALSE, 0, 0));
+    UiTestHarness::Get().Pump();
+    ASSERT_EQ(tab->GetSidePath(0), c);
+    EXPECT_FALSE(waiter.IsDone()) << "b still shows";
+
+    ASSERT_TRUE(Main()->OpenTwoWayCompare(c, d, kCompareNone, tab, FALSE, 0, 0));
+    UiTestHarness::Get().Pump();
+    EXPECT_TRUE(waiter.IsDone());
+    EXPECT_EQ(waiter.GetStatus(), 0);
+    EXPECT_EQ(Main()->GetHandOverWaiterCount(), 0u);
+    EXPECT_EQ(Tabs(kChildFileCompare), 1u) << "the tab itself stays";
+}
+
 TEST_F(HandOverWaitTest, AFilePairOpenedFromAHandedFolderPairKeepsItWaiting)
 {
     // As git difftool --dir-diff hands over two temporary folders: the file compares
@@ -714,7 +723,7 @@ TEST_F(HandOverWaitTest, AFilePairOpenedFromAHandedFolderPairKeepsItWaiting)
     std::ofstream(dyvex::PathToNative(inA)) << "a\n";
     std::ofstream(dyvex::PathToNative(inB)) << "b\n";
     ASSERT_TRUE(Start());
-    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    App()->GetSettings()->GeneralIsCloseAppWhen = 0;
     CHandOverWaiter waiter;
     ASSERT_TRUE(waiter.Create());
     EXPECT_EQ(SendWaiting(waiter, folderA, folderB), 1);
@@ -733,7 +742,7 @@ TEST_F(HandOverWaitTest, ARequestThatOpensNothingOrTheProgramEndingLetsItGo)
     CString a = MakeFile(L"a.c");
     CString b = MakeFile(L"b.c", "x\n");
     ASSERT_TRUE(Start());
-    m_app->GetSettings()->GeneralIsCloseAppWhen = 0;
+    App()->GetSettings()->GeneralIsCloseAppWhen = 0;
     // One missing path opens only the start page: no compare, and the start ends as
     // failed.
     CHandOverWaiter refused;
@@ -795,7 +804,7 @@ TEST_F(ShellTest, AnAutomationRunEndsWithTheReportAndItsStatus)
         // The run is over and the frame was asked to close.
         EXPECT_FALSE(dyvex::IsUnifiedDiffOutputModeOn());
         EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
-        EXPECT_EQ(m_app->ExitInstance(), succeeds ? 0 : 1);
+        EXPECT_EQ(App()->ExitInstance(), succeeds ? 0 : 1);
         std::string log = ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt");
         std::wstring first = L"Log for generating unified diff in file " + std::wstring(report.GetString()) + L":\r\n";
         EXPECT_EQ(log.substr(0, first.size() * 2), dyvex::ToUtf16LE(first, false));
@@ -817,7 +826,7 @@ TEST_F(ShellTest, WithoutACompareWindowAnAutomationRunFailsAndSaysSo)
     CString b = MakeFile(L"b.c", "x\n");
     CString report = dyvex::GetPrivateTempFolder() + L"out.diff";
     ASSERT_TRUE(Start({L"-automation", L"-output_unified_diff", L"-unified_diff_file", report, a, b}, false));
-    EXPECT_EQ(m_app->ExitInstance(), 1);
+    EXPECT_EQ(App()->ExitInstance(), 1);
     std::wstring log = dyvex::FromUtf16LE(ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").data(),
                                           ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").size());
     EXPECT_NE(log.find(L"Dyvex cannot open a file compare"), std::wstring::npos);
@@ -881,7 +890,7 @@ TEST_F(ShellTest, AFolderReportOfAnAutomationRunEndsWithSucceed)
         ASSERT_FALSE(fake::Events().empty());
         EXPECT_EQ(fake::Events()[0], "folder-report " + N(report) + " output-mode");
         EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
-        EXPECT_EQ(m_app->ExitInstance(), succeeds ? 0 : 1);
+        EXPECT_EQ(App()->ExitInstance(), succeeds ? 0 : 1);
         std::wstring log = dyvex::FromUtf16LE(ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").data(),
                                               ReadAll(dyvex::GetPrivateTempFolder() + L"dvxp_unified_diff_log.txt").size());
         const std::wstring last = succeeds ? L"Succeed!\r\n" : L"Failed to write the unified diff.\r\n";
@@ -900,7 +909,7 @@ TEST_F(ShellTest, AFolderReportFromTheMenuAsksToSaveTheFileComparesFirst)
     CString folder = dyvex::GetPrivateTempFolder() + L"f";
     CreateDirectoryW(folder, nullptr);
     ASSERT_TRUE(Start({a, b}));
-    m_app->GetSettings()->UdAutoOpenDiffFile = 0;
+    App()->GetSettings()->UdAutoOpenDiffFile = 0;
     ASSERT_TRUE(Main()->OpenTwoWayCompare(folder, folder, kCompareNone, nullptr, FALSE, 0, 0));
     fake::SetSaveAnswer(false);
     fake::Events().clear();
@@ -927,7 +936,7 @@ TEST_F(ShellTest, ClosingTheLastTabClosesTheProgramOnlyWhenTheOptionSaysSo)
     for (int option : {0, 1}) {
         SCOPED_TRACE(option);
         ASSERT_TRUE(Start({a, b}));
-        m_app->GetSettings()->GeneralIsCloseAppWhen = option;
+        App()->GetSettings()->GeneralIsCloseAppWhen = option;
         ASSERT_EQ(Tabs(), 1u);
         Main()->GetFileCompareToolBar().ShowWindow(SW_SHOW);
         Main()->GetChildrenOfKind(kChildFileCompare)[0]->SendMessage(WM_CLOSE);
@@ -949,7 +958,7 @@ TEST_F(ShellTest, PairsOpenedForReuseShareOneTabOnlyWhenTheOptionSaysSo)
     for (int option : {1, 0}) {
         SCOPED_TRACE(option);
         ASSERT_TRUE(Start());
-        m_app->GetSettings()->GeneralIsCompareInOneTab = option;
+        App()->GetSettings()->GeneralIsCompareInOneTab = option;
         // As a folder compare opens its file pairs one after another.
         ASSERT_TRUE(Main()->OpenTwoWayCompare(files[0], files[1], kCompareNone, nullptr, FALSE, 0, 1));
         ASSERT_TRUE(Main()->OpenTwoWayCompare(files[2], files[3], kCompareNone, nullptr, FALSE, 0, 1));
@@ -985,11 +994,11 @@ TEST_F(ShellTest, CloseAllButThisAsksToSaveFirstAndKeepsMerges)
     ASSERT_EQ(Tabs(kChildFileCompare), 3u);
     // A cancelled save question stops the command: nothing is closed.
     fake::SetSaveAnswer(false);
-    m_app->OnCloseAllButThis();
+    App()->OnCloseAllButThis();
     UiTestHarness::Get().Pump();
     EXPECT_EQ(Tabs(kChildFileCompare), 3u);
     fake::SetSaveAnswer(true);
-    m_app->OnCloseAllButThis();
+    App()->OnCloseAllButThis();
     UiTestHarness::Get().Pump();
     EXPECT_EQ(Tabs(kChildFileCompare), 1u);
     EXPECT_EQ(Tabs(kChildThreeWayMerge), 1u);
@@ -1045,7 +1054,7 @@ TEST_F(ShellTest, AnAutomationRunShowsNoWindowWhileItRuns)
     EXPECT_FALSE(Main()->GetExStyle() & WS_EX_APPWINDOW);
     // No later start hands its request to this run, or waits for it.
     EXPECT_EQ(GetPropW(Main()->m_hWnd, L"Dyvex"), nullptr);
-    EXPECT_EQ(m_app->AppMutex, nullptr);
+    EXPECT_EQ(App()->AppMutex, nullptr);
     // Nobody is asked anything while it runs, also outside AppMessageBox.
     EXPECT_TRUE(dyvex::IsUnifiedDiffOutputModeOn());
     EXPECT_EQ(AfxMessageBox(L"A question nobody sees", MB_YESNO), IDNO);
@@ -1054,7 +1063,7 @@ TEST_F(ShellTest, AnAutomationRunShowsNoWindowWhileItRuns)
     Main()->UnifiedDiffWritten(true);
     UiTestHarness::Get().Pump();
     EXPECT_FALSE(IsWindow(Main() ? Main()->m_hWnd : nullptr));
-    EXPECT_EQ(m_app->ExitInstance(), 0);
+    EXPECT_EQ(App()->ExitInstance(), 0);
 }
 
 CString ReadAppKeyValue(LPCWSTR name)
@@ -1089,8 +1098,8 @@ TEST_F(ShellTest, TheFirstStartDropsAnOldWorkspaceAndKeepsThePlugInValues)
         profile.WriteProfileInt(L"Settings", L"Configuration Ver", 11);
     }
     ASSERT_TRUE(Start());
-    EXPECT_EQ(m_app->GetProfileInt(L"Settings", L"Configuration Ver", 0), 12u);
-    EXPECT_EQ(m_app->GetInt(L"SomeBarState", -1), -1);
+    EXPECT_EQ(App()->GetProfileInt(L"Settings", L"Configuration Ver", 0), 12u);
+    EXPECT_EQ(App()->GetInt(L"SomeBarState", -1), -1);
     EXPECT_EQ(N(ReadAppKeyValue(L"App")), "/opt/dyvex/Dyvex");
     EXPECT_EQ(N(ReadAppKeyValue(L"Left Path of Compare")), "/l.c");
 }
@@ -1101,8 +1110,8 @@ TEST_F(ShellTest, TheLookCommandsChangeAndKeepTheLook)
     EXPECT_EQ(Main()->GetLook(), static_cast<UINT>(ID_VIEW_APPLOOK_SILVER));
     Main()->SendMessage(WM_COMMAND, ID_VIEW_APPLOOK_OFF_2003);
     EXPECT_EQ(Main()->GetLook(), static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
-    EXPECT_EQ(m_app->AppLook, static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
-    EXPECT_EQ(m_app->GetInt(L"ApplicationLook", 0), ID_VIEW_APPLOOK_OFF_2003);
+    EXPECT_EQ(App()->AppLook, static_cast<UINT>(ID_VIEW_APPLOOK_OFF_2003));
+    EXPECT_EQ(App()->GetInt(L"ApplicationLook", 0), ID_VIEW_APPLOOK_OFF_2003);
     EXPECT_TRUE(CMFCVisualManager::GetInstance()->IsKindOf(RUNTIME_CLASS(CMFCVisualManagerOffice2003)));
     Main()->SendMessage(WM_COMMAND, ID_VIEW_APPLOOK_SILVER);
 }
@@ -1112,7 +1121,7 @@ TEST_F(ShellTest, AnOpeningWithTheHistoryFlagAddsTheEntry)
     CString a = MakeFile(L"a.c");
     CString b = MakeFile(L"b.c", "x\n");
     ASSERT_TRUE(Start({L"/H", a, b}));
-    CAppSettings* settings = m_app->GetSettings();
+    CAppSettings* settings = App()->GetSettings();
     ASSERT_FALSE(settings->m_HistoryList.IsEmpty());
     const THistoryItem* newest = settings->m_HistoryList.GetHead();
     EXPECT_EQ(N(newest->firstPath), N(a));
@@ -1147,8 +1156,8 @@ TEST_F(ShellTest, TheReportOfAllFileTabsGoesIntoOneNewFile)
     CString b = MakeFile(L"b.c", "b\n");
     CString c = MakeFile(L"c.c", "c\n");
     ASSERT_TRUE(Start({a, b}));
-    m_app->GetSettings()->UdAutoOpenDiffFile = 0;
-    m_app->GetSettings()->ReportFileFormat = 1;
+    App()->GetSettings()->UdAutoOpenDiffFile = 0;
+    App()->GetSettings()->ReportFileFormat = 1;
     ASSERT_TRUE(Main()->OpenTwoWayCompare(a, c, kCompareNone, nullptr, FALSE, 0, 0));
     fake::Events().clear();
     Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_ALL_TABS);
@@ -1255,8 +1264,8 @@ TEST_F(ShellTest, WhenTheRunningInstanceCannotBeFoundTheUserIsAsked)
         ASSERT_EQ(strict.Requests().size(), 1u);
         EXPECT_EQ(strict.Requests()[0].text, question);
         EXPECT_EQ(Main(), nullptr);
-        EXPECT_EQ(m_app->ExitInstance(), 1);
-        m_app.reset();
+        EXPECT_EQ(App()->ExitInstance(), 1);
+        m_program.Discard();
     }
     struct Yes : dyvex::IModalResponder {
         int OnMessageBox(const CString&, const CString&, UINT) override { return IDYES; }
@@ -1265,7 +1274,7 @@ TEST_F(ShellTest, WhenTheRunningInstanceCannotBeFoundTheUserIsAsked)
     // Yes: this start goes on as an instance of its own, without the mutex.
     EXPECT_TRUE(Start());
     EXPECT_NE(Main(), nullptr);
-    EXPECT_EQ(m_app->AppMutex, nullptr);
+    EXPECT_EQ(App()->AppMutex, nullptr);
     CloseHandle(other);
 }
 
@@ -1296,9 +1305,9 @@ TEST_F(ShellTest, TheActiveTextViewIsTheActiveTabsView)
 TEST_F(ShellTest, IdleWorkWithoutFolderComparesClearsItsFlag)
 {
     ASSERT_TRUE(Start());
-    m_app->IdleWorkPending = 1;
-    m_app->OnIdle(1);
-    EXPECT_EQ(m_app->IdleWorkPending, 0);
+    App()->IdleWorkPending = 1;
+    App()->OnIdle(1);
+    EXPECT_EQ(App()->IdleWorkPending, 0);
 }
 
 } // namespace

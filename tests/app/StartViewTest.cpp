@@ -57,7 +57,7 @@ protected:
     }
     CStartView* View() const
     {
-        for (CVxMDIChildWndEx* frame : m_app->GetMainFrame()->GetChildrenOfKind(kChildStart))
+        for (CVxMDIChildWndEx* frame : Main()->GetChildrenOfKind(kChildStart))
             if (auto* view = dynamic_cast<CStartView*>(frame->GetActiveView()))
                 return view;
         return nullptr;
@@ -74,7 +74,7 @@ protected:
     }
     void Resize(int cx, int cy)
     {
-        m_app->GetMainFrame()->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
+        Main()->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
         UiTestHarness::Get().Pump();
     }
     static bool Inside(const CRect& inner, const CRect& outer)
@@ -299,7 +299,7 @@ const char* const kNewerPad = "<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Inf
 
 TEST_F(StartViewTest, TheUpdateLinkFollowsADownloadFromARealServer)
 {
-    CMainFrame* main = m_app->GetMainFrame();
+    CMainFrame* main = Main();
     CWnd* link = View()->GetDlgItem(IDC_START_DOWNLOAD);
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->IsWindowVisible());
@@ -336,7 +336,7 @@ CWnd* g_snapshotOwner = nullptr;
 
 TEST_F(StartViewTest, OptionsAndSnapshotReachTheirHooksAndTheToolbarToggles)
 {
-    CMainFrame* main = m_app->GetMainFrame();
+    CMainFrame* main = Main();
     main->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS, 0); // no hook: nothing happens
     EXPECT_EQ(g_optionsPage, -2);
     CMainFrame::SetOptionsSheetHook([](CWnd*, int page) { g_optionsPage = page; });

@@ -528,3 +528,210 @@ TEST_F(CopyMergeTest, UndoingTheRemovalOfANamespacesOnlyFunctionPutsItBackInside
 }
 
 } // namespace
+
+namespace {
+
+// Diffmarks through copies: a diffmark whose lines a copy leaves as they were stays on
+// its block, one whose lines the copy replaced goes, and undoing the copy brings it
+// back on its block, as often as the copy is redone and undone.
+class CopyDiffmarkTest : public CopyMergeTest {
+protected:
+    // The marked block's rows and the diffmark's name, "" when the number is not in use.
+    std::string Marked(int number)
+    {
+        const TDiffmark* diffmark = doc.FindDiffmark(number);
+        if (!diffmark)
+            return "";
+        int first = -1, last = -1;
+        if (!doc.GetBlockRowRange(diffmark->pairIndex, diffmark->blockIndex, first, last))
+            return "no block";
+        const bool onBlock = doc.GetBlockDiffmarkId(diffmark->pairIndex, diffmark->blockIndex, false) == number;
+        return std::to_string(first) + "-" + std::to_string(last) + " " + Utf8(diffmark->name) +
+               (onBlock ? "" : " (not on its block)");
+    }
+    int MarkBlockAt(int row)
+    {
+        left.caret = right.caret = CPoint(0, row);
+        return doc.AddBlockDiffmark();
+    }
+    // Copies the block at the row from the caret, as Copy to Right (Left) does.
+    void CopyBlockAt(bool toRight, int row)
+    {
+        frame.active = toRight ? &left : &right;
+        left.caret = right.caret = CPoint(0, row);
+        ASSERT_EQ(doc.CopyToOtherSide(toRight, COPY_RANGE_CARET_BLOCK, -1), 1);
+    }
+    // Selects rows first..last (whole lines) in the source view of the copy.
+    void SelectRows(bool toRight, int first, int last)
+    {
+        CFakeMergeView& view = toRight ? left : right;
+        frame.active = &view;
+        view.selStart = CPoint(0, first);
+        view.selEnd = CPoint(0, last + 1);
+        view.caret = view.selEnd;
+    }
+};
+
+// Blocks, top to bottom: rows 1-2 a changed line against two, row 4 a line only the
+// right has, row 6 a line only the left has.
+const std::vector<std::string> kMarkLeft = {"a", "b", "c", "d", "e", "f", "g"};
+const std::vector<std::string> kMarkRight = {"a", "B1", "B2", "c", "x", "d", "f", "g"};
+
+TEST_F(CopyDiffmarkTest, AMarkOnLinesACopyLeavesStaysWhereverTheRowsMove)
+{
+    // A block with no lines on the side the copy does not edit is found by its place on
+    // that side: the rows above it move by the copy, its place does not. The two-line
+    // change above it is copied from its one-line side, which takes a row away.
+    struct Case {
+        const char* name;
+        bool toRight;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a line only the target has, the change above copied to the right", true, "4-4 3a5", "3-3 3a4"},
+        {"a line only the target has, the change above copied to the left", false, "4-4 5d3", "3-3 4d3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.toRight ? Open(kMarkLeft, kMarkRight) : Open(kMarkRight, kMarkLeft));
+        ASSERT_EQ(BlockRows(doc), "1-2 4-4 6-6") << Rows();
+        const int mark = MarkBlockAt(4);
+        ASSERT_GE(mark, 0);
+        ASSERT_EQ(Marked(mark), c.before);
+        ASSERT_NO_FATAL_FAILURE(CopyBlockAt(c.toRight, 1));
+        EXPECT_EQ(Marked(mark), c.after) << Rows();
+        CPoint at;
+        ASSERT_TRUE((c.toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer())->Undo(at));
+        EXPECT_EQ(Marked(mark), c.before) << Rows();
+    }
+}
+
+TEST_F(CopyDiffmarkTest, AMarkWhoseLinesACopyReplacedComesBackWithEachUndo)
+{
+    struct Case {
+        const char* name;
+        int markedRow;
+        bool selection; // the copy is a selection over the rows, not the block at the caret
+        int first, last;
+        const char* marked;
+    };
+    const Case cases[] = {
+        {"a changed block", 1, false, 1, 1, "1-2 2c2,3"},
+        {"a line only the right has", 4, false, 4, 4, "4-4 3a5"},
+        {"a line only the left has", 6, false, 6, 6, "6-6 5d6"},
+        {"a stretch over two blocks", 4, true, 1, 4, "4-4 3a5"},
+    };
+    for (const bool toRight : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (toRight ? ", to the right" : ", to the left"));
+            ASSERT_TRUE(Open(kMarkLeft, kMarkRight));
+            frame.active = &left;
+            const int mark = MarkBlockAt(c.markedRow);
+            const int untouched = MarkBlockAt(c.markedRow == 6 ? 4 : 6);
+            ASSERT_EQ(Marked(mark), c.marked);
+            const std::string other = Marked(untouched);
+            const std::string rows = Rows();
+            if (c.selection) {
+                SelectRows(toRight, c.first, c.last);
+                doc.CopyCommand(toRight);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(CopyBlockAt(toRight, c.first));
+            }
+            CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+            EXPECT_EQ(Marked(mark), "") << "the marked lines were replaced";
+            EXPECT_FALSE(Marked(untouched).empty()) << "a mark the copy did not reach stays";
+            CPoint at;
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_TRUE(target->Undo(at));
+                EXPECT_EQ(Rows(), rows);
+                EXPECT_EQ(Marked(mark), c.marked);
+                EXPECT_EQ(Marked(untouched), other);
+                EXPECT_TRUE(doc.IsRowInDiffmarkedBlock(c.markedRow));
+                ASSERT_TRUE(target->Redo(at));
+                EXPECT_EQ(Marked(mark), "");
+                EXPECT_FALSE(Marked(untouched).empty());
+            }
+            // A diffmark the user removed stays removed, whatever is undone.
+            doc.RemoveAllDiffmarks();
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+            EXPECT_FALSE(doc.IsRowInDiffmarkedBlock(c.markedRow));
+        }
+    }
+}
+
+// A block's name gives its line numbers: a copy in another section that changes the
+// number of lines above it names it again, and so does the copy's undo.
+TEST_F(CopyDiffmarkTest, ABlockNameFollowsTheLinesACopyAboveItMoves)
+{
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    ASSERT_TRUE(Open({"int One()", "{", "    return 1;", "}", "int Two()", "{", "    return 2;", "}"},
+                     {"int One()", "{", "    return 10;", "    return 11;", "}", "int Two()", "{", "    return 20;", "}"},
+                     cpp));
+    ASSERT_GE(doc.GetDiffPairCount(), 2) << Rows();
+    const int mark = MarkBlockAt(7);
+    ASSERT_EQ(Marked(mark), "7-7 7c8") << Rows();
+    ASSERT_NO_FATAL_FAILURE(CopyBlockAt(true, 2));
+    EXPECT_EQ(Marked(mark), "6-6 7c7") << Rows();
+    EXPECT_TRUE(doc.FindDiffmark(mark)->flags & DIFFMARK_RENAMED);
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    EXPECT_EQ(Marked(mark), "7-7 7c8") << Rows();
+}
+
+// A copy that takes a whole one-sided section away takes its pair with it; the undo
+// makes a new pair for the lines it puts back, and the diffmark goes onto it.
+TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayComesBackWithItsUndo)
+{
+    for (const bool onSection : {false, true}) {
+        SCOPED_TRACE(onSection ? "the section's diffmark" : "its block's diffmark");
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open({"int a()", "{", "    return 1;", "}"},
+                         {"int a()", "{", "    return 1;", "}", "int b()", "{", "    return 2;", "}"}, cpp));
+        ASSERT_EQ(BlockRows(doc), "4-7") << Rows();
+        left.caret = right.caret = CPoint(0, 4);
+        const int mark = onSection ? doc.AddSectionDiffmarkAtCaret() : doc.AddBlockDiffmark();
+        ASSERT_EQ(mark, 0);
+        auto marked = [&] {
+            if (!doc.FindDiffmark(mark))
+                return std::string();
+            return onSection ? std::string(doc.IsRowInDiffmarkedPair(4) ? "section" : "not on its section")
+                             : Marked(mark);
+        };
+        const std::string before = marked();
+        ASSERT_EQ(before, onSection ? "section" : "4-7 4a5,8");
+        ASSERT_NO_FATAL_FAILURE(CopyBlockAt(true, 4));
+        ASSERT_FALSE(doc.HasDiffPairs()) << Rows();
+        EXPECT_EQ(marked(), "");
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+            EXPECT_EQ(marked(), before) << Rows();
+            ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+            EXPECT_EQ(marked(), "");
+        }
+    }
+}
+
+TEST_F(CopyDiffmarkTest, UndoingCopyAllDiffmarksGivesEveryDiffmarkBack)
+{
+    ASSERT_TRUE(Open(kMarkLeft, kMarkRight));
+    const int first = MarkBlockAt(1), second = MarkBlockAt(6);
+    const std::string marks[2] = {Marked(first), Marked(second)};
+    doc.CopyAllDiffmarks(true, false);
+    EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"a", "b", "c", "x", "d", "e", "f", "g"}));
+    CPoint at;
+    ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+    EXPECT_EQ(RightLines(), kMarkRight);
+    EXPECT_EQ(Marked(first), marks[0]);
+    EXPECT_EQ(Marked(second), marks[1]);
+    EXPECT_EQ(doc.GetNextDiffmarkNumber(), 2);
+    // A new diffmark takes a number of its own.
+    EXPECT_EQ(MarkBlockAt(4), 2);
+}
+
+} // namespace

@@ -210,8 +210,10 @@ public:
     {
         std::string text;
         for (const TDiffBlock& block : pair->GetBlocks())
-            text += (text.empty() ? "" : " ") + std::to_string(block.leftStart) + "-" +
-                    std::to_string(block.leftStart + block.leftCount - 1);
+            text.append(text.empty() ? "" : " ")
+                .append(std::to_string(block.leftStart))
+                .append("-")
+                .append(std::to_string(block.leftStart + block.leftCount - 1));
         return text;
     }
 

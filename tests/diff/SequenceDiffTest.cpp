@@ -540,6 +540,91 @@ TEST(SequenceDiffTest, PlainRowsAreTheDiffsRows)
     }
 }
 
+// One diff object run over pair after pair, as the text compare runs its exact and its
+// normalised diff: each windowed diff builds its class index again after the one before
+// gave it back, so its rows are those of a fresh object, whether the pair before held
+// few distinct values or more than the first room of the index.
+TEST(SequenceDiffTest, ADiffRunAgainGivesTheRowsOfAFreshOne)
+{
+    struct TCase {
+        int length;
+        int alphabet;
+    };
+    const TCase cases[] = {{300, 3}, {6000, 5000}, {500, 2}, {200, 40}, {5000, 4500}, {800, 6}};
+    const int window = 100;
+    std::mt19937 rng(2814);
+    TSequenceDiff<std::uint32_t> reused(SEQDIFF_DEFAULT_OPTIONS, false, 0, window);
+    for (const TCase& c : cases) {
+        const auto a = RandomSequence<std::uint32_t>(rng, c.length, c.alphabet, true);
+        const auto b = Mutate(rng, a, c.alphabet);
+        TDiffItemVector rows;
+        reused.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0, rows);
+        TSequenceDiff<std::uint32_t> fresh(SEQDIFF_DEFAULT_OPTIONS, false, 0, window);
+        TDiffItemVector expected;
+        fresh.DiffInWindows(a.data(), static_cast<int>(a.size()), 0, b.data(), static_cast<int>(b.size()), 0,
+                            expected);
+        ASSERT_EQ(RowsText(rows), RowsText(expected)) << c.length << " " << c.alphabet;
+    }
+}
+
+// Rows packed as runs come back as they were, in order, each line and kind its own;
+// rows that would not pack into less room are refused and nothing is held.
+TEST(SequenceDiffTest, PlainRowsPackedAsRunsComeBackAsTheyWere)
+{
+    auto rowsText = [](const TPlainRowVector& rows) {
+        std::string text;
+        for (const TPlainRow& row : rows)
+            text += std::to_string(row.left) + "," + std::to_string(row.right) + ":" + std::to_string(row.kind) + " ";
+        return text;
+    };
+    auto identical = [](int left, int right, int count) {
+        TPlainRowVector rows;
+        for (int k = 0; k < count; ++k)
+            rows.push_back({left + k, right + k, DIFF_IDENTICAL});
+        return rows;
+    };
+    auto join = [](std::initializer_list<TPlainRowVector> parts) {
+        TPlainRowVector rows;
+        for (const TPlainRowVector& part : parts)
+            rows.insert(rows.end(), part.begin(), part.end());
+        return rows;
+    };
+    struct TCase {
+        const char* name;
+        TPlainRowVector rows;
+        bool packs;
+        size_t runs;
+    };
+    const TCase cases[] = {
+        {"no rows", {}, false, 0},
+        {"one row", {{0, 0, DIFF_IDENTICAL}}, false, 0},
+        {"one long identical run", identical(0, 0, 50), true, 1},
+        {"deleted and inserted lines between identical runs",
+         join({identical(0, 0, 20), {{20, -1, DIFF_ONE_SIDE}, {21, -1, DIFF_ONE_SIDE}, {-1, 20, DIFF_ONE_SIDE}},
+               identical(22, 21, 20)}),
+         true, 4},
+        {"a changed pair ends a run though its lines go on",
+         join({identical(0, 0, 10), {{10, 10, DIFF_CHANGED}}, identical(11, 11, 10)}), true, 3},
+        {"lines that skip start a run", join({identical(0, 0, 10), identical(11, 10, 10), identical(21, 22, 10)}),
+         true, 3},
+        {"every row its own run", {{0, -1, DIFF_ONE_SIDE}, {-1, 0, DIFF_ONE_SIDE}, {1, -1, DIFF_ONE_SIDE},
+                                   {-1, 1, DIFF_ONE_SIDE}, {2, 2, DIFF_CHANGED}, {3, 3, DIFF_IDENTICAL}},
+         false, 0},
+    };
+    for (const TCase& c : cases) {
+        CPlainRowRuns runs;
+        ASSERT_EQ(runs.Pack(identical(0, 0, 30)), true) << c.name; // held before: replaced
+        ASSERT_EQ(runs.Pack(c.rows), c.packs) << c.name;
+        EXPECT_EQ(runs.RunCount(), c.runs) << c.name;
+        EXPECT_EQ(runs.RowCount(), c.packs ? c.rows.size() : 0) << c.name;
+        if (!c.packs)
+            continue;
+        TPlainRowVector unpacked = {{7, 7, DIFF_IDENTICAL}}; // rows already there stay first
+        runs.Unpack(unpacked);
+        EXPECT_EQ(rowsText(unpacked), rowsText(join({{{7, 7, DIFF_IDENTICAL}}, c.rows}))) << c.name;
+    }
+}
+
 TEST(SequenceDiffTest, MatchesReferenceOnLongerRevisions)
 {
     std::mt19937 rng(77);
@@ -661,13 +746,15 @@ std::vector<std::uint32_t> Hashes(const std::vector<std::wstring>& lines)
 // under the options the line compare uses, and their lines as characters.
 // More distinct values than the first value table holds: the table moves to its full
 // size while classes are being built, values that collide stay apart by their texts,
-// and the rows are those of the reference.
+// and the rows are those of the reference. The longer rounds hold more classes and
+// more sync candidates than the first room made for them, which grows once on the way.
 TEST(SequenceDiffTest, MatchesReferenceOnManyDistinctValues)
 {
     std::mt19937 rng(4242);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
+        const int length = round < 3 ? 3000 : 6000;
         std::vector<int> ids1, ids2;
-        for (int k = 0; k < 3000; ++k)
+        for (int k = 0; k < length; ++k)
             ids1.push_back(k);
         std::uniform_int_distribution<int> pick(0, 99);
         for (int id : ids1) {
@@ -678,12 +765,13 @@ TEST(SequenceDiffTest, MatchesReferenceOnManyDistinctValues)
             if (roll == 99)
                 ids2.push_back(20000 + id); // inserted
         }
-        // Every 2500 ids share their values: texts that collide.
+        // Every 2500 ids (5000 in the longer round) share their values: texts that collide.
+        const int values = length / 6 * 5;
         std::vector<std::uint32_t> v1, v2;
         for (int id : ids1)
-            v1.push_back(static_cast<std::uint32_t>(id % 2500));
+            v1.push_back(static_cast<std::uint32_t>(id % values));
         for (int id : ids2)
-            v2.push_back(static_cast<std::uint32_t>(id % 2500));
+            v2.push_back(static_cast<std::uint32_t>(id % values));
         CTextIdCheck check(ids1, ids2);
         for (int window : {0, 700})
             CompareWithReference(v1, v2, 0, 0, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,

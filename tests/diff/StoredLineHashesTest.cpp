@@ -153,4 +153,50 @@ TEST(StoredLineHashesTest, SectionsTakeTheirOwnersHashesAsIfHashedThemselves)
     }
 }
 
+// A section over its owner's lines reads the owner's stored hashes, not a copy of them;
+// a line hashed again on one side after an edit changes that side only, and each side
+// then holds what hashing its lines afresh gives.
+TEST(StoredLineHashesTest, SharedSectionHashesFollowAnEditOfEitherSideAlone)
+{
+    const int last = static_cast<int>(kLines.size()) - 1;
+    const int edited = 6; // "x", line 1 of the section
+    for (const bool ownerEdited : {true, false}) {
+        CVectorLineSource source(kLines);
+        // Without ignore options the content hash goes on from the owner's stored hashes.
+        THashingUnder hashing(0);
+        // As a parse leaves them: the tree built, the owner's hashes stored, then the keys.
+        CCodeObject root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+        auto* section = new CCodeObject(COK_LINE_RANGE, CPoint(0, 5), CPoint(0, last), 0);
+        root.AddChild(section);
+        root.ComputeHashes(source);
+        root.ComputeChildKeys(root.GetChildren(), 0, source);
+        ASSERT_TRUE(section->SharesLineHashes());
+        ASSERT_TRUE(root.SharesLineHashes());
+
+        CCodeObject oldHashes(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+        oldHashes.ComputeHashes(source);
+        source.lines[edited] = L"y = x  + 1;";
+        CCodeObject fresh(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, last), 0);
+        fresh.ComputeHashes(source);
+        ASSERT_NE(fresh.GetLineHash(edited, true), oldHashes.GetLineHash(edited, true));
+
+        CCodeObject& first = ownerEdited ? root : *section;
+        CCodeObject& second = ownerEdited ? *section : root;
+        first.RefreshLineHashesAt(source, edited, 0);
+        EXPECT_FALSE(section->SharesLineHashes()) << ownerEdited;
+        auto expectHashes = [&](const CCodeObject& object, const CCodeObject& expected, const char* what) {
+            const int base = object.GetOuterStart(true).y;
+            for (int line = 0; line < object.GetLineCount(); ++line)
+                for (const bool exact : {false, true})
+                    EXPECT_EQ(object.GetLineHash(line, exact), expected.GetLineHash(base + line, exact))
+                        << what << " line " << base + line << " owner edited " << ownerEdited;
+        };
+        expectHashes(first, fresh, "edited side");
+        expectHashes(second, oldHashes, "other side");
+        second.RefreshLineHashesAt(source, edited, 0);
+        expectHashes(second, fresh, "other side after its own edit");
+        expectHashes(first, fresh, "edited side after the other's edit");
+    }
+}
+
 } // namespace

@@ -2,6 +2,11 @@
 // was asked: which are refused while the model is being written, the filter and sort
 // commands on the rows, the file commands acting on the tree the user works in only,
 // "Compare with ...", Swap, Return in a tree, and the reader stopped by a refresh.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "folder/TwoDirsFrameFixture.h"
 #include "platform/base/CmdUI.h"
 #include "settings/ui/IgnoreOptionDlg.h"
@@ -48,6 +53,18 @@ protected:
         for (HTREEITEM row : rows)
             tree.SetItemState(row, TVIS_SELECTED, TVIS_SELECTED);
     }
+    // A differing pair f.txt, compared, its row selected in the focused tree of the side.
+    CTwoDirsFrame* OpenWithPairSelected(int side)
+    {
+        WriteFile(a + "/f.txt", "1");
+        WriteFile(b + "/f.txt", "2");
+        CTwoDirsFrame* frame = OpenDecided();
+        if (frame == nullptr)
+            return nullptr;
+        Focus(frame, side);
+        Select(frame, side, {RowNamed(frame->Tree(side), "f.txt")});
+        return frame;
+    }
 };
 
 TEST_F(TwoDirsCommandsTest, CommandsThatReadOrChangeTheModelWaitForTheStatusPass)
@@ -88,6 +105,51 @@ TEST_F(TwoDirsCommandsTest, CommandsThatReadOrChangeTheModelWaitForTheStatusPass
     EXPECT_EQ(ReadFile(a + "/f.txt"), before);
     EXPECT_TRUE(Run(frame, ID_COMPARE_STOP_RECURSIVE));
     EXPECT_FALSE(frame->Compare().IsBusy());
+}
+
+// Each tree keeps its own selection; a copy goes from the focused tree only, so only the
+// copy away from it is offered, whatever the other tree has selected.
+TEST_F(TwoDirsCommandsTest, OnlyTheCopyFromTheFocusedTreeIsOffered)
+{
+    WriteFile(b + "/g.txt", "3");
+    CTwoDirsFrame* frame = OpenWithPairSelected(0);
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int focused;
+        bool toLeft;
+        bool toRight;
+    } cases[] = {{0, false, true}, {1, true, false}};
+    for (const Case& c : cases) {
+        Focus(frame, c.focused);
+        Select(frame, 0, {RowNamed(frame->Tree(0), "f.txt")});
+        Select(frame, 1, {RowNamed(frame->Tree(1), "g.txt")});
+        EXPECT_EQ(Update(frame, ID_COMPARE_COPY_TO_LEFT).enabled, c.toLeft) << "focus on side " << c.focused;
+        EXPECT_EQ(Update(frame, ID_COMPARE_COPY_TO_RIGHT).enabled, c.toRight) << "focus on side " << c.focused;
+    }
+    // The one offered copies.
+    ASSERT_TRUE(Run(frame, ID_COMPARE_COPY_TO_LEFT));
+    EXPECT_EQ(ReadFile(a + "/g.txt"), "3");
+}
+
+// Open Containing Folder where no desktop program opens folders: a message says so
+// instead of nothing happening.
+TEST_F(TwoDirsCommandsTest, OpenContainingFolderSaysWhenNoProgramOpensTheFolder)
+{
+    CTwoDirsFrame* frame = OpenWithPairSelected(0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Update(frame, ID_COMPARE_OPEN_CONTAINING_FOLDER_ITEM).enabled);
+    const char* oldPath = std::getenv("PATH");
+    const std::string keep = oldPath ? oldPath : "";
+    const std::string empty = a + "/no-programs";
+    ::mkdir(empty.c_str(), 0700);
+    ::setenv("PATH", empty.c_str(), 1);
+    dyvex::test::ScriptedResponder responder;
+    responder.Answer(IDOK);
+    frame->SendMessage(WM_COMMAND, ID_COMPARE_OPEN_CONTAINING_FOLDER_ITEM, 0);
+    UiTestHarness::Get().Pump();
+    ::setenv("PATH", keep.c_str(), 1);
+    ASSERT_EQ(responder.asked.size(), 1u);
+    EXPECT_NE(responder.asked[0].text.Find(L"f.txt"), -1);
 }
 
 TEST_F(TwoDirsCommandsTest, OnlyShowDiffAndTheIsolatedBitsChooseTheRows)
@@ -330,12 +392,8 @@ TEST_F(TwoDirsCommandsTest, SwapComparesTheFoldersTheOtherWayRound)
 
 TEST_F(TwoDirsCommandsTest, ReturnInATreeOpensTheSelectedPair)
 {
-    WriteFile(a + "/f.txt", "1");
-    WriteFile(b + "/f.txt", "2");
-    CTwoDirsFrame* frame = OpenDecided();
+    CTwoDirsFrame* frame = OpenWithPairSelected(1);
     ASSERT_NE(frame, nullptr);
-    Focus(frame, 1);
-    Select(frame, 1, {RowNamed(frame->Tree(1), "f.txt")});
     fake::Events().clear();
     frame->Tree(1).SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     UiTestHarness::Get().Pump();

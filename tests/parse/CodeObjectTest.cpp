@@ -137,6 +137,91 @@ TEST(CodeIntArrayTest, FollowsAPlainVectorThroughRandomChanges)
     }
 }
 
+// An array made a view of another's entries reads them without a copy; from then on a
+// change on either side, an insertion, removal, setting or zeroing, reaches that side
+// only, as if each had its own copy from the start. Seeded runs, each side against a
+// plain vector.
+TEST(CodeIntArrayTest, SharedEntriesStayEachSidesOwnThroughChanges)
+{
+    std::mt19937 random(2813);
+    auto change = [&random](CCodeIntArray& array, std::vector<int>& model, int step) {
+        const int size = static_cast<int>(model.size());
+        const int index = static_cast<int>(random() % static_cast<unsigned>(size + 3)) - 1;
+        const int at = std::clamp(index, 0, size);
+        switch (random() % 5) {
+        case 0: {
+            const int delta = 1 + static_cast<int>(random() % 70);
+            array.Change(index, delta);
+            model.insert(model.begin() + at, static_cast<std::size_t>(delta), 0);
+            break;
+        }
+        case 1: {
+            const int delta = 1 + static_cast<int>(random() % 5);
+            array.Change(index, -delta);
+            model.erase(model.begin() + at, model.begin() + std::min(at + delta, size));
+            break;
+        }
+        case 2:
+            array.Set(index, 5000 + step);
+            if (index >= 0 && index < size)
+                model[static_cast<std::size_t>(index)] = 5000 + step;
+            break;
+        case 3:
+            if (int* entry = array.At(index)) {
+                *entry = 7000 + step;
+                model[static_cast<std::size_t>(index)] = 7000 + step;
+            }
+            break;
+        default:
+            if (step % 7 == 0) {
+                array.ZeroAll();
+                std::fill(model.begin(), model.end(), 0);
+            }
+            break;
+        }
+    };
+    for (int run = 0; run < 40; ++run) {
+        CCodeIntArray owner;
+        const int count = 1 + static_cast<int>(random() % 200);
+        owner.Allocate(count);
+        std::vector<int> ownerModel(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            owner.Set(k, k + 1);
+            ownerModel[static_cast<std::size_t>(k)] = k + 1;
+        }
+        // A stretch within the entries is shared; one reaching past them is copied.
+        const int offset = static_cast<int>(random() % static_cast<unsigned>(count));
+        const int length = static_cast<int>(random() % static_cast<unsigned>(count - offset + (run % 4 == 0 ? 5 : 1)));
+        CCodeIntArray view;
+        view.ShareFrom(owner, offset, length);
+        std::vector<int> viewModel(static_cast<std::size_t>(length), 0);
+        for (int k = 0; k < length && offset + k < count; ++k)
+            viewModel[static_cast<std::size_t>(k)] = ownerModel[static_cast<std::size_t>(offset + k)];
+        const bool within = length > 0 && offset + length <= count;
+        ASSERT_EQ(view.SharesStorage(), within) << "run " << run;
+        ASSERT_EQ(owner.SharesStorage(), within) << "run " << run;
+        ASSERT_EQ(view.GetCapacity(), CCodeIntArray::CapacityFor(length));
+        ASSERT_EQ(Entries(view), viewModel) << "run " << run;
+        ASSERT_EQ(view.Get(length), 0) << "run " << run;
+        for (int step = 0; step < 60; ++step) {
+            const bool onView = random() % 2 == 0;
+            change(onView ? view : owner, onView ? viewModel : ownerModel, step);
+            ASSERT_EQ(Entries(owner), ownerModel) << "run " << run << " step " << step;
+            ASSERT_EQ(Entries(view), viewModel) << "run " << run << " step " << step;
+            ASSERT_EQ(view.Get(static_cast<int>(viewModel.size())), 0);
+            ASSERT_EQ(owner.Get(static_cast<int>(ownerModel.size())), 0);
+        }
+        // A moved array takes the shared entries along; the one moved from is empty.
+        CCodeIntArray moved(std::move(view));
+        ASSERT_EQ(Entries(moved), viewModel) << "run " << run;
+        ASSERT_FALSE(view.IsAllocated());
+        ASSERT_EQ(view.GetCount(), 0);
+        owner.Free();
+        ASSERT_EQ(Entries(moved), viewModel) << "run " << run;
+        ASSERT_FALSE(moved.SharesStorage());
+    }
+}
+
 TEST(CodeObjectTest, AttachingMakesLinesRelativeAndBodiesRelativeToTheirSection)
 {
     CCodeObject root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 99), 0);

@@ -61,6 +61,47 @@ TEST(IsUtf8Text, CutSequenceCountsOnlyWhenMoreMayFollow)
     EXPECT_FALSE(IsUtf8Text(ascii, 2)); // no multi-byte sequence
 }
 
+// Runs of 7-bit bytes are passed many at a time: the verdict on what follows or comes
+// before them must not depend on where in such a group it lies.
+TEST(DetectEncodingType, AVerdictDoesNotDependOnWhereInA7BitRunItLies)
+{
+    const EncodingCase cases[] = {
+        {"UTF-8 e acute", "\xC3\xA9", 3},
+        {"four-byte emoji", "\xF0\x9F\x98\x80", 3},
+        {"lone continuation byte", "\x80", 1},
+        {"overlong slash", "\xC0\xAF", 1},
+        {"surrogate", "\xED\xA0\x80", 1},
+        {"zero byte", std::string(1, '\0'), 6},
+        {"lead without its continuation", "\xC3" "a", 1},
+    };
+    for (const EncodingCase& c : cases) {
+        for (std::size_t before = 0; before <= 40; before += 3) {
+            for (std::size_t after : {1u, 15u, 16u, 17u, 33u}) {
+                const std::string bytes = std::string(before, 'a') + c.bytes + std::string(after, 'z');
+                EXPECT_EQ(Detect(bytes), c.expected) << c.name << " after " << before << ", before " << after;
+            }
+        }
+    }
+    // Valid text first and a broken sequence far behind it: the whole sample decides.
+    EXPECT_EQ(Detect("caf\xC3\xA9" + std::string(100, 'x') + "\xFF" + std::string(20, 'y')), 1);
+    EXPECT_EQ(Detect(std::string(100, 'x') + "\xC3\xA9" + std::string(37, 'y') + "\xE2\x82\xAC"), 3);
+}
+
+TEST(FindHighByte, FirstByteAbove7Bits)
+{
+    for (std::size_t count : {0u, 1u, 15u, 16u, 17u, 48u}) {
+        const std::string plain(count, 'q');
+        EXPECT_EQ(FindHighByte(reinterpret_cast<const BYTE*>(plain.data()), count), count) << count;
+        for (std::size_t at = 0; at < count; ++at) {
+            std::string bytes = plain;
+            bytes[at] = '\x80';
+            if (at + 1 < count)
+                bytes[count - 1] = '\xFF'; // a later one never wins
+            EXPECT_EQ(FindHighByte(reinterpret_cast<const BYTE*>(bytes.data()), count), at) << count << " " << at;
+        }
+    }
+}
+
 class GetFileEncodingTypeTest : public ::testing::Test {
 protected:
     dyvex::test::TempTree tree;

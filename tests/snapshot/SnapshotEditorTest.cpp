@@ -415,6 +415,53 @@ TEST_F(SnapshotEditorTest, TextToolTypesLinesAndEscapeDiscardsIt)
     EXPECT_FALSE(editor.IsWindowVisible());
 }
 
+TEST_F(SnapshotEditorTest, OkKeepsTheTextStillBeingTyped)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {0, 0}, {200, 120});
+    ClickTool(kToolText);
+    ui->Click(Hwnd(), {20, 20});
+    ui->Type(L"hello");
+    ASSERT_NE(dynamic_cast<CDrawText*>(editor.GetCurrentObject()), nullptr);
+
+    CWnd* ok = editor.GetToolStrip()->GetDlgItem(IDC_SNAP_OK);
+    CRect r;
+    ok->GetClientRect(&r);
+    ui->Click(ok->GetSafeHwnd(), r.CenterPoint());
+    EXPECT_FALSE(editor.IsWindowVisible());
+
+    // The typed text is a committed object and is in the saved image.
+    ASSERT_EQ(editor.Objects().GetCount(), 1);
+    auto* text = dynamic_cast<CDrawText*>(editor.Objects().GetAt(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Lines()[0], L"hello");
+    const std::vector<fs::path> files = SavedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Bitmap saved(files[0].wstring().c_str());
+    ASSERT_EQ(saved.GetLastStatus(), Ok);
+    auto plain = Expected([](Graphics&) {}, CRect(0, 0, 200, 120));
+    EXPECT_GT(CountDifferences(saved, *plain), 0);
+}
+
+TEST_F(SnapshotEditorTest, OkDropsATextBoxLeftEmpty)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {0, 0}, {200, 120});
+    ClickTool(kToolText);
+    ui->Click(Hwnd(), {20, 20});
+    ASSERT_NE(editor.GetCurrentObject(), nullptr);
+    CWnd* ok = editor.GetToolStrip()->GetDlgItem(IDC_SNAP_OK);
+    CRect r;
+    ok->GetClientRect(&r);
+    ui->Click(ok->GetSafeHwnd(), r.CenterPoint());
+    EXPECT_EQ(editor.Objects().GetCount(), 0);
+    const std::vector<fs::path> files = SavedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Bitmap saved(files[0].wstring().c_str());
+    auto plain = Expected([](Graphics&) {}, CRect(0, 0, 200, 120));
+    EXPECT_EQ(CountDifferences(saved, *plain), 0);
+}
+
 TEST_F(SnapshotEditorTest, ObjectsInProgressAreNotPartOfTheOutput)
 {
     OpenArea();
@@ -619,6 +666,23 @@ TEST_F(SnapshotPropertiesTest, AShapeKeepsAnOutlineOrAFillAndTextKeepsItsOwnSwit
     ClickTool(kToolText);
     EXPECT_TRUE(Checked(IDC_SNAP_OUTLINE));
     EXPECT_TRUE(Checked(IDC_SNAP_FILL));
+}
+
+TEST_F(SnapshotPropertiesTest, TheFaceListShowsTheFamilyThatDrawsTheOptionsFace)
+{
+    // The option's face may be one the machine only has a stand-in for; the list then
+    // shows the stand-in rather than no face, and the option is left as it was.
+    ASSERT_EQ(settings.SnapshotFontName, L"Arial");
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    ClickTool(kToolText);
+    CDlgSnapshotToolbarProp* props = editor.GetPropStrip();
+    const int sel = props->m_face.GetCurSel();
+    ASSERT_GE(sel, 0);
+    CString shown;
+    props->m_face.GetLBText(sel, shown);
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(settings.SnapshotFontName, L"Arial");
 }
 
 TEST_F(SnapshotPropertiesTest, OpacityStepsByTensAndSizesAreTheStandardOnes)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -167,6 +168,51 @@ TEST_F(LoadSaveTest, LineEndStyleComesFromTheFirstLineEndWherever)
         }
     }
     EXPECT_TRUE(warning.asked.empty());
+}
+
+// Short lines end before the line-end search takes its characters four at a time:
+// every length up to past a group, in every style, and with the other style's end
+// inside a short line, reads as the lines it holds and saves back to its bytes.
+TEST_F(LoadSaveTest, ShortLinesOfEveryLengthAndStyle)
+{
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string bytes;
+        Lines expected;
+        for (int length = 0; length <= 9; ++length) {
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                bytes += std::string(static_cast<std::size_t>(length), static_cast<char>('a' + length)) + end;
+                expected.emplace_back(static_cast<std::size_t>(length), static_cast<wchar_t>(L'a' + length));
+            }
+        }
+        expected.emplace_back();
+        EXPECT_TRUE(Load(bytes) == expected) << static_cast<int>(end[0]) << " " << std::strlen(end);
+        EXPECT_TRUE(buffer.AreLineEndsConsistent());
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+        EXPECT_EQ(tree.Read("in.txt"), bytes);
+    }
+    // Lines about as long as the cut length, which a line reaches by parts: each is cut
+    // into as many parts of that length as it holds, and the rest ends with its line.
+    options.options.maxLineLength = 24;
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string bytes;
+        Lines expected;
+        for (int length = 0; length <= 60; ++length) {
+            const wchar_t letter = static_cast<wchar_t>(L'a' + length % 26);
+            bytes += std::string(static_cast<std::size_t>(length), static_cast<char>(letter)) + end;
+            for (int part = 0; part < length / 24; ++part)
+                expected.emplace_back(24, letter);
+            expected.emplace_back(static_cast<std::size_t>(length % 24), letter);
+        }
+        expected.emplace_back();
+        EXPECT_TRUE(Load(bytes) == expected) << std::strlen(end);
+        EXPECT_TRUE(buffer.HasCutLines());
+        ASSERT_TRUE(buffer.SaveToFile(tree.WPath("in.txt"), -1, true));
+        EXPECT_EQ(tree.Read("in.txt"), bytes);
+    }
+    // In a file of line feeds a CR ends its line, and the LF after it one more.
+    EXPECT_EQ(Load("{\n}\r\n\n  {\r}\n"), (Lines{L"{", L"}", L"", L"", L"  {", L"}", L""}));
+    EXPECT_FALSE(buffer.AreLineEndsConsistent());
+    EXPECT_EQ(buffer.GetFirstInconsistentLine(), 1);
 }
 
 TEST_F(LoadSaveTest, LongLinesAreCutAndRestored)
@@ -543,6 +589,8 @@ TEST_F(LoadSaveTest, AFileReadOnAWorkerEndsAsALoadHere)
         {"mark", "\xEF\xBB\xBF", false},
         {"long", std::string(1500, 'x') + "\r\nshort\r\n", false},
         {"readonly", "a\nb", true},
+        // Large enough to be read on a worker; the others are read before Finish.
+        {"large", ReadFixture("mixed-dos.txt") + std::string(kLeastBytesForALoadWorker, 'y') + "\r\nend", false},
     };
     options.options.maxLineLength = 512;
     for (const Case& c : cases) {
@@ -574,28 +622,61 @@ TEST_F(LoadSaveTest, AFileReadOnAWorkerEndsAsALoadHere)
     EXPECT_FALSE(CBackgroundFileLoad(buffer, tree.WPath("missing"), -1).Finish());
 }
 
+// Only a file of at least the least size is worth a worker of its own; one that cannot
+// be measured is read where it is asked for.
+TEST_F(LoadSaveTest, OnlyAFileOfTheLeastSizeIsReadOnAWorker)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool worker;
+    };
+    const Case cases[] = {
+        {"empty", 0, false},
+        {"below", kLeastBytesForALoadWorker - 1, false},
+        {"at", kLeastBytesForALoadWorker, true},
+        {"above", 3 * kLeastBytesForALoadWorker, true},
+    };
+    for (const Case& c : cases) {
+        tree.File(c.name, std::string(c.size, 'x'));
+        EXPECT_EQ(IsWorthAWorker(tree.WPath(c.name)), c.worker) << c.name;
+    }
+    EXPECT_FALSE(IsWorthAWorker(tree.WPath("missing")));
+    EXPECT_FALSE(IsWorthAWorker(L""));
+    EXPECT_FALSE(IsWorthAWorker(nullptr));
+}
+
 // Until Finish the buffer is not touched: its views hear nothing, and a load the caller
 // gives up (the user stopped at the other side's question) leaves the earlier text.
 TEST_F(LoadSaveTest, ALoadNeverFinishedLeavesTheBufferAsItWas)
 {
-    EXPECT_EQ(Load("old\ntext\n"), (Lines{L"old", L"text", L""}));
-    tree.File("new.txt", "new\n");
-    dyvex::test::RecordingView view;
-    buffer.SetView(&view);
-    {
-        CBackgroundFileLoad load(buffer, tree.WPath("new.txt"), -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A small file, read before Finish on the calling thread, and one read on a worker.
+    Lines large{L"new"};
+    large.resize(kLeastBytesForALoadWorker / 64 + 1, std::wstring(63, L'z'));
+    large.emplace_back();
+    for (const Lines& expected : {Lines{L"new", L""}, large}) {
+        EXPECT_EQ(Load("old\ntext\n"), (Lines{L"old", L"text", L""}));
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < expected.size(); ++i)
+            bytes += std::string(expected[i].begin(), expected[i].end()) + "\n";
+        tree.File("new.txt", bytes);
+        dyvex::test::RecordingView view;
+        buffer.SetView(&view);
+        {
+            CBackgroundFileLoad load(buffer, tree.WPath("new.txt"), -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(view.notices.empty());
+            EXPECT_EQ(buffer.Lines(), (Lines{L"old", L"text", L""}));
+        }
         EXPECT_TRUE(view.notices.empty());
         EXPECT_EQ(buffer.Lines(), (Lines{L"old", L"text", L""}));
-    }
-    EXPECT_TRUE(view.notices.empty());
-    EXPECT_EQ(buffer.Lines(), (Lines{L"old", L"text", L""}));
 
-    CBackgroundFileLoad load(buffer, tree.WPath("new.txt"), -1);
-    EXPECT_TRUE(load.Finish());
-    EXPECT_EQ(buffer.Lines(), (Lines{L"new", L""}));
-    EXPECT_EQ(view.notices.size(), 1u);
-    buffer.SetView(nullptr);
+        CBackgroundFileLoad load(buffer, tree.WPath("new.txt"), -1);
+        EXPECT_TRUE(load.Finish());
+        EXPECT_TRUE(buffer.Lines() == expected);
+        EXPECT_EQ(view.notices.size(), 1u);
+        buffer.SetView(nullptr);
+    }
 }
 
 // The first bytes beyond 7 bits may lie past the encoding sample: the loaded text says

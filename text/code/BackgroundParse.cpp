@@ -51,13 +51,20 @@ void ParseBuffersInBackground(const std::vector<CBaseTextBufferEx*>& buffers)
 {
     const TCodeParseOptions options = TCodeParseOptions::FromSettings();
     std::vector<std::function<void()>> tasks;
+    bool small = true;
     for (CBaseTextBufferEx* buffer : buffers) {
         if (!buffer)
             continue;
         buffer->SetParseOptions(options);
+        small = small && buffer->GetTextLineCount() < kLeastLinesForAParseWorker;
         tasks.emplace_back([buffer] { ParseBufferThreadProc(buffer); });
     }
-    RunTasksInBackground(tasks);
+    if (small) {
+        for (const std::function<void()>& task : tasks)
+            task();
+    } else {
+        RunTasksInBackground(tasks);
+    }
     for (CBaseTextBufferEx* buffer : buffers)
         if (buffer)
             buffer->ClearParseOptions();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diff/ObjectPair.h"
+#include "text/code/BackgroundParse.h"
 #include "settings/AppServices.h"
 
 CBaseTextBufferEx::CBaseTextBufferEx(IBufferDocument* document) : m_pDocument(document) {}
@@ -76,10 +77,17 @@ bool CBaseTextBufferEx::ParseCodeStructure()
                                              CPoint(m_lines.back().GetLength(), lastLine), 0);
         root->SetName(CODE_ROOT_NAME);
         // The root keeps its own line hashes: the lines between sections are its. The
-        // parse reads none of them, so they are made on a worker meanwhile. A root whose
-        // start is its end (one empty line) has nothing to parse.
+        // parse reads none of them, so they are made on a worker meanwhile, or first,
+        // here, for a buffer too small to be worth a worker and for plain text, whose
+        // parse finds no sections and would leave this thread idle while the worker
+        // hashes. A root whose start is its end (one empty line) has nothing to parse.
         CCodeObject* hashed = root.get();
-        root->Reparse(m_lineSource, [hashed, this] { hashed->ComputeHashes(m_lineSource); });
+        if (GetTextLineCount() < kLeastLinesForAParseWorker || !m_pLanguage) {
+            hashed->ComputeHashes(m_lineSource);
+            root->Reparse(m_lineSource, nullptr);
+        } else {
+            root->Reparse(m_lineSource, [hashed, this] { hashed->ComputeHashes(m_lineSource); });
+        }
         SetRootObject(root.release());
         return true;
     } catch (const CString& text) {
@@ -274,22 +282,29 @@ bool CBaseTextBufferEx::GetScreenTextRange(int firstScreen, int firstChar, int l
 
 void CBaseTextBufferEx::InsertScreenLine(CObjectPair* owner, DWORD flags, int position)
 {
+    InsertScreenLines(owner, flags, position, 1);
+}
+
+void CBaseTextBufferEx::InsertScreenLines(CObjectPair* owner, DWORD flags, int position, int count)
+{
+    if (count <= 0)
+        return;
     const TScrLineInfo info{flags, owner};
-    if (m_screenLines.size() == m_screenLines.capacity()) {
-        // The rows come one by one as the layout makes them: a window shows at least as
-        // many rows as the longer side has lines, and rarely many more, so the first
-        // growth takes room for that and the rows it adds grow the store by halves,
-        // not by doubling.
+    const std::size_t size = m_screenLines.size();
+    const std::size_t needed = size + static_cast<std::size_t>(count);
+    if (needed > m_screenLines.capacity()) {
+        // The rows come as the layout makes them: a window shows at least as many rows
+        // as the longer side has lines, and rarely many more, so the first growth takes
+        // room for that and the rows it adds grow the store by halves, not by doubling.
         const CBaseTextBufferEx* other = GetOtherBuffer();
         const std::size_t lines = static_cast<std::size_t>(
             std::max(GetTextLineCount(), other ? other->GetTextLineCount() : 0));
-        const std::size_t size = m_screenLines.size();
-        m_screenLines.reserve(size < lines ? lines + lines / 64 + 16 : size + size / 2 + 16);
+        m_screenLines.reserve(std::max(needed, size < lines ? lines + lines / 64 + 16 : size + size / 2 + 16));
     }
     if (position < 0 || position >= GetScreenLineCount())
-        m_screenLines.push_back(info);
+        m_screenLines.insert(m_screenLines.end(), static_cast<std::size_t>(count), info);
     else
-        m_screenLines.insert(m_screenLines.begin() + position, info);
+        m_screenLines.insert(m_screenLines.begin() + position, static_cast<std::size_t>(count), info);
 }
 
 void CBaseTextBufferEx::RemoveScreenLine(int screenLine, bool withTextLine)

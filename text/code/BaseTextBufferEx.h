@@ -85,6 +85,9 @@ public:
                             LPCWSTR lineEnd = nullptr) const;
     // Position -1 appends.
     void InsertScreenLine(CObjectPair* owner, DWORD flags, int position);
+    // count screen lines at once, as count calls of InsertScreenLine at position,
+    // position + 1, ... would place them (position -1 appends).
+    void InsertScreenLines(CObjectPair* owner, DWORD flags, int position, int count);
     // -1 is the last. With withTextLine, the text line the index then maps to goes too.
     // The buffer always keeps one screen line: the last one removed is replaced by an
     // empty one without owner.

@@ -10,6 +10,7 @@
 #include "platform/base/MessageMap.h"
 #include "platform/ui/frames/SplitterWnd.h"
 #include "settings/AppSettings.h"
+#include "settings/ui/FontHelpers.h"
 
 IMPLEMENT_DYNCREATE(CVxTextView, CView)
 
@@ -443,29 +444,8 @@ void CVxTextView::CreateViewFont()
     if (!m_pFont)
         m_pFont = std::make_unique<CFont>();
     m_pFont->DeleteObject();
-    CVxFontItem* item = GetAppSettings() ? GetAppSettings()->GetFontItem(2) : nullptr;
-    // The program's default font is the dialog font, whose letters differ in width; the
-    // view lays text out in columns of one width (the caret, selections, wrapping and
-    // the compare's in-line runs all count them), so a text font left at the default
-    // takes the item's own fixed-pitch face and size instead.
-    bool made = false;
-    if (item && item->m_bUseDefault) {
-        LOGFONT lf{};
-        lf.lfHeight = item->m_nSize > 0 ? item->m_nSize : 16;
-        lf.lfWeight = 400;
-        const CString face = item->m_strFaceName.IsEmpty() ? CString(L"Courier New") : item->m_strFaceName;
-        wcsncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-        made = m_pFont->CreateFontIndirect(&lf) != FALSE;
-    }
-    if (!made && (!item || !CVxStyleItem::RecreateFont(item, m_pFont.get()))) {
-        LOGFONT lf{};
-        lf.lfHeight = -(item ? item->m_nSize : 16);
-        lf.lfWeight = item && (item->m_nStyle & CVxFontItem::Bold) ? 700 : 400;
-        lf.lfItalic = item && (item->m_nStyle & CVxFontItem::Italic) ? 1 : 0;
-        const CString face = item && !item->m_strFaceName.IsEmpty() ? item->m_strFaceName : CString(L"Courier New");
-        wcsncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-        m_pFont->CreateFontIndirect(&lf);
-    }
+    CVxFontItem* item = GetAppSettings() ? GetAppSettings()->GetFontItem(FONT_ITEM_TEXT) : nullptr;
+    MakeTextViewFont(item, m_pFont.get());
     if (!m_pBoldFont)
         m_pBoldFont = std::make_unique<CFont>();
     LOGFONT lf{};

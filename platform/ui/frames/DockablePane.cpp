@@ -126,6 +126,18 @@ void DrawIconAndLabel(CDC& dc, CDockablePane* pane, CRect rc, COLORREF colour)
     DrawLabel(dc, TitleOf(pane), rc, colour);
 }
 
+// The length a side-bar button needs for the icon and the whole title as
+// DrawIconAndLabel places them: the icon 3 pixels in, the title 4 pixels after it and
+// 4 before the end; never less than the usual 100 pixels.
+int SideBarButtonLength(CWnd* bar, CDockablePane* pane)
+{
+    CClientDC dc(bar);
+    dc.SelectStockObject(DEFAULT_GUI_FONT);
+    const int text = dc.GetTextExtent(TitleOf(pane)).cx;
+    const int icon = pane->GetIcon(FALSE) ? kIconSize + 3 : 0;
+    return std::max(100, 4 + icon + text + 4 + 2);
+}
+
 }  // namespace
 
 namespace dyvex::ui {
@@ -456,12 +468,16 @@ public:
         GetClientRect(&rc);
         int pos = 2;
         for (size_t i = 0; i < panes.size(); ++i) {
+            // Along the top or bottom a button is as long as its title; the side bars
+            // of the left and right edges keep the usual length.
+            int length = 100;
             if (IsHorizontalEdge(m_edge)) {
-                rects.emplace_back(rc.left + pos, rc.top + 1, rc.left + pos + 100, rc.bottom - 1);
+                length = SideBarButtonLength(const_cast<AutoHideBar*>(this), panes[i]);
+                rects.emplace_back(rc.left + pos, rc.top + 1, rc.left + pos + length, rc.bottom - 1);
             } else {
-                rects.emplace_back(rc.left + 1, rc.top + pos, rc.right - 1, rc.top + pos + 100);
+                rects.emplace_back(rc.left + 1, rc.top + pos, rc.right - 1, rc.top + pos + length);
             }
-            pos += 102;
+            pos += length + 2;
         }
         return rects;
     }

@@ -495,6 +495,14 @@ void CSplitterWnd::ActivateNext(BOOL bPrev)
 
 // ---- Dynamic splitting -------------------------------------------------------------------
 
+// A pane made by a split gets the initial update a frame gives the panes it creates, once
+// it has its place: a view then starts where its neighbour shows the document.
+void CSplitterWnd::SendInitialUpdate(CWnd* pane)
+{
+    if (pane && pane->m_hWnd)
+        pane->SendMessage(WM_INITIALUPDATE, 0, 0);
+}
+
 BOOL CSplitterWnd::SplitRow(int cyBefore)
 {
     if (!m_bDynamic || m_nRows >= m_nMaxRows || cyBefore < m_sizeMin.cy)
@@ -513,6 +521,8 @@ BOOL CSplitterWnd::SplitRow(int cyBefore)
         }
     }
     RecalcLayout();
+    for (int col = 0; col < m_nCols; ++col)
+        SendInitialUpdate(GetPane(m_nRows - 1, col));
     return TRUE;
 }
 
@@ -534,6 +544,8 @@ BOOL CSplitterWnd::SplitColumn(int cxBefore)
         }
     }
     RecalcLayout();
+    for (int row = 0; row < m_nRows; ++row)
+        SendInitialUpdate(GetPane(row, m_nCols - 1));
     return TRUE;
 }
 

@@ -123,6 +123,8 @@ protected:
     void LayoutAxis(std::vector<CRowColInfo>& info, int length, int gap, int border);
     // Sends a shared bar's message to every pane of its column (row).
     void FanOutScroll(UINT message, WPARAM wParam, HWND hBar);
+    // Gives a pane made by a split its initial update.
+    static void SendInitialUpdate(CWnd* pane);
     void StartTracking(int ht);
     void StopTracking(BOOL bAccept);
     CRect TrackerRect(CPoint pt) const;

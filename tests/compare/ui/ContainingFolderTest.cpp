@@ -56,13 +56,12 @@ class ContainingFolderTest : public HostedProgramTest {
 protected:
     void SetUp() override
     {
-        ui();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(FolderStandInFrame),
-                                   RUNTIME_CLASS(FolderStandInView));
         FolderRequests().clear();
-        ASSERT_NO_FATAL_FAILURE(m_program.Start());
+        ASSERT_TRUE(StartProgram([] {
+            RegisterCompareWindows();
+            RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc),
+                                       RUNTIME_CLASS(FolderStandInFrame), RUNTIME_CLASS(FolderStandInView));
+        }));
     }
 
     static std::string Folder(const std::string& name)

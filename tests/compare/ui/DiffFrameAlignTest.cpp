@@ -38,6 +38,21 @@ protected:
         View(side)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
         ui().Pump();
     }
+    // The pixels of a view that a paint of the whole view changes: what its update after
+    // a change left from before.
+    int StalePixels(int side)
+    {
+        const Pixels shown = ui().Surface(View(side)->m_hWnd);
+        View(side)->Invalidate(FALSE);
+        ui().Pump();
+        const Pixels fresh = ui().Surface(View(side)->m_hWnd);
+        if (shown.data.size() != fresh.data.size())
+            return -1;
+        int stale = 0;
+        for (size_t i = 0; i < shown.data.size(); ++i)
+            stale += shown.data[i] != fresh.data[i] ? 1 : 0;
+        return stale;
+    }
 };
 
 TEST_F(DiffFrameAlignTest, WordWrapTogglesBothViewsAndKeepsThemRowAligned)
@@ -246,18 +261,10 @@ TEST_F(DiffFrameAlignTest, AligningALineWithALaterOneRepaintsBothViewsAndShowsEa
         ASSERT_FALSE(doc->IsWaitingForSecondAnchor());
         EXPECT_EQ(RowOfLine(0, c.leftLine), RowOfLine(1, c.rightLine));
         // Both views show the new rows everywhere: what they show now is what a paint of
-        // the whole view gives.
-        for (int side = 0; side < 2; ++side) {
-            const Pixels shown = ui().Surface(View(side)->m_hWnd);
-            View(side)->Invalidate(FALSE);
-            ui().Pump();
-            const Pixels fresh = ui().Surface(View(side)->m_hWnd);
-            ASSERT_EQ(shown.data.size(), fresh.data.size());
-            int stale = 0;
-            for (size_t i = 0; i < shown.data.size(); ++i)
-                stale += shown.data[i] != fresh.data[i] ? 1 : 0;
-            EXPECT_EQ(stale, 0) << "pixels left from before the alignment, side " << side;
-        }
+        // the whole view gives. (The first case's join takes the rows past nine, which
+        // widens the line numbers above the joined rows too.)
+        for (int side = 0; side < 2; ++side)
+            EXPECT_EQ(StalePixels(side), 0) << "pixels left from before the alignment, side " << side;
         for (int side = 0; side < 2; ++side) {
             std::vector<int> shown;
             for (int row = 0; row < View(side)->GetLineCount(); ++row) {
@@ -271,6 +278,32 @@ TEST_F(DiffFrameAlignTest, AligningALineWithALaterOneRepaintsBothViewsAndShowsEa
                 each[i] = static_cast<int>(i);
             EXPECT_EQ(shown, each) << "side " << side;
         }
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
+}
+
+// An edit that takes the rows past a power of ten widens the line numbers: the rows
+// above the edit move as well and are painted again, in both views, whichever is edited.
+TEST_F(DiffFrameAlignTest, AnEditThatWidensTheLineNumbersRepaintsTheRowsAboveIt)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left edited" : "right edited");
+        Open("l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9", "l1\nl2\nl3\nl4\nx5\nl6\nl7\nl8\nl9");
+        ASSERT_EQ(View(side)->GetLineCount(), 9);
+        const int narrow = View(side)->GetMarginWidth();
+        for (int each = 0; each < 2; ++each)
+            ASSERT_EQ(StalePixels(each), 0);
+        View(side)->SetFocus();
+        CPoint end(2, 8);
+        View(side)->CBaseMergeView::SetCursorPos(end, true);
+        ui().Pump();
+        ui().Key(Key::Return, 0, L"\r");
+        ui().Pump();
+        ASSERT_EQ(View(side)->GetLineCount(), 10);
+        ASSERT_GT(View(side)->GetMarginWidth(), narrow);
+        for (int each = 0; each < 2; ++each)
+            EXPECT_EQ(StalePixels(each), 0) << "pixels left from before the edit, side " << each;
         frame->SendMessage(WM_CLOSE);
         ui().Pump();
     }

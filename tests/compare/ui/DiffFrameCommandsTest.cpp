@@ -37,6 +37,7 @@
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "settings/FileHelpers.h"
+#include "tests/compare/ui/HostedProgram.h"
 #include "text/ui/DlgFindText.h"
 
 using dyvex::test::UiTestHarness;
@@ -173,18 +174,11 @@ struct TState {
     int check;
 };
 
-class DiffFrameCommandsTest : public ::testing::Test {
+class DiffFrameCommandsTest : public HostedProgramTest {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        ui().Pump();
+        ASSERT_NO_FATAL_FAILURE(HostedProgramTest::SetUp());
         // The options these tests change start at their defaults, whatever a run before
         // left in the options file.
         CAppSettings& o = Options();
@@ -204,16 +198,8 @@ protected:
                 f->GetMergeDoc()->GetLeftBuffer()->SetModified(false);
                 f->GetMergeDoc()->GetRightBuffer()->SetModified(false);
             }
-        if (CMainFrame* main = Main(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        ui().Pump();
-        ui().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
-        ClearChildWindowClasses();
+        HostedProgramTest::TearDown();
     }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
-    CMainFrame* Main() const { return m_app->GetMainFrame(); }
     CAppSettings& Options() const { return *GetAppSettings(); }
 
     CString Write(const std::string& name, const char* text)
@@ -292,7 +278,6 @@ protected:
     }
 
     Script script;
-    std::unique_ptr<CVxCodeApp> m_app;
     CDiffFrame* frame = nullptr;
     CCodeMergeDoc* doc = nullptr;
     CString leftPath, rightPath;

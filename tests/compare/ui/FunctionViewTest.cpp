@@ -35,6 +35,7 @@
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "tests/compare/ui/HostedProgram.h"
 
 using dyvex::test::UiTestHarness;
 
@@ -52,41 +53,19 @@ const char* const kRight = "int same()\n{\n    return 1;\n}\n"
                            "int changed()\n{\n    return 20;\n}\n"
                            "int rightOnly()\n{\n    return 4;\n}\n";
 
-class FunctionViewTest : public ::testing::Test {
+class FunctionViewTest : public FunctionPaneProgramTest {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
         ASSERT_TRUE(m_lookup.Load(SourceDataPath("data/language/setting.txt")));
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        CMainFrame::SetFunctionPaneFactory([]() -> CDockablePane* { return new CFunctionView; });
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        ui().Pump();
-        ASSERT_NE(Pane(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(FunctionPaneProgramTest::SetUp());
         if (CAppSettings* s = GetAppSettings()) {
             s->GFVFM = 1;
             s->GeneralFuncViewLayoutMode = 0;
             s->GeneralDclkFvNameGotoDiff = 1;
         }
     }
-    void TearDown() override
-    {
-        if (CMainFrame* main = Main(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        ui().Pump();
-        ui().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
-        CMainFrame::SetFunctionPaneFactory(nullptr);
-        ClearChildWindowClasses();
-    }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
-    CMainFrame* Main() const { return m_app->GetMainFrame(); }
-    CFunctionView* Pane() const { return dynamic_cast<CFunctionView*>(Main()->GetFunctionView()); }
+    CFunctionView* Pane() const { return FunctionPane(); }
 
     CString Write(const std::string& name, const char* text)
     {
@@ -182,7 +161,6 @@ protected:
         dyvex::ScopedResponder scope;
     } m_questions;
     CFakeLanguageLookup m_lookup;
-    std::unique_ptr<CVxCodeApp> m_app;
 };
 
 TEST_F(FunctionViewTest, ThePaneListsTheSectionsOfTheActiveTabAndLetsGoOfAClosedOne)

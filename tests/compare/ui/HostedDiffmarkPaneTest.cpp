@@ -33,25 +33,19 @@ namespace {
 const char* const kLeft = "one\ntwo\nthree\nfour\nfive\nsix\nseven\n";
 const char* const kRight = "one\nTWO\nthree\nFOUR\nfive\nsix\nSEVEN\n";
 
-class HostedDiffmarkPaneTest : public ::testing::Test {
+class HostedDiffmarkPaneTest : public RunningProgramTest {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
         CMainFrame::SetDiffmarkPaneFactory([]() -> CDockablePane* { return new CDiffmarkView; });
-        ASSERT_NO_FATAL_FAILURE(m_program.Start());
+        ASSERT_TRUE(StartProgram(RegisterCompareWindows));
         ASSERT_NE(Pane(), nullptr);
     }
     void TearDown() override
     {
-        m_program.Stop();
+        RunningProgramTest::TearDown();
         CMainFrame::SetDiffmarkPaneFactory(nullptr);
-        ClearChildWindowClasses();
     }
-    static UiTestHarness& ui() { return UiTestHarness::Get(); }
-    CMainFrame* Main() const { return m_program.Main(); }
     CDiffmarkView* Pane() const { return dynamic_cast<CDiffmarkView*>(Main()->GetDiffmarkView()); }
 
     CString Write(const std::string& name, const char* text)
@@ -95,7 +89,6 @@ protected:
         }
         dyvex::ScopedResponder scope;
     } m_noQuestions;
-    CHostedProgram m_program;
 };
 
 TEST_F(HostedDiffmarkPaneTest, ThePaneFollowsTheActiveTabAndLetsGoOfAClosedOne)

@@ -15,6 +15,7 @@
 #include "platform/base/Menu.h"
 #include "platform/base/Resources.h"
 #include "tests/compare/ui/DiffFrameTestSupport.h"
+#include "tests/compare/ui/HostedProgram.h"
 
 using dyvex::test::UiTestHarness;
 
@@ -105,33 +106,9 @@ TEST_F(DiffFrameTipsTest, EveryButtonOfTheRunMergeToolbarHasItsTooltip)
 }
 
 // The real main frame with the function view as its pane.
-class FunctionPaneTipsTest : public ::testing::Test {
+class FunctionPaneTipsTest : public FunctionPaneProgramTest {
 protected:
-    void SetUp() override
-    {
-        UiTestHarness::Get();
-        ClearChildWindowClasses();
-        RegisterCompareWindows();
-        CMainFrame::SetFunctionPaneFactory([]() -> CDockablePane* { return new CFunctionView; });
-        m_app = std::make_unique<CVxCodeApp>();
-        m_app->SetWindowsAreSeen(true);
-        m_app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(m_app->InitInstance());
-        UiTestHarness::Get().Pump();
-        ASSERT_NE(Pane(), nullptr);
-    }
-    void TearDown() override
-    {
-        if (CMainFrame* main = m_app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        UiTestHarness::Get().Pump();
-        UiTestHarness::Get().TakeQuit();
-        m_app->ExitInstance();
-        m_app.reset();
-        CMainFrame::SetFunctionPaneFactory(nullptr);
-        ClearChildWindowClasses();
-    }
-    CFunctionView* Pane() const { return dynamic_cast<CFunctionView*>(m_app->GetMainFrame()->GetFunctionView()); }
+    CFunctionView* Pane() const { return FunctionPane(); }
     int Checked(UINT id) const
     {
         TestCmdUI state;
@@ -139,8 +116,6 @@ protected:
         Pane()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
         return state.checked;
     }
-
-    std::unique_ptr<CVxCodeApp> m_app;
 };
 
 TEST_F(FunctionPaneTipsTest, EveryButtonOfThePanesToolbarHasATooltip)

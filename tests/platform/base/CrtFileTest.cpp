@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -50,6 +54,32 @@ TEST(CrtFileTest, OpenModes)
     errno = 0;
     EXPECT_EQ(_wfsopen(tree.WPath("missing"), L"rb", _SH_DENYNO), nullptr);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A named pipe opened for reading: the open never waits for a writer. Without one it
+// reads as empty; with one, what was written is read to the end once the writer goes.
+TEST(CrtFileTest, ANamedPipeOpensWithoutWaitingForAWriter)
+{
+    TempTree tree;
+    ASSERT_EQ(mkfifo(tree.Path("pipe").c_str(), 0600), 0);
+    for (const wchar_t* mode : {L"rb", L"r", L"rt"}) {
+        FILE* f = _wfopen(tree.WPath("pipe"), mode);
+        ASSERT_NE(f, nullptr) << dyvex::test::Narrow(mode);
+        EXPECT_EQ(std::fgetc(f), EOF);
+        EXPECT_FALSE(fcntl(_fileno(f), F_GETFL) & O_NONBLOCK);
+        EXPECT_TRUE(fcntl(_fileno(f), F_GETFD) & FD_CLOEXEC);
+        fclose(f);
+    }
+    const int writer = open(tree.Path("pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "data", 4), 4);
+    FILE* f = _wfopen(tree.WPath("pipe"), L"rb");
+    ASSERT_NE(f, nullptr);
+    close(writer);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 4u);
+    EXPECT_STREQ(buffer, "data");
+    fclose(f);
 }
 
 TEST(CrtFileTest, StatAccessAndChanges)

@@ -206,6 +206,22 @@ TEST(FileApiTest, ReadWriteSeekAndTruncate)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// A named pipe opened for reading gives a handle at once, not once a writer comes; it
+// reads as empty without a writer.
+TEST(FileApiTest, ANamedPipeOpensForReadingWithoutWaiting)
+{
+    TempTree tree;
+    ASSERT_EQ(mkfifo(tree.Path("pipe").c_str(), 0600), 0);
+    HANDLE h = CreateFileW(tree.WPath("pipe"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buffer[4];
+    DWORD read = 1;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(read, 0u);
+    CloseHandle(h);
+}
+
 TEST(FileApiTest, FileTimesThroughHandles)
 {
     TempTree tree;

@@ -15,6 +15,7 @@
 #include "platform/ui/frames/MDIFrameWnd.h"
 #include "platform/ui/frames/VisualManager.h"
 #include "platform/ui/frames/WinAppEx.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Icons.h"
 #include "platform/ui/test/UiTestHarness.h"
 #include "tests/platform/ui/BitmapFixture.h"
@@ -242,6 +243,38 @@ TEST_F(DockablePaneTest, AutoHiddenPaneSlidesOutUntilTheFocusLeaves)
     EXPECT_EQ(ClientArea().bottom, MainHeight() - 200);
 }
 
+// A side-bar button along the bottom is as long as its title: a title longer than the
+// usual button shows whole, not cut off with an ellipsis.
+TEST_F(DockablePaneTest, ASideBarButtonShowsTheWholeTitle)
+{
+    const CString title = L"Function View of every section in both files";
+    m_main->functions.SetWindowText(title);
+    ASSERT_NE(m_main->functions.SetAutoHideMode(TRUE, CBRS_ALIGN_BOTTOM), nullptr);
+    Pump();
+    HWND sideBar = ::WindowFromPoint([&] {
+        CPoint pt(10, MainHeight() - 11);
+        m_main->ClientToScreen(&pt);
+        return pt;
+    }());
+    ASSERT_NE(sideBar, nullptr);
+    CClientDC dc(CWnd::FromHandle(sideBar));
+    dc.SelectStockObject(DEFAULT_GUI_FONT);
+    const int text = dc.GetTextExtent(title).cx;
+    ASSERT_GT(text, 150) << "longer than the usual button";
+    const CMFCVisualManager::Palette& palette = CMFCVisualManager::GetInstance()->GetPalette();
+    dyvex::test::Pixels bar = dyvex::test::UiTestHarness::Get().Grab(sideBar);
+    // The button reaches past the title's end (its 4-pixel margins), and the strip's
+    // own colour follows only after it.
+    EXPECT_EQ(bar.At(2 + 4 + text + 2, 11), palette.tabInactive);
+    EXPECT_EQ(bar.At(2 + 4 + text + 4 + 2 + 5, 11), palette.tabArea);
+    // Some of the title's last letters are drawn near its end, not an ellipsis cut short.
+    int inked = 0;
+    for (int x = 2 + 4 + text - 12; x < 2 + 4 + text; ++x)
+        for (int y = 4; y < 18; ++y)
+            inked += bar.At(x, y) != palette.tabInactive ? 1 : 0;
+    EXPECT_GT(inked, 0);
+}
+
 TEST_F(DockablePaneTest, FloatingPaneIsAnOwnedWindowWithIdleUpdates)
 {
     TestPane& a = m_main->functions;
@@ -385,7 +418,9 @@ TEST_F(DockablePaneTest, CaptionsTabsAndSideBarsDrawInTheLook)
     const CMFCVisualManager::Palette& palette = CMFCVisualManager::GetInstance()->GetPalette();
     dyvex::test::Pixels bar = ui.Grab(sideBar);
     EXPECT_EQ(bar.At(2 + 3 + 8, 11), kIconColour);
-    EXPECT_EQ(bar.At(2 + 95, 11), palette.tabInactive);
+    // Below the title's letters, which now run to its end (the button is as long as
+    // the title needs).
+    EXPECT_EQ(bar.At(2 + 95, 18), palette.tabInactive);
     EXPECT_EQ(bar.At(300, 11), palette.tabArea);
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
     m_main->marks.SetIcon(nullptr, FALSE);

@@ -31,6 +31,21 @@ protected:
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(COpPageColor::kGroupList, LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(GetDlgItem(page, COpPageColor::kGroupList)));
     }
+    static void SelectFontItem(HWND page, int id)
+    {
+        const auto count = SendDlgItemMessageW(page, COpPageFont::kItemList, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            auto* item = reinterpret_cast<CVxFontItem*>(
+                SendDlgItemMessageW(page, COpPageFont::kItemList, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            if (item && item->m_nId == id) {
+                SendDlgItemMessageW(page, COpPageFont::kItemList, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(COpPageFont::kItemList, LBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(GetDlgItem(page, COpPageFont::kItemList)));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no font item " << id;
+    }
     static void ClickSwatch(HWND page, int id)
     {
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
@@ -239,16 +254,18 @@ TEST_F(StylePages, AnEditOfAnItemOnTheDefaultFontTakesEffectAndStays)
 }
 
 // An item on the default font shows the face the GUI font really draws with: its own
-// face is a logical name no family in the list carries.
+// face is a logical name no family in the list carries. (The line numbers draw with
+// the GUI font; the views' text never does, below.)
 TEST_F(StylePages, AnItemOnTheDefaultFontShowsTheFaceItDrawsWith)
 {
-    CVxFontItem* text = settings->GetFontItem(FONT_ITEM_TEXT);
-    ASSERT_NE(text, nullptr);
-    text->m_bUseDefault = 1;
+    CVxFontItem* numbers = settings->GetFontItem(FONT_ITEM_LINE_NUMBER);
+    ASSERT_NE(numbers, nullptr);
+    numbers->m_bUseDefault = 1;
     RunSheet(kFontPage, [&](HWND sheet) {
         HWND page = ShownPage(sheet);
         auto* font = ShownPageObject<COpPageFont>(sheet);
-        ASSERT_EQ(font->SelectedItem()->m_nId, FONT_ITEM_TEXT);
+        SelectFontItem(page, FONT_ITEM_LINE_NUMBER);
+        ASSERT_EQ(font->SelectedItem()->m_nId, FONT_ITEM_LINE_NUMBER);
         CString shown;
         ::GetDlgItemTextW(page, COpPageFont::kFaceList, shown.GetBuffer(LF_FACESIZE), LF_FACESIZE);
         shown.ReleaseBuffer();
@@ -260,6 +277,42 @@ TEST_F(StylePages, AnItemOnTheDefaultFontShowsTheFaceItDrawsWith)
         EXPECT_NE(real, L"MS Shell Dlg") << "the family, not the logical name";
         EXPECT_FALSE(shown.IsEmpty());
         EXPECT_EQ(shown, real);
+        Press(sheet, IDCANCEL);
+    });
+}
+
+// The views' text on the default font is drawn in the item's own fixed-pitch face and
+// size, never in the proportional GUI font: the page shows that font, the one in use.
+TEST_F(StylePages, TheViewTextOnTheDefaultFontShowsTheFontTheViewsDrawWith)
+{
+    InstallRecreateFont(); // as the program does at start
+    CVxFontItem* text = settings->GetFontItem(FONT_ITEM_TEXT);
+    ASSERT_NE(text, nullptr);
+    text->m_bUseDefault = 1;
+    RunSheet(kFontPage, [&](HWND sheet) {
+        HWND page = ShownPage(sheet);
+        auto* font = ShownPageObject<COpPageFont>(sheet);
+        ASSERT_EQ(font->SelectedItem()->m_nId, FONT_ITEM_TEXT);
+        CFont drawn;
+        ASSERT_TRUE(MakeTextViewFont(text, &drawn));
+        LOGFONT lf{};
+        ASSERT_TRUE(drawn.GetLogFont(&lf));
+        CClientDC dc(CWnd::FromHandle(page));
+        CFont* old = dc.SelectObject(&drawn);
+        CString real;
+        dc.GetTextFace(real);
+        TEXTMETRICW metrics{};
+        dc.GetTextMetrics(&metrics);
+        dc.SelectObject(old);
+        EXPECT_FALSE(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) << "a fixed-pitch face";
+
+        CString shown;
+        ::GetDlgItemTextW(page, COpPageFont::kFaceList, shown.GetBuffer(LF_FACESIZE), LF_FACESIZE);
+        shown.ReleaseBuffer();
+        EXPECT_EQ(shown, real);
+        EXPECT_EQ(GetDlgItemInt(page, COpPageFont::kSizeEdit, nullptr, FALSE),
+                  static_cast<UINT>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight));
+        EXPECT_EQ(text->m_bUseDefault, 1) << "showing it changes nothing";
         Press(sheet, IDCANCEL);
     });
 }

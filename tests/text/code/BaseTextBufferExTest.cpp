@@ -160,29 +160,74 @@ TEST_F(BaseTextBufferExTest, RootCoversTheWholeBufferWithTheSectionsBelowIt)
     EXPECT_EQ(buffer.GetRootObject()->GetLineCount(), 1);
 }
 
+// Buffers large enough for workers of their own, and buffers so small that the calling
+// thread parses them itself, end with the trees of a serial parse, line hashes included.
 TEST_F(BaseTextBufferExTest, BuffersParsedOnTheirWorkersGiveTheTreesOfASerialParse)
 {
-    TestBuffer left, right, leftAlone, rightAlone;
-    const auto leftLines = CppSource(300);
-    auto rightLines = CppSource(250);
-    rightLines.insert(rightLines.begin() + 10, L"struct Extra { int a; };");
-    for (auto [buffer, lines] : {std::pair{&left, &leftLines}, {&leftAlone, &leftLines}, {&right, &rightLines},
-                                 {&rightAlone, &rightLines}}) {
-        buffer->SetLines(*lines);
-        buffer->SetLanguageRecord(m_cpp);
+    struct Case {
+        int leftFunctions;
+        int rightFunctions;
+    };
+    for (const Case c : {Case{300, 250}, Case{3, 2}}) {
+        SCOPED_TRACE(c.leftFunctions);
+        TestBuffer left, right, leftAlone, rightAlone;
+        const auto leftLines = CppSource(c.leftFunctions);
+        auto rightLines = CppSource(c.rightFunctions);
+        rightLines.insert(rightLines.begin() + 10, L"struct Extra { int a; };");
+        for (auto [buffer, lines] : {std::pair{&left, &leftLines}, {&leftAlone, &leftLines}, {&right, &rightLines},
+                                     {&rightAlone, &rightLines}}) {
+            buffer->SetLines(*lines);
+            buffer->SetLanguageRecord(m_cpp);
+        }
+        ASSERT_EQ(left.GetTextLineCount() >= kLeastLinesForAParseWorker, c.leftFunctions > 100);
+        ASSERT_TRUE(leftAlone.ParseCodeStructure());
+        ASSERT_TRUE(rightAlone.ParseCodeStructure());
+
+        ParseBuffersInBackground({&left, &right});
+
+        ASSERT_NE(left.GetRootObject(), nullptr);
+        ASSERT_NE(right.GetRootObject(), nullptr);
+        EXPECT_EQ(Describe(left.GetRootObject()), Describe(leftAlone.GetRootObject()));
+        EXPECT_EQ(Describe(right.GetRootObject()), Describe(rightAlone.GetRootObject()));
+        EXPECT_NE(Describe(left.GetRootObject()), Describe(right.GetRootObject()));
+        EXPECT_EQ(left.GetRootObject()->GetChildren().size(), 1u); // the namespace
+        EXPECT_TRUE(m_responder.Empty());
     }
-    ASSERT_TRUE(leftAlone.ParseCodeStructure());
-    ASSERT_TRUE(rightAlone.ParseCodeStructure());
+}
 
-    ParseBuffersInBackground({&left, &right});
+// The root's own line hashes do not depend on where they were made: a small buffer,
+// hashed on the calling thread, gives its first lines the hashes a large one, hashed
+// on a worker beside its parse, gives the same lines.
+TEST_F(BaseTextBufferExTest, RootLineHashesOfASmallBufferAreThoseOfALargeOne)
+{
+    TestBuffer small, large;
+    small.SetLines(CppSource(2));
+    large.SetLines(CppSource(300));
+    ASSERT_LT(small.GetTextLineCount(), kLeastLinesForAParseWorker);
+    ASSERT_GE(large.GetTextLineCount(), kLeastLinesForAParseWorker);
+    for (TestBuffer* buffer : {&small, &large}) {
+        buffer->SetLanguageRecord(m_cpp);
+        ASSERT_TRUE(buffer->ParseCodeStructure());
+        ASSERT_NE(buffer->GetRootObject(), nullptr);
+        ASSERT_TRUE(buffer->GetRootObject()->HasLineHashes());
+    }
+    // The lines before the namespace's section belong to the root alone.
+    for (int line = 0; line < 2; ++line)
+        EXPECT_EQ(small.GetRootObject()->GetLineHash(line, true), large.GetRootObject()->GetLineHash(line, true))
+            << line;
+    EXPECT_NE(small.GetRootObject()->GetLineHash(0, true), small.GetRootObject()->GetLineHash(1, true));
 
-    ASSERT_NE(left.GetRootObject(), nullptr);
-    ASSERT_NE(right.GetRootObject(), nullptr);
-    EXPECT_EQ(Describe(left.GetRootObject()), Describe(leftAlone.GetRootObject()));
-    EXPECT_EQ(Describe(right.GetRootObject()), Describe(rightAlone.GetRootObject()));
-    EXPECT_NE(Describe(left.GetRootObject()), Describe(right.GetRootObject()));
-    EXPECT_EQ(left.GetRootObject()->GetChildren().size(), 1u); // the namespace
-    EXPECT_TRUE(m_responder.Empty());
+    // Plain text of any size is hashed where it is parsed, to the hashes a source's root
+    // gives the same lines.
+    TestBuffer plain;
+    plain.SetLines(CppSource(300));
+    ASSERT_TRUE(plain.ParseCodeStructure());
+    const CCodeObject* root = plain.GetRootObject();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->HasLineHashes());
+    EXPECT_EQ(root->GetLineCount(), plain.GetTextLineCount());
+    for (int line = 0; line < 2; ++line)
+        EXPECT_EQ(root->GetLineHash(line, true), large.GetRootObject()->GetLineHash(line, true)) << line;
 }
 
 TEST_F(BaseTextBufferExTest, AFailingWorkerIsReportedOnTheUiThreadAndTheOthersStillParse)
@@ -191,28 +236,34 @@ TEST_F(BaseTextBufferExTest, AFailingWorkerIsReportedOnTheUiThreadAndTheOthersSt
         ThrowingBuffer::What what;
         const wchar_t* message;
     };
+    // Large buffers fail on their workers; small ones on the calling thread, which tells
+    // the same message.
     for (const Case& c : {Case{ThrowingBuffer::What::Number, L"Unknown Error while parsing file content!"},
                           Case{ThrowingBuffer::What::BadAlloc, L"Unknown Error while parsing file content!"},
                           Case{ThrowingBuffer::What::Text, L"The section table is full."}}) {
-        m_responder.Clear();
-        ThrowingBuffer failing(c.what);
-        TestBuffer fine;
-        failing.SetLines(CppSource(3));
-        fine.SetLines(CppSource(3));
-        fine.SetLanguageRecord(m_cpp);
+        for (const int functions : {300, 3}) {
+            SCOPED_TRACE(functions);
+            m_responder.Clear();
+            ThrowingBuffer failing(c.what);
+            TestBuffer fine;
+            failing.SetLines(CppSource(functions));
+            fine.SetLines(CppSource(functions));
+            fine.SetLanguageRecord(m_cpp);
 
-        ParseBuffersInBackground({&failing, &fine});
+            ParseBuffersInBackground({&failing, &fine});
 
-        EXPECT_EQ(failing.GetRootObject(), nullptr);
-        EXPECT_NE(failing.m_threadId.load(), dyvex::GetUiThreadId()); // it did fail on a worker
-        ASSERT_NE(fine.GetRootObject(), nullptr);
-        EXPECT_FALSE(fine.GetRootObject()->GetChildren().empty());
-        const auto requests = m_responder.Requests();
-        ASSERT_EQ(requests.size(), 1u) << dyvex::WideToUtf8(m_responder.Describe().StdString());
-        EXPECT_EQ(requests[0].text, CString(c.message));
-        EXPECT_EQ(requests[0].type & MB_TYPEMASK, MB_OK);
-        // The box was answered by the user-interface thread while it waited.
-        EXPECT_EQ(requests[0].threadId, dyvex::GetUiThreadId());
+            EXPECT_EQ(failing.GetRootObject(), nullptr);
+            // Where it failed: on a worker, or on the calling thread for a small buffer.
+            EXPECT_EQ(failing.m_threadId.load() == dyvex::GetUiThreadId(), functions < 100);
+            ASSERT_NE(fine.GetRootObject(), nullptr);
+            EXPECT_FALSE(fine.GetRootObject()->GetChildren().empty());
+            const auto requests = m_responder.Requests();
+            ASSERT_EQ(requests.size(), 1u) << dyvex::WideToUtf8(m_responder.Describe().StdString());
+            EXPECT_EQ(requests[0].text, CString(c.message));
+            EXPECT_EQ(requests[0].type & MB_TYPEMASK, MB_OK);
+            // The box was answered by the user-interface thread while it waited.
+            EXPECT_EQ(requests[0].threadId, dyvex::GetUiThreadId());
+        }
     }
 }
 
@@ -220,8 +271,10 @@ TEST_F(BaseTextBufferExTest, EveryWorkerFailingAtOnceDoesNotDeadlockTheWaitingTh
 {
     ThrowingBuffer a(ThrowingBuffer::What::Number), b(ThrowingBuffer::What::Text),
         c(ThrowingBuffer::What::Number);
+    // Large enough for a worker each.
+    std::vector<std::wstring> lines(kLeastLinesForAParseWorker, L"int f() { return 0; }");
     for (TestBuffer* buffer : {static_cast<TestBuffer*>(&a), static_cast<TestBuffer*>(&b), static_cast<TestBuffer*>(&c)})
-        buffer->SetLines({L"int f() { return 0; }"});
+        buffer->SetLines(lines);
 
     ParseBuffersInBackground({&a, &b, &c});
 
@@ -290,6 +343,42 @@ protected:
 };
 
 } // namespace
+
+// Rows inserted at once stand where as many inserted one by one would: at a position
+// inside the table, at its end, past it and with -1 (both append).
+TEST(ScreenLines, RowsInsertedAtOnceStandWhereOneByOneWouldPlaceThem)
+{
+    static char owners[2];
+    CObjectPair* const old = reinterpret_cast<CObjectPair*>(&owners[0]);
+    CObjectPair* const added = reinterpret_cast<CObjectPair*>(&owners[1]);
+    auto rowsOf = [](const TestBuffer& buffer) {
+        std::string rows;
+        for (int row = 0; row < buffer.GetScreenLineCount(); ++row) {
+            const auto& info = buffer.GetScreenLineInfo(row);
+            rows += info.m_pOwner == nullptr ? '-' : info.m_dwFlags != 0 ? 'n' : 'o';
+        }
+        return rows;
+    };
+    for (const int existing : {0, 1, 3}) {
+        for (const int position : {-1, 0, 1, existing, existing + 2}) {
+            for (const int count : {1, 4}) {
+                TestBuffer one, all;
+                for (TestBuffer* buffer : {&one, &all})
+                    for (int row = 0; row < existing; ++row)
+                        buffer->InsertScreenLine(old, 0, -1);
+                for (int i = 0; i < count; ++i)
+                    one.InsertScreenLine(added, kScreenLineChanged, position < 0 ? -1 : position + i);
+                all.InsertScreenLines(added, kScreenLineChanged, position, count);
+                EXPECT_EQ(rowsOf(all), rowsOf(one)) << existing << " " << position << " " << count;
+                EXPECT_EQ(all.GetScreenLineCount(), existing + count);
+            }
+        }
+    }
+    TestBuffer none;
+    none.InsertScreenLines(added, 0, 0, 0);
+    none.InsertScreenLines(added, 0, -1, -3);
+    EXPECT_EQ(none.GetScreenLineCount(), 0);
+}
 
 TEST_F(ScreenLineTest, GapsReadAsEmptyAndMapToNoTextLine)
 {

@@ -140,3 +140,48 @@ TEST(LoneViewTest, AViewOutsideASplitterHasNoSiblings)
     view.DestroyWindow();
     UiTestHarness::Get().Pump();
 }
+
+// Panes made by splitting a dynamic splitter get the same start as panes a frame creates.
+TEST_F(SplitPaneTest, APaneMadeBySplittingTakesItsNeighboursPlace)
+{
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(PaneTextView);
+    CSplitterWnd dynamic;
+    ASSERT_TRUE(dynamic.Create(frame, 2, 2, CSize(10, 10), &context,
+                               WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT, 121));
+    dynamic.MoveWindow(0, 0, 600, 400);
+    auto* first = dynamic_cast<CVxTextView*>(dynamic.GetPane(0, 0));
+    ASSERT_NE(first, nullptr);
+    first->SendMessage(WM_INITIALUPDATE, 0, 0);
+    ui->Pump();
+    first->ScrollToLine(40, true, true);
+    first->ScrollToColumn(12, true, true);
+
+    ASSERT_TRUE(dynamic.SplitColumn(250));
+    ui->Pump();
+    auto* right = dynamic_cast<CVxTextView*>(dynamic.GetPane(0, 1));
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->GetBuffer(), &buffer);
+    EXPECT_EQ(right->GetTopLine(), 40);
+    EXPECT_EQ(right->GetTopWrapRow(), first->GetTopWrapRow());
+    EXPECT_EQ(right->GetFirstVisibleColumn(), 0);
+
+    right->ScrollToColumn(5, true, true);
+    ASSERT_TRUE(dynamic.SplitRow(150));
+    ui->Pump();
+    auto* below = dynamic_cast<CVxTextView*>(dynamic.GetPane(1, 0));
+    auto* corner = dynamic_cast<CVxTextView*>(dynamic.GetPane(1, 1));
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(below->GetFirstVisibleColumn(), 12);
+    EXPECT_EQ(below->GetTopLine(), 0);
+    EXPECT_EQ(corner->GetFirstVisibleColumn(), 5);
+    EXPECT_EQ(corner->GetTopLine(), 0);
+    EXPECT_EQ(corner->GetBuffer(), &buffer);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (auto* view = dynamic_cast<CVxTextView*>(dynamic.GetPane(r, c)))
+                view->DetachBuffer();
+    dynamic.DestroyWindow();
+    ui->Pump();
+}
