@@ -938,6 +938,8 @@ void C3WayObjectPair::BuildItems(const TDiffItemVector* pTheirRows, bool bTheirB
     RealignToInsertions(mr, true, tr, false);
     RealignBeforeKeptLines(tr, false, mr, true);
     RealignBeforeKeptLines(mr, true, tr, false);
+    RealignToDeletions(tr, false, mr, true);
+    RealignToDeletions(mr, true, tr, false);
     WalkBothChanged(tr, mr);
     // Where that leaves a conflict, lines one side inserted into it may stand as well
     // where they part from the other side's change: the walk goes again with them there.
@@ -1496,6 +1498,118 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
         for (int line = first; line < lineOfQ; ++line)
             out.push_back(make(-1, line, DIFF_ONE_SIDE));
         copied = keptRow;
+    }
+    if (copied == 0)
+        return false;
+    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
+    rows = std::move(out);
+    return true;
+}
+
+bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBaseLeft,
+                                         const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
+{
+    // The other side deleted base lines that this side's compare paired with lines of its
+    // own, where it could as well have paired as many other lines (both deleted the same
+    // function end, and this side inserted a function whose end its compare took for the
+    // base's): taken as they came, the other side's deletion took this side's lines away.
+    // From the change above those rows to the change below them, this side's lines and the
+    // base lines are paired again without the deleted ones, kept only where that keeps as
+    // many lines as the rows did.
+    const TBaseColumn column{bBaseLeft};
+    const TBaseColumn other{bOtherBaseLeft};
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    std::vector<bool> deleted;
+    for (const TSourceRow& row : otherRows) {
+        const int base = other.Base(row);
+        if (base < 0 || other.Side(row) >= 0)
+            continue;
+        if (deleted.size() <= static_cast<size_t>(base))
+            deleted.resize(static_cast<size_t>(base) + 1, false);
+        deleted[static_cast<size_t>(base)] = true;
+    }
+    auto deletedThere = [&](int base) {
+        return base >= 0 && static_cast<size_t>(base) < deleted.size() && deleted[static_cast<size_t>(base)];
+    };
+    auto isKept = [&](const TSourceRow& row) {
+        return row.kind == DIFF_IDENTICAL && column.Base(row) >= 0 && column.Side(row) >= 0;
+    };
+    auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
+    // Windows past these sizes are left as they are: a longer stretch of kept lines
+    // around the deletion leaves no room for another pairing.
+    const size_t kMaxRows = 200;
+    std::vector<TSourceRow> out;
+    size_t copied = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (k < copied || !isKept(rows[k]) || !deletedThere(column.Base(rows[k])))
+            continue;
+        size_t start = k;
+        while (start > copied && isKept(rows[start - 1]))
+            --start;
+        while (start > copied && !isKept(rows[start - 1]))
+            --start;
+        size_t end = k + 1;
+        while (end < rows.size() && isKept(rows[end]))
+            ++end;
+        while (end < rows.size() && !isKept(rows[end]))
+            ++end;
+        if (end - start > kMaxRows)
+            continue;
+        int baseFrom = -1, baseTo = -1, sideFrom = -1, sideTo = -1;
+        bool bPlain = true;
+        long kept = 0;
+        for (size_t r = start; r < end && bPlain; ++r) {
+            const int base = column.Base(rows[r]), line = column.Side(rows[r]);
+            bPlain = rows[r].kind == DIFF_IDENTICAL || base < 0 || line < 0;
+            kept += isKept(rows[r]) ? 1 : 0;
+            if (base >= 0) {
+                baseFrom = baseFrom < 0 ? base : baseFrom;
+                baseTo = base + 1;
+            }
+            if (line >= 0) {
+                sideFrom = sideFrom < 0 ? line : sideFrom;
+                sideTo = line + 1;
+            }
+        }
+        if (!bPlain || baseFrom < 0 || sideFrom < 0)
+            continue;
+        // The longest pairing of the window's lines, from the back.
+        const size_t nb = static_cast<size_t>(baseTo - baseFrom), ns = static_cast<size_t>(sideTo - sideFrom);
+        std::vector<int> longest((nb + 1) * (ns + 1), 0);
+        auto at = [&](size_t i, size_t j) -> int& { return longest[i * (ns + 1) + j]; };
+        auto pairs = [&](size_t i, size_t j) {
+            const int base = baseFrom + static_cast<int>(i);
+            return !deletedThere(base) && text(SIDE_BASE, base) == text(side, sideFrom + static_cast<int>(j));
+        };
+        for (size_t i = nb; i-- > 0;)
+            for (size_t j = ns; j-- > 0;)
+                at(i, j) = pairs(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+        if (at(0, 0) < kept)
+            continue;
+        if (out.empty())
+            out.reserve(rows.size());
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+                   rows.begin() + static_cast<std::ptrdiff_t>(start));
+        // Between two kept lines, the deleted base lines come first, as everywhere.
+        std::vector<TSourceRow> inserted;
+        size_t i = 0, j = 0;
+        auto flush = [&] {
+            out.insert(out.end(), inserted.begin(), inserted.end());
+            inserted.clear();
+        };
+        while (i < nb || j < ns) {
+            if (i < nb && j < ns && pairs(i, j) && at(i, j) == at(i + 1, j + 1) + 1) {
+                flush();
+                const int base = baseFrom + static_cast<int>(i++), line = sideFrom + static_cast<int>(j++);
+                out.push_back(column.Row(base, line, DIFF_IDENTICAL));
+            } else if (i < nb && (j == ns || at(i + 1, j) == at(i, j))) {
+                out.push_back(column.Row(baseFrom + static_cast<int>(i++), -1, DIFF_ONE_SIDE));
+            } else {
+                inserted.push_back(column.Row(-1, sideFrom + static_cast<int>(j++), DIFF_ONE_SIDE));
+            }
+        }
+        flush();
+        copied = end;
     }
     if (copied == 0)
         return false;

@@ -740,6 +740,39 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeOfSectionsCutDifferentlyHoldsEachL
     ExpectLinesFindTheirRows();
 }
 
+// Both sides deleted the end of f1; mine inserted a function into f2 whose last lines
+// have the texts of that end, and their changed f2's closing brace. Mine's compare paired
+// the deleted end with the inserted function's, so the merge lost two of mine's lines:
+// in both modes it now holds all of them, as git merges them.
+TEST_F(ThreeWayMergeDocTest, ADeletionBothMadeTakesNoneOfTheLinesMineInserted)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string base = "int f1(int a)\n{\n    int v0 = 5;\n    return a;\n}\n\n"
+                             "int f2(int a)\n{\n    int v0 = 28;\n    return a;\n}\n";
+    const std::string their = "int f1(int a)\n{\n    int v0 = 5;\n\n"
+                              "int f2(int a)\n{\n    int v0 = 28;\n    return a;\n} // x132\n";
+    const std::string mine = "int f1(int a)\n{\n    int v0 = 5;\n\nint f2(int a)\n{\n"
+                             "int s131(int a)\n{\n    int v0 = 56;\n    return a;\n}\n\n"
+                             "    int v0 = 28;\n    return a;\n}\n";
+    const std::string merged = "int f1(int a)\n{\n    int v0 = 5;\n\nint f2(int a)\n{\n"
+                               "int s131(int a)\n{\n    int v0 = 56;\n    return a;\n}\n\n"
+                               "    int v0 = 28;\n    return a;\n} // x132\n";
+    paths[0] = WriteTestFile("ends_their.cpp", their);
+    paths[1] = WriteTestFile("ends_base.cpp", base);
+    paths[2] = WriteTestFile("ends_mine.cpp", mine);
+    for (const TLanguageRecord* language : {static_cast<const TLanguageRecord*>(nullptr), cpp}) {
+        SCOPED_TRACE(language ? "code-oriented" : "text-oriented");
+        ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], language, true));
+        EXPECT_EQ(doc.IsCodeOriented(), language != nullptr);
+        EXPECT_EQ(doc.CountConflictBlocks(), 0);
+        EXPECT_EQ(MergedText(doc), merged);
+        ExpectRowsAligned();
+        ExpectLinesFindTheirRows();
+    }
+}
+
 namespace {
 
 // Three versions of a file of small C functions, some inside a namespace: their and mine

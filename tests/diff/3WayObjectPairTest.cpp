@@ -888,6 +888,30 @@ TEST_F(C3WayObjectPairTest, ChangesOfNeighbouringLinesMergeWithoutAConflict)
     }
 }
 
+// Both sides deleted the end of f1 ("return a;", "}"); mine inserted a function into f2
+// whose end has those texts. Mine's compare kept the base's "return a;" and "}" for the
+// inserted function's and counted f2's head as deleted instead: their deletion of those
+// base lines then took the lines of mine's function away. Mine's lines there are paired
+// again without the lines their deleted, and every line of mine stays.
+TEST_F(C3WayObjectPairTest, LinesTheOtherSideDeletedTakeNoneOfThisSidesLines)
+{
+    const std::vector<std::wstring> base = {L"int f1(int a)", L"{", L"    int v0 = 5;", L"    return a;", L"}", L"",
+                                            L"int f2(int a)", L"{", L"    int v0 = 28;", L"    return a;", L"}", L""};
+    const std::vector<std::wstring> their = {L"int f1(int a)", L"{", L"    int v0 = 5;", L"", L"int f2(int a)",
+                                             L"{", L"    int v0 = 28;", L"    return a;", L"} // x132", L""};
+    const std::vector<std::wstring> mine = {L"int f1(int a)", L"{", L"    int v0 = 5;", L"", L"int f2(int a)", L"{",
+                                            L"int s131(int a)", L"{", L"    int v0 = 56;", L"    return a;", L"}", L"",
+                                            L"    int v0 = 28;", L"    return a;", L"}", L""};
+    const std::vector<std::wstring> merged = {L"int f1(int a)", L"{", L"    int v0 = 5;", L"", L"int f2(int a)",
+                                              L"{", L"int s131(int a)", L"{", L"    int v0 = 56;", L"    return a;",
+                                              L"}", L"", L"    int v0 = 28;", L"    return a;", L"} // x132", L""};
+    const std::vector<TCleanMerge> cases = {
+        {"their changed f2's end", their, base, mine, merged},
+        {"the same with the sides swapped", mine, base, their, merged},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Random merges of small functions made these: both sides inserted the same function in
 // front of lines of the same texts ("return a;", "}", ""), and one side's compare cut
 // it into pieces around those base lines because of its own change next to it. The
