@@ -299,7 +299,9 @@ void C3WayObjectPair::JoinNeighbouringGroups()
 
 bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& next) const
 {
-    constexpr int kMovedLines = 3;
+    // One counted line is enough: most lines of a moved function are braces, blank lines
+    // and lines such as "return a;" that stand in every function and count for nothing.
+    constexpr int kMovedLines = 1;
     auto countAll = [&](int side) {
         TLineCounts counts;
         for (const C3WayObjectPair* pair : next)
@@ -1233,7 +1235,8 @@ bool C3WayObjectPair::AlignSameInsertions(std::vector<TSourceRow>& tr, std::vect
             return false;
         auto lineOf = [](const TSourceRow& row, int side) { return side == SIDE_THEIR ? row.left : row.right; };
         for (size_t i = 0; i < n; ++i) {
-            const size_t from = (i + static_cast<size_t>((steps % static_cast<int>(n) + static_cast<int>(n))) % n);
+            // The rotation wraps round within the run.
+            const size_t from = (i + static_cast<size_t>(steps % static_cast<int>(n) + static_cast<int>(n))) % n;
             if (std::wstring_view(GetSideLineText(aSide, lineOf(aRows[a.first + from], aSide))) !=
                 GetSideLineText(bSide, lineOf(bRows[b.first + i], bSide)))
                 return false;

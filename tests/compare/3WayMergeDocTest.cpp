@@ -773,6 +773,48 @@ TEST_F(ThreeWayMergeDocTest, ADeletionBothMadeTakesNoneOfTheLinesMineInserted)
     }
 }
 
+// Code-oriented: both inserted the same function into f0 and mine took f0's head away,
+// so mine's compare gave the new function's last lines ("int v3 = 53;", "return a;",
+// "}") to the section beside it while their compare kept them in f0's. Of those lines
+// only one is a line whose text tells where lines went, and the two sections were merged
+// apart: the three lines stood twice. Sections between which a compare moved any such
+// line are joined line by line, and the merge is git's.
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichOneTellingLineMoved)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string base = "int f0(int a)\n{\n    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\n"
+                             "    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n    int v0 = 99;\n"
+                             "    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n\n";
+    const std::string their = "int f0(int a)\n{\n    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\n"
+                              "int s1354(int a)\n{\n    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n"
+                              "    int v3 = 53;\n    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\n"
+                              "int f1(int a)\n{\n    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n"
+                              "    return a;\n}\n\n";
+    const std::string mine = "    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\nint s1354(int a)\n{\n"
+                             "    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n    int v3 = 53;\n"
+                             "    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n"
+                             "    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n"
+                             "int s1355(int a)\n{\n    int v0 = 51;\n    int v1 = 69;\n    int v2 = 65;\n"
+                             "    int v3 = 17;\n    return a;\n}\n\n\n";
+    const std::string merged = "    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\nint s1354(int a)\n{\n"
+                               "    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n    int v3 = 53;\n"
+                               "    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n"
+                               "    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n"
+                               "int s1355(int a)\n{\n    int v0 = 51;\n    int v1 = 69;\n    int v2 = 65;\n"
+                               "    int v3 = 17;\n    return a;\n}\n\n\n";
+    paths[0] = WriteTestFile("moved_their.cpp", their);
+    paths[1] = WriteTestFile("moved_base.cpp", base);
+    paths[2] = WriteTestFile("moved_mine.cpp", mine);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(doc), merged);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+}
+
 namespace {
 
 // Three versions of a file of small C functions, some inside a namespace: their and mine
