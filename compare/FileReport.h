@@ -201,6 +201,8 @@ private:
     bool IsContextRow(int row) const;
     // The same for the two text lines of a row (-1 for none), as TextLineOfRow gives them.
     bool IsContextLines(int left, int right) const;
+    // Whether the two lines hold the same characters (their ends aside).
+    bool HaveSameText(int left, int right) const;
     // Whether two lines of a row that read the same end otherwise in their files: the
     // compare does not see it, yet the patched file must take the right line's end.
     bool HasHiddenLineEndDifference() const;

@@ -126,6 +126,11 @@ bool CFileReport::IsContextLines(int left, int right) const
         (leftEnds && (m_bLineEndsDiffer ||
                       std::wcscmp(m_pLeft->GetLineEndOfLine(left), m_pRight->GetLineEndOfLine(right)) != 0)))
         return false;
+    return HaveSameText(left, right);
+}
+
+bool CFileReport::HaveSameText(int left, int right) const
+{
     return m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
            std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
                         static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0;
@@ -141,9 +146,7 @@ bool CFileReport::HasHiddenLineEndDifference() const
         if (left < 0 || right < 0 || IsLastLineWithoutEnd(0, left) || IsLastLineWithoutEnd(1, right))
             continue;
         if (std::wcscmp(m_pLeft->GetLineEndOfLine(left), m_pRight->GetLineEndOfLine(right)) != 0 &&
-            m_pLeft->GetLineLength(left) == m_pRight->GetLineLength(right) &&
-            std::wmemcmp(m_pLeft->GetLineText(left), m_pRight->GetLineText(right),
-                         static_cast<std::size_t>(m_pLeft->GetLineLength(left))) == 0)
+            HaveSameText(left, right))
             return true;
     }
     return false;

@@ -85,6 +85,28 @@ int CommonCount(const TLineCounts& a, const TLineCounts& b)
     }
     return common;
 }
+// Rows relaid from the front: out holds the new rows up to the source row copied. The
+// rows from copied up to start go over unchanged before the next relaid stretch.
+template <class TRow>
+void AppendRows(std::vector<TRow>& out, const std::vector<TRow>& rows, size_t copied, size_t start)
+{
+    if (out.empty())
+        out.reserve(rows.size());
+    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
+               rows.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+// Takes the relaid rows, the rest of the source rows after them, where any were relaid.
+template <class TRow>
+bool TakeRelaidRows(std::vector<TRow>& rows, std::vector<TRow>& out, size_t copied)
+{
+    if (copied == 0)
+        return false;
+    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
+    rows = std::move(out);
+    return true;
+}
+
 } // namespace
 
 void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMinePair)
@@ -1357,13 +1379,12 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             bFits = base < q + same || column.Side(rows[k]) < 0;
             last = std::max(last, column.Side(rows[k]));
         }
+        // Where the window holds a row that pairs a line of this side's copy with a base
+        // line further down, the rows up to the next row both of whose lines lie past the
+        // used ones are laid out again, where that keeps as many lines as the rows there
+        // did.
+        size_t resume = start;
         if (!bFits) {
-            // The window holds a row that pairs a line of this side's copy with a base
-            // line further down: up to the next row both of whose lines lie past the used
-            // ones, the rows are laid out again as the copy inserted, the kept lines, then
-            // the base lines deleted and this side's lines inserted, where that keeps as
-            // many lines as the rows there did.
-            size_t resume = start;
             while (resume < rows.size() && !(rows[resume].kind == DIFF_IDENTICAL &&
                                              column.Base(rows[resume]) >= q + same && column.Side(rows[resume]) >= used))
                 ++resume;
@@ -1375,14 +1396,15 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
                               });
             if (resume == rows.size() || keptBefore > same)
                 continue;
-            if (out.empty())
-                out.reserve(rows.size());
-            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
-                       rows.begin() + static_cast<std::ptrdiff_t>(start));
-            for (int i = 0; i < n; ++i)
-                out.push_back(inserted(first + i));
-            for (int j = 0; j < same; ++j)
-                out.push_back(kept(first + n + j, q + j));
+        }
+        // Either way: the copy inserted, the kept lines, then what lies past them.
+        AppendRows(out, rows, copied, start);
+        for (int i = 0; i < n; ++i)
+            out.push_back(inserted(first + i));
+        for (int j = 0; j < same; ++j)
+            out.push_back(kept(first + n + j, q + j));
+        if (!bFits) {
+            // The base lines deleted and this side's lines inserted, up to the resuming row.
             for (int base = q + same; base < column.Base(rows[resume]); ++base)
                 out.push_back(column.Row(base, -1, DIFF_ONE_SIDE));
             for (int line = used; line < column.Side(rows[resume]); ++line)
@@ -1390,14 +1412,6 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             copied = resume;
             continue;
         }
-        if (out.empty())
-            out.reserve(rows.size());
-        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
-                   rows.begin() + static_cast<std::ptrdiff_t>(start));
-        for (int i = 0; i < n; ++i)
-            out.push_back(inserted(first + i));
-        for (int j = 0; j < same; ++j)
-            out.push_back(kept(first + n + j, q + j));
         for (size_t k = start; k < end; ++k)
             if (column.Base(rows[k]) >= q + same)
                 out.push_back(rows[k]);
@@ -1405,11 +1419,7 @@ bool C3WayObjectPair::RealignToInsertions(std::vector<TSourceRow>& rows, bool bB
             out.push_back(inserted(line));
         copied = end;
     }
-    if (copied == 0)
-        return false;
-    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
-    rows = std::move(out);
-    return true;
+    return TakeRelaidRows(rows, out, copied);
 }
 
 bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool bBaseLeft,
@@ -1488,10 +1498,7 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
                                               rows.begin() + static_cast<std::ptrdiff_t>(keptRow), isKept);
         if (keptBefore > same)
             continue;
-        if (out.empty())
-            out.reserve(rows.size());
-        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
-                   rows.begin() + static_cast<std::ptrdiff_t>(start));
+        AppendRows(out, rows, copied, start);
         for (int base = baseFrom; base < q - same; ++base)
             out.push_back(make(base, -1, DIFF_ONE_SIDE));
         for (int line = sideFrom; line < first - same; ++line)
@@ -1502,11 +1509,7 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
             out.push_back(make(-1, line, DIFF_ONE_SIDE));
         copied = keptRow;
     }
-    if (copied == 0)
-        return false;
-    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
-    rows = std::move(out);
-    return true;
+    return TakeRelaidRows(rows, out, copied);
 }
 
 bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBaseLeft,
@@ -1589,10 +1592,7 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
                 at(i, j) = pairs(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
         if (at(0, 0) < kept)
             continue;
-        if (out.empty())
-            out.reserve(rows.size());
-        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied),
-                   rows.begin() + static_cast<std::ptrdiff_t>(start));
+        AppendRows(out, rows, copied, start);
         // Between two kept lines, the deleted base lines come first, as everywhere.
         std::vector<TSourceRow> inserted;
         size_t i = 0, j = 0;
@@ -1614,11 +1614,7 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
         flush();
         copied = end;
     }
-    if (copied == 0)
-        return false;
-    out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(copied), rows.end());
-    rows = std::move(out);
-    return true;
+    return TakeRelaidRows(rows, out, copied);
 }
 
 bool C3WayObjectPair::SameLines(int sideA, const std::vector<int>& linesA, int sideB,
