@@ -109,7 +109,9 @@ bool FormatOneSidedFileDiff(const TFolderDiffPair& pair, std::string& out)
         ++lines;
         at = end + 1;
     }
-    const std::string count = lines == 1 ? std::string() : "," + std::to_string(lines);
+    std::string count;
+    if (lines != 1)
+        count.append(",").append(std::to_string(lines));
     out += added ? "@@ -0,0 +1" + count + " @@\n" : "@@ -1" + count + " +0,0 @@\n";
     out += body;
     return true;
