@@ -229,6 +229,8 @@ public:
         }
     }
 
+    bool IsMoving() const { return m_moving; }
+
     // A move out of the tree is a removal.
     void FlushMove()
     {
@@ -285,15 +287,29 @@ private:
     bool m_moving = false;
 };
 
-// Reads what the kernel has queued, without waiting.
+// How long a move's first half waits for its second when the queue runs dry.
+constexpr int kMoveHalfWaitMs = 20;
+
+// Reads what the kernel has queued, without waiting (but for a move's second half).
 void Drain(WatchState& s)
 {
     alignas(inotify_event) char buffer[16 * 1024];
     Translator t(s);
+    bool waitedForMove = false;
     for (;;) {
         ssize_t n = read(s.inotifyFd, buffer, sizeof(buffer));
-        if (n <= 0)
+        if (n <= 0) {
+            // The kernel queues a move's two halves one after the other, so a read can
+            // fall between them: a move left waiting gets a moment for its other half
+            // before it counts as a removal.
+            if (t.IsMoving() && !waitedForMove) {
+                waitedForMove = true;
+                pollfd more{s.inotifyFd, POLLIN, 0};
+                if (poll(&more, 1, kMoveHalfWaitMs) > 0)
+                    continue;
+            }
             break;
+        }
         for (ssize_t offset = 0; offset < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buffer + offset);
             t.Translate(*ev);
