@@ -233,8 +233,9 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
         dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
         status = 1;
     } else {
-        if (written)
-            written = EndReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat);
+        // No frame closes the report (EndReportFile): the run writes no HTML head or tail,
+        // and the writer's rename has put the whole report in place, so reopening it
+        // would only find it there.
         if (!written)
             dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
         status = written ? 0 : 1;
