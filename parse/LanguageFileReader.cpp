@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/base/CrtFile.h"
 
 namespace {
@@ -127,12 +129,13 @@ bool CLanguageFileReader::ReadLine(std::wstring& line)
     line.clear();
     if (!m_pFile)
         return false;
-    int ch = std::fgetc(m_pFile);
+    // The file is this reader's alone while it reads: no lock per character.
+    int ch = getc_unlocked(m_pFile);
     if (ch == EOF)
         return false;
     while (ch != EOF && ch != '\n') {
         line += static_cast<wchar_t>(static_cast<unsigned char>(ch));
-        ch = std::fgetc(m_pFile);
+        ch = getc_unlocked(m_pFile);
     }
     while (!line.empty() && line.back() == L'\r')
         line.pop_back();
