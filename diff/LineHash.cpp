@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/base/CharClass.h"
+#include "platform/base/CpuFeatures.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
 
 bool HasBlockInstructions()
 {
-    static const bool bHas = __builtin_cpu_supports("avx2");
+    static const bool bHas = dyvex::CpuHasAvx2();
     return bHas;
 }
 #endif
