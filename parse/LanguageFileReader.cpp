@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/base/CrtFile.h"
 
@@ -107,6 +108,7 @@ CString ToUpperCopy(const CString& text)
 CLanguageFileReader::~CLanguageFileReader()
 {
     Close();
+    std::free(m_lineBytes);
 }
 
 void CLanguageFileReader::Close()
@@ -129,14 +131,16 @@ bool CLanguageFileReader::ReadLine(std::wstring& line)
     line.clear();
     if (!m_pFile)
         return false;
-    // The file is this reader's alone while it reads: no lock per character.
-    int ch = getc_unlocked(m_pFile);
-    if (ch == EOF)
+    // The C library finds the line end; the bytes are then widened in one pass.
+    const ssize_t got = ::getline(&m_lineBytes, &m_lineCapacity, m_pFile);
+    if (got <= 0)
         return false;
-    while (ch != EOF && ch != '\n') {
-        line += static_cast<wchar_t>(static_cast<unsigned char>(ch));
-        ch = getc_unlocked(m_pFile);
-    }
+    std::size_t length = static_cast<std::size_t>(got);
+    if (m_lineBytes[length - 1] == '\n')
+        --length;
+    line.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        line[i] = static_cast<wchar_t>(static_cast<unsigned char>(m_lineBytes[i]));
     while (!line.empty() && line.back() == L'\r')
         line.pop_back();
     return true;

@@ -87,11 +87,15 @@ namespace CharClass {
 
 bool IsDigit(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch >= L'0' && ch <= L'9';
     return InRange(ch) && InTable(kDecimalDigits, ch);
 }
 
 bool IsSpace(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch == L' ' || (ch >= L'\t' && ch <= L'\r');
     return InRange(ch) && InTable(kSpaces, ch);
 }
 

@@ -94,6 +94,8 @@ TEST(CharClassTest, AsciiAsTheUtf8LocaleHasIt)
         EXPECT_EQ(CharClass::ToUpper(ch), static_cast<wchar_t>(towupper_l(c, utf8))) << static_cast<int>(ch);
         EXPECT_EQ(CharClass::IsUpper(ch), iswupper_l(c, utf8) != 0) << static_cast<int>(ch);
         EXPECT_EQ(CharClass::IsLower(ch), iswlower_l(c, utf8) != 0) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::IsSpace(ch), iswspace_l(c, utf8) != 0) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::IsDigit(ch), iswdigit_l(c, utf8) != 0) << static_cast<int>(ch);
         // Digits are no letters here, as for every other character.
         EXPECT_EQ(CharClass::IsAlpha(ch), iswalpha_l(c, utf8) != 0 && !iswdigit_l(c, utf8)) << static_cast<int>(ch);
     }
