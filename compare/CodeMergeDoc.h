@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compare/BaseMergeDoc.h"
+#include "compare/LaidOutRows.h"
 #include "diff/TextBufferLineSource.h"
 #include "text/code/CodeTextBuffer.h"
 
@@ -131,6 +132,21 @@ public:
 
     // --- Layout and views ------------------------------------------------------------------
     void Relayout(int firstRow, int delta, CObjectPair* pair, bool shift) override;
+    // For a document no window will show, written out once as a report and closed (the
+    // unattended run): its layouts keep the rows' owners as runs (GetLaidOutRows) and
+    // leave the buffers without screen lines, which would cost a record for each row on
+    // each side and tell the report nothing the owners do not. Anything else that
+    // changes the rows (an edit) first gives the buffers their screen lines, and the
+    // document goes on as any other. Set before the first compare.
+    void SetLayoutWithoutScreenLines(bool without) { m_bRowsAsRuns = without; }
+    // The rows' owners when the layout kept them as runs; null when the buffers' screen
+    // lines hold them.
+    const CLaidOutRows* GetLaidOutRows() const { return m_bRowsAsRuns ? &m_laidOutRows : nullptr; }
+
+private:
+    void GiveRowsToScreenLines();
+
+public:
     void UpdateBufferViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
                            int line) override;
     bool IsPairHidden(const CObjectPair* pair) const override;
@@ -392,6 +408,9 @@ protected:
     TDiffmarkMap m_diffmarks;
     std::unique_ptr<CObjectPair> m_pRootPair;
     bool m_bSameChangeBusy = false;
+    // Whether the layout keeps the rows in m_laidOutRows rather than in screen lines.
+    bool m_bRowsAsRuns = false;
+    CLaidOutRows m_laidOutRows;
     // Pairs deleted by edits during the running copy, so that its loops never follow one.
     std::set<const CObjectPair*> m_deletedPairs;
     std::map<TRowsBeforeKey, std::vector<TDiffmarkTakenByEdit>> m_diffmarksTakenByEdit;
