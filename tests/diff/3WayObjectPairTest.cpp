@@ -862,6 +862,27 @@ TEST_F(C3WayObjectPairTest, ALineBothInsertedIsOneChangeWhereOneComparePairedItW
     ExpectCleanMerges(options, cases);
 }
 
+// Insertions at the end of a side's rows that line up with the other side's copy only
+// turned round within their run (the same texts stand both before and after the place,
+// so each compare placed its copy on its own): the turn reads the run's own lines, never
+// a row past the last one.
+TEST_F(C3WayObjectPairTest, SameInsertionsTurnedRoundAtTheEndOfTheRows)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"a line deleted above and two lines added at the end",
+         {L"x", L"x", L"b", L"b", L"b", L"b"},
+         {L"x", L"x", L"x", L"b"},
+         {L"x", L"x", L"x", L"b", L"a", L"b"},
+         {L"x", L"x", L"b", L"b", L"b", L"b", L"a", L"b"}},
+        {"the first line changed and two lines added at the end",
+         {L"x", L"b", L"a", L"b"},
+         {L"x", L"b"},
+         {L"b", L"b", L"a", L"b"},
+         {L"b", L"b", L"a", L"b"}},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Changes of neighbouring base lines, one by each side: a conflict is a base line both
 // sides changed differently, and here every base line has one side's change at most, so
 // the merge takes both changes, one block of rows without a conflict (git's line merge
