@@ -933,6 +933,33 @@ TEST_F(C3WayObjectPairTest, LinesTheOtherSideDeletedTakeNoneOfThisSidesLines)
     ExpectCleanMerges(options, cases);
 }
 
+// One side deleted base lines that the other side's compare paired as changed with lines
+// of its own, though pairing the texts exactly keeps as many lines or more: a function's
+// head taken for "}" and "" where that side inserted a function before the end of the one
+// above; a deleted line taken for a new one beside a blank line the compare left out
+// (found first as a deleted function's lines taken for the next one's). Taken as changes,
+// the deletion met them in a conflict; git merges both.
+TEST_F(C3WayObjectPairTest, LinesTheOtherSideDeletedThatThisSideSeemedToChangeMergeAsDeleted)
+{
+    const std::vector<std::wstring> headBase = {L"    return a;", L"}", L"", L"int f4(int a)", L"{",
+                                                L"    int v0 = 66;", L"    return a;", L"}", L""};
+    const std::vector<std::wstring> headTheir = {L"    return a;", L"}", L"", L"    int v0 = 66;", L"    return a;",
+                                                 L"}", L""};
+    const std::vector<std::wstring> headMine = {L"    return a;", L"int s409(int a)", L"{", L"    int v0 = 5;",
+                                                L"    return a;", L"}", L"", L"}", L"", L"    int v0 = 66;",
+                                                L"    return a;", L"}", L""};
+    const std::vector<std::wstring> lineBase = {L"{", L"    int v2 = 72;", L"", L"}", L""};
+    const std::vector<std::wstring> lineTheir = {L"", L"}", L""};
+    const std::vector<std::wstring> lineMine = {L"", L"    return a;", L"}", L""};
+    const std::vector<TCleanMerge> cases = {
+        {"a function's head deleted", headTheir, headBase, headMine, headMine},
+        {"the same with the sides swapped", headMine, headBase, headTheir, headMine},
+        {"a line deleted that the other side seemed to change", lineTheir, lineBase, lineMine, lineMine},
+        {"the same with the sides swapped", lineMine, lineBase, lineTheir, lineMine},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Random merges of small functions made these: both sides inserted the same function in
 // front of lines of the same texts ("return a;", "}", ""), and one side's compare cut
 // it into pieces around those base lines because of its own change next to it. The
