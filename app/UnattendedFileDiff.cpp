@@ -132,6 +132,8 @@ bool CompareAndWrite(const CString& left, const CString& right, CAppSettings& se
     CUnattendedCompareFrame frame(services.Languages());
     auto doc = std::make_unique<CCodeMergeDoc>();
     doc->SetFrame(&frame);
+    // No window shows it: the report reads the laid-out rows, without screen lines.
+    doc->SetLayoutWithoutScreenLines(true);
     const TLanguageRecord* language = nullptr;
     if (settings.AllowUsecodeMode)
         frame.GetCommonFileType(leftPath, rightPath, language);
