@@ -509,6 +509,55 @@ TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
     }
 }
 
+// The same cases with a check that shows its lines and whose texts decide (the exact
+// line diff): the classes are then told from the texts without asking the check, and
+// must be the ones the check would give, colliding values of other texts apart, also
+// for ranges that start past the first line of each side.
+TEST(SequenceDiffTest, ElementsWhoseTextsDecideFindTheClassesTheCheckWouldGive)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::uint32_t> v1, v2;
+        std::vector<int> ids1, ids2;
+    };
+    const TCase cases[] = {
+        {"collision after a match", {10, 20, 30, 40}, {10, 20, 30, 20, 40}, {1, 2, 3, 4}, {1, 5, 3, 2, 4}},
+        {"repeated class", {1, 7, 2, 7, 3}, {7, 1, 7, 2, 7, 3}, {1, 7, 2, 7, 3}, {7, 1, 7, 2, 7, 3}},
+        {"past the end", {1, 2, 3, 2, 3}, {1, 2, 3}, {1, 2, 3, 2, 3}, {1, 2, 3}},
+        {"missing element", {1, 2, 99, 3, 4}, {1, 2, 3, 4}, {1, 2, 99, 3, 4}, {1, 2, 3, 4}},
+        {"all collide", {5, 5, 5, 5}, {5, 5, 5, 5, 5}, {1, 2, 3, 4}, {2, 1, 3, 3, 4}},
+        // Texts of one length that differ in their last character, and of two lengths.
+        {"same length", {8, 8, 8, 9}, {8, 9, 8, 8}, {100, 101, 100, 7}, {101, 7, 100, 1000}},
+    };
+    auto linesOf = [](const std::vector<int>& ids) {
+        std::vector<CLineInfo> lines(ids.size());
+        for (size_t k = 0; k < ids.size(); ++k) {
+            const std::wstring text = L"line " + std::to_wstring(ids[k]);
+            lines[k].SetText(text.c_str(), static_cast<int>(text.size()));
+        }
+        return lines;
+    };
+    for (const TCase& c : cases) {
+        for (const int start : {0, 1}) {
+            // A first element of each side the range leaves out, its text another's.
+            std::vector<std::uint32_t> v1 = c.v1, v2 = c.v2;
+            std::vector<int> ids1 = c.ids1, ids2 = c.ids2;
+            if (start) {
+                v1.insert(v1.begin(), v1.front());
+                v2.insert(v2.begin(), v2.front());
+                ids1.insert(ids1.begin(), ids2.front());
+                ids2.insert(ids2.begin(), ids1[1]);
+            }
+            const std::vector<CLineInfo> lines1 = linesOf(ids1), lines2 = linesOf(ids2);
+            CLineRecordCheck check(lines1, lines2, true);
+            for (const int window : {0, 2})
+                CompareWithReference(v1, v2, start, start, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
+                                     std::string(c.name) + " from " + std::to_string(start) + " window " +
+                                         std::to_string(window));
+        }
+    }
+}
+
 // The plain rows, taken window by window, are the rows the diff makes, windows taken
 // back and diffed again included, and the count of identical ones is theirs.
 TEST(SequenceDiffTest, PlainRowsAreTheDiffsRows)
