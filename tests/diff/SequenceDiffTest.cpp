@@ -479,17 +479,17 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
     }
 }
 
-// Side 1 is looked up first at the element after the last one it met that occurs once on
-// side 2. There a colliding value of another text, or a repeated element, must not give
-// it the wrong class: the rows stay those of the reference.
-TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
+// Values and texts (ids) of the two sides where side 1, looked up first at the element
+// after the last one it met that occurs once on side 2, could take a wrong class.
+struct TFollowingCase {
+    const char* name;
+    std::vector<std::uint32_t> v1, v2;
+    std::vector<int> ids1, ids2;
+};
+
+const std::vector<TFollowingCase>& FollowingCases()
 {
-    struct TCase {
-        const char* name;
-        std::vector<std::uint32_t> v1, v2;
-        std::vector<int> ids1, ids2;
-    };
-    const TCase cases[] = {
+    static const std::vector<TFollowingCase> cases = {
         // The element after a unique match has the same value as the next, another text.
         {"collision after a match", {10, 20, 30, 40}, {10, 20, 30, 20, 40}, {1, 2, 3, 4}, {1, 5, 3, 2, 4}},
         // A side-1 element whose equal is a repeated side-2 element, then unique ones.
@@ -500,8 +500,18 @@ TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
         {"missing element", {1, 2, 99, 3, 4}, {1, 2, 3, 4}, {1, 2, 99, 3, 4}, {1, 2, 3, 4}},
         // Every value collides; only the texts tell them apart.
         {"all collide", {5, 5, 5, 5}, {5, 5, 5, 5, 5}, {1, 2, 3, 4}, {2, 1, 3, 3, 4}},
+        // Texts that share values: of one length differing in their last character, and
+        // of two lengths.
+        {"same length", {8, 8, 8, 9}, {8, 9, 8, 8}, {100, 101, 100, 7}, {101, 7, 100, 1000}},
     };
-    for (const TCase& c : cases) {
+    return cases;
+}
+
+// There a colliding value of another text, or a repeated element, must not give it the
+// wrong class: the rows stay those of the reference.
+TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
+{
+    for (const TFollowingCase& c : FollowingCases()) {
         CTextIdCheck check(c.ids1, c.ids2);
         for (const int window : {0, 2})
             CompareWithReference(c.v1, c.v2, 0, 0, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
@@ -515,20 +525,6 @@ TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
 // for ranges that start past the first line of each side.
 TEST(SequenceDiffTest, ElementsWhoseTextsDecideFindTheClassesTheCheckWouldGive)
 {
-    struct TCase {
-        const char* name;
-        std::vector<std::uint32_t> v1, v2;
-        std::vector<int> ids1, ids2;
-    };
-    const TCase cases[] = {
-        {"collision after a match", {10, 20, 30, 40}, {10, 20, 30, 20, 40}, {1, 2, 3, 4}, {1, 5, 3, 2, 4}},
-        {"repeated class", {1, 7, 2, 7, 3}, {7, 1, 7, 2, 7, 3}, {1, 7, 2, 7, 3}, {7, 1, 7, 2, 7, 3}},
-        {"past the end", {1, 2, 3, 2, 3}, {1, 2, 3}, {1, 2, 3, 2, 3}, {1, 2, 3}},
-        {"missing element", {1, 2, 99, 3, 4}, {1, 2, 3, 4}, {1, 2, 99, 3, 4}, {1, 2, 3, 4}},
-        {"all collide", {5, 5, 5, 5}, {5, 5, 5, 5, 5}, {1, 2, 3, 4}, {2, 1, 3, 3, 4}},
-        // Texts of one length that differ in their last character, and of two lengths.
-        {"same length", {8, 8, 8, 9}, {8, 9, 8, 8}, {100, 101, 100, 7}, {101, 7, 100, 1000}},
-    };
     auto linesOf = [](const std::vector<int>& ids) {
         std::vector<CLineInfo> lines(ids.size());
         for (size_t k = 0; k < ids.size(); ++k) {
@@ -537,7 +533,7 @@ TEST(SequenceDiffTest, ElementsWhoseTextsDecideFindTheClassesTheCheckWouldGive)
         }
         return lines;
     };
-    for (const TCase& c : cases) {
+    for (const TFollowingCase& c : FollowingCases()) {
         for (const int start : {0, 1}) {
             // A first element of each side the range leaves out, its text another's.
             std::vector<std::uint32_t> v1 = c.v1, v2 = c.v2;
