@@ -300,3 +300,25 @@ TEST(StoredLineHashesTest, ASectionHashesTheSameWithOrWithoutTheLineRecords)
         }
     }
 }
+
+// A diff's range of hashes read in one call: what GetLineHash gives line by line, 0 for
+// lines before the first and past the last, for ranges inside, around and outside.
+TEST(StoredLineHashesTest, ARangeOfHashesIsWhatEachLineGives)
+{
+    const CVectorLineSource source(kLines);
+    THashingUnder hashing(0);
+    const int count = static_cast<int>(kLines.size());
+    CCodeObject object(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, count - 1), 0);
+    object.ComputeHashes(source);
+    const std::pair<int, int> ranges[] = {{0, count}, {2, 5}, {-3, 4}, {count - 2, count + 3}, {-2, count + 2},
+                                          {count, count + 2}, {-4, -1}, {3, 3}};
+    for (const auto& [first, end] : ranges) {
+        for (const bool exact : {false, true}) {
+            std::vector<std::uint32_t> out(static_cast<size_t>(std::max(end - first, 0)), 0xDEADBEEF);
+            object.CopyLineHashes(first, end, exact, out.data());
+            for (int line = first; line < end; ++line)
+                EXPECT_EQ(out[static_cast<size_t>(line - first)], object.GetLineHash(line, exact))
+                    << "range " << first << ".." << end << " line " << line << (exact ? " exact" : " key");
+        }
+    }
+}
