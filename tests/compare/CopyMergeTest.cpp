@@ -450,7 +450,7 @@ TEST_F(CopyMergeTest, PairsPutBackByAnUndoKnowWhereTheirLinesAre)
             pair->ReleaseLines();
         for (const CCodeTextBuffer* buffer : {doc.GetLeftBuffer(), doc.GetRightBuffer()})
             for (int line = 0; line < buffer->GetTextLineCount(); ++line)
-                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr)
+                EXPECT_EQ(buffer->GetLineOwner(line), nullptr)
                     << (buffer == doc.GetLeftBuffer() ? "left " : "right ") << line;
     }
 }
