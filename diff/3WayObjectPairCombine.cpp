@@ -265,9 +265,16 @@ void C3WayObjectPair::JoinNeighbouringGroups()
             size_t end = k + 2;
             for (; inserted(k + 1) && end < count && inserted(end); ++end)
                 next.push_back(child(end));
-            if (child(k)->LinesMoveTo(next))
+            if (child(k)->LinesMoveTo(next)) {
                 std::fill(movesToNext.begin() + static_cast<std::ptrdiff_t>(k),
                           movesToNext.begin() + static_cast<std::ptrdiff_t>(end - 1), true);
+            } else if (end == k + 2 && end < count && mayMove[end] && apartKinds[k + 1] == LINE_BY_LINE_BESIDE &&
+                       child(k)->LinesMoveTo({child(k + 1), child(end)})) {
+                // Past a changed leaf to the one after it: a declaration that became a
+                // function parts the sections of one compare at another line, and the
+                // lines it left behind stand in the section after the next.
+                movesToNext[k] = movesToNext[k + 1] = true;
+            }
         }
         if (k > 0 && inserted(k - 1)) {
             std::vector<const C3WayObjectPair*> before;
