@@ -844,6 +844,31 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichLinesMove
     ExpectLinesFindTheirRows();
 }
 
+// Their inserted a comment after the blank line below a declaration, mine changed the
+// declaration. Their compare took their blank line and comment as inserted in the
+// declaration's section and the base's blank line, the first line of the next section, as
+// deleted there: apart, the two sections met in a conflict. Joined line by line, their
+// lines stand past the blank line, apart from mine's change, as in git's merge.
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsASectionWhoseInsertionCanStandPastTheNextOnesFirstLine)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string drop = "    void DropClaimedLinesInTree(ILineSource* pSource, int firstLine, int lastLine);\n";
+    const std::string word = "    int GetWordThreshold() const { return m_WordThreshold; }\n";
+    const std::string pairing = "    // --- Pairing again around a manual alignment --------------------------------------\n";
+    const std::string cutting = "    // --- Section pairing with block cutting -----------------------------------------\n";
+    paths[0] = WriteTestFile("past_first_their.h", drop + "\n" + pairing + word);
+    paths[1] = WriteTestFile("past_first_base.h", drop + "\n" + word);
+    paths[2] = WriteTestFile("past_first_mine.h", cutting + "\n" + word);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(doc), cutting + "\n" + pairing + word);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+}
+
 namespace {
 
 // Three versions of a file of small C functions, some inside a namespace: their and mine
