@@ -337,6 +337,9 @@ private:
     // A group that took in leaves only for standing beside it: the same children joined
     // without those leaves, until the pair runs.
     std::vector<std::unique_ptr<CObjectPair>> m_JoinedApart;
+    // The join is kept only where it leaves fewer questionable rows than the children
+    // apart, which are tried first.
+    bool m_bApartFirst = false;
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

@@ -62,6 +62,19 @@ TLineCounts CountLines(const ILineSource* buffer, const CCodeObject* object)
     return counts;
 }
 
+// How often one text stands among the lines of an object.
+int CountText(const ILineSource* buffer, const CCodeObject* object, std::wstring_view text)
+{
+    const auto [first, last] = LineSpan(object);
+    if (!buffer || first < 0)
+        return 0;
+    int count = 0;
+    for (int line = first; line <= last; ++line)
+        count += std::wstring_view(buffer->GetLineText(line),
+                                   static_cast<size_t>(std::max(buffer->GetLineLength(line), 0))) == text;
+    return count;
+}
+
 // The lines counted in a beyond those in b, as counts.
 TLineCounts CountsBeyond(const TLineCounts& a, const TLineCounts& b)
 {
@@ -265,9 +278,16 @@ void C3WayObjectPair::JoinNeighbouringGroups()
             size_t end = k + 2;
             for (; inserted(k + 1) && end < count && inserted(end); ++end)
                 next.push_back(child(end));
-            if (child(k)->LinesMoveTo(next))
+            if (child(k)->LinesMoveTo(next)) {
                 std::fill(movesToNext.begin() + static_cast<std::ptrdiff_t>(k),
                           movesToNext.begin() + static_cast<std::ptrdiff_t>(end - 1), true);
+            } else if (end == k + 2 && end < count && mayMove[end] && apartKinds[k + 1] == LINE_BY_LINE_BESIDE &&
+                       child(k)->LinesMoveTo({child(k + 1), child(end)})) {
+                // Past a changed leaf to the one after it: a declaration that became a
+                // function parts the sections of one compare at another line, and the
+                // lines it left behind stand in the section after the next.
+                movesToNext[k] = movesToNext[k + 1] = true;
+            }
         }
         if (k > 0 && inserted(k - 1)) {
             std::vector<const C3WayObjectPair*> before;
@@ -278,6 +298,43 @@ void C3WayObjectPair::JoinNeighbouringGroups()
                 std::fill(movesToNext.begin() + static_cast<std::ptrdiff_t>(first),
                           movesToNext.begin() + static_cast<std::ptrdiff_t>(k), true);
         }
+    }
+    // A leaf both sides changed, where a side holds more lines of the text that the next
+    // leaf with base lines starts with than its base section does: lines that side inserted
+    // at the leaf's end may as well stand past that first line, apart from the other
+    // side's lines inserted there, and only a line-by-line join reaches past the leaf. It
+    // joins the next leaves (the inserted ones between taken along) where the leaves
+    // apart meet in a conflict and joined in fewer.
+    std::vector<bool> slidesToNext(count, false);
+    auto plainLeaf = [&](size_t k) {
+        return !inRun[k] && child(k)->IsLeaf() && !theirs[k].empty() && !mines[k].empty() &&
+               child(k)->m_pSideObjects[SIDE_BASE] && !child(k)->IsGroup();
+    };
+    for (size_t k = 0; k + 1 < count; ++k) {
+        if (!mayMove[k] || apartKinds[k] != LINE_BY_LINE_BESIDE || movesToNext[k] || (k > 0 && movesToNext[k - 1]))
+            continue;
+        size_t next = k + 1;
+        while (next < count && inserted(next) && !movesToNext[next])
+            ++next;
+        if (next >= count || !plainLeaf(next) || movesToNext[next])
+            continue;
+        const C3WayObjectPair* a = child(k);
+        if (!a->ChangesBase(SIDE_THEIR) || !a->ChangesBase(SIDE_MINE))
+            continue;
+        const ILineSource* base = GetSideBuffer(SIDE_BASE);
+        const int firstBase = LineSpan(child(next)->m_pSideObjects[SIDE_BASE]).first;
+        if (!base || firstBase < 0)
+            continue;
+        const std::wstring_view text(base->GetLineText(firstBase),
+                                     static_cast<size_t>(std::max(base->GetLineLength(firstBase), 0)));
+        const int inBase = CountText(base, a->m_pSideObjects[SIDE_BASE], text);
+        if (CountText(GetSideBuffer(SIDE_THEIR), a->m_pSideObjects[SIDE_THEIR], text) <= inBase &&
+            CountText(GetSideBuffer(SIDE_MINE), a->m_pSideObjects[SIDE_MINE], text) <= inBase)
+            continue;
+        std::fill(movesToNext.begin() + static_cast<std::ptrdiff_t>(k),
+                  movesToNext.begin() + static_cast<std::ptrdiff_t>(next), true);
+        slidesToNext[k] = true;
+        k = next;
     }
     if (!bAny && std::none_of(movesToNext.begin(), movesToNext.end(), [](bool b) { return b; }))
         return;
@@ -297,6 +354,7 @@ void C3WayObjectPair::JoinNeighbouringGroups()
             }
             auto group = MakeChildGroup(std::move(their), std::move(mine));
             auto* joined = static_cast<C3WayObjectPair*>(group.get());
+            joined->m_bApartFirst = slidesToNext[k];
             for (size_t j = k; j < last; ++j)
                 joined->m_JoinedApart.push_back(std::move(children[j]));
             AddChildPair(std::move(group));
@@ -412,14 +470,22 @@ void C3WayObjectPair::SettleOptionalJoin(size_t index, bool bFlag)
         return;
     std::vector<std::unique_ptr<CObjectPair>> apart = std::move(group->m_JoinedApart);
     group->m_JoinedApart.clear();
-    const int joined = group->TrialConflictRows(bFlag);
-    if (joined == 0)
-        return;
-    int apartRows = 0;
-    for (const auto& child : apart)
-        apartRows += static_cast<C3WayObjectPair*>(child.get())->TrialConflictRows(bFlag);
-    if (apartRows >= joined)
-        return;
+    auto apartRows = [&] {
+        int rows = 0;
+        for (const auto& child : apart)
+            rows += static_cast<C3WayObjectPair*>(child.get())->TrialConflictRows(bFlag);
+        return rows;
+    };
+    if (group->m_bApartFirst) {
+        // A join made only where it may take a conflict away: apart unless it does.
+        const int apartFirst = apartRows();
+        if (apartFirst > 0 && group->TrialConflictRows(bFlag) < apartFirst)
+            return;
+    } else {
+        const int joined = group->TrialConflictRows(bFlag);
+        if (joined == 0 || apartRows() >= joined)
+            return;
+    }
     m_AllChildren.erase(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index));
     m_AllChildren.insert(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index),
                          std::make_move_iterator(apart.begin()), std::make_move_iterator(apart.end()));

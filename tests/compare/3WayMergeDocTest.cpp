@@ -815,6 +815,60 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichOneTellin
     ExpectLinesFindTheirRows();
 }
 
+// Their turned a declaration into a function with a comment above it, which their compare
+// paired with the function below it: the lines between went to a section of their own after
+// that function, past the changed one. Mine inserted a comment line among those lines.
+// The sections on both sides of the changed function are joined with it line by line,
+// and mine's line stands where mine put it, as in git's merge (merged section by section
+// it stood above their comment).
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichLinesMovedPastAChangedOne)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string last = "    bool IsLastLineWithoutEnd(int side, int line) const;\n";
+    const std::string sides = "    // sides, with or without a line end on both.\n";
+    const std::string context =
+        "    bool IsContextRow(int row) const { return IsContextLines(TextLineOfRow(0, row), TextLineOfRow(1, row)); }\n";
+    const std::string comment = "    // The text line of a side on a row, -1 for a gap or that empty last line.\n"
+                                "    int TextLineOfRow(int side, int row) const { return RowLines(row).line[side]; }\n";
+    const std::string added = "    // A row the unified diff writes as context: the same whole line of the file on both\n";
+    paths[0] = WriteTestFile("past_their.h", comment + last + sides);
+    paths[1] = WriteTestFile("past_base.h", last + sides + context);
+    paths[2] = WriteTestFile("past_mine.h", last + added + sides + context);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(doc), comment + last + added + sides);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+}
+
+// Their inserted a comment after the blank line below a declaration, mine changed the
+// declaration. Their compare took their blank line and comment as inserted in the
+// declaration's section and the base's blank line, the first line of the next section, as
+// deleted there: apart, the two sections met in a conflict. Joined line by line, their
+// lines stand past the blank line, apart from mine's change, as in git's merge.
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsASectionWhoseInsertionCanStandPastTheNextOnesFirstLine)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string drop = "    void DropClaimedLinesInTree(ILineSource* pSource, int firstLine, int lastLine);\n";
+    const std::string word = "    int GetWordThreshold() const { return m_WordThreshold; }\n";
+    const std::string pairing = "    // --- Pairing again around a manual alignment --------------------------------------\n";
+    const std::string cutting = "    // --- Section pairing with block cutting -----------------------------------------\n";
+    paths[0] = WriteTestFile("past_first_their.h", drop + "\n" + pairing + word);
+    paths[1] = WriteTestFile("past_first_base.h", drop + "\n" + word);
+    paths[2] = WriteTestFile("past_first_mine.h", cutting + "\n" + word);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(doc), cutting + "\n" + pairing + word);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+}
+
 namespace {
 
 // Three versions of a file of small C functions, some inside a namespace: their and mine
