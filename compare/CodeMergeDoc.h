@@ -198,6 +198,10 @@ public:
     int CopyToOtherSide(bool toRight, int rangeMode, int row);
     void CopyCommand(bool toRight);
     bool CanCopyToOtherSide();
+    // A copy writes into the side it goes to and takes the text of the side it comes
+    // from: a read-only side takes none, and a binary file's placeholder line is no text
+    // to give.
+    bool CanCopyInDirection(bool toRight) const;
     bool RangeTouchesBlock(int firstRow, int lastRow);
     bool SelectionTouchesBlock(const IMergeView* view);
     // True when an edit happened.

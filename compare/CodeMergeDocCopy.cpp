@@ -172,9 +172,16 @@ bool CCodeMergeDoc::CollectCopyRange(bool toRight, int rangeMode, int row, int& 
     return true;
 }
 
+bool CCodeMergeDoc::CanCopyInDirection(bool toRight) const
+{
+    const CCodeTextBuffer* source = GetSideBuffer(toRight);
+    const CCodeTextBuffer* target = GetTargetBuffer(toRight);
+    return source && target && !target->IsReadOnly() && !source->IsBinary();
+}
+
 int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
 {
-    if (!m_pFrame)
+    if (!m_pFrame || !CanCopyInDirection(toRight))
         return 0;
     m_deletedPairs.clear();
     int first = -1, count = 0;
@@ -371,7 +378,7 @@ bool CCodeMergeDoc::CopyRowsOfPair(bool toRight, CObjectPair* pair, int firstRow
 
 bool CCodeMergeDoc::CopyPair(bool toRight, CObjectPair* pair, bool allBlocks, bool insideGroup)
 {
-    if (!pair || IsDeleted(pair))
+    if (!pair || IsDeleted(pair) || !CanCopyInDirection(toRight))
         return false;
     return pair->IsLeaf() ? CopyLeafPair(toRight, pair, allBlocks, insideGroup)
                           : CopyParentPair(toRight, pair, allBlocks, insideGroup);
@@ -492,7 +499,7 @@ void CCodeMergeDoc::FinishAllCopy(bool toRight, int oldTopLine)
 void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
 {
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
-    if (!target)
+    if (!target || !CanCopyInDirection(toRight))
         return;
     m_deletedPairs.clear();
     IMergeView* source = GetSourceView(toRight);
@@ -538,7 +545,7 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
 void CCodeMergeDoc::CopyAllExceptDiffmarks(bool toRight, bool allBlocks, bool insideGroup)
 {
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
-    if (m_diffPairs.empty() || !target)
+    if (m_diffPairs.empty() || !target || !CanCopyInDirection(toRight))
         return;
     m_deletedPairs.clear();
     IMergeView* source = GetSourceView(toRight);
