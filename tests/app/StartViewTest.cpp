@@ -82,6 +82,13 @@ protected:
         return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
                inner.bottom <= outer.bottom;
     }
+    // The history tree filled from the settings, in a window wide enough for its tips.
+    CHistoryTreeList& FilledHistoryTree()
+    {
+        View()->FillHistoryTree();
+        Resize(1400, 900);
+        return View()->GetHistoryTree();
+    }
     std::vector<CString> Children(HTREEITEM parent) const
     {
         std::vector<CString> texts;
@@ -457,10 +464,7 @@ TEST_F(StartViewTest, AHistoryEntryShowsItsPathsInATipAndAGroupShowsNone)
         longName += L"x";
     const CString b = MakeFile(longName + L".txt");
     settings->AddHistory2Way(a, b, 1);
-    CStartView* view = View();
-    view->FillHistoryTree();
-    Resize(1400, 900);
-    CHistoryTreeList& tree = view->GetHistoryTree();
+    CHistoryTreeList& tree = FilledHistoryTree();
     HTREEITEM today = tree.GetRootItem();
     HTREEITEM entry = tree.GetChildItem(today);
     ASSERT_NE(entry, nullptr);
@@ -522,10 +526,7 @@ TEST_F(StartViewTest, TheContextMenuActsOnTheRightClickedEntry)
     const CString a = MakeFile(L"start-rc-a.txt"), b = MakeFile(L"start-rc-b.txt"), c = MakeFile(L"start-rc-c.txt");
     settings->AddHistory2Way(a, b, 1);
     settings->AddHistory2Way(a, c, 1);
-    CStartView* view = View();
-    view->FillHistoryTree();
-    Resize(1400, 900);
-    CHistoryTreeList& tree = view->GetHistoryTree();
+    CHistoryTreeList& tree = FilledHistoryTree();
     HTREEITEM today = tree.GetRootItem();
     HTREEITEM newer = tree.GetChildItem(today);
     HTREEITEM older = tree.GetNextSiblingItem(newer);
