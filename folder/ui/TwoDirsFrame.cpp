@@ -871,7 +871,7 @@ void CTwoDirsFrame::UpdatePairStatus(CEntityItem* leftItem)
     for (CEntityItem* item : {leftItem, leftItem->counterpart}) {
         if (item && item->payload) {
             const CString& root = item == leftItem ? m_compare.left.root : m_compare.right.root;
-            FillFileItemInfo(item->payload, GetItemPath(root, item));
+            RereadItemInfo(item->payload, GetItemPath(root, item));
         }
     }
     DecidePairState(leftItem, m_compare.left.root, m_compare.right.root, m_compare.CompareOptions());
@@ -1033,7 +1033,7 @@ void CTwoDirsFrame::OnRefreshSelected()
         for (CEntityItem* sideItem : {item, item->counterpart}) {
             if (sideItem && sideItem->payload) {
                 const CString& root = sideItem == item ? m_compare.left.root : m_compare.right.root;
-                FillFileItemInfo(sideItem->payload, GetItemPath(root, sideItem));
+                RereadItemInfo(sideItem->payload, GetItemPath(root, sideItem));
             }
         }
         if (m_compare.RefreshPair(item, oneLevel))
@@ -1042,6 +1042,14 @@ void CTwoDirsFrame::OnRefreshSelected()
         RecomputeAncestors(item->counterpart);
     }
     FillTrees();
+    // The first folder pair read again opens, so that what it holds now is in view.
+    CEntityItem* first = pairs.front();
+    if (first && IsFolderItem(first)) {
+        for (CEntityItem* sideItem : {first, first->counterpart}) {
+            if (sideItem && sideItem->treeItem)
+                Tree(sideItem == first ? 0 : 1).Expand(sideItem->treeItem, TVE_EXPAND);
+        }
+    }
 }
 
 void CTwoDirsFrame::OnUpdateRefreshSelected(CCmdUI* pCmdUI)

@@ -641,6 +641,14 @@ TEST_F(TwoDirsCommandsTest, RefreshSelectedReadsOnlyTheChosenPairsAgain)
     ASSERT_TRUE(Run(frame, ID_COMPARE_REFRESH_SELECTED));
     EXPECT_EQ(sub->state, kEntityStateDifferent);
     EXPECT_EQ(sub->children.GetCount(), 2) << "the new entry is read";
+    EXPECT_FALSE(sub->payload->timeText.IsEmpty()) << "the folder read again keeps its date";
+    EXPECT_FALSE(sub->counterpart->payload->timeText.IsEmpty());
+    for (int side = 0; side < 2; ++side) {
+        HTREEITEM row = RowNamed(frame->Tree(side), "sub");
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(frame->Tree(side).GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED)
+            << "the pair read again is open on side " << side;
+    }
     EXPECT_EQ(other->state, kEntityStateSame) << "a pair not chosen is not read";
     EXPECT_NE(RowNamed(frame->Tree(0), "sub"), nullptr);
 }
