@@ -9,6 +9,7 @@
 #include "compare/CompareSettings.h"
 #include "parse/LexChars.h"
 #include "settings/AppServices.h"
+#include "text/Undo.h"
 
 namespace {
 
@@ -428,9 +429,17 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
     if (!target || !pair || pair->IsLeaf() || pair->GetStatus() == PAIR_STATUS_IDENTICAL)
         return false;
-    ClearDiffmarksInPairRange(pair);
+    // The sections' own diffmarks go with the copy and come back with its undo; the
+    // diffmarks of the blocks and listed sections inside are taken by the copies of
+    // their pairs, which keep them for the undo the same way.
+    std::vector<TSectionDiffmarkOfCopy> sectionMarks = TakeSectionDiffmarks(pair);
     if (!insideGroup)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
+    const CUndoGroup* group = target->GetOpenUndoGroup();
+    const int firstRecord = group ? group->GetRecordCount() : 0;
+    // The copy may take the section away whole: its diffmark lets go of the pair then.
+    std::vector<TSectionDiffmarkOfCopy>* outerMarks = m_pCopyingSectionDiffmarks;
+    m_pCopyingSectionDiffmarks = &sectionMarks;
     bool copied = false;
     // After a child copied something the list has changed: start over. Each child is
     // copied once, so a child whose copy leaves it as it was cannot hold the loop; a
@@ -455,6 +464,8 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
         std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
         DeleteDetachedPairs(owned);
     }
+    m_pCopyingSectionDiffmarks = outerMarks;
+    KeepSectionDiffmarksOfCopy(group, firstRecord, std::move(sectionMarks));
     if (!insideGroup) {
         CloseUndoGroup(target, copied);
         InvalidateVisibleLinesInViews();

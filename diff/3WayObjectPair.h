@@ -312,9 +312,11 @@ private:
     // other side's insertion stands in front of.
     bool RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool bBaseLeft,
                                 const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const;
-    // Base lines the other side deleted that this side keeps, where this side's compare
-    // could as well have kept as many lines of its own around them without those: its
-    // rows there are laid out again that way; true when any were.
+    // Base lines the other side deleted that this side keeps, or that its compare paired
+    // as changed with lines that pair better (or as well) with the base lines around
+    // them, where this side's compare could as well have kept as many lines of its own
+    // around them without those: its rows there are laid out again that way; true when
+    // any were.
     bool RealignToDeletions(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
                             bool bOtherBaseLeft) const;
     bool SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,

@@ -1522,6 +1522,12 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
     // From the change above those rows to the change below them, this side's lines and the
     // base lines are paired again without the deleted ones, kept only where that keeps as
     // many lines as the rows did.
+    // The same goes for deleted base lines this side's compare paired as changed with
+    // lines of its own (similar lines, say a function's head with another's, or "}" with a
+    // function's head), where pairing the texts exactly keeps more lines, or as many with
+    // every changed line of this side the text of a base line there: taken as a change,
+    // the other side's deletion met it in a conflict. A change of a line the other side
+    // deleted that pairs no better stays, and stays a conflict.
     const TBaseColumn column{bBaseLeft};
     const TBaseColumn other{bOtherBaseLeft};
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
@@ -1540,6 +1546,10 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
     auto isKept = [&](const TSourceRow& row) {
         return row.kind == DIFF_IDENTICAL && column.Base(row) >= 0 && column.Side(row) >= 0;
     };
+    // A base line the other side deleted that this side changed.
+    auto isChangedDeleted = [&](const TSourceRow& row) {
+        return row.kind != DIFF_IDENTICAL && column.Side(row) >= 0 && deletedThere(column.Base(row));
+    };
     auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
     // Windows past these sizes are left as they are: a longer stretch of kept lines
     // around the deletion leaves no room for another pairing.
@@ -1547,14 +1557,25 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
     std::vector<TSourceRow> out;
     size_t copied = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
-        if (k < copied || !isKept(rows[k]) || !deletedThere(column.Base(rows[k])))
+        if (k < copied || !deletedThere(column.Base(rows[k])))
             continue;
+        const bool bChangedHere = isChangedDeleted(rows[k]);
+        if (!isKept(rows[k]) && !bChangedHere)
+            continue;
+        // From the change above the kept rows to the change below them; a change takes in
+        // the kept rows on both sides of it and the changes beyond those.
         size_t start = k;
+        size_t end = k + 1;
+        if (bChangedHere) {
+            while (start > copied && !isKept(rows[start - 1]))
+                --start;
+            while (end < rows.size() && !isKept(rows[end]))
+                ++end;
+        }
         while (start > copied && isKept(rows[start - 1]))
             --start;
         while (start > copied && !isKept(rows[start - 1]))
             --start;
-        size_t end = k + 1;
         while (end < rows.size() && isKept(rows[end]))
             ++end;
         while (end < rows.size() && !isKept(rows[end]))
@@ -1564,9 +1585,12 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
         int baseFrom = -1, baseTo = -1, sideFrom = -1, sideTo = -1;
         bool bPlain = true;
         long kept = 0;
+        std::vector<int> changedLines;
         for (size_t r = start; r < end && bPlain; ++r) {
             const int base = column.Base(rows[r]), line = column.Side(rows[r]);
-            bPlain = rows[r].kind == DIFF_IDENTICAL || base < 0 || line < 0;
+            bPlain = rows[r].kind == DIFF_IDENTICAL || base < 0 || line < 0 || isChangedDeleted(rows[r]);
+            if (bPlain && rows[r].kind != DIFF_IDENTICAL && base >= 0 && line >= 0)
+                changedLines.push_back(line);
             kept += isKept(rows[r]) ? 1 : 0;
             if (base >= 0) {
                 baseFrom = baseFrom < 0 ? base : baseFrom;
@@ -1592,6 +1616,18 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
                 at(i, j) = pairs(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
         if (at(0, 0) < kept)
             continue;
+        if (!changedLines.empty() && at(0, 0) == kept) {
+            // As many kept: only where every changed line of this side could as well be
+            // kept, its text that of a base line of the window still standing.
+            const bool bExplained = std::all_of(changedLines.begin(), changedLines.end(), [&](int line) {
+                for (int base = baseFrom; base < baseTo; ++base)
+                    if (!deletedThere(base) && text(SIDE_BASE, base) == text(side, line))
+                        return true;
+                return false;
+            });
+            if (!bExplained)
+                continue;
+        }
         AppendRows(out, rows, copied, start);
         // Between two kept lines, the deleted base lines come first, as everywhere.
         std::vector<TSourceRow> inserted;

@@ -423,6 +423,15 @@ void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int la
     // The hasher is looked up and noted once for all the lines.
     if (store && firstLine <= lastLine)
         NoteStoringHasher(hasher);
+    // The hashes a compare stores, where the source shows its line records: the hasher
+    // takes the lines in one call.
+    const std::vector<CLineInfo>* records = store && markEmpty ? source.GetLineStore() : nullptr;
+    if (records && firstLine >= 0 && firstLine <= lastLine && lastLine < m_lineHashes.GetCount() &&
+        base + firstLine >= 0 && static_cast<size_t>(base + lastLine) < records->size()) {
+        hasher->ComputeStoredHashesOfLines(records->data() + base + firstLine, lastLine - firstLine + 1,
+                                           m_lineHashes.At(firstLine), accumulator);
+        return;
+    }
     for (int line = firstLine; line <= lastLine; ++line) {
         HashOneLine(*hasher, line, source.GetLineText(base + line), accumulator, store, markEmpty,
                     source.GetLineLength(base + line));

@@ -4,7 +4,9 @@
 // every hash is 0.
 #pragma once
 
+#include "parse/CodeIntArray.h"
 #include "platform/base/WinTypes.h"
+#include "text/LineInfo.h"
 
 class ILineHasher {
 public:
@@ -33,6 +35,13 @@ public:
         (void)length;
         ComputeStoredLineHashes(text, normHash, exactHash, accumulator);
     }
+    // What a section keeps of count lines in a row, each as ComputeStoredLineHashesOfLength
+    // gives it (a line without characters hashed as the text "\n"), into out[0..count),
+    // the accumulator going on over each line and the line break after it as
+    // StepOverLineBreak with markEmpty takes it. Hashers that can should do the lines
+    // in one loop.
+    virtual void ComputeStoredHashesOfLines(const CLineInfo* lines, int count, TLineHashPair* out,
+                                            DWORD& accumulator) const;
     // What the hashes depend on besides the text (the ignore options), so that hashes
     // stored earlier are known to be this hasher's.
     virtual DWORD GetHashStamp() const { return 0; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,7 @@ wchar_t LowerKeyChar(wchar_t ch)
 std::wstring OptionKeyLowerCase(LPCWSTR key)
 {
     std::wstring lower;
+    lower.reserve(key ? std::wcslen(key) : 0);
     for (; key && *key; ++key)
         lower += LowerKeyChar(*key);
     return lower;

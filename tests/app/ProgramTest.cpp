@@ -321,16 +321,26 @@ TEST(Program, LinesThatDifferOnlyAfterAZeroCharacterDiffer)
     EXPECT_TRUE(ReadFile(copy) == second);
 }
 
+// The program's start loads no library of ours (it carries the platform layer inside
+// itself): the loader, asked only to list what it would load, names none.
+TEST(Program, TheProgramLoadsNoLibraryOfOurs)
+{
+    Process p = Spawn({DYVEX_PROGRAM}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ASSERT_GT(p.pid, 0);
+    EXPECT_EQ(Wait(p), 0);
+    const std::string listed = ReadFile(p.out);
+    EXPECT_NE(listed.find("libc.so"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libdyvex_"), std::string::npos) << listed;
+}
+
 TEST(Program, AStartWithoutTheWindowedProgramBesideItSaysWhyAndFails)
 {
-    // The program alone in a folder, with the one library it loads: the unattended diff
-    // of two files still runs, any other start says what is missing.
+    // The program alone in a folder: it loads no library of ours, so the unattended diff
+    // of two files still runs; any other start says what is missing.
     const std::filesystem::path program(DYVEX_PROGRAM);
     const std::filesystem::path alone = std::filesystem::path(Folder()) / "alone";
     std::filesystem::create_directories(alone);
-    for (const char* name : {"Dyvex", "libdyvex_platform_base.so"})
-        std::filesystem::copy_file(program.parent_path() / name, alone / name,
-                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(program, alone / "Dyvex", std::filesystem::copy_options::overwrite_existing);
     const std::string copy = (alone / "Dyvex").string();
 
     Process start = Spawn({copy, "/x/a", "/x/b"}, kNoDisplay);

@@ -735,3 +735,133 @@ TEST_F(CopyDiffmarkTest, UndoingCopyAllDiffmarksGivesEveryDiffmarkBack)
 }
 
 } // namespace
+
+namespace {
+
+// A section copy over a section with children takes the diffmarks inside it away as a
+// copy of a single section does: the section's own diffmark, a diffmark on one of its
+// children and one on a child's block each come back with the copy's undo and go
+// again with its redo, as often as the two are repeated.
+TEST_F(CopyDiffmarkTest, MarksInsideACopiedSectionWithChildrenComeBackWithEachUndo)
+{
+    const std::vector<std::string> leftText = {"class A", "{", "    int f() { return 1; }", "    int g() { return 2; }",
+                                               "};", "int h() { return 3; }"};
+    const std::vector<std::string> rightText = {"class A", "{", "    int f() { return 10; }",
+                                                "    int g() { return 20; }", "};", "int h() { return 30; }"};
+    enum Mark { TheSection, AChild, AChildsBlock };
+    struct Case {
+        const char* name;
+        Mark mark;
+        bool toRight;
+    };
+    const Case cases[] = {
+        {"the section's own diffmark, copied to the right", TheSection, true},
+        {"the section's own diffmark, copied to the left", TheSection, false},
+        {"a child section's diffmark", AChild, true},
+        {"a block's diffmark in a child", AChildsBlock, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open(leftText, rightText, cpp));
+        CObjectPair* root = doc.GetRootPair();
+        ASSERT_NE(root, nullptr);
+        CObjectPair* section = nullptr;
+        for (int i = 0; i < root->GetChildCount(true); ++i)
+            if (!root->GetChildPair(i, true)->IsLeaf())
+                section = root->GetChildPair(i, true);
+        ASSERT_NE(section, nullptr) << Rows();
+        const int childRow = 2; // int f()
+        int mark = -1;
+        switch (c.mark) {
+        case TheSection:
+            mark = doc.AddSectionDiffmark(section);
+            break;
+        case AChild:
+            left.caret = right.caret = CPoint(0, childRow);
+            mark = doc.AddSectionDiffmarkAtCaret();
+            break;
+        case AChildsBlock:
+            mark = MarkBlockAt(childRow);
+            break;
+        }
+        // A diffmark outside the section is no part of the copy.
+        const int outside = MarkBlockAt(5);
+        ASSERT_GE(mark, 0);
+        ASSERT_GE(outside, 0);
+        const std::string outsideBefore = Marked(outside);
+        auto state = [&] {
+            const TDiffmark* diffmark = doc.FindDiffmark(mark);
+            if (!diffmark)
+                return std::string("gone");
+            std::string text = Utf8(diffmark->name);
+            if (c.mark == TheSection)
+                text += diffmark->pPair == section && section->GetDiffmarkId(-1, false) == mark ? " on the section"
+                                                                                                : " not on it";
+            else
+                text += doc.IsRowDiffmarked(childRow) ? " on its row" : " not on its row";
+            return text;
+        };
+        const std::string before = state();
+        const std::string rows = Rows();
+        CCodeTextBuffer* target = c.toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        ASSERT_TRUE(doc.CopyPair(c.toRight, section, true, false));
+        EXPECT_EQ(state(), "gone");
+        EXPECT_FALSE(doc.IsRowDiffmarked(childRow));
+        EXPECT_EQ(Marked(outside), outsideBefore);
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_EQ(Rows(), rows);
+            EXPECT_EQ(state(), before);
+            EXPECT_TRUE(doc.IsRowDiffmarked(childRow));
+            EXPECT_EQ(Marked(outside), outsideBefore);
+            ASSERT_TRUE(target->Redo(at));
+            EXPECT_EQ(state(), "gone");
+            EXPECT_FALSE(doc.IsRowDiffmarked(childRow));
+        }
+        // A diffmark the user removed stays removed, whatever is undone.
+        doc.RemoveAllDiffmarks();
+        ASSERT_TRUE(target->Undo(at));
+        EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A copy that takes away a section with children that only the target has deletes its
+// pair; the undo puts its lines back as pairs of their own, not as that section, so the
+// section's diffmark stays away, and neither the undo nor the redo reaches the deleted
+// pair.
+TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeLetsGoOfIt)
+{
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    const std::vector<std::string> rightText = {"class A", "{", "    int f() { return 10; }",
+                                                "    int g() { return 20; }", "};", "int h() { return 3; }"};
+    ASSERT_TRUE(Open({"int h() { return 3; }"}, rightText, cpp));
+    CObjectPair* root = doc.GetRootPair();
+    ASSERT_NE(root, nullptr);
+    CObjectPair* section = nullptr;
+    for (int i = 0; i < root->GetChildCount(true); ++i)
+        if (!root->GetChildPair(i, true)->IsLeaf())
+            section = root->GetChildPair(i, true);
+    ASSERT_NE(section, nullptr) << Rows();
+    ASSERT_GE(doc.AddSectionDiffmark(section), 0);
+    ASSERT_TRUE(doc.CopyPair(true, section, true, false));
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"int h() { return 3; }"}));
+    EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    CPoint at;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(RightLines(), rightText);
+        EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    }
+}
+
+} // namespace

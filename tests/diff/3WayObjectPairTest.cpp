@@ -862,6 +862,27 @@ TEST_F(C3WayObjectPairTest, ALineBothInsertedIsOneChangeWhereOneComparePairedItW
     ExpectCleanMerges(options, cases);
 }
 
+// Insertions at the end of a side's rows that line up with the other side's copy only
+// turned round within their run (the same texts stand both before and after the place,
+// so each compare placed its copy on its own): the turn reads the run's own lines, never
+// a row past the last one.
+TEST_F(C3WayObjectPairTest, SameInsertionsTurnedRoundAtTheEndOfTheRows)
+{
+    const std::vector<TCleanMerge> cases = {
+        {"a line deleted above and two lines added at the end",
+         {L"x", L"x", L"b", L"b", L"b", L"b"},
+         {L"x", L"x", L"x", L"b"},
+         {L"x", L"x", L"x", L"b", L"a", L"b"},
+         {L"x", L"x", L"b", L"b", L"b", L"b", L"a", L"b"}},
+        {"the first line changed and two lines added at the end",
+         {L"x", L"b", L"a", L"b"},
+         {L"x", L"b"},
+         {L"b", L"b", L"a", L"b"},
+         {L"b", L"b", L"a", L"b"}},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Changes of neighbouring base lines, one by each side: a conflict is a base line both
 // sides changed differently, and here every base line has one side's change at most, so
 // the merge takes both changes, one block of rows without a conflict (git's line merge
@@ -908,6 +929,33 @@ TEST_F(C3WayObjectPairTest, LinesTheOtherSideDeletedTakeNoneOfThisSidesLines)
     const std::vector<TCleanMerge> cases = {
         {"their changed f2's end", their, base, mine, merged},
         {"the same with the sides swapped", mine, base, their, merged},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
+// One side deleted base lines that the other side's compare paired as changed with lines
+// of its own, though pairing the texts exactly keeps as many lines or more: a function's
+// head taken for "}" and "" where that side inserted a function before the end of the one
+// above; a deleted line taken for a new one beside a blank line the compare left out
+// (found first as a deleted function's lines taken for the next one's). Taken as changes,
+// the deletion met them in a conflict; git merges both.
+TEST_F(C3WayObjectPairTest, LinesTheOtherSideDeletedThatThisSideSeemedToChangeMergeAsDeleted)
+{
+    const std::vector<std::wstring> headBase = {L"    return a;", L"}", L"", L"int f4(int a)", L"{",
+                                                L"    int v0 = 66;", L"    return a;", L"}", L""};
+    const std::vector<std::wstring> headTheir = {L"    return a;", L"}", L"", L"    int v0 = 66;", L"    return a;",
+                                                 L"}", L""};
+    const std::vector<std::wstring> headMine = {L"    return a;", L"int s409(int a)", L"{", L"    int v0 = 5;",
+                                                L"    return a;", L"}", L"", L"}", L"", L"    int v0 = 66;",
+                                                L"    return a;", L"}", L""};
+    const std::vector<std::wstring> lineBase = {L"{", L"    int v2 = 72;", L"", L"}", L""};
+    const std::vector<std::wstring> lineTheir = {L"", L"}", L""};
+    const std::vector<std::wstring> lineMine = {L"", L"    return a;", L"}", L""};
+    const std::vector<TCleanMerge> cases = {
+        {"a function's head deleted", headTheir, headBase, headMine, headMine},
+        {"the same with the sides swapped", headMine, headBase, headTheir, headMine},
+        {"a line deleted that the other side seemed to change", lineTheir, lineBase, lineMine, lineMine},
+        {"the same with the sides swapped", lineMine, lineBase, lineTheir, lineMine},
     };
     ExpectCleanMerges(options, cases);
 }
