@@ -94,7 +94,6 @@ void CBaseTextBuffer::ClearLines()
 void CBaseTextBuffer::ForgetLineOwners()
 {
     m_lineOwners.assign(1, nullptr);
-    m_lineOwnerPlaces.clear();
     m_nLineOwnersToCompact = kLineOwnersCompactedFrom;
 }
 
@@ -102,21 +101,19 @@ std::uint32_t CBaseTextBuffer::PlaceOfLineOwner(CObjectPair* pair)
 {
     if (!pair)
         return 0;
-    // The pairs of a compare claim their lines a range at a time, each range once.
+    // The pairs of a compare claim their lines a range at a time: the same pair again is
+    // the place it took last; any other takes a new one (a pair may so hold several).
     if (m_lineOwners.back() == pair)
         return static_cast<std::uint32_t>(m_lineOwners.size() - 1);
-    if (const auto found = m_lineOwnerPlaces.find(pair); found != m_lineOwnerPlaces.end())
-        return found->second;
-    // Every compare again brings new pairs: those of the earlier ones go once the table
-    // has grown to twice what it held after the last time.
+    // Compares and edits bring ever new pairs: the places no line holds go once the
+    // table has grown to twice what it held after the last time, and to half a place a
+    // line, so that the lines are walked only that often.
     if (m_lineOwners.size() >= m_nLineOwnersToCompact) {
         CompactLineOwners();
-        m_nLineOwnersToCompact = std::max(kLineOwnersCompactedFrom, 2 * m_lineOwners.size());
+        m_nLineOwnersToCompact = std::max({kLineOwnersCompactedFrom, 2 * m_lineOwners.size(), m_lines.size() / 2});
     }
-    const auto place = static_cast<std::uint32_t>(m_lineOwners.size());
     m_lineOwners.push_back(pair);
-    m_lineOwnerPlaces.emplace(pair, place);
-    return place;
+    return static_cast<std::uint32_t>(m_lineOwners.size() - 1);
 }
 
 void CBaseTextBuffer::CompactLineOwners()
@@ -132,9 +129,6 @@ void CBaseTextBuffer::CompactLineOwners()
         line.m_nOwnerPlace = place;
     }
     m_lineOwners = std::move(kept);
-    m_lineOwnerPlaces.clear();
-    for (std::size_t place = 1; place < m_lineOwners.size(); ++place)
-        m_lineOwnerPlaces.emplace(m_lineOwners[place], static_cast<std::uint32_t>(place));
 }
 
 int CBaseTextBuffer::TextLineToFileLine(int line) const

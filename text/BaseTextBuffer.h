@@ -11,7 +11,6 @@
 #include <memory>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Array.h"
@@ -323,14 +322,13 @@ protected:
     // The stores of lines appended as views, kept the same way.
     std::vector<std::unique_ptr<wchar_t[]>> m_appendedText;
     std::vector<TScrLineInfo> m_screenLines;
-    // The pairs that own text lines, each once; a line record holds the place of its
-    // owner here. Place 0 is no owner. A pair once placed keeps its place while a line
-    // may still hold it; the table is made again without the rest once it has grown.
+    // The pairs that own text lines; a line record holds the place of its owner here.
+    // Place 0 is no owner. A place stays while a line may still hold it; the table is
+    // made again without the rest once it has grown.
     std::vector<CObjectPair*> m_lineOwners{nullptr};
-    std::unordered_map<const CObjectPair*, std::uint32_t> m_lineOwnerPlaces;
     std::size_t m_nLineOwnersToCompact = kLineOwnersCompactedFrom;
     static constexpr std::size_t kLineOwnersCompactedFrom = 4096;
-    // The place of the pair, placed anew when it has none.
+    // A place of the pair for lines about to be given it.
     std::uint32_t PlaceOfLineOwner(CObjectPair* pair);
     // Forgets the pairs no line holds; the places of the others move up.
     void CompactLineOwners();
