@@ -9,6 +9,7 @@
 #define DYVEX_HASH_BLOCKS 1
 #endif
 
+#include "parse/LineHasher.h"
 #include "platform/base/CharClass.h"
 #include "platform/base/CpuFeatures.h"
 
@@ -403,12 +404,8 @@ void ComputePlainStoredLineHashes(const CLineInfo* lines, size_t count, TLineHas
     const DWORD lineEnd = static_cast<DWORD>(L'\n');
     DWORD A = accumulator;
     for (size_t k = 0; k < count; ++k) {
-        LPCWSTR text = lines[k].GetText();
-        int length = lines[k].GetLength();
-        if (length <= 0) {
-            text = L"\n";
-            length = 1;
-        }
+        int length = 0;
+        const LPCWSTR text = StoredLineText(lines[k], length);
         // A line of one character or more is never left empty: the accumulator takes no
         // mark, and the line break is one more step.
         DWORD norm = 0, exact = 0;

@@ -28,12 +28,8 @@ void ILineHasher::ComputeStoredHashesOfLines(const CLineInfo* lines, int count, 
                                              DWORD& accumulator) const
 {
     for (int k = 0; k < count; ++k) {
-        LPCWSTR text = lines[k].GetText();
-        int length = lines[k].GetLength();
-        if (length <= 0) {
-            text = L"\n";
-            length = 1;
-        }
+        int length = 0;
+        const LPCWSTR text = StoredLineText(lines[k], length);
         DWORD norm = 0, exact = 0;
         ComputeStoredLineHashesOfLength(text, length, norm, exact, accumulator);
         out[k] = TLineHashPair{static_cast<int>(norm), static_cast<int>(exact)};

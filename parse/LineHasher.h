@@ -72,6 +72,18 @@ public:
     virtual DWORD HashName(LPCWSTR name) const = 0;
 };
 
+// The text a stored line is hashed as, and its length: its own, or the text "\n" for a
+// line without characters.
+inline LPCWSTR StoredLineText(const CLineInfo& line, int& length)
+{
+    length = line.GetLength();
+    if (length <= 0) {
+        length = 1;
+        return L"\n";
+    }
+    return line.GetText();
+}
+
 // Installs the hasher (null removes it); it must stay alive while trees are hashed.
 void SetLineHasher(const ILineHasher* hasher);
 const ILineHasher* GetLineHasher();
