@@ -400,7 +400,16 @@ bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& nex
             CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
             return true;
     }
-    return false;
+    // Or the two compares cut lines both sides hold at different places: lines mine
+    // holds here beyond their, which their holds in the next ones beyond mine, or the
+    // other way (both inserted a function, and one compare gave the end of the function
+    // it went into to the section after it).
+    const TLineCounts their = CountLines(GetSideBuffer(SIDE_THEIR), m_pSideObjects[SIDE_THEIR]);
+    const TLineCounts mine = CountLines(GetSideBuffer(SIDE_MINE), m_pSideObjects[SIDE_MINE]);
+    const TLineCounts nextTheir = countAll(SIDE_THEIR);
+    const TLineCounts nextMine = countAll(SIDE_MINE);
+    return CommonCount(CountsBeyond(mine, their), CountsBeyond(nextTheir, nextMine)) >= kMovedLines ||
+           CommonCount(CountsBeyond(their, mine), CountsBeyond(nextMine, nextTheir)) >= kMovedLines;
 }
 
 void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
