@@ -319,6 +319,11 @@ private:
     // any were.
     bool RealignToDeletions(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
                             bool bOtherBaseLeft) const;
+    // Whether rows start..end of a side, over base lines baseFrom.. and side lines
+    // sideFrom.., could be paired to keep more lines without the deleted base lines: some
+    // line they leave unkept has the text of a line of the other column.
+    bool MayKeepMore(const std::vector<TSourceRow>& rows, size_t start, size_t end, bool bBaseLeft, int baseFrom,
+                     size_t baseCount, int sideFrom, size_t sideCount, const std::vector<bool>& deleted) const;
     bool SlideInsertionsApart(std::vector<TSourceRow>& rows, bool bBaseLeft, const std::vector<TSourceRow>& otherRows,
                               bool bOtherBaseLeft, const std::vector<bool>& conflictLines) const;
     // The rows of a leaf where both sides changed, walked along the base lines.

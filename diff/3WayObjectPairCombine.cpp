@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "diff/3WayObjectPair.h"
@@ -399,7 +400,16 @@ bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& nex
             CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
             return true;
     }
-    return false;
+    // Or the two compares cut lines both sides hold at different places: lines mine
+    // holds here beyond their, which their holds in the next ones beyond mine, or the
+    // other way (both inserted a function, and one compare gave the end of the function
+    // it went into to the section after it).
+    const TLineCounts their = CountLines(GetSideBuffer(SIDE_THEIR), m_pSideObjects[SIDE_THEIR]);
+    const TLineCounts mine = CountLines(GetSideBuffer(SIDE_MINE), m_pSideObjects[SIDE_MINE]);
+    const TLineCounts nextTheir = countAll(SIDE_THEIR);
+    const TLineCounts nextMine = countAll(SIDE_MINE);
+    return CommonCount(CountsBeyond(mine, their), CountsBeyond(nextTheir, nextMine)) >= kMovedLines ||
+           CommonCount(CountsBeyond(their, mine), CountsBeyond(nextMine, nextTheir)) >= kMovedLines;
 }
 
 void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
@@ -1578,6 +1588,42 @@ bool C3WayObjectPair::RealignBeforeKeptLines(std::vector<TSourceRow>& rows, bool
     return TakeRelaidRows(rows, out, copied);
 }
 
+bool C3WayObjectPair::MayKeepMore(const std::vector<TSourceRow>& rows, size_t start, size_t end, bool bBaseLeft,
+                                  int baseFrom, size_t baseCount, int sideFrom, size_t sideCount,
+                                  const std::vector<bool>& deleted) const
+{
+    // A pairing that keeps more lines than the rows pairs a line they left unkept with a
+    // line of the same text: with none such, the longest pairing need not be looked for.
+    const TBaseColumn column{bBaseLeft};
+    const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
+    std::vector<bool> baseKept(baseCount, false), sideKept(sideCount, false);
+    for (size_t r = start; r < end; ++r) {
+        if (rows[r].kind != DIFF_IDENTICAL || column.Base(rows[r]) < 0 || column.Side(rows[r]) < 0)
+            continue;
+        baseKept[static_cast<size_t>(column.Base(rows[r]) - baseFrom)] = true;
+        sideKept[static_cast<size_t>(column.Side(rows[r]) - sideFrom)] = true;
+    }
+    auto standing = [&](size_t i) {
+        const size_t base = static_cast<size_t>(baseFrom) + i;
+        return base >= deleted.size() || !deleted[base];
+    };
+    std::unordered_set<std::wstring_view> loose;
+    for (size_t i = 0; i < baseCount; ++i)
+        if (!baseKept[i] && standing(i))
+            loose.insert(GetSideLineText(SIDE_BASE, baseFrom + static_cast<int>(i)));
+    for (size_t j = 0; j < sideCount; ++j)
+        if (loose.count(GetSideLineText(side, sideFrom + static_cast<int>(j))))
+            return true;
+    loose.clear();
+    for (size_t j = 0; j < sideCount; ++j)
+        if (!sideKept[j])
+            loose.insert(GetSideLineText(side, sideFrom + static_cast<int>(j)));
+    for (size_t i = 0; i < baseCount; ++i)
+        if (standing(i) && loose.count(GetSideLineText(SIDE_BASE, baseFrom + static_cast<int>(i))))
+            return true;
+    return false;
+}
+
 bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBaseLeft,
                                          const std::vector<TSourceRow>& otherRows, bool bOtherBaseLeft) const
 {
@@ -1593,7 +1639,10 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
     // function's head), where pairing the texts exactly keeps more lines, or as many with
     // every changed line of this side the text of a base line there: taken as a change,
     // the other side's deletion met it in a conflict. A change of a line the other side
-    // deleted that pairs no better stays, and stays a conflict.
+    // deleted that pairs no better stays, and stays a conflict. Changes of other base
+    // lines are paired again only where that keeps more lines (a compare that took a
+    // line for a changed one of a block it shifted keeps its inserted copy of a line the
+    // other side inserted as well, and the merge would take both).
     const TBaseColumn column{bBaseLeft};
     const TBaseColumn other{bOtherBaseLeft};
     const int side = bBaseLeft ? SIDE_MINE : SIDE_THEIR;
@@ -1612,21 +1661,23 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
     auto isKept = [&](const TSourceRow& row) {
         return row.kind == DIFF_IDENTICAL && column.Base(row) >= 0 && column.Side(row) >= 0;
     };
-    // A base line the other side deleted that this side changed.
-    auto isChangedDeleted = [&](const TSourceRow& row) {
-        return row.kind != DIFF_IDENTICAL && column.Side(row) >= 0 && deletedThere(column.Base(row));
+    // A base line this side changed, and one of those the other side deleted.
+    auto isChanged = [&](const TSourceRow& row) {
+        return row.kind != DIFF_IDENTICAL && column.Side(row) >= 0 && column.Base(row) >= 0;
     };
+    auto isChangedDeleted = [&](const TSourceRow& row) { return isChanged(row) && deletedThere(column.Base(row)); };
     auto text = [&](int s, int line) { return std::wstring_view(GetSideLineText(s, line)); };
     // Windows past these sizes are left as they are: a longer stretch of kept lines
     // around the deletion leaves no room for another pairing.
     const size_t kMaxRows = 200;
     std::vector<TSourceRow> out;
     size_t copied = 0;
+    size_t triedStart = 0, triedEnd = 0; // the last window looked at
     for (size_t k = 0; k < rows.size(); ++k) {
-        if (k < copied || !deletedThere(column.Base(rows[k])))
+        if (k < copied)
             continue;
-        const bool bChangedHere = isChangedDeleted(rows[k]);
-        if (!isKept(rows[k]) && !bChangedHere)
+        const bool bChangedHere = isChanged(rows[k]);
+        if (!bChangedHere && !(isKept(rows[k]) && deletedThere(column.Base(rows[k]))))
             continue;
         // From the change above the kept rows to the change below them; a change takes in
         // the kept rows on both sides of it and the changes beyond those.
@@ -1646,17 +1697,22 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
             ++end;
         while (end < rows.size() && !isKept(rows[end]))
             ++end;
-        if (end - start > kMaxRows)
+        if (end - start > kMaxRows || (start == triedStart && end == triedEnd))
             continue;
+        triedStart = start;
+        triedEnd = end;
         int baseFrom = -1, baseTo = -1, sideFrom = -1, sideTo = -1;
         bool bPlain = true;
+        bool bChangedKept = false; // a change of a base line the other side kept
         long kept = 0;
         std::vector<int> changedLines;
         for (size_t r = start; r < end && bPlain; ++r) {
             const int base = column.Base(rows[r]), line = column.Side(rows[r]);
-            bPlain = rows[r].kind == DIFF_IDENTICAL || base < 0 || line < 0 || isChangedDeleted(rows[r]);
-            if (bPlain && rows[r].kind != DIFF_IDENTICAL && base >= 0 && line >= 0)
+            bPlain = rows[r].kind == DIFF_IDENTICAL || base < 0 || line < 0 || isChanged(rows[r]);
+            if (isChangedDeleted(rows[r]))
                 changedLines.push_back(line);
+            else if (isChanged(rows[r]))
+                bChangedKept = true;
             kept += isKept(rows[r]) ? 1 : 0;
             if (base >= 0) {
                 baseFrom = baseFrom < 0 ? base : baseFrom;
@@ -1669,8 +1725,10 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
         }
         if (!bPlain || baseFrom < 0 || sideFrom < 0)
             continue;
-        // The longest pairing of the window's lines, from the back.
         const size_t nb = static_cast<size_t>(baseTo - baseFrom), ns = static_cast<size_t>(sideTo - sideFrom);
+        if (bChangedKept && !MayKeepMore(rows, start, end, bBaseLeft, baseFrom, nb, sideFrom, ns, deleted))
+            continue;
+        // The longest pairing of the window's lines, from the back.
         std::vector<int> longest((nb + 1) * (ns + 1), 0);
         auto at = [&](size_t i, size_t j) -> int& { return longest[i * (ns + 1) + j]; };
         auto pairs = [&](size_t i, size_t j) {
@@ -1680,7 +1738,7 @@ bool C3WayObjectPair::RealignToDeletions(std::vector<TSourceRow>& rows, bool bBa
         for (size_t i = nb; i-- > 0;)
             for (size_t j = ns; j-- > 0;)
                 at(i, j) = pairs(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
-        if (at(0, 0) < kept)
+        if (at(0, 0) < kept || (bChangedKept && at(0, 0) == kept))
             continue;
         if (!changedLines.empty() && at(0, 0) == kept) {
             // As many kept: only where every changed line of this side could as well be

@@ -869,6 +869,30 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsASectionWhoseInsertionCanStan
     ExpectLinesFindTheirRows();
 }
 
+// Both inserted the same lines into a function and after it, and their deleted the
+// function's head: their compare gave the function's end to the section after it, mine's
+// kept it in the function, so each section alone held other lines on each side. The two
+// sections are joined line by line and the lines merge once, as git merges them (merged
+// section by section they met in a conflict, or in a longer file came in twice).
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheTwoComparesCutAtOtherLines)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string inserted = "{\n    int v3 = 11;\nint s413(int a)\n{\n    int v0 = 0;\n    int v1 = 26;\n"
+                                 "    int v2 = 11;\n    int v3 = 11;\n}\n    return a;\n}\nnamespace {\n"
+                                 "int f1(int a)\n{\n    int t415 = 0;\n    int v1 = 30;\n    return a;\n}\n";
+    paths[0] = WriteTestFile("cut_their.cpp", inserted);
+    paths[1] = WriteTestFile("cut_base.cpp", "int f0(int a)\n{\n}\nnamespace {\n}\n");
+    paths[2] = WriteTestFile("cut_mine.cpp", "int f0(int a)\n" + inserted);
+    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+    ASSERT_TRUE(doc.IsCodeOriented());
+    EXPECT_EQ(doc.CountConflictBlocks(), 0);
+    EXPECT_EQ(MergedText(doc), inserted);
+    ExpectRowsAligned();
+    ExpectLinesFindTheirRows();
+}
+
 namespace {
 
 // Three versions of a file of small C functions, some inside a namespace: their and mine

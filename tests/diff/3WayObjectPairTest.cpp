@@ -960,6 +960,25 @@ TEST_F(C3WayObjectPairTest, LinesTheOtherSideDeletedThatThisSideSeemedToChangeMe
     ExpectCleanMerges(options, cases);
 }
 
+// Their inserted lines above and inside a small block that mine changed alike, and their
+// compare paired the block's lines with the inserted ones above as changed lines, which
+// keeps fewer lines than pairing the texts: their copy of mine's inserted lines then stood
+// apart from mine's, in a conflict with mine's deletion (or, in a longer file, the merge
+// took both copies). Paired again by their texts, their rows keep more lines, and the same
+// insertion is one change.
+TEST_F(C3WayObjectPairTest, ChangedLinesThatPairBetterByTheirTextsArePairedAgain)
+{
+    const std::vector<std::wstring> base = {L"    int v1 = 53;", L"}", L"{", L""};
+    const std::vector<std::wstring> their = {L"    return a;", L"}", L"    int v1 = 53;", L"    return a;",
+                                             L"    int t1215 = 0;", L"}", L""};
+    const std::vector<std::wstring> mine = {L"    int v1 = 53;", L"    return a;", L"    int t1215 = 0;", L"}", L""};
+    const std::vector<TCleanMerge> cases = {
+        {"their lines above and inside the block", their, base, mine, their},
+        {"the same with the sides swapped", mine, base, their, their},
+    };
+    ExpectCleanMerges(options, cases);
+}
+
 // Random merges of small functions made these: both sides inserted the same function in
 // front of lines of the same texts ("return a;", "}", ""), and one side's compare cut
 // it into pieces around those base lines because of its own change next to it. The
