@@ -812,14 +812,29 @@ TEST_F(CopyDiffmarkTest, MarksInsideACopiedSectionWithChildrenComeBackWithEachUn
         CPoint at;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
+            // The section's rows show the mark again, the header rows the undo leaves
+            // as they were too.
+            const int first = section->GetFirstRow(true), last = section->GetLastRow(true);
+            left.invalidated.clear();
+            right.invalidated.clear();
             ASSERT_TRUE(target->Undo(at));
             EXPECT_EQ(Rows(), rows);
             EXPECT_EQ(state(), before);
             EXPECT_TRUE(doc.IsRowDiffmarked(childRow));
             EXPECT_EQ(Marked(outside), outsideBefore);
+            if (c.mark == TheSection) {
+                EXPECT_TRUE(left.WasInvalidated(first, last));
+                EXPECT_TRUE(right.WasInvalidated(first, last));
+                left.invalidated.clear();
+                right.invalidated.clear();
+            }
             ASSERT_TRUE(target->Redo(at));
             EXPECT_EQ(state(), "gone");
             EXPECT_FALSE(doc.IsRowDiffmarked(childRow));
+            if (c.mark == TheSection) {
+                EXPECT_TRUE(left.WasInvalidated(first, last));
+                EXPECT_TRUE(right.WasInvalidated(first, last));
+            }
         }
         // A diffmark the user removed stays removed, whatever is undone.
         doc.RemoveAllDiffmarks();
