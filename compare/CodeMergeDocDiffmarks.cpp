@@ -173,6 +173,7 @@ std::vector<TSectionDiffmarkOfCopy> CCodeMergeDoc::TakeSectionDiffmarks(CObjectP
         }
         taken.push_back({diffmark, true});
         ClearDiffmarkMarks(diffmark);
+        InvalidatePairRows(diffmark.pPair);
         it = m_diffmarks.erase(it);
     }
     if (!taken.empty() && m_pFrame)

@@ -385,6 +385,9 @@ void CCodeMergeDoc::ApplySectionDiffmarksOfRecord(const CBaseTextBufferEx& buffe
             if (mark->taken && RestoreSectionDiffmark(*mark)) {
                 mark->taken = false;
                 changed = true;
+                // Rows the undo does not touch, such as the section's header, show the
+                // mark again too.
+                InvalidatePairRows(mark->diffmark.pPair);
             }
             ++mark;
             continue;
@@ -404,6 +407,7 @@ void CCodeMergeDoc::ApplySectionDiffmarksOfRecord(const CBaseTextBufferEx& buffe
         mark->taken = true;
         ClearDiffmarkMarks(*present);
         EraseDiffmark(mark->diffmark.number);
+        InvalidatePairRows(mark->diffmark.pPair);
         changed = true;
         ++mark;
     }

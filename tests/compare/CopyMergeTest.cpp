@@ -812,14 +812,29 @@ TEST_F(CopyDiffmarkTest, MarksInsideACopiedSectionWithChildrenComeBackWithEachUn
         CPoint at;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
+            // The section's rows show the mark again, the header rows the undo leaves
+            // as they were too.
+            const int first = section->GetFirstRow(true), last = section->GetLastRow(true);
+            left.invalidated.clear();
+            right.invalidated.clear();
             ASSERT_TRUE(target->Undo(at));
             EXPECT_EQ(Rows(), rows);
             EXPECT_EQ(state(), before);
             EXPECT_TRUE(doc.IsRowDiffmarked(childRow));
             EXPECT_EQ(Marked(outside), outsideBefore);
+            if (c.mark == TheSection) {
+                EXPECT_TRUE(left.WasInvalidated(first, last));
+                EXPECT_TRUE(right.WasInvalidated(first, last));
+                left.invalidated.clear();
+                right.invalidated.clear();
+            }
             ASSERT_TRUE(target->Redo(at));
             EXPECT_EQ(state(), "gone");
             EXPECT_FALSE(doc.IsRowDiffmarked(childRow));
+            if (c.mark == TheSection) {
+                EXPECT_TRUE(left.WasInvalidated(first, last));
+                EXPECT_TRUE(right.WasInvalidated(first, last));
+            }
         }
         // A diffmark the user removed stays removed, whatever is undone.
         doc.RemoveAllDiffmarks();
@@ -861,6 +876,38 @@ TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeLetsGoOfIt)
         EXPECT_TRUE(doc.GetDiffmarkMap().empty());
         ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
         EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// In code-oriented mode a copy of a one-line section's block deletes the target's line
+// and inserts the source's: the undo first gives the section one side back, then the
+// other, and the block diffmark goes back onto the block the second step builds.
+TEST_F(CopyDiffmarkTest, ABlockMarkOnAOneLineSectionComesBackOnItsBlock)
+{
+    for (const bool toRight : {true, false}) {
+        SCOPED_TRACE(toRight ? "to the right" : "to the left");
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open({"int f() { return 1; }", "int g() { return 2; }"},
+                         {"int f() { return 10; }", "int g() { return 2; }"}, cpp));
+        const int mark = MarkBlockAt(0);
+        const std::string before = Marked(mark);
+        ASSERT_EQ(before, "0-0 1c1") << Rows();
+        ASSERT_NO_FATAL_FAILURE(CopyBlockAt(toRight, 0));
+        EXPECT_EQ(Marked(mark), "");
+        CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_EQ(Marked(mark), before) << Rows();
+            EXPECT_TRUE(doc.IsRowInDiffmarkedBlock(0));
+            ASSERT_TRUE(target->Redo(at));
+            EXPECT_EQ(Marked(mark), "");
+        }
     }
 }
 
