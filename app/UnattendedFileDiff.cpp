@@ -232,7 +232,11 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     }
     int status = 0;
     if (!opened) {
-        dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
+        // A report that could not be made, or was refused, has said why: the inputs were
+        // never read.
+        dyvex::AppMessageBox(begun ? L"Failed to write the unified diff: the inputs could not be compared."
+                                   : L"Failed to write the unified diff.",
+                             MB_OK);
         status = 1;
     } else {
         // No frame closes the report (EndReportFile): the run writes no HTML head or tail,

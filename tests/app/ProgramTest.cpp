@@ -253,6 +253,39 @@ TEST(Program, AWindowedUnattendedRunKeepsItsInputsAndLeavesNoFailedReport)
     EXPECT_NE(ReadFile(report).find("+right k"), std::string::npos) << ReadFile(report);
 }
 
+// The log lies beside the report: where the report's folder cannot be written, neither
+// can the log, and the run says on standard error why it failed. A report that was never
+// made is not blamed on the inputs.
+TEST(Program, AReportThatCannotBeMadeIsSaidOnStandardError)
+{
+    const std::string top = Folder() + "unwritable/";
+    std::filesystem::create_directories(top + "dirA");
+    std::filesystem::create_directories(top + "dirB");
+    std::ofstream(top + "dirA/k", std::ios::binary) << "left\n";
+    std::ofstream(top + "dirB/k", std::ios::binary) << "right\n";
+    const std::string a = MakeFile("unwritable1.c", "int a;\n"), b = MakeFile("unwritable2.c", "int b;\n");
+    const std::string notAFolder = MakeFile("plain-file", "x\n");
+    struct Case {
+        std::string report;
+        std::string left, right;
+    } cases[] = {
+        {top + "missing/report.diff", a, b},
+        {notAFolder + "/report.diff", a, b},
+        {top + "missing/report.diff", top + "dirA", top + "dirB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report + " " + c.left);
+        Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", c.report,
+                           c.left, c.right},
+                          kNoDisplay);
+        ASSERT_GT(p.pid, 0);
+        EXPECT_EQ(Wait(p), 1);
+        const std::string err = ReadFile(p.err);
+        EXPECT_NE(err.find("Dyvex: Cannot open temp file " + c.report + ".\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("the inputs could not be compared"), std::string::npos) << err;
+    }
+}
+
 TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
 {
     std::string a = MakeFile("a.c", "int a;\n");

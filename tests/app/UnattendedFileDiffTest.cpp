@@ -182,7 +182,7 @@ TEST_F(UnattendedFileDiff, AReportOverAnInputIsRefusedAndTheInputKept)
         EXPECT_EQ(ReadAll(right), "one\n2\nthree\n") << report;
         EXPECT_EQ(Log(), "Log for generating unified diff in file " + report +
                              ":\r\nThe unified diff file is one of the files to compare.\r\n"
-                             "Failed to write the unified diff: the inputs could not be compared.\r\n");
+                             "Failed to write the unified diff.\r\n");
     }
 }
 
