@@ -225,12 +225,18 @@ void CCodeMergeDoc::KeepDiffmarksTakenByEdit(const TPairEditState& before, CObje
             m_diffmarksTakenByEdit.erase(it);
         }
     }
+    bool taken = false;
     for (const TDiffmarkTakenByEdit& mark : before.diffmarks)
-        if (!FindDiffmark(mark.diffmark.number))
+        if (!FindDiffmark(mark.diffmark.number)) {
             KeepDiffmarkTaken(key, mark);
+            taken = true;
+        }
     bool restored = false;
     for (const TDiffmarkTakenByEdit& mark : earlier)
         restored |= RestoreDiffmark(mark, pair);
+    // A section's mark shows on all its rows, those the edit left as they were too.
+    if (taken || restored)
+        InvalidatePairRows(pair);
     if (restored && m_pFrame)
         m_pFrame->RefreshDiffmarkPane();
 }

@@ -912,3 +912,37 @@ TEST_F(CopyDiffmarkTest, ABlockMarkOnAOneLineSectionComesBackOnItsBlock)
 }
 
 } // namespace
+namespace {
+
+// A section's diffmark shows on every row of the section: when a copy of one of its
+// blocks takes the mark away, and when the undo gives it back or the redo takes it
+// again, all the section's rows are drawn anew, its header too, which no edit touched.
+TEST_F(CopyDiffmarkTest, ASectionsRowsAreDrawnAnewWhenItsMarkGoesAndComesBack)
+{
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    ASSERT_TRUE(Open({"int f()", "{", "    return 1;", "}"}, {"int f()", "{", "    return 10;", "}"}, cpp));
+    left.caret = right.caret = CPoint(0, 2);
+    ASSERT_GE(doc.AddSectionDiffmarkAtCaret(), 0);
+    auto redrawn = [&] {
+        const bool all = left.WasInvalidated(0, 3) && right.WasInvalidated(0, 3);
+        left.invalidated.clear();
+        right.invalidated.clear();
+        return all;
+    };
+    redrawn();
+    ASSERT_NO_FATAL_FAILURE(CopyBlockAt(true, 2));
+    EXPECT_FALSE(doc.IsRowInDiffmarkedPair(0));
+    EXPECT_TRUE(redrawn()) << "the copy";
+    CPoint at;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_TRUE(doc.IsRowInDiffmarkedPair(0));
+        EXPECT_TRUE(redrawn()) << "the undo";
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_FALSE(doc.IsRowInDiffmarkedPair(0));
+        EXPECT_TRUE(redrawn()) << "the redo";
+    }
+}
+
+} // namespace
