@@ -566,3 +566,77 @@ TEST(TextFile, AFileLargerThanItsMeasuredSizeIsReadToItsEnd)
     EXPECT_EQ(text.back(), L'\n');
     EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
 }
+
+// Bytes read into the end of the very characters they are decoded into: every
+// encoding, with characters cut by the blocks and a read again as ANSI, gives the text
+// a reading into the file's own buffer gives.
+TEST(TextFile, DecodingIntoTheRoomTheBytesWereReadIntoGivesTheSameText)
+{
+    TempTree tree;
+    const std::size_t sample = kEncodingSampleSize;
+    std::string mixedUtf8;
+    for (int i = 0; i < 3000; ++i)
+        mixedUtf8 += i % 7 == 0 ? "\xE2\x80\xA6" : i % 11 == 0 ? "\xF0\x9F\x98\x80" : i % 5 == 0 ? "\r\n" : "ab";
+    std::string utf16 = "\xFF\xFE";
+    for (int i = 0; i < 2000; ++i)
+        utf16 += i % 9 == 0 ? std::string("\x3D\xD8\x00\xDE", 4) : std::string("x\0", 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plain", std::string(5000, 'q') + "\n"},
+        {"utf8", mixedUtf8},
+        {"utf8-mark", "\xEF\xBB\xBF" + mixedUtf8},
+        {"invalid-utf8", mixedUtf8 + "\xC3" + mixedUtf8 + "\xFF\xFE"},
+        {"latin1", std::string(3000, 'a') + "caf\xE9\n" + std::string(3000, 'b')},
+        {"utf8-then-latin1", std::string(sample + 10, 'a') + "\xE2\x80\xA6" + std::string(3000, 'c') + "\xE9"},
+        {"utf16", utf16},
+        {"utf16-odd-byte", utf16 + "z"},
+        {"zero-bytes", std::string("a\0b\r\0c\n", 7) + std::string(4000, 'd')},
+    };
+    // The loader's blocks, and blocks that cut characters all along.
+    const UINT blocks[] = {1 << 20, 1001, 7};
+    for (const Case& c : cases) {
+        for (const UINT block : blocks) {
+            SCOPED_TRACE(std::string(c.name) + " in blocks of " + std::to_string(block));
+            tree.File(c.name, c.bytes);
+            CTextFile own;
+            ASSERT_TRUE(own.Open(tree.WPath(c.name), kTextFileRead));
+            std::wstring expected = ReadAll(own, 4096);
+            if (own.NeedsReadAgain()) {
+                own.ReadAgain();
+                expected = ReadAll(own, 4096);
+            }
+
+            // A character for each byte and some more, as the loader sizes its store.
+            const std::size_t size = c.bytes.size() + 128;
+            std::vector<wchar_t> store(size, L'#');
+            CTextFile file;
+            file.SetReadRoom(reinterpret_cast<BYTE*>(store.data()), size * sizeof(wchar_t));
+            ASSERT_TRUE(file.Open(tree.WPath(c.name), kTextFileRead));
+            EXPECT_EQ(file.GetEncoding(), own.GetEncoding());
+            std::size_t chars = 0;
+            for (;;) {
+                const std::size_t request = std::min<std::size_t>(block, size - chars - 16);
+                const int n = file.ReadBlockTo(store.data() + chars, static_cast<UINT>(request));
+                if (file.NeedsReadAgain()) {
+                    file.ReadAgain();
+                    chars = 0;
+                    continue;
+                }
+                if (n == 0)
+                    break;
+                chars += static_cast<std::size_t>(n);
+                ASSERT_LT(chars + 16, size);
+            }
+            EXPECT_EQ(file.GetEncoding(), own.GetEncoding());
+            const std::wstring got(store.data(), chars);
+            std::size_t differ = 0;
+            while (differ < got.size() && differ < expected.size() && got[differ] == expected[differ])
+                ++differ;
+            EXPECT_TRUE(got == expected) << "not the text read into its own buffer: " << got.size() << " against "
+                                         << expected.size() << " characters, differing from " << differ;
+        }
+    }
+}
