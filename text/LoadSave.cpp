@@ -308,19 +308,7 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return loaded;
     loaded.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    // A file of up to a block is read into the end of its own store, which it is then
-    // decoded into: no byte of memory is touched for the bytes alone. The store holds a
-    // character for each byte (a UTF-16 file needs half of it).
-    constexpr std::size_t kSpare = 128; // above the bound: the read that finds the end
-    const std::uint64_t measured = GetFileLength(path);
-    std::unique_ptr<wchar_t[]> store;
-    std::size_t storeSize = 0;
     CTextFile file;
-    if (measured > 0 && measured <= kLoadBlockBytes) {
-        storeSize = static_cast<std::size_t>(measured) + kSpare;
-        store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
-        file.SetReadRoom(reinterpret_cast<BYTE*>(store.get()), storeSize * sizeof(wchar_t));
-    }
     if (!file.Open(path, kTextFileRead))
         return loaded;
     loaded.encoding = file.GetEncoding();
@@ -340,19 +328,15 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
     // that grew since it was measured grows the store, which no line shows yet.
     const UINT blockBytes = static_cast<UINT>(std::min<std::uint64_t>(file.GetFileSize(), kLoadBlockBytes));
     const bool wide = file.GetEncoding() == kEncodingUtf16LE || file.GetEncoding() == kEncodingUtf16BE;
+    constexpr std::size_t kSpare = 128; // above the bound: the read that finds the end
     constexpr std::size_t kReadSlack = 16; // a read of n bytes gives at most n + 4 characters
-    const std::size_t bound = static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
-    if (!store || storeSize < bound) {
-        file.SetReadRoom(nullptr, 0);
-        storeSize = bound;
-        store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
-    }
+    std::size_t storeSize =
+        static_cast<std::size_t>(wide ? file.GetFileSize() / 2 + 1 : file.GetFileSize()) + kSpare;
+    std::unique_ptr<wchar_t[]> store = std::make_unique_for_overwrite<wchar_t[]>(storeSize);
     std::size_t textChars = 0;
     TLineEndCount lineEnds;
     for (;;) {
         if (storeSize - textChars < kSpare / 2) {
-            // The file grew since it was measured: the store moves, and the bytes with it.
-            file.SetReadRoom(nullptr, 0);
             const std::size_t grown = storeSize + std::max<std::size_t>(storeSize, blockBytes);
             std::unique_ptr<wchar_t[]> larger = std::make_unique_for_overwrite<wchar_t[]>(grown);
             std::copy(store.get(), store.get() + textChars, larger.get());

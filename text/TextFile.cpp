@@ -263,38 +263,22 @@ TEncodingType CTextFile::SampleEncoding()
     // its own bytes only (and a few more, for the read that finds its end): a compare
     // of two such files reads both at once, and every byte of room is touched.
     const std::size_t wanted = kEncodingSampleSize + 1;
-    BYTE* sample = m_room;
-    std::size_t room = m_roomBytes;
-    if (!sample) {
-        ReserveRaw(static_cast<std::size_t>(
-            std::min<std::uint64_t>(m_fileSize + kSmallFileSpareBytes, 2 * kEncodingSampleSize)));
-        sample = m_raw.get();
-        room = m_rawCapacity;
-    }
-    std::size_t got = std::fread(sample, 1, std::min(wanted, room), m_stream);
-    if (got < wanted && got == room) {
-        // The file grew since it was measured: the rest of the sample, in full room of
-        // the file's own.
-        m_room = nullptr;
-        m_roomBytes = 0;
+    ReserveRaw(static_cast<std::size_t>(
+        std::min<std::uint64_t>(m_fileSize + kSmallFileSpareBytes, 2 * kEncodingSampleSize)));
+    std::size_t got = std::fread(m_raw.get(), 1, std::min(wanted, m_rawCapacity), m_stream);
+    if (got < wanted && got == m_rawCapacity) {
+        // The file grew since it was measured: the rest of the sample, in full room.
+        m_carried = got;
+        ReserveRaw(2 * kEncodingSampleSize);
         m_carried = 0;
-        if (sample != m_raw.get()) {
-            ReserveRaw(2 * kEncodingSampleSize);
-            std::copy(sample, sample + got, m_raw.get());
-        } else {
-            m_carried = got;
-            ReserveRaw(2 * kEncodingSampleSize);
-            m_carried = 0;
-        }
-        sample = m_raw.get();
-        got += std::fread(sample + got, 1, wanted - got, m_stream);
+        got += std::fread(m_raw.get() + got, 1, wanted - got, m_stream);
     }
     std::clearerr(m_stream);
     const bool whole = got <= kEncodingSampleSize;
     const UINT used = static_cast<UINT>(whole ? got : kEncodingSampleSize);
-    const TEncodingType encoding = DetectEncodingType(sample, used, whole);
+    const TEncodingType encoding = DetectEncodingType(m_raw.get(), used, whole);
     // A sample of 7-bit bytes says nothing of what follows it: the text read decides.
-    m_encodingOpen = encoding == kEncodingAnsi && !whole && FindHighByte(sample, used) == used;
+    m_encodingOpen = encoding == kEncodingAnsi && !whole && FindHighByte(m_raw.get(), used) == used;
     return encoding;
 }
 
@@ -330,27 +314,6 @@ void CTextFile::ReadAgain()
     }
     m_encodingOpen = false;
     Seek(GetBomLength(m_encoding), SEEK_SET);
-}
-
-void CTextFile::SetReadRoom(BYTE* room, std::size_t roomBytes)
-{
-    if (m_room && m_carried != 0) {
-        // The bytes of a cut character move to the file's own buffer first.
-        const BYTE* carriedAt = m_carriedAt;
-        const std::size_t carried = m_carried;
-        m_carried = 0;
-        ReserveRaw(std::max<std::size_t>(carried, kSmallFileSpareBytes));
-        std::copy(carriedAt, carriedAt + carried, m_raw.get());
-        m_carried = carried;
-    }
-    m_room = room && roomBytes > m_carried ? room : nullptr;
-    m_roomBytes = m_room ? roomBytes : 0;
-    if (m_room && m_carried != 0) {
-        // And into the new room, where the next block puts them before its bytes.
-        BYTE* place = m_room + m_roomBytes - m_carried;
-        std::copy(m_raw.get(), m_raw.get() + m_carried, place);
-        m_carriedAt = place;
-    }
 }
 
 void CTextFile::ReserveRaw(std::size_t count)
@@ -495,14 +458,10 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
         if (FindHighByte(bytes + plain, count - plain) == count - plain) {
             std::copy(bytes + plain, bytes + count, out + plain);
             produced = count;
-        } else {
-            // From the first byte not yet widened: the bytes before it may lie where the
-            // characters were just written (see SetReadRoom). They are all 7-bit, so none
-            // of them belongs to a character of the bytes after it.
-            const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes + plain),
-                                              static_cast<int>(count - plain), out + plain,
-                                              static_cast<int>(count - plain));
-            produced = n > 0 ? plain + static_cast<std::size_t>(n) : 0;
+        } else if (count > 0) {
+            const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count),
+                                              out, static_cast<int>(count));
+            produced = static_cast<std::size_t>(std::max(n, 0));
         }
         break;
     }
@@ -595,13 +554,8 @@ std::size_t CTextFile::DecodeInto(const BYTE* bytes, std::size_t count, bool fin
     }
 
     m_carried = count - used;
-    if (m_carried != 0) {
-        // In the room they stay where they are: no character decoded reaches them.
-        if (m_room)
-            m_carriedAt = bytes + used;
-        else
-            std::copy(bytes + used, bytes + count, m_raw.get());
-    }
+    if (m_carried != 0)
+        std::copy(bytes + used, bytes + count, m_raw.get());
     return produced;
 }
 
@@ -610,20 +564,8 @@ std::size_t CTextFile::ReadAndDecode(wchar_t* out, UINT byteCount, bool& failed)
     failed = false;
     std::size_t produced = 0;
     while (produced == 0) {
-        // Into the room only where the decoded block goes elsewhere than m_block.
-        if (m_room && (!out || m_carried + byteCount > m_roomBytes))
-            SetReadRoom(nullptr, 0);
-        BYTE* bytes = nullptr;
-        if (m_room) {
-            // At the room's end: the characters decoded before them end before them.
-            bytes = m_room + m_roomBytes - (m_carried + byteCount);
-            if (m_carried != 0)
-                std::memmove(bytes, m_carriedAt, m_carried);
-        } else {
-            ReserveRaw(m_carried + byteCount);
-            bytes = m_raw.get();
-        }
-        const std::size_t got = std::fread(bytes + m_carried, 1, byteCount, m_stream);
+        ReserveRaw(m_carried + byteCount);
+        const std::size_t got = std::fread(m_raw.get() + m_carried, 1, byteCount, m_stream);
         if (std::ferror(m_stream)) {
             failed = true;
             return 0;
@@ -633,9 +575,9 @@ std::size_t CTextFile::ReadAndDecode(wchar_t* out, UINT byteCount, bool& failed)
         if (total == 0)
             return 0;
         if (out) {
-            produced = DecodeInto(bytes, total, final, out);
+            produced = DecodeInto(m_raw.get(), total, final, out);
         } else {
-            DecodeBlock(bytes, total, final);
+            DecodeBlock(m_raw.get(), total, final);
             produced = m_blockSize;
         }
         if (final)

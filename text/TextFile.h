@@ -81,15 +81,6 @@ public:
     // ReadBlock into the caller's characters: out has room for byteCount + 8 of them
     // and receives no terminator. The same characters as ReadBlock, without a copy.
     int ReadBlockTo(wchar_t* out, UINT byteCount);
-    // Reading: the bytes of each block go to the end of room (roomBytes long) instead of
-    // to a buffer of the file's own, and so does the sample of the next Open, so that a
-    // caller decoding into the same memory touches no other. ReadBlockTo may then write
-    // into room as it decodes: out must lie before the room's end, and that end must be
-    // at least byteCount + 8 characters' bytes past out for every block. A block larger
-    // than the room, or a null room, goes back to the file's own buffer (the bytes of a
-    // character cut by the last block move along); so does a caller that is about to
-    // move or free the room.
-    void SetReadRoom(BYTE* room, std::size_t roomBytes);
     // Copies characters up to the delimiter or a 0 character (both consumed, not
     // stored) into buffer, terminated; a line longer than size - 1 comes back in
     // pieces. A last line without delimiter is returned with true. False when nothing
@@ -159,9 +150,6 @@ private:
     std::unique_ptr<BYTE[]> m_raw;       // bytes read, after the carried ones
     std::size_t m_rawCapacity = 0;
     std::size_t m_carried = 0;           // bytes of a cut character kept from the last read
-    BYTE* m_room = nullptr;              // see SetReadRoom
-    std::size_t m_roomBytes = 0;
-    const BYTE* m_carriedAt = nullptr;   // where the carried bytes are, reading into the room
     bool m_encodingOpen = false;         // the sample was 7-bit and the file goes on
     bool m_utf8HandedOut = false;        // text beyond 7 bits was decoded as UTF-8
     bool m_readAgain = false;            // see NeedsReadAgain
