@@ -54,3 +54,31 @@ TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
 }
 
 } // namespace
+
+namespace {
+
+// "\" is an ordinary character of a name here: a folder and files named with one are
+// compared, written and applied like any other.
+TEST(FolderProgram, NamesWithBackslashesAreComparedLikeAnyOther)
+{
+    const std::string base = MakeTempFolder();
+    const std::string a = base + "/a", b = base + "/b";
+    WriteFile(a + "/eq\\ual.txt", "same\n");
+    WriteFile(b + "/eq\\ual.txt", "same\n");
+    WriteFile(a + "/d\\x/in.txt", "left\n");
+    WriteFile(b + "/d\\x/in.txt", "right\n");
+    const std::string report = base + "/folder.diff";
+    setenv("LSAN_OPTIONS", "suppressions=" DYVEX_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
+    const TRunResult run = RunProgram({"timeout", "120", DYVEX_PROGRAM, "-automation", "-output_unified_diff",
+                                       "-unified_diff_file", report, a, b});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string logBytes = ReadFile(base + "/dvxp_unified_diff_log.txt");
+    const std::wstring log = dyvex::FromUtf16LE(logBytes.data(), logBytes.size());
+    EXPECT_NE(log.find(L"Succeed!"), std::wstring::npos) << dyvex::ToUtf8(log);
+    EXPECT_EQ(log.find(L"exist"), std::wstring::npos) << dyvex::ToUtf8(log);
+    const std::string bytes = ReadFile(report);
+    EXPECT_NE(bytes.find("d\\x/in.txt"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("eq\\ual.txt"), std::string::npos) << "the same on both sides: " << bytes;
+}
+
+} // namespace
