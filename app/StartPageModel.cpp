@@ -30,11 +30,7 @@ long long DaysFromCivil(long long y, long long m, long long d)
 
 CString NodeName(const CString& path)
 {
-    CString name = GetFileNameFromPath(path);
-    // A bare drive keeps its separator so that it still reads as a root.
-    if (!name.IsEmpty() && name[name.GetLength() - 1] == L':')
-        name += L"\\";
-    return name;
+    return GetFileNameFromPath(path);
 }
 
 bool AddUnique(std::vector<CString>& list, const CString& text)

@@ -22,8 +22,6 @@ FileOrFolderPicker& Picker()
 // A folder and a name joined at the root come back with the separator doubled.
 CString WithoutDoubledSeparators(CString path)
 {
-    while (path.Replace(L"\\\\", L"\\") > 0) {
-    }
     while (path.Replace(L"//", L"/") > 0) {
     }
     return path;
@@ -301,7 +299,7 @@ void CBrowserEdit::OnBrowse()
         bare.Trim();
         if (bare.GetLength() >= 2 && bare[0] == L'"' && bare[bare.GetLength() - 1] == L'"')
             bare = bare.Mid(1, bare.GetLength() - 2);
-        int nameStart = std::max(bare.ReverseFind(L'\\'), bare.ReverseFind(L'/')) + 1;
+        const int nameStart = bare.ReverseFind(L'/') + 1;
         CString title = bare.Mid(nameStart);
         if (const int dot = title.ReverseFind(L'.'); dot >= 0)
             title = title.Left(dot);

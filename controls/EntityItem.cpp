@@ -300,7 +300,7 @@ int FillFileItemInfo(TFileItemInfo* info, LPCWSTR path)
         info->modifiedTime = status.m_mtime.GetTime();
     }
     const std::wstring full = path;
-    const std::size_t slash = full.find_last_of(L"\\/");
+    const std::size_t slash = full.rfind(L'/');
     info->name = slash == std::wstring::npos ? full : full.substr(slash + 1);
     return 1;
 }

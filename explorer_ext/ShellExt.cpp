@@ -110,7 +110,7 @@ std::vector<CString> BuildLaunchArguments(const CString& folder, const CString& 
 CString ExtensionFolder()
 {
     CString path = dyvex::ModulePathOf(&g_cDllRef);
-    int cut = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
+    const int cut = path.ReverseFind(L'/');
     return cut < 0 ? CString() : path.Left(cut + 1);
 }
 

@@ -57,7 +57,7 @@ CString CAppPaths::WithTrailingSeparator(const CString& folder)
     if (folder.IsEmpty())
         return folder;
     wchar_t last = folder[folder.GetLength() - 1];
-    if (last == L'\\' || last == L'/')
+    if (last == L'/')
         return folder;
     return folder + L"/";
 }
@@ -67,7 +67,7 @@ CString CAppPaths::ProgramFolderOf(const CString& programPath)
     CString path = programPath;
     if (!path.IsEmpty())
         path.SetAt(0, CharClass::ToUpper(path[0]));
-    int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    const int cut = path.ReverseFind(L'/');
     if (cut < 0)
         return CString();
     return path.Left(cut + 1);

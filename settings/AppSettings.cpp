@@ -77,8 +77,14 @@ constexpr TOptionRange kOptionRanges[] = {
 std::int32_t LimitOptionValue(int id, std::int32_t number)
 {
     for (const TOptionRange& range : kOptionRanges) {
-        if (range.id == id)
-            return number < range.low ? range.low : (number > range.high ? range.high : number);
+        if (range.id != id)
+            continue;
+        // Where 0 turns the option off (no history kept, no context lines), a negative
+        // count is damage, not a choice: it gets the default instead of the nearest 0,
+        // so a broken line does not erase the history at the next save.
+        if (number < 0 && range.low == 0)
+            return FindOptionRecord(id)->defaultValue;
+        return number < range.low ? range.low : (number > range.high ? range.high : number);
     }
     return number;
 }

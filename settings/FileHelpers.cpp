@@ -62,7 +62,7 @@ namespace {
 
 int LastSeparator(const CString& path)
 {
-    return std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    return path.ReverseFind(L'/');
 }
 
 // The text before the separator at index cut. A name right under the root keeps the
@@ -233,13 +233,9 @@ int GoUpOneFolder(CString& path)
         return 0;
     if (dyvex::IsPathSeparator(path[path.GetLength() - 1]))
         path.Truncate(path.GetLength() - 1);
-    int cut = path.ReverseFind(L'\\');
-    if (cut < 0)
-        cut = path.ReverseFind(L'/');
+    const int cut = path.ReverseFind(L'/');
     if (cut >= 0)
         path = FolderBefore(path, cut);
-    if (!path.IsEmpty() && path[path.GetLength() - 1] == L':')
-        path += L'\\';
     return path != before ? 1 : 0;
 }
 

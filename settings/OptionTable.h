@@ -29,7 +29,8 @@ const TOptionRecord* GetOptionTable(int& count);
 // A number for the option, held to the range its option page allows (the history
 // length to 0 to 256, the tab size to 1 to 16, …); options without a range take any
 // number. A value read from a hand-edited or damaged options file goes through this,
-// so -7 history entries does not become four thousand million.
+// so -7 history entries does not become four thousand million. A negative number
+// for an option whose range starts at 0 gives the option's default.
 std::int32_t LimitOptionValue(int id, std::int32_t number);
 // The row of an option id; null for an id that names no option (the sentinel included).
 const TOptionRecord* FindOptionRecord(int id);

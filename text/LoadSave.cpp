@@ -357,6 +357,9 @@ TLoadedFile ReadTextFile(LPCWSTR path, TLineEndStyle style, const TTextBufferOpt
         lineEnds.Add(store.get() + textChars, static_cast<std::size_t>(blockChars));
         textChars += static_cast<std::size_t>(blockChars);
     }
+    // The bytes read are not needed any more: their room goes back before the line
+    // records are made.
+    file.Close();
     // Settled only by the text read.
     loaded.encoding = file.GetEncoding();
     if (textChars == 0) {

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr std::size_t kOutputFlushBytes = 1 << 16;
+// Room beyond a small file's size in the buffer its bytes are read into.
+constexpr std::size_t kSmallFileSpareBytes = 256;
 
 // The first byte of an invalid UTF-8 sequence is carried as U+DC00 + byte, a code point
 // no valid UTF-8 decodes to, and the writer turns it back into that byte.
@@ -257,9 +259,20 @@ TEncodingType CTextFile::SampleEncoding()
     // The sample GetFileEncodingType takes, read from the stream already open rather
     // than from a second one: the first bytes, and one more, which tells whether the
     // sample is the whole file. The read blocks then use the same bytes of memory, room
-    // for a block of the loader taken at once.
-    ReserveRaw(2 * kEncodingSampleSize);
-    const std::size_t got = std::fread(m_raw.get(), 1, kEncodingSampleSize + 1, m_stream);
+    // for a block of the loader taken at once. A file smaller than that gets room for
+    // its own bytes only (and a few more, for the read that finds its end): a compare
+    // of two such files reads both at once, and every byte of room is touched.
+    const std::size_t wanted = kEncodingSampleSize + 1;
+    ReserveRaw(static_cast<std::size_t>(
+        std::min<std::uint64_t>(m_fileSize + kSmallFileSpareBytes, 2 * kEncodingSampleSize)));
+    std::size_t got = std::fread(m_raw.get(), 1, std::min(wanted, m_rawCapacity), m_stream);
+    if (got < wanted && got == m_rawCapacity) {
+        // The file grew since it was measured: the rest of the sample, in full room.
+        m_carried = got;
+        ReserveRaw(2 * kEncodingSampleSize);
+        m_carried = 0;
+        got += std::fread(m_raw.get() + got, 1, wanted - got, m_stream);
+    }
     std::clearerr(m_stream);
     const bool whole = got <= kEncodingSampleSize;
     const UINT used = static_cast<UINT>(whole ? got : kEncodingSampleSize);
@@ -390,6 +403,11 @@ bool CTextFile::Close()
         m_stream = nullptr;
     }
     m_output.clear();
+    // The bytes read go with the file: a loader that closes it before making its lines
+    // has their room back for the lines. The last block stays for ReadLine.
+    m_raw.reset();
+    m_rawCapacity = 0;
+    m_carried = 0;
     return ok;
 }
 

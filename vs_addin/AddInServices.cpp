@@ -77,7 +77,7 @@ bool SplitCommandLine(const CString& command, CString& program, int programSize,
 
 bool SplitFolderAndName(const CString& path, CString& folder, CString& name)
 {
-    int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    const int cut = path.ReverseFind(L'/');
     if (cut < 0)
         return false;
     folder = path.Left(cut);

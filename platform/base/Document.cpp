@@ -42,7 +42,7 @@ void CDocument::SetPathName(LPCWSTR lpszPathName, BOOL)
 {
     m_strPathName = lpszPathName;
     if (m_strTitle.IsEmpty() && !m_strPathName.IsEmpty()) {
-        int slash = std::max(m_strPathName.ReverseFind(L'/'), m_strPathName.ReverseFind(L'\\'));
+        int slash = m_strPathName.ReverseFind(L'/');
         SetTitle(m_strPathName.Mid(slash + 1));
     }
 }

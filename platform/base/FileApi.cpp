@@ -909,7 +909,6 @@ DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,
         return 0;
     }
     std::wstring input(lpFileName);
-    std::replace(input.begin(), input.end(), L'\\', L'/');
     if (input[0] != L'/') {
         std::vector<char> cwd(4096);
         while (!getcwd(cwd.data(), cwd.size())) {

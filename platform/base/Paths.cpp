@@ -63,9 +63,7 @@ std::string PathToNative(LPCWSTR path)
         return out;
     for (const wchar_t* p = path; *p; ++p) {
         char32_t ch = static_cast<char32_t>(*p);
-        if (ch == L'\\') {
-            out += '/';
-        } else if (ch >= 0xDC80 && ch <= 0xDCFF) {
+        if (ch >= 0xDC80 && ch <= 0xDCFF) {
             out += static_cast<char>(ch - kEscapeBase);
         } else if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
             AppendUtf8(out, 0xFFFD); // no byte of a file name stands for these

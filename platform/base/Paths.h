@@ -1,5 +1,6 @@
-// Paths: stored as wide strings, handed to the system as UTF-8. Both "\" and "/" are
-// separators in what the program builds or receives; the system only ever sees "/".
+// Paths: stored as wide strings, handed to the system as UTF-8. "/" is the only
+// separator; "\" is an ordinary character of a name ("eq\ual.txt" is one file) and
+// reaches the system as it stands.
 //
 // File names on disk are bytes and need not be valid UTF-8. A byte that does not decode
 // becomes the lone surrogate U+DC00 + byte (0x80–0xFF → U+DC80–U+DCFF) and turns back
@@ -19,12 +20,12 @@ std::string PathToNative(const CString& path);
 CString PathFromNative(const char* path);
 CString PathFromNative(const std::string& path);
 
-inline bool IsPathSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
+inline bool IsPathSeparator(wchar_t ch) { return ch == L'/'; }
 
 // "a" + "b" → "a/b"; no separator is doubled, and an empty side gives the other.
 CString JoinPath(const CString& folder, const CString& name);
 // The folder part without its trailing separator: "/a/b.txt" → "/a", "/a" → "/",
-// "b.txt" → "". Either separator counts.
+// "b.txt" → "".
 CString ParentPath(const CString& path);
 // What follows the last separator: "/a/b.txt" → "b.txt", "/a/" → "".
 CString FileNamePart(const CString& path);

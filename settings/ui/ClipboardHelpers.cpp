@@ -131,7 +131,7 @@ CString GetClipboardFileList(CString& targetFolder, DWORD& dropEffect)
     if (folder.IsEmpty())
         return CString();
     const wchar_t last = folder[folder.GetLength() - 1];
-    if (last != L'\\' && last != L'/')
+    if (last != L'/')
         folder += L'/';
     targetFolder.Empty();
 

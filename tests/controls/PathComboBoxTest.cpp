@@ -290,12 +290,13 @@ TEST_F(PathComboBoxTest, CancelledOrRootPicks)
     EXPECT_EQ(left.GetCount(), 0);
     EXPECT_TRUE(frame->picks.empty());
 
-    // Names picked in the root folder come back with single separators.
+    // Names picked in the root folder come back with single separators; "\" is a
+    // character of a name and is left as it is.
     DialogScript script;
-    script.onFile = Files({L"//root.txt", L"\\\\share\\\\b.txt"});
+    script.onFile = Files({L"//root.txt", L"//eq\\\\ual.txt"});
     left.GetBrowseControl()->Browse();
     EXPECT_EQ(Text(left), L"/root.txt");
-    EXPECT_EQ(Text(right), L"\\share\\b.txt");
+    EXPECT_EQ(Text(right), L"/eq\\\\ual.txt");
 }
 
 TEST_F(PathComboBoxTest, WithoutAFrameNothingIsPicked)

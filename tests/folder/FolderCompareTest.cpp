@@ -86,6 +86,10 @@ TEST_F(FolderCompareTest, TableOfDifferencesAgreesWithSystemDiff)
         {"names differing in case", "Readme.txt", "r", kAbsent},
         {"names differing in case", "README.txt", kAbsent, "r"},
         {"binary with a zero byte", "blob.bin", zeroByte, zeroByte},
+        // "\" is a character of a name, not a separator.
+        {"same file with a backslash", "eq\\ual.txt", "e\n", "e\n"},
+        {"differing file in a folder with a backslash", "d\\x/in.txt", "1\n", "2\n"},
+        {"same file in a folder with a backslash", "d\\x/kept.txt", "k\n", "k\n"},
     };
     for (const Row& row : rows) {
         if (row.leftBytes != kAbsent)
@@ -135,6 +139,12 @@ TEST_F(FolderCompareTest, TableOfDifferencesAgreesWithSystemDiff)
     EXPECT_EQ(lonely->children.GetCount(), 1);
     EXPECT_EQ(lonely->counterpart->children.GetCount(), 1);
     EXPECT_EQ(sub->state, kEntityStateDifferent);
+    const CEntityItem* backslashed = Find(left.roots, L"d\\x");
+    ASSERT_NE(backslashed, nullptr);
+    EXPECT_EQ(backslashed->children.GetCount(), 2) << "the folder is read, not taken for empty";
+    const CEntityItem* equal = Find(left.roots, L"eq\\ual.txt");
+    ASSERT_NE(equal, nullptr);
+    EXPECT_EQ(equal->state, kEntityStateSame);
 }
 
 // A tree handed over with its files as links into another tree (as a tool's folder

@@ -12,6 +12,20 @@ using namespace folder_test;
 
 namespace {
 
+// The program's unattended folder diff of a and b into report; its log's text.
+std::wstring RunUnattendedFolderDiff(const std::string& base, const std::string& a, const std::string& b,
+                                     const std::string& report)
+{
+    setenv("LSAN_OPTIONS", "suppressions=" DYVEX_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
+    const TRunResult run = RunProgram({"timeout", "120", DYVEX_PROGRAM, "-automation", "-output_unified_diff",
+                                       "-unified_diff_file", report, a, b});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string logBytes = ReadFile(base + "/dvxp_unified_diff_log.txt");
+    const std::wstring log = dyvex::FromUtf16LE(logBytes.data(), logBytes.size());
+    EXPECT_NE(log.find(L"Succeed!"), std::wstring::npos) << dyvex::ToUtf8(log);
+    return log;
+}
+
 TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
 {
     const std::string base = MakeTempFolder();
@@ -27,13 +41,7 @@ TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
     WriteFile(a + "/z-last.txt", "left\n");
     WriteFile(b + "/z-last.txt", "right\n");
     const std::string report = base + "/folder.diff";
-    setenv("LSAN_OPTIONS", "suppressions=" DYVEX_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
-    const TRunResult run = RunProgram({"timeout", "120", DYVEX_PROGRAM, "-automation", "-output_unified_diff",
-                                       "-unified_diff_file", report, a, b});
-    EXPECT_EQ(run.status, 0) << run.output;
-    const std::string logBytes = ReadFile(base + "/dvxp_unified_diff_log.txt");
-    const std::wstring log = dyvex::FromUtf16LE(logBytes.data(), logBytes.size());
-    EXPECT_NE(log.find(L"Succeed!"), std::wstring::npos) << dyvex::ToUtf8(log);
+    RunUnattendedFolderDiff(base, a, b, report);
 
     const std::string bytes = ReadFile(report);
     ASSERT_GE(bytes.size(), 3u);
@@ -51,6 +59,28 @@ TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
     EXPECT_EQ(patched.status, 0) << patched.output << ReadFile(report);
     const TRunResult compared = RunProgram({"diff", "-r", copy, b});
     EXPECT_EQ(compared.status, 0) << compared.output << ReadFile(report);
+}
+
+} // namespace
+
+namespace {
+
+// "\" is an ordinary character of a name here: a folder and files named with one are
+// compared, written and applied like any other.
+TEST(FolderProgram, NamesWithBackslashesAreComparedLikeAnyOther)
+{
+    const std::string base = MakeTempFolder();
+    const std::string a = base + "/a", b = base + "/b";
+    WriteFile(a + "/eq\\ual.txt", "same\n");
+    WriteFile(b + "/eq\\ual.txt", "same\n");
+    WriteFile(a + "/d\\x/in.txt", "left\n");
+    WriteFile(b + "/d\\x/in.txt", "right\n");
+    const std::string report = base + "/folder.diff";
+    const std::wstring log = RunUnattendedFolderDiff(base, a, b, report);
+    EXPECT_EQ(log.find(L"exist"), std::wstring::npos) << dyvex::ToUtf8(log);
+    const std::string bytes = ReadFile(report);
+    EXPECT_NE(bytes.find("d\\x/in.txt"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("eq\\ual.txt"), std::string::npos) << "the same on both sides: " << bytes;
 }
 
 } // namespace

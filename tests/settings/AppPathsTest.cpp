@@ -101,13 +101,13 @@ TEST(AppPaths, TemporaryFolderIsPrivate)
     EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
-TEST(AppPaths, ProgramFolderWithEitherSeparator)
+TEST(AppPaths, ProgramFolderUpToTheLastSlash)
 {
     EXPECT_EQ(CAppPaths::ProgramFolderOf(L"/opt/dyvex/Dyvex"), CString(L"/opt/dyvex/"));
-    EXPECT_EQ(CAppPaths::ProgramFolderOf(L"c:\\tools/x\\Dyvex.exe"), CString(L"C:\\tools/x\\"));
+    EXPECT_EQ(CAppPaths::ProgramFolderOf(L"c:\\tools/x\\Dyvex.exe"), CString(L"C:\\tools/"));
     EXPECT_EQ(CAppPaths::ProgramFolderOf(L"Dyvex"), CString());
     EXPECT_EQ(CAppPaths::WithTrailingSeparator(L"/tmp"), CString(L"/tmp/"));
-    EXPECT_EQ(CAppPaths::WithTrailingSeparator(L"/tmp\\"), CString(L"/tmp\\"));
+    EXPECT_EQ(CAppPaths::WithTrailingSeparator(L"/tmp\\"), CString(L"/tmp\\/"));
 }
 
 TEST(AppPaths, FoldersEndInASeparator)

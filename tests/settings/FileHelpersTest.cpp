@@ -176,9 +176,10 @@ TEST_F(PathTest, AnAutomationRunLogsTheMessagesInstead)
               L"The left and right files don't exist, please check the file name.\r\n", true));
 }
 
-TEST(PathCutting, BothSeparators)
+// Only "/" separates: "\" is a character of a name, as the file system has it.
+TEST(PathCutting, OnlyTheSlashSeparates)
 {
-    EXPECT_STREQ(GetFileNamePart(L"C:\\a\\b.txt"), L"b.txt");
+    EXPECT_STREQ(GetFileNamePart(L"C:\\a\\b.txt"), L"C:\\a\\b.txt");
     EXPECT_STREQ(GetFileNamePart(L"/a\\b/c.txt"), L"c.txt");
     EXPECT_STREQ(GetFileNamePart(L"name"), L"name");
     EXPECT_EQ(GetFileNamePart(L""), nullptr);
@@ -186,19 +187,19 @@ TEST(PathCutting, BothSeparators)
     CString name = L"untouched";
     EXPECT_EQ(SplitFolderAndFileName(L"/home/u/a.c", &name), L"/home/u");
     EXPECT_EQ(name, L"a.c");
-    EXPECT_EQ(SplitFolderAndFileName(L"C:\\a/b\\c", &name), L"C:\\a/b");
-    EXPECT_EQ(name, L"c");
+    EXPECT_EQ(SplitFolderAndFileName(L"C:\\a/b\\c", &name), L"C:\\a");
+    EXPECT_EQ(name, L"b\\c");
     name = L"untouched";
     EXPECT_EQ(SplitFolderAndFileName(L"plain", &name), L"");
     EXPECT_EQ(name, L"untouched");
     EXPECT_EQ(SplitFolderAndFileName(L"/a.c", &name), L"/");
 
-    EXPECT_EQ(GetParentFolderPath(L"C:\\a\\b\\\\"), L"C:\\a");
+    EXPECT_EQ(GetParentFolderPath(L"/d\\x/eq\\ual.txt"), L"/d\\x");
     EXPECT_EQ(GetParentFolderPath(L"C:\\a/b"), L"C:\\a");
     EXPECT_EQ(GetParentFolderPath(L"  /home/u/  "), L"/home");
     EXPECT_EQ(GetParentFolderPath(L"name"), L"name");
     EXPECT_EQ(GetParentFolderPath(L"/a"), L"/");
-    EXPECT_EQ(GetFileNameFromPath(L"C:\\a\\b\\\\"), L"b");
+    EXPECT_EQ(GetFileNameFromPath(L"/d/eq\\ual.txt/"), L"eq\\ual.txt");
     EXPECT_EQ(GetFileNameFromPath(L" /x/y.txt "), L"y.txt");
     EXPECT_EQ(GetFileNameFromPath(L"plain"), L"plain");
 
@@ -223,8 +224,8 @@ TEST(PathCutting, GoUpOneFolder)
         const wchar_t* after;
         int result;
     } cases[] = {
-        {L"C:\\a\\b\\", L"C:\\a", 1}, {L"C:\\a", L"C:\\", 1},   {L"C:\\", L"C:\\", 0},
-        {L"a/b\\c/d", L"a/b", 1},     {L"/home/u/", L"/home", 1}, {L"/home", L"/", 1},
+        {L"/d\\x/a\\b", L"/d\\x", 1}, {L"a\\b", L"a\\b", 0}, {L"/x:/y", L"/x:", 1},
+        {L"a/b\\c/d", L"a/b\\c", 1},     {L"/home/u/", L"/home", 1}, {L"/home", L"/", 1},
         {L"/", L"/", 0},              {L"", L"", 0},            {L"   ", L"", 1},
         {L"name", L"name", 0},
     };

@@ -219,6 +219,9 @@ TEST_F(OptionsFile, MalformedFilesLoadWhatTheyCan)
         {"a history line of 3000 commas", Utf16(manyCommas), 1, 0, 1},
         {"history limit", Utf16(L"[General]\r\nGeneralAmountHistory = 2\r\n[History File]\r\n1,a,b,t\r\n1,c,d,t\r\n1,e,f,t\r\n"),
          1, 0, 2},
+        // A broken count keeps the history the file holds (and the next save keeps it).
+        {"negative history limit",
+         Utf16(L"[General]\r\nGeneralAmountHistory = -3\r\n[History File]\r\n1,a,b,t\r\n1,c,d,t\r\n"), 1, 0, 2},
         {"shortcuts and expressions that are no good",
          Utf16(L"[Short Cut]\r\n=\r\n0 = Ctrl + A\r\nabc = Ctrl\r\n12 = Nonsense\r\n[RegEx]\r\n\r\n1\r\n,,\r\n"), 1, 0, 0},
         {"styles out of order", Utf16(L"[Styles]\r\nColorCompareSameTextLeft = 5\r\nName = x\r\nFontSize = 3\r\n"
@@ -297,7 +300,9 @@ TEST_F(OptionsFile, NumbersAreClampedToTheirRange)
         int CAppSettings::*signedMember;
         long long expected;
     } cases[] = {
-        {L"GeneralAmountHistory = -7", &CAppSettings::GeneralAmountHistory, nullptr, 0},
+        {L"GeneralAmountHistory = -7", &CAppSettings::GeneralAmountHistory, nullptr, 64},
+        {L"GeneralAmountHistory = 0", &CAppSettings::GeneralAmountHistory, nullptr, 0},
+        {L"GeneralAmountSameLines = -1", &CAppSettings::GeneralAmountSameLines, nullptr, 8},
         {L"GeneralAmountHistory = 100000", &CAppSettings::GeneralAmountHistory, nullptr, 256},
         {L"GeneralAmountHistory = 12", &CAppSettings::GeneralAmountHistory, nullptr, 12},
         {L"GeneralAmountSameLines = 17", &CAppSettings::GeneralAmountSameLines, nullptr, 16},

@@ -526,3 +526,43 @@ TEST(TextFile, TheTextBeyondA7BitSampleDecidesTheEncoding)
         EXPECT_TRUE(tree.Read("back") == c.bytes) << "not written back byte for byte";
     }
 }
+
+// The bytes are read into room sized by the file: whatever its size against that room
+// and the sample, the whole text comes back, and the encoding is that of its path.
+TEST(TextFile, EveryFileSizeIsReadWhole)
+{
+    TempTree tree;
+    const std::size_t sample = kEncodingSampleSize;
+    const std::string accented = "caf\xC3\xA9\n";
+    const std::size_t sizes[] = {7, 255, 256, 257, 4096, sample - 257, sample - 1, sample, sample + 1,
+                                 2 * sample - 257, 2 * sample, 2 * sample + 300};
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string bytes = std::string(size - accented.size(), 'a') + accented;
+        tree.File("sized", bytes);
+        CTextFile file;
+        ASSERT_TRUE(file.Open(tree.WPath("sized"), kTextFileRead));
+        EXPECT_EQ(file.GetEncoding(), GetFileEncodingType(tree.WPath("sized")));
+        const std::wstring text = ReadAll(file, static_cast<UINT>(size));
+        ASSERT_EQ(text.size(), size - 1);
+        EXPECT_EQ(text.substr(text.size() - 5), L"caf\xE9\n");
+    }
+}
+
+// A file whose size the system does not know ahead (it reads as 0 bytes) is still read
+// to its end: the room its bytes were given grows.
+TEST(TextFile, AFileLargerThanItsMeasuredSizeIsReadToItsEnd)
+{
+    const char* path = "/proc/self/maps";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    CTextFile file;
+    ASSERT_TRUE(file.Open(dyvex::PathFromNative(path), kTextFileRead));
+    ASSERT_EQ(file.GetFileSize(), 0u);
+    const std::wstring text = ReadAll(file, 4096);
+    // Each of its lines names a mapping: far more than the few bytes of room a file of
+    // no size gets.
+    EXPECT_GT(text.size(), 1000u);
+    EXPECT_EQ(text.back(), L'\n');
+    EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
+}

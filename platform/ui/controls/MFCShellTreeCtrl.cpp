@@ -74,7 +74,6 @@ bool HasListedEntries(const CString& folder, DWORD flags)
 CString Normalized(LPCTSTR lpszPath)
 {
     CString path(lpszPath ? lpszPath : L"");
-    path.Replace(L"\\", L"/");
     while (path.Find(L"//") >= 0)
         path.Replace(L"//", L"/");
     while (path.GetLength() > 1 && path[path.GetLength() - 1] == L'/')

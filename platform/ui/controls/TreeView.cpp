@@ -230,6 +230,14 @@ void HideTip(HWND hwnd, TreeViewState& s)
     s.tipItem = nullptr;
 }
 
+// A click, a key or the wheel puts the tip away, as every other tip goes on a click.
+void DismissTip(HWND hwnd, TreeViewState& s)
+{
+    if (s.tipItem)
+        s.tipDismissed = s.tipItem;
+    HideTip(hwnd, s);
+}
+
 // Shows the whole label of an item cut off at the tree's edge over its place, while the
 // pointer rests on it (unless TVS_NOTOOLTIPS).
 void TrackTip(HWND hwnd, TreeViewState* s, POINT pt);
@@ -352,6 +360,8 @@ void DeleteNode(HWND hwnd, Node* n)
         s->dropHilite = nullptr;
     if (s->tipItem && (all || IsInside(s->tipItem, n)))
         HideTip(hwnd, *s);
+    if (s->tipDismissed && (all || IsInside(s->tipDismissed, n)))
+        s->tipDismissed = nullptr;
     // TVN_DELETEITEM handlers get the item before it is freed; they must not change
     // the tree (as on the system control), so the walk only keeps a snapshot of ids.
     std::vector<std::pair<HTREEITEM, LPARAM>> gone;
@@ -768,11 +778,13 @@ void TrackTip(HWND hwnd, TreeViewState* s, POINT pt)
     GetClientRect(hwnd, &client);
     bool cut = n && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) && ItemRect(hwnd, *s, n, true, &label) &&
                (label.right > client.right || label.left < 0);
+    if (!cut || n != s->tipDismissed)
+        s->tipDismissed = nullptr;
     if (!cut) {
         HideTip(hwnd, *s);
         return;
     }
-    if (n == s->tipItem)
+    if (n == s->tipItem || n == s->tipDismissed)
         return;
     if (s->tip == nullptr || !IsWindow(s->tip)) {
         s->tip = CreateWindowExW(WS_EX_TOPMOST, L"tooltips_class32", nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -993,11 +1005,13 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_KEYDOWN:
+        DismissTip(hwnd, *s);
         HandleKey(hwnd, static_cast<UINT>(wParam));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
+        DismissTip(hwnd, *s);
         MouseDown(hwnd, message, lParam);
         return 0;
     case WM_LBUTTONUP:
@@ -1023,6 +1037,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         TrackTip(hwnd, s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_MOUSELEAVE:
+        s->tipDismissed = nullptr;
         HideTip(hwnd, *s);
         return 0;
     case TVM_GETTOOLTIPS:
@@ -1045,6 +1060,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         s->tipItem = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_MOUSEWHEEL: {
+        DismissTip(hwnd, *s);
         // One row per 40 units (three rows a notch), the rest kept for the next turn.
         s->wheel += GET_WHEEL_DELTA_WPARAM(wParam);
         int rows = s->wheel / 40;

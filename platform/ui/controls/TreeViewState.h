@@ -40,6 +40,9 @@ struct TreeViewState : ControlState {
     // The tip that shows a label cut off at the edge, and the item it shows.
     HWND tip = nullptr;
     Node* tipItem = nullptr;
+    // The item whose tip a click or key put away: it stays hidden until the pointer
+    // leaves that item. Only compared, never followed.
+    Node* tipDismissed = nullptr;
     // The scroll values last given to the bars, to skip repeats.
     int lastVMax = -2, lastVPage = -1, lastVPos = -1;
     int lastHMax = -2, lastHPage = -1, lastHPos = -1;

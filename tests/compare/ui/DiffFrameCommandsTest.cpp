@@ -71,7 +71,7 @@ TEST(DiffFrameCommandRules, OnlyARealExtensionOfTheChosenFileIsKept)
         {L"/work/x.java", L"java"},
         {L"/work/v1.2/Makefile", L""},
         {L"/work/v1.2/notes", L""},
-        {L"C:\\dir.d\\a.txt", L"txt"},
+        {L"/dir.d/a.txt", L"txt"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChosenExtension(c.path), CString(c.kept)) << c.path;

@@ -140,7 +140,8 @@ TEST(CrtFileTest, SplitAndMakePaths)
         const wchar_t* ext;
     } cases[] = {
         {L"/a/b/c.txt", L"/a/b/", L"c", L".txt"},
-        {L"c:\\x\\y.tar.gz", L"c:\\x\\", L"y.tar", L".gz"},
+        {L"c:\\x\\y.tar.gz", L"", L"c:\\x\\y.tar", L".gz"},  // "\" belongs to the name
+        {L"/d\\x/eq\\ual.txt", L"/d\\x/", L"eq\\ual", L".txt"},
         {L"noext", L"", L"noext", L""},
         {L"dir/", L"dir/", L"", L""},
         {L"/a.b/c", L"/a.b/", L"c", L""},

@@ -46,7 +46,8 @@ TEST(FileApiTest, AttributesAndErrorsOverATree)
         {"dir", FILE_ATTRIBUTE_DIRECTORY, 0},
         {"dir/", FILE_ATTRIBUTE_DIRECTORY, 0},
         {".config", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, 0},
-        {"dir\\inner.txt", FILE_ATTRIBUTE_NORMAL, 0},
+        {"dir/inner.txt", FILE_ATTRIBUTE_NORMAL, 0},
+        {"dir\\inner.txt", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},  // one name, not a path
         {"link", FILE_ATTRIBUTE_REPARSE_POINT, 0},
         {"dirlink", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0},
         {"dangling", FILE_ATTRIBUTE_REPARSE_POINT, 0},
@@ -307,7 +308,8 @@ TEST(FileApiTest, FolderChangesAndDeletion)
     ASSERT_TRUE(SetFileAttributesW(tree.WPath("ro"), FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(DeleteFileW(tree.WPath("ro")));
 
-    EXPECT_TRUE(DeleteFileW(tree.WPath("d\\f")));
+    EXPECT_FALSE(DeleteFileW(tree.WPath("d\\f"))) << "a name of its own, not d/f";
+    EXPECT_TRUE(DeleteFileW(tree.WPath("d/f")));
     EXPECT_FALSE(DeleteFileW(tree.WPath("d/f")));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_TRUE(RemoveDirectoryW(tree.WPath("d")));
@@ -406,7 +408,7 @@ TEST(FileApiTest, FullPathNames)
         const wchar_t* out;
     } cases[] = {
         {L"/a/./b/../c", L"/a/c"},
-        {L"\\a\\b", L"/a/b"},
+        {L"/a\\b/../c\\d", L"/c\\d"},
         {L"/", L"/"},
         {L"/..", L"/"},
         {L"/a/b/", L"/a/b/"},

@@ -49,8 +49,8 @@ TEST_F(FileFindTest, DotsFirstThenByteOrder)
     EXPECT_EQ(FindAll(tree.WPath("*"), &error), all);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_MORE_FILES));
     EXPECT_EQ(FindAll(tree.WPath("*.*")), all);
-    // A "\" separator works as well.
-    EXPECT_EQ(FindAll(tree.WPath("") + L"\\*"), all);
+    // "\" is no separator: the pattern names entries that begin with one.
+    EXPECT_TRUE(FindAll(tree.WPath("") + L"\\*").empty());
 }
 
 TEST_F(FileFindTest, PatternsSelectNames)

@@ -9,15 +9,17 @@ namespace {
 using dyvex::PathFromNative;
 using dyvex::PathToNative;
 
-TEST(PathsTest, WidePathsBecomeUtf8WithForwardSlashes)
+// "\" is a character of a name on this system and reaches it unchanged.
+TEST(PathsTest, WidePathsBecomeUtf8AndKeepTheirBackslashes)
 {
     struct Case {
         const wchar_t* wide;
         const char* native;
     } cases[] = {
         {L"", ""},
-        {L"a\\b/c", "a/b/c"},
-        {L"\\\\server\\share", "//server/share"},
+        {L"a\\b/c", "a\\b/c"},
+        {L"\\\\server\\share", "\\\\server\\share"},
+        {L"/d\\x/eq\\ual.txt", "/d\\x/eq\\ual.txt"},
         {L"/home/\u00e9t\u00e9/\u4e2d.txt", "/home/\xc3\xa9t\xc3\xa9/\xe4\xb8\xad.txt"},
         {L"/x/\U0001F600", "/x/\xf0\x9f\x98\x80"},
     };
@@ -84,7 +86,9 @@ TEST(PathsTest, JoinParentAndName)
         const wchar_t* name;
     } cases[] = {
         {L"/a/b.txt", L"/a", L"b.txt"},
-        {L"C:\\x\\y", L"C:\\x", L"y"},
+        {L"C:\\x\\y", L"", L"C:\\x\\y"},
+        {L"/d\\x/eq\\ual.txt", L"/d\\x", L"eq\\ual.txt"},
+        {L"/d\\", L"/", L"d\\"},
         {L"/a", L"/", L"a"},
         {L"/", L"/", L""},
         {L"b.txt", L"", L"b.txt"},
@@ -98,7 +102,7 @@ TEST(PathsTest, JoinParentAndName)
     }
     EXPECT_EQ(dyvex::JoinPath(L"/a", L"b"), L"/a/b");
     EXPECT_EQ(dyvex::JoinPath(L"/a/", L"b"), L"/a/b");
-    EXPECT_EQ(dyvex::JoinPath(L"C:\\a\\", L"\\b"), L"C:\\a\\b");
+    EXPECT_EQ(dyvex::JoinPath(L"/d\\", L"\\b"), L"/d\\/\\b");
     EXPECT_EQ(dyvex::JoinPath(L"", L"b"), L"b");
     EXPECT_EQ(dyvex::JoinPath(L"/a", L""), L"/a");
 }

@@ -120,6 +120,16 @@ protected:
         EXPECT_TRUE(tree.GetItemRect(item, &rc, TRUE));
         return CPoint(rc.left + 3, rc.top + rc.Height() / 2);
     }
+    // A narrow tree with a label cut off at its edge and one that fits.
+    void MakeTipTree(DWORD style, HTREEITEM& wide, HTREEITEM& narrow)
+    {
+        MakeTree(style, 120, 100);
+        wide = tree.InsertItem(L"a label far too long for this narrow tree");
+        narrow = tree.InsertItem(L"short");
+        h->Pump();
+    }
+    HWND Tip() { return reinterpret_cast<HWND>(tree.SendMessage(TVM_GETTOOLTIPS)); }
+    bool TipShown() { return Tip() && (GetWindowLongPtrW(Tip(), GWL_STYLE) & WS_VISIBLE) != 0; }
 
     UiTestHarness* h = nullptr;
     TreeParent parent;
@@ -673,12 +683,10 @@ TEST_F(TreeCtrlTest, ASubclassInterceptsTheItemMessages)
 
 TEST_F(TreeCtrlTest, ACutOffLabelShowsItsTextInATip)
 {
-    MakeTree(kLook, 120, 100);
-    HTREEITEM wide = tree.InsertItem(L"a label far too long for this narrow tree");
-    HTREEITEM narrow = tree.InsertItem(L"short");
-    h->Pump();
-    auto tip = [&] { return reinterpret_cast<HWND>(tree.SendMessage(TVM_GETTOOLTIPS)); };
-    auto shown = [&] { return tip() && (GetWindowLongPtrW(tip(), GWL_STYLE) & WS_VISIBLE) != 0; };
+    HTREEITEM wide = nullptr, narrow = nullptr;
+    MakeTipTree(kLook, wide, narrow);
+    auto tip = [&] { return Tip(); };
+    auto shown = [&] { return TipShown(); };
     h->MouseMove(tree.m_hWnd, Label(narrow));
     EXPECT_FALSE(shown()) << "a label that fits needs no tip";
     h->MouseMove(tree.m_hWnd, Label(wide));
@@ -691,6 +699,40 @@ TEST_F(TreeCtrlTest, ACutOffLabelShowsItsTextInATip)
     tree.ModifyStyle(0, TVS_NOTOOLTIPS);
     h->MouseMove(tree.m_hWnd, Label(wide));
     EXPECT_FALSE(shown()) << "switched off by the style";
+}
+
+// A click, a key or the wheel puts the tip away as any other tip goes; it stays away
+// while the pointer stays on that item and comes back once the pointer went elsewhere.
+TEST_F(TreeCtrlTest, TheCutOffLabelTipGoesOnAClick)
+{
+    HTREEITEM wide = nullptr, narrow = nullptr;
+    MakeTipTree(kLook, wide, narrow);
+    auto shown = [&] { return TipShown(); };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"left click", [&] { h->Click(tree.m_hWnd, Label(wide)); }},
+        {"right click", [&] { h->Click(tree.m_hWnd, Label(wide), MK_RBUTTON); }},
+        {"key", [&] { tree.SendMessage(WM_KEYDOWN, VK_DOWN); }},
+        {"wheel", [&] { h->Wheel(tree.m_hWnd, Label(wide), 120); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h->MouseMove(tree.m_hWnd, Label(narrow));
+        h->MouseMove(tree.m_hWnd, Label(wide));
+        ASSERT_TRUE(shown());
+        c.act();
+        h->Pump();
+        EXPECT_FALSE(shown());
+        CPoint near = Label(wide);
+        near.x += 1;
+        h->MouseMove(tree.m_hWnd, near);
+        EXPECT_FALSE(shown()) << "the same item does not bring it back";
+    }
+    h->MouseMove(tree.m_hWnd, Label(narrow));
+    h->MouseMove(tree.m_hWnd, Label(wide));
+    EXPECT_TRUE(shown()) << "back once the pointer came again";
 }
 
 // Reads the bar in its paint handler before the tree paints, as a pair of trees that
