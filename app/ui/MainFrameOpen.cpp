@@ -615,14 +615,8 @@ void CMainFrame::OnUnifiedDiffFolder()
 {
     CWaitCursor wait;
     CVxMDIChildWndEx* folder = GetActiveChild();
-    if (folder == nullptr || folder->GetChildKind() != kChildFolderCompare) {
-        // Always offered, so chosen elsewhere (the start page, a file compare) it says
-        // what it needs rather than doing nothing.
-        dyvex::AppMessageBox(L"Generate Unified Diff writes the files that differ in a folder compare. "
-                             L"Make a folder compare tab active and choose it there.",
-                             MB_OK | MB_ICONINFORMATION);
+    if (folder == nullptr || folder->GetChildKind() != kChildFolderCompare)
         return;
-    }
     // A folder's report is a unified diff whatever the report options say: plain
     // UTF-8 that the patch tools apply.
     const int format = 1;

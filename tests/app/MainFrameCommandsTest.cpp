@@ -424,32 +424,6 @@ TEST_F(MainFrameCommandsTest, AFolderReportFromTheMenuThatCannotBeOpenedSaysSo)
     EXPECT_EQ(asked[0].text.Find(L"Cannot open "), 0) << CStringA(asked[0].text).GetString();
 }
 
-// The folder's unified diff is always offered: chosen where there is no folder compare
-// (the start page, a file compare) it tells the user what it needs and writes nothing.
-TEST_F(MainFrameCommandsTest, GenerateUnifiedDiffAwayFromAFolderCompareSaysWhatItNeeds)
-{
-    EXPECT_TRUE(State(ID_FILE_UNIFIED_DIFF_FOLDER).m_bEnabled);
-    const int kinds[] = {kChildStart, kChildFileCompare};
-    for (int kind : kinds) {
-        SCOPED_TRACE(kind);
-        if (kind == kChildFileCompare)
-            ASSERT_NE(Open(ID_FILE_OPEN_FILE_COMPARE, kChildFileCompare), nullptr);
-        else
-            Command(ID_FILE_START);
-        CVxMDIChildWndEx* active = Main()->GetActiveChild();
-        ASSERT_NE(active, nullptr);
-        ASSERT_EQ(active->GetChildKind(), kind);
-        EXPECT_TRUE(State(ID_FILE_UNIFIED_DIFF_FOLDER).m_bEnabled);
-        ScriptedResponder responder;
-        responder.Answer(IDOK);
-        fake::Events().clear();
-        Command(ID_FILE_UNIFIED_DIFF_FOLDER);
-        ASSERT_EQ(responder.asked.size(), 1u);
-        EXPECT_GE(responder.asked[0].text.Find(L"folder compare"), 0);
-        EXPECT_TRUE(fake::Events().empty()) << "nothing written";
-    }
-}
-
 namespace {
 
 // Answers the open dialog with a path, or cancels it when the path is empty.
