@@ -18,6 +18,9 @@ const wchar_t* const kAutomationNeedsTwoPaths =
     L"Error: Option -automation and -output_unified_diff are only used for 2way folder or file comparison.\n"
     L"You should specify two file or folder paths in command line.";
 
+const wchar_t* const kDiffFileIsTheLog =
+    L"Error: The unified diff file cannot be named dvxp_unified_diff_log.txt: the run's log is written there.";
+
 namespace {
 
 constexpr std::size_t kFlagsOffset = TCommandLineRecord::kFieldCount * TCommandLineRecord::kPathBytes;
@@ -302,6 +305,11 @@ TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TComm
         if (!path.IsEmpty() && settings.makeAbsolute)
             path = settings.makeAbsolute(path);
     }
+    // The log lies beside the report under its own name: a report of that name would be
+    // the log, and the run's messages would be written into the diff.
+    if (!paths[TCommandLineRecord::UnifiedDiff].IsEmpty() &&
+        GetFileNameFromPath(paths[TCommandLineRecord::UnifiedDiff]) == L"dvxp_unified_diff_log.txt")
+        return refuse(kDiffFileIsTheLog);
 
     bool backup = parse.backupRequested || settings.backupLeftFile || (settings.backupLeftFileTfs && IsUnderTfsTemp(left));
     if (backup && !settings.lookOnly && GetPathType(left) == 2) {

@@ -86,6 +86,8 @@ struct TCommandLineParse {
 extern const wchar_t* const kAutomationNeedsOutput;
 extern const wchar_t* const kDiffFileNeedsOutput;
 extern const wchar_t* const kAutomationNeedsTwoPaths;
+// A report named like the run's log, which is written beside it.
+extern const wchar_t* const kDiffFileIsTheLog;
 
 // Parses the arguments (the program's name first, as in argv).
 TCommandLineParse ParseCommandLine(const std::vector<CString>& args, const TCommandLineSettings& settings);

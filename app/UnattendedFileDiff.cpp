@@ -222,7 +222,8 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     const bool overInput = ReportPathIsAnInput(run.UnifiedDiffFileName, left, right);
     if (overInput)
         dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
-    if (!overInput && !run.UnifiedDiffFileName.IsEmpty() && BeginReplacedReportFile(run.UnifiedDiffFileName)) {
+    if (!overInput && InputsCanBeReadThrough(left, right) && !run.UnifiedDiffFileName.IsEmpty() &&
+        BeginReplacedReportFile(run.UnifiedDiffFileName)) {
         begun = true;
         // The question about equal inputs is never asked of a request from the command line.
         const int prompt = settings.promptIdenticalFile;

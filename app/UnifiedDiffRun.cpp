@@ -172,6 +172,26 @@ bool ReportPathIsAnInput(const CString& report, const CString& left, const CStri
     return false;
 }
 
+bool InputsCanBeReadThrough(const CString& left, const CString& right)
+{
+    struct stat empty {};
+    const bool haveEmpty = ::stat("/dev/null", &empty) == 0;
+    for (const CString* input : {&left, &right}) {
+        struct stat info {};
+        if (input->IsEmpty() || ::stat(dyvex::PathToNative(*input).c_str(), &info) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+            continue;
+        if (haveEmpty && S_ISCHR(info.st_mode) && info.st_rdev == empty.st_rdev)
+            continue;
+        CString text;
+        text.Format(L"Cannot compare %s: it is not a regular file.", input->GetString());
+        dyvex::AppMessageBox(text, MB_OK);
+        return false;
+    }
+    return true;
+}
+
 void RemoveFailedReport(const CString& report)
 {
     if (!report.IsEmpty())

@@ -55,6 +55,11 @@ bool EndReportFile(const CString& path, int format);
 // same path, a link to it or another name of it) or lies inside an input folder, where
 // it would overwrite a compared file or become part of the compare itself.
 bool ReportPathIsAnInput(const CString& report, const CString& left, const CString& right);
+// Whether both inputs can be read through without waiting: a pipe, a socket or a device
+// (other than the empty one, /dev/null) is read once, or waits for its writer, and would
+// come out of the compare as an empty file. Says which input through AppMessageBox
+// ("Cannot compare %s: it is not a regular file.") and gives false.
+bool InputsCanBeReadThrough(const CString& left, const CString& right);
 // Removes the report of a run that failed: what it holds then (a bare byte-order mark,
 // a diff cut short) is no diff, and a script that reads it without looking at the exit
 // status would take it for one.

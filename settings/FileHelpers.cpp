@@ -285,7 +285,9 @@ void AddTempFile(const CString& path)
 
 CString MakeTempFileName(LPCWSTR prefix, LPCWSTR extension, bool registerForDelete, int count)
 {
-    const CString folder = dyvex::GetPrivateTempFolder();
+    // A name that is not deleted at exit must outlive the process: the private folder
+    // goes with it, so such a name is made in the user's lasting folder instead.
+    const CString folder = registerForDelete ? dyvex::GetPrivateTempFolder() : dyvex::GetLastingTempFolder();
     if (folder.IsEmpty())
         return CString();
     const CString ext = extension && *extension ? CString(extension) : CString(L".tmp");

@@ -58,10 +58,11 @@ void ReplaceInvalidFileNameChars(CString& text, wchar_t replacement);
 // is one, else at the last "/"; a root stays.
 int GoUpOneFolder(CString& path);
 
-// A new, empty temporary file in this process's private temporary folder, named
-// <folder><prefix><count numbers of 0 to 999><extension (".tmp" when empty)>, created
-// exclusively (0600) so no other user can plant or redirect it. With registerForDelete
-// it joins the temporary-file list and is deleted at exit. Empty when it cannot be made.
+// A new, empty temporary file named <folder><prefix><count numbers of 0 to 999>
+// <extension (".tmp" when empty)>, created exclusively (0600) so no other user can plant
+// or redirect it. With registerForDelete it lies in this process's private temporary
+// folder, joins the temporary-file list and is deleted at exit; without, it lies in the
+// user's lasting temporary folder and outlives the process. Empty when it cannot be made.
 CString MakeTempFileName(LPCWSTR prefix, LPCWSTR extension, bool registerForDelete, int count);
 
 // The program-wide list of temporary files; each one that still exists is deleted when

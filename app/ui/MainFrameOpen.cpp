@@ -174,7 +174,7 @@ CVxMDIChildWndEx* CMainFrame::OpenRequest(const TCommandLineRecord& request, boo
             const bool overInput = ReportPathIsAnInput(m_Run.UnifiedDiffFileName, left, right);
             if (overInput)
                 dyvex::AppMessageBox(L"The unified diff file is one of the files to compare.", MB_OK);
-            reportReady = !overInput && !m_Run.UnifiedDiffFileName.IsEmpty() &&
+            reportReady = !overInput && InputsCanBeReadThrough(left, right) && !m_Run.UnifiedDiffFileName.IsEmpty() &&
                           BeginReportFile(m_Run.UnifiedDiffFileName, m_Run.UnifiedDiffFormat,
                                           settings && settings->ReportUseColor);
             reportBegun = reportReady;

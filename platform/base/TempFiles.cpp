@@ -403,6 +403,14 @@ CString GetPrivateTempFolder()
     return CString();
 }
 
+CString GetLastingTempFolder()
+{
+    const CString folder = PathFromNative(TempFolderNative() + "dyvex-" + std::to_string(getuid()) + "-kept");
+    if (!EnsurePrivateDirectory(folder))
+        return CString();
+    return folder + L"/";
+}
+
 AtomicFileWriter::~AtomicFileWriter()
 {
     Abort();

@@ -51,6 +51,13 @@ BOOL EnsurePrivateDirectory(const CString& path);
 // created on first use. Empty, with GetLastError, when it cannot be made.
 CString GetPrivateTempFolder();
 
+// The user's folder under the temporary folder for files that are meant to outlive the
+// process that made them (a report a run leaves behind, a copy handed to another
+// instance): "dyvex-<user id>-kept/", created 0700 on first use and checked like a
+// private folder, so that one planted by someone else is refused, never used. It is not
+// removed at exit. Empty, with GetLastError, when it cannot be made or is not ours.
+CString GetLastingTempFolder();
+
 // Replaces a file safely: the new contents go to a temporary file created in the
 // target's folder, and only Commit puts them in place, by flushing the file to disk,
 // giving it the target's permission bits (0666 less the umask for a new file) and

@@ -157,7 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                     L"comparison.\nYou should specify two file or folder paths in command line."},
         RefusalCase{"AutomationWithThreePaths", {L"-automation", L"-output_unified_diff", L"/1", L"/2", L"/3"},
                     L"Error: Option -automation and -output_unified_diff are only used for 2way folder or file "
-                    L"comparison.\nYou should specify two file or folder paths in command line."}),
+                    L"comparison.\nYou should specify two file or folder paths in command line."},
+        // The log beside the report has this name: the diff would take the run's messages.
+        RefusalCase{"DiffFileNamedLikeTheLog",
+                    {L"-automation", L"-output_unified_diff", L"-unified_diff_file", L"/o/dvxp_unified_diff_log.txt",
+                     L"/a/l", L"/a/r"},
+                    L"Error: The unified diff file cannot be named dvxp_unified_diff_log.txt: the run's log is "
+                    L"written there."}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, MergesIntoAnOutputFileAndAutomationRunsKeepTheirOwnProcess)

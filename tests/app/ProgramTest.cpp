@@ -297,6 +297,37 @@ TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
     EXPECT_EQ(ReadFile(p.err).find("ERROR"), std::string::npos) << ReadFile(p.err);
 }
 
+// What a run leaves behind without being given a place for it, the report of a run
+// without a report name and the copy of the left file that "-bk" compares, outlives the
+// run: it lies in the user's lasting temporary folder, not in the process's own one,
+// which goes with the process.
+TEST(Program, AReportWithoutANameAndTheBackupCopyOutliveTheRun)
+{
+    const std::string tmp = Folder() + "kept-tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string a = MakeFile("kept1.c", "int a;\n"), b = MakeFile("kept2.c", "int b;\n");
+    Process p = Spawn({DYVEX_PROGRAM, "-bk", "-automation", "-output_unified_diff", a, b},
+                      {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TMPDIR=" + tmp});
+    ASSERT_GT(p.pid, 0);
+    EXPECT_EQ(Wait(p), 0) << ReadFile(p.err);
+    const std::filesystem::path kept = std::filesystem::path(tmp) / ("dyvex-" + std::to_string(getuid()) + "-kept");
+    std::string report, copy;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kept, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("unified_diff", 0) == 0)
+            report = entry.path().string();
+        else if (name.rfind("kept1", 0) == 0)
+            copy = entry.path().string();
+    }
+    ASSERT_FALSE(report.empty()) << kept;
+    EXPECT_NE(ReadFile(report).find("-int a;\n+int b;\n"), std::string::npos) << ReadFile(report);
+    EXPECT_EQ(FromUtf16(ReadFile((kept / "dvxp_unified_diff_log.txt").string())),
+              "Log for generating unified diff in file " + report + ":\r\n");
+    ASSERT_FALSE(copy.empty()) << kept;
+    EXPECT_EQ(ReadFile(copy), "int a;\n");
+}
+
 TEST(Program, AnUnattendedRunOfALargePairWritesTheWholeDiff)
 {
     // Over a megabyte: the run grows its heap once and asks for huge pages for it, all

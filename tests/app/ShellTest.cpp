@@ -1163,9 +1163,10 @@ TEST_F(ShellTest, TheReportOfAllFileTabsGoesIntoOneNewFile)
     Main()->SendMessage(WM_COMMAND, ID_FILE_UNIFIED_DIFF_ALL_TABS);
     UiTestHarness::Get().Pump();
     ASSERT_EQ(fake::Events().size(), 2u);
-    // Both tabs append to one report in the temporary folder, started with its mark.
+    // Both tabs append to one report in the lasting temporary folder (it is opened for
+    // viewing and outlives the program), started with its mark.
     std::string first = fake::Events()[0];
-    EXPECT_EQ(first.rfind("report " + N(dyvex::GetPrivateTempFolder()) + "unified_diff", 0), 0u) << first;
+    EXPECT_EQ(first.rfind("report " + N(dyvex::GetLastingTempFolder()) + "unified_diff", 0), 0u) << first;
     EXPECT_EQ(first.substr(first.size() - 11), ".txt append");
     std::string path = first.substr(7, first.size() - 7 - 7);
     EXPECT_EQ(ReadAll(dyvex::FromUtf8(path).c_str()), "\xFF\xFE");

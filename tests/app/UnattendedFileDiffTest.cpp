@@ -167,6 +167,28 @@ TEST_F(UnattendedFileDiff, AnInputThatCannotBeComparedFailsAndSaysWhy)
     }
 }
 
+// A pipe (a named one, or the shell's "<(command)") is read once, or waits for its
+// writer: compared, it came out as an empty file and the run said it succeeded. It is
+// refused; /dev/null, the usual stand-in for a file that is not there, is compared.
+TEST_F(UnattendedFileDiff, AnInputThatIsNoRegularFileIsRefused)
+{
+    const std::string diff = folder + "/x.diff";
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [l, r] : {std::pair{pipe, right}, std::pair{left, pipe}}) {
+        EXPECT_EQ(RunUnattendedFileDiff(
+                      Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, l, r})),
+                  1);
+        EXPECT_EQ(Log(), "Log for generating unified diff in file " + diff + ":\r\nCannot compare " + pipe +
+                             ": it is not a regular file.\r\nFailed to write the unified diff.\r\n");
+        EXPECT_FALSE(std::filesystem::exists(diff));
+    }
+    EXPECT_EQ(RunUnattendedFileDiff(
+                  Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, "/dev/null", right})),
+              0);
+    EXPECT_NE(ReadAll(diff).find("@@ -0,0 +1,3 @@\n+one\n+2\n+three\n"), std::string::npos) << ReadAll(diff);
+}
+
 TEST_F(UnattendedFileDiff, AReportOverAnInputIsRefusedAndTheInputKept)
 {
     const std::string alias = folder + "/alias.txt";

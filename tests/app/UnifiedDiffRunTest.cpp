@@ -117,7 +117,8 @@ TEST(UnifiedDiffRun, ARequestWithoutANameWritesToANewTemporaryReport)
     run.StartTwoWay(record, 1);
     ASSERT_FALSE(run.UnifiedDiffFileName.IsEmpty());
     EXPECT_FALSE(run.UnifiedDiffNameGiven);
-    EXPECT_EQ(run.UnifiedDiffFileName.Find(dyvex::GetPrivateTempFolder()), 0);
+    // It outlives the run: not in the process's own folder, which goes at exit.
+    EXPECT_EQ(run.UnifiedDiffFileName.Find(dyvex::GetLastingTempFolder()), 0);
     EXPECT_EQ(run.UnifiedDiffFileName.Right(4), CString(L".txt"));
     EXPECT_EQ(ReadAll(run.UnifiedDiffLogPath).substr(0, 6), Utf16(L"Log"));
     run.End();

@@ -258,10 +258,11 @@ TEST(TempFileName, ExclusiveInThePrivateFolderAndRegistered)
     ASSERT_EQ(GetTempFileList().GetSize(), before + 1);
     EXPECT_EQ(GetTempFileList()[before], name);
 
-    // Each call gets a file of its own, even with no numbers in the name.
+    // Each call gets a file of its own, even with no numbers in the name. A name that
+    // is not deleted at exit lies in the lasting folder: the private one goes at exit.
     const CString first = MakeTempFileName(L"fixed", L".txt", false, 0);
     const CString second = MakeTempFileName(L"fixed", L".txt", false, 0);
-    EXPECT_EQ(first, folder + L"fixed.txt");
+    EXPECT_EQ(first, dyvex::GetLastingTempFolder() + L"fixed.txt");
     EXPECT_FALSE(second.IsEmpty());
     EXPECT_NE(first, second);
 }

@@ -237,6 +237,36 @@ TEST(TempFilesTest, ForkedChildLeavesItsParentsFolder)
     EXPECT_EQ(lstat(folder.c_str(), &st), 0);
 }
 
+// The lasting folder stays when the process ends; one planted under its name (a link,
+// or a folder others may write into) is refused, never used.
+TEST(TempFilesTest, LastingTempFolderOutlivesTheProcessAndMustBeOurs)
+{
+    TempTree tree;
+    ScopedEnv tmp("TMPDIR", tree.Root().c_str());
+    const std::string expected = tree.Root() + "/dyvex-" + std::to_string(getuid()) + "-kept/";
+    std::string inChild = InChild([] {
+        std::string f = dyvex::PathToNative(dyvex::GetLastingTempFolder());
+        close(open((f + "report").c_str(), O_CREAT | O_WRONLY, 0600));
+        return f;
+    });
+    EXPECT_EQ(inChild, expected);
+    struct stat st;
+    ASSERT_EQ(lstat((expected + "report").c_str(), &st), 0);
+    ASSERT_EQ(lstat(expected.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(dyvex::PathToNative(dyvex::GetLastingTempFolder()), expected);
+
+    const std::string folder = expected.substr(0, expected.size() - 1);
+    ASSERT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EXPECT_TRUE(dyvex::GetLastingTempFolder().IsEmpty());
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    TempTree elsewhere;
+    ASSERT_EQ(symlink(elsewhere.Root().c_str(), folder.c_str()), 0);
+    EXPECT_TRUE(dyvex::GetLastingTempFolder().IsEmpty());
+}
+
 TEST(AtomicFileWriterTest, ReplacesContentsAndKeepsPermissionBits)
 {
     TempTree tree;
