@@ -379,14 +379,46 @@ std::vector<CString> ArgumentsFromArgv(int argc, char** argv)
     return args;
 }
 
+namespace {
+
+// Without the "." steps and doubled separators that tools hand over ("./src/x.c" from
+// a version-control tool): the same path, as the titles, the path boxes and the
+// history show it. ".." stays: through a symbolic link it leads elsewhere than the
+// name before it suggests.
+CString WithoutCurrentFolderSteps(const CString& path)
+{
+    CString result;
+    int start = 0;
+    const int length = path.GetLength();
+    while (start <= length) {
+        int end = path.Find(L'/', start);
+        if (end < 0)
+            end = length;
+        CString step = path.Mid(start, end - start);
+        if (!step.IsEmpty() && step != L".") {
+            if (!result.IsEmpty() && result[result.GetLength() - 1] != L'/')
+                result += L'/';
+            result += step;
+        } else if (start == 0 && end == 0) {
+            result = L"/";
+        }
+        start = end + 1;
+    }
+    return result.IsEmpty() ? CString(L".") : result;
+}
+
+} // namespace
+
 CString MakeAbsolutePath(const CString& path)
 {
-    if (path.IsEmpty() || path[0] == L'/')
+    if (path.IsEmpty())
         return path;
+    if (path[0] == L'/')
+        return WithoutCurrentFolderSteps(path);
     wchar_t buffer[4096];
     DWORD length = GetCurrentDirectoryW(4096, buffer);
     if (length == 0 || length >= 4096)
         return path;
     CString folder(buffer, static_cast<int>(length));
-    return CAppPaths::WithTrailingSeparator(folder) + path;
+    return WithoutCurrentFolderSteps(CAppPaths::WithTrailingSeparator(folder) + path);
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,12 +58,17 @@ constexpr long long kMostReservedBytes = 512LL << 20;
 constexpr std::size_t kHugePageBytes = 2u << 20;
 constexpr int kHeapStepBytes = 32 << 20;
 
+// Read through the C library: the first C++ stream of a process sets up the stream
+// library's locale, which nothing else in the run needs.
 bool SystemGrantsHugePages()
 {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(setting, modes);
-    return modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
+    FILE* setting = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "re");
+    if (!setting)
+        return false;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, setting) != nullptr;
+    std::fclose(setting);
+    return read && (std::strstr(line, "[madvise]") || std::strstr(line, "[always]"));
 }
 
 void GrowHeapOnHugePages(long long inputBytes)

@@ -132,6 +132,8 @@ bool CompareAndWrite(const CString& left, const CString& right, CAppSettings& se
     CUnattendedCompareFrame frame(services.Languages());
     auto doc = std::make_unique<CCodeMergeDoc>();
     doc->SetFrame(&frame);
+    // No window shows it: the report reads the laid-out rows, without screen lines.
+    doc->SetLayoutWithoutScreenLines(true);
     const TLanguageRecord* language = nullptr;
     if (settings.AllowUsecodeMode)
         frame.GetCommonFileType(leftPath, rightPath, language);
@@ -230,11 +232,16 @@ int RunUnattendedFileDiff(const std::vector<CString>& args)
     }
     int status = 0;
     if (!opened) {
-        dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
+        // A report that could not be made, or was refused, has said why: the inputs were
+        // never read.
+        dyvex::AppMessageBox(begun ? L"Failed to write the unified diff: the inputs could not be compared."
+                                   : L"Failed to write the unified diff.",
+                             MB_OK);
         status = 1;
     } else {
-        if (written)
-            written = EndReportFile(run.UnifiedDiffFileName, run.UnifiedDiffFormat);
+        // No frame closes the report (EndReportFile): the run writes no HTML head or tail,
+        // and the writer's rename has put the whole report in place, so reopening it
+        // would only find it there.
         if (!written)
             dyvex::AppMessageBox(L"Failed to write the unified diff.", MB_OK);
         status = written ? 0 : 1;

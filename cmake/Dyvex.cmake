@@ -1,6 +1,6 @@
 # The one place where libraries, programs and test executables are declared.
 #
-#   dyvex_add_library(<name> [SHARED|STATIC] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+#   dyvex_add_library(<name> [SHARED|STATIC|OBJECT] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #       target dyvex_<name>; its folder's parent (the repository root) is on the
 #       include path, so headers are included as "platform/base/String.h".
 #   dyvex_add_program(<target> SOURCES ... [DEPS ...])
@@ -28,10 +28,12 @@ function(_dyvex_common target)
 endfunction()
 
 function(dyvex_add_library name)
-  cmake_parse_arguments(A "SHARED;STATIC" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "SHARED;STATIC;OBJECT" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   set(kind STATIC)
   if(A_SHARED)
     set(kind SHARED)
+  elseif(A_OBJECT)
+    set(kind OBJECT)
   endif()
   add_library(dyvex_${name} ${kind} ${A_SOURCES})
   target_include_directories(dyvex_${name} PUBLIC "${PROJECT_SOURCE_DIR}")

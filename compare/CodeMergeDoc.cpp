@@ -224,6 +224,7 @@ void CCodeMergeDoc::Rescan()
         buffer->ClearUndo();
         buffer->ClearScreenLines();
     }
+    m_laidOutRows.Clear();
     for (IMergeView* view : {m_pViews[0], m_pViews[1]})
         if (view)
             view->DetachBuffer();
@@ -375,24 +376,40 @@ void CCodeMergeDoc::Relayout(int firstRow, int delta, CObjectPair* pair, bool sh
 {
     if (delta == 0)
         return;
-    for (CCodeTextBuffer* buffer : {m_pLeft, m_pRight}) {
-        if (delta < 0) {
-            for (int i = 0; i < -delta; ++i)
-                buffer->RemoveScreenLine(firstRow, false);
-            continue;
+    if (!m_bRowsAsRuns || !m_laidOutRows.Append(firstRow, delta, pair)) {
+        if (m_bRowsAsRuns)
+            GiveRowsToScreenLines();
+        for (CCodeTextBuffer* buffer : {m_pLeft, m_pRight}) {
+            if (delta < 0) {
+                for (int i = 0; i < -delta; ++i)
+                    buffer->RemoveScreenLine(firstRow, false);
+                continue;
+            }
+            // A buffer whose rows all went keeps one empty row without owner; rows coming
+            // back take its place rather than leave it standing among them.
+            const bool placeholder = buffer->GetScreenLineCount() == 1 && !buffer->GetScreenLineInfo(0).m_pOwner;
+            buffer->InsertScreenLines(pair, 0, firstRow, delta);
+            if (placeholder && pair)
+                buffer->RemoveScreenLine(firstRow <= 0 ? delta : 0, false);
         }
-        // A buffer whose rows all went keeps one empty row without owner; rows coming
-        // back take its place rather than leave it standing among them.
-        const bool placeholder = buffer->GetScreenLineCount() == 1 && !buffer->GetScreenLineInfo(0).m_pOwner;
-        buffer->InsertScreenLines(pair, 0, firstRow, delta);
-        if (placeholder && pair)
-            buffer->RemoveScreenLine(firstRow <= 0 ? delta : 0, false);
     }
     if (shift && pair)
         pair->ShiftFollowingSiblings(delta);
     for (IMergeView* view : {m_pViews[0], m_pViews[1]})
         if (view)
             view->AdjustSelectionForRows(firstRow, delta);
+}
+
+void CCodeMergeDoc::GiveRowsToScreenLines()
+{
+    // Rows taken out or put in between the laid-out ones: from here on the buffers hold
+    // them, as in any other document.
+    m_bRowsAsRuns = false;
+    m_laidOutRows.ForEachRun([this](int first, int count, CObjectPair* owner) {
+        for (CCodeTextBuffer* buffer : {m_pLeft, m_pRight})
+            buffer->InsertScreenLines(owner, 0, first, count);
+    });
+    m_laidOutRows.Clear();
 }
 
 void CCodeMergeDoc::UpdateBufferViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compare/BaseMergeDoc.h"
+#include "compare/LaidOutRows.h"
 #include "diff/TextBufferLineSource.h"
 #include "text/code/CodeTextBuffer.h"
 
@@ -79,6 +80,13 @@ struct TDiffmarkTakenByEdit {
     int row = -1; // the first row of its pair, when the edit took the whole pair away
 };
 
+// The diffmark of a section with children that a section copy took away, kept with the
+// copy's undo record; its pair is null once the copy took the section away whole.
+struct TSectionDiffmarkOfCopy {
+    TDiffmark diffmark;
+    bool taken = true; // false while the copy is undone
+};
+
 // The change of one row, to find the rows with the same change.
 struct TChangeRecord {
     std::vector<DWORD> leftRuns; // start << 16 | length
@@ -131,6 +139,21 @@ public:
 
     // --- Layout and views ------------------------------------------------------------------
     void Relayout(int firstRow, int delta, CObjectPair* pair, bool shift) override;
+    // For a document no window will show, written out once as a report and closed (the
+    // unattended run): its layouts keep the rows' owners as runs (GetLaidOutRows) and
+    // leave the buffers without screen lines, which would cost a record for each row on
+    // each side and tell the report nothing the owners do not. Anything else that
+    // changes the rows (an edit) first gives the buffers their screen lines, and the
+    // document goes on as any other. Set before the first compare.
+    void SetLayoutWithoutScreenLines(bool without) { m_bRowsAsRuns = without; }
+    // The rows' owners when the layout kept them as runs; null when the buffers' screen
+    // lines hold them.
+    const CLaidOutRows* GetLaidOutRows() const { return m_bRowsAsRuns ? &m_laidOutRows : nullptr; }
+
+private:
+    void GiveRowsToScreenLines();
+
+public:
     void UpdateBufferViews(ITextBufferView* source, const CUpdateContext* context, DWORD flags, CPoint point,
                            int line) override;
     bool IsPairHidden(const CObjectPair* pair) const override;
@@ -175,6 +198,10 @@ public:
     int CopyToOtherSide(bool toRight, int rangeMode, int row);
     void CopyCommand(bool toRight);
     bool CanCopyToOtherSide();
+    // A copy writes into the side it goes to and takes the text of the side it comes
+    // from: a read-only side takes none, and a binary file's placeholder line is no text
+    // to give.
+    bool CanCopyInDirection(bool toRight) const;
     bool RangeTouchesBlock(int firstRow, int lastRow);
     bool SelectionTouchesBlock(const IMergeView* view);
     // True when an edit happened.
@@ -206,10 +233,13 @@ public:
     int RemoveDiffmarkAtCaret();
     void RemoveAllDiffmarks();
     void ClearDiffmarkMarks(const TDiffmark& diffmark);
-    void ClearDiffmarksInPairRange(CObjectPair* pair);
+    // The section diffmarks of the pair and of every section below it are taken away,
+    // before the pair is copied; the copy's blocks take the others through the edit
+    // upkeep.
+    std::vector<TSectionDiffmarkOfCopy> TakeSectionDiffmarks(CObjectPair* pair);
     void FormatBlockRange(int pairIndex, int blockIndex, CString& name) const;
-    // Every block diffmark named again from the lines its block shows now.
-    void RefreshBlockDiffmarkNames();
+    // Every diffmark named again from what its block or section shows now.
+    void RefreshDiffmarkNames();
     static void SectionCaption(const CObjectPair* pair, CString& text);
     bool IsRowDiffmarked(int row);
     bool IsRowInDiffmarkedPair(int row) const;
@@ -295,6 +325,8 @@ protected:
     // about to be deleted.
     void DropDiffmarksOfSubtree(const CObjectPair* pair);
     void RenameDiffmark(TDiffmark& diffmark);
+    // The name the diffmark's block or section gives it now.
+    CString CurrentDiffmarkName(const TDiffmark& diffmark) const;
     // The pair that owns the row in the side's buffer.
     CObjectPair* OwnerOfRow(bool bLeft, int row) const;
     // What an edit changes of a pair, taken before the edit.
@@ -348,6 +380,13 @@ protected:
     void KeepDiffmarksOfRemovedPair(const TPairEditState& before, int firstRow);
     void RestoreDiffmarksOfRemovedPairs(const CBaseTextBufferEx& buffer, const std::vector<CObjectPair*>& made);
     void ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair*>* pairs = nullptr);
+    // The section diffmarks a section copy took away are kept with the first undo record
+    // of the copy: undoing that record (the last of the copy's undo) gives them back,
+    // redoing it (the first of its redo) takes them again. Without such a record (the
+    // copy changed nothing) they are given back at once.
+    void KeepSectionDiffmarksOfCopy(const CUndoGroup* group, int firstRecord, std::vector<TSectionDiffmarkOfCopy> marks);
+    void ApplySectionDiffmarksOfRecord(const CBaseTextBufferEx& buffer);
+    bool RestoreSectionDiffmark(TSectionDiffmarkOfCopy& mark);
     // Keeps one diffmark with the record of the edit that took it, for a bounded number
     // of records: the oldest go first.
     void KeepDiffmarkTaken(const TRowsBeforeKey& key, const TDiffmarkTakenByEdit& mark);
@@ -392,10 +431,17 @@ protected:
     TDiffmarkMap m_diffmarks;
     std::unique_ptr<CObjectPair> m_pRootPair;
     bool m_bSameChangeBusy = false;
+    // Whether the layout keeps the rows in m_laidOutRows rather than in screen lines.
+    bool m_bRowsAsRuns = false;
+    CLaidOutRows m_laidOutRows;
     // Pairs deleted by edits during the running copy, so that its loops never follow one.
     std::set<const CObjectPair*> m_deletedPairs;
     std::map<TRowsBeforeKey, std::vector<TDiffmarkTakenByEdit>> m_diffmarksTakenByEdit;
     std::deque<TRowsBeforeKey> m_diffmarksTakenOrder; // oldest first
+    std::map<const void*, std::vector<TSectionDiffmarkOfCopy>> m_sectionDiffmarksOfCopies;
+    // The section diffmarks of the section copy under way, before its record is known.
+    std::vector<TSectionDiffmarkOfCopy>* m_pCopyingSectionDiffmarks = nullptr;
+    std::deque<const void*> m_sectionDiffmarksOrder; // oldest first
     std::map<TRowsBeforeKey, TRowsBeforeEdit> m_rowsBeforeEdit;
     std::deque<TRowsBeforeKey> m_rowsBeforeOrder; // oldest first
     size_t m_nRowsKeptForUndo = 0;                 // the rows of all kept edits

@@ -9,6 +9,7 @@
 #include "compare/CompareSettings.h"
 #include "parse/LexChars.h"
 #include "settings/AppServices.h"
+#include "text/Undo.h"
 
 namespace {
 
@@ -171,9 +172,16 @@ bool CCodeMergeDoc::CollectCopyRange(bool toRight, int rangeMode, int row, int& 
     return true;
 }
 
+bool CCodeMergeDoc::CanCopyInDirection(bool toRight) const
+{
+    const CCodeTextBuffer* source = GetSideBuffer(toRight);
+    const CCodeTextBuffer* target = GetTargetBuffer(toRight);
+    return source && target && !target->IsReadOnly() && !source->IsBinary();
+}
+
 int CCodeMergeDoc::CopyToOtherSide(bool toRight, int rangeMode, int row)
 {
-    if (!m_pFrame)
+    if (!m_pFrame || !CanCopyInDirection(toRight))
         return 0;
     m_deletedPairs.clear();
     int first = -1, count = 0;
@@ -370,7 +378,7 @@ bool CCodeMergeDoc::CopyRowsOfPair(bool toRight, CObjectPair* pair, int firstRow
 
 bool CCodeMergeDoc::CopyPair(bool toRight, CObjectPair* pair, bool allBlocks, bool insideGroup)
 {
-    if (!pair || IsDeleted(pair))
+    if (!pair || IsDeleted(pair) || !CanCopyInDirection(toRight))
         return false;
     return pair->IsLeaf() ? CopyLeafPair(toRight, pair, allBlocks, insideGroup)
                           : CopyParentPair(toRight, pair, allBlocks, insideGroup);
@@ -428,9 +436,17 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
     if (!target || !pair || pair->IsLeaf() || pair->GetStatus() == PAIR_STATUS_IDENTICAL)
         return false;
-    ClearDiffmarksInPairRange(pair);
+    // The sections' own diffmarks go with the copy and come back with its undo; the
+    // diffmarks of the blocks and listed sections inside are taken by the copies of
+    // their pairs, which keep them for the undo the same way.
+    std::vector<TSectionDiffmarkOfCopy> sectionMarks = TakeSectionDiffmarks(pair);
     if (!insideGroup)
         target->BeginUndoGroup(COPY_UNDO_ACTION, false);
+    const CUndoGroup* group = target->GetOpenUndoGroup();
+    const int firstRecord = group ? group->GetRecordCount() : 0;
+    // The copy may take the section away whole: its diffmark lets go of the pair then.
+    std::vector<TSectionDiffmarkOfCopy>* outerMarks = m_pCopyingSectionDiffmarks;
+    m_pCopyingSectionDiffmarks = &sectionMarks;
     bool copied = false;
     // After a child copied something the list has changed: start over. Each child is
     // copied once, so a child whose copy leaves it as it was cannot hold the loop; a
@@ -455,6 +471,8 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
         std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
         DeleteDetachedPairs(owned);
     }
+    m_pCopyingSectionDiffmarks = outerMarks;
+    KeepSectionDiffmarksOfCopy(group, firstRecord, std::move(sectionMarks));
     if (!insideGroup) {
         CloseUndoGroup(target, copied);
         InvalidateVisibleLinesInViews();
@@ -481,7 +499,7 @@ void CCodeMergeDoc::FinishAllCopy(bool toRight, int oldTopLine)
 void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
 {
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
-    if (!target)
+    if (!target || !CanCopyInDirection(toRight))
         return;
     m_deletedPairs.clear();
     IMergeView* source = GetSourceView(toRight);
@@ -527,7 +545,7 @@ void CCodeMergeDoc::CopyAllDiffmarks(bool toRight, bool insideGroup)
 void CCodeMergeDoc::CopyAllExceptDiffmarks(bool toRight, bool allBlocks, bool insideGroup)
 {
     CCodeTextBuffer* target = GetTargetBuffer(toRight);
-    if (m_diffPairs.empty() || !target)
+    if (m_diffPairs.empty() || !target || !CanCopyInDirection(toRight))
         return;
     m_deletedPairs.clear();
     IMergeView* source = GetSourceView(toRight);

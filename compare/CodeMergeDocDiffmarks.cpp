@@ -158,30 +158,27 @@ void CCodeMergeDoc::RemoveAllDiffmarks()
     ForgetDiffmarksTakenByEdits();
 }
 
-void CCodeMergeDoc::ClearDiffmarksInPairRange(CObjectPair* pair)
+std::vector<TSectionDiffmarkOfCopy> CCodeMergeDoc::TakeSectionDiffmarks(CObjectPair* pair)
 {
+    std::vector<TSectionDiffmarkOfCopy> taken;
     if (!pair)
-        return;
-    // The diffmarks inside the section go; those elsewhere stay.
-    const int first = pair->GetFirstRow(true);
-    const int last = pair->GetLastRow(true);
-    const std::vector<CObjectPair*> pairs = CollectSubtree(const_cast<CObjectPair*>(pair));
+        return taken;
+    const std::vector<CObjectPair*> pairs = CollectSubtree(pair);
     const std::set<const CObjectPair*> subtree(pairs.begin(), pairs.end());
     for (auto it = m_diffmarks.begin(); it != m_diffmarks.end();) {
         const TDiffmark& diffmark = *it->second;
-        bool inside = false;
-        if (diffmark.GetKind() == DIFFMARK_SECTION) {
-            inside = subtree.count(diffmark.pPair) != 0;
-        } else if (const CObjectPair* listed = GetDiffPair(diffmark.pairIndex)) {
-            inside = listed->GetFirstRow(true) >= first && listed->GetLastRow(true) <= last;
-        }
-        if (!inside) {
+        if (diffmark.GetKind() != DIFFMARK_SECTION || !subtree.count(diffmark.pPair)) {
             ++it;
             continue;
         }
+        taken.push_back({diffmark, true});
         ClearDiffmarkMarks(diffmark);
+        InvalidatePairRows(diffmark.pPair);
         it = m_diffmarks.erase(it);
     }
+    if (!taken.empty() && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+    return taken;
 }
 
 void CCodeMergeDoc::DropDiffmarksOfSubtree(const CObjectPair* pair)
@@ -204,33 +201,41 @@ void CCodeMergeDoc::DropDiffmarksOfSubtree(const CObjectPair* pair)
         m_pFrame->RefreshDiffmarkPane();
 }
 
-void CCodeMergeDoc::RenameDiffmark(TDiffmark& diffmark)
+CString CCodeMergeDoc::CurrentDiffmarkName(const TDiffmark& diffmark) const
 {
+    CString name;
     switch (diffmark.GetKind()) {
     case DIFFMARK_BLOCK:
-        FormatBlockRange(diffmark.pairIndex, diffmark.blockIndex, diffmark.name);
+        FormatBlockRange(diffmark.pairIndex, diffmark.blockIndex, name);
         break;
     case DIFFMARK_LISTED_SECTION:
-        SectionCaption(GetDiffPair(diffmark.pairIndex), diffmark.name);
+        SectionCaption(GetDiffPair(diffmark.pairIndex), name);
         break;
     case DIFFMARK_SECTION:
-        SectionCaption(diffmark.pPair, diffmark.name);
+        SectionCaption(diffmark.pPair, name);
         break;
     default:
         break;
     }
+    return name;
+}
+
+void CCodeMergeDoc::RenameDiffmark(TDiffmark& diffmark)
+{
+    const CString name = CurrentDiffmarkName(diffmark);
+    if (!name.IsEmpty())
+        diffmark.name = name;
     diffmark.flags |= DIFFMARK_RENAMED;
 }
 
-void CCodeMergeDoc::RefreshBlockDiffmarkNames()
+void CCodeMergeDoc::RefreshDiffmarkNames()
 {
-    // A block's name gives its line numbers, which an edit above it moves.
+    // A block's name gives its line numbers, which an edit above it moves; a section's
+    // says which sides hold it, which an edit of the section (or its undo, step by
+    // step) changes.
     bool changed = false;
     for (auto& [number, diffmark] : m_diffmarks) {
-        if (diffmark->GetKind() != DIFFMARK_BLOCK)
-            continue;
-        CString name;
-        FormatBlockRange(diffmark->pairIndex, diffmark->blockIndex, name);
+        const CString name = CurrentDiffmarkName(*diffmark);
         if (name.IsEmpty() || name == diffmark->name)
             continue;
         diffmark->name = name;

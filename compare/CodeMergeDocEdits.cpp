@@ -225,12 +225,18 @@ void CCodeMergeDoc::KeepDiffmarksTakenByEdit(const TPairEditState& before, CObje
             m_diffmarksTakenByEdit.erase(it);
         }
     }
+    bool taken = false;
     for (const TDiffmarkTakenByEdit& mark : before.diffmarks)
-        if (!FindDiffmark(mark.diffmark.number))
+        if (!FindDiffmark(mark.diffmark.number)) {
             KeepDiffmarkTaken(key, mark);
+            taken = true;
+        }
     bool restored = false;
     for (const TDiffmarkTakenByEdit& mark : earlier)
         restored |= RestoreDiffmark(mark, pair);
+    // A section's mark shows on all its rows, those the edit left as they were too.
+    if (taken || restored)
+        InvalidatePairRows(pair);
     if (restored && m_pFrame)
         m_pFrame->RefreshDiffmarkPane();
 }
@@ -323,11 +329,113 @@ void CCodeMergeDoc::ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair
     if (!pairs) {
         m_diffmarksTakenByEdit.clear();
         m_diffmarksTakenOrder.clear();
+        m_sectionDiffmarksOfCopies.clear();
+        m_sectionDiffmarksOrder.clear();
         return;
     }
     for (auto it = m_diffmarksTakenByEdit.begin(); it != m_diffmarksTakenByEdit.end();)
         it = pairs->count(it->first.second) ? m_diffmarksTakenByEdit.erase(it) : std::next(it);
     std::erase_if(m_diffmarksTakenOrder, [&](const TRowsBeforeKey& key) { return pairs->count(key.second) != 0; });
+    // A section the copy took away whole is not made again as a section by the undo
+    // (its lines come back as the pairs of their own lines): its diffmark stays away.
+    auto letGo = [&](std::vector<TSectionDiffmarkOfCopy>& marks) {
+        for (TSectionDiffmarkOfCopy& mark : marks)
+            if (pairs->count(mark.diffmark.pPair))
+                mark.diffmark.pPair = nullptr;
+    };
+    for (auto& [record, kept] : m_sectionDiffmarksOfCopies)
+        letGo(kept);
+    if (m_pCopyingSectionDiffmarks)
+        letGo(*m_pCopyingSectionDiffmarks);
+}
+
+void CCodeMergeDoc::KeepSectionDiffmarksOfCopy(const CUndoGroup* group, int firstRecord,
+                                               std::vector<TSectionDiffmarkOfCopy> marks)
+{
+    if (marks.empty())
+        return;
+    const void* record = group ? group->GetRecord(firstRecord) : nullptr;
+    if (!record) {
+        // Nothing was copied: the diffmarks stay where they were.
+        for (TSectionDiffmarkOfCopy& mark : marks)
+            RestoreSectionDiffmark(mark);
+        if (m_pFrame)
+            m_pFrame->RefreshDiffmarkPane();
+        return;
+    }
+    std::vector<TSectionDiffmarkOfCopy>& kept = m_sectionDiffmarksOfCopies[record];
+    if (kept.empty())
+        m_sectionDiffmarksOrder.push_back(record);
+    kept.insert(kept.end(), marks.begin(), marks.end());
+    while (m_sectionDiffmarksOrder.size() > kMaxEditsKeepingDiffmarks) {
+        m_sectionDiffmarksOfCopies.erase(m_sectionDiffmarksOrder.front());
+        m_sectionDiffmarksOrder.pop_front();
+    }
+}
+
+void CCodeMergeDoc::ApplySectionDiffmarksOfRecord(const CBaseTextBufferEx& buffer)
+{
+    if (m_sectionDiffmarksOfCopies.empty())
+        return;
+    const bool undoing = buffer.GetRecordBeingApplied() != nullptr;
+    const void* record = undoing ? buffer.GetRecordBeingApplied() : buffer.GetRecordBeingRedone();
+    const auto it = record ? m_sectionDiffmarksOfCopies.find(record) : m_sectionDiffmarksOfCopies.end();
+    if (it == m_sectionDiffmarksOfCopies.end())
+        return;
+    // An undo gives back what the copy took; a redo takes it again. Each diffmark changes
+    // once however many pairs the record's edit reaches.
+    bool changed = false;
+    std::vector<TSectionDiffmarkOfCopy>& kept = it->second;
+    for (auto mark = kept.begin(); mark != kept.end();) {
+        if (undoing) {
+            if (mark->taken && RestoreSectionDiffmark(*mark)) {
+                mark->taken = false;
+                changed = true;
+                // Rows the undo does not touch, such as the section's header, show the
+                // mark again too.
+                InvalidatePairRows(mark->diffmark.pPair);
+            }
+            ++mark;
+            continue;
+        }
+        if (mark->taken) {
+            ++mark;
+            continue;
+        }
+        // A diffmark the user removed since, or whose number names another pair now,
+        // stays as it is, and this copy no longer gives it back.
+        const TDiffmark* present = FindDiffmark(mark->diffmark.number);
+        if (!present || present->GetKind() != DIFFMARK_SECTION || present->pPair != mark->diffmark.pPair) {
+            mark = kept.erase(mark);
+            continue;
+        }
+        mark->diffmark = *present;
+        mark->taken = true;
+        ClearDiffmarkMarks(*present);
+        EraseDiffmark(mark->diffmark.number);
+        InvalidatePairRows(mark->diffmark.pPair);
+        changed = true;
+        ++mark;
+    }
+    if (changed && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
+bool CCodeMergeDoc::RestoreSectionDiffmark(TSectionDiffmarkOfCopy& mark)
+{
+    TDiffmark& diffmark = mark.diffmark;
+    CObjectPair* pair = diffmark.pPair;
+    // Whatever got a diffmark of its own since keeps it.
+    if (!pair || pair->GetDiffmarkId(-1, true) >= 0)
+        return false;
+    if (m_diffmarks.count(diffmark.number))
+        diffmark.number = m_nNextDiffmark;
+    diffmark.flags = DIFFMARK_SECTION | DIFFMARK_NEW;
+    RenameDiffmark(diffmark);
+    m_nNextDiffmark = std::max(m_nNextDiffmark, diffmark.number + 1);
+    m_diffmarks[diffmark.number] = std::make_unique<TDiffmark>(diffmark);
+    pair->SetDiffmarkId(-1, diffmark.number);
+    return true;
 }
 
 int CCodeMergeDoc::OnTextEdited(bool inserted, CObjectPair* pair, CBaseTextBufferEx* buffer, CPoint textStart,
@@ -366,7 +474,8 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         if (notify) {
             AfterPairEdit(buffer == m_pLeft, pair, before.status, before.blocks, &before.lines);
             KeepDiffmarksTakenByEdit(before, pair);
-            RefreshBlockDiffmarkNames();
+            ApplySectionDiffmarksOfRecord(*buffer);
+            RefreshDiffmarkNames();
             UpdateLinesGraph(first, oldLast, newLast);
             if (m_pFrame)
                 m_pFrame->NotifyPair(PAIR_CHANGED, pair, true);
@@ -383,8 +492,10 @@ void CCodeMergeDoc::FinishPairEdit(CObjectPair* pair, const CBaseTextBufferEx* b
         KeepDiffmarksOfRemovedPair(before, pairFirst);
     }
     DeleteDetachedPairs(owned);
-    if (notify)
-        RefreshBlockDiffmarkNames();
+    if (notify) {
+        ApplySectionDiffmarksOfRecord(*buffer);
+        RefreshDiffmarkNames();
+    }
 }
 
 void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>>& owned)
@@ -400,7 +511,7 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
             m_deletedPairs.insert(p);
         }
         DropDiffmarksOfSubtree(pair.get());
-        if (!m_diffmarksTakenByEdit.empty()) {
+        if (!m_diffmarksTakenByEdit.empty() || !m_sectionDiffmarksOfCopies.empty() || m_pCopyingSectionDiffmarks) {
             const std::set<const CObjectPair*> gone(subtree.begin(), subtree.end());
             ForgetDiffmarksTakenByEdits(&gone);
         }
@@ -457,6 +568,10 @@ void CCodeMergeDoc::AfterPairEdit(bool leftEdited, CObjectPair* pair, TPairStatu
         RemoveDiffPairOf(pair);
     else if (oldStatus == PAIR_STATUS_IDENTICAL || pair->IndexInList(m_diffPairs) >= GetDiffPairCount())
         InsertDiffPair(pair);
+    else
+        // Still listed with other differences (one side's lines came back beside the
+        // other's): its blocks were built again, and its block diffmarks look for them.
+        RemapBlockDiffmarks(leftEdited, pair, oldBlocks, pair->GetBlocks(), oldLines);
     SetCurrentBlock(-1, -1, true, true);
 }
 
@@ -793,7 +908,8 @@ void CCodeMergeDoc::ApplyToPairPath(int otherSide, int firstRow, int& lastRow, c
     UpdateLinesGraph(firstRow, firstRow > 0 ? firstRow - 1 : 0, lastRow);
     AddToDiffBlockCount(blocks);
     RestoreDiffmarksOfRemovedPairs(left ? *m_pLeft : *m_pRight, made);
-    RefreshBlockDiffmarkNames();
+    ApplySectionDiffmarksOfRecord(left ? *m_pLeft : *m_pRight);
+    RefreshDiffmarkNames();
 }
 
 void CCodeMergeDoc::ShiftClaimsForNewLines(int side, const TCodeObjectVector& objects)

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "compare/FileReportWrite.h"
+#include "compare/LaidOutRows.h"
 #include "diff/ObjectPair.h"
 #include "parse/CodeObject.h"
 #include "platform/base/File.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
 #include "settings/GeneralHelpers.h"
+#include "text/TextBufferServices.h"
 #include "text/TextFile.h"
 #include "text/code/CodeTextBuffer.h"
 
@@ -105,7 +107,7 @@ CString FormatUnifiedHunkHeader(const TUnifiedRange& range)
 
 CFileReport::CFileReport(IReportSource& document)
     : m_document(document), m_pLeft(document.GetBuffer(0)), m_pRight(document.GetBuffer(1)),
-      m_options(TReportOptions::FromSettings())
+      m_pLaidOutRows(document.GetLaidOutRows()), m_options(TReportOptions::FromSettings())
 {
     m_textLineCountOfFile[0] = CountTextLinesOfFile(0);
     m_textLineCountOfFile[1] = CountTextLinesOfFile(1);
@@ -170,6 +172,45 @@ int CFileReport::CountTextLinesOfFile(int side) const
     return count;
 }
 
+int CFileReport::RowCount() const
+{
+    return m_pLaidOutRows ? m_pLaidOutRows->GetRowCount() : m_pLeft->GetScreenLineCount();
+}
+
+const CObjectPair* CFileReport::RowOwner(int side, int row) const
+{
+    return m_pLaidOutRows ? m_pLaidOutRows->GetOwner(row) : Buffer(side)->GetScreenLineInfo(row).m_pOwner;
+}
+
+int CFileReport::RowTextLine(int side, int row) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    if (!m_pLaidOutRows)
+        return buffer->ScreenLineToTextLine(row);
+    // As the screen line maps it, through the owner's rows.
+    CObjectPair* owner = m_pLaidOutRows->GetOwner(row);
+    IPairRowMapper* mapper = GetPairRowMapper();
+    return owner && mapper ? mapper->RowToLine(owner, side, row) : -1;
+}
+
+LPCWSTR CFileReport::RowChars(int side, int row) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    if (!m_pLaidOutRows)
+        return buffer->GetLineChars(row);
+    const int line = RowTextLine(side, row);
+    return line >= 0 && line < buffer->GetTextLineCount() ? buffer->GetLineText(line) : L"";
+}
+
+int CFileReport::RowLength(int side, int row) const
+{
+    const CCodeTextBuffer* buffer = Buffer(side);
+    if (!m_pLaidOutRows)
+        return buffer->GetScreenLineLength(row);
+    const int line = RowTextLine(side, row);
+    return line >= 0 && line < buffer->GetTextLineCount() ? buffer->GetLineLength(line) : 0;
+}
+
 const CFileReport::TRowLines& CFileReport::RowLines(int row) const
 {
     if (m_rowMemo.empty())
@@ -187,12 +228,15 @@ const CFileReport::TRowLines& CFileReport::RowLines(int row) const
 void CFileReport::FetchRowsAhead(int firstRow, int lastRow) const
 {
     constexpr int kMostRows = 256;
-    const int rows = m_pLeft && m_pRight ? std::min(m_pLeft->GetScreenLineCount(), m_pRight->GetScreenLineCount()) : 0;
+    const int rows = !m_pLeft || !m_pRight ? 0
+                     : m_pLaidOutRows
+                         ? m_pLaidOutRows->GetRowCount()
+                         : std::min(m_pLeft->GetScreenLineCount(), m_pRight->GetScreenLineCount());
     const int first = std::max(firstRow, 0);
     const int last = std::min({lastRow, rows - 1, first + kMostRows - 1});
     if (first > last)
         return;
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2 && !m_pLaidOutRows; ++side)
         for (int row = first; row <= last; row += 4)
             __builtin_prefetch(&Buffer(side)->GetScreenLineInfo(row));
     // The pair's row of a screen row. The rows of one pair come together: its first row
@@ -202,7 +246,7 @@ void CFileReport::FetchRowsAhead(int firstRow, int lastRow) const
     const CCodeObject* objects[2] = {nullptr, nullptr};
     int objectStart[2] = {0, 0};
     auto pairRow = [&](int side, int row) -> const TDiffItem* {
-        const CObjectPair* owner = Buffer(side)->GetScreenLineInfo(row).m_pOwner;
+        const CObjectPair* owner = RowOwner(side, row);
         if (!owner)
             return nullptr;
         if (owner != pair) {
@@ -258,7 +302,7 @@ int CFileReport::LookUpTextLineOfRow(int side, int row) const
     const CCodeTextBuffer* buffer = Buffer(side);
     if (!buffer)
         return -1;
-    const int line = buffer->ScreenLineToTextLine(row);
+    const int line = RowTextLine(side, row);
     return line >= 0 && line < TextLineCountOfFile(side) ? line : -1;
 }
 
@@ -619,9 +663,9 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
         // The compare does not see line ends, but lines of the two files differ in them
         // where it shows none: only a hunk over all rows turns the left file into the
         // right one.
-        if (m_options.outDetailedDiff && m_pLeft->GetScreenLineCount() > 0) {
+        if (m_options.outDetailedDiff && RowCount() > 0) {
             m_pendingHunk.contextStartRow = 0;
-            m_pendingHunk.contextEndRow = m_pLeft->GetScreenLineCount() - 1;
+            m_pendingHunk.contextEndRow = RowCount() - 1;
             FlushUnifiedHunk(file);
         }
         return;
@@ -640,10 +684,10 @@ void CFileReport::WriteDiffBlocks(CTextFile& file, TReportFormat format, TReport
     if (html)
         WriteText(file, L"<div style=\"height:auto!important; min-height:10px;\">");
     int lastWrittenRow = -1;
-    if (unified && HasUtf8Mark(0) != HasUtf8Mark(1) && m_pLeft->GetScreenLineCount() > 0) {
+    if (unified && HasUtf8Mark(0) != HasUtf8Mark(1) && RowCount() > 0) {
         // Only one file starts with a byte-order mark, which the compare does not see:
         // the first row goes into a hunk of its own, which a block nearby joins.
-        const int rows = m_pLeft->GetScreenLineCount();
+        const int rows = RowCount();
         m_pendingHunk.contextStartRow = 0;
         m_pendingHunk.contextEndRow = std::min(std::max(contextRows, 0), rows - 1);
         for (const CCodeTextBuffer* buffer : {m_pLeft, m_pRight}) {

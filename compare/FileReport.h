@@ -19,6 +19,7 @@
 #include "settings/TextEncoding.h"
 
 class CCodeTextBuffer;
+class CLaidOutRows;
 class CObjectPair;
 class CTextFile;
 
@@ -160,6 +161,15 @@ public:
 
 private:
     CCodeTextBuffer* Buffer(int side) const { return side == 0 ? m_pLeft : m_pRight; }
+    // The compare's rows are the buffers' screen lines, or, for a compare laid out
+    // without them, the laid-out rows: the count, a side's owner of a row (null for
+    // none), the text line on it as the screen line would map it (-1 for a gap), and
+    // the characters of that line ("" and 0 for a gap).
+    int RowCount() const;
+    const CObjectPair* RowOwner(int side, int row) const;
+    int RowTextLine(int side, int row) const;
+    LPCWSTR RowChars(int side, int row) const;
+    int RowLength(int side, int row) const;
     // Long lines are cut into pieces in the buffer: a piece that the next text line
     // continues, and a piece of such a line.
     bool ContinuesOnNextLine(int side, int line) const;
@@ -221,6 +231,7 @@ private:
     IReportSource& m_document;
     CCodeTextBuffer* m_pLeft;
     CCodeTextBuffer* m_pRight;
+    const CLaidOutRows* m_pLaidOutRows;
     TReportOptions m_options;
     LPCWSTR m_lineEnd = L"\r\n";
     THunkRange m_pendingHunk;
@@ -245,7 +256,7 @@ private:
     static constexpr std::size_t kRowMemoSize = 1024;
     const TRowLines& RowLines(int row) const;
     // A hunk's rows lie anywhere in a large compare, and the look-up of each goes
-    // through the screen line, the pair's row, the line record and the text in turn,
+    // through the screen line (where the buffers hold them), the pair's row, the line record and the text in turn,
     // each a miss of the caches for a hunk met first: the four are fetched ahead, each
     // for all the rows at once, so that a hunk waits for memory four times, not four
     // times a row. Nothing is read that changes what the report writes.

@@ -64,3 +64,5 @@ int CDocumentReportSource::GetStatusValue(int pane) const
 {
     return pane == static_cast<int>(STATUS_PANE_TOTAL_DIFF_BLOCKS) ? m_doc.GetDiffBlockCount() : 0;
 }
+
+const CLaidOutRows* CDocumentReportSource::GetLaidOutRows() const { return m_doc.GetLaidOutRows(); }

@@ -24,6 +24,7 @@ public:
     CString GetRightFileName() const override;
     int GetMaxLineLength(int side) const override;
     int GetStatusValue(int pane) const override;
+    const CLaidOutRows* GetLaidOutRows() const override;
 
 protected:
     CCodeMergeDoc& m_doc;

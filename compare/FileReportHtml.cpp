@@ -234,17 +234,16 @@ void CFileReport::WriteHtmlCombinedHunk(CTextFile& file, int contextRows, int pa
     CString line;
 
     auto contextRow = [&](int row) {
-        const int leftLength = m_pLeft->GetScreenLineLength(row);
-        const int rightLength = m_pRight->GetScreenLineLength(row);
+        const int leftLength = RowLength(0, row);
+        const int rightLength = RowLength(1, row);
         const bool fromRight = leftLength != rightLength && leftLength == 0;
-        const CCodeTextBuffer* buffer = fromRight ? m_pRight : m_pLeft;
         const int length = fromRight ? rightLength : leftLength;
         line = L"<p class=\"fp\">";
         line += leftLength == rightLength ? L' ' : fromRight ? L'+' : L'-';
         if (length == 0)
             line += L"<br />";
         else
-            AppendHtmlEscaped(line, buffer->GetLineChars(row), length, true, m_options.tabSize);
+            AppendHtmlEscaped(line, RowChars(fromRight ? 1 : 0, row), length, true, m_options.tabSize);
         line += L"\r\n</p>";
         WriteText(file, line);
     };
@@ -280,10 +279,10 @@ void CFileReport::WriteHtmlSideBySideHunk(CTextFile& file, int contextRows, int 
 
     auto contextRow = [&](int row) {
         line = L"<tr><td> ";
-        AppendHtmlEscaped(line, m_pLeft->GetLineChars(row), m_pLeft->GetScreenLineLength(row), true,
+        AppendHtmlEscaped(line, RowChars(0, row), RowLength(0, row), true,
                           m_options.tabSize);
         line += L"\r\n</td><td> ";
-        AppendHtmlEscaped(line, m_pRight->GetLineChars(row), m_pRight->GetScreenLineLength(row), true,
+        AppendHtmlEscaped(line, RowChars(1, row), RowLength(1, row), true,
                           m_options.tabSize);
         line += L"\r\n</td></tr>";
         WriteText(file, line);

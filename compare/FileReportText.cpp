@@ -140,7 +140,7 @@ bool CFileReport::HasHiddenLineEndDifference() const
 {
     if (m_pLeft->AreLineEndsConsistent() && m_pRight->AreLineEndsConsistent())
         return false;
-    for (int row = 0; row < m_pLeft->GetScreenLineCount(); ++row) {
+    for (int row = 0; row < RowCount(); ++row) {
         const int left = TextLineOfRow(0, row);
         const int right = TextLineOfRow(1, row);
         if (left < 0 || right < 0 || IsLastLineWithoutEnd(0, left) || IsLastLineWithoutEnd(1, right))
@@ -154,7 +154,7 @@ bool CFileReport::HasHiddenLineEndDifference() const
 
 void CFileReport::WidenToWholeLines(THunkRange& range) const
 {
-    const int rowCount = m_pLeft->GetScreenLineCount();
+    const int rowCount = RowCount();
     for (bool widened = true; widened;) {
         widened = false;
         for (int side = 0; side < 2; ++side) {
@@ -206,7 +206,7 @@ void CFileReport::WriteUnifiedHunk(CTextFile& file, int contextRows, int pairInd
     // Pieces of cut lines and hidden differences are no context, yet the tools place a
     // hunk by the context lines around its changes: the rows grow until they hold as
     // many as asked for, or meet the previous hunk, the next block or an end.
-    const int lastRow = hasNext ? nextFirst - 1 : m_pLeft->GetScreenLineCount() - 1;
+    const int lastRow = hasNext ? nextFirst - 1 : RowCount() - 1;
     for (bool grown = true; grown;) {
         WidenToWholeLines(range);
         grown = false;
@@ -252,7 +252,7 @@ void CFileReport::BalanceUnifiedContext(THunkRange& range, int lowestRow, int hi
     while (IsContextRow(range.contextEndRow - trailing))
         ++trailing;
     const bool atStart = range.contextStartRow == 0;
-    const bool atEnd = range.contextEndRow >= m_pLeft->GetScreenLineCount() - 1;
+    const bool atEnd = range.contextEndRow >= RowCount() - 1;
     if (leading < trailing && !atStart) {
         while (leading < trailing && range.contextStartRow - 1 >= lowestRow && IsContextRow(range.contextStartRow - 1)) {
             --range.contextStartRow;
@@ -277,7 +277,7 @@ void CFileReport::FlushUnifiedHunk(CTextFile& file, int nextStartRow)
     if (range.contextStartRow < 0)
         return;
     // A row is kept free on either side, so that balanced hunks never touch.
-    const int lastRow = m_pLeft->GetScreenLineCount() - 1;
+    const int lastRow = RowCount() - 1;
     BalanceUnifiedContext(range, m_flushedEndRow < 0 ? 0 : m_flushedEndRow + 2,
                           nextStartRow < 0 ? lastRow : std::min(nextStartRow - 2, lastRow));
     m_flushedEndRow = range.contextEndRow;
@@ -348,9 +348,9 @@ void CFileReport::WriteTextSideBySideHunk(CTextFile& file, int contextRows, int 
     const std::wstring blank(static_cast<std::size_t>(leftWidth + rightWidth) + 3, L' ');
     auto contextRow = [&](int screenLine) {
         row = blank;
-        place(1, m_pLeft->GetLineChars(screenLine), m_pLeft->GetScreenLineLength(screenLine),
+        place(1, RowChars(0, screenLine), RowLength(0, screenLine),
               static_cast<std::size_t>(leftWidth));
-        place(rightColumn + 1, m_pRight->GetLineChars(screenLine), m_pRight->GetScreenLineLength(screenLine),
+        place(rightColumn + 1, RowChars(1, screenLine), RowLength(1, screenLine),
               static_cast<std::size_t>(rightWidth));
         writeRow();
     };

@@ -6,6 +6,7 @@
 #include "platform/base/String.h"
 
 class CCodeTextBuffer;
+class CLaidOutRows;
 class CObjectPair;
 
 class IReportSource {
@@ -34,6 +35,9 @@ public:
     // difference blocks; it is the compare's own count, so that a report of a tab that
     // did not report last to the status bar still gives its own total.
     virtual int GetStatusValue(int pane) const = 0;
+    // The rows' owners, when the compare laid its rows out without screen lines (a
+    // document no window shows); null when the buffers' screen lines hold them.
+    virtual const CLaidOutRows* GetLaidOutRows() const { return nullptr; }
 
 protected:
     ~IReportSource() = default;

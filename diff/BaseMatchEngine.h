@@ -3,6 +3,7 @@
 // matching thresholds.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,20 @@ public:
     // Whether refinement may splice all the new rows of the blocks in one pass at the end:
     // true only for an engine whose line pairing and row kinds never read its rows.
     virtual bool IsRefinementBlind() const { return false; }
+    // Whether, refinement being blind, the line pairing of several blocks may also run at
+    // once on worker threads: true only for an engine whose pairing changes nothing that
+    // another block's pairing reads (its scratch being each thread's own).
+    virtual bool CanRefineBlocksOnWorkers() const { return false; }
+    // When the blocks of such an engine are refined on worker threads: at least
+    // leastBlocks blocks holding leastLines lines, on at most mostWorkers workers beside
+    // the calling thread (0: never). The rows are the same either way. Returns the limits
+    // before.
+    struct TRefineWorkerLimits {
+        int leastBlocks;
+        int leastLines;
+        int mostWorkers;
+    };
+    static TRefineWorkerLimits SetRefineWorkerLimits(const TRefineWorkerLimits& limits);
     // Re-pairs the rows of a line-mode block; blockIndex is its first row, or -1 to search.
     virtual bool RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,
                              int& firstRow, int& lastRow);
@@ -99,6 +114,16 @@ public:
     int GetLanguage() const { return m_Language; }
 
 protected:
+    // The new rows of the refined blocks, made before they are spliced: made[k] says
+    // whether block k was refined, rows[k] holds its rows. Empty: none made ahead.
+    struct TBlockRowsAhead {
+        std::vector<char> made;
+        std::vector<TDiffItemVector> rows;
+    };
+    // Fills the new rows of the eligible blocks on worker threads beside this one, where
+    // there are enough of them to be worth it; leaves ahead empty otherwise.
+    void RefineBlockRowsAhead(const std::vector<TDiffBlock>& blocks,
+                              const std::function<bool(const TDiffBlock&)>& eligible, TBlockRowsAhead& ahead);
     int m_Language;
     bool m_bUseGlobalThresholds = true;
     int m_LinePercent = 0;

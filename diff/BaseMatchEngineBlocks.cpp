@@ -1,9 +1,14 @@
 // Difference blocks from rows, and their refinement by similarity pairing.
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "diff/BaseMatchEngine.h"
 #include "diff/CompareTime.h"
+#include "diff/DiffWorker.h"
 
 namespace {
 // What the open run of CollectBlocks holds.
@@ -272,14 +277,26 @@ void CBaseMatchEngine::RefineBlocks()
         if (inPlace)
             next = built = m_Rows.size();
     };
-    for (const TDiffBlock& block : blocks) {
+    // The new rows of each block depend on its lines alone: on a large compare they are
+    // made beforehand, the blocks shared out among worker threads, and spliced here in
+    // order just as they would have been made.
+    TBlockRowsAhead ahead;
+    if (CanRefineBlocksOnWorkers())
+        RefineBlockRowsAhead(blocks, eligible, ahead);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const TDiffBlock& block = blocks[k];
         if (!eligible(block))
             continue;
         if (IsCompareTimedOut())
             break; // the blocks not reached keep the rows of the sequence diff
         TDiffItemVector newRows;
-        if (!DiffLineRanges(block.leftStart, block.leftCount, block.rightStart, block.rightCount, newRows, true) ||
-            newRows.empty())
+        const bool bMade = ahead.made.empty()
+                               ? DiffLineRanges(block.leftStart, block.leftCount, block.rightStart, block.rightCount,
+                                                newRows, true)
+                               : ahead.made[k] != 0;
+        if (!ahead.made.empty())
+            newRows.swap(ahead.rows[k]);
+        if (!bMade || newRows.empty())
             continue;
         const size_t done = builtCount();
         const int rowCount = static_cast<int>(done + (oldRows().size() - next));
@@ -305,6 +322,81 @@ void CBaseMatchEngine::RefineBlocks()
     }
     takeOver(oldRows().size() - next);
     endWithBuilt();
+}
+
+namespace {
+// Fewer blocks than this, or fewer lines in them, are refined on the calling thread: a
+// worker would cost more to start than it spares (blocks of a line or two each are
+// refined faster than threads start).
+std::atomic<int> g_leastBlocksForWorkers{16};
+std::atomic<int> g_leastLinesForWorkers{2048};
+std::atomic<int> g_mostRefineWorkers{3};
+} // namespace
+
+CBaseMatchEngine::TRefineWorkerLimits
+CBaseMatchEngine::SetRefineWorkerLimits(const TRefineWorkerLimits& limits)
+{
+    const TRefineWorkerLimits before{g_leastBlocksForWorkers.exchange(limits.leastBlocks),
+                                     g_leastLinesForWorkers.exchange(limits.leastLines),
+                                     g_mostRefineWorkers.exchange(limits.mostWorkers)};
+    return before;
+}
+
+void CBaseMatchEngine::RefineBlockRowsAhead(const std::vector<TDiffBlock>& blocks,
+                                            const std::function<bool(const TDiffBlock&)>& eligible,
+                                            TBlockRowsAhead& ahead)
+{
+    size_t count = 0;
+    long long lines = 0;
+    for (const TDiffBlock& block : blocks) {
+        if (eligible(block)) {
+            ++count;
+            lines += static_cast<long long>(block.leftCount) + block.rightCount;
+        }
+    }
+    const int workers = std::min(g_mostRefineWorkers.load(std::memory_order_relaxed),
+                                 static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    if (count < static_cast<size_t>(std::max(g_leastBlocksForWorkers.load(std::memory_order_relaxed), 1)) ||
+        lines < g_leastLinesForWorkers.load(std::memory_order_relaxed) || workers < 1)
+        return;
+    ahead.made.assign(blocks.size(), 0);
+    ahead.rows.assign(blocks.size(), TDiffItemVector());
+    // Each thread takes the next block not yet taken; a block reached after the time ran
+    // out is left as the sequence diff made it, as the splice would leave it.
+    std::atomic<size_t> next{0};
+    auto refine = [&] {
+        for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < blocks.size();) {
+            const TDiffBlock& block = blocks[k];
+            if (!eligible(block) || IsCompareTimedOut())
+                continue;
+            ahead.made[k] = DiffLineRanges(block.leftStart, block.leftCount, block.rightStart, block.rightCount,
+                                           ahead.rows[k], true)
+                                ? 1
+                                : 0;
+        }
+    };
+    std::vector<std::unique_ptr<CDiffWorker>> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.push_back(std::make_unique<CDiffWorker>());
+        threads.back()->Start(refine);
+    }
+    std::exception_ptr failure;
+    try {
+        refine();
+    } catch (...) {
+        failure = std::current_exception();
+        next.store(blocks.size());
+    }
+    for (auto& thread : threads) {
+        try {
+            thread->Wait();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool CBaseMatchEngine::RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,

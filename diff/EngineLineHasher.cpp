@@ -28,6 +28,16 @@ void CEngineLineHasher::ComputeStoredLineHashesOfLength(LPCWSTR text, int length
     ::ComputeMarkedLineHashes(text, normHash, exactHash, accumulator, m_Options.GIO, length);
 }
 
+void CEngineLineHasher::ComputeStoredHashesOfLines(const CLineInfo* lines, int count, TLineHashPair* out,
+                                                   DWORD& accumulator) const
+{
+    if (m_Options.GIO != 0 || count <= 0) {
+        ILineHasher::ComputeStoredHashesOfLines(lines, count, out, accumulator);
+        return;
+    }
+    ComputePlainStoredLineHashes(lines, static_cast<size_t>(count), out, accumulator);
+}
+
 bool CEngineLineHasher::ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const
 {
     return ContinueContentHashOfLength(exactHash, text, static_cast<int>(std::wcslen(text)), accumulator);

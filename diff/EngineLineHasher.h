@@ -15,6 +15,8 @@ public:
                                    bool markEmpty) const override;
     void ComputeStoredLineHashesOfLength(LPCWSTR text, int length, DWORD& normHash, DWORD& exactHash,
                                          DWORD& accumulator) const override;
+    void ComputeStoredHashesOfLines(const CLineInfo* lines, int count, TLineHashPair* out,
+                                    DWORD& accumulator) const override;
     DWORD GetHashStamp() const override { return m_Options.GIO; }
     bool ContinueContentHash(DWORD exactHash, LPCWSTR text, DWORD& accumulator) const override;
     bool ContinueContentHashOfLength(DWORD exactHash, LPCWSTR text, int length, DWORD& accumulator) const override;

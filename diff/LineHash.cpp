@@ -9,7 +9,9 @@
 #define DYVEX_HASH_BLOCKS 1
 #endif
 
+#include "parse/LineHasher.h"
 #include "platform/base/CharClass.h"
+#include "platform/base/CpuFeatures.h"
 
 namespace {
 
@@ -253,7 +255,7 @@ size_t HashBlocks(const wchar_t* text, size_t count, DWORD& E, DWORD& K)
 
 bool HasBlockInstructions()
 {
-    static const bool bHas = __builtin_cpu_supports("avx2");
+    static const bool bHas = dyvex::CpuHasAvx2();
     return bHas;
 }
 #endif
@@ -270,8 +272,10 @@ bool HasBlockInstructions()
 // characters then make one step of each chain (×131² + c0·131 + c1 for the exact hash),
 // which halves the chains and leaves no branch on the blanks; arithmetic modulo 2^32
 // gives the very values of one step at a time.
-DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, bool bBlankLine,
-                             size_t length)
+// Inlined into the loop over a whole side, where most lines are a few characters long
+// and a call for each would cost more than hashing them.
+inline __attribute__((always_inline)) DWORD ComputePlainLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash,
+                                                                   DWORD& accumulator, bool bBlankLine, size_t length)
 {
     DWORD K = lineKey;
     const DWORD startE = exactHash;
@@ -393,6 +397,23 @@ void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWO
     }
     if (bEmpty)
         accumulator = Step(accumulator, L' ') & 0x7fffffff;
+}
+
+void ComputePlainStoredLineHashes(const CLineInfo* lines, size_t count, TLineHashPair* out, DWORD& accumulator)
+{
+    const DWORD lineEnd = static_cast<DWORD>(L'\n');
+    DWORD A = accumulator;
+    for (size_t k = 0; k < count; ++k) {
+        int length = 0;
+        const LPCWSTR text = StoredLineText(lines[k], length);
+        // A line of one character or more is never left empty: the accumulator takes no
+        // mark, and the line break is one more step.
+        DWORD norm = 0, exact = 0;
+        ComputePlainLineHashes(text, norm, exact, A, false, static_cast<size_t>(length));
+        out[k] = TLineHashPair{static_cast<int>(norm), static_cast<int>(exact)};
+        A = Step(A, lineEnd) & 0x7fffffff;
+    }
+    accumulator = A;
 }
 
 void ContinuePlainContentHash(DWORD exactHash, size_t length, DWORD& accumulator)

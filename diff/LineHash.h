@@ -7,7 +7,9 @@
 
 #include "diff/CompareOptions.h"
 #include "diff/DiffItem.h"
+#include "parse/CodeIntArray.h"
 #include "platform/base/WinTypes.h"
+#include "text/LineInfo.h"
 
 // Applies the ignore bits to one character; 0 means the character is dropped.
 void NormaliseChar(wchar_t& ch, TIgnoreFlags flags);
@@ -28,6 +30,12 @@ DWORD ComputeLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& a
 // section keeps of each of its lines.
 void ComputeMarkedLineHashes(LPCWSTR text, DWORD& lineKey, DWORD& exactHash, DWORD& accumulator, TIgnoreFlags flags,
                              int length = -1);
+
+// Without ignore options: ComputeMarkedLineHashes over count lines in a row, each
+// followed by its line break (the accumulator taking both), a line without characters
+// hashed as the text "\n": the hashes of each line into out[k]. One loop for a whole
+// side, the way a compare hashes its files.
+void ComputePlainStoredLineHashes(const CLineInfo* lines, size_t count, TLineHashPair* out, DWORD& accumulator);
 
 // Without ignore options: moves a section's content accumulator over one line and its
 // line break from the line's exact hash (started from 0) and its length in characters,

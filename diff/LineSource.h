@@ -47,9 +47,6 @@ public:
     // True for the buffers of a three-way compare, whose section matching neither cuts
     // global blocks nor leaves two one-sided global blocks of one stretch apart.
     virtual bool IsThreeWaySource() const { return false; }
-    // The buffer's own line records, which the statement parsers read; null for a
-    // source without them.
-    virtual const std::vector<CLineInfo>* GetLineStore() const { return nullptr; }
 
 protected:
     ~ILineSource() override = default;

@@ -143,6 +143,7 @@ public:
                      int& lastRow) override;
     // A text compare pairs lines by their texts and hashes alone.
     bool IsRefinementBlind() const override { return m_Language == 0 && m_pLeftObject && m_pRightObject; }
+    bool CanRefineBlocksOnWorkers() const override { return IsRefinementBlind(); }
     bool IsBelowLineThreshold(int score, int leftStart, int leftCount, int rightStart, int rightCount) override;
 
     virtual CCodeObject* GetObject(int side) const { return side == 0 ? m_pLeftObject : m_pRightObject; }
@@ -437,7 +438,9 @@ private:
         int last;
     };
     std::vector<TClaimedRange> m_Claimed;
-    CLineTextComparer m_TextComparer;
+    // The text comparer's scratch, one per thread: the lines of several blocks may be
+    // paired at once, each on a thread of its own.
+    static CLineTextComparer& TextComparer();
 
     // The brace alignment joins rows near its walking position. It keeps the rows it has
     // not reached out of the list, last row first, so that a join moves only the few

@@ -155,7 +155,7 @@ void CObjectPair::CompareLines(bool bCodeOriented)
             int leftLength = 0, rightLength = 0;
             LPCWSTR left = lineText(0, line, leftLength);
             LPCWSTR right = lineText(1, line, rightLength);
-            bSame = m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO);
+            bSame = TextComparer().IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO);
         }
         if (bSame) {
             BuildIdenticalRows();

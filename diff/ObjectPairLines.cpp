@@ -49,6 +49,12 @@ const TComparableLine& AnalysedLine(int side, int line, int language, LPCWSTR te
 }
 } // namespace
 
+CLineTextComparer& CObjectPair::TextComparer()
+{
+    thread_local CLineTextComparer comparer;
+    return comparer;
+}
+
 bool CObjectPair::IsSectionPair() const
 {
     if (!m_pLeftObject && !m_pRightObject)
@@ -113,7 +119,7 @@ bool CObjectPair::IsSameObjectLineText(int leftLine, int rightLine) const
     int leftLength = 0, rightLength = 0;
     LPCWSTR left = GetObjectLineText(true, leftLine, leftLength);
     LPCWSTR right = GetObjectLineText(false, rightLine, rightLength);
-    return m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO);
+    return TextComparer().IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO);
 }
 
 int CObjectPair::GetLinePairKind(int leftLine, int rightLine)
@@ -124,10 +130,10 @@ int CObjectPair::GetLinePairKind(int leftLine, int rightLine)
     LPCWSTR left = GetObjectLineText(true, leftLine, leftLength);
     LPCWSTR right = GetObjectLineText(false, rightLine, rightLength);
     if (m_pLeftObject->GetLineHash(leftLine, true) == m_pRightObject->GetLineHash(rightLine, true) &&
-        m_TextComparer.IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO))
+        TextComparer().IsSameHashedText(left, leftLength, right, rightLength, m_Options.GIO))
         return DIFF_IDENTICAL;
     if (m_pLeftObject->GetLineHash(leftLine, false) == m_pRightObject->GetLineHash(rightLine, false) &&
-        m_TextComparer.IsSameKeyText(left, leftLength, right, rightLength, m_Options.GIO, false))
+        TextComparer().IsSameKeyText(left, leftLength, right, rightLength, m_Options.GIO, false))
         return DIFF_EQUAL_NORMALISED;
     return DIFF_CHANGED;
 }

@@ -55,7 +55,7 @@ int CObjectPair::CheckMovedLeaves(CObjectPair* a, CObjectPair* b, bool& bNamesMa
             int leftLength = 0, rightLength = 0;
             LPCWSTR leftText = m_pLeftSource->GetLineTextAndLength(leftBase + line, leftLength);
             LPCWSTR rightText = m_pRightSource->GetLineTextAndLength(rightBase + line, rightLength);
-            bSame = m_TextComparer.IsSameHashedText(leftText, leftLength, rightText, rightLength, m_Options.GIO);
+            bSame = TextComparer().IsSameHashedText(leftText, leftLength, rightText, rightLength, m_Options.GIO);
         }
     }
     if (!bSame) {

@@ -114,5 +114,5 @@ bool CObjectPair::AreLineRangesEqual(int leftFirst, int leftLast, int rightFirst
     };
     const std::wstring left = joined(true, leftFirst, leftLast);
     const std::wstring right = joined(false, rightFirst, rightLast);
-    return m_TextComparer.IsSameHashedText(left.c_str(), right.c_str(), m_Options.GIO | IGNORE_WHITE_SPACE);
+    return TextComparer().IsSameHashedText(left.c_str(), right.c_str(), m_Options.GIO | IGNORE_WHITE_SPACE);
 }

@@ -815,16 +815,6 @@ inline size_t HashSlot(std::uint32_t value, size_t mask)
 } // namespace
 
 template <class T>
-size_t TSequenceDiff<T>::FindValueSlot(std::uint32_t value) const
-{
-    const size_t mask = m_ValueSlots.size() - 1;
-    size_t slot = HashSlot(value, mask);
-    while (m_ValueSlots[slot].head >= 0 && m_ValueSlots[slot].value != value)
-        slot = (slot + 1) & mask;
-    return slot;
-}
-
-template <class T>
 void TSequenceDiff<T>::GrowValueSlots(size_t capacity)
 {
     std::vector<TValueSlot> held(capacity, TValueSlot{0, -1});
@@ -838,18 +828,6 @@ void TSequenceDiff<T>::GrowValueSlots(size_t capacity)
             slot = (slot + 1) & mask;
         m_ValueSlots[slot] = entry;
     }
-}
-
-// The class of an element among the side-2 classes of its value: with a check, the one
-// whose representative has the same text.
-template <class T>
-int TSequenceDiff<T>::FindClassInSlot(size_t slot, int side, int index) const
-{
-    for (int c = m_ValueSlots[slot].head; c >= 0; c = m_Classes[c].nextSameValue) {
-        if (!m_pCheck || CheckEqual(side, index, 2, m_Classes[c].representative))
-            return c;
-    }
-    return -1;
 }
 
 template <class T>
@@ -969,6 +947,28 @@ void TSequenceDiff<T>::FindLongestCommonRun(int start1, int L1, int start2, int 
 template <class T>
 int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
 {
+    // Lines whose texts alone decide (the exact diff without ignore options), all with
+    // their records at hand: two elements of equal values are equal when their texts
+    // are, which is told here without asking the check, as CheckEqual would tell it.
+    if (m_pCheck && m_bLines && m_Lines.bTextDecides && start1 + L1 <= m_Lines.count[0] &&
+        start2 + L2 <= m_Lines.count[1]) {
+        const CLineInfo* lines[2] = {m_Lines.lines[0], m_Lines.lines[1]};
+        return BuildClassesWith(start1, L1, start2, L2, [lines](int side, int index, int representative) {
+            const CLineInfo& a = lines[side - 1][index];
+            const CLineInfo& b = lines[1][representative];
+            const int length = a.GetLength();
+            return length == b.GetLength() && SameChars(a.GetText(), b.GetText(), length);
+        });
+    }
+    return BuildClassesWith(start1, L1, start2, L2, [this](int side, int index, int representative) {
+        return !m_pCheck || CheckEqual(side, index, 2, representative);
+    });
+}
+
+template <class T>
+template <class TEqual>
+int TSequenceDiff<T>::BuildClassesWith(int start1, int L1, int start2, int L2, TEqual equal)
+{
     // The table holds every side-2 value at a load of at most a half. A range of few
     // distinct values (blank lines and lone braces) needs only a few slots, and a table
     // sized for all its elements would be megabytes written for nothing: it starts small
@@ -999,37 +999,65 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
             largest = std::max(largest, knownClass(2, start2 + j));
         m_ClassOfKnown.assign(static_cast<size_t>(largest + 1), -1);
     }
+    // The loops read the tables through pointers of their own, taken again whenever a
+    // table moves (a new class, the value table grown), so that no store of a class
+    // makes the compiler fetch them again.
+    const T* const seq1 = m_pSeq1 + start1;
+    const T* const seq2 = m_pSeq2 + start2;
+    int* const class1 = m_Class1.data();
+    int* const class2 = m_Class2.data();
+    const TValueSlot* slots = m_ValueSlots.data();
+    const TElementClass* classes = m_Classes.data();
+    unsigned char* repeated = m_ClassRepeated.data();
+    // The slot of a value in the table: the one holding its classes, or the empty one
+    // where they would go.
+    auto findSlot = [&](std::uint32_t value) {
+        size_t slot = HashSlot(value, mask);
+        while (slots[slot].head >= 0 && slots[slot].value != value)
+            slot = (slot + 1) & mask;
+        return slot;
+    };
+    // The class among those of the slot equal to the element, or -1.
+    auto findClass = [&](size_t slot, int side, int index) {
+        for (int c = slots[slot].head; c >= 0; c = classes[c].nextSameValue)
+            if (equal(side, index, classes[c].representative))
+                return c;
+        return -1;
+    };
     // The table is far larger than the caches and its slots are read in no order: the
     // slot of an element a few places ahead is fetched while this one is looked up.
     const int ahead = 16;
     for (int j = 0; j < L2; ++j) {
         // Elements of known classes mostly take their class without the table.
         if (!known && j + ahead < L2)
-            __builtin_prefetch(&m_ValueSlots[HashSlot(static_cast<std::uint32_t>(m_pSeq2[start2 + j + ahead]), mask)]);
+            __builtin_prefetch(&slots[HashSlot(static_cast<std::uint32_t>(seq2[j + ahead]), mask)]);
         const int k = known ? knownClass(2, start2 + j) : -1;
         if (k >= 0 && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
-            m_Class2[j] = m_ClassOfKnown[static_cast<size_t>(k)];
-            m_ClassRepeated[static_cast<size_t>(m_Class2[j])] = 1;
+            class2[j] = m_ClassOfKnown[static_cast<size_t>(k)];
+            repeated[class2[j]] = 1;
             continue;
         }
-        const auto value = static_cast<std::uint32_t>(m_pSeq2[start2 + j]);
-        size_t slot = FindValueSlot(value);
-        int c = FindClassInSlot(slot, 2, start2 + j);
+        const auto value = static_cast<std::uint32_t>(seq2[j]);
+        size_t slot = findSlot(value);
+        int c = findClass(slot, 2, start2 + j);
         if (c < 0) {
-            if (m_ValueSlots[slot].head < 0 && 2 * ++values > m_ValueSlots.size() && m_ValueSlots.size() < full) {
+            if (slots[slot].head < 0 && 2 * ++values > m_ValueSlots.size() && m_ValueSlots.size() < full) {
                 GrowValueSlots(full);
                 mask = full - 1;
-                slot = FindValueSlot(value);
+                slots = m_ValueSlots.data();
+                slot = findSlot(value);
             }
             // A side-2 element without an equal starts a class, the newest of its value.
             c = static_cast<int>(m_Classes.size());
-            PushWithinFull(m_Classes, mostClasses, TElementClass{value, start2 + j, m_ValueSlots[slot].head});
+            PushWithinFull(m_Classes, mostClasses, TElementClass{value, start2 + j, slots[slot].head});
             PushWithinFull(m_ClassRepeated, mostClasses, static_cast<unsigned char>(0));
+            classes = m_Classes.data();
+            repeated = m_ClassRepeated.data();
             m_ValueSlots[slot] = {value, c};
         } else {
-            m_ClassRepeated[static_cast<size_t>(c)] = 1;
+            repeated[c] = 1;
         }
-        m_Class2[j] = c;
+        class2[j] = c;
         if (k >= 0)
             m_ClassOfKnown[static_cast<size_t>(k)] = c;
     }
@@ -1040,19 +1068,18 @@ int TSequenceDiff<T>::BuildClasses(int start1, int L1, int start2, int L2)
     for (int i = 0; i < L1; ++i) {
         const int k = known ? knownClass(1, start1 + i) : -1;
         if (k >= 0 && k < static_cast<int>(m_ClassOfKnown.size()) && m_ClassOfKnown[static_cast<size_t>(k)] >= 0) {
-            m_Class1[i] = m_ClassOfKnown[static_cast<size_t>(k)];
+            class1[i] = m_ClassOfKnown[static_cast<size_t>(k)];
             continue;
         }
-        const auto value = static_cast<std::uint32_t>(m_pSeq1[start1 + i]);
-        if (next2 < L2 && static_cast<std::uint32_t>(m_pSeq2[start2 + next2]) == value &&
-            (!m_pCheck || CheckEqual(1, start1 + i, 2, start2 + next2))) {
-            m_Class1[i] = m_Class2[next2++];
+        const auto value = static_cast<std::uint32_t>(seq1[i]);
+        if (next2 < L2 && static_cast<std::uint32_t>(seq2[next2]) == value && equal(1, start1 + i, start2 + next2)) {
+            class1[i] = class2[next2++];
             continue;
         }
-        const int c = FindClassInSlot(FindValueSlot(value), 1, start1 + i);
-        m_Class1[i] = c;
-        if (c >= 0 && !m_ClassRepeated[static_cast<size_t>(c)])
-            next2 = m_Classes[static_cast<size_t>(c)].representative - start2 + 1;
+        const int c = findClass(findSlot(value), 1, start1 + i);
+        class1[i] = c;
+        if (c >= 0 && !repeated[c])
+            next2 = classes[c].representative - start2 + 1;
     }
     return static_cast<int>(m_Classes.size());
 }

@@ -353,14 +353,13 @@ private:
     // Fills the classes of both sides of a range (m_Class1 and m_Class2, -1 for a side-1
     // element without a side-2 equal); the number of classes.
     int BuildClasses(int start1, int L1, int start2, int L2);
-    // The slot of a value in the table: the one holding its classes, or the empty one
-    // where they would go.
-    size_t FindValueSlot(std::uint32_t value) const;
+    // BuildClasses with equal(side, index, representative) telling whether an element
+    // of a side is equal to a side-2 element of the same value.
+    template <class TEqual>
+    int BuildClassesWith(int start1, int L1, int start2, int L2, TEqual equal);
     // Moves the values to a table of the capacity (a power of two, room for them all).
     void GrowValueSlots(size_t capacity);
     static constexpr size_t FirstValueSlots = 4096;
-    // The class among those of the slot equal to the element, or -1.
-    int FindClassInSlot(size_t slot, int side, int index) const;
 
     const T* m_pSeq1 = nullptr;
     const T* m_pSeq2 = nullptr;

@@ -28,7 +28,7 @@ int CTextBufferLineSource::GetLineLength(int line) const
 
 CObjectPair* CTextBufferLineSource::GetLineOwner(int line) const
 {
-    return line < 0 || line >= m_Buffer.GetTextLineCount(true) ? nullptr : m_Buffer.GetLineInfo(line).m_pOwner;
+    return line < 0 || line >= m_Buffer.GetTextLineCount(true) ? nullptr : m_Buffer.GetLineOwner(line);
 }
 
 int CPairRowMapper::RowToLine(CObjectPair* pair, int side, int row)

@@ -61,6 +61,29 @@ std::unique_ptr<TFileItemInfo> MakeInfo(const std::string& nativeName, const str
     return info;
 }
 
+// The entry as a scan lists it, from its own status and, for a link, its target's
+// (null when the target cannot be read).
+std::unique_ptr<TFileItemInfo> EntryInfo(const std::string& nativeName, const struct stat& own,
+                                         const struct stat* target)
+{
+    if (!S_ISLNK(own.st_mode))
+        return MakeInfo(nativeName, own, false);
+    // A link to a file is that file, as opening it gives: its size and date are shown
+    // and compared (tools hand over trees whose files link elsewhere).
+    if (target && S_ISREG(target->st_mode))
+        return MakeInfo(nativeName, *target, false);
+    // Links to folders stay links, never followed down. A link whose target cannot be
+    // read has no size or date to show.
+    auto info = MakeInfo(nativeName, own, true);
+    if (!target || !S_ISDIR(target->st_mode)) {
+        info->size = 0;
+        info->sizeText.Empty();
+        info->modifiedTime = 0;
+        info->timeText.Empty();
+    }
+    return info;
+}
+
 void Scan(const std::string& dir, TScanContext& ctx, CEntityList* target, CEntityItem* parent, bool oneLevel)
 {
     DIR* handle = opendir(dir.empty() ? "/" : dir.c_str());
@@ -86,25 +109,9 @@ void Scan(const std::string& dir, TScanContext& ctx, CEntityList* target, CEntit
         struct stat st {};
         if (fstatat(dirfd(handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        std::unique_ptr<TFileItemInfo> info;
         struct stat target {};
-        if (!S_ISLNK(st.st_mode)) {
-            info = MakeInfo(name, st, false);
-        } else if (fstatat(dirfd(handle), entry->d_name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
-            // A link to a file is that file, as opening it gives: its size and date are
-            // shown and compared (tools hand over trees whose files link elsewhere).
-            info = MakeInfo(name, target, false);
-        } else {
-            // Links to folders stay links, never followed down. A link whose target
-            // cannot be read has no size or date to show.
-            info = MakeInfo(name, st, true);
-            if (!S_ISDIR(target.st_mode)) {
-                info->size = 0;
-                info->sizeText.Empty();
-                info->modifiedTime = 0;
-                info->timeText.Empty();
-            }
-        }
+        const bool reached = S_ISLNK(st.st_mode) && fstatat(dirfd(handle), entry->d_name, &target, 0) == 0;
+        std::unique_ptr<TFileItemInfo> info = EntryInfo(name, st, reached ? &target : nullptr);
         if (ctx.options.accept && !ctx.options.accept(info->name))
             continue;
         entries.push_back(std::move(info));
@@ -214,6 +221,27 @@ int ScanFolder(const CString& path, CPayloadStore& store, CEntityList* target, C
     TScanContext ctx{store, cancel, options, {}, 0};
     Scan(dir, ctx, target, parent, oneLevel);
     return ctx.made;
+}
+
+int RereadItemInfo(TFileItemInfo* info, const CString& path)
+{
+    if (info == nullptr || path.IsEmpty())
+        return 0;
+    std::string native = dyvex::PathToNative(path);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    struct stat own {};
+    if (lstat(native.c_str(), &own) != 0) {
+        info->name.Empty();
+        info->sizeText.Empty();
+        info->timeText.Empty();
+        return 0;
+    }
+    struct stat target {};
+    const bool reached = S_ISLNK(own.st_mode) && stat(native.c_str(), &target) == 0;
+    const std::size_t slash = native.find_last_of('/');
+    *info = *EntryInfo(slash == std::string::npos ? native : native.substr(slash + 1), own, reached ? &target : nullptr);
+    return 1;
 }
 
 void PairFolderSides(CFolderSide& left, CFolderSide& right)

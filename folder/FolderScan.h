@@ -71,6 +71,11 @@ struct CFolderSide {
 int ScanFolder(const CString& path, CPayloadStore& store, CEntityList* target, CEntityItem* parent, bool oneLevel,
                const std::atomic<bool>* cancel, const TFolderScanOptions& options);
 
+// Reads one entry's information again from the disk, exactly as a scan lists it (a
+// folder keeps its date, a link stays a link): 0 with the texts emptied when the entry
+// is gone.
+int RereadItemInfo(TFileItemInfo* info, const CString& path);
+
 // Pairs the two sides' trees (placeholders opposite one-sided entries).
 void PairFolderSides(CFolderSide& left, CFolderSide& right);
 

@@ -59,6 +59,8 @@ public:
     bool IsAllocated() const { return m_pData != nullptr; }
     // Zero for an index outside the entries.
     T Get(int index) const { return index >= 0 && index < m_nCount ? m_pData[index] : T{}; }
+    // The entries, GetCount() of them, for reading only (null when none are allocated).
+    const T* Data() const { return m_pData; }
     // Does nothing for an index outside the entries.
     void Set(int index, const T& value)
     {

@@ -368,11 +368,22 @@ DWORD CCodeObject::GetLineHash(int relativeLine, bool exact) const
 
 void CCodeObject::CopyLineHashes(int firstLine, int endLine, bool exact, std::uint32_t* out) const
 {
-    // One call for a diff's whole range rather than one per line.
-    for (int line = firstLine; line < endLine; ++line) {
-        const TLineHashPair hashes = m_lineHashes.Get(line);
-        out[line - firstLine] = static_cast<std::uint32_t>(exact ? hashes.exact : hashes.normalised);
+    // One call for a diff's whole range rather than one per line; the lines held are read
+    // in one loop, any outside them hash as 0.
+    const int lo = std::max(firstLine, 0);
+    const int hi = std::max(std::min(endLine, m_lineHashes.GetCount()), lo);
+    for (int line = firstLine; line < std::min(lo, endLine); ++line)
+        out[line - firstLine] = 0;
+    const TLineHashPair* hashes = m_lineHashes.Data();
+    if (exact) {
+        for (int line = lo; line < hi; ++line)
+            out[line - firstLine] = static_cast<std::uint32_t>(hashes[line].exact);
+    } else {
+        for (int line = lo; line < hi; ++line)
+            out[line - firstLine] = static_cast<std::uint32_t>(hashes[line].normalised);
     }
+    for (int line = std::max(hi, firstLine); line < endLine; ++line)
+        out[line - firstLine] = 0;
 }
 
 void CCodeObject::HashLineText(int relativeLine, LPCWSTR text, DWORD& accumulator, bool store, bool markEmpty,
@@ -423,6 +434,15 @@ void CCodeObject::HashLines(const ICodeLineSource& source, int firstLine, int la
     // The hasher is looked up and noted once for all the lines.
     if (store && firstLine <= lastLine)
         NoteStoringHasher(hasher);
+    // The hashes a compare stores, where the source shows its line records: the hasher
+    // takes the lines in one call.
+    const std::vector<CLineInfo>* records = store && markEmpty ? source.GetLineStore() : nullptr;
+    if (records && firstLine >= 0 && firstLine <= lastLine && lastLine < m_lineHashes.GetCount() &&
+        base + firstLine >= 0 && static_cast<size_t>(base + lastLine) < records->size()) {
+        hasher->ComputeStoredHashesOfLines(records->data() + base + firstLine, lastLine - firstLine + 1,
+                                           m_lineHashes.At(firstLine), accumulator);
+        return;
+    }
     for (int line = firstLine; line <= lastLine; ++line) {
         HashOneLine(*hasher, line, source.GetLineText(base + line), accumulator, store, markEmpty,
                     source.GetLineLength(base + line));

@@ -10,6 +10,7 @@
 #include "parse/GrammarParser.h"
 #include "parse/LexChars.h"
 #include "parse/LexerFactory.h"
+#include "platform/base/CpuFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -126,7 +127,7 @@ __attribute__((target("avx2"))) bool MayHoldStructureByBlocks(const wchar_t* tex
 
 bool HasStructureBlockInstructions()
 {
-    static const bool bHas = __builtin_cpu_supports("avx2");
+    static const bool bHas = dyvex::CpuHasAvx2();
     return bHas;
 }
 #endif

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/base/CrtFile.h"
 
 namespace {
@@ -105,6 +108,7 @@ CString ToUpperCopy(const CString& text)
 CLanguageFileReader::~CLanguageFileReader()
 {
     Close();
+    std::free(m_lineBytes);
 }
 
 void CLanguageFileReader::Close()
@@ -127,13 +131,16 @@ bool CLanguageFileReader::ReadLine(std::wstring& line)
     line.clear();
     if (!m_pFile)
         return false;
-    int ch = std::fgetc(m_pFile);
-    if (ch == EOF)
+    // The C library finds the line end; the bytes are then widened in one pass.
+    const ssize_t got = ::getline(&m_lineBytes, &m_lineCapacity, m_pFile);
+    if (got <= 0)
         return false;
-    while (ch != EOF && ch != '\n') {
-        line += static_cast<wchar_t>(static_cast<unsigned char>(ch));
-        ch = std::fgetc(m_pFile);
-    }
+    std::size_t length = static_cast<std::size_t>(got);
+    if (m_lineBytes[length - 1] == '\n')
+        --length;
+    line.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        line[i] = static_cast<wchar_t>(static_cast<unsigned char>(m_lineBytes[i]));
     while (!line.empty() && line.back() == L'\r')
         line.pop_back();
     return true;
@@ -236,11 +243,37 @@ void CLanguageFileReader::ReadDomainSymbols(CLineScanner& scanner, TLanguageReco
     record.domainSymbol2 = CString(TrimQuotes(scanner.NextToken()));
 }
 
-void CLanguageFileReader::ReadKeywords(CLineScanner& scanner, TLanguageRecord& record, int keywordClass)
+namespace {
+
+// The words of a keyword list as the settings file gives it: its tokens stripped of
+// their quotes, up to a lone quote, an empty word or one that starts with "*"; words
+// that start with "." (the directive itself) are no keywords.
+void SplitKeywordList(std::wstring_view list, std::vector<std::wstring>& out)
 {
     CLineScanner words;
+    words.SetText(std::wstring(list));
+    for (;;) {
+        const std::wstring raw = words.NextToken();
+        if (raw == L"\"")
+            return;
+        std::wstring word = TrimQuotes(raw);
+        if (word.empty() || word[0] == L'*')
+            return;
+        if (word[0] == L'.')
+            continue;
+        out.push_back(std::move(word));
+    }
+}
+
+} // namespace
+
+void CLanguageFileReader::ReadKeywords(CLineScanner& scanner, TLanguageRecord& record, int keywordClass)
+{
+    // Only the lines are read here: the words are split off and hashed when a parser
+    // first looks a word up in this language.
+    std::wstring list;
     if (keywordClass != DIRECTIVE_ALL) {
-        words.SetText(scanner.GetText());
+        list = scanner.GetText();
     } else {
         // An ".all" list may span lines: from its opening double quote to the first
         // later line whose last non-blank character is a double quote.
@@ -263,20 +296,10 @@ void CLanguageFileReader::ReadKeywords(CLineScanner& scanner, TLanguageRecord& r
             if (LastNonBlank(line) == L'"')
                 break;
         }
-        words.SetText(text);
+        list = std::move(text);
     }
-
-    for (;;) {
-        const std::wstring raw = words.NextToken();
-        if (raw == L"\"")
-            return;
-        const std::wstring word = TrimQuotes(raw);
-        if (word.empty() || word[0] == L'*')
-            return;
-        if (word[0] == L'.')
-            continue;
-        record.keywords.emplace(word, keywordClass); // the first class a word gets stays
-    }
+    // The first class a word gets stays.
+    record.keywords.AddListLater(std::move(list), keywordClass, &SplitKeywordList);
 }
 
 void CLanguageFileReader::ReadFunctionSyntax(CLineScanner& scanner, TLanguageRecord& record)

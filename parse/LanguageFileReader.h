@@ -96,4 +96,7 @@ private:
     std::vector<std::unique_ptr<TLanguageRecord>> m_records;
     FILE* m_pFile = nullptr;
     int m_nLineCount = 0;
+    // The bytes of the line last read (the C library's line buffer, kept for the next).
+    char* m_lineBytes = nullptr;
+    std::size_t m_lineCapacity = 0;
 };

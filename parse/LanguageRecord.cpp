@@ -1,6 +1,7 @@
 #include "parse/LanguageRecord.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -93,9 +94,9 @@ void TKeywordMap::Grow()
     m_slots = std::move(slots);
 }
 
-bool TKeywordMap::emplace(std::wstring_view word, int keywordClass)
+bool TKeywordMap::Add(std::wstring_view word, int keywordClass)
 {
-    if (find(word))
+    if (Find(word))
         return false;
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         Grow();
@@ -106,12 +107,59 @@ bool TKeywordMap::emplace(std::wstring_view word, int keywordClass)
     return true;
 }
 
-const int* TKeywordMap::find(std::wstring_view word) const
+const int* TKeywordMap::Find(std::wstring_view word) const
 {
     if (word.size() > m_longest || m_slots.empty())
         return nullptr;
     const TSlot& slot = m_slots[FindSlot(word, Hash(word))];
     return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1].keywordClass;
+}
+
+bool TKeywordMap::emplace(std::wstring_view word, int keywordClass)
+{
+    Ready();
+    return Add(word, keywordClass);
+}
+
+void TKeywordMap::AddListLater(std::wstring list, int keywordClass, TListSplitter split)
+{
+    // Handed over while the settings are read, before any reader sees the map.
+    m_kept.push_back({std::move(list), keywordClass, split});
+    m_ready.store(false, std::memory_order_relaxed);
+}
+
+void TKeywordMap::AddKeptLists() const
+{
+    // Rare (once per language a run compares) and short: one lock for every map.
+    static std::mutex building;
+    std::lock_guard<std::mutex> guard(building);
+    if (m_ready.load(std::memory_order_relaxed))
+        return;
+    // The map is built here, under the lock, before any reader may look at it: the
+    // object itself is never const, only the reader's view of it.
+    auto& self = const_cast<TKeywordMap&>(*this);
+    std::vector<std::wstring> words;
+    for (const TKeptList& list : self.m_kept) {
+        words.clear();
+        list.split(list.text, words);
+        for (const std::wstring& word : words)
+            self.Add(word, list.keywordClass);
+    }
+    self.m_kept.clear();
+    self.m_kept.shrink_to_fit();
+    m_ready.store(true, std::memory_order_release);
+}
+
+const int* TKeywordMap::find(std::wstring_view word) const
+{
+    Ready();
+    return Find(word);
+}
+
+std::size_t TKeywordMap::size() const
+{
+    Ready();
+    return m_entries.size();
 }
 
 bool TKeywordMap::operator==(const TKeywordMap& other) const

@@ -4,7 +4,9 @@
 // every hash is 0.
 #pragma once
 
+#include "parse/CodeIntArray.h"
 #include "platform/base/WinTypes.h"
+#include "text/LineInfo.h"
 
 class ILineHasher {
 public:
@@ -33,6 +35,13 @@ public:
         (void)length;
         ComputeStoredLineHashes(text, normHash, exactHash, accumulator);
     }
+    // What a section keeps of count lines in a row, each as ComputeStoredLineHashesOfLength
+    // gives it (a line without characters hashed as the text "\n"), into out[0..count),
+    // the accumulator going on over each line and the line break after it as
+    // StepOverLineBreak with markEmpty takes it. Hashers that can should do the lines
+    // in one loop.
+    virtual void ComputeStoredHashesOfLines(const CLineInfo* lines, int count, TLineHashPair* out,
+                                            DWORD& accumulator) const;
     // What the hashes depend on besides the text (the ignore options), so that hashes
     // stored earlier are known to be this hasher's.
     virtual DWORD GetHashStamp() const { return 0; }
@@ -62,6 +71,18 @@ public:
     // The key of a section name.
     virtual DWORD HashName(LPCWSTR name) const = 0;
 };
+
+// The text a stored line is hashed as, and its length: its own, or the text "\n" for a
+// line without characters.
+inline LPCWSTR StoredLineText(const CLineInfo& line, int& length)
+{
+    length = line.GetLength();
+    if (length <= 0) {
+        length = 1;
+        return L"\n";
+    }
+    return line.GetText();
+}
 
 // Installs the hasher (null removes it); it must stay alive while trees are hashed.
 void SetLineHasher(const ILineHasher* hasher);

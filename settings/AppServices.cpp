@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -77,7 +78,12 @@ int AppMessageBox(LPCWSTR text, UINT type, UINT helpId)
         return AfxMessageBox(text ? text : L"", type, helpId);
     if (!log.IsEmpty()) {
         std::lock_guard<std::mutex> lock(g_logMutex);
-        AppendToLog(log, text);
+        // A log that cannot be written (its folder missing or closed to us) would leave
+        // a script with a failed run and no word of why: the text goes to standard error.
+        if (!AppendToLog(log, text)) {
+            const std::string narrow = ToUtf8(std::wstring(text ? text : L""));
+            std::fprintf(stderr, "Dyvex: %s\n", narrow.c_str());
+        }
     }
     return (type & MB_OKCANCEL) ? IDCANCEL : IDNO;
 }

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +104,7 @@ wchar_t LowerKeyChar(wchar_t ch)
 std::wstring OptionKeyLowerCase(LPCWSTR key)
 {
     std::wstring lower;
+    lower.reserve(key ? std::wcslen(key) : 0);
     for (; key && *key; ++key)
         lower += LowerKeyChar(*key);
     return lower;
@@ -119,20 +122,45 @@ bool IsSameOptionKey(const std::wstring& lowerKey, LPCWSTR key)
 
 namespace {
 
-// Each option's row by id and by the lower-case form of its key, built once: the
+// Each option's row by id and by its key without regard to case, built once: the
 // options file names every option, and a search of the whole table for each of its
-// lines is most of the cost of reading it. The first row wins where two would match,
-// as the search in table order did.
+// lines is most of the cost of reading it. The keys are the table's own texts, hashed
+// and compared letter by letter in lower case, so that neither building the index nor a
+// look-up copies a key. The first row wins where two would match, as the search in
+// table order did.
+struct TKeyHash {
+    std::size_t operator()(std::wstring_view key) const
+    {
+        std::size_t hash = 14695981039346656037ull;
+        for (const wchar_t ch : key)
+            hash = (hash ^ static_cast<std::size_t>(LowerKeyChar(ch))) * 1099511628211ull;
+        return hash;
+    }
+};
+
+struct TKeyEqual {
+    bool operator()(std::wstring_view a, std::wstring_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (LowerKeyChar(a[i]) != LowerKeyChar(b[i]))
+                return false;
+        return true;
+    }
+};
+
 struct TOptionIndex {
-    std::unordered_map<std::wstring, const TOptionRecord*> byKey;
+    std::unordered_map<std::wstring_view, const TOptionRecord*, TKeyHash, TKeyEqual> byKey;
     std::vector<const TOptionRecord*> byId;
 
     TOptionIndex()
     {
+        byKey.reserve(static_cast<std::size_t>(kOptionRowCount));
         for (const TOptionRecord& row : kOptionTable) {
             if (row.id == OPTION_ID_SENTINEL)
                 break;
-            byKey.emplace(OptionKeyLowerCase(row.key), &row);
+            byKey.emplace(std::wstring_view(row.key ? row.key : L""), &row);
             if (row.id >= 0) {
                 const auto slot = static_cast<std::size_t>(row.id);
                 if (slot >= byId.size())
@@ -161,7 +189,7 @@ const TOptionRecord* FindOptionRecord(int id)
 const TOptionRecord* FindOptionRecordByKey(LPCWSTR key)
 {
     const auto& byKey = OptionIndex().byKey;
-    const auto found = byKey.find(OptionKeyLowerCase(key));
+    const auto found = byKey.find(std::wstring_view(key ? key : L""));
     return found == byKey.end() ? nullptr : found->second;
 }
 

@@ -48,6 +48,24 @@ const NamedKey kPunctuation[] = {
     {L">", 190},
 };
 
+// "F1" to "F24" in either case, the number written without leading zeros; 0 for any
+// other name. Read off the characters: every key text of the options file meets this
+// test, and formatting the 24 names to compare with each would cost more than the rest
+// of reading the file.
+WORD FunctionKeyOf(const CString& name)
+{
+    const int length = name.GetLength();
+    if ((length != 2 && length != 3) || (name[0] != L'F' && name[0] != L'f') || name[1] < L'1' || name[1] > L'9')
+        return 0;
+    int number = name[1] - L'0';
+    if (length == 3) {
+        if (name[2] < L'0' || name[2] > L'9')
+            return 0;
+        number = number * 10 + (name[2] - L'0');
+    }
+    return number <= 24 ? static_cast<WORD>(111 + number) : 0;
+}
+
 } // namespace
 
 const TDefaultShortcut* GetDefaultShortcuts(int& count)
@@ -61,12 +79,8 @@ WORD KeyNameToVirtualKey(const CString& name)
     for (const NamedKey& k : kKeyNames)
         if (name.CompareNoCase(k.name) == 0)
             return k.key;
-    for (int f = 1; f <= 24; ++f) {
-        CString fn;
-        fn.Format(L"F%d", f);
-        if (name.CompareNoCase(fn) == 0)
-            return static_cast<WORD>(111 + f);
-    }
+    if (const WORD function = FunctionKeyOf(name))
+        return function;
     for (const NamedKey& k : kPunctuation)
         if (name == k.name)
             return k.key;

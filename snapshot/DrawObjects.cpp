@@ -422,9 +422,11 @@ int CDrawText::LinesHeight(int count, Graphics* graphics) const
 
 RECT CDrawText::TextBox(Graphics* graphics) const
 {
+    // The text is drawn the margin in from the origin: the box is its ink there with
+    // the margin round it, so the frame never touches the last letter or a descender.
     const Rect r = MeasureBlock(Text(), graphics);
-    return {m_origin.x + r.X - m_margin, m_origin.y + r.Y - m_margin, m_origin.x + r.X + r.Width + m_margin,
-            m_origin.y + r.Y + r.Height + m_margin};
+    return {m_origin.x + r.X, m_origin.y + r.Y, m_origin.x + r.X + r.Width + 2 * m_margin,
+            m_origin.y + r.Y + r.Height + 2 * m_margin};
 }
 
 POINT CDrawText::CaretPixelFor(int column, int line, Graphics* graphics) const

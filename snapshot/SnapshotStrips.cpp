@@ -1,10 +1,14 @@
 #include "snapshot/SnapshotStrips.h"
 
+#include <iterator>
+#include <vector>
+
 #include "platform/base/MessageMap.h"
 #include "platform/base/Module.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/gdi/Icons.h"
+#include "platform/ui/gdi/Palette.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ui/FontHelpers.h"
@@ -50,6 +54,27 @@ HBITMAP LoadBitmapResource(UINT id)
 }
 
 const int kStandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+// The colours the text and line buttons offer, and those of the fill button.
+const COLORREF kInkPalette[] = {0x000000, 0x696969, 0x8A2BE2, 0xA52A2A, 0x7FFF00, 0x6495ED,
+                                0xDC143C, 0x00008B, 0x008B8B, 0xA9A9A9, 0x8B008B, 0xFF8C00,
+                                0x9932CC, 0x8B0000, 0x483D8B, 0xFF1493, 0x00BFFF, 0x1E90FF};
+const COLORREF kFillPalette[] = {0xFFFFFF, 0x696969, 0xDCDCDC, 0xF8F8FF, 0xF0FFF0, 0xFF69B4,
+                                 0xFFFFF0, 0xE6E6FA, 0xFFF0F5, 0x7CFC00, 0xFFFACD, 0xADD8E6,
+                                 0xE0FFFF, 0xFAFAD2, 0xD3D3D3, 0x90EE90, 0xFFB6C1, 0x20B2AA};
+
+void OfferColours(CMFCColorButton& button, const COLORREF (&colours)[18])
+{
+    std::vector<BYTE> storage(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * std::size(colours));
+    auto* log = reinterpret_cast<LOGPALETTE*>(storage.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(std::size(colours));
+    for (std::size_t i = 0; i < std::size(colours); ++i)
+        log->palPalEntry[i] = {GetRValue(colours[i]), GetGValue(colours[i]), GetBValue(colours[i]), 0};
+    CPalette palette;
+    if (palette.CreatePalette(log))
+        button.SetPalette(&palette);
+}
 
 void DrawItemBackground(LPDRAWITEMSTRUCT item, CDC& dc)
 {
@@ -327,6 +352,9 @@ BOOL CDlgSnapshotToolbarProp::OnInitDialog()
         b->EnableOtherButton(L"Other");
         b->SetColumnsNumber(6);
     }
+    OfferColours(m_textColour, kInkPalette);
+    OfferColours(m_lineColour, kInkPalette);
+    OfferColours(m_fillColour, kFillPalette);
     CAppSettings& options = SnapshotOptions();
     SelectFaceOrStandIn(m_face, this, options.SnapshotFontName);
     m_size.FillSizes(options.SnapshotFontName);
@@ -521,6 +549,13 @@ BOOL CDlgSnapshotToolbarProp::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
+    // A colour button's own press opens its palette; the strip hears of the colour
+    // chosen there, which the button notifies without taking it back.
+    if (code == BN_CLICKED && (id == IDC_SNAP_LINE_COLOUR || id == IDC_SNAP_FILL_COLOUR || id == IDC_SNAP_TEXT_COLOUR)) {
+        CWnd* button = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        if (button && button->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
+    }
     bool handled = true;
     if (id == IDC_SNAP_FACE && code == CBN_SELCHANGE)
         OnFaceChanged();

@@ -88,6 +88,47 @@ void CBaseTextBuffer::ClearLines()
     m_lines.clear();
     m_loadedText.reset();
     m_appendedText.clear();
+    ForgetLineOwners();
+}
+
+void CBaseTextBuffer::ForgetLineOwners()
+{
+    m_lineOwners.assign(1, nullptr);
+    m_nLineOwnersToCompact = kLineOwnersCompactedFrom;
+}
+
+std::uint32_t CBaseTextBuffer::PlaceOfLineOwner(CObjectPair* pair)
+{
+    if (!pair)
+        return 0;
+    // The pairs of a compare claim their lines a range at a time: the same pair again is
+    // the place it took last; any other takes a new one (a pair may so hold several).
+    if (m_lineOwners.back() == pair)
+        return static_cast<std::uint32_t>(m_lineOwners.size() - 1);
+    // Compares and edits bring ever new pairs: the places no line holds go once the
+    // table has grown to twice what it held after the last time, and to half a place a
+    // line, so that the lines are walked only that often.
+    if (m_lineOwners.size() >= m_nLineOwnersToCompact) {
+        CompactLineOwners();
+        m_nLineOwnersToCompact = std::max({kLineOwnersCompactedFrom, 2 * m_lineOwners.size(), m_lines.size() / 2});
+    }
+    m_lineOwners.push_back(pair);
+    return static_cast<std::uint32_t>(m_lineOwners.size() - 1);
+}
+
+void CBaseTextBuffer::CompactLineOwners()
+{
+    std::vector<std::uint32_t> moved(m_lineOwners.size(), 0);
+    std::vector<CObjectPair*> kept{nullptr};
+    for (CLineInfo& line : m_lines) {
+        std::uint32_t& place = moved[line.m_nOwnerPlace];
+        if (line.m_nOwnerPlace != 0 && place == 0) {
+            place = static_cast<std::uint32_t>(kept.size());
+            kept.push_back(m_lineOwners[line.m_nOwnerPlace]);
+        }
+        line.m_nOwnerPlace = place;
+    }
+    m_lineOwners = std::move(kept);
 }
 
 int CBaseTextBuffer::TextLineToFileLine(int line) const
@@ -364,15 +405,18 @@ void CBaseTextBuffer::SetScreenLineOwner(int textLine, CObjectPair* pair)
 {
     if (textLine < 0 || textLine >= GetTextLineCount())
         return;
-    m_lines[static_cast<std::size_t>(textLine)].m_pOwner = pair;
+    m_lines[static_cast<std::size_t>(textLine)].m_nOwnerPlace = PlaceOfLineOwner(pair);
 }
 
 void CBaseTextBuffer::SetScreenLinesOwner(int firstLine, int lastLine, CObjectPair* pair)
 {
     const int first = std::max(firstLine, 0);
     const int last = std::min(lastLine, GetTextLineCount() - 1);
+    if (first > last)
+        return;
+    const std::uint32_t place = PlaceOfLineOwner(pair);
     for (int line = first; line <= last; ++line)
-        m_lines[static_cast<std::size_t>(line)].m_pOwner = pair;
+        m_lines[static_cast<std::size_t>(line)].m_nOwnerPlace = place;
 }
 
 int CBaseTextBuffer::ScreenLineToTextLine(int screenLine) const
@@ -392,7 +436,7 @@ int CBaseTextBuffer::TextLineToScreenLine(int textLine) const
         return textLine;
     if (textLine < 0 || textLine > GetTextLineCount())
         return -1;
-    CObjectPair* owner = m_lines[static_cast<std::size_t>(textLine)].m_pOwner;
+    CObjectPair* owner = GetLineOwner(textLine);
     IPairRowMapper* mapper = GetPairRowMapper();
     if (!owner || !mapper)
         return -1;

@@ -223,6 +223,13 @@ public:
 
     // --- Screen lines ----------------------------------------------------------------
     void AddScreenLine(CObjectPair* owner, DWORD flags = 0);
+    // The pair that owns a text line: null for none, or past the end.
+    CObjectPair* GetLineOwner(int textLine) const
+    {
+        return static_cast<std::size_t>(textLine) < m_lines.size()
+                   ? m_lineOwners[m_lines[static_cast<std::size_t>(textLine)].m_nOwnerPlace]
+                   : nullptr;
+    }
     void SetScreenLineOwner(int textLine, CObjectPair* pair);
     // The owner of every text line of [firstLine, lastLine] that the buffer holds.
     void SetScreenLinesOwner(int firstLine, int lastLine, CObjectPair* pair);
@@ -315,6 +322,18 @@ protected:
     // The stores of lines appended as views, kept the same way.
     std::vector<std::unique_ptr<wchar_t[]>> m_appendedText;
     std::vector<TScrLineInfo> m_screenLines;
+    // The pairs that own text lines; a line record holds the place of its owner here.
+    // Place 0 is no owner. A place stays while a line may still hold it; the table is
+    // made again without the rest once it has grown.
+    std::vector<CObjectPair*> m_lineOwners{nullptr};
+    std::size_t m_nLineOwnersToCompact = kLineOwnersCompactedFrom;
+    static constexpr std::size_t kLineOwnersCompactedFrom = 4096;
+    // A place of the pair for lines about to be given it.
+    std::uint32_t PlaceOfLineOwner(CObjectPair* pair);
+    // Forgets the pairs no line holds; the places of the others move up.
+    void CompactLineOwners();
+    // The table starts anew, for lines that hold no place in it (new ones, or none).
+    void ForgetLineOwners();
 
     template <class TStore>
     static void ReserveRoom(TStore& store, int count)

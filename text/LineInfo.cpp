@@ -43,22 +43,23 @@ void SpliceCharArray(std::unique_ptr<wchar_t[]>& array, int& size, int& capacity
     size = newSize;
 }
 
-wchar_t* CText::Allocate(int chars)
+wchar_t* CText::Allocate(int chars, int capacity)
 {
-    void* block = ::operator new(sizeof(TKeptCounts) + static_cast<std::size_t>(chars) * sizeof(wchar_t));
-    auto* counts = new (block) TKeptCounts{};
-    return reinterpret_cast<wchar_t*>(counts + 1);
+    void* block = ::operator new(sizeof(THeader) + static_cast<std::size_t>(chars) * sizeof(wchar_t));
+    auto* header = new (block) THeader{};
+    header->capacity = capacity;
+    return reinterpret_cast<wchar_t*>(header + 1);
 }
 
-void CText::Free(wchar_t* chars) { ::operator delete(static_cast<void*>(CountsOf(chars))); }
+void CText::Free(wchar_t* chars) { ::operator delete(static_cast<void*>(HeaderOf(chars))); }
 
-void CText::Reallocate(int chars, bool full)
+void CText::Reallocate(int chars, bool full, int capacity)
 {
     const TKeptCounts counts = GetKeptCounts();
-    wchar_t* grown = Allocate(chars);
+    wchar_t* grown = Allocate(chars, capacity);
     std::copy(m_text, m_text + m_length, grown);
     std::fill(grown + m_length, grown + chars, L'\0');
-    *CountsOf(grown) = counts;
+    HeaderOf(grown)->counts = counts;
     Release();
     m_text = grown;
     m_owned = true;
@@ -71,11 +72,9 @@ void CText::SetKeptCounts(TKeptCounts counts)
         if (counts.first == 0 && counts.second == 0)
             return;
         // Also an empty text without characters: the counts need a place.
-        Reallocate(m_length + 1, false);
-        if (m_capacity == 0)
-            m_capacity = 16;
+        Reallocate(m_length + 1, false, CapacityOfSet(m_length));
     }
-    *CountsOf(m_text) = counts;
+    HeaderOf(m_text)->counts = counts;
 }
 
 void CText::Clear()
@@ -89,14 +88,13 @@ void CText::SetText(const wchar_t* text, int length)
     const int n = MeasuredLength(text, length);
     // The counts stay with the line whatever its characters become.
     const TKeptCounts counts = GetKeptCounts();
-    wchar_t* chars = Allocate(n + 1);
+    wchar_t* chars = Allocate(n + 1, CapacityOfSet(n));
     if (n > 0)
         std::copy(text, text + n, chars);
     chars[n] = 0;
-    *CountsOf(chars) = counts;
+    HeaderOf(chars)->counts = counts;
     Release(); // after the copy: the text may be this line's own
     m_text = chars;
-    m_capacity = (n + 1) / 16 * 16 + 16;
     m_owned = true;
     m_full = false;
     m_length = n;
@@ -112,18 +110,19 @@ void CText::AppendText(const wchar_t* text, int length)
         return;
     }
     const int size = m_length + 1 + n; // the terminator moves along
-    if (!m_full || size > m_capacity) {
+    int capacity = GetCapacity();
+    if (!m_full || size > capacity) {
         // Beyond the capacity it grows by steps of 16; within it, the capacity is
         // allocated now. A view always takes its own characters here.
-        if (size > m_capacity)
-            m_capacity = 16 * (size / 16 + 1);
+        if (size > capacity)
+            capacity = 16 * (size / 16 + 1);
         wchar_t* old = m_text;
         const bool owned = m_owned;
         // The appended text may be this line's own characters: the old ones stay until
         // it is copied.
         m_owned = false;
-        Reallocate(m_capacity, true);
-        *CountsOf(m_text) = owned ? *CountsOf(old) : TKeptCounts{};
+        Reallocate(capacity, true, capacity);
+        HeaderOf(m_text)->counts = owned ? HeaderOf(old)->counts : TKeptCounts{};
         std::copy(text, text + n, m_text + m_length);
         if (owned)
             Free(old);
@@ -136,9 +135,11 @@ void CText::AppendText(const wchar_t* text, int length)
 
 void CText::Truncate(int index)
 {
-    // A view may be cut in place: the characters of its run are its own.
     if (index < 0 || index >= m_length)
         return;
+    // A view keeps the capacity of its whole text: cut, it needs characters of its own
+    // to keep it.
+    OwnCharacters();
     m_length = index;
     m_text[static_cast<std::size_t>(index)] = 0;
 }
@@ -152,7 +153,8 @@ void CText::CopyTail(int index, bool truncate, std::unique_ptr<wchar_t[]>& tail,
         tail.reset(new wchar_t[static_cast<std::size_t>(count)]);
         std::copy(m_text + index, m_text + m_length, tail.get());
     }
-    if (truncate && m_text) {
+    if (truncate && m_text && index < m_length) {
+        OwnCharacters();
         m_length = index;
         m_text[static_cast<std::size_t>(index)] = 0;
     }
@@ -162,7 +164,7 @@ void CLineInfo::Clear()
 {
     CText::Clear();
     m_dwFlags = 0;
-    m_pOwner = nullptr;
+    m_nOwnerPlace = 0;
     m_nMatchingBraceLine = -1;
     m_nEndState = 0;
     m_nLineMark = 0;

@@ -24,8 +24,7 @@ class CText {
 public:
     CText() = default;
     CText(CText&& other) noexcept
-        : m_text(other.m_text), m_length(other.m_length), m_capacity(other.m_capacity), m_owned(other.m_owned),
-          m_full(other.m_full)
+        : m_text(other.m_text), m_length(other.m_length), m_owned(other.m_owned), m_full(other.m_full)
     {
         other.Forget();
     }
@@ -35,7 +34,6 @@ public:
             Release();
             m_text = other.m_text;
             m_length = other.m_length;
-            m_capacity = other.m_capacity;
             m_owned = other.m_owned;
             m_full = other.m_full;
             other.Forget();
@@ -62,7 +60,6 @@ public:
         Release();
         m_text = text;
         m_length = text ? length : 0;
-        m_capacity = text ? (m_length + 1) / 16 * 16 + 16 : 0;
         m_owned = m_full = false;
     }
     void AppendText(const wchar_t* text, int length);
@@ -73,7 +70,9 @@ public:
 
     const wchar_t* GetText() const { return m_text ? m_text : L""; }
     int GetLength() const { return m_length; }
-    int GetCapacity() const { return m_capacity; }
+    // An owned text keeps its capacity with its characters; a view's follows the rule
+    // of a text set whole.
+    int GetCapacity() const { return m_owned ? HeaderOf(m_text)->capacity : m_text ? CapacityOfSet(m_length) : 0; }
     bool IsAllocated() const { return m_text != nullptr; }
     // Whether the characters are a run of a store kept elsewhere.
     bool IsView() const { return m_text && !m_owned; }
@@ -86,7 +85,7 @@ protected:
         int first = 0;
         int second = 0;
     };
-    TKeptCounts GetKeptCounts() const { return m_owned ? *CountsOf(m_text) : TKeptCounts{}; }
+    TKeptCounts GetKeptCounts() const { return m_owned ? HeaderOf(m_text)->counts : TKeptCounts{}; }
     // A view takes its own characters first, when the counts are not both 0.
     void SetKeptCounts(TKeptCounts counts);
 
@@ -98,23 +97,38 @@ protected:
     void Forget()
     {
         m_text = nullptr;
-        m_length = m_capacity = 0;
+        m_length = 0;
         m_owned = m_full = false;
     }
 
 private:
-    // An owned text: room for chars characters behind its counts, which start at 0.
-    static wchar_t* Allocate(int chars);
+    // What an owned text keeps in front of its characters: the counts, and its capacity,
+    // which only a text that was appended to or cut needs.
+    struct THeader {
+        TKeptCounts counts;
+        int capacity = 0;
+    };
+    // The capacity of a text of this length set whole.
+    static int CapacityOfSet(int length) { return (length + 1) / 16 * 16 + 16; }
+    // An owned text: room for chars characters behind its header, whose counts start at
+    // 0 and whose capacity is the caller's.
+    static wchar_t* Allocate(int chars, int capacity);
     static void Free(wchar_t* chars);
-    static TKeptCounts* CountsOf(wchar_t* chars) { return reinterpret_cast<TKeptCounts*>(chars) - 1; }
+    static THeader* HeaderOf(wchar_t* chars) { return reinterpret_cast<THeader*>(chars) - 1; }
     // Moves the characters to an owned allocation of chars characters (at least the
-    // text and its terminator), zero-filled past them; the kept counts come along.
-    void Reallocate(int chars, bool full);
+    // text and its terminator), zero-filled past them, of that capacity; the kept counts
+    // come along.
+    void Reallocate(int chars, bool full, int capacity);
+    // A view takes its own characters before it is changed in place.
+    void OwnCharacters()
+    {
+        if (IsView())
+            Reallocate(m_length + 1, false, GetCapacity());
+    }
 
     wchar_t* m_text = nullptr;
-    int m_length = 0;
     // Lines are far shorter than 2^29 characters: the loader cuts them at its limit.
-    int m_capacity : 30 = 0;
+    int m_length : 30 = 0;
     // Whether the characters are allocated here (not a view of a store kept elsewhere),
     // and, if so, whether the allocation holds the whole capacity. A text set whole is
     // allocated to its size, as most lines are never edited; the first append
@@ -122,6 +136,8 @@ private:
     bool m_owned : 1 = false;
     bool m_full : 1 = false;
 };
+// 12 bytes of a pointer and a length: a line record reuses the rest of its 16.
+static_assert(sizeof(void*) != 8 || sizeof(CText) == 16);
 
 // Bits of a text line's flags.
 enum TLineFlag : DWORD {
@@ -165,7 +181,9 @@ public:
     int GetSavedModifyCount() const { return GetKeptCounts().second; }
     void SetModifyCounts(int modifyCount, int savedModifyCount) { SetKeptCounts({modifyCount, savedModifyCount}); }
 
-    CObjectPair* m_pOwner = nullptr;
+    // Where the buffer keeps the pair that owns the line (CBaseTextBuffer::GetLineOwner):
+    // 4 bytes where a pointer takes 8, on a record every line of a file has. 0 is none.
+    std::uint32_t m_nOwnerPlace = 0;
     int m_nMatchingBraceLine = -1;
     // The TLineFlag bits; every one of them lies in the low 16 bits.
     std::uint16_t m_dwFlags = 0;
@@ -174,8 +192,8 @@ public:
     std::int8_t m_nEndState = 0;
     std::int8_t m_nLineMark = 0; // 8 comment only, 9 more opening braces, 10 more closing
 };
-// A large file holds one record a line: 32 bytes on a 64-bit build.
-static_assert(sizeof(void*) != 8 || sizeof(CLineInfo) == 32);
+// A large file holds one record a line: 24 bytes on a 64-bit build.
+static_assert(sizeof(void*) != 8 || sizeof(CLineInfo) == 24);
 
 // Token-class tests over a TTokenType, shared by the code parsers.
 inline bool IsCommentToken(int type) { return type >= 5 && type <= 9; }

@@ -434,6 +434,7 @@ bool CBaseTextBuffer::AdoptLoadedFile(LPCWSTR path, TLoadedFile&& file, const TT
     }
 
     m_lines = std::move(file.lines);
+    ForgetLineOwners();
     m_loadedText = std::move(file.store);
     m_nLineEndStyle = file.lineEndStyle;
     m_bLineEndsConsistent = file.lineEndsConsistent;

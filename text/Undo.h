@@ -99,6 +99,10 @@ public:
         m_records.insert(m_records.begin() + std::clamp(index, 0, GetRecordCount()), std::move(record));
     }
     CUndoObject* GetLastRecord() const { return m_records.empty() ? nullptr : m_records.back().get(); }
+    CUndoObject* GetRecord(int index) const
+    {
+        return index >= 0 && index < GetRecordCount() ? m_records[static_cast<size_t>(index)].get() : nullptr;
+    }
     int GetRecordCount() const { return static_cast<int>(m_records.size()); }
 
 private:

@@ -12,6 +12,8 @@ IMPLEMENT_DYNAMIC(CHistoryTreeList, CTreeCtrl)
 
 BEGIN_MESSAGE_MAP(CHistoryTreeList, CTreeCtrl)
     ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
     ON_NOTIFY_EX_RANGE(TTN_GETDISPINFOW, 1, 0x7FFFFFFF, &CHistoryTreeList::OnNeedToolTipText)
 END_MESSAGE_MAP()
 
@@ -69,12 +71,32 @@ void CHistoryTreeList::OnMouseMove(UINT, CPoint point)
 {
     if (m_ToolTip.GetSafeHwnd()) {
         FollowPointer(point);
-        MSG msg{};
-        msg.hwnd = m_hWnd;
-        msg.message = WM_MOUSEMOVE;
-        msg.lParam = MAKELPARAM(point.x, point.y);
-        m_ToolTip.RelayEvent(&msg);
+        RelayToTip(WM_MOUSEMOVE, point);
     }
+    Default();
+}
+
+void CHistoryTreeList::RelayToTip(UINT message, CPoint point)
+{
+    if (!m_ToolTip.GetSafeHwnd())
+        return;
+    MSG msg{};
+    msg.hwnd = m_hWnd;
+    msg.message = message;
+    msg.lParam = MAKELPARAM(point.x, point.y);
+    m_ToolTip.RelayEvent(&msg);
+}
+
+void CHistoryTreeList::OnLButtonDown(UINT, CPoint point)
+{
+    // A press takes the tip away: what the click opens is not to lie under it.
+    RelayToTip(WM_LBUTTONDOWN, point);
+    Default();
+}
+
+void CHistoryTreeList::OnRButtonDown(UINT, CPoint point)
+{
+    RelayToTip(WM_RBUTTONDOWN, point);
     Default();
 }
 

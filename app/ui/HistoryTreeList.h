@@ -22,11 +22,15 @@ public:
 protected:
     void PreSubclassWindow() override;
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
     BOOL OnNeedToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
     void FollowPointer(CPoint point);
+    // Hands a mouse message to the tip, which shows, moves or hides by it.
+    void RelayToTip(UINT message, CPoint point);
 
     CToolTipCtrl m_ToolTip;
     HTREEITEM m_ToolNode = nullptr; // the node the one tool stands for

@@ -187,8 +187,12 @@ CVxMDIChildWndEx* CMainFrame::OpenRequest(const TCommandLineRecord& request, boo
                                        m_Run.UnifiedDiffOutputMode, 0);
         }
         if (!opened) {
+            // A report that could not be made, or was refused, has said why: the inputs
+            // were never read.
             if (m_Run.IsOutputMode())
-                dyvex::AppMessageBox(L"Failed to write the unified diff: the inputs could not be compared.", MB_OK);
+                dyvex::AppMessageBox(reportReady ? L"Failed to write the unified diff: the inputs could not be compared."
+                                                 : L"Failed to write the unified diff.",
+                                     MB_OK);
             if (reportBegun)
                 RemoveFailedReport(m_Run.UnifiedDiffFileName);
             if (m_Run.CloseWhenDone)

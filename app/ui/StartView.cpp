@@ -198,6 +198,7 @@ BEGIN_MESSAGE_MAP(CStartView, CFormView)
     ON_BN_CLICKED(IDC_START_OPTION, &CStartView::OnModeSwitch)
     ON_NOTIFY(NM_DBLCLK, IDC_START_HISTORY, &CStartView::OnHistoryDoubleClick)
     ON_NOTIFY(NM_CLICK, IDC_START_HISTORY, &CStartView::OnHistoryClick)
+    ON_NOTIFY(NM_RCLICK, IDC_START_HISTORY, &CStartView::OnHistoryClick)
     ON_WM_SIZE()
     ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_HISTORY_OPEN, &CStartView::OnHistoryOpen)
@@ -525,6 +526,7 @@ void CStartView::OnHistoryDelete()
 
 void CStartView::OnHistoryClick(NMHDR*, LRESULT* result)
 {
+    // A right click too: the context menu that follows acts on the node clicked.
     CPoint point;
     GetCursorPos(&point);
     HistoryTree.ScreenToClient(&point);
@@ -668,6 +670,9 @@ void CStartView::OnContextMenu(CWnd* window, CPoint point)
 {
     if (window != &HistoryTree)
         return;
+    // The tip of the node under the pointer would cover the menu's items.
+    if (HistoryTree.GetToolTip().GetSafeHwnd())
+        HistoryTree.GetToolTip().Pop();
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, ID_HISTORY_OPEN, L"&Open");
     HTREEITEM node = HistoryTree.GetSelectedItem();

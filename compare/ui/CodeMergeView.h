@@ -207,6 +207,8 @@ public:
 
 protected:
     void OnContextMenu(CWnd* wnd, CPoint point);
+    // Edits are allowed and a copy from this view's side to the other can act.
+    bool CanCopyFromHere() const;
     bool CanCopyCaretBlock();
     void CopyCaretBlock(bool sameChanges);
     CObjectPair* CaretSectionPair() const;

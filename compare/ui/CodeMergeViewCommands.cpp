@@ -109,11 +109,14 @@ void CCodeMergeView::OnContextMenu(CWnd* wnd, CPoint point)
 
 // ---- Copying to the other side ------------------------------------------------------------
 
-bool CCodeMergeView::CanCopyCaretBlock()
+bool CCodeMergeView::CanCopyFromHere() const
 {
     CDiffFrame* frame = GetDiffFrame();
-    return GetCodeDoc() && frame && frame->CanEdit() && IsUnignoredDiffLine(m_ptCursor.y);
+    const CCodeMergeDoc* doc = GetCodeDoc();
+    return doc && frame && frame->CanEdit() && doc->CanCopyInDirection(m_nSide == 0);
 }
+
+bool CCodeMergeView::CanCopyCaretBlock() { return CanCopyFromHere() && IsUnignoredDiffLine(m_ptCursor.y); }
 
 void CCodeMergeView::CopyCaretBlock(bool sameChanges)
 {
@@ -147,14 +150,16 @@ void CCodeMergeView::CopyLinesTo(bool toRight)
 void CCodeMergeView::OnUpdateCopyLinesKey(CCmdUI* cmdUI)
 {
     CDiffFrame* frame = GetDiffFrame();
-    cmdUI->Enable(frame && frame->CanEdit() && GetCodeDoc() && m_ptCursor.y >= 0 && m_ptCursor.y < GetLineCount());
+    const CCodeMergeDoc* doc = GetCodeDoc();
+    const bool toRight = cmdUI->m_nID == kIdCopyLinesToRightKey;
+    cmdUI->Enable(frame && frame->CanEdit() && doc && doc->CanCopyInDirection(toRight) && m_ptCursor.y >= 0 &&
+                  m_ptCursor.y < GetLineCount());
 }
 
 void CCodeMergeView::OnUpdateCopyLinesToOther(CCmdUI* cmdUI)
 {
     if (IsLineSelection()) {
-        CDiffFrame* frame = GetDiffFrame();
-        cmdUI->Enable(frame && frame->CanEdit() && IsSelectionCopyable());
+        cmdUI->Enable(CanCopyFromHere() && IsSelectionCopyable());
         return;
     }
     cmdUI->Enable(CanCopyCaretBlock());
@@ -178,10 +183,9 @@ void CCodeMergeView::OnCopySectionToOther()
 
 void CCodeMergeView::OnUpdateCopySectionToOther(CCmdUI* cmdUI)
 {
-    CDiffFrame* frame = GetDiffFrame();
     const CObjectPair* pair = CaretSectionPair();
-    cmdUI->Enable(pair && pair->GetStatus() != PAIR_STATUS_IDENTICAL && !pair->AreAllBlocksResolved() && frame &&
-                  frame->CanEdit());
+    cmdUI->Enable(pair && pair->GetStatus() != PAIR_STATUS_IDENTICAL && !pair->AreAllBlocksResolved() &&
+                  CanCopyFromHere());
 }
 
 void CCodeMergeView::OnIgnoreAllSameChanges()

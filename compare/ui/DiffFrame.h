@@ -260,6 +260,8 @@ protected:
     void OnUpdateDiffmarkSection(CCmdUI* cmdUI);
     void OnRemoveAllDiffmarks();
     void OnUpdateHasDiffmarks(CCmdUI* cmdUI);
+    void OnUpdateCopyDiffmarks(CCmdUI* cmdUI);
+    void OnUpdateCopyAllExceptDiffmarks(CCmdUI* cmdUI);
     void OnCopyDiffmarksRight();
     void OnCopyDiffmarksLeft();
     void OnCopyAllRightExceptDiffmarks();

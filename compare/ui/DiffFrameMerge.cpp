@@ -74,7 +74,11 @@ void CDiffFrame::OnCopyToRight()
         m_pAutoMerge->m_nDirection = 1;
 }
 
-void CDiffFrame::OnUpdateCopy(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_pDoc->CanCopyToOtherSide()); }
+void CDiffFrame::OnUpdateCopy(CCmdUI* cmdUI)
+{
+    const bool toRight = cmdUI->m_nID == ID_COMPARE_COPY_TO_RIGHT;
+    cmdUI->Enable(m_pDoc && m_pDoc->CanCopyToOtherSide() && m_pDoc->CanCopyInDirection(toRight));
+}
 
 void CDiffFrame::OnRunAutoMerge()
 {
@@ -144,7 +148,8 @@ void CDiffFrame::RunAutoMergeStep()
     if (!m_pDoc->CanCopyToOtherSide() && m_pDoc->CanGoNext())
         m_pDoc->GoToNextDiff();
     // The step may have taken the last block or moved on: the window may be gone.
-    if (m_pAutoMerge && m_pDoc->CanCopyToOtherSide()) {
+    // A direction that cannot copy (a read-only side, a binary file) ends the play.
+    if (m_pAutoMerge && m_pDoc->CanCopyToOtherSide() && m_pDoc->CanCopyInDirection(toRight)) {
         if (toRight)
             OnCopyToRight();
         else
@@ -270,6 +275,12 @@ void CDiffFrame::OnRemoveAllDiffmarks()
 
 void CDiffFrame::OnUpdateHasDiffmarks(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && !m_pDoc->GetDiffmarkMap().empty()); }
 
+void CDiffFrame::OnUpdateCopyDiffmarks(CCmdUI* cmdUI)
+{
+    const bool toRight = cmdUI->m_nID == ID_MERGE_COPY_DIFFMARKS_RIGHT;
+    cmdUI->Enable(m_pDoc && !m_pDoc->GetDiffmarkMap().empty() && m_pDoc->CanCopyInDirection(toRight));
+}
+
 void CDiffFrame::OnCopyDiffmarksRight()
 {
     if (m_pDoc)
@@ -295,6 +306,12 @@ void CDiffFrame::OnCopyAllLeftExceptDiffmarks()
 }
 
 void CDiffFrame::OnUpdateHasDiffPairs(CCmdUI* cmdUI) { cmdUI->Enable(m_pDoc && m_pDoc->HasDiffPairs()); }
+
+void CDiffFrame::OnUpdateCopyAllExceptDiffmarks(CCmdUI* cmdUI)
+{
+    const bool toRight = cmdUI->m_nID == ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS;
+    cmdUI->Enable(m_pDoc && m_pDoc->HasDiffPairs() && m_pDoc->CanCopyInDirection(toRight));
+}
 
 // ---- Navigation ------------------------------------------------------------------------------
 

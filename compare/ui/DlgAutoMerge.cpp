@@ -217,7 +217,8 @@ bool CDlgAutoMerge::IsButtonEnabled(UINT id)
     case ID_GO_NEXT_DIFF: return doc->CanGoNext();
     case ID_GO_PREVIOUS_DIFF: return doc->CanGoPrevious();
     case ID_COMPARE_COPY_TO_LEFT:
-    case ID_COMPARE_COPY_TO_RIGHT: return doc->CanCopyToOtherSide();
+    case ID_COMPARE_COPY_TO_RIGHT:
+        return doc->CanCopyToOtherSide() && doc->CanCopyInDirection(id == ID_COMPARE_COPY_TO_RIGHT);
     default: return false;
     }
 }

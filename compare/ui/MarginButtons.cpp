@@ -278,8 +278,7 @@ bool CCodeMergeView::PlaceCopyButtonOfKind(CPoint point, int line, const CRect& 
     PlaceCopyButton(point, line, rect, linesKind);
     if (fromButton || !m_pCopyButton)
         return false;
-    CDiffFrame* frame = GetDiffFrame();
-    if (frame && !frame->CanEdit()) {
+    if (!CanCopyFromHere()) {
         m_pCopyButton->EnableWindow(TRUE);
         m_pCopyButton->ShowWindow(SW_HIDE);
         return false;

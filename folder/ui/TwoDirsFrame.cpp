@@ -52,10 +52,14 @@ BEGIN_MESSAGE_MAP(CTwoDirsFrame, CVxMDIChildWndEx)
     ON_COMMAND(ID_EDIT_COPY, &CTwoDirsFrame::OnCopy)
     ON_COMMAND(ID_EDIT_CUT, &CTwoDirsFrame::OnCut)
     ON_COMMAND(ID_EDIT_PASTE, &CTwoDirsFrame::OnPaste)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CTwoDirsFrame::OnUpdateNotBusy)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CTwoDirsFrame::OnUpdatePaste)
     ON_COMMAND(ID_EDIT_PASTE_INTO, &CTwoDirsFrame::OnPasteInto)
     ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE_INTO, &CTwoDirsFrame::OnUpdateNotBusy)
     ON_COMMAND(ID_EDIT_UNDO, &CTwoDirsFrame::OnUndo)
+    ON_COMMAND(ID_EDIT_DELETE_BACK, &CTwoDirsFrame::OnDeleteBack)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE_BACK, &CTwoDirsFrame::OnUpdateInTextBox)
+    ON_COMMAND(ID_EDIT_SELECT_ALL, &CTwoDirsFrame::OnSelectAll)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CTwoDirsFrame::OnUpdateInTextBox)
     ON_COMMAND(ID_COMPARE_COPY_TO_LEFT, &CTwoDirsFrame::OnCopyToLeft)
     ON_UPDATE_COMMAND_UI(ID_COMPARE_COPY_TO_LEFT, &CTwoDirsFrame::OnUpdateCopyToLeft)
     ON_COMMAND(ID_COMPARE_COPY_TO_RIGHT, &CTwoDirsFrame::OnCopyToRight)
@@ -676,6 +680,19 @@ int CTwoDirsFrame::FocusedPathBox() const
     return -1;
 }
 
+HWND CTwoDirsFrame::FocusedTextBox() const
+{
+    const HWND focus = ::GetFocus();
+    if (!focus)
+        return nullptr;
+    if (const int box = FocusedPathBox(); box >= 0) {
+        // The box's own edit field takes the edit messages.
+        CWnd* field = focus == m_paths[box].m_hWnd ? m_paths[box].GetWindow(GW_CHILD) : nullptr;
+        return field ? field->m_hWnd : focus;
+    }
+    return dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(focus)) ? focus : nullptr;
+}
+
 int CTwoDirsFrame::SideAtPoint(CPoint screenPoint) const
 {
     for (int side = 0; side < 2; ++side) {
@@ -854,7 +871,7 @@ void CTwoDirsFrame::UpdatePairStatus(CEntityItem* leftItem)
     for (CEntityItem* item : {leftItem, leftItem->counterpart}) {
         if (item && item->payload) {
             const CString& root = item == leftItem ? m_compare.left.root : m_compare.right.root;
-            FillFileItemInfo(item->payload, GetItemPath(root, item));
+            RereadItemInfo(item->payload, GetItemPath(root, item));
         }
     }
     DecidePairState(leftItem, m_compare.left.root, m_compare.right.root, m_compare.CompareOptions());
@@ -1016,7 +1033,7 @@ void CTwoDirsFrame::OnRefreshSelected()
         for (CEntityItem* sideItem : {item, item->counterpart}) {
             if (sideItem && sideItem->payload) {
                 const CString& root = sideItem == item ? m_compare.left.root : m_compare.right.root;
-                FillFileItemInfo(sideItem->payload, GetItemPath(root, sideItem));
+                RereadItemInfo(sideItem->payload, GetItemPath(root, sideItem));
             }
         }
         if (m_compare.RefreshPair(item, oneLevel))
@@ -1025,6 +1042,14 @@ void CTwoDirsFrame::OnRefreshSelected()
         RecomputeAncestors(item->counterpart);
     }
     FillTrees();
+    // The first folder pair read again opens, so that what it holds now is in view.
+    CEntityItem* first = pairs.front();
+    if (first && IsFolderItem(first)) {
+        for (CEntityItem* sideItem : {first, first->counterpart}) {
+            if (sideItem && sideItem->treeItem)
+                Tree(sideItem == first ? 0 : 1).Expand(sideItem->treeItem, TVE_EXPAND);
+        }
+    }
 }
 
 void CTwoDirsFrame::OnUpdateRefreshSelected(CCmdUI* pCmdUI)
@@ -1220,22 +1245,54 @@ void CTwoDirsFrame::OnUpdateNotBusy(CCmdUI* pCmdUI)
 
 void CTwoDirsFrame::OnDelete()
 {
-    const int box = FocusedPathBox();
-    if (box >= 0) {
-        // In a path box: the character after the caret, or the selection.
-        CComboBoxCustom& path = m_paths[box];
-        const DWORD sel = path.GetEditSel();
-        if (LOWORD(sel) == HIWORD(sel))
-            path.SetEditSel(LOWORD(sel), LOWORD(sel) + 1);
-        ::SendMessageW(::GetFocus(), WM_CLEAR, 0, 0);
+    if (const HWND edit = FocusedTextBox()) {
+        // In a text box: the character after the caret, or the selection.
+        DWORD start = 0, end = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (start == end)
+            ::SendMessageW(edit, EM_SETSEL, start, start + 1);
+        ::SendMessageW(edit, WM_CLEAR, 0, 0);
         return;
     }
     DeleteSelected(FocusedSide());
 }
 
+void CTwoDirsFrame::OnDeleteBack()
+{
+    // The key is the frame's shortcut, so the box sees it only through here: the
+    // character before the caret, or the selection.
+    const HWND edit = FocusedTextBox();
+    if (!edit)
+        return;
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start == end && start > 0) {
+        ::SendMessageW(edit, EM_SETSEL, start - 1, start);
+        --start;
+    }
+    if (start != end)
+        ::SendMessageW(edit, WM_CLEAR, 0, 0);
+}
+
+void CTwoDirsFrame::OnSelectAll()
+{
+    if (const HWND edit = FocusedTextBox())
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+void CTwoDirsFrame::OnUpdateInTextBox(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FocusedTextBox() != nullptr);
+}
+
+void CTwoDirsFrame::OnUpdatePaste(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FocusedTextBox() != nullptr || !m_compare.IsBusy());
+}
+
 void CTwoDirsFrame::OnUpdateDelete(CCmdUI* pCmdUI)
 {
-    if (FocusedPathBox() >= 0) {
+    if (FocusedTextBox()) {
         pCmdUI->Enable(TRUE);
         return;
     }
@@ -1245,9 +1302,8 @@ void CTwoDirsFrame::OnUpdateDelete(CCmdUI* pCmdUI)
 
 void CTwoDirsFrame::OnCopy()
 {
-    const int box = FocusedPathBox();
-    if (box >= 0) {
-        ::SendMessageW(::GetFocus(), WM_COPY, 0, 0);
+    if (const HWND edit = FocusedTextBox()) {
+        ::SendMessageW(edit, WM_COPY, 0, 0);
         return;
     }
     const std::vector<CString> paths = SelectedPaths(FocusedSide());
@@ -1259,9 +1315,8 @@ void CTwoDirsFrame::OnCopy()
 
 void CTwoDirsFrame::OnCut()
 {
-    const int box = FocusedPathBox();
-    if (box >= 0) {
-        ::SendMessageW(::GetFocus(), WM_CUT, 0, 0);
+    if (const HWND edit = FocusedTextBox()) {
+        ::SendMessageW(edit, WM_CUT, 0, 0);
         return;
     }
     const int side = FocusedSide();
@@ -1287,9 +1342,8 @@ void CTwoDirsFrame::OnCut()
 
 void CTwoDirsFrame::OnPaste()
 {
-    const int box = FocusedPathBox();
-    if (box >= 0) {
-        ::SendMessageW(::GetFocus(), WM_PASTE, 0, 0);
+    if (const HWND edit = FocusedTextBox()) {
+        ::SendMessageW(edit, WM_PASTE, 0, 0);
         return;
     }
     const int side = FocusedSide();
@@ -1324,9 +1378,8 @@ void CTwoDirsFrame::OnPasteInto()
 
 void CTwoDirsFrame::OnUndo()
 {
-    const int box = FocusedPathBox();
-    if (box >= 0)
-        ::SendMessageW(::GetFocus(), EM_UNDO, 0, 0);
+    if (const HWND edit = FocusedTextBox())
+        ::SendMessageW(edit, EM_UNDO, 0, 0);
 }
 
 void CTwoDirsFrame::OnCopyToLeft()

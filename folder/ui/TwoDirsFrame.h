@@ -177,6 +177,10 @@ protected:
     void OnPaste();
     void OnPasteInto();
     void OnUndo();
+    void OnDeleteBack();
+    void OnSelectAll();
+    void OnUpdateInTextBox(CCmdUI* pCmdUI);
+    void OnUpdatePaste(CCmdUI* pCmdUI);
     void OnCopyToLeft();
     void OnCopyToRight();
     void OnUpdateCopyToLeft(CCmdUI* pCmdUI);
@@ -221,6 +225,10 @@ private:
     void ReadOnExpand(int side, HTREEITEM row);
     // Whether the focus is inside one of the path boxes (0 left, 1 right), -1 for none.
     int FocusedPathBox() const;
+    // The edit field that has the focus: a path box's, the toolbar's filter box or any
+    // other; null when the focus is elsewhere (a tree, say). The edit commands go to it
+    // and never to the files selected in a tree.
+    HWND FocusedTextBox() const;
     void GoUp(bool left, bool right);
     bool CompareSelectedPair();
     void EndCompareWith();

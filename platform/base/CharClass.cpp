@@ -22,6 +22,14 @@ locale_t Utf8Locale()
     return loc;
 }
 
+// ASCII is classified and mapped here, as every UTF-8 locale (and "C") does it: the
+// option keys, command-line switches and most text a run meets are ASCII, and neither
+// building the locale object nor a call into it per character is needed for them.
+bool IsAscii(wchar_t ch)
+{
+    return ch >= 0 && ch < 0x80;
+}
+
 bool InRange(wchar_t ch)
 {
     return ch >= 0 && ch <= 0x10FFFF;
@@ -79,16 +87,22 @@ namespace CharClass {
 
 bool IsDigit(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch >= L'0' && ch <= L'9';
     return InRange(ch) && InTable(kDecimalDigits, ch);
 }
 
 bool IsSpace(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch == L' ' || (ch >= L'\t' && ch <= L'\r');
     return InRange(ch) && InTable(kSpaces, ch);
 }
 
 bool IsAlpha(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return (ch | 0x20) >= L'a' && (ch | 0x20) <= L'z';
     return InRange(ch) && !IsDigit(ch) && iswalpha_l(W(ch), Utf8Locale()) != 0;
 }
 
@@ -99,11 +113,15 @@ bool IsAlnum(wchar_t ch)
 
 bool IsUpper(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch >= L'A' && ch <= L'Z';
     return InRange(ch) && iswupper_l(W(ch), Utf8Locale()) != 0;
 }
 
 bool IsLower(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch >= L'a' && ch <= L'z';
     return InRange(ch) && iswlower_l(W(ch), Utf8Locale()) != 0;
 }
 
@@ -129,11 +147,15 @@ bool IsPrint(wchar_t ch)
 
 wchar_t ToUpper(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
     return InRange(ch) ? static_cast<wchar_t>(towupper_l(W(ch), Utf8Locale())) : ch;
 }
 
 wchar_t ToLower(wchar_t ch)
 {
+    if (IsAscii(ch))
+        return ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
     return InRange(ch) ? static_cast<wchar_t>(towlower_l(W(ch), Utf8Locale())) : ch;
 }
 

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
 #include <vector>
 
 #include "platform/base/FileApi.h"
@@ -45,38 +45,57 @@ std::string XdgBase(const char* variable, const char* fallbackUnderHome)
     return Trimmed(HomeNative() + "/" + fallbackUnderHome);
 }
 
-// One entry of user-dirs.dirs, whose lines read XDG_DESKTOP_DIR="$HOME/Desktop": the
-// value is quoted, may start with $HOME, and escapes characters with "\".
+// The folder a line of user-dirs.dirs gives for the key, whose lines read
+// XDG_DESKTOP_DIR="$HOME/Desktop": the value is quoted, may start with $HOME, and
+// escapes characters with "\". Empty when the line is not the key's or gives no
+// absolute path.
+std::string UserDirOfLine(const std::string& line, const std::string& prefix)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0)
+        return std::string();
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = start + prefix.size(); i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            value += line[++i];
+        } else if (c == '"') {
+            closed = true;
+            break;
+        } else {
+            value += c;
+        }
+    }
+    if (!closed)
+        return std::string();
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+        value = HomeNative() + value.substr(5);
+    return !value.empty() && value[0] == '/' ? Trimmed(value) : std::string();
+}
+
+// The first line of user-dirs.dirs that gives the key's folder. Read through the C
+// library: the first C++ stream of a process sets up the stream library's locale,
+// which costs more than the rest of a small unattended run's start.
 std::string UserDir(const char* key)
 {
-    std::ifstream in(XdgBase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
-    std::string line;
-    std::string prefix = std::string(key) + "=\"";
-    while (std::getline(in, line)) {
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0)
-            continue;
-        std::string value;
-        bool closed = false;
-        for (std::size_t i = start + prefix.size(); i < line.size(); ++i) {
-            char c = line[i];
-            if (c == '\\' && i + 1 < line.size()) {
-                value += line[++i];
-            } else if (c == '"') {
-                closed = true;
-                break;
-            } else {
-                value += c;
-            }
-        }
-        if (!closed)
-            continue;
-        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
-            value = HomeNative() + value.substr(5);
-        if (!value.empty() && value[0] == '/')
-            return Trimmed(value);
+    const std::string path = XdgBase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
+    FILE* in = std::fopen(path.c_str(), "re");
+    if (!in)
+        return std::string();
+    const std::string prefix = std::string(key) + "=\"";
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::string found;
+    for (ssize_t got; found.empty() && (got = ::getline(&buffer, &capacity, in)) >= 0;) {
+        std::string line(buffer, static_cast<std::size_t>(got));
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        found = UserDirOfLine(line, prefix);
     }
-    return std::string();
+    std::free(buffer);
+    std::fclose(in);
+    return found;
 }
 
 std::string KnownFolderNative(int csidl)

@@ -53,8 +53,8 @@ CString GetPrivateTempFolder();
 
 // Replaces a file safely: the new contents go to a temporary file created in the
 // target's folder, and only Commit puts them in place, by flushing the file to disk,
-// giving it the target's permission bits (0666 less the umask for a new file),
-// renaming it over the target and flushing the folder. Whatever fails, the original
+// giving it the target's permission bits (0666 less the umask for a new file) and
+// renaming it over the target. Whatever fails, the original
 // stays as it was and the temporary file is removed; the writer is also removed when
 // it is destroyed without Commit. Open also removes what killed saves left in that
 // folder: unlocked temporary files of the writer's own name pattern, owned by us and

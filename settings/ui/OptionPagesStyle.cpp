@@ -369,6 +369,11 @@ BOOL COpPageColor::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (code == BN_CLICKED && (id == kTextButton || id == kBackButton)) {
+        // The button's own press opens its palette; the page hears of the colour chosen
+        // there, which the button notifies without taking it back.
+        CWnd* button = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        if (button && button->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
         OnColorChosen(id == kBackButton);
         return TRUE;
     }

@@ -231,6 +231,30 @@ TEST(CommandLine, RelativePathsBecomeAbsoluteForTheHandOver)
     EXPECT_EQ(N(parse.record.MergedPath), "/cwd/out.c");
 }
 
+// Version-control tools hand over "./src/x.c"; the path the windows show and compare
+// by is the plain one. ".." is kept: behind a link it is another folder.
+TEST(CommandLine, AbsolutePathsLoseTheirCurrentFolderSteps)
+{
+    const std::string cwd = N(MakeAbsolutePath(L"x"));
+    ASSERT_GT(cwd.size(), 2u);
+    ASSERT_EQ(cwd.substr(cwd.size() - 2), "/x");
+    const std::string here = cwd.substr(0, cwd.size() - 1);
+    struct Case {
+        const wchar_t* given;
+        std::string expected;
+    } cases[] = {
+        {L"./src/some_LOCAL_1.c", here + "src/some_LOCAL_1.c"},
+        {L"src/./a//b.c", here + "src/a/b.c"},
+        {L"../up.c", here + "../up.c"},
+        {L"/abs/./r.c", "/abs/r.c"},
+        {L"//abs//r.c", "/abs/r.c"},
+        {L"/", "/"},
+        {L"/abs/dir/.", "/abs/dir"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(N(MakeAbsolutePath(c.given)), c.expected) << N(c.given);
+}
+
 std::string ReadAll(const CString& path)
 {
     std::ifstream in(dyvex::PathToNative(path), std::ios::binary);

@@ -253,6 +253,39 @@ TEST(Program, AWindowedUnattendedRunKeepsItsInputsAndLeavesNoFailedReport)
     EXPECT_NE(ReadFile(report).find("+right k"), std::string::npos) << ReadFile(report);
 }
 
+// The log lies beside the report: where the report's folder cannot be written, neither
+// can the log, and the run says on standard error why it failed. A report that was never
+// made is not blamed on the inputs.
+TEST(Program, AReportThatCannotBeMadeIsSaidOnStandardError)
+{
+    const std::string top = Folder() + "unwritable/";
+    std::filesystem::create_directories(top + "dirA");
+    std::filesystem::create_directories(top + "dirB");
+    std::ofstream(top + "dirA/k", std::ios::binary) << "left\n";
+    std::ofstream(top + "dirB/k", std::ios::binary) << "right\n";
+    const std::string a = MakeFile("unwritable1.c", "int a;\n"), b = MakeFile("unwritable2.c", "int b;\n");
+    const std::string notAFolder = MakeFile("plain-file", "x\n");
+    struct Case {
+        std::string report;
+        std::string left, right;
+    } cases[] = {
+        {top + "missing/report.diff", a, b},
+        {notAFolder + "/report.diff", a, b},
+        {top + "missing/report.diff", top + "dirA", top + "dirB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report + " " + c.left);
+        Process p = Spawn({DYVEX_PROGRAM, "-automation", "-output_unified_diff", "-unified_diff_file", c.report,
+                           c.left, c.right},
+                          kNoDisplay);
+        ASSERT_GT(p.pid, 0);
+        EXPECT_EQ(Wait(p), 1);
+        const std::string err = ReadFile(p.err);
+        EXPECT_NE(err.find("Dyvex: Cannot open temp file " + c.report + ".\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("the inputs could not be compared"), std::string::npos) << err;
+    }
+}
+
 TEST(Program, AnUnattendedRunOfTwoFilesEndsOnceTheDiffIsWritten)
 {
     std::string a = MakeFile("a.c", "int a;\n");
@@ -321,16 +354,26 @@ TEST(Program, LinesThatDifferOnlyAfterAZeroCharacterDiffer)
     EXPECT_TRUE(ReadFile(copy) == second);
 }
 
+// The program's start loads no library of ours (it carries the platform layer inside
+// itself): the loader, asked only to list what it would load, names none.
+TEST(Program, TheProgramLoadsNoLibraryOfOurs)
+{
+    Process p = Spawn({DYVEX_PROGRAM}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ASSERT_GT(p.pid, 0);
+    EXPECT_EQ(Wait(p), 0);
+    const std::string listed = ReadFile(p.out);
+    EXPECT_NE(listed.find("libc.so"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libdyvex_"), std::string::npos) << listed;
+}
+
 TEST(Program, AStartWithoutTheWindowedProgramBesideItSaysWhyAndFails)
 {
-    // The program alone in a folder, with the one library it loads: the unattended diff
-    // of two files still runs, any other start says what is missing.
+    // The program alone in a folder: it loads no library of ours, so the unattended diff
+    // of two files still runs; any other start says what is missing.
     const std::filesystem::path program(DYVEX_PROGRAM);
     const std::filesystem::path alone = std::filesystem::path(Folder()) / "alone";
     std::filesystem::create_directories(alone);
-    for (const char* name : {"Dyvex", "libdyvex_platform_base.so"})
-        std::filesystem::copy_file(program.parent_path() / name, alone / name,
-                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(program, alone / "Dyvex", std::filesystem::copy_options::overwrite_existing);
     const std::string copy = (alone / "Dyvex").string();
 
     Process start = Spawn({copy, "/x/a", "/x/b"}, kNoDisplay);

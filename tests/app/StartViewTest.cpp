@@ -82,6 +82,13 @@ protected:
         return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
                inner.bottom <= outer.bottom;
     }
+    // The history tree filled from the settings, in a window wide enough for its tips.
+    CHistoryTreeList& FilledHistoryTree()
+    {
+        View()->FillHistoryTree();
+        Resize(1400, 900);
+        return View()->GetHistoryTree();
+    }
     std::vector<CString> Children(HTREEITEM parent) const
     {
         std::vector<CString> texts;
@@ -457,10 +464,7 @@ TEST_F(StartViewTest, AHistoryEntryShowsItsPathsInATipAndAGroupShowsNone)
         longName += L"x";
     const CString b = MakeFile(longName + L".txt");
     settings->AddHistory2Way(a, b, 1);
-    CStartView* view = View();
-    view->FillHistoryTree();
-    Resize(1400, 900);
-    CHistoryTreeList& tree = view->GetHistoryTree();
+    CHistoryTreeList& tree = FilledHistoryTree();
     HTREEITEM today = tree.GetRootItem();
     HTREEITEM entry = tree.GetChildItem(today);
     ASSERT_NE(entry, nullptr);
@@ -483,4 +487,68 @@ TEST_F(StartViewTest, AHistoryEntryShowsItsPathsInATipAndAGroupShowsNone)
     EXPECT_EQ(restOn(entry), full.Left(79));
     EXPECT_TRUE(restOn(today).IsEmpty());
     EXPECT_EQ(restOn(entry), full.Left(79));
+}
+
+namespace {
+
+// Chooses one command of every popup menu, saying whether a tip of the tree was still
+// showing over it, and answers the questions with Yes.
+class MenuChooser : public dyvex::IModalResponder {
+public:
+    MenuChooser(CHistoryTreeList& tree, int command) : m_tree(tree), m_command(command) {}
+    int OnPopupMenu(const dyvex::PopupMenuRequest&) override
+    {
+        ++menus;
+        tipOverMenu = tipOverMenu || m_tree.GetToolTip().IsWindowVisible();
+        return m_command;
+    }
+    int OnMessageBox(const CString& text, const CString&, UINT) override
+    {
+        texts.push_back(text);
+        return IDYES;
+    }
+    int menus = 0;
+    bool tipOverMenu = false;
+    std::vector<CString> texts;
+
+private:
+    CHistoryTreeList& m_tree;
+    int m_command;
+};
+
+} // namespace
+
+// The context menu acts on the entry that was right-clicked, not on the one selected
+// before, and no tip of the tree is left over the menu.
+TEST_F(StartViewTest, TheContextMenuActsOnTheRightClickedEntry)
+{
+    CAppSettings* settings = GetAppSettings();
+    const CString a = MakeFile(L"start-rc-a.txt"), b = MakeFile(L"start-rc-b.txt"), c = MakeFile(L"start-rc-c.txt");
+    settings->AddHistory2Way(a, b, 1);
+    settings->AddHistory2Way(a, c, 1);
+    CHistoryTreeList& tree = FilledHistoryTree();
+    HTREEITEM today = tree.GetRootItem();
+    HTREEITEM newer = tree.GetChildItem(today);
+    HTREEITEM older = tree.GetNextSiblingItem(newer);
+    ASSERT_NE(older, nullptr);
+    tree.SelectItem(newer);
+
+    CRect rect;
+    tree.GetItemRect(older, &rect, TRUE);
+    UiTestHarness& ui = UiTestHarness::Get();
+    ui.MouseMove(tree.m_hWnd, rect.CenterPoint());
+    ui.AdvanceClock(700);
+    ui.Pump();
+    ASSERT_TRUE(tree.GetToolTip().IsWindowVisible()) << "the pointer rests on the entry";
+
+    MenuChooser chooser(tree, ID_HISTORY_DELETE);
+    dyvex::ScopedResponder scope(chooser);
+    ui.MouseDown(tree.m_hWnd, rect.CenterPoint(), MK_RBUTTON);
+    ui.MouseUp(tree.m_hWnd, rect.CenterPoint(), MK_RBUTTON);
+    ui.Pump();
+    ASSERT_EQ(chooser.menus, 1);
+    EXPECT_FALSE(chooser.tipOverMenu);
+    ASSERT_EQ(chooser.texts.size(), 1u);
+    EXPECT_EQ(chooser.texts[0], CString(L"Do you want to remove \"start-rc-a.txt <--> start-rc-b.txt\" from the history list?"));
+    EXPECT_EQ(Children(today), (std::vector<CString>{L"start-rc-a.txt <--> start-rc-c.txt"}));
 }

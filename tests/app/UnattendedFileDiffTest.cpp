@@ -2,8 +2,13 @@
 // log, the report and the exit status a script sees.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,7 +182,7 @@ TEST_F(UnattendedFileDiff, AReportOverAnInputIsRefusedAndTheInputKept)
         EXPECT_EQ(ReadAll(right), "one\n2\nthree\n") << report;
         EXPECT_EQ(Log(), "Log for generating unified diff in file " + report +
                              ":\r\nThe unified diff file is one of the files to compare.\r\n"
-                             "Failed to write the unified diff: the inputs could not be compared.\r\n");
+                             "Failed to write the unified diff.\r\n");
     }
 }
 
@@ -205,6 +210,91 @@ TEST_F(UnattendedFileDiff, AReportThatCannotBeMadeFails)
                   Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, left, right})),
               1);
     EXPECT_FALSE(std::filesystem::exists(diff));
+}
+
+// A folder that takes no new file: made read-only, and where that does not stop us (a
+// run as root), immutable; undone when the test ends, whatever it found.
+class CLockedFolder {
+public:
+    explicit CLockedFolder(const std::string& path) : m_path(path)
+    {
+        ::chmod(path.c_str(), 0555);
+        m_locked = !TakesNewFiles();
+        if (m_locked)
+            return;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        m_locked = m_immutable && !TakesNewFiles();
+    }
+    ~CLockedFolder()
+    {
+        if (m_immutable) {
+            const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(m_path.c_str(), 0755);
+    }
+    CLockedFolder(const CLockedFolder&) = delete;
+    CLockedFolder& operator=(const CLockedFolder&) = delete;
+
+    bool Locked() const { return m_locked; }
+
+private:
+    bool TakesNewFiles() const
+    {
+        const std::string probe = m_path + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return true;
+    }
+
+    std::string m_path;
+    bool m_locked = false;
+    bool m_immutable = false;
+};
+
+// The report is renamed into place from a new file beside it: where no new file can be
+// made, the run fails, says so in the log, and the old report stays as it was.
+TEST_F(UnattendedFileDiff, AReportInAFolderThatTakesNoNewFileFailsAndKeepsTheOldOne)
+{
+    const std::string locked = folder + "/locked";
+    std::filesystem::create_directories(locked);
+    const std::string diff = locked + "/x.diff";
+    std::ofstream(diff, std::ios::binary) << "an old report\n";
+    // The log of an earlier run is there: an existing file is written over in place.
+    std::ofstream(locked + "/dvxp_unified_diff_log.txt", std::ios::binary) << "an old log";
+    {
+        CLockedFolder guard(locked);
+        if (!guard.Locked())
+            GTEST_SKIP() << "this system lets the test write into any folder";
+        EXPECT_EQ(RunUnattendedFileDiff(
+                      Args({"-automation", "-output_unified_diff", "-unified_diff_file", diff, left, right})),
+                  1);
+    }
+    EXPECT_EQ(ReadAll(diff), "an old report\n");
+    const std::string bytes = ReadAll(locked + "/dvxp_unified_diff_log.txt");
+    const std::string log = dyvex::ToUtf8(dyvex::FromUtf16LE(bytes.data(), bytes.size()));
+    EXPECT_EQ(log.rfind("Log for generating unified diff in file " + diff + ":\r\n", 0), 0u) << log;
+    const std::string last = "Failed to write the unified diff.\r\n";
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), last.size())), last) << log;
+    for (const auto& entry : std::filesystem::directory_iterator(locked))
+        EXPECT_TRUE(entry.path().filename() == "x.diff" || entry.path().filename() == "dvxp_unified_diff_log.txt")
+            << entry.path();
 }
 
 TEST_F(UnattendedFileDiff, RefusedArgumentsEndWithTheRefusalStatus)

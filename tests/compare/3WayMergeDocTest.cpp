@@ -120,7 +120,7 @@ protected:
             const C3WayTextBuffer* buffer = doc.GetSideBuffer(side);
             for (int line = 0; line < buffer->GetTextLineCount(); ++line) {
                 SCOPED_TRACE("side " + std::to_string(side) + ", line " + std::to_string(line));
-                ASSERT_NE(dynamic_cast<C3WayObjectPair*>(buffer->GetLineInfo(line).m_pOwner), nullptr);
+                ASSERT_NE(dynamic_cast<C3WayObjectPair*>(buffer->GetLineOwner(line)), nullptr);
                 const int row = buffer->TextLineToScreenLine(line);
                 ASSERT_GE(row, 0);
                 EXPECT_EQ(buffer->ScreenLineToTextLine(row), line);

@@ -3,9 +3,14 @@
 // navigation between blocks, saving and closing.
 #include "compare/CompareDocTestSupport.h"
 #include "compare/CompareSettings.h"
+#include "compare/FileReport.h"
+#include "compare/FileReportDocumentSource.h"
 #include "parse/CodeDomain.h"
 #include "settings/AppServices.h"
 #include "settings/AppSettings.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -33,6 +38,122 @@ TEST_F(CompareDocTest, TextCompareLaysBothSidesOutRowByRow)
     EXPECT_EQ(Utf8(doc.GetLineEndText()), "UNIX<->UNIX");
     EXPECT_TRUE(doc.LeftExists());
     EXPECT_FALSE(doc.GetLeftTimeText().IsEmpty());
+}
+
+// The rows of a document laid out without screen lines, as ScreenRows gives those of
+// one laid out into them: each row's line found through the row's kept owner.
+std::vector<std::string> LaidOutRows(const CCodeMergeDoc& compared)
+{
+    std::vector<std::string> rows;
+    const CLaidOutRows* laidOut = compared.GetLaidOutRows();
+    if (!laidOut)
+        return rows;
+    const CCodeTextBuffer* sides[2] = {compared.GetLeftBuffer(), compared.GetRightBuffer()};
+    for (int row = 0; row < laidOut->GetRowCount(); ++row) {
+        CObjectPair* owner = laidOut->GetOwner(row);
+        std::string text[2];
+        for (int side = 0; side < 2; ++side) {
+            const int line = owner ? owner->RowToLine(side, row) : -1;
+            text[side] = line < 0 ? "-" : Utf8(CString(sides[side]->GetLineText(line)));
+        }
+        const int kind = owner ? owner->GetRowKind(0, row) : 0;
+        const char* mark = kind == DIFF_EQUAL_NORMALISED ? "~"
+                           : kind == DIFF_ONE_SIDE       ? (text[0] == "-" ? ">" : "<")
+                           : kind == DIFF_CHANGED        ? "*"
+                                                         : "=";
+        rows.push_back(std::string(mark) + " " + text[0] + " | " + text[1]);
+    }
+    return rows;
+}
+
+// The unattended run's report of a document, written beside its left file.
+std::string UnifiedDiffOf(CCodeMergeDoc& compared)
+{
+    const CString path = compared.GetLeftFileName() + L".diff";
+    CDocumentReportSource source(compared);
+    EXPECT_TRUE(WriteUnifiedDiffFile(&source, path));
+    std::ifstream in(Utf8(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A document that no window shows keeps its rows' owners without screen lines: the
+// same rows, blocks and unified diff as a document laid out into screen lines.
+TEST_F(CompareDocTest, ALayoutWithoutScreenLinesKeepsTheRowsAndTheReport)
+{
+    const std::vector<std::string> functions = {"int f()", "{", "    return 1;", "}", "", "int g()", "{", "}"};
+    const struct {
+        const char* name;
+        std::vector<std::string> left, right;
+        bool code;
+    } cases[] = {
+        {"text", kLeftText, kRightText, false},
+        {"identical", kLeftText, kLeftText, false},
+        {"left empty", {""}, kRightText, false},
+        {"all lines changed", {"a", "b", "c"}, {"x", "y"}, false},
+        {"functions", functions, {"int f()", "{", "    return 2;", "}", "", "int h()", "{", "}"}, true},
+        {"function added before", functions, {"int e()", "{", "}", "", "int f()", "{", "    return 1;", "}", "",
+                                               "int g()", "{", "}"}, true},
+        {"functions identical", functions, functions, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TLanguageRecord* language = c.code ? cpp : nullptr;
+        ASSERT_TRUE(Open(c.left, c.right, language, c.code ? ".cpp" : ".c"));
+        CFakeFrame runsFrame;
+        CCodeMergeDoc runs;
+        runs.SetFrame(&runsFrame);
+        runs.SetLayoutWithoutScreenLines(true);
+        ASSERT_TRUE(runs.OpenDocs(leftPath, rightPath, language, true));
+        ASSERT_NE(runs.GetLaidOutRows(), nullptr);
+        EXPECT_EQ(doc.GetLaidOutRows(), nullptr);
+        EXPECT_EQ(runs.GetLeftBuffer()->GetScreenLineCount(), 0);
+        EXPECT_EQ(runs.GetRightBuffer()->GetScreenLineCount(), 0);
+        EXPECT_EQ(runs.GetLaidOutRows()->GetRowCount(), doc.GetLeftBuffer()->GetScreenLineCount());
+        EXPECT_EQ(JoinLines(LaidOutRows(runs)), Rows());
+        EXPECT_EQ(BlockRows(runs), BlockRows(doc));
+        EXPECT_EQ(runs.GetDiffPairCount(), doc.GetDiffPairCount());
+        EXPECT_EQ(runs.GetDiffBlockCount(), doc.GetDiffBlockCount());
+        const std::string report = UnifiedDiffOf(runs);
+        EXPECT_EQ(report, UnifiedDiffOf(doc));
+        EXPECT_EQ(report.find("@@") == std::string::npos, c.left == c.right) << report;
+        runs.SetFrame(nullptr);
+    }
+}
+
+// Rows that do not follow the last laid-out one give the buffers their screen lines, so
+// that the document goes on as one laid out into them would, row for row.
+TEST_F(CompareDocTest, RowsOutOfLayoutOrderTurnIntoScreenLines)
+{
+    const struct {
+        const char* name;
+        int firstRow, delta;
+    } cases[] = {
+        {"rows put in at the top", 0, 2},
+        {"rows put in between", 3, 1},
+        {"a row taken out", 1, -1},
+        {"rows taken out at the end", 4, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(kLeftText, kRightText));
+        CFakeFrame runsFrame;
+        CCodeMergeDoc runs;
+        runs.SetFrame(&runsFrame);
+        runs.SetLayoutWithoutScreenLines(true);
+        ASSERT_TRUE(runs.OpenDocs(leftPath, rightPath, nullptr, true));
+        ASSERT_NE(runs.GetLaidOutRows(), nullptr);
+        CObjectPair* owner = runs.GetLaidOutRows()->GetOwner(0);
+        runs.Relayout(c.firstRow, c.delta, owner, false);
+        doc.Relayout(c.firstRow, c.delta, doc.GetLeftBuffer()->GetScreenLineInfo(0).m_pOwner, false);
+        EXPECT_EQ(runs.GetLaidOutRows(), nullptr);
+        EXPECT_EQ(JoinLines(ScreenRows(runs)), Rows());
+        for (const CCodeMergeDoc* compared : {&runs, &doc})
+            EXPECT_EQ(compared->GetLeftBuffer()->GetScreenLineCount(), 6 + c.delta);
+        EXPECT_EQ(runs.GetRightBuffer()->GetScreenLineCount(), doc.GetRightBuffer()->GetScreenLineCount());
+        for (int row = 0; row < runs.GetLeftBuffer()->GetScreenLineCount(); ++row)
+            EXPECT_EQ(runs.GetLeftBuffer()->GetScreenLineInfo(row).m_pOwner, owner) << "row " << row;
+        runs.SetFrame(nullptr);
+    }
 }
 
 TEST_F(CompareDocTest, IdenticalFilesHaveNoBlocks)

@@ -56,8 +56,20 @@ public:
     int GetLineCount() const override { return buffer ? buffer->GetScreenLineCount() : 1; }
     int GetVisibleColumnCount() const override { return columns; }
     int GetTabSize() const override { return tabSize; }
-    void InvalidateLines(int, int) override {}
-    void InvalidateVisibleLines() override {}
+    void InvalidateLines(int first, int last) override { invalidated.emplace_back(first, last); }
+    void InvalidateVisibleLines() override { invalidated.emplace_back(topLine, topLine + GetVisibleLineCount() - 1); }
+    // Whether every row of the range was invalidated since the list was last cleared.
+    bool WasInvalidated(int first, int last) const
+    {
+        for (int row = first; row <= last; ++row) {
+            bool hit = false;
+            for (const auto& [a, b] : invalidated)
+                hit |= a <= row && (b < 0 || row <= b);
+            if (!hit)
+                return false;
+        }
+        return true;
+    }
     void ResetLineCaches(int) override {}
     void GoToLine(int row, bool, bool) override
     {
@@ -97,6 +109,7 @@ public:
     int focusCount = 0;
     int changes = 0;
     std::vector<int> changedFrom; // the first row of each redraw the view was told of
+    std::vector<std::pair<int, int>> invalidated; // the row ranges the view was told to draw again
 };
 
 class CFakeFrame : public ICompareFrameServices, public IOverviewBar {

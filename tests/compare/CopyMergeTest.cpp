@@ -450,7 +450,7 @@ TEST_F(CopyMergeTest, PairsPutBackByAnUndoKnowWhereTheirLinesAre)
             pair->ReleaseLines();
         for (const CCodeTextBuffer* buffer : {doc.GetLeftBuffer(), doc.GetRightBuffer()})
             for (int line = 0; line < buffer->GetTextLineCount(); ++line)
-                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr)
+                EXPECT_EQ(buffer->GetLineOwner(line), nullptr)
                     << (buffer == doc.GetLeftBuffer() ? "left " : "right ") << line;
     }
 }
@@ -732,6 +732,217 @@ TEST_F(CopyDiffmarkTest, UndoingCopyAllDiffmarksGivesEveryDiffmarkBack)
     EXPECT_EQ(doc.GetNextDiffmarkNumber(), 2);
     // A new diffmark takes a number of its own.
     EXPECT_EQ(MarkBlockAt(4), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A section copy over a section with children takes the diffmarks inside it away as a
+// copy of a single section does: the section's own diffmark, a diffmark on one of its
+// children and one on a child's block each come back with the copy's undo and go
+// again with its redo, as often as the two are repeated.
+TEST_F(CopyDiffmarkTest, MarksInsideACopiedSectionWithChildrenComeBackWithEachUndo)
+{
+    const std::vector<std::string> leftText = {"class A", "{", "    int f() { return 1; }", "    int g() { return 2; }",
+                                               "};", "int h() { return 3; }"};
+    const std::vector<std::string> rightText = {"class A", "{", "    int f() { return 10; }",
+                                                "    int g() { return 20; }", "};", "int h() { return 30; }"};
+    enum Mark { TheSection, AChild, AChildsBlock };
+    struct Case {
+        const char* name;
+        Mark mark;
+        bool toRight;
+    };
+    const Case cases[] = {
+        {"the section's own diffmark, copied to the right", TheSection, true},
+        {"the section's own diffmark, copied to the left", TheSection, false},
+        {"a child section's diffmark", AChild, true},
+        {"a block's diffmark in a child", AChildsBlock, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open(leftText, rightText, cpp));
+        CObjectPair* root = doc.GetRootPair();
+        ASSERT_NE(root, nullptr);
+        CObjectPair* section = nullptr;
+        for (int i = 0; i < root->GetChildCount(true); ++i)
+            if (!root->GetChildPair(i, true)->IsLeaf())
+                section = root->GetChildPair(i, true);
+        ASSERT_NE(section, nullptr) << Rows();
+        const int childRow = 2; // int f()
+        int mark = -1;
+        switch (c.mark) {
+        case TheSection:
+            mark = doc.AddSectionDiffmark(section);
+            break;
+        case AChild:
+            left.caret = right.caret = CPoint(0, childRow);
+            mark = doc.AddSectionDiffmarkAtCaret();
+            break;
+        case AChildsBlock:
+            mark = MarkBlockAt(childRow);
+            break;
+        }
+        // A diffmark outside the section is no part of the copy.
+        const int outside = MarkBlockAt(5);
+        ASSERT_GE(mark, 0);
+        ASSERT_GE(outside, 0);
+        const std::string outsideBefore = Marked(outside);
+        auto state = [&] {
+            const TDiffmark* diffmark = doc.FindDiffmark(mark);
+            if (!diffmark)
+                return std::string("gone");
+            std::string text = Utf8(diffmark->name);
+            if (c.mark == TheSection)
+                text += diffmark->pPair == section && section->GetDiffmarkId(-1, false) == mark ? " on the section"
+                                                                                                : " not on it";
+            else
+                text += doc.IsRowDiffmarked(childRow) ? " on its row" : " not on its row";
+            return text;
+        };
+        const std::string before = state();
+        const std::string rows = Rows();
+        CCodeTextBuffer* target = c.toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        ASSERT_TRUE(doc.CopyPair(c.toRight, section, true, false));
+        EXPECT_EQ(state(), "gone");
+        EXPECT_FALSE(doc.IsRowDiffmarked(childRow));
+        EXPECT_EQ(Marked(outside), outsideBefore);
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // The section's rows show the mark again, the header rows the undo leaves
+            // as they were too.
+            const int first = section->GetFirstRow(true), last = section->GetLastRow(true);
+            left.invalidated.clear();
+            right.invalidated.clear();
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_EQ(Rows(), rows);
+            EXPECT_EQ(state(), before);
+            EXPECT_TRUE(doc.IsRowDiffmarked(childRow));
+            EXPECT_EQ(Marked(outside), outsideBefore);
+            if (c.mark == TheSection) {
+                EXPECT_TRUE(left.WasInvalidated(first, last));
+                EXPECT_TRUE(right.WasInvalidated(first, last));
+                left.invalidated.clear();
+                right.invalidated.clear();
+            }
+            ASSERT_TRUE(target->Redo(at));
+            EXPECT_EQ(state(), "gone");
+            EXPECT_FALSE(doc.IsRowDiffmarked(childRow));
+            if (c.mark == TheSection) {
+                EXPECT_TRUE(left.WasInvalidated(first, last));
+                EXPECT_TRUE(right.WasInvalidated(first, last));
+            }
+        }
+        // A diffmark the user removed stays removed, whatever is undone.
+        doc.RemoveAllDiffmarks();
+        ASSERT_TRUE(target->Undo(at));
+        EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A copy that takes away a section with children that only the target has deletes its
+// pair; the undo puts its lines back as pairs of their own, not as that section, so the
+// section's diffmark stays away, and neither the undo nor the redo reaches the deleted
+// pair.
+TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeLetsGoOfIt)
+{
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    const std::vector<std::string> rightText = {"class A", "{", "    int f() { return 10; }",
+                                                "    int g() { return 20; }", "};", "int h() { return 3; }"};
+    ASSERT_TRUE(Open({"int h() { return 3; }"}, rightText, cpp));
+    CObjectPair* root = doc.GetRootPair();
+    ASSERT_NE(root, nullptr);
+    CObjectPair* section = nullptr;
+    for (int i = 0; i < root->GetChildCount(true); ++i)
+        if (!root->GetChildPair(i, true)->IsLeaf())
+            section = root->GetChildPair(i, true);
+    ASSERT_NE(section, nullptr) << Rows();
+    ASSERT_GE(doc.AddSectionDiffmark(section), 0);
+    ASSERT_TRUE(doc.CopyPair(true, section, true, false));
+    EXPECT_EQ(RightLines(), (std::vector<std::string>{"int h() { return 3; }"}));
+    EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    CPoint at;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_EQ(RightLines(), rightText);
+        EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_TRUE(doc.GetDiffmarkMap().empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// In code-oriented mode a copy of a one-line section's block deletes the target's line
+// and inserts the source's: the undo first gives the section one side back, then the
+// other, and the block diffmark goes back onto the block the second step builds.
+TEST_F(CopyDiffmarkTest, ABlockMarkOnAOneLineSectionComesBackOnItsBlock)
+{
+    for (const bool toRight : {true, false}) {
+        SCOPED_TRACE(toRight ? "to the right" : "to the left");
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open({"int f() { return 1; }", "int g() { return 2; }"},
+                         {"int f() { return 10; }", "int g() { return 2; }"}, cpp));
+        const int mark = MarkBlockAt(0);
+        const std::string before = Marked(mark);
+        ASSERT_EQ(before, "0-0 1c1") << Rows();
+        ASSERT_NO_FATAL_FAILURE(CopyBlockAt(toRight, 0));
+        EXPECT_EQ(Marked(mark), "");
+        CCodeTextBuffer* target = toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(target->Undo(at));
+            EXPECT_EQ(Marked(mark), before) << Rows();
+            EXPECT_TRUE(doc.IsRowInDiffmarkedBlock(0));
+            ASSERT_TRUE(target->Redo(at));
+            EXPECT_EQ(Marked(mark), "");
+        }
+    }
+}
+
+} // namespace
+namespace {
+
+// A section's diffmark shows on every row of the section: when a copy of one of its
+// blocks takes the mark away, and when the undo gives it back or the redo takes it
+// again, all the section's rows are drawn anew, its header too, which no edit touched.
+TEST_F(CopyDiffmarkTest, ASectionsRowsAreDrawnAnewWhenItsMarkGoesAndComesBack)
+{
+    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+    ASSERT_TRUE(Open({"int f()", "{", "    return 1;", "}"}, {"int f()", "{", "    return 10;", "}"}, cpp));
+    left.caret = right.caret = CPoint(0, 2);
+    ASSERT_GE(doc.AddSectionDiffmarkAtCaret(), 0);
+    auto redrawn = [&] {
+        const bool all = left.WasInvalidated(0, 3) && right.WasInvalidated(0, 3);
+        left.invalidated.clear();
+        right.invalidated.clear();
+        return all;
+    };
+    redrawn();
+    ASSERT_NO_FATAL_FAILURE(CopyBlockAt(true, 2));
+    EXPECT_FALSE(doc.IsRowInDiffmarkedPair(0));
+    EXPECT_TRUE(redrawn()) << "the copy";
+    CPoint at;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
+        EXPECT_TRUE(doc.IsRowInDiffmarkedPair(0));
+        EXPECT_TRUE(redrawn()) << "the undo";
+        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        EXPECT_FALSE(doc.IsRowInDiffmarkedPair(0));
+        EXPECT_TRUE(redrawn()) << "the redo";
+    }
 }
 
 } // namespace

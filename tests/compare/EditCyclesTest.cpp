@@ -59,7 +59,7 @@ protected:
                 }
             }
             for (int line = 0; line < buffer->GetTextLineCount() && wrong < 3; ++line) {
-                const CObjectPair* owner = buffer->GetLineInfo(line).m_pOwner;
+                const CObjectPair* owner = buffer->GetLineOwner(line);
                 if (owner && !pairs.count(owner)) {
                     ADD_FAILURE() << "text line " << line << " names a pair out of the tree";
                     ++wrong;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/LaidOutRows.h"
 #include "compare/ReportSource.h"
 #include "diff/EngineLineHasher.h"
 #include "diff/MergeDocument.h"
@@ -38,6 +39,7 @@ public:
     {
         root.reset();
         m_pairs.clear();
+        laidOutRows.Clear();
         leftName = leftPath;
         rightName = rightPath;
         m_bCodeOriented = language != nullptr;
@@ -105,11 +107,14 @@ public:
     int GetMaxLineLength(int side) const override
     {
         const CCodeTextBuffer& buffer = side == 0 ? left : right;
+        const bool runs = layOutWithoutScreenLines;
         int longest = 0;
-        for (int row = 0; row < buffer.GetScreenLineCount(); ++row) {
-            LPCWSTR chars = buffer.GetLineChars(row);
+        for (int row = 0; row < (runs ? laidOutRows.GetRowCount() : buffer.GetScreenLineCount()); ++row) {
+            CObjectPair* owner = runs ? laidOutRows.GetOwner(row) : nullptr;
+            const int line = runs ? (owner ? owner->RowToLine(side, row) : -1) : buffer.ScreenLineToTextLine(row);
+            LPCWSTR chars = buffer.GetLineText(line);
             int column = 0;
-            for (int i = 0; i < buffer.GetScreenLineLength(row); ++i)
+            for (int i = 0; i < buffer.GetLineLength(line); ++i)
                 column += chars[i] == L'\t' ? tabSize - column % tabSize : 1;
             longest = std::max(longest, column);
         }
@@ -130,13 +135,18 @@ public:
     {
         return m_bCodeOriented ? COMPARE_MODE_WHOLE_FILE_CODE : COMPARE_MODE_WHOLE_FILE_TEXT;
     }
+    const CLaidOutRows* GetLaidOutRows() const override { return layOutWithoutScreenLines ? &laidOutRows : nullptr; }
     int InsertScreenLines(int row, int count, CObjectPair* pair, bool shift) override
     {
-        for (CCodeTextBuffer* buffer : {&left, &right}) {
-            for (int i = 0; i < count; ++i)
-                buffer->InsertScreenLine(pair, 0, row + i);
-            for (int i = 0; i < -count; ++i)
-                buffer->RemoveScreenLine(row, false);
+        // Laid out without screen lines, the rows go to the runs as the unattended run's
+        // document keeps them.
+        if (!layOutWithoutScreenLines || !laidOutRows.Append(row, count, pair)) {
+            for (CCodeTextBuffer* buffer : {&left, &right}) {
+                for (int i = 0; i < count; ++i)
+                    buffer->InsertScreenLine(pair, 0, row + i);
+                for (int i = 0; i < -count; ++i)
+                    buffer->RemoveScreenLine(row, false);
+            }
         }
         if (shift && pair)
             pair->ShiftFollowingSiblings(count);
@@ -185,6 +195,9 @@ public:
     std::unique_ptr<CObjectPair> root;
     CString leftName, rightName;
     int tabSize = 4;
+    // Whether the layout keeps the rows as runs, without the buffers' screen lines.
+    bool layOutWithoutScreenLines = false;
+    CLaidOutRows laidOutRows;
 
 private:
     bool m_bCodeOriented = false;

@@ -431,6 +431,85 @@ TEST_F(FileReportUnifiedTest, IdenticalFilesGiveNoHunk)
     EXPECT_NE(diff.find("The two files are identical.\n"), std::string::npos) << diff;
 }
 
+// A compare laid out without screen lines, as the unattended run lays its document out,
+// gives every kind of report byte for byte as the one laid out into screen lines: the
+// rows' owners alone tell the writer which lines sit on each row.
+TEST_F(FileReportUnifiedTest, RowsLaidOutWithoutScreenLinesGiveTheSameReports)
+{
+    CFakeLanguageLookup lookup;
+    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
+    ASSERT_NE(cpp, nullptr);
+    const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
+    const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
+    const std::string three = "int Three()\n{\n    return 3;\n}\n";
+    struct TCase {
+        TPairCase pair;
+        const TLanguageRecord* language;
+        int lineLimit; // 0: the default
+    };
+    std::vector<TCase> cases;
+    for (const TPairCase& c : PairCases())
+        cases.push_back({c, nullptr, 0});
+    cases.push_back({{"code, function changed", one + two + three, one + "int Two(int b)\n{\n}\n\n" + three}, cpp, 0});
+    cases.push_back({{"code, function removed", one + two + three, one + three}, cpp, 0});
+    cases.push_back({{"code, functions swapped", one + two + three, two + one + three}, cpp, 0});
+    cases.push_back({{"code, long function", one + LongFunction("14") + three, one + LongFunction("41") + three}, cpp, 0});
+    cases.push_back({{"cut long lines", "short\nabcdefghijklmnopqrstuvwxyz\nend\n0123456789012345678901\n",
+                      "short\nabcdefghijklmnopqrstuvwxyZ\nend\n0123456789012345678901\n"},
+                     nullptr, 8});
+    struct TKind {
+        const char* name;
+        TReportFormat format;
+        TReportLayout layout;
+    };
+    const TKind kinds[] = {
+        {"text side by side", REPORT_FORMAT_TEXT, REPORT_LAYOUT_SIDE_BY_SIDE},
+        {"HTML combined", REPORT_FORMAT_HTML, REPORT_LAYOUT_COMBINED},
+        {"HTML side by side", REPORT_FORMAT_HTML, REPORT_LAYOUT_SIDE_BY_SIDE},
+    };
+    CAppSettings settings(nullptr);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.pair.name);
+        if (c.lineLimit > 0) {
+            settings.MaxLineLength = c.lineLimit;
+            SetAppSettings(&settings);
+        }
+        // Each kind of report of the compare as it stands.
+        auto reports = [&](const std::string& tag) {
+            std::vector<std::string> out;
+            for (int contextRows : {0, 3}) {
+                const std::string path = folder + "/" + tag + std::to_string(contextRows) + ".diff";
+                CFileReport report(source);
+                EXPECT_TRUE(report.WriteUnifiedTextReport(WidePath(path), contextRows, true, CString(), true));
+                out.push_back(ReadBytes(path));
+                for (const TKind& kind : kinds) {
+                    const std::string other = folder + "/" + tag + kind.name + std::to_string(contextRows);
+                    EXPECT_TRUE(GenerateFileReport(&source, WidePath(other), kind.format, kind.layout, contextRows,
+                                                   true, true, CString(), true));
+                    out.push_back(ReadBytes(other));
+                }
+            }
+            return out;
+        };
+        Compare("laid out", c.pair, 3, c.language);
+        const int rows = source.left.GetScreenLineCount();
+        ASSERT_GT(rows, 0);
+        const std::vector<std::string> withScreenLines = reports("screen");
+
+        source.layOutWithoutScreenLines = true;
+        ASSERT_TRUE(source.Open(WidePath(leftPath), WidePath(rightPath), c.language));
+        EXPECT_EQ(source.left.GetScreenLineCount(), 0);
+        EXPECT_EQ(source.right.GetScreenLineCount(), 0);
+        EXPECT_EQ(source.laidOutRows.GetRowCount(), rows);
+        const std::vector<std::string> withoutScreenLines = reports("runs");
+        source.layOutWithoutScreenLines = false;
+        ASSERT_EQ(withoutScreenLines.size(), withScreenLines.size());
+        for (std::size_t i = 0; i < withScreenLines.size(); ++i)
+            EXPECT_EQ(withoutScreenLines[i], withScreenLines[i]) << "report " << i;
+        SetAppSettings(nullptr);
+    }
+}
+
 } // namespace
 
 // The "@@" line of each kind of range: one line is its number alone, an empty range

@@ -189,7 +189,7 @@ public:
         EXPECT_EQ(pair->GetLastRow(true), pair->GetFirstRow(true) + pair->GetItemCount() - 1);
         for (const CBaseTextBuffer* buffer : {&leftBuffer, &rightBuffer}) {
             for (int line = 0; line < buffer->GetTextLineCount(); ++line)
-                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, pair.get()) << "line " << line;
+                EXPECT_EQ(buffer->GetLineOwner(line), pair.get()) << "line " << line;
         }
     }
 
@@ -407,7 +407,7 @@ TEST_F(ObjectPairUpdateTest, ClaimedLinesFollowEdits)
     root.ResetRows();
     pairA->ResetRows();
     pairA->Relayout();
-    ASSERT_EQ(leftBuffer.GetLineInfo(3).m_pOwner, pairB);
+    ASSERT_EQ(leftBuffer.GetLineOwner(3), pairB);
 
     // Two lines typed in at the end of A push B's text down.
     CStringArray strings;
@@ -426,14 +426,14 @@ TEST_F(ObjectPairUpdateTest, ClaimedLinesFollowEdits)
 
     const CObjectPair* owners[] = {pairA, pairA, pairA, pairA, pairB, pairB};
     for (int line = 0; line < 6; ++line)
-        EXPECT_EQ(leftBuffer.GetLineInfo(line).m_pOwner, owners[line]) << line;
+        EXPECT_EQ(leftBuffer.GetLineOwner(line), owners[line]) << line;
 
     // B dies alone: its two lines, and only they, lose their owner.
     auto detached = pairB->DetachFromParent(true, true);
     ASSERT_FALSE(detached.empty());
     detached.clear();
     for (int line = 0; line < 6; ++line)
-        EXPECT_EQ(leftBuffer.GetLineInfo(line).m_pOwner, line < 4 ? pairA : nullptr) << line;
+        EXPECT_EQ(leftBuffer.GetLineOwner(line), line < 4 ? pairA : nullptr) << line;
 
     // A loses two of its lines and then dies: no line names it any more.
     leftBuffer.DeleteTextLines(0, 1);
@@ -445,7 +445,7 @@ TEST_F(ObjectPairUpdateTest, ClaimedLinesFollowEdits)
     auto detachedA = pairA->DetachFromParent(true, true);
     detachedA.clear();
     for (int line = 0; line < leftBuffer.GetTextLineCount(); ++line)
-        EXPECT_EQ(leftBuffer.GetLineInfo(line).m_pOwner, nullptr) << line;
+        EXPECT_EQ(leftBuffer.GetLineOwner(line), nullptr) << line;
 }
 
 TEST_F(ObjectPairUpdateTest, EditRowRangeAndDeletedRows)
@@ -568,7 +568,7 @@ TEST_F(ObjectPairUpdateTest, RandomEditsKeepRowsConsistent)
         compare.pair.reset();
         for (const CBaseTextBuffer* buffer : {&compare.leftBuffer, &compare.rightBuffer})
             for (int line = 0; line < buffer->GetTextLineCount(); ++line)
-                EXPECT_EQ(buffer->GetLineInfo(line).m_pOwner, nullptr) << line;
+                EXPECT_EQ(buffer->GetLineOwner(line), nullptr) << line;
     }
 }
 

@@ -479,17 +479,17 @@ TEST(SequenceDiffTest, MatchesReferenceOnRandomInputs)
     }
 }
 
-// Side 1 is looked up first at the element after the last one it met that occurs once on
-// side 2. There a colliding value of another text, or a repeated element, must not give
-// it the wrong class: the rows stay those of the reference.
-TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
+// Values and texts (ids) of the two sides where side 1, looked up first at the element
+// after the last one it met that occurs once on side 2, could take a wrong class.
+struct TFollowingCase {
+    const char* name;
+    std::vector<std::uint32_t> v1, v2;
+    std::vector<int> ids1, ids2;
+};
+
+const std::vector<TFollowingCase>& FollowingCases()
 {
-    struct TCase {
-        const char* name;
-        std::vector<std::uint32_t> v1, v2;
-        std::vector<int> ids1, ids2;
-    };
-    const TCase cases[] = {
+    static const std::vector<TFollowingCase> cases = {
         // The element after a unique match has the same value as the next, another text.
         {"collision after a match", {10, 20, 30, 40}, {10, 20, 30, 20, 40}, {1, 2, 3, 4}, {1, 5, 3, 2, 4}},
         // A side-1 element whose equal is a repeated side-2 element, then unique ones.
@@ -500,12 +500,57 @@ TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
         {"missing element", {1, 2, 99, 3, 4}, {1, 2, 3, 4}, {1, 2, 99, 3, 4}, {1, 2, 3, 4}},
         // Every value collides; only the texts tell them apart.
         {"all collide", {5, 5, 5, 5}, {5, 5, 5, 5, 5}, {1, 2, 3, 4}, {2, 1, 3, 3, 4}},
+        // Texts that share values: of one length differing in their last character, and
+        // of two lengths.
+        {"same length", {8, 8, 8, 9}, {8, 9, 8, 8}, {100, 101, 100, 7}, {101, 7, 100, 1000}},
     };
-    for (const TCase& c : cases) {
+    return cases;
+}
+
+// There a colliding value of another text, or a repeated element, must not give it the
+// wrong class: the rows stay those of the reference.
+TEST(SequenceDiffTest, ElementsFollowingTheOtherSideFindTheirOwnClass)
+{
+    for (const TFollowingCase& c : FollowingCases()) {
         CTextIdCheck check(c.ids1, c.ids2);
         for (const int window : {0, 2})
             CompareWithReference(c.v1, c.v2, 0, 0, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
                                  std::string(c.name) + " window " + std::to_string(window));
+    }
+}
+
+// The same cases with a check that shows its lines and whose texts decide (the exact
+// line diff): the classes are then told from the texts without asking the check, and
+// must be the ones the check would give, colliding values of other texts apart, also
+// for ranges that start past the first line of each side.
+TEST(SequenceDiffTest, ElementsWhoseTextsDecideFindTheClassesTheCheckWouldGive)
+{
+    auto linesOf = [](const std::vector<int>& ids) {
+        std::vector<CLineInfo> lines(ids.size());
+        for (size_t k = 0; k < ids.size(); ++k) {
+            const std::wstring text = L"line " + std::to_wstring(ids[k]);
+            lines[k].SetText(text.c_str(), static_cast<int>(text.size()));
+        }
+        return lines;
+    };
+    for (const TFollowingCase& c : FollowingCases()) {
+        for (const int start : {0, 1}) {
+            // A first element of each side the range leaves out, its text another's.
+            std::vector<std::uint32_t> v1 = c.v1, v2 = c.v2;
+            std::vector<int> ids1 = c.ids1, ids2 = c.ids2;
+            if (start) {
+                v1.insert(v1.begin(), v1.front());
+                v2.insert(v2.begin(), v2.front());
+                ids1.insert(ids1.begin(), ids2.front());
+                ids2.insert(ids2.begin(), ids1[1]);
+            }
+            const std::vector<CLineInfo> lines1 = linesOf(ids1), lines2 = linesOf(ids2);
+            CLineRecordCheck check(lines1, lines2, true);
+            for (const int window : {0, 2})
+                CompareWithReference(v1, v2, start, start, SEQDIFF_DEFAULT_OPTIONS, false, window, nullptr, &check,
+                                     std::string(c.name) + " from " + std::to_string(start) + " window " +
+                                         std::to_string(window));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeMatchEngine.h"
@@ -200,3 +201,124 @@ TEST(StoredLineHashesTest, SharedSectionHashesFollowAnEditOfEitherSideAlone)
 }
 
 } // namespace
+
+// A source that also shows its line records, as the buffers do: the hashes a compare
+// stores are then made a whole range in one call.
+class CRecordLineSource : public CVectorLineSource {
+public:
+    explicit CRecordLineSource(const std::vector<std::wstring>& texts) : CVectorLineSource(texts)
+    {
+        records.resize(texts.size());
+        for (size_t k = 0; k < texts.size(); ++k)
+            records[k].SetText(texts[k].c_str(), static_cast<int>(texts[k].size()));
+    }
+    const std::vector<CLineInfo>* GetLineStore() const override { return &records; }
+    std::vector<CLineInfo> records;
+};
+
+// Lines for the one-call hashing: short lines (most of a file of braces), lines of a
+// block of eight characters and more with blanks in and after the first block (where
+// the key's one considered blank may lie), a 0 character inside a line, tabs and
+// characters beyond ASCII in and out of a block.
+std::vector<std::wstring> LinesForOneCall()
+{
+    std::vector<std::wstring> lines = kLines;
+    for (const wchar_t* text :
+         {L"    {", L"    }", L"}", L"\t\t", L"a b", L"a  b", L" a", L"a ", L"        return value;",
+          L"int  x = 1;         // comment", L"abcdefgh ijklmnop", L"abcdefghijklmnopqrstuvwxyz0123456789",
+          L"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 x", L"12345678\t9", L"        ", L"x\u3000y", L"{ }",
+          L"(a) b", L"a (b)"})
+        lines.emplace_back(text);
+    lines.emplace_back(std::wstring(L"ab\0cd", 5));
+    lines.emplace_back(std::wstring(L"\0", 1));
+    lines.emplace_back(std::wstring(L"        x\0y  z", 14));
+    return lines;
+}
+
+TEST(StoredLineHashesTest, LinesHashedInOneCallGetWhatHashingOneAtATimeGives)
+{
+    const std::vector<std::wstring> texts = LinesForOneCall();
+    const CRecordLineSource source(texts);
+    const int count = static_cast<int>(texts.size());
+    for (const TIgnoreFlags flags : kFlagSets) {
+        TCompareOptions options;
+        options.GIO = flags;
+        const CEngineLineHasher engine{options};
+        for (const DWORD start : {DWORD{0}, DWORD{77}, DWORD{0x7fffffff}}) {
+            // One line at a time, as a section hashes a line it is told to.
+            std::vector<TLineHashPair> expected(texts.size());
+            DWORD expectedAccumulator = start;
+            for (int k = 0; k < count; ++k) {
+                int length = static_cast<int>(texts[static_cast<size_t>(k)].size());
+                LPCWSTR text = texts[static_cast<size_t>(k)].c_str();
+                if (length == 0) {
+                    text = L"\n";
+                    length = 1;
+                }
+                DWORD norm = 0, exact = 0;
+                engine.ComputeStoredLineHashesOfLength(text, length, norm, exact, expectedAccumulator);
+                expected[static_cast<size_t>(k)] = {static_cast<int>(norm), static_cast<int>(exact)};
+                engine.StepOverLineBreak(expectedAccumulator, true);
+            }
+            std::vector<TLineHashPair> got(texts.size());
+            DWORD accumulator = start;
+            engine.ComputeStoredHashesOfLines(source.records.data(), count, got.data(), accumulator);
+            EXPECT_EQ(accumulator, expectedAccumulator) << flags << " from " << start;
+            for (int k = 0; k < count; ++k) {
+                const std::wstring& line = texts[static_cast<size_t>(k)];
+                EXPECT_EQ(got[static_cast<size_t>(k)].normalised, expected[static_cast<size_t>(k)].normalised)
+                    << flags << " line " << k << " '" << std::string(line.begin(), line.end()) << "'";
+                EXPECT_EQ(got[static_cast<size_t>(k)].exact, expected[static_cast<size_t>(k)].exact)
+                    << flags << " line " << k;
+            }
+        }
+    }
+}
+
+TEST(StoredLineHashesTest, ASectionHashesTheSameWithOrWithoutTheLineRecords)
+{
+    const std::vector<std::wstring> texts = LinesForOneCall();
+    const CRecordLineSource withRecords(texts);
+    const CVectorLineSource withoutRecords(texts);
+    const int last = static_cast<int>(texts.size()) - 1;
+    for (const TIgnoreFlags flags : kFlagSets) {
+        THashingUnder hashing(flags);
+        // The whole file, and a section inside it (its records start past line 0).
+        for (const auto& [first, end] : {std::pair{0, last}, std::pair{3, last - 2}}) {
+            CCodeObject fast(COK_LINE_RANGE, CPoint(0, first), CPoint(0, end), 0);
+            fast.ComputeHashes(withRecords);
+            CCodeObject slow(COK_LINE_RANGE, CPoint(0, first), CPoint(0, end), 0);
+            slow.ComputeHashes(withoutRecords);
+            EXPECT_EQ(fast.GetContentHash(), slow.GetContentHash()) << flags << " from line " << first;
+            for (int line = 0; line < slow.GetLineCount(); ++line)
+                for (const bool exact : {false, true})
+                    EXPECT_EQ(fast.GetLineHash(line, exact), slow.GetLineHash(line, exact))
+                        << flags << " line " << first + line;
+            // The content hash worked out from the stored hashes again is the same too.
+            fast.ComputeContentHash(withRecords);
+            EXPECT_EQ(fast.GetContentHash(), slow.GetContentHash()) << flags;
+        }
+    }
+}
+
+// A diff's range of hashes read in one call: what GetLineHash gives line by line, 0 for
+// lines before the first and past the last, for ranges inside, around and outside.
+TEST(StoredLineHashesTest, ARangeOfHashesIsWhatEachLineGives)
+{
+    const CVectorLineSource source(kLines);
+    THashingUnder hashing(0);
+    const int count = static_cast<int>(kLines.size());
+    CCodeObject object(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, count - 1), 0);
+    object.ComputeHashes(source);
+    const std::pair<int, int> ranges[] = {{0, count}, {2, 5}, {-3, 4}, {count - 2, count + 3}, {-2, count + 2},
+                                          {count, count + 2}, {-4, -1}, {3, 3}};
+    for (const auto& [first, end] : ranges) {
+        for (const bool exact : {false, true}) {
+            std::vector<std::uint32_t> out(static_cast<size_t>(std::max(end - first, 0)), 0xDEADBEEF);
+            object.CopyLineHashes(first, end, exact, out.data());
+            for (int line = first; line < end; ++line)
+                EXPECT_EQ(out[static_cast<size_t>(line - first)], object.GetLineHash(line, exact))
+                    << "range " << first << ".." << end << " line " << line << (exact ? " exact" : " key");
+        }
+    }
+}

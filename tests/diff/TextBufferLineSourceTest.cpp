@@ -38,7 +38,7 @@ TEST(TextBufferLineSourceTest, PairsOwnBufferLinesAndAnswerTheirRowQuestions)
     root->ResetRows();
     ASSERT_EQ(root->GetItemCount(), 3);
     for (int line = 0; line < 3; ++line)
-        EXPECT_EQ(leftBuffer.GetLineInfo(line).m_pOwner, root.get());
+        EXPECT_EQ(leftBuffer.GetLineOwner(line), root.get());
 
     CPairRowMapper mapper;
     SetPairRowMapper(&mapper);
@@ -48,7 +48,7 @@ TEST(TextBufferLineSourceTest, PairsOwnBufferLinesAndAnswerTheirRowQuestions)
 
     root.reset();
     // No line names the deleted pair: the buffer's own mapping finds no owner.
-    EXPECT_EQ(leftBuffer.GetLineInfo(1).m_pOwner, nullptr);
+    EXPECT_EQ(leftBuffer.GetLineOwner(1), nullptr);
     EXPECT_EQ(rightBuffer.TextLineToScreenLine(1), -1);
     SetPairRowMapper(nullptr);
 }

@@ -345,13 +345,13 @@ TEST_F(WholeFilePairTest, CharacterPassLeavesRowsAsAFullPassWould)
     options.GIO = 0;
 }
 
-// A text compare rebuilds its rows once for all the refined blocks; the rows are those
-// of splicing each block in turn: blocks that keep their row count, blocks whose
-// unrelated lines split into more rows, blocks at the very start and end, and blocks
-// that the size limit leaves alone.
-TEST_F(WholeFilePairTest, RefinedBlocksGiveTheRowsOfSplicingEachBlock)
+// A pair of many changed blocks of every kind, round by round: blocks that keep their
+// row count, blocks whose unrelated lines split into more rows, blocks at the very start
+// and end, blocks that the size limit leaves alone, and (with bLongLines) lines too long
+// for the short-line similarity.
+void EditedPair(std::mt19937& random, int round, bool bLongLines, std::vector<std::wstring>& left,
+                std::vector<std::wstring>& right)
 {
-    std::mt19937 random(2718);
     const wchar_t* words[] = {L"alpha", L"beta", L"gamma", L"delta", L"value", L"count", L"next", L"item"};
     auto line = [&](int k) {
         std::wstring text = L"    " + std::wstring(words[random() % 8]) + L"_" + std::to_wstring(k) + L" = ";
@@ -359,44 +359,96 @@ TEST_F(WholeFilePairTest, RefinedBlocksGiveTheRowsOfSplicingEachBlock)
         return text;
     };
     auto detailed = [](int k) { return L"    // " + std::to_wstring(k * 7919) + L" q z x w v"; };
+    left.clear();
+    right.clear();
+    const int count = 300 + round * 150;
+    for (int k = 0; k < count; ++k) {
+        left.push_back(line(k));
+        if (bLongLines && k % 5 == 0)
+            left.back() += std::wstring(300, static_cast<wchar_t>(L'a' + k % 26));
+    }
+    for (int k = 0; k < count;) {
+        const unsigned op = random() % 12;
+        const int span = 1 + static_cast<int>(random() % 4);
+        if (op == 0 || (round % 2 == 0 && k == 0)) { // replaced by unrelated lines
+            for (int j = 0; j < span + static_cast<int>(random() % 3); ++j)
+                right.push_back(detailed(k + j));
+            k += span;
+        } else if (op == 1) { // lines edited a little, and one more
+            for (int j = 0; j < span && k < count; ++j, ++k)
+                right.push_back(left[static_cast<size_t>(k)] + L" // changed");
+            right.push_back(line(count + k));
+        } else if (op == 2 && round % 3 == 0) { // a block too big to refine
+            for (int j = 0; j < 70; ++j)
+                right.push_back(detailed(count * 3 + k + j));
+            k += 1;
+        } else if (op == 3) {
+            k += span; // deleted
+        } else {
+            right.push_back(left[static_cast<size_t>(k++)]);
+        }
+    }
+    if (round % 2 == 1)
+        right.push_back(detailed(-1));
+}
+
+std::string RowsWithOrigins(const TDiffItemVector& rows)
+{
+    std::string text = RowsText(rows);
+    for (const TDiffItem& row : rows)
+        text += ' ' + std::to_string(row.origin);
+    return text;
+}
+
+// A text compare rebuilds its rows once for all the refined blocks; the rows are those
+// of splicing each block in turn.
+TEST_F(WholeFilePairTest, RefinedBlocksGiveTheRowsOfSplicingEachBlock)
+{
+    std::mt19937 random(2718);
     for (int round = 0; round < 6; ++round) {
         std::vector<std::wstring> left, right;
-        const int count = 300 + round * 150;
-        for (int k = 0; k < count; ++k)
-            left.push_back(line(k));
-        for (int k = 0; k < count;) {
-            const unsigned op = random() % 12;
-            const int span = 1 + static_cast<int>(random() % 4);
-            if (op == 0 || (round % 2 == 0 && k == 0)) { // replaced by unrelated lines
-                for (int j = 0; j < span + static_cast<int>(random() % 3); ++j)
-                    right.push_back(detailed(k + j));
-                k += span;
-            } else if (op == 1) { // lines edited a little, and one more
-                for (int j = 0; j < span && k < count; ++j, ++k)
-                    right.push_back(left[static_cast<size_t>(k)] + L" // changed");
-                right.push_back(line(count + k));
-            } else if (op == 2 && round % 3 == 0) { // a block too big to refine
-                for (int j = 0; j < 70; ++j)
-                    right.push_back(detailed(count * 3 + k + j));
-                k += 1;
-            } else if (op == 3) {
-                k += span; // deleted
-            } else {
-                right.push_back(left[static_cast<size_t>(k++)]);
-            }
-        }
-        if (round % 2 == 1)
-            right.push_back(detailed(-1));
+        EditedPair(random, round, false, left, right);
         const TDiffItemVector once = Compare(left, right);
         const TDiffItemVector each = Compare<CSplicingPair>(left, right);
-        auto withOrigins = [](const TDiffItemVector& rows) {
-            std::string text = RowsText(rows);
-            for (const TDiffItem& row : rows)
-                text += ' ' + std::to_string(row.origin);
-            return text;
-        };
-        ASSERT_EQ(withOrigins(once), withOrigins(each)) << "round " << round;
+        ASSERT_EQ(RowsWithOrigins(once), RowsWithOrigins(each)) << "round " << round;
         ASSERT_GT(once.size(), left.size());
+    }
+}
+
+// The limits of refinement on worker threads for the life of the object.
+class CRefineWorkersScope {
+public:
+    explicit CRefineWorkersScope(int mostWorkers) : m_Before(CBaseMatchEngine::SetRefineWorkerLimits({1, 1, mostWorkers}))
+    {
+    }
+    ~CRefineWorkersScope() { CBaseMatchEngine::SetRefineWorkerLimits(m_Before); }
+    CRefineWorkersScope(const CRefineWorkersScope&) = delete;
+    CRefineWorkersScope& operator=(const CRefineWorkersScope&) = delete;
+
+private:
+    CBaseMatchEngine::TRefineWorkerLimits m_Before;
+};
+
+// Blocks refined on worker threads, several at once, get the rows the calling thread
+// alone gives them, their origins included, whatever the number of workers.
+TEST_F(WholeFilePairTest, BlocksRefinedOnWorkersGiveTheRowsOfOneThread)
+{
+    std::mt19937 random(1618);
+    for (int round = 0; round < 6; ++round) {
+        for (const bool bLongLines : {false, true}) {
+            std::vector<std::wstring> left, right;
+            EditedPair(random, round, bLongLines, left, right);
+            TDiffItemVector alone;
+            {
+                CRefineWorkersScope none(0);
+                alone = Compare(left, right);
+            }
+            for (const int workers : {1, 3}) {
+                CRefineWorkersScope some(workers);
+                ASSERT_EQ(RowsWithOrigins(Compare(left, right)), RowsWithOrigins(alone))
+                    << "round " << round << (bLongLines ? " with long lines" : "") << ", " << workers << " workers";
+            }
+        }
     }
 }
 

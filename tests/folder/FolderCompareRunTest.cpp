@@ -111,9 +111,15 @@ protected:
     {
         for (int f = 0; f < folders; ++f) {
             for (int i = 0; i < filesEach; ++i) {
-                const std::string rel = "d" + std::to_string(f) + "/s/f" + std::to_string(i) + ".txt";
-                WriteFile(a + "/" + rel, "x" + std::to_string(i));
-                WriteFile(b + "/" + rel, (i % 7 == 3 ? "y" : "x") + std::to_string(i));
+                // Appended, not prefixed with literals: the release compiler warns of an
+                // overlapping copy in a literal put before a temporary string.
+                std::string rel = "d";
+                rel.append(std::to_string(f)).append("/s/f").append(std::to_string(i)).append(".txt");
+                std::string left = "x", right = i % 7 == 3 ? "y" : "x";
+                left.append(std::to_string(i));
+                right.append(std::to_string(i));
+                WriteFile(a + "/" + rel, left);
+                WriteFile(b + "/" + rel, right);
             }
         }
     }

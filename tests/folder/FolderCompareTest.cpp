@@ -451,3 +451,42 @@ TEST_F(PairTestTest, TextTestUnderIgnoreFlags)
 }
 
 } // namespace
+
+namespace {
+
+// An entry read again (after a save or a refresh of the pair) shows what the scan
+// showed: a folder keeps its date, a link stays a link with its target's size and date
+// or none, and an entry gone empties its texts.
+TEST_F(FolderCompareTest, AnEntryReadAgainShowsWhatTheScanShowed)
+{
+    MakeDirs(a + "/dir");
+    WriteFile(a + "/file.txt", "12345");
+    ASSERT_EQ(symlink("dir", (a + "/to-dir").c_str()), 0);
+    ASSERT_EQ(symlink("file.txt", (a + "/to-file").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (a + "/dangling").c_str()), 0);
+    SetTime(a + "/dir", 1000000000);
+    SetTime(a + "/file.txt", 1100000000);
+    Compare(ContentOnly(), false);
+    for (const wchar_t* name : {L"dir", L"file.txt", L"to-dir", L"to-file", L"dangling"}) {
+        SCOPED_TRACE(dyvex::PathToNative(name));
+        const CEntityItem* item = Find(left.roots, name);
+        ASSERT_NE(item, nullptr);
+        const TFileItemInfo scanned = *item->payload;
+        TFileItemInfo again;
+        ASSERT_EQ(RereadItemInfo(&again, GetItemPath(left.root, item)), 1);
+        EXPECT_EQ(again.name, scanned.name);
+        EXPECT_EQ(again.isDirectory, scanned.isDirectory);
+        EXPECT_EQ(again.isSymbolicLink, scanned.isSymbolicLink);
+        EXPECT_EQ(again.sizeText, scanned.sizeText);
+        EXPECT_EQ(again.timeText, scanned.timeText);
+        EXPECT_EQ(again.extension, scanned.extension);
+        EXPECT_EQ(again.nameHash, scanned.nameHash);
+    }
+    EXPECT_FALSE(Find(left.roots, L"dir")->payload->timeText.IsEmpty()) << "a folder shows its date";
+    TFileItemInfo gone = *Find(left.roots, L"file.txt")->payload;
+    EXPECT_EQ(RereadItemInfo(&gone, dyvex::PathFromNative(a + "/missing")), 0);
+    EXPECT_TRUE(gone.sizeText.IsEmpty());
+    EXPECT_TRUE(gone.timeText.IsEmpty());
+}
+
+} // namespace

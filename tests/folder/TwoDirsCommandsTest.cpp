@@ -9,6 +9,7 @@
 
 #include "folder/TwoDirsFrameFixture.h"
 #include "platform/base/CmdUI.h"
+#include "settings/ui/ClipboardHelpers.h"
 #include "settings/ui/IgnoreOptionDlg.h"
 
 using namespace folder_test;
@@ -640,6 +641,14 @@ TEST_F(TwoDirsCommandsTest, RefreshSelectedReadsOnlyTheChosenPairsAgain)
     ASSERT_TRUE(Run(frame, ID_COMPARE_REFRESH_SELECTED));
     EXPECT_EQ(sub->state, kEntityStateDifferent);
     EXPECT_EQ(sub->children.GetCount(), 2) << "the new entry is read";
+    EXPECT_FALSE(sub->payload->timeText.IsEmpty()) << "the folder read again keeps its date";
+    EXPECT_FALSE(sub->counterpart->payload->timeText.IsEmpty());
+    for (int side = 0; side < 2; ++side) {
+        HTREEITEM row = RowNamed(frame->Tree(side), "sub");
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(frame->Tree(side).GetItemState(row, TVIS_EXPANDED) & TVIS_EXPANDED)
+            << "the pair read again is open on side " << side;
+    }
     EXPECT_EQ(other->state, kEntityStateSame) << "a pair not chosen is not read";
     EXPECT_NE(RowNamed(frame->Tree(0), "sub"), nullptr);
 }
@@ -771,4 +780,84 @@ TEST_F(TwoDirsCommandsTest, IgnoreRunsTheIgnoreDialogAndRefreshesOnlyAfterOk)
     dyvex::StrictResponder strict;
     frame->SendMessage(WM_COMMAND, ID_COMPARE_IGNORE_OPTIONS, 0);
     UiTestHarness::Get().Pump();
+}
+
+namespace {
+
+CEdit* FilterEditBox()
+{
+    CObList buttons;
+    if (CMFCToolBar::GetCommandButtons(ID_COMPARE_FILTER_BOX, buttons) <= 0)
+        return nullptr;
+    for (POSITION pos = buttons.GetHeadPosition(); pos;)
+        if (auto* box = dynamic_cast<CMFCToolBarEditBoxButton*>(buttons.GetNext(pos)))
+            return box->GetEditBox();
+    return nullptr;
+}
+
+std::wstring EditText(HWND edit)
+{
+    CString text;
+    CWnd::FromHandle(edit)->GetWindowText(text);
+    return text.GetString();
+}
+
+} // namespace
+
+// The edit keys typed into the path boxes or the toolbar's filter box edit that text:
+// they never act on the files selected in a tree, and none of them is swallowed.
+TEST_F(TwoDirsCommandsTest, EditKeysInATextBoxEditTheTextAndLeaveTheFilesAlone)
+{
+    CFileOperationAnswers answers;
+    dyvex::SetFileOperationUi(&answers);
+    WriteFile(a + "/other.txt", "o");
+    CTwoDirsFrame* frame = OpenWithPairSelected(0);
+    ASSERT_NE(frame, nullptr);
+    // A file list on the clipboard, as a copy in a file manager leaves it.
+    WriteFile(base + "/outside.txt", "x");
+    const std::wstring list = dyvex::MakeDoubleNulList({dyvex::PathFromNative(base + "/outside.txt")});
+    PutFilesOnClipboard(list.c_str(), static_cast<int>(list.size() * sizeof(wchar_t)), true);
+    Select(frame, 0, {RowNamed(frame->Tree(0), "other.txt")});
+
+    CEdit* filter = FilterEditBox();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(frame->PathBox(0).GetWindow(GW_CHILD), nullptr);
+    const HWND boxes[] = {frame->PathBox(0).GetWindow(GW_CHILD)->m_hWnd, filter->m_hWnd};
+    struct TKey {
+        int key;
+        UINT mods;
+        const wchar_t* expected;  // the text of "abc" with the caret after "b"
+    };
+    const TKey keys[] = {
+        {dyvex::test::Key::Backspace, 0, L"ac"},
+        {dyvex::test::Key::Delete, 0, L"ab"},
+    };
+    for (HWND box : boxes) {
+        for (const TKey& key : keys) {
+            SCOPED_TRACE(key.key);
+            CWnd::FromHandle(box)->SetWindowText(L"abc");
+            ::SetFocus(box);
+            ::SendMessageW(box, EM_SETSEL, 2, 2);
+            ui().Key(key.key, key.mods);
+            ui().Pump();
+            EXPECT_EQ(EditText(box), key.expected);
+        }
+        // The whole text selected by Ctrl+A goes with one Delete.
+        CWnd::FromHandle(box)->SetWindowText(L"abc");
+        ::SetFocus(box);
+        ui().Key(dyvex::test::Key::A, dyvex::test::kCtrl);
+        ui().Key(dyvex::test::Key::Delete);
+        ui().Pump();
+        EXPECT_EQ(EditText(box), L"");
+        // Paste and Undo from the menu go to the box as well.
+        ::SetFocus(box);
+        frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        ui().Pump();
+    }
+    EXPECT_EQ(answers.deletesConfirmed, 0) << "no file was offered for deletion";
+    EXPECT_TRUE(PathExists(a + "/other.txt"));
+    EXPECT_TRUE(PathExists(a + "/f.txt"));
+    EXPECT_FALSE(PathExists(a + "/outside.txt")) << "no paste of the clipboard's files into a root";
+    dyvex::SetFileOperationUi(nullptr);
 }

@@ -2,13 +2,9 @@
 // file compares (they record what they were asked): the fixture of the frame's tests.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "FakeFrames.h"
-#include "KeptOptionsFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/VxCodeApp.h"
 #include "app/ui/VxCodeDoc.h"
@@ -17,6 +13,7 @@
 #include "platform/ui/test/UiTestHarness.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
+#include "tests/support/RunningProgram.h"
 
 namespace folder_test {
 
@@ -46,11 +43,10 @@ public:
     void ShowError(HWND, const CString&, DWORD) override {}
 };
 
-class TwoDirsFrameTest : public ::testing::Test {
+class TwoDirsFrameTest : public RunningProgramTest {
 protected:
     void SetUp() override
     {
-        UiTestHarness::Get();
         fake::Events().clear();
         fake::SetReportSucceeds(true);
         fake::SetReportPending(true);
@@ -59,13 +55,11 @@ protected:
         b = base + "/b";
         MakeDirs(a);
         MakeDirs(b);
-        fake::RegisterFakeFrames();
-        RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
-                                   RUNTIME_CLASS(CTwoDirsView));
-        app = std::make_unique<CVxCodeApp>();
-        app->SetWindowsAreSeen(true);
-        app->SetArguments({CString(L"Dyvex")});
-        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(StartProgram([] {
+            fake::RegisterFakeFrames();
+            RegisterChildWindowClasses(kChildFolderCompare, RUNTIME_CLASS(CVxCodeDoc), RUNTIME_CLASS(CTwoDirsFrame),
+                                       RUNTIME_CLASS(CTwoDirsView));
+        }));
         // The end of a pass sorts by the stored column: by default the time, which
         // files written within a test may or may not share. The tests see the default
         // order (folders first, then by name) unless they choose one.
@@ -74,41 +68,12 @@ protected:
         UiTestHarness::Get().Pump();
     }
 
-    void TearDown() override
-    {
-        if (app) {
-            if (CMainFrame* main = app->GetMainFrame(); main && IsWindow(main->m_hWnd))
-                main->DestroyWindow();
-            UiTestHarness::Get().Pump();
-            UiTestHarness::Get().TakeQuit();
-            app->ExitInstance();
-            app.reset();
-        }
-        ClearChildWindowClasses();
-    }
-
-    CMainFrame* Main() const { return app->GetMainFrame(); }
-
     CTwoDirsFrame* Open()
     {
         if (!Main()->OpenTwoWayCompare(dyvex::PathFromNative(a), dyvex::PathFromNative(b), kCompareNone, nullptr,
                                        FALSE, 0, 0))
             return nullptr;
         return dynamic_cast<CTwoDirsFrame*>(Main()->GetActiveChild());
-    }
-
-    // Pumps the messages (the other threads' posts among them) until the condition
-    // holds; false when it does not within a bounded number of rounds.
-    template <class Condition>
-    bool PumpUntil(Condition done)
-    {
-        for (int round = 0; round < 1000; ++round) {
-            UiTestHarness::Get().Pump();
-            if (done())
-                return true;
-            usleep(5000);
-        }
-        return false;
     }
 
     std::vector<std::string> RowTexts(CTwoDirsFrame* frame, int side)
@@ -147,9 +112,6 @@ protected:
     }
 
     std::string base, a, b;
-    // Declared first: put back after the program is gone, which writes its options.
-    CKeptOptionsFile keptOptions;
-    std::unique_ptr<CVxCodeApp> app;
 };
 
 } // namespace folder_test

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "parse/LanguageFileReader.h"
 #include "parse/TestFiles.h"
@@ -296,4 +300,90 @@ TEST(LanguageRecordTest, KeywordMapFindsExactWordsAndKeepsTheFirstClass)
     EXPECT_FALSE(a == b);
     a.emplace(L"for", 4);
     EXPECT_FALSE(a == b);
+}
+
+namespace {
+
+int g_listsSplit = 0;
+
+// The test's own list form: words between blanks.
+void SplitAtBlanks(std::wstring_view list, std::vector<std::wstring>& words)
+{
+    ++g_listsSplit;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t end = std::min(list.find(L' ', at), list.size());
+        if (end > at)
+            words.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+} // namespace
+
+// Lists kept for the first read give the map that adding their words one by one gives:
+// the same classes, the first class a word gets kept across lists, and a word added
+// after them loses to theirs. Nothing is split before that first read.
+TEST(LanguageRecordTest, KeptListsGiveTheMapOfTheirWordsAddedInOrder)
+{
+    const struct {
+        const wchar_t* list;
+        int keywordClass;
+    } lists[] = {
+        {L"class struct union", 4}, {L"if else  for", 5}, {L"return if", 6}, {L"", 9}, {L"int class long", 9},
+    };
+    TKeywordMap kept, added;
+    g_listsSplit = 0;
+    for (const auto& l : lists) {
+        kept.AddListLater(l.list, l.keywordClass, &SplitAtBlanks);
+        std::vector<std::wstring> words;
+        SplitAtBlanks(l.list, words);
+        for (const std::wstring& word : words)
+            added.emplace(word, l.keywordClass);
+    }
+    EXPECT_EQ(g_listsSplit, 5);
+    EXPECT_FALSE(kept.emplace(L"return", 2)); // the kept lists come first
+    EXPECT_TRUE(kept.emplace(L"while", 5));
+    added.emplace(L"while", 5);
+    EXPECT_EQ(g_listsSplit, 10);
+    EXPECT_TRUE(kept == added);
+    const struct {
+        const wchar_t* word;
+        int keywordClass;
+    } expected[] = {{L"class", 4}, {L"if", 5}, {L"for", 5}, {L"return", 6}, {L"int", 9}, {L"long", 9}, {L"while", 5}};
+    for (const auto& e : expected) {
+        ASSERT_NE(kept.find(e.word), nullptr) << CStringA(e.word).GetString();
+        EXPECT_EQ(*kept.find(e.word), e.keywordClass);
+    }
+    EXPECT_EQ(kept.size(), 10u);
+    EXPECT_EQ(g_listsSplit, 10); // split once
+}
+
+// The two sides of a compare are parsed side by side, and both may be the first to read
+// a language's map: every reader gets the whole map, and it is built once.
+TEST(LanguageRecordTest, KeptListsAreBuiltOnceForReadersAtOnce)
+{
+    std::wstring list;
+    for (int k = 0; k < 2000; ++k)
+        list += L"w" + std::to_wstring(k) + L" ";
+    TKeywordMap map;
+    map.AddListLater(list, 5, &SplitAtBlanks);
+    g_listsSplit = 0;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+        readers.emplace_back([&, t] {
+            for (int k = t; k < 2000; k += 3) {
+                const int* found = map.find(L"w" + std::to_wstring(k));
+                if (!found || *found != 5)
+                    ++wrong;
+            }
+            if (map.find(L"w2000") || map.size() != 2000u)
+                ++wrong;
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(g_listsSplit, 1);
 }

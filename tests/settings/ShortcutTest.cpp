@@ -51,6 +51,20 @@ TEST(Shortcut, KeyTextsBothWays)
     EXPECT_EQ(KeyNameToVirtualKey(L"?"), 191);
 }
 
+TEST(Shortcut, FunctionKeyNames)
+{
+    const struct {
+        const wchar_t* name;
+        WORD key;
+    } cases[] = {
+        {L"F1", 112},  {L"f1", 112}, {L"F9", 120}, {L"F10", 121}, {L"f24", 135}, {L"F24", 135},
+        {L"F25", 0},   {L"F0", 0},   {L"F01", 0},  {L"F", 70},     {L"F1x", 0},   {L"Fx", 0},
+        {L"F100", 0},  {L" F1", 0},  {L"G1", 0},   {L"F-1", 0},   {L"F99", 0},   {L"\uFF261", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyNameToVirtualKey(c.name), c.key) << CStringA(c.name).GetString();
+}
+
 TEST(Shortcut, CleanMenuText)
 {
     EXPECT_EQ(CleanMenuText(L"&File"), CString(L"File"));

@@ -3,6 +3,7 @@
 // the pixels (shadow, marker, opacity).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -449,6 +450,43 @@ TEST_F(DrawObjectsTest, TextDrawsInkInsideItsBoxAndNothingBeforeItIsPlaced)
             }
         }
     EXPECT_GT(red, 20);
+}
+
+// The frame drawn round a text keeps the margin clear on every side of the ink: the
+// last letter never touches the frame.
+TEST_F(DrawObjectsTest, TheTextBoxKeepsItsMarginOnEverySideOfTheInk)
+{
+    CDrawText text;
+    text.SetShadow(false);
+    text.SetPen(100, 0, 1);
+    text.SetFont(L"Sans", 20);
+    text.SetTextColor(RGB(255, 0, 0));
+    text.SetOutline(false);
+    for (wchar_t c : std::wstring(L"Hello world"))
+        text.InsertChar(c, &graphics);
+    text.EndEditing();
+    text.SetOrigin(20, 20);
+    Clear();
+    text.Draw(&graphics);
+    RECT ink{300, 200, -1, -1};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const Color c(At(canvas, x, y));
+            if (c.GetR() > 200 && c.GetG() < 80) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.right = std::max<LONG>(ink.right, x + 1);
+                ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+            }
+        }
+    ASSERT_GT(ink.right, ink.left);
+    const RECT box = text.TextBox(&graphics);
+    const int margin = text.GetMargin();
+    const int left = ink.left - box.left, right = box.right - ink.right;
+    EXPECT_GE(left, margin - 1);
+    EXPECT_GE(right, margin - 1);
+    EXPECT_LE(std::abs(left - right), 2) << "left " << left << ", right " << right;
+    EXPECT_GE(ink.top - box.top, margin - 1);
 }
 
 } // namespace

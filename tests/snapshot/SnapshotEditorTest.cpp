@@ -737,3 +737,37 @@ TEST_F(SnapshotPropertiesTest, AChangeReachesTheObjectInProgressOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A click on a colour button of the strip opens its palette, and a cell chosen there
+// becomes the colour of what is drawn next.
+TEST_F(SnapshotPropertiesTest, AColourButtonOpensItsPaletteAndTheCellChosenIsTaken)
+{
+    OpenArea();
+    ui->Drag(Hwnd(), {10, 10}, {300, 150});
+    ClickTool(kToolRect);
+    settings.SnapshotLineColor = RGB(0, 0, 0);
+    auto* button = dynamic_cast<CMFCColorButton*>(editor.GetPropStrip()->GetDlgItem(IDC_SNAP_LINE_COLOUR));
+    ASSERT_NE(button, nullptr);
+    ClickProperty(IDC_SNAP_LINE_COLOUR);
+    CWnd* palette = button->GetPaletteWnd();
+    ASSERT_NE(palette, nullptr) << "a click opens the palette";
+    // The grey cell of the line palette, found by its pixels.
+    const COLORREF grey = 0x696969;
+    const dyvex::test::Pixels px = ui->Grab(palette->m_hWnd);
+    POINT cell{-1, -1};
+    for (int y = 0; y < px.height && cell.x < 0; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if (px.At(x, y) == grey) {
+                cell = {x + 2, y + 2};
+                break;
+            }
+    ASSERT_GE(cell.x, 0);
+    ui->Click(palette->m_hWnd, cell);
+    ui->Pump();
+    EXPECT_EQ(button->GetPaletteWnd(), nullptr);
+    EXPECT_EQ(settings.SnapshotLineColor, grey);
+}
+
+} // namespace

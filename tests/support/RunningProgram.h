@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,20 @@ protected:
         ClearChildWindowClasses();
     }
     static dyvex::test::UiTestHarness& ui() { return dyvex::test::UiTestHarness::Get(); }
+    // Pumps the messages (the other threads' posts among them) until the condition
+    // holds; false when it does not within a bounded number of rounds.
+    template <class Condition>
+    bool PumpUntil(Condition done)
+    {
+        for (int round = 0; round < 1000; ++round) {
+            ui().Pump();
+            if (done())
+                return true;
+            usleep(5000);
+        }
+        return false;
+    }
+
     CVxCodeApp* App() const { return m_program.App(); }
     CMainFrame* Main() const { return m_program.Main(); }
 

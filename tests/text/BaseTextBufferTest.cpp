@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "text/TextBufferServices.h"
 #include "text/TextBufferTestSupport.h"
 
@@ -163,6 +166,82 @@ TEST(BaseTextBuffer, ScreenAndTextLinesThroughTheirOwners)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 1);
     SetPairRowMapper(nullptr);
+}
+
+// A buffer whose table of line owners can be counted.
+class COwnerCountingBuffer : public CBaseTextBuffer {
+public:
+    std::size_t OwnerPlaces() const { return m_lineOwners.size(); }
+};
+
+// Each text line keeps its owner through edits that move lines, through compares that
+// hand every line to new pairs again and again (the table of owners then drops the
+// pairs no line holds any more), and forgets it when the lines go.
+TEST(BaseTextBuffer, LinesKeepTheirOwnersThroughEditsAndRepeatedCompares)
+{
+    // Pairs are only compared here, never followed.
+    static char pairs[20000];
+    auto pair = [](int i) { return reinterpret_cast<CObjectPair*>(&pairs[i]); };
+    COwnerCountingBuffer buffer;
+    Lines names;
+    for (int i = 0; i < 60; ++i)
+        names.push_back(L"line " + std::to_wstring(i));
+    Fill(buffer, names);
+    ASSERT_EQ(buffer.GetTextLineCount(), 60);
+    std::vector<CObjectPair*> expected(60, nullptr);
+    auto check = [&](const char* when) {
+        ASSERT_EQ(static_cast<int>(expected.size()), buffer.GetTextLineCount()) << when;
+        for (int line = 0; line < buffer.GetTextLineCount(); ++line)
+            EXPECT_EQ(buffer.GetLineOwner(line), expected[static_cast<std::size_t>(line)]) << when << ", line " << line;
+    };
+    check("before any compare");
+    EXPECT_EQ(buffer.GetLineOwner(-1), nullptr);
+    EXPECT_EQ(buffer.GetLineOwner(60), nullptr);
+
+    // Rounds of compares, each with pairs of its own: ranges, single lines, and lines
+    // left without owner.
+    int next = 0;
+    for (int round = 0; round < 300; ++round) {
+        // The last lines keep the owners of the first compare through all the others.
+        for (int first = 0; first < (round == 0 ? 60 : 54); first += 6) {
+            CObjectPair* owner = (round + first) % 7 == 0 ? nullptr : pair(next++ % 20000);
+            buffer.SetScreenLinesOwner(first, first + 4, owner);
+            std::fill(expected.begin() + first, expected.begin() + first + 5, owner);
+            CObjectPair* single = pair(next++ % 20000);
+            buffer.SetScreenLineOwner(first + 5, single);
+            expected[static_cast<std::size_t>(first + 5)] = single;
+        }
+        check("a round of compares");
+    }
+    check("after the compares");
+    // The table holds what the lines hold, and what came since it last dropped the rest.
+    EXPECT_LE(buffer.OwnerPlaces(), 2u * 4096u);
+
+    // Ranges partly outside the lines, and owners set again to one placed long ago.
+    buffer.SetScreenLinesOwner(-5, 1, pair(3));
+    buffer.SetScreenLinesOwner(58, 70, expected[10]);
+    buffer.SetScreenLinesOwner(40, 30, pair(4)); // empty: nothing changes
+    buffer.SetScreenLineOwner(-1, pair(5));
+    buffer.SetScreenLineOwner(60, pair(5));
+    std::fill(expected.begin(), expected.begin() + 2, pair(3));
+    std::fill(expected.begin() + 58, expected.end(), expected[10]);
+    check("ranges at the ends");
+
+    // Lines moved by edits take their owners along; new lines have none (a line split
+    // keeps its record, and so its owner, for the part before the split).
+    CPoint end;
+    ASSERT_TRUE(buffer.InsertTextAt(CPoint(0, 2), L"new\nlines\n", end, TEditFlag::Edit));
+    expected.insert(expected.begin() + 3, {nullptr, nullptr});
+    check("lines inserted");
+    EXPECT_TRUE(buffer.DeleteTextLines(10, 19));
+    expected.erase(expected.begin() + 10, expected.begin() + 20);
+    check("lines deleted");
+
+    buffer.FreeAll(true);
+    EXPECT_EQ(buffer.GetTextLineCount(), 0);
+    EXPECT_EQ(buffer.OwnerPlaces(), 1u);
+    buffer.InitNew(kLineEndUnix);
+    EXPECT_EQ(buffer.GetLineOwner(0), nullptr);
 }
 
 TEST(UpdateContexts, InsertAndDeleteMovePoints)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "text/BaseTextBuffer.h"
@@ -72,6 +74,57 @@ TEST(CText, CopyTailAndTruncate)
     EXPECT_STREQ(text.GetText(), L"he");
     text.Truncate(7);
     EXPECT_EQ(text.GetLength(), 2);
+}
+
+// A view cut short keeps the capacity of the text it showed, as a line set whole and
+// then cut does, and leaves the store it showed as it was: it takes its own characters.
+TEST(CText, AViewCutShortKeepsItsCapacityAndTheStore)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(CText&)> cut;
+        const wchar_t* text;
+    };
+    const TCase cases[] = {
+        {"truncated", [](CText& t) { t.Truncate(2); }, L"th"},
+        {"tail copied and cut", [](CText& t) {
+             std::unique_ptr<wchar_t[]> tail;
+             int count = 0;
+             t.CopyTail(3, true, tail, count);
+             EXPECT_EQ(count, 16);
+         }, L"thi"},
+        {"cut to nothing", [](CText& t) { t.Truncate(0); }, L""},
+    };
+    for (const TCase& c : cases) {
+        wchar_t store[] = L"this line is twenty";
+        CText set, view;
+        set.SetText(store, 19);
+        view.SetView(store, 19);
+        ASSERT_EQ(view.GetCapacity(), 32) << c.name;
+        c.cut(set);
+        c.cut(view);
+        EXPECT_STREQ(view.GetText(), c.text) << c.name;
+        EXPECT_STREQ(store, L"this line is twenty") << c.name;
+        EXPECT_FALSE(view.IsView()) << c.name;
+        EXPECT_EQ(view.GetCapacity(), set.GetCapacity()) << c.name;
+        EXPECT_EQ(view.GetCapacity(), 32) << c.name;
+        // What follows an append is the same for both.
+        for (CText* text : {&set, &view})
+            text->AppendText(L"0123456789", 10);
+        EXPECT_STREQ(view.GetText(), set.GetText()) << c.name;
+        EXPECT_EQ(view.GetCapacity(), set.GetCapacity()) << c.name;
+    }
+    // Cut at or past its end, a view stays one.
+    wchar_t store[] = L"kept";
+    CText view;
+    view.SetView(store, 4);
+    view.Truncate(4);
+    std::unique_ptr<wchar_t[]> tail;
+    int count = -1;
+    view.CopyTail(4, true, tail, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(view.IsView());
+    EXPECT_EQ(view.GetCapacity(), 16);
 }
 
 TEST(SpliceCharArray, RemovingFromTheMiddleZeroesTheFreedEnd)

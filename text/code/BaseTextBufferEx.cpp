@@ -129,7 +129,7 @@ CCodeObject* CBaseTextBufferEx::GetCodeObjectOfLine(int line) const
 {
     if (line < 0 || line >= GetTextLineCount())
         return nullptr;
-    CObjectPair* owner = m_lines[static_cast<std::size_t>(line)].m_pOwner;
+    CObjectPair* owner = GetLineOwner(line);
     return owner ? owner->GetObject(m_nSide) : nullptr;
 }
 

@@ -167,6 +167,7 @@ private:
         explicit CLineSource(CBaseTextBufferEx& buffer) : m_buffer(buffer) {}
         LPCWSTR GetLineText(int line) const override;
         int GetLineLength(int line) const override;
+        const std::vector<CLineInfo>* GetLineStore() const override { return &m_buffer.m_lines; }
         bool IsInsertingIntoGap() const override { return m_buffer.IsInsertingIntoGap(); }
         void CollectLineTexts(int firstLine, int lastLine, std::vector<CString>& texts) const override;
         bool ParseLineRange(int firstLine, int lastLine, TCodeObjectVector& objects) override

@@ -174,7 +174,7 @@ CObjectPair* CBaseTextBufferEx::GetPairOfLine(int index, bool asTextLine, bool d
     if (asTextLine) {
         if (index >= GetTextLineCount())
             return nullptr;
-        pair = m_lines[static_cast<std::size_t>(index)].m_pOwner;
+        pair = GetLineOwner(index);
     } else {
         if (index >= GetScreenLineCount())
             return nullptr;

@@ -1,7 +1,8 @@
 // Dialog 1008, "Find", and the strings of the find and replace dialog. Positions are
 // dialog units. Template order is the stacking order, the first on top: the tab control
 // comes last so that the other controls lie over it. The radio group's order gives the
-// side values 0 Current, 1 Left, 2 Both, 3 Right.
+// side values 0 Current, 1 Left, 2 Both, 3 Right. The side buttons are wide enough for
+// the replace mode's names of the first two, "Whole File" and "Selection".
 #include "platform/base/Resources.h"
 #include "platform/base/Styles.h"
 #include "res/Resource.h"
@@ -44,13 +45,13 @@ dyvex::DialogTemplate MakeTemplate()
         Item(kButton, IDC_FIND_WRAP, L"Wra&p search", check, 12, 98, 140, 10),
         Item(kButton, IDC_FIND_AUTO_CLOSE, L"&Auto close after clicking \"Find Next\"", check, 12, 110, 140, 10),
         Item(kButton, IDC_FIND_REGEX, L"Use regular expression", check, 12, 122, 140, 10),
-        Item(kButton, IDC_FIND_SIDE_GROUP, L"Side", BS_GROUPBOX, 156, 78, 54, 62),
-        Item(kButton, IDC_FIND_SIDE_CURRENT, L"Curr&ent", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 162, 90, 46, 10),
-        Item(kButton, IDC_FIND_SIDE_LEFT, L"&Left", BS_AUTORADIOBUTTON, 162, 102, 46, 10),
-        Item(kButton, IDC_FIND_SIDE_BOTH, L"&Both", BS_AUTORADIOBUTTON, 162, 114, 46, 10),
-        Item(kButton, IDC_FIND_SIDE_RIGHT, L"&Right", BS_AUTORADIOBUTTON, 162, 126, 46, 10),
-        Item(kButton, IDC_FIND_TRANSPARENT_GROUP, L"Transparent", BS_GROUPBOX | WS_GROUP, 214, 78, 58, 36),
-        Item(kTrackBar, IDC_TRANSPARENCY, L"", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, 218, 92, 50, 14),
+        Item(kButton, IDC_FIND_SIDE_GROUP, L"Side", BS_GROUPBOX, 156, 78, 60, 62),
+        Item(kButton, IDC_FIND_SIDE_CURRENT, L"Curr&ent", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 160, 90, 54, 10),
+        Item(kButton, IDC_FIND_SIDE_LEFT, L"&Left", BS_AUTORADIOBUTTON, 160, 102, 54, 10),
+        Item(kButton, IDC_FIND_SIDE_BOTH, L"&Both", BS_AUTORADIOBUTTON, 160, 114, 54, 10),
+        Item(kButton, IDC_FIND_SIDE_RIGHT, L"&Right", BS_AUTORADIOBUTTON, 160, 126, 54, 10),
+        Item(kButton, IDC_FIND_TRANSPARENT_GROUP, L"Transparent", BS_GROUPBOX | WS_GROUP, 220, 78, 52, 36),
+        Item(kTrackBar, IDC_TRANSPARENCY, L"", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, 224, 92, 44, 14),
         Item(kButton, IDC_FIND_ALL, L"&Find All", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 214, 23, 58, 14),
         Item(kButton, IDC_REPLACE_BUTTON, L"&Find Next", BS_DEFPUSHBUTTON | WS_TABSTOP, 214, 41, 58, 14),
         Item(kButton, IDC_FIND_NEXT_BUTTON, L"&Find Next", BS_PUSHBUTTON | WS_TABSTOP, 214, 59, 58, 14),

@@ -7,6 +7,7 @@
 #include "platform/base/UiHooks.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "settings/AppSettings.h"
+#include "text/ui/TextLayout.h"
 #include "text/ui/VxTextView.h"
 
 namespace {
@@ -467,14 +468,17 @@ void CVxTextView::DrawExpandedText(CDC* dc, CPoint& origin, const CRect& clipRec
     const int total = text.GetLength();
     // Plain characters are one column each: each is set in its own cell, so that the text
     // stays on the column grid the caret, the selection and wrapping count by even when
-    // the font's advance is not a whole number of pixels.
+    // the font's advance is not a whole number of pixels. The white-space marks stand for
+    // one blank column each, whatever the width of the font that has their glyphs.
     const int cell = GetCharWidth();
     std::vector<int> cells;
     for (int done = 0; done < total && origin.x < clip.right;) {
         const int rest = total - done;
         const int piece = rest < kMaxTextPiece + 1 ? rest : kMaxTextPiece;
         const wchar_t* run = text.GetString() + done;
-        const bool plain = std::all_of(run, run + piece, [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+        const bool plain = std::all_of(run, run + piece, [](wchar_t c) {
+            return (c >= 0x20 && c < 0x7F) || c == dyvex::view::kTabMark || c == dyvex::view::kSpaceMark;
+        });
         if (plain) {
             cells.assign(static_cast<size_t>(piece), cell);
             dc->ExtTextOut(origin.x, origin.y, ETO_CLIPPED, &clip, run, static_cast<UINT>(piece), cells.data());

@@ -86,7 +86,89 @@ TEST_F(DiffFrameMergeTest, CopyIsDisabledOnASameRowAndInAReadOnlyCompare)
     EXPECT_TRUE(Update(ID_COMPARE_COPY_TO_RIGHT).enabled);
 }
 
+// A side that cannot be written takes no copy, and a binary file's placeholder line is
+// no text to give the other side: every copy command is off toward a read-only side and
+// from a binary one, from the menus and from the pane's own commands, and the document's
+// copies change nothing there when called all the same.
+TEST_F(DiffFrameMergeTest, NoCopyGoesIntoAReadOnlySideOrComesFromABinaryFile)
+{
+    struct Case {
+        const char* name;
+        bool binaryLeft;    // the left file is binary (shown read-only as one line)
+        bool readOnlyRight; // the right buffer is read-only text
+        bool toRight;       // the one direction still allowed
+        bool toLeft;
+    };
+    const Case cases[] = {
+        {"a binary left file", true, false, false, false},
+        {"a read-only right side", false, true, false, true},
+    };
+    std::string binary;
+    for (int i = 0; i < 256; ++i)
+        binary += static_cast<char>(i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.binaryLeft ? binary : kLeft, kRight);
+        if (c.readOnlyRight)
+            doc->GetRightBuffer()->SetReadOnly(true);
+        const std::string left = TextOf(doc->GetLeftBuffer()), right = TextOf(doc->GetRightBuffer());
+        ASSERT_TRUE(doc->HasDiffPairs());
+        const int row = BlockRow(0, 0);
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            PutCaret(side, row);
+            EXPECT_EQ(Update(ID_COMPARE_COPY_TO_RIGHT).enabled, c.toRight);
+            EXPECT_EQ(Update(ID_COMPARE_COPY_TO_LEFT).enabled, c.toLeft);
+            EXPECT_EQ(Update(ID_MERGE_COPY_ALL_RIGHT_EXCEPT_DIFFMARKS).enabled, c.toRight);
+            EXPECT_EQ(Update(ID_MERGE_COPY_ALL_LEFT_EXCEPT_DIFFMARKS).enabled, c.toLeft);
+            // The pane's own commands copy from its side to the other.
+            const bool fromHere = side == 0 ? c.toRight : c.toLeft;
+            for (UINT id : {ID_COMPARE_COPY_BLOCK_TO_OTHER, ID_COMPARE_COPY_LINES_TO_OTHER}) {
+                TestCmdUI state;
+                state.m_nID = id;
+                View(side)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+                EXPECT_EQ(state.enabled, fromHere) << id;
+            }
+        }
+        for (const bool toRight : {true, false}) {
+            if (toRight ? c.toRight : c.toLeft)
+                continue;
+            PutCaret(toRight ? 0 : 1, row);
+            EXPECT_EQ(doc->CopyToOtherSide(toRight, COPY_RANGE_CARET_BLOCK, -1), 0);
+            doc->CopyAllExceptDiffmarks(toRight, true, false);
+            EXPECT_FALSE(doc->CopyPair(toRight, doc->GetDiffPair(0), true, false));
+        }
+        EXPECT_EQ(TextOf(doc->GetLeftBuffer()), left);
+        EXPECT_EQ(TextOf(doc->GetRightBuffer()), right);
+        EXPECT_FALSE(doc->GetLeftBuffer()->IsModified());
+        EXPECT_FALSE(doc->GetRightBuffer()->IsModified());
+        frame->SendMessage(WM_CLOSE);
+        ui().Pump();
+    }
+}
+
 // ---- The auto-merge window ---------------------------------------------------------------
+
+// Played toward a side that takes no copy, the auto-merge stops at its first step
+// instead of ticking on over the same block.
+TEST_F(DiffFrameMergeTest, AutoMergeTowardAReadOnlySideStopsAtOnce)
+{
+    Open(kLeft, kRight);
+    doc->GetRightBuffer()->SetReadOnly(true);
+    PutCaret(0, 0);
+    ASSERT_TRUE(Run(ID_MERGE_RUN_AUTO_MERGE));
+    CDlgAutoMerge* window = frame->GetAutoMergeWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->m_nDirection, 1);
+    window->SendMessage(WM_COMMAND, ID_MERGE_PLAY, 0);
+    frame->SendMessage(WM_TIMER, CDiffFrame::kAutoMergeTimer, 0);
+    ui().Pump();
+    EXPECT_EQ(window->m_nPlaying, 0);
+    EXPECT_EQ(TextOf(doc->GetRightBuffer()), "alpha\nbeta two\ndelta\nepsilon\nzeta");
+    EXPECT_TRUE(doc->HasDiffPairs());
+}
+
+
 
 TEST_F(DiffFrameMergeTest, TheFirstAutoMergeWindowOpensBesideTheRightViewAndMovesAreKept)
 {

@@ -704,3 +704,66 @@ TEST_F(ThreeWayMergeWindowTest, SteppingToAConflictScrollsAllFourPanesTogether)
         }
     }
 }
+
+// Undoing a take in the merged pane changes its rows (a take of both sides added one)
+// and opens the conflict again: the three input panes repaint with it, row for row as
+// they showed before the take, and a redo paints the take again.
+TEST_F(ThreeWayMergeWindowTest, UndoAndRedoOfATakeRepaintTheInputPanes)
+{
+    for (const UINT command : {ID_MERGE_BLOCK_FROM_MINE, ID_MERGE_BLOCK_THEIR_THEN_MINE}) {
+        SCOPED_TRACE(command);
+        Open(kTheir, kBase, kMine);
+        const int row = FirstConflictRow();
+        ASSERT_GT(row, 0);
+        C3WayMergeView* merged = frame->GetView(3);
+        // Each input pane's rows, one pixel a row right of the text, as painted.
+        auto shownRows = [&] {
+            std::vector<std::vector<COLORREF>> panes;
+            for (int side = 0; side < 3; ++side) {
+                C3WayMergeView* view = frame->GetView(side);
+                const Pixels p = ui().Grab(view->m_hWnd);
+                const int h = view->GetLineHeight();
+                std::vector<COLORREF> rows;
+                for (int r = 0; (r + 1) * h <= p.height && r < 8; ++r)
+                    rows.push_back(p.At(p.width / 2 + 40, r * h + h / 2));
+                panes.push_back(rows);
+            }
+            return panes;
+        };
+        auto lineCounts = [&] {
+            std::vector<int> counts;
+            for (int side = 0; side < 4; ++side)
+                counts.push_back(frame->GetView(side)->GetLineCount());
+            return counts;
+        };
+        const auto before = shownRows();
+        const auto countsBefore = lineCounts();
+        const std::string textBefore = MergedText(*doc);
+        const COLORREF conflict = frame->GetView(0)->GetColorByIndex(kColorHatchKind3);
+        for (int side = 0; side < 3; ++side)
+            ASSERT_EQ(before[static_cast<size_t>(side)][static_cast<size_t>(row)], conflict) << side;
+
+        merged->SetFocus();
+        PutMergedCaret(row);
+        frame->SendMessage(WM_COMMAND, command);
+        ui().Pump();
+        ASSERT_EQ(doc->CountConflictBlocks(), 0);
+        const auto taken = shownRows();
+        const auto countsTaken = lineCounts();
+        for (int side = 0; side < 3; ++side)
+            EXPECT_NE(taken[static_cast<size_t>(side)][static_cast<size_t>(row)], conflict) << side;
+
+        merged->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+        ui().Pump();
+        EXPECT_EQ(MergedText(*doc), textBefore);
+        EXPECT_EQ(doc->CountConflictBlocks(), 1);
+        EXPECT_EQ(lineCounts(), countsBefore);
+        EXPECT_EQ(shownRows(), before);
+
+        merged->SendMessage(WM_COMMAND, ID_EDIT_REDO);
+        ui().Pump();
+        EXPECT_EQ(doc->CountConflictBlocks(), 0);
+        EXPECT_EQ(lineCounts(), countsTaken);
+        EXPECT_EQ(shownRows(), taken);
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <wctype.h>
+
 #include "platform/base/CharClass.h"
 
 namespace {
@@ -76,6 +79,27 @@ TEST(CharClassTest, CaseMappingTable)
     EXPECT_EQ(CharClass::ToUpper(L'\u03c2'), L'\u03a3'); // final sigma
     EXPECT_EQ(CharClass::ToUpper(L'1'), L'1');
     EXPECT_EQ(CharClass::ToUpper(L'\u4e2d'), L'\u4e2d');
+}
+
+// ASCII is answered without the locale: each answer must still be the one a UTF-8
+// locale gives.
+TEST(CharClassTest, AsciiAsTheUtf8LocaleHasIt)
+{
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (!utf8)
+        GTEST_SKIP() << "no C.UTF-8 locale on this system";
+    for (wchar_t ch = 0; ch < 0x80; ++ch) {
+        const wint_t c = static_cast<wint_t>(ch);
+        EXPECT_EQ(CharClass::ToLower(ch), static_cast<wchar_t>(towlower_l(c, utf8))) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::ToUpper(ch), static_cast<wchar_t>(towupper_l(c, utf8))) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::IsUpper(ch), iswupper_l(c, utf8) != 0) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::IsLower(ch), iswlower_l(c, utf8) != 0) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::IsSpace(ch), iswspace_l(c, utf8) != 0) << static_cast<int>(ch);
+        EXPECT_EQ(CharClass::IsDigit(ch), iswdigit_l(c, utf8) != 0) << static_cast<int>(ch);
+        // Digits are no letters here, as for every other character.
+        EXPECT_EQ(CharClass::IsAlpha(ch), iswalpha_l(c, utf8) != 0 && !iswdigit_l(c, utf8)) << static_cast<int>(ch);
+    }
+    freelocale(utf8);
 }
 
 } // namespace

@@ -50,12 +50,35 @@ protected:
     {
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
     }
-    static void ChooseColor(HWND page, int button, COLORREF color)
+    // Chooses a colour as the user does: a click on the button opens its palette, a
+    // click on the palette's "Other" row the colour dialog, which answers the colour.
+    void ChooseColor(HWND page, int button, COLORREF color)
     {
         auto* b = dynamic_cast<CMFCColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(page, button)));
         ASSERT_NE(b, nullptr);
-        b->SetColor(color);
-        SendMessageW(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(b->m_hWnd));
+        struct Answer : IModalResponder {
+            COLORREF color = 0;
+            int asked = 0;
+            int OnColorDialog(ColorDialogRequest& request) override
+            {
+                ++asked;
+                request.color = color;
+                return IDOK;
+            }
+        } answer;
+        answer.color = color;
+        ScopedResponder scope(answer);
+        CRect rect;
+        b->GetClientRect(&rect);
+        h->Click(b->m_hWnd, rect.CenterPoint());
+        CWnd* palette = b->GetPaletteWnd();
+        ASSERT_NE(palette, nullptr) << "a click opens the palette";
+        CRect area;
+        palette->GetClientRect(&area);
+        h->Click(palette->m_hWnd, {area.Width() / 2, area.bottom - 6});
+        h->Pump();
+        EXPECT_EQ(answer.asked, 1) << "the Other row asks the colour dialog";
+        EXPECT_EQ(b->GetPaletteWnd(), nullptr);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/base/CodePage.h"
 #include "platform/base/Styles.h"
 #include "platform/ui/core/LayeredWindow.h"
 #include "platform/ui/test/UiTestHarness.h"
@@ -138,6 +139,38 @@ TEST_F(FindDialogLookTest, DialogLabelsAndCheckBoxesShareTheDialogsColour)
     };
     for (const Spot& s : spots)
         EXPECT_EQ(p.At(s.at.x, s.at.y), dialog) << s.what;
+}
+
+// Every label, check box and radio button shows its whole text in either mode (the
+// replace mode names two of the side buttons anew, "Whole File" and "Selection"): no
+// text runs into the control's right edge, where it would be cut, and each side button
+// stays inside its group box.
+TEST_F(FindDialogLookTest, EveryCaptionFitsItsControlInBothModes)
+{
+    const int ids[] = {IDC_FIND_WHAT_LABEL, IDC_REPLACE_WITH_LABEL, IDC_FIND_WHOLE_WORD, IDC_FIND_MATCH_CASE,
+                       IDC_FIND_SEARCH_UP,  IDC_FIND_WRAP,          IDC_FIND_AUTO_CLOSE, IDC_FIND_REGEX,
+                       IDC_FIND_SIDE_CURRENT, IDC_FIND_SIDE_LEFT,   IDC_FIND_SIDE_BOTH,  IDC_FIND_SIDE_RIGHT};
+    const COLORREF dialog = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    for (const int mode : {CDlgFindText::kModeFind, CDlgFindText::kModeReplace}) {
+        SCOPED_TRACE(mode == CDlgFindText::kModeFind ? "find" : "replace");
+        frame.dialog->SetMode(mode);
+        ui->Pump();
+        const Pixels p = ui->Composite(D());
+        ASSERT_GT(p.width, 0);
+        const CRect group = RectOf(IDC_FIND_SIDE_GROUP);
+        for (const int id : ids) {
+            if (!::IsWindowVisible(Item(id)))
+                continue;
+            wchar_t text[128] = {};
+            ::GetWindowTextW(Item(id), text, 128);
+            const std::string caption = dyvex::WideToUtf8(std::wstring(text));
+            const CRect rc = RectOf(id);
+            EXPECT_EQ(DrawnPixelsIn(p, CRect(rc.right - 2, rc.top, rc.right, rc.bottom), dialog), 0) << caption;
+            if (id >= IDC_FIND_SIDE_CURRENT && id <= IDC_FIND_SIDE_RIGHT) {
+                EXPECT_LT(rc.right, group.right) << caption;
+            }
+        }
+    }
 }
 
 TEST_F(FindDialogLookTest, ComboBoxesHaveNoScrollBarBesideTheirField)

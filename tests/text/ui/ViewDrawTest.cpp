@@ -276,6 +276,33 @@ TEST_F(DrawFixture, WhiteSpaceMarksShowOnlyWhenAskedFor)
     view.SetShowWhiteSpace(false);
 }
 
+// The marks stand in for the blanks they show, one column each: the text after them
+// keeps its columns, pixel for pixel, whether the marks show or not, so that the caret
+// and the selection still fall between its characters.
+TEST_F(DrawFixture, TextAfterWhiteSpaceMarksKeepsItsColumns)
+{
+    Open({L"\t\tab cd", L"  \tx  y"});
+    struct Cells {
+        int line, first, count;
+    };
+    // "ab" and "cd" after two tabs, "x" and "y" after blanks and a tab.
+    const Cells words[] = {{0, 8, 2}, {0, 11, 2}, {1, 4, 1}, {1, 7, 1}};
+    const Pixels off = Paint();
+    view.SetShowWhiteSpace(true);
+    const Pixels on = Paint();
+    view.SetShowWhiteSpace(false);
+    ASSERT_TRUE(Inked(on, CellX(0), 0, cw, h)); // the marks do show
+    for (const Cells& w : words) {
+        SCOPED_TRACE(testing::Message() << "line " << w.line << " column " << w.first);
+        ASSERT_TRUE(Inked(off, CellX(w.first), w.line * h, w.count * cw, h));
+        int differing = 0;
+        for (int y = w.line * h; y < (w.line + 1) * h; ++y)
+            for (int x = CellX(w.first); x < CellX(w.first + w.count); ++x)
+                differing += off.At(x, y) != on.At(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(DrawFixture, WrappedRowsDrawTheirPiecesAtTheLeftEdge)
 {
     Open({L"abcdefghXY"});

@@ -1,0 +1,62 @@
+#include "diff/DiffWorker.h"
+
+#include <utility>
+
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+
+CDiffWorker::CDiffWorker() = default;
+
+CDiffWorker::~CDiffWorker()
+{
+    Join();
+}
+
+UINT CDiffWorker::ThreadProc(LPVOID self)
+{
+    static_cast<CDiffWorker*>(self)->Run();
+    return 0;
+}
+
+void CDiffWorker::Run()
+{
+    try {
+        m_Work();
+    } catch (...) {
+        m_Failure = std::current_exception();
+    }
+}
+
+void CDiffWorker::Start(std::function<void()> work)
+{
+    Wait();
+    m_Work = std::move(work);
+    m_Failure = nullptr;
+    m_bStarted = true;
+    // Kept after it ends, so that it is waited for and deleted here.
+    CWinThread* thread = AfxBeginThread(ThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!thread) {
+        Run();
+        return;
+    }
+    thread->m_bAutoDelete = FALSE;
+    m_pThread.reset(thread);
+    m_pThread->ResumeThread();
+}
+
+void CDiffWorker::Join()
+{
+    if (m_pThread) {
+        WaitForSingleObject(m_pThread->m_hThread, INFINITE);
+        m_pThread.reset();
+    }
+    m_bStarted = false;
+}
+
+void CDiffWorker::Wait()
+{
+    Join();
+    m_Work = nullptr;
+    if (std::exception_ptr failure = std::exchange(m_Failure, nullptr))
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,40 @@
+// Work of the compare run on a thread of its own beside the calling thread, where two
+// parts of a compare need nothing of each other (the two line diffs of a large pair).
+// The work reads only what no one changes while it runs and writes only what it owns;
+// the caller reads what it made after Wait. Whatever the work throws (out of memory) is
+// thrown again by Wait, on the calling thread.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "platform/base/WinTypes.h"
+
+class CWinThread;
+
+class CDiffWorker {
+public:
+    CDiffWorker();
+    // Waits for work still running; what it threw is dropped.
+    ~CDiffWorker();
+    CDiffWorker(const CDiffWorker&) = delete;
+    CDiffWorker& operator=(const CDiffWorker&) = delete;
+
+    // Starts the work on a worker thread; where none can be made, runs it here and now.
+    // One work at a time: the one before is waited for first.
+    void Start(std::function<void()> work);
+    // Waits until the work started has ended, then throws what it threw.
+    void Wait();
+    bool IsStarted() const { return m_bStarted; }
+
+private:
+    static UINT ThreadProc(LPVOID self);
+    void Run();
+    void Join();
+
+    std::function<void()> m_Work;
+    std::unique_ptr<CWinThread> m_pThread;
+    std::exception_ptr m_Failure;
+    bool m_bStarted = false;
+};
