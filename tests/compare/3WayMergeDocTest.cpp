@@ -872,6 +872,12 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheComparesCutDiffere
         EXPECT_EQ(MergedText(doc), c.merged);
         ExpectRowsAligned();
         ExpectLinesFindTheirRows();
+        // The joins are settled by trial runs whose line compares the kept pairs reuse: a
+        // second run of the same files merges them alike.
+        doc.Rescan();
+        EXPECT_EQ(doc.CountConflictBlocks(), 0);
+        EXPECT_EQ(MergedText(doc), c.merged);
+        ExpectRowsAligned();
     }
 }
 
