@@ -231,6 +231,8 @@ private:
     // the other side deleted, which merge row by row without a conflict though the two
     // changes overlap.
     int QuestionableRows() const;
+    // This pair and every pair below it, the children held apart included.
+    std::vector<C3WayObjectPair*> TreeWithApart();
     void SetMergedBufferOfTree(IMergedLineSource* pMerged);
     // Marks this pair's tree, the children held apart included, as in a trial run or not.
     void SetTrialOfTree(bool bTrial);

@@ -412,32 +412,32 @@ bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& nex
            CommonCount(CountsBeyond(their, mine), CountsBeyond(nextMine, nextTheir)) >= kMovedLines;
 }
 
-void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
+std::vector<C3WayObjectPair*> C3WayObjectPair::TreeWithApart()
 {
+    std::vector<C3WayObjectPair*> tree;
     std::vector<C3WayObjectPair*> pending{this};
     while (!pending.empty()) {
         C3WayObjectPair* pair = pending.back();
         pending.pop_back();
-        pair->m_pMerged = pMerged;
+        tree.push_back(pair);
         for (const auto& child : pair->m_AllChildren)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
         for (const auto& child : pair->m_JoinedApart)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
     }
+    return tree;
+}
+
+void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
+{
+    for (C3WayObjectPair* pair : TreeWithApart())
+        pair->m_pMerged = pMerged;
 }
 
 void C3WayObjectPair::SetTrialOfTree(bool bTrial)
 {
-    std::vector<C3WayObjectPair*> pending{this};
-    while (!pending.empty()) {
-        C3WayObjectPair* pair = pending.back();
-        pending.pop_back();
+    for (C3WayObjectPair* pair : TreeWithApart())
         pair->m_bTrial = bTrial;
-        for (const auto& child : pair->m_AllChildren)
-            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
-        for (const auto& child : pair->m_JoinedApart)
-            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
-    }
 }
 
 int C3WayObjectPair::TrialConflictRows(bool bFlag)
