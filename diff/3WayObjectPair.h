@@ -231,7 +231,11 @@ private:
     // the other side deleted, which merge row by row without a conflict though the two
     // changes overlap.
     int QuestionableRows() const;
+    // This pair and every pair below it, the children held apart included.
+    std::vector<C3WayObjectPair*> TreeWithApart();
     void SetMergedBufferOfTree(IMergedLineSource* pMerged);
+    // Marks this pair's tree, the children held apart included, as in a trial run or not.
+    void SetTrialOfTree(bool bTrial);
     void AddChild3Way(CObjectPair* pTheir, CObjectPair* pMine);
     // One leaf over runs of sections of both compares that cover the same base lines, cut
     // differently: its rows join the two compares line by line.
@@ -345,6 +349,14 @@ private:
     // The join is kept only where it leaves fewer questionable rows than the children
     // apart, which are tried first.
     bool m_bApartFirst = false;
+    // A group's lines compared as text, as a trial run found them: the run that keeps the
+    // group takes them instead of comparing the same lines again.
+    struct TGroupRows {
+        TDiffItemVector their, mine;
+        bool bTheirBlocks = false, bMineBlocks = false;
+    };
+    std::unique_ptr<TGroupRows> m_pTrialGroupRows;
+    bool m_bTrial = false; // the pair runs only to count its questionable rows
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

@@ -412,24 +412,40 @@ bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& nex
            CommonCount(CountsBeyond(their, mine), CountsBeyond(nextMine, nextTheir)) >= kMovedLines;
 }
 
-void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
+std::vector<C3WayObjectPair*> C3WayObjectPair::TreeWithApart()
 {
+    std::vector<C3WayObjectPair*> tree;
     std::vector<C3WayObjectPair*> pending{this};
     while (!pending.empty()) {
         C3WayObjectPair* pair = pending.back();
         pending.pop_back();
-        pair->m_pMerged = pMerged;
+        tree.push_back(pair);
         for (const auto& child : pair->m_AllChildren)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
         for (const auto& child : pair->m_JoinedApart)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
     }
+    return tree;
+}
+
+void C3WayObjectPair::SetMergedBufferOfTree(IMergedLineSource* pMerged)
+{
+    for (C3WayObjectPair* pair : TreeWithApart())
+        pair->m_pMerged = pMerged;
+}
+
+void C3WayObjectPair::SetTrialOfTree(bool bTrial)
+{
+    for (C3WayObjectPair* pair : TreeWithApart())
+        pair->m_bTrial = bTrial;
 }
 
 int C3WayObjectPair::TrialConflictRows(bool bFlag)
 {
     IMergedLineSource* merged = m_pMerged;
+    const bool bWasTrial = m_bTrial;
     SetMergedBufferOfTree(nullptr);
+    SetTrialOfTree(true);
     Run(bFlag);
     int rows = 0;
     std::vector<const C3WayObjectPair*> pending{this};
@@ -441,6 +457,7 @@ int C3WayObjectPair::TrialConflictRows(bool bFlag)
             pending.push_back(static_cast<const C3WayObjectPair*>(child.get()));
     }
     SetMergedBufferOfTree(merged);
+    SetTrialOfTree(bWasTrial);
     return rows;
 }
 
@@ -832,28 +849,38 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
             const CCodeObject* object = m_pSideObjects[side];
             return object ? object->GetOuterStart(true).y : 0;
         };
-        TDiffItemVector t, m;
-        // The two compares cut these lines into sections differently, and a section one
-        // of them paired with the wrong one gives rows that join nothing: the group's
-        // lines are compared again as text, their against base and base against mine.
-        // Where that cannot run, the rows of the group's sections stand.
-        // That needs both groups to hold the same base lines.
-        bool bTheirBlocks = false, bMineBlocks = false;
-        const auto spanOf = [](const std::vector<CObjectPair*>& group, int side) {
-            const std::unique_ptr<CCodeObject> object = SpanningObject(group, side);
-            return LineSpan(object.get());
-        };
-        const bool bSameBase = spanOf(m_TheirGroup, 1) == spanOf(m_MineGroup, 0);
-        if (!bSameBase || !CompareGroupLines(SIDE_THEIR, SIDE_BASE, t, bTheirBlocks))
-            bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), t);
-        if (!bSameBase || !CompareGroupLines(SIDE_BASE, SIDE_MINE, m, bMineBlocks))
-            bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), m);
-        RejoinEqualLines(t, SIDE_THEIR, SIDE_BASE);
-        RejoinEqualLines(m, SIDE_BASE, SIDE_MINE);
-        const auto changed = [](const TDiffItemVector& rows) {
-            return std::any_of(rows.begin(), rows.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
+        // A trial run of the group compared its lines already; the texts, the sections
+        // and the options are the same ones now, and so are the rows.
+        std::unique_ptr<TGroupRows> rows = std::move(m_pTrialGroupRows);
+        if (!rows) {
+            rows = std::make_unique<TGroupRows>();
+            // The two compares cut these lines into sections differently, and a section
+            // one of them paired with the wrong one gives rows that join nothing: the
+            // group's lines are compared again as text, their against base and base
+            // against mine. Where that cannot run, the rows of the group's sections
+            // stand. That needs both groups to hold the same base lines.
+            const auto spanOf = [](const std::vector<CObjectPair*>& group, int side) {
+                const std::unique_ptr<CCodeObject> object = SpanningObject(group, side);
+                return LineSpan(object.get());
+            };
+            const bool bSameBase = spanOf(m_TheirGroup, 1) == spanOf(m_MineGroup, 0);
+            if (!bSameBase || !CompareGroupLines(SIDE_THEIR, SIDE_BASE, rows->their, rows->bTheirBlocks))
+                rows->bTheirBlocks =
+                    FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), rows->their);
+            if (!bSameBase || !CompareGroupLines(SIDE_BASE, SIDE_MINE, rows->mine, rows->bMineBlocks))
+                rows->bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), rows->mine);
+            RejoinEqualLines(rows->their, SIDE_THEIR, SIDE_BASE);
+            RejoinEqualLines(rows->mine, SIDE_BASE, SIDE_MINE);
+        }
+        const TDiffItemVector& t = rows->their;
+        const TDiffItemVector& m = rows->mine;
+        const bool bTheirBlocks = rows->bTheirBlocks, bMineBlocks = rows->bMineBlocks;
+        const auto changed = [](const TDiffItemVector& list) {
+            return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
         };
         BuildItems(&t, bTheirBlocks && changed(t), &m, bMineBlocks && changed(m));
+        if (m_bTrial)
+            m_pTrialGroupRows = std::move(rows);
     } else {
         BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr,
                    m_pTheirPair && !m_pTheirPair->GetBlocks().empty(), m_pMinePair ? &m_pMinePair->GetRows() : nullptr,

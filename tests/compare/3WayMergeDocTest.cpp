@@ -815,13 +815,21 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichOneTellin
     ExpectLinesFindTheirRows();
 }
 
-// Their turned a declaration into a function with a comment above it, which their compare
-// paired with the function below it: the lines between went to a section of their own after
-// that function, past the changed one. Mine inserted a comment line among those lines.
-// The sections on both sides of the changed function are joined with it line by line,
-// and mine's line stands where mine put it, as in git's merge (merged section by section
-// it stood above their comment).
-TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichLinesMovedPastAChangedOne)
+// Code-oriented merges whose two compares cut the sections differently, made small from
+// real and random merges; each merges as git merges it, without a conflict:
+// - their turned a declaration into a function with a comment above it, which their
+//   compare paired with the function below it, so the lines between went to a section
+//   of their own past the changed one; mine inserted a line among them (merged section by
+//   section it stood above their comment);
+// - their inserted a comment after the blank line below a declaration that mine changed,
+//   and their compare took the base's blank line, the first line of the next section, as
+//   deleted there (apart, the two sections met in a conflict);
+// - both inserted the same lines into a function and after it, and their deleted the
+//   function's head: their compare gave the function's end to the section after it, mine's
+//   kept it in the function (apart they met in a conflict, or in a longer file the lines
+//   came in twice).
+// The sections are joined line by line with their neighbours.
+TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheComparesCutDifferently)
 {
     CFakeLanguageLookup lookup;
     const TLanguageRecord* cpp = LoadCppLanguage(lookup);
@@ -833,64 +841,44 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichLinesMove
     const std::string comment = "    // The text line of a side on a row, -1 for a gap or that empty last line.\n"
                                 "    int TextLineOfRow(int side, int row) const { return RowLines(row).line[side]; }\n";
     const std::string added = "    // A row the unified diff writes as context: the same whole line of the file on both\n";
-    paths[0] = WriteTestFile("past_their.h", comment + last + sides);
-    paths[1] = WriteTestFile("past_base.h", last + sides + context);
-    paths[2] = WriteTestFile("past_mine.h", last + added + sides + context);
-    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
-    ASSERT_TRUE(doc.IsCodeOriented());
-    EXPECT_EQ(doc.CountConflictBlocks(), 0);
-    EXPECT_EQ(MergedText(doc), comment + last + added + sides);
-    ExpectRowsAligned();
-    ExpectLinesFindTheirRows();
-}
-
-// Their inserted a comment after the blank line below a declaration, mine changed the
-// declaration. Their compare took their blank line and comment as inserted in the
-// declaration's section and the base's blank line, the first line of the next section, as
-// deleted there: apart, the two sections met in a conflict. Joined line by line, their
-// lines stand past the blank line, apart from mine's change, as in git's merge.
-TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsASectionWhoseInsertionCanStandPastTheNextOnesFirstLine)
-{
-    CFakeLanguageLookup lookup;
-    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
-    ASSERT_NE(cpp, nullptr);
     const std::string drop = "    void DropClaimedLinesInTree(ILineSource* pSource, int firstLine, int lastLine);\n";
     const std::string word = "    int GetWordThreshold() const { return m_WordThreshold; }\n";
     const std::string pairing = "    // --- Pairing again around a manual alignment --------------------------------------\n";
     const std::string cutting = "    // --- Section pairing with block cutting -----------------------------------------\n";
-    paths[0] = WriteTestFile("past_first_their.h", drop + "\n" + pairing + word);
-    paths[1] = WriteTestFile("past_first_base.h", drop + "\n" + word);
-    paths[2] = WriteTestFile("past_first_mine.h", cutting + "\n" + word);
-    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
-    ASSERT_TRUE(doc.IsCodeOriented());
-    EXPECT_EQ(doc.CountConflictBlocks(), 0);
-    EXPECT_EQ(MergedText(doc), cutting + "\n" + pairing + word);
-    ExpectRowsAligned();
-    ExpectLinesFindTheirRows();
-}
-
-// Both inserted the same lines into a function and after it, and their deleted the
-// function's head: their compare gave the function's end to the section after it, mine's
-// kept it in the function, so each section alone held other lines on each side. The two
-// sections are joined line by line and the lines merge once, as git merges them (merged
-// section by section they met in a conflict, or in a longer file came in twice).
-TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheTwoComparesCutAtOtherLines)
-{
-    CFakeLanguageLookup lookup;
-    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
-    ASSERT_NE(cpp, nullptr);
     const std::string inserted = "{\n    int v3 = 11;\nint s413(int a)\n{\n    int v0 = 0;\n    int v1 = 26;\n"
                                  "    int v2 = 11;\n    int v3 = 11;\n}\n    return a;\n}\nnamespace {\n"
                                  "int f1(int a)\n{\n    int t415 = 0;\n    int v1 = 30;\n    return a;\n}\n";
-    paths[0] = WriteTestFile("cut_their.cpp", inserted);
-    paths[1] = WriteTestFile("cut_base.cpp", "int f0(int a)\n{\n}\nnamespace {\n}\n");
-    paths[2] = WriteTestFile("cut_mine.cpp", "int f0(int a)\n" + inserted);
-    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
-    ASSERT_TRUE(doc.IsCodeOriented());
-    EXPECT_EQ(doc.CountConflictBlocks(), 0);
-    EXPECT_EQ(MergedText(doc), inserted);
-    ExpectRowsAligned();
-    ExpectLinesFindTheirRows();
+    struct TCase {
+        const char* name;
+        std::string their, base, mine, merged;
+    };
+    const TCase cases[] = {
+        {"lines moved past a changed section", comment + last + sides, last + sides + context,
+         last + added + sides + context, comment + last + added + sides},
+        {"an insertion that can stand past the next section's first line", drop + "\n" + pairing + word,
+         drop + "\n" + word, cutting + "\n" + word, cutting + "\n" + pairing + word},
+        {"the same lines cut at other places", inserted, "int f0(int a)\n{\n}\nnamespace {\n}\n",
+         "int f0(int a)\n" + inserted, inserted},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = CaseName(c.name);
+        paths[0] = WriteTestFile(name + "_their.h", c.their);
+        paths[1] = WriteTestFile(name + "_base.h", c.base);
+        paths[2] = WriteTestFile(name + "_mine.h", c.mine);
+        ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
+        ASSERT_TRUE(doc.IsCodeOriented());
+        EXPECT_EQ(doc.CountConflictBlocks(), 0);
+        EXPECT_EQ(MergedText(doc), c.merged);
+        ExpectRowsAligned();
+        ExpectLinesFindTheirRows();
+        // The joins are settled by trial runs whose line compares the kept pairs reuse: a
+        // second run of the same files merges them alike.
+        doc.Rescan();
+        EXPECT_EQ(doc.CountConflictBlocks(), 0);
+        EXPECT_EQ(MergedText(doc), c.merged);
+        ExpectRowsAligned();
+    }
 }
 
 namespace {
