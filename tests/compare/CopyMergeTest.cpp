@@ -15,6 +15,15 @@ protected:
             lines.push_back(Utf8(CString(buffer.GetLineText(line))));
         return lines;
     }
+    // The last pair under the root that holds pairs of its own: the class of these tests.
+    static CObjectPair* LastSectionPair(CObjectPair* root)
+    {
+        CObjectPair* section = nullptr;
+        for (int i = 0; i < root->GetChildCount(true); ++i)
+            if (!root->GetChildPair(i, true)->IsLeaf())
+                section = root->GetChildPair(i, true);
+        return section;
+    }
 };
 
 TEST_F(CopyMergeTest, CopyingTheBlockAtTheCaretReplacesInsertsOrDeletes)
@@ -159,10 +168,7 @@ TEST_F(CopyMergeTest, CopyingASectionWithChildSections)
     CObjectPair* root = doc.GetRootPair();
     ASSERT_NE(root, nullptr);
     // The class pair holds the method pairs.
-    CObjectPair* section = nullptr;
-    for (int i = 0; i < root->GetChildCount(true); ++i)
-        if (!root->GetChildPair(i, true)->IsLeaf())
-            section = root->GetChildPair(i, true);
+    CObjectPair* section = LastSectionPair(root);
     ASSERT_NE(section, nullptr);
     const int undoBefore = doc.GetRightBuffer()->GetUndoCount();
     EXPECT_TRUE(doc.CopyPair(true, section, true, false));
@@ -766,10 +772,7 @@ TEST_F(CopyDiffmarkTest, MarksInsideACopiedSectionWithChildrenComeBackWithEachUn
         ASSERT_TRUE(Open(leftText, rightText, cpp));
         CObjectPair* root = doc.GetRootPair();
         ASSERT_NE(root, nullptr);
-        CObjectPair* section = nullptr;
-        for (int i = 0; i < root->GetChildCount(true); ++i)
-            if (!root->GetChildPair(i, true)->IsLeaf())
-                section = root->GetChildPair(i, true);
+        CObjectPair* section = LastSectionPair(root);
         ASSERT_NE(section, nullptr) << Rows();
         const int childRow = 2; // int f()
         int mark = -1;
@@ -859,10 +862,7 @@ TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeLetsGoOfIt)
     ASSERT_TRUE(Open({"int h() { return 3; }"}, rightText, cpp));
     CObjectPair* root = doc.GetRootPair();
     ASSERT_NE(root, nullptr);
-    CObjectPair* section = nullptr;
-    for (int i = 0; i < root->GetChildCount(true); ++i)
-        if (!root->GetChildPair(i, true)->IsLeaf())
-            section = root->GetChildPair(i, true);
+    CObjectPair* section = LastSectionPair(root);
     ASSERT_NE(section, nullptr) << Rows();
     ASSERT_GE(doc.AddSectionDiffmark(section), 0);
     ASSERT_TRUE(doc.CopyPair(true, section, true, false));

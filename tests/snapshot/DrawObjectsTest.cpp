@@ -26,6 +26,18 @@ protected:
     void Clear() { graphics.Clear(Color(255, 255, 255, 255)); }
     // The probe the editor uses: 10 by 10 around the mouse.
     bool Hit(CDrawObject& object, int x, int y) { return object.HitTest(x - 5, y - 5, 10, 10, &graphics); }
+    // Red unshadowed 20-point text typed and ended, as the editor leaves it.
+    void TypeRedText(CDrawText& text, const wchar_t* letters)
+    {
+        text.SetShadow(false);
+        text.SetPen(100, 0, 1);
+        text.SetFont(L"Sans", 20);
+        text.SetTextColor(RGB(255, 0, 0));
+        text.SetOutline(false);
+        for (const wchar_t* c = letters; *c; ++c)
+            text.InsertChar(*c, &graphics);
+        text.EndEditing();
+    }
 };
 
 TEST(DrawObjectsMath, OpacityBecomesTruncatedAlpha)
@@ -421,14 +433,7 @@ TEST_F(DrawObjectsTest, TextMeasuresAndPlacesTheCaret)
 TEST_F(DrawObjectsTest, TextDrawsInkInsideItsBoxAndNothingBeforeItIsPlaced)
 {
     CDrawText text;
-    text.SetShadow(false);
-    text.SetPen(100, 0, 1);
-    text.SetFont(L"Sans", 20);
-    text.SetTextColor(RGB(255, 0, 0));
-    text.SetOutline(false);
-    for (wchar_t c : std::wstring(L"MM"))
-        text.InsertChar(c, &graphics);
-    text.EndEditing();
+    TypeRedText(text, L"MM");
 
     Clear();
     text.Draw(&graphics); // origin (-1, -1): not placed yet
@@ -457,14 +462,7 @@ TEST_F(DrawObjectsTest, TextDrawsInkInsideItsBoxAndNothingBeforeItIsPlaced)
 TEST_F(DrawObjectsTest, TheTextBoxKeepsItsMarginOnEverySideOfTheInk)
 {
     CDrawText text;
-    text.SetShadow(false);
-    text.SetPen(100, 0, 1);
-    text.SetFont(L"Sans", 20);
-    text.SetTextColor(RGB(255, 0, 0));
-    text.SetOutline(false);
-    for (wchar_t c : std::wstring(L"Hello world"))
-        text.InsertChar(c, &graphics);
-    text.EndEditing();
+    TypeRedText(text, L"Hello world");
     text.SetOrigin(20, 20);
     Clear();
     text.Draw(&graphics);
