@@ -1,5 +1,5 @@
-// Work of the compare run on a thread of its own beside the calling thread, where two
-// parts of a compare need nothing of each other (the two line diffs of a large pair).
+// Work of the compare run on a thread of its own beside the calling thread, where parts
+// of a compare need nothing of each other (the refinement of a text's changed blocks).
 // The work reads only what no one changes while it runs and writes only what it owns;
 // the caller reads what it made after Wait. Whatever the work throws (out of memory) is
 // thrown again by Wait, on the calling thread.

@@ -773,48 +773,6 @@ TEST_F(ThreeWayMergeDocTest, ADeletionBothMadeTakesNoneOfTheLinesMineInserted)
     }
 }
 
-// Code-oriented: both inserted the same function into f0 and mine took f0's head away,
-// so mine's compare gave the new function's last lines ("int v3 = 53;", "return a;",
-// "}") to the section beside it while their compare kept them in f0's. Of those lines
-// only one is a line whose text tells where lines went, and the two sections were merged
-// apart: the three lines stood twice. Sections between which a compare moved any such
-// line are joined line by line, and the merge is git's.
-TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichOneTellingLineMoved)
-{
-    CFakeLanguageLookup lookup;
-    const TLanguageRecord* cpp = LoadCppLanguage(lookup);
-    ASSERT_NE(cpp, nullptr);
-    const std::string base = "int f0(int a)\n{\n    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\n"
-                             "    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n    int v0 = 99;\n"
-                             "    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n\n";
-    const std::string their = "int f0(int a)\n{\n    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\n"
-                              "int s1354(int a)\n{\n    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n"
-                              "    int v3 = 53;\n    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\n"
-                              "int f1(int a)\n{\n    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n"
-                              "    return a;\n}\n\n";
-    const std::string mine = "    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\nint s1354(int a)\n{\n"
-                             "    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n    int v3 = 53;\n"
-                             "    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n"
-                             "    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n"
-                             "int s1355(int a)\n{\n    int v0 = 51;\n    int v1 = 69;\n    int v2 = 65;\n"
-                             "    int v3 = 17;\n    return a;\n}\n\n\n";
-    const std::string merged = "    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\nint s1354(int a)\n{\n"
-                               "    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n    int v3 = 53;\n"
-                               "    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n"
-                               "    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n"
-                               "int s1355(int a)\n{\n    int v0 = 51;\n    int v1 = 69;\n    int v2 = 65;\n"
-                               "    int v3 = 17;\n    return a;\n}\n\n\n";
-    paths[0] = WriteTestFile("moved_their.cpp", their);
-    paths[1] = WriteTestFile("moved_base.cpp", base);
-    paths[2] = WriteTestFile("moved_mine.cpp", mine);
-    ASSERT_TRUE(doc.OpenDocs(paths[0], paths[1], paths[2], cpp, true));
-    ASSERT_TRUE(doc.IsCodeOriented());
-    EXPECT_EQ(doc.CountConflictBlocks(), 0);
-    EXPECT_EQ(MergedText(doc), merged);
-    ExpectRowsAligned();
-    ExpectLinesFindTheirRows();
-}
-
 // Code-oriented merges whose two compares cut the sections differently, made small from
 // real and random merges; each merges as git merges it, without a conflict:
 // - their turned a declaration into a function with a comment above it, which their
@@ -827,7 +785,11 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsBetweenWhichOneTellin
 // - both inserted the same lines into a function and after it, and their deleted the
 //   function's head: their compare gave the function's end to the section after it, mine's
 //   kept it in the function (apart they met in a conflict, or in a longer file the lines
-//   came in twice).
+//   came in twice);
+// - both inserted the same function into f0 and mine took f0's head away, so mine's
+//   compare gave the new function's last lines to the section beside it while their
+//   compare kept them in f0's; of those lines only one tells where lines went (merged
+//   apart, the three lines stood twice).
 // The sections are joined line by line with their neighbours.
 TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheComparesCutDifferently)
 {
@@ -848,6 +810,20 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheComparesCutDiffere
     const std::string inserted = "{\n    int v3 = 11;\nint s413(int a)\n{\n    int v0 = 0;\n    int v1 = 26;\n"
                                  "    int v2 = 11;\n    int v3 = 11;\n}\n    return a;\n}\nnamespace {\n"
                                  "int f1(int a)\n{\n    int t415 = 0;\n    int v1 = 30;\n    return a;\n}\n";
+    const std::string movedBase = "int f0(int a)\n{\n    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\n"
+                                  "    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n    int v0 = 99;\n"
+                                  "    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n\n";
+    const std::string movedTheir = "int f0(int a)\n{\n    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\n"
+                                   "int s1354(int a)\n{\n    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n"
+                                   "    int v3 = 53;\n    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\n"
+                                   "int f1(int a)\n{\n    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n"
+                                   "    return a;\n}\n\n";
+    const std::string movedMine = "    int v0 = 54;\n    int v1 = 27;\n    int v2 = 76;\nint s1354(int a)\n{\n"
+                                  "    int v0 = 93;\n    int v1 = 74;\n    int v2 = 30;\n    int v3 = 53;\n"
+                                  "    return a;\n}\n\n    int v3 = 11;\n    return a;\n}\n\nint f1(int a)\n{\n"
+                                  "    int v0 = 99;\n    int v1 = 54;\n    int v2 = 44;\n    return a;\n}\n"
+                                  "int s1355(int a)\n{\n    int v0 = 51;\n    int v1 = 69;\n    int v2 = 65;\n"
+                                  "    int v3 = 17;\n    return a;\n}\n\n\n";
     struct TCase {
         const char* name;
         std::string their, base, mine, merged;
@@ -859,6 +835,8 @@ TEST_F(ThreeWayMergeDocTest, CodeOrientedMergeJoinsSectionsTheComparesCutDiffere
          drop + "\n" + word, cutting + "\n" + word, cutting + "\n" + pairing + word},
         {"the same lines cut at other places", inserted, "int f0(int a)\n{\n}\nnamespace {\n}\n",
          "int f0(int a)\n" + inserted, inserted},
+        // Their changes lie within mine's: the merge is mine.
+        {"one telling line moved between sections", movedTheir, movedBase, movedMine, movedMine},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,6 +96,11 @@ std::string LongFunction(const std::string& value, const std::string& name = "Lo
     return text + "    return a;\n}\n\n";
 }
 
+// Three small functions the code-oriented cases compose their files of.
+const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
+const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
+const std::string three = "int Three()\n{\n    return 3;\n}\n";
+
 class FileReportUnifiedTest : public ::testing::Test {
 protected:
     // Both files as a/file.txt and b/file.txt of a new folder, compared text-oriented, or
@@ -237,9 +242,6 @@ TEST_F(FileReportUnifiedTest, CodeOrientedComparesApplyToo)
     CFakeLanguageLookup lookup;
     const TLanguageRecord* cpp = LoadCppLanguage(lookup);
     ASSERT_NE(cpp, nullptr);
-    const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
-    const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
-    const std::string three = "int Three()\n{\n    return 3;\n}\n";
     auto body = [](const std::string& name, const std::string& added) {
         return "int " + name + "(int a)\n{\n    int x = a;\n    x += 1;\n    x += 2;\n    x += 3;\n" + added +
                "    x += 4;\n    return x;\n}\n\n";
@@ -439,9 +441,6 @@ TEST_F(FileReportUnifiedTest, RowsLaidOutWithoutScreenLinesGiveTheSameReports)
     CFakeLanguageLookup lookup;
     const TLanguageRecord* cpp = LoadCppLanguage(lookup);
     ASSERT_NE(cpp, nullptr);
-    const std::string one = "int One(int a)\n{\n    return a;\n}\n\n";
-    const std::string two = "int Two(int b)\n{\n    int c = b;\n    return c;\n}\n\n";
-    const std::string three = "int Three()\n{\n    return 3;\n}\n";
     struct TCase {
         TPairCase pair;
         const TLanguageRecord* language;
