@@ -61,22 +61,38 @@ void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenLis
     }
 }
 
-// The tokens of one line, lexed with the state carried, without blanks or comments.
-void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& state, TTokenList& out,
-                      bool stopAtBrace)
+// Header entry index read forwards from the state into the list: the header walk's
+// tokens of the line where it read it from the same, normal, state, else lexed.
+CLexicalAnalyzer* LexHeaderLine(CLexerSlot& slot, TLanguageId language, const CString& line, std::size_t index,
+                                const CHeaderLineTokens* lexed, TTokenList& tokens, TLexLineState& state)
 {
-    // One list for every line read here on the thread: a fresh list per line would be
-    // allocated and freed at its first token. A line that starts inside a comment
-    // appends to the list, so it is emptied first.
-    thread_local TTokenList tokens;
+    // A line that starts inside a comment appends to the list, so it is emptied first.
     tokens.clear();
-    // The texts are made for the code tokens alone, once blanks and comments are out.
-    CLexerSlot slot;
     CLexicalAnalyzer* lexer = slot.Create(language, line, &tokens, &state, ClassifiesByTokenText(language), false,
                                           HEADER_LINE_LIMIT, false);
     if (!lexer)
-        return;
+        return nullptr;
+    if (state == LS_NORMAL && lexed && lexed->CopyTo(index, tokens)) {
+        if (lexer->AdoptTokens())
+            return lexer;
+        tokens.clear();
+    }
     lexer->Tokenize();
+    return lexer;
+}
+
+// The tokens of one line, lexed with the state carried, without blanks or comments.
+void AppendCodeTokens(TLanguageId language, const CString& line, std::size_t index, const CHeaderLineTokens* lexed,
+                      TLexLineState& state, TTokenList& out, bool stopAtBrace)
+{
+    // One list for every line read here on the thread: a fresh list per line would be
+    // allocated and freed at its first token.
+    thread_local TTokenList tokens;
+    // The texts are made for the code tokens alone, once blanks and comments are out.
+    CLexerSlot slot;
+    CLexicalAnalyzer* lexer = LexHeaderLine(slot, language, line, index, lexed, tokens, state);
+    if (!lexer)
+        return;
     AppendFilteredTokens(*lexer, tokens, out, stopAtBrace);
 }
 
@@ -181,29 +197,44 @@ void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint pre
         return;
     CPoint range = previousEnd;
     std::vector<CString> texts;
-    parser->CollectHeaderLines(range, m_start, texts);
+    // The walk's tokens live until the name is made, one store for every section the
+    // thread finishes.
+    thread_local CHeaderLineTokens lexed;
+    parser->CollectHeaderLines(range, m_start, texts, lexed);
     m_start = range;
-    RebuildHeaderAndName(texts);
+    RebuildHeaderAndName(texts, &lexed);
+    lexed.Clear();
 }
 
 // The outer start line as the comment header walk lexed it, from the first state; and
 // the line where a walk over a comment header stopped, the first of the declaration,
 // with the state it was lexed from and the state it left. The declaration reads
 // either again only when it would lex it otherwise.
+// The tokens the header walk lexed of the lines, when it gives them, serve both readings
+// where it read a line from the same state.
 struct CCodeDomain::TFirstLine {
+    const CHeaderLineTokens* lexed = nullptr;
     TTokenList tokens;
     TLexLineState state = LS_NORMAL;
-    std::unique_ptr<CLexicalAnalyzer> lexer; // over tokens and state; null when none is kept
+    CLexerSlot slot;
+    CLexicalAnalyzer* lexer = nullptr; // in slot, over tokens and state; null when none is kept
     TTokenList stopTokens;
     TLexLineState stopEntryState = LS_NORMAL;
     TLexLineState stopState = LS_NORMAL;
     int stopLine = -1; // relative to the outer start
-    std::unique_ptr<CLexicalAnalyzer> stopLexer; // over stopTokens; null when none is kept
+    CLexerSlot stopSlot;
+    CLexicalAnalyzer* stopLexer = nullptr; // in stopSlot, over stopTokens; null when none is kept
 };
 
 void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
 {
+    RebuildHeaderAndName(headerLines, nullptr);
+}
+
+void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines, const CHeaderLineTokens* lexed)
+{
     TFirstLine firstLine;
+    firstLine.lexed = lexed;
     BuildHeaderObject(headerLines, &firstLine);
     ComputeDisplayName(GetHeaderEnd(), headerLines, &firstLine);
 }
@@ -222,23 +253,25 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines, TFi
     // From the outer start line (the last entry) down. A block comment over several
     // lines is one comment only with the state carried from line to line.
     TTokenList ownTokens;
+    CLexerSlot ownSlot;
+    const CHeaderLineTokens* lexed = firstLine ? firstLine->lexed : nullptr;
     for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
         const bool first = line == headerLines.rbegin() && firstLine;
         TTokenList& below = firstLine ? firstLine->stopTokens : ownTokens;
-        below.clear();
         TTokenList& tokens = first ? firstLine->tokens : below;
         TLexLineState& lineState = first ? firstLine->state : state;
         const TLexLineState entryState = lineState;
-        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &lineState, ClassifiesByTokenText(m_language),
-                                           false, HEADER_LINE_LIMIT, false);
+        // The lexer of the line the count stops at is kept in the record for the name.
+        CLexerSlot& slot = !firstLine ? ownSlot : first ? firstLine->slot : firstLine->stopSlot;
+        const auto entry = static_cast<std::size_t>(headerLines.rend() - line - 1);
+        CLexicalAnalyzer* lexer = LexHeaderLine(slot, m_language, *line, entry, lexed, tokens, lineState);
         if (!lexer)
             return false;
-        lexer->Tokenize();
         if (!IsCommentHeaderClass(m_language, lexer->ClassifyLine(false))) {
             if (first) {
-                firstLine->lexer = std::move(lexer);
+                firstLine->lexer = lexer;
             } else if (firstLine) {
-                firstLine->stopLexer = std::move(lexer);
+                firstLine->stopLexer = lexer;
                 firstLine->stopEntryState = entryState;
                 firstLine->stopState = lineState;
                 firstLine->stopLine = count;
@@ -270,7 +303,8 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     if (first == 0 && firstLine && firstLine->lexer) {
         // The outer start line, already lexed from the first state by the header walk.
         AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1);
-        firstLine->lexer.reset();
+        firstLine->lexer = nullptr;
+        firstLine->slot.Reset();
         state = firstLine->state;
         if (lineCount == 1)
             return tokens;
@@ -282,11 +316,14 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
         if (firstLine && firstLine->stopLexer && relativeLine == firstLine->stopLine &&
             state == firstLine->stopEntryState) {
             AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace);
-            firstLine->stopLexer.reset();
+            firstLine->stopLexer = nullptr;
+            firstLine->stopSlot.Reset();
             state = firstLine->stopState;
             return;
         }
-        AppendCodeTokens(m_language, headerLines[lineCount - 1 - relativeLine], state, tokens, stopAtBrace);
+        const auto entry = static_cast<std::size_t>(lineCount - 1 - relativeLine);
+        AppendCodeTokens(m_language, headerLines[entry], entry, firstLine ? firstLine->lexed : nullptr, state, tokens,
+                         stopAtBrace);
     };
     for (; r < lineCount - 1; ++r)
         append(r, false);

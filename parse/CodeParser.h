@@ -91,6 +91,7 @@ public:
     // the vector are destroyed first; the caller owns what is in it afterwards.
     bool Parse(TCodeObjectVector& children, TLexLineState initialState);
 
+    using IHeaderLineCollector::CollectHeaderLines;
     void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts) override {}
 
     int GetLineCount() const { return m_lastLine - m_firstLine + 1; }

@@ -14,6 +14,21 @@ void CCppLexicalAnalyzer::Tokenize()
     }
 }
 
+bool CCppLexicalAnalyzer::AdoptTokens()
+{
+    if (GetLineState() != LS_NORMAL)
+        return false;
+    m_bAfterInclude = false;
+    m_bContinuedLine = false;
+    m_strControlKeyword.Empty();
+    // The token loop's own pass over each token again, for the flags it sets: on
+    // tokens it has seen once it changes nothing more.
+    for (TToken& token : Tokens())
+        PostProcessToken(Chars(token.start, token.end), token);
+    UpdateLineState();
+    return true;
+}
+
 void CCppLexicalAnalyzer::TokenizeContinuedLine()
 {
     TokenizeContinuedComment(m_bContinuedLine);

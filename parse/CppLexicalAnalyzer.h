@@ -12,6 +12,7 @@ public:
 
     TLanguageId GetLanguageId() const override { return LANG_CPP; }
     void Tokenize() override;
+    bool AdoptTokens() override;
     TLineClass ClassifyLine(bool checkControlKeyword) override;
     bool HasCommentEndBeforeSlash() override;
     bool HasSameControlKeyword(const CLexicalAnalyzer& other) override;

@@ -334,6 +334,19 @@ bool CCppParser::HasColonAfterParameters(CPoint from, CPoint to) const
 
 void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts)
 {
+    WalkHeaderLines(range, bodyStart, texts, nullptr);
+}
+
+void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts,
+                                    CHeaderLineTokens& lexed)
+{
+    lexed.Clear();
+    WalkHeaderLines(range, bodyStart, texts, &lexed);
+}
+
+void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts,
+                                 CHeaderLineTokens* lexed)
+{
     const THeaderWalkRules rules = GetHeaderWalkRules();
     const int stopLine = range.y;
     const int startLine = bodyStart.y;
@@ -360,11 +373,17 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         // Only a code line's words go on to the declaration: the texts are made for
         // those lines alone.
         const bool keepText = ClassifiesByTokenText(GetLanguageId());
+        const TLexLineState entryState = state;
         CLexicalAnalyzer* lexer = slot.Create(GetLanguageId(), text, &tokens, &state, keepText, true,
                                               std::max(length + 1, MIN_LEX_BUFFER), false);
         if (!lexer)
             break;
         lexer->Tokenize();
+        // Read from the normal state, the line gives what the forward reading from that
+        // state gives: kept for the comment header and the name, should the line be
+        // taken (an entry for a line that is not is dropped below).
+        if (lexed)
+            lexed->Add(entryState == LS_NORMAL ? &tokens : nullptr);
         lexer->FilterTokens(TF_BLANKS, 0);
         lexer->RemoveTokensOfType(TT_OPEN_BRACE, true);
         const TLineClass lineClass = lexer->ClassifyLine(false);
@@ -424,7 +443,12 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     if (added == 0 && rules.addStartLineAlone && IsLineInBuffer(startLine)) {
         texts.push_back(startText);
         added = 1;
+        // The start line, when read, was read first.
+        if (lexed && lexed->Count() == 0)
+            lexed->Add(nullptr);
     }
+    if (lexed)
+        lexed->Truncate(static_cast<std::size_t>(added));
     range = CPoint(0, startLine - std::max(added, 1) + 1);
 }
 

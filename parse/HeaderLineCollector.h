@@ -5,10 +5,68 @@
 
 #include <vector>
 
+#include "parse/Token.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
 
 class CCodeObject;
+
+// The tokens a header walk lexed of the lines it gave, for the comment header and the
+// name to take instead of lexing those lines again. A line has them when the walk read
+// it from the normal line state; they are what the lexer made of it, before any
+// filtering, in the walk's entry order (0 the body start line).
+class CHeaderLineTokens {
+public:
+    void Clear()
+    {
+        m_tokens.clear();
+        m_lines.clear();
+    }
+    // The next entry's tokens; none for an entry the walk did not read from the normal
+    // state.
+    void Add(const TTokenList* tokens)
+    {
+        TLine line;
+        if (tokens) {
+            line.first = static_cast<int>(m_tokens.size());
+            line.count = static_cast<int>(tokens->size());
+            m_tokens.insert(m_tokens.end(), tokens->begin(), tokens->end());
+        }
+        m_lines.push_back(line);
+    }
+    std::size_t Count() const { return m_lines.size(); }
+    // Keeps the first count entries.
+    void Truncate(std::size_t count)
+    {
+        if (count >= m_lines.size())
+            return;
+        std::size_t tokens = m_tokens.size();
+        for (std::size_t entry = m_lines.size(); entry-- > count;)
+            if (m_lines[entry].first >= 0)
+                tokens = static_cast<std::size_t>(m_lines[entry].first);
+        m_tokens.erase(m_tokens.begin() + static_cast<std::ptrdiff_t>(tokens), m_tokens.end());
+        m_lines.resize(count);
+    }
+    bool Has(std::size_t entry) const { return entry < m_lines.size() && m_lines[entry].first >= 0; }
+    // Replaces the list with the entry's tokens; false, with the list untouched, when
+    // the entry has none.
+    bool CopyTo(std::size_t entry, TTokenList& tokens) const
+    {
+        if (!Has(entry))
+            return false;
+        const auto from = m_tokens.begin() + m_lines[entry].first;
+        tokens.assign(from, from + m_lines[entry].count);
+        return true;
+    }
+
+private:
+    struct TLine {
+        int first = -1;
+        int count = 0;
+    };
+    TTokenList m_tokens;
+    std::vector<TLine> m_lines;
+};
 
 class IHeaderLineCollector {
 public:
@@ -17,6 +75,14 @@ public:
     // the section's new outer start on return. The texts come bottom-up: entry 0 is
     // the body start line, the last entry the new outer start line.
     virtual void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts) = 0;
+    // The same, giving the tokens it lexed of each line where it has them (cleared
+    // first): a collector that lexes nothing gives none.
+    virtual void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts,
+                                    CHeaderLineTokens& lexed)
+    {
+        lexed.Clear();
+        CollectHeaderLines(range, bodyStart, texts);
+    }
     // Whether the block of the next sibling belongs to the finished section, with
     // nothing but more of its declaration between them: the body of a constructor
     // whose member initialiser list holds a braced initialiser.
