@@ -44,12 +44,21 @@ bool IsCommentHeaderClass(TLanguageId language, TLineClass lineClass)
     }
 }
 
-// Moves the code tokens of a line into the list, up to its first "{" when asked.
-void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace)
+// Moves the code tokens of a line into the list, up to its first "{" when asked; their
+// texts are those the header walk made of header entry index where it has them.
+void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace,
+                          CHeaderLineTokens* lexed, std::size_t index)
 {
     lexer.FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
-    if (!lexer.IsKeepText())
-        FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
+    if (!lexer.IsKeepText()) {
+        std::size_t count = tokens.size();
+        if (stopAtBrace)
+            count = static_cast<std::size_t>(
+                std::find_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.type == TT_OPEN_BRACE; }) -
+                tokens.begin());
+        if (!lexed || !lexed->TakeCodeTexts(index, tokens, count))
+            FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
+    }
     // Room for the whole line at once, doubling: growing token by token moves every
     // token (and its text) already there for each line of a long declaration.
     if (out.capacity() < out.size() + tokens.size())
@@ -82,7 +91,7 @@ CLexicalAnalyzer* LexHeaderLine(CLexerSlot& slot, TLanguageId language, const CS
 }
 
 // The tokens of one line, lexed with the state carried, without blanks or comments.
-void AppendCodeTokens(TLanguageId language, const CString& line, std::size_t index, const CHeaderLineTokens* lexed,
+void AppendCodeTokens(TLanguageId language, const CString& line, std::size_t index, CHeaderLineTokens* lexed,
                       TLexLineState& state, TTokenList& out, bool stopAtBrace)
 {
     // One list for every line read here on the thread: a fresh list per line would be
@@ -93,7 +102,7 @@ void AppendCodeTokens(TLanguageId language, const CString& line, std::size_t ind
     CLexicalAnalyzer* lexer = LexHeaderLine(slot, language, line, index, lexed, tokens, state);
     if (!lexer)
         return;
-    AppendFilteredTokens(*lexer, tokens, out, stopAtBrace);
+    AppendFilteredTokens(*lexer, tokens, out, stopAtBrace, lexed, index);
 }
 
 } // namespace
@@ -213,7 +222,7 @@ void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint pre
 // The tokens the header walk lexed of the lines, when it gives them, serve both readings
 // where it read a line from the same state.
 struct CCodeDomain::TFirstLine {
-    const CHeaderLineTokens* lexed = nullptr;
+    CHeaderLineTokens* lexed = nullptr;
     TTokenList tokens;
     TLexLineState state = LS_NORMAL;
     CLexerSlot slot;
@@ -231,7 +240,7 @@ void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
     RebuildHeaderAndName(headerLines, nullptr);
 }
 
-void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines, const CHeaderLineTokens* lexed)
+void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines, CHeaderLineTokens* lexed)
 {
     TFirstLine firstLine;
     firstLine.lexed = lexed;
@@ -302,7 +311,8 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     int r = first;
     if (first == 0 && firstLine && firstLine->lexer) {
         // The outer start line, already lexed from the first state by the header walk.
-        AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1);
+        AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1, firstLine->lexed,
+                             static_cast<std::size_t>(lineCount - 1));
         firstLine->lexer = nullptr;
         firstLine->slot.Reset();
         state = firstLine->state;
@@ -315,7 +325,8 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
         // header walk's are taken rather than made again.
         if (firstLine && firstLine->stopLexer && relativeLine == firstLine->stopLine &&
             state == firstLine->stopEntryState) {
-            AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace);
+            AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace, firstLine->lexed,
+                                 static_cast<std::size_t>(lineCount - 1 - relativeLine));
             firstLine->stopLexer = nullptr;
             firstLine->stopSlot.Reset();
             state = firstLine->stopState;
@@ -342,7 +353,8 @@ void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString
     // The grammar parsers classify and name the declaration from these tokens; a
     // language without one keeps its syntax kind and name.
     const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines, firstLine);
-    auto grammar = CreateGrammarParser(m_language, &tokens);
+    CGrammarSlot slot;
+    CGrammarParser* grammar = slot.Create(m_language, &tokens);
     if (!grammar)
         return;
     grammar->Parse();
@@ -381,7 +393,8 @@ void CCodeObject::GetScopeAndName(CString& scope, CString& name, bool withParame
     }
     const auto* section = dynamic_cast<const CCodeDomain*>(this);
     const TTokenList none;
-    auto grammar = CreateGrammarParser(section ? section->GetDomainData() : LANG_NONE, &none);
+    CGrammarSlot slot;
+    CGrammarParser* grammar = slot.Create(section ? section->GetDomainData() : LANG_NONE, &none);
     if (!grammar) {
         scope = GLOBAL_SCOPE_NAME;
         name = m_strName;

@@ -106,8 +106,10 @@ protected:
                               const TConditionalRecord* conditional)
     {
     }
-    // Tokenizes the line into tokens (code tokens only) and, when asked, rawTokens
-    // (as the lexer gave them); the state is read and written for the next line.
+    // Tokenizes the line into tokens (code tokens only, or for a line without a
+    // preprocessor word every token, since only its braces are read then) and, when
+    // asked, rawTokens (as the lexer gave them); the state is read and written for the
+    // next line.
     virtual void TokenizeLine(TLexLineState& state, LPCWSTR text, int line, TTokenList& tokens,
                               TTokenList* rawTokens, int bufferLength)
     {

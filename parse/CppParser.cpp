@@ -182,9 +182,14 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
     const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
     if (rawTokens && (inComment(before) || inComment(state)))
         *rawTokens = tokens;
-    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
     const bool directive = std::any_of(tokens.begin(), tokens.end(),
                                        [](const TToken& token) { return token.type == TT_PREPROCESSOR; });
+    // Without a directive the scan reads nothing but the braces, which blanks and
+    // comments around them do not move: the list stays as the lexer gave it. A C#
+    // attribute line is dropped by the filter, braces and all.
+    if (!directive && GetLanguageId() != LANG_CSHARP)
+        return;
+    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
     if (keepText || !directive)
         return;
     FillTokenTexts(text, lexer->GetTextLength(), tokens);
@@ -365,6 +370,7 @@ void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CS
     const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
     thread_local TTokenList tokens;
     CLexerSlot slot;
+    CGrammarSlot grammarSlot;
     for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
         const bool onStartLine = line == startLine;
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
@@ -396,10 +402,12 @@ void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CS
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
             if (!keepText)
                 FillTokenTexts(text, lexer->GetTextLength(), tokens);
+            if (lexed)
+                lexed->SetCodeCount(static_cast<int>(tokens.size()));
             declaration.insert(declaration.begin(), std::make_move_iterator(tokens.begin()),
                                std::make_move_iterator(tokens.end()));
             {
-                auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
+                CGrammarParser* grammar = grammarSlot.Create(GetLanguageId(), &declaration);
                 if (grammar) {
                     // Only the kind decides whether the walk goes on.
                     grammar->SetKindOnly(true);
@@ -447,8 +455,12 @@ void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CS
         if (lexed && lexed->Count() == 0)
             lexed->Add(nullptr);
     }
-    if (lexed)
+    if (lexed) {
         lexed->Truncate(static_cast<std::size_t>(added));
+        // The code tokens with their texts go to the name, which would make the same
+        // texts again; the list comes back with room for the next walk.
+        lexed->SwapCode(declaration);
+    }
     range = CPoint(0, startLine - std::max(added, 1) + 1);
 }
 

@@ -21,6 +21,7 @@ public:
     {
         m_tokens.clear();
         m_lines.clear();
+        m_code.clear();
     }
     // The next entry's tokens; none for an entry the walk did not read from the normal
     // state.
@@ -47,6 +48,44 @@ public:
         m_tokens.erase(m_tokens.begin() + static_cast<std::ptrdiff_t>(tokens), m_tokens.end());
         m_lines.resize(count);
     }
+    // The code tokens the walk kept of the last entry added (blanks and comments out,
+    // cut at a "{"), with their texts: count of them, at the front of the list of the
+    // walk's code tokens so far, which is in text order.
+    void SetCodeCount(int count)
+    {
+        if (!m_lines.empty())
+            m_lines.back().codeCount = count;
+    }
+    // Swaps in the walk's code tokens of the taken entries, in text order, once the
+    // walk is done: the entries' places in it follow from their counts.
+    void SwapCode(TTokenList& code)
+    {
+        m_code.swap(code);
+        int place = static_cast<int>(m_code.size());
+        for (TLine& line : m_lines) {
+            place -= line.codeCount;
+            line.codePlace = place;
+        }
+    }
+    // Where the entry's code tokens are the same tokens, type and place, as the first
+    // count of the list, their texts are moved into those: the same characters of the
+    // same line. False, with nothing moved, where they are not.
+    bool TakeCodeTexts(std::size_t entry, TTokenList& tokens, std::size_t count)
+    {
+        if (entry >= m_lines.size())
+            return false;
+        const TLine& line = m_lines[entry];
+        if (static_cast<std::size_t>(line.codeCount) != count || line.codePlace < 0 ||
+            static_cast<std::size_t>(line.codePlace) + count > m_code.size())
+            return false;
+        TToken* code = m_code.data() + line.codePlace;
+        for (std::size_t i = 0; i < count; ++i)
+            if (code[i].type != tokens[i].type || code[i].start != tokens[i].start || code[i].end != tokens[i].end)
+                return false;
+        for (std::size_t i = 0; i < count; ++i)
+            tokens[i].text = std::move(code[i].text);
+        return true;
+    }
     bool Has(std::size_t entry) const { return entry < m_lines.size() && m_lines[entry].first >= 0; }
     // Replaces the list with the entry's tokens; false, with the list untouched, when
     // the entry has none.
@@ -63,9 +102,12 @@ private:
     struct TLine {
         int first = -1;
         int count = 0;
+        int codeCount = 0;
+        int codePlace = -1;
     };
     TTokenList m_tokens;
     std::vector<TLine> m_lines;
+    TTokenList m_code;
 };
 
 class IHeaderLineCollector {
