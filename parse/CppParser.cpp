@@ -153,6 +153,18 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
             state = LS_NORMAL;
         return;
     }
+    const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
+    // A C or C++ line without a directive gives the scan nothing but its braces and
+    // the state after it: they are read without making the line's other tokens. The
+    // comment mark of a line that ends inside a comment reads them all.
+    if (GetLanguageId() == LANG_CPP && state == LS_NORMAL) {
+        TLexLineState after = state;
+        if (ScanCppLineBraces(text, tokens, after) && !(rawTokens && inComment(after))) {
+            state = after;
+            return;
+        }
+        tokens.clear();
+    }
     // The scan reads token types and places; only a conditional directive reads
     // words, so the texts are made for the few lines that hold a directive.
     const bool keepText = ClassifiesByTokenText(GetLanguageId());
@@ -179,7 +191,6 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
     }
     // The raw tokens serve the comment mark of a line that starts or ends inside a
     // comment; for any other line the mark reads none of them.
-    const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
     if (rawTokens && (inComment(before) || inComment(state)))
         *rawTokens = tokens;
     const bool directive = std::any_of(tokens.begin(), tokens.end(),
