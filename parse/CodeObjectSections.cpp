@@ -45,18 +45,22 @@ bool IsCommentHeaderClass(TLanguageId language, TLineClass lineClass)
 }
 
 // Moves the code tokens of a line into the list, up to its first "{" when asked; their
-// texts are those the header walk made of header entry index where it has them.
-void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace,
+// texts are those the header walk made of header entry index where it has them. True
+// when they are the walk's code tokens of that entry.
+bool AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace,
                           CHeaderLineTokens* lexed, std::size_t index)
 {
     lexer.FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
+    std::size_t count = tokens.size();
+    if (stopAtBrace)
+        count = static_cast<std::size_t>(
+            std::find_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.type == TT_OPEN_BRACE; }) -
+            tokens.begin());
+    const bool walked = lexed && lexed->MatchesCode(index, tokens, count);
     if (!lexer.IsKeepText()) {
-        std::size_t count = tokens.size();
-        if (stopAtBrace)
-            count = static_cast<std::size_t>(
-                std::find_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.type == TT_OPEN_BRACE; }) -
-                tokens.begin());
-        if (!lexed || !lexed->TakeCodeTexts(index, tokens, count))
+        if (walked)
+            lexed->TakeCodeTexts(index, tokens, count);
+        else
             FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
     }
     // Room for the whole line at once, doubling: growing token by token moves every
@@ -68,6 +72,7 @@ void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenLis
             break;
         out.push_back(std::move(token));
     }
+    return walked;
 }
 
 // Header entry index read forwards from the state into the list: the header walk's
@@ -91,7 +96,7 @@ CLexicalAnalyzer* LexHeaderLine(CLexerSlot& slot, TLanguageId language, const CS
 }
 
 // The tokens of one line, lexed with the state carried, without blanks or comments.
-void AppendCodeTokens(TLanguageId language, const CString& line, std::size_t index, CHeaderLineTokens* lexed,
+bool AppendCodeTokens(TLanguageId language, const CString& line, std::size_t index, CHeaderLineTokens* lexed,
                       TLexLineState& state, TTokenList& out, bool stopAtBrace)
 {
     // One list for every line read here on the thread: a fresh list per line would be
@@ -101,8 +106,8 @@ void AppendCodeTokens(TLanguageId language, const CString& line, std::size_t ind
     CLexerSlot slot;
     CLexicalAnalyzer* lexer = LexHeaderLine(slot, language, line, index, lexed, tokens, state);
     if (!lexer)
-        return;
-    AppendFilteredTokens(*lexer, tokens, out, stopAtBrace, lexed, index);
+        return false;
+    return AppendFilteredTokens(*lexer, tokens, out, stopAtBrace, lexed, index);
 }
 
 } // namespace
@@ -233,6 +238,9 @@ struct CCodeDomain::TFirstLine {
     int stopLine = -1; // relative to the outer start
     CLexerSlot stopSlot;
     CLexicalAnalyzer* stopLexer = nullptr; // in stopSlot, over stopTokens; null when none is kept
+    // The declaration's tokens are the walk's code tokens, all of them: the walk's last
+    // grammar parse was of the same tokens.
+    bool walkDeclaration = false;
 };
 
 void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
@@ -304,6 +312,15 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     const int lineCount = static_cast<int>(headerLines.size());
     if (lineCount == 0)
         return tokens;
+    CHeaderLineTokens* lexed = firstLine ? firstLine->lexed : nullptr;
+    // Whether every line so far gave the walk's code tokens of its entry.
+    bool walked = lexed != nullptr;
+    // Once done: the declaration is the walk's when, besides, no line above it had
+    // code tokens in the walk.
+    const auto done = [&] {
+        if (firstLine)
+            firstLine->walkDeclaration = walked && lexed->GetGrammar() && tokens.size() == lexed->CodeCount();
+    };
     // Relative line r from the outer start is entry lineCount - 1 - r; the body start
     // line is entry 0.
     const int first = m_pHeader ? std::max(headerEnd.y - m_start.y, 0) : 0;
@@ -311,34 +328,38 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     int r = first;
     if (first == 0 && firstLine && firstLine->lexer) {
         // The outer start line, already lexed from the first state by the header walk.
-        AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1, firstLine->lexed,
-                             static_cast<std::size_t>(lineCount - 1));
+        walked = AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1, lexed,
+                                      static_cast<std::size_t>(lineCount - 1)) &&
+                 walked;
         firstLine->lexer = nullptr;
         firstLine->slot.Reset();
         state = firstLine->state;
-        if (lineCount == 1)
+        if (lineCount == 1) {
+            done();
             return tokens;
+        }
         r = 1;
     }
     const auto append = [&](int relativeLine, bool stopAtBrace) {
+        const auto entry = static_cast<std::size_t>(lineCount - 1 - relativeLine);
         // The same line lexed from the same state gives the same tokens: the comment
         // header walk's are taken rather than made again.
         if (firstLine && firstLine->stopLexer && relativeLine == firstLine->stopLine &&
             state == firstLine->stopEntryState) {
-            AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace, firstLine->lexed,
-                                 static_cast<std::size_t>(lineCount - 1 - relativeLine));
+            walked = AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace, lexed,
+                                          entry) &&
+                     walked;
             firstLine->stopLexer = nullptr;
             firstLine->stopSlot.Reset();
             state = firstLine->stopState;
             return;
         }
-        const auto entry = static_cast<std::size_t>(lineCount - 1 - relativeLine);
-        AppendCodeTokens(m_language, headerLines[entry], entry, firstLine ? firstLine->lexed : nullptr, state, tokens,
-                         stopAtBrace);
+        walked = AppendCodeTokens(m_language, headerLines[entry], entry, lexed, state, tokens, stopAtBrace) && walked;
     };
     for (; r < lineCount - 1; ++r)
         append(r, false);
     append(lineCount - 1, true);
+    done();
     return tokens;
 }
 
@@ -353,11 +374,17 @@ void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString
     // The grammar parsers classify and name the declaration from these tokens; a
     // language without one keeps its syntax kind and name.
     const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines, firstLine);
+    // The header walk's last parse, of these very tokens, stands for parsing them again.
+    const CGrammarParser* grammar = nullptr;
     CGrammarSlot slot;
-    CGrammarParser* grammar = slot.Create(m_language, &tokens);
-    if (!grammar)
+    if (firstLine && firstLine->walkDeclaration) {
+        grammar = firstLine->lexed->GetGrammar();
+    } else if (CGrammarParser* own = slot.Create(m_language, &tokens)) {
+        own->Parse();
+        grammar = own;
+    } else {
         return;
-    grammar->Parse();
+    }
     m_syntaxKind = grammar->GetSyntaxKind();
     bool named = false;
     bool withParameters = false;

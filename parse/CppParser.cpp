@@ -381,7 +381,10 @@ void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CS
     const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
     thread_local TTokenList tokens;
     CLexerSlot slot;
-    CGrammarSlot grammarSlot;
+    // The last grammar parser of a walk outlives it: a name made from the same tokens
+    // takes its result (see CHeaderLineTokens).
+    thread_local CGrammarSlot grammarSlot;
+    grammarSlot.Reset();
     for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
         const bool onStartLine = line == startLine;
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
@@ -420,10 +423,13 @@ void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CS
             {
                 CGrammarParser* grammar = grammarSlot.Create(GetLanguageId(), &declaration);
                 if (grammar) {
-                    // Only the kind decides whether the walk goes on.
-                    grammar->SetKindOnly(true);
+                    // Only the kind decides whether the walk goes on; the names are
+                    // made when the walk's last parse may name the section.
+                    grammar->SetKindOnly(!lexed);
                     grammar->Parse();
                 }
+                if (lexed)
+                    lexed->SetGrammar(grammar);
                 // A line that starts with "," or ":" goes on with the head above it
                 // ("    , C" of a base list split by "#if"), so it completes none.
                 declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind()) &&

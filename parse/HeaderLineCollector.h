@@ -10,6 +10,7 @@
 #include "platform/base/String.h"
 
 class CCodeObject;
+class CGrammarParser;
 
 // The tokens a header walk lexed of the lines it gave, for the comment header and the
 // name to take instead of lexing those lines again. A line has them when the walk read
@@ -22,7 +23,13 @@ public:
         m_tokens.clear();
         m_lines.clear();
         m_code.clear();
+        m_pGrammar = nullptr;
     }
+    // The grammar parser the walk ran last, over all its code tokens: a declaration of
+    // the same tokens has its kind and names. It lives until the thread's next walk.
+    void SetGrammar(const CGrammarParser* grammar) { m_pGrammar = grammar; }
+    const CGrammarParser* GetGrammar() const { return m_pGrammar; }
+    std::size_t CodeCount() const { return m_code.size(); }
     // The next entry's tokens; none for an entry the walk did not read from the normal
     // state.
     void Add(const TTokenList* tokens)
@@ -67,24 +74,29 @@ public:
             line.codePlace = place;
         }
     }
-    // Where the entry's code tokens are the same tokens, type and place, as the first
-    // count of the list, their texts are moved into those: the same characters of the
-    // same line. False, with nothing moved, where they are not.
-    bool TakeCodeTexts(std::size_t entry, TTokenList& tokens, std::size_t count)
+    // Whether the entry's code tokens are the same tokens, type and place, as the first
+    // count of the list: the same characters of the same line.
+    bool MatchesCode(std::size_t entry, const TTokenList& tokens, std::size_t count) const
     {
         if (entry >= m_lines.size())
             return false;
         const TLine& line = m_lines[entry];
         if (static_cast<std::size_t>(line.codeCount) != count || line.codePlace < 0 ||
-            static_cast<std::size_t>(line.codePlace) + count > m_code.size())
+            static_cast<std::size_t>(line.codePlace) + count > m_code.size() || count > tokens.size())
             return false;
-        TToken* code = m_code.data() + line.codePlace;
+        const TToken* code = m_code.data() + line.codePlace;
         for (std::size_t i = 0; i < count; ++i)
             if (code[i].type != tokens[i].type || code[i].start != tokens[i].start || code[i].end != tokens[i].end)
                 return false;
+        return true;
+    }
+    // Moves the texts of the entry's code tokens into the first count of the list,
+    // which MatchesCode found the same.
+    void TakeCodeTexts(std::size_t entry, TTokenList& tokens, std::size_t count)
+    {
+        TToken* code = m_code.data() + m_lines[entry].codePlace;
         for (std::size_t i = 0; i < count; ++i)
             tokens[i].text = std::move(code[i].text);
-        return true;
     }
     bool Has(std::size_t entry) const { return entry < m_lines.size() && m_lines[entry].first >= 0; }
     // Replaces the list with the entry's tokens; false, with the list untouched, when
@@ -108,6 +120,7 @@ private:
     TTokenList m_tokens;
     std::vector<TLine> m_lines;
     TTokenList m_code;
+    const CGrammarParser* m_pGrammar = nullptr;
 };
 
 class IHeaderLineCollector {
