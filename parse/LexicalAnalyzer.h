@@ -106,7 +106,15 @@ protected:
     // handled: blanks, a word, a number, operators, or the single-character fall-back.
     void ScanByCharClass(int& pos, TToken& token, bool stopBeforeCommentMarks);
     // A "{" or "}" bracket token becomes an opening or closing brace.
-    static void MarkCurlyBrace(std::wstring_view chars, TToken& token);
+    static void MarkCurlyBrace(std::wstring_view chars, TToken& token)
+    {
+        if (chars.size() != 1)
+            return;
+        if (token.type == TT_OPEN_BRACKET && chars[0] == L'{')
+            token.type = TT_OPEN_BRACE;
+        else if (token.type == TT_CLOSE_BRACKET && chars[0] == L'}')
+            token.type = TT_CLOSE_BRACE;
+    }
 
     // The token loop: clears the list and the control keyword, then scans the line.
     void RunTokenLoop();
