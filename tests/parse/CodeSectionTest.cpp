@@ -250,6 +250,12 @@ TEST_F(CodeSectionTest, WalkTokensNameAsReadingTheLinesAgain)
         {LANG_CPP, {L"#define X(a) \\", L"void h(a)", L"{"}},
         {LANG_CPP, {L"template <class T>", L"T max(T a, T b) {"}},
         {LANG_CPP, {L"A::A(int a)", L"    : m_a(a) // init {", L"{"}},
+        // No code line in the walk: the declaration is the directive alone.
+        {LANG_CPP, {L"#ifdef X", L"{"}},
+        {LANG_CPP, {L"/* x", L"int f(int a) */ int g(int b)", L"{"}},
+        {LANG_CPP, {L"#if A", L"void f()", L"#else", L"void f(int)", L"#endif", L"{"}},
+        // The directive's tokens are part of the declaration, not of the walk's.
+        {LANG_CPP, {L"void f(int a)", L"#define LOOP while (1)", L"{"}},
         {LANG_CSHARP, {L"/// doc", L"[Serializable]", L"class C {"}},
         {LANG_JAVA, {L"", L"@Override", L"void f() {"}},
         {LANG_CSS, {L"/* rule */", L"", L"a.b {"}},
