@@ -7,6 +7,7 @@
 
 #include "platform/base/FileApi.h"
 #include "platform/base/KnownFolders.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Utf16.h"
 #include "settings/AppPaths.h"
 #include "settings/FileHelpers.h"
@@ -72,25 +73,29 @@ bool TakesValue(const CString& name)
     return false;
 }
 
-// The path as the system handed it over, without one trailing separator. Quotes are
-// kept: the system has already taken away the ones that grouped the argument, so any
-// left are part of the name.
+// The path as the system handed it over, without one trailing "/". Quotes are kept:
+// the system has already taken away the ones that grouped the argument, so any left
+// are part of the name. A trailing "\" is part of the name too ("dir\" is another
+// entry than "dir" here), so it stays.
 void NormalisePath(CString& path)
 {
     // The root itself keeps its separator.
     if (path.GetLength() <= 1)
         return;
-    wchar_t last = path[path.GetLength() - 1];
-    if (last == L'\\' || last == L'/')
+    if (dyvex::IsPathSeparator(path[path.GetLength() - 1]))
         path = path.Left(path.GetLength() - 1);
 }
 
 // A version-control tool hands over copies in a temporary folder of its own, which it
-// empties behind the user's back; both separators count, since the path may come from
-// either kind of system.
+// empties behind the user's back. Only the folder's name is looked for, so "\" counts
+// as a separator here: a tool on Windows writes it, the same folder seen through a
+// mount has "/", and a path may mix both. A name that only looks like
+// it costs one copy of an existing file, never the original.
 bool IsUnderTfsTemp(const CString& path)
 {
-    return path.Find(L"\\Local\\Temp\\TFSTemp\\") >= 0 || path.Find(L"/Local/Temp/TFSTemp/") >= 0;
+    CString slashed = path;
+    slashed.Replace(L'\\', L'/');
+    return slashed.Find(L"/Local/Temp/TFSTemp/") >= 0;
 }
 
 // A copy of the left file in the private temporary folder, so that edits never reach

@@ -200,6 +200,7 @@ BEGIN_MESSAGE_MAP(CStartView, CFormView)
     ON_NOTIFY(NM_CLICK, IDC_START_HISTORY, &CStartView::OnHistoryClick)
     ON_NOTIFY(NM_RCLICK, IDC_START_HISTORY, &CStartView::OnHistoryClick)
     ON_WM_SIZE()
+    ON_WM_CTLCOLOR()
     ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_HISTORY_OPEN, &CStartView::OnHistoryOpen)
     ON_COMMAND(ID_HISTORY_DELETE, &CStartView::OnHistoryDelete)
@@ -295,10 +296,24 @@ void CStartView::OnInitialUpdate()
     if (CDocument* doc = GetDocument())
         doc->SetTitle(START_PAGE_TITLE);
     FillHistoryTree();
+    if (!BackgroundBrush.GetSafeHandle())
+        BackgroundBrush.CreateSolidBrush(RGB(227, 230, 240));
     DownloadLink.ShowWindow(SW_HIDE);
     FillPathLists();
     ShowUpdateLink();
     ApplyMode();
+}
+
+HBRUSH CStartView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CFormView::OnCtlColor(pDC, pWnd, nCtlColor);
+    // Every control draws its text without a background of its own; the view and its
+    // statics (the panels' frames and captions among them) show the page's colour.
+    if (pDC)
+        pDC->SetBkMode(TRANSPARENT);
+    if ((nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC) && BackgroundBrush.GetSafeHandle())
+        return static_cast<HBRUSH>(BackgroundBrush.GetSafeHandle());
+    return brush;
 }
 
 void CStartView::ApplyMode()

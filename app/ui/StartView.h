@@ -74,6 +74,7 @@ public:
 
 protected:
     void OnSize(UINT nType, int cx, int cy);
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnModeSwitch();
     void OnHistoryDoubleClick(NMHDR* header, LRESULT* result);
     void OnHistoryClick(NMHDR* header, LRESULT* result);
@@ -106,5 +107,7 @@ private:
     int LastWidth = -1, LastHeight = -1;
     CComboBoxCustom FirstPathBox, SecondPathBox, ThirdPathBox;
     CMFCLinkCtrl DownloadLink;
+    // The page's own light blue-grey, under the view and its panels.
+    CBrush BackgroundBrush;
     dyvex::start::CHistoryTreeModel m_Model;
 };

@@ -296,8 +296,14 @@ BOOL CVxCodeApp::RunSingleInstance()
                 ReleaseMutex(frameMutex);
                 CloseHandle(frameMutex);
             }
-            if (handed)
+            if (handed) {
+                // The running instance owns the options file from here on: this start
+                // may wait for its tabs for a whole session, and writing back at its
+                // end what it read at its start would undo everything the running
+                // instance recorded meanwhile (its history, the options changed).
+                m_pSettings->SetSettingsFilePath(CString());
                 return FALSE;
+            }
             Sleep(100);
         }
         if (dyvex::AppMessageBox(L"Time-out occurred while waiting to run in only one Dyvex instance.\n"

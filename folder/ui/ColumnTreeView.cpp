@@ -291,7 +291,10 @@ void CColumnTreeView::UpdateColumns(bool resized)
         m_widths = m_remembered;
         FitColumnWidths(client.Width(), kColumnMargin, m_widths.data(), kColumns, true);
     } else {
-        FitColumnWidths(client.Width(), kColumnMargin, m_widths.data(), kColumns, false);
+        // After a divider drag the last column takes what is left. The first fit gives
+        // it to "Name", which starts with no width: a tab that is never compared (one
+        // folder given, or none) would otherwise show no name column and no heading.
+        FitColumnWidths(client.Width(), kColumnMargin, m_widths.data(), kColumns, !m_widthsFitted);
         m_widthsFitted = true;
     }
     m_remembered = m_widths;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "platform/base/FileApi.h"
 #include "platform/base/Paths.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/Utf16.h"
@@ -98,13 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty value is consumed and gives nothing.
         ParseCase{"EmptyValueConsumed", {L"-b", L"  ", L"/x"}, L"/x", L"", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"UnknownOptionIgnored", {L"-zzz", L"/a/l", L"-unknown", L"/a/r"}, L"/a/l", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
-        // Blanks around arguments and one trailing separator go; quotes are part of what
-        // the system handed over (a name may hold them) and stay.
+        // Blanks around arguments and one trailing "/" go; quotes are part of what the
+        // system handed over (a name may hold them) and stay, and so does a trailing
+        // backslash: "dir\\" names another entry than "dir".
         ParseCase{"Trimmed", {L"  /a/l  ", L"/a/r"}, L"/a/l", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"QuotesStay", {L"\"/a/l.c\"", L"/a/\"r\""}, L"\"/a/l.c\"", L"/a/\"r\"", L"", L"", L"", 0, 0, 0, 0},
-        ParseCase{"TrailingSlashOfAFolder", {L"/a/dir/", L"/b/dir\\"}, L"/a/dir", L"/b/dir", L"", L"", L"", 0, 0, 0, 0},
+        ParseCase{"TrailingSlashOfAFolder", {L"/a/dir/", L"/b/dir/"}, L"/a/dir", L"/b/dir", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"OnlyOneTrailingSeparator", {L"/a/dir//"}, L"/a/dir/", L"", L"", L"", L"", 0, 0, 0, 0},
-        ParseCase{"DriveRootLosesItsBackslash", {L"C:\\", L"D:\\"}, L"C:", L"D:", L"", L"", L"", 0, 0, 0, 0},
+        ParseCase{"TrailingBackslashIsPartOfTheName", {L"/a/dir\\", L"/b/dir\\\\"}, L"/a/dir\\", L"/b/dir\\\\", L"", L"",
+                  L"", 0, 0, 0, 0},
+        ParseCase{"BackslashAfterASlashStays", {L"/a/dir/\\"}, L"/a/dir/\\", L"", L"", L"", L"", 0, 0, 0, 0},
+        ParseCase{"WindowsDriveRootIsAPlainName", {L"C:\\", L"D:/"}, L"C:\\", L"D:", L"", L"", L"", 0, 0, 0, 0},
         ParseCase{"QuotesOnlyAreAName", {L"\"\"", L"/a/r"}, L"\"\"", L"/a/r", L"", L"", L"", 0, 0, 0, 0},
         // Once the paths have begun, "/" starts no option: "/h" and "/c" there are paths.
         // "-" always starts one.
@@ -306,6 +311,40 @@ TEST(CommandLine, TheBackupOptionComparesACopyOfTheLeftFile)
     TCommandLineParse looked = ParseCommandLine(Args({L"-bk", left.GetString(), L"/r"}), look);
     EXPECT_TRUE(looked.backupCopy.IsEmpty());
     EXPECT_EQ(N(looked.record.BaseOrLeftPath), N(left));
+}
+
+// The version-control tool's temporary folder, found in either separator form, and
+// only as a whole folder name with its case.
+TEST(CommandLine, TheVersionControlTemporaryFolderIsFoundWhateverItsSeparators)
+{
+    const CString folder = dyvex::GetPrivateTempFolder() + L"tfs/";
+    CreateDirectoryW(folder, nullptr);
+    struct Case {
+        const wchar_t* path;  // under folder; "/" separates folders made here
+        bool copied;
+    } cases[] = {
+        {L"u/AppData/Local/Temp/TFSTemp/a.cs", true},
+        // As a tool on Windows writes it: one name here, holding backslashes.
+        {L"C:\\Users\\u\\AppData\\Local\\Temp\\TFSTemp\\b.cs", true},
+        {L"m/Local\\Temp/TFSTemp\\c.cs", true},
+        {L"x/local/temp/tfstemp/d.cs", false},
+        {L"y/Local/Temp/TFSTempX/e.cs", false},
+        {L"z/Temp/TFSTemp/f.cs", false},
+    };
+    TCommandLineSettings tfs;
+    tfs.backupLeftFileTfs = true;
+    for (const Case& c : cases) {
+        const CString path = folder + c.path;
+        for (int slash = path.Find(L'/', folder.GetLength()); slash >= 0; slash = path.Find(L'/', slash + 1))
+            CreateDirectoryW(path.Left(slash), nullptr);
+        WriteFile(path, "handed over");
+        TCommandLineParse parse = ParseCommandLine(Args({path.GetString(), L"/r"}), tfs);
+        ASSERT_EQ(parse.result, TCommandLineParse::Accepted) << N(path);
+        EXPECT_EQ(!parse.backupCopy.IsEmpty(), c.copied) << N(path);
+        EXPECT_EQ(N(parse.record.BaseOrLeftPath), N(c.copied ? parse.backupCopy : path));
+        if (c.copied)
+            EXPECT_EQ(ReadAll(parse.backupCopy), "handed over") << N(path);
+    }
 }
 
 // The exchange bytes as another process sends them.

@@ -491,6 +491,30 @@ TEST(Program, ASecondInstanceHandsItsRequestToTheFirstAndWaitsForItsTab)
     Stop(first);
 }
 
+// The running instance keeps the options file: what it records while a later start
+// waits for its tab (the pair that start asked to be remembered, an option the user
+// changes) is still there when that start ends, and not overwritten by the options that
+// start read before it handed over.
+TEST(Program, AStartThatHandedItsRequestOverLeavesTheOptionsFileToTheRunningInstance)
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string options = std::string(data) + "/Dyvex/Dyvex_2_0.ini";
+    std::string a = MakeFile("kept1.c", "int a;\n");
+    std::string b = MakeFile("kept2.c", "int b;\n");
+    Process first = Spawn({DYVEX_SHELL_PEER});
+    ASSERT_TRUE(WaitForOutput(first, "ready\n")) << ReadFile(first.err);
+    Process second = Spawn({DYVEX_SHELL_PEER, "-h", a, b});
+    ASSERT_TRUE(WaitForOutput(first, "open-files " + a + "|" + b + "\n")) << ReadFile(first.out);
+    ASSERT_TRUE(WaitForWaiters(first, 1)) << ReadFile(second.err);
+    ASSERT_NE(FromUtf16(ReadFile(options)).find(a), std::string::npos) << "the pair is written at once";
+    kill(first.pid, SIGUSR1);
+    EXPECT_EQ(Wait(second), 0) << ReadFile(second.err);
+    EXPECT_NE(FromUtf16(ReadFile(options)).find(a), std::string::npos)
+        << "the start that waited wrote back the options it had read";
+    Stop(first);
+}
+
 TEST(Program, AStartWaitingForAnInstanceThatDiesEndsAsFailed)
 {
     std::string a = MakeFile("w1.c", "int a;\n");

@@ -132,6 +132,46 @@ TEST_F(StartViewTest, OpensWithoutPathsAndLaysOutAtLargeAndSmallSizes)
     EXPECT_GT(large, Place(IDC_START_HISTORY).Height());
 }
 
+// The page is painted in its own light blue-grey, under its panels' frames and captions
+// too; the boxes and buttons keep the framework's colours.
+TEST_F(StartViewTest, ThePageAndItsPanelsShowThePagesOwnColour)
+{
+    ASSERT_NE(View(), nullptr);
+    Resize(1400, 900);
+    const COLORREF page = RGB(227, 230, 240);
+    const dyvex::test::Pixels shown = UiTestHarness::Get().Composite(View()->m_hWnd);
+    const CRect path = Place(IDC_START_GROUP_FIRST), compare = Place(IDC_START_GROUP_THIRD);
+    const CRect history = Place(IDC_START_HISTORY), button = Place(IDC_START_FILE_COMPARE);
+    ASSERT_GT(shown.width, compare.right);
+    struct Spot {
+        const char* what;
+        CPoint at;
+        bool pageColour;
+    } spots[] = {
+        {"between the two columns", CPoint((path.right + compare.left) / 2, path.top + 40), true},
+        {"inside the path panel, under its boxes", CPoint(path.left + 12, path.bottom - 4), true},
+        {"inside the compare panel, beside its buttons", CPoint(compare.left + 6, compare.CenterPoint().y), true},
+        {"the history tree", history.CenterPoint(), false},
+        {"a compare button", CPoint(button.left + 6, button.CenterPoint().y), false},
+    };
+    for (const Spot& s : spots) {
+        const COLORREF c = shown.At(s.at.x, s.at.y);
+        if (s.pageColour)
+            EXPECT_EQ(c, page) << s.what;
+        else
+            EXPECT_NE(c, page) << s.what;
+    }
+    // Behind a panel's caption: the caption's own background is the page's too.
+    int captionPage = 0, captionFace = 0;
+    for (int x = compare.left + 8; x < compare.left + 60; ++x)
+        for (int y = compare.top; y < compare.top + 6; ++y) {
+            captionPage += shown.At(x, y) == page;
+            captionFace += shown.At(x, y) == GetSysColor(COLOR_BTNFACE);
+        }
+    EXPECT_GT(captionPage, 0);
+    EXPECT_EQ(captionFace, 0) << "a caption drawn on the dialog face";
+}
+
 TEST_F(StartViewTest, TheSwitchShowsTheThirdBox)
 {
     CStartView* view = View();

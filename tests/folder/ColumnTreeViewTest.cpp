@@ -2,8 +2,10 @@
 // rules, the header's sort cycle (both sides together, the other header unmarked, a
 // divider drag not sorting), the rows drawn by state read back as pixels, and the
 // expansion and selection kept across a refresh and a sort.
+#include <algorithm>
 #include <functional>
 
+#include "app/CommandLine.h"
 #include "folder/TwoDirsFrameFixture.h"
 #include "folder/ui/ColumnTreeView.h"
 #include "platform/ui/gdi/DC.h"
@@ -95,6 +97,43 @@ TEST_F(ColumnTreeViewTest, FourColumnsAndTheirWidths)
     EXPECT_EQ(view.GetColumnWidth(0), client.Width() - 160 - time);
     EXPECT_GT(view.GetColumnWidth(0), before);
     EXPECT_EQ(view.GetColumnWidth(3), time);
+}
+
+// A request with one folder opens the tab with that side filled in and nothing
+// compared: the columns are fitted only to the view, and "Name" must still take the
+// room the others leave, with its heading drawn.
+TEST_F(ColumnTreeViewTest, TheNameHeadingShowsBeforeAnythingIsCompared)
+{
+    for (int given = 0; given < 2; ++given) {
+        TCommandLineRecord record;
+        (given == 0 ? record.BaseOrLeftPath : record.TheirOrRightPath) = dyvex::PathFromNative(given == 0 ? a : b);
+        auto* frame = dynamic_cast<CTwoDirsFrame*>(Main()->OpenRequest(record, false));
+        ASSERT_NE(frame, nullptr) << "side " << given;
+        UiTestHarness::Get().Pump();
+        for (int side = 0; side < 2; ++side) {
+            CColumnTreeView& view = frame->View(side);
+            CRect client;
+            view.GetClientRect(&client);
+            const int others = 80 + 80 + view.GetDefaultColumnWidth(3);
+            ASSERT_GT(client.Width(), others + 20);
+            EXPECT_EQ(view.GetColumnWidth(0), client.Width() - others) << "given " << given << " side " << side;
+            HDITEM item{};
+            item.mask = HDI_WIDTH;
+            ASSERT_TRUE(view.Header().GetItem(0, &item));
+            EXPECT_EQ(item.cxy, view.GetColumnWidth(0));
+            // The heading's letters: dark pixels inside the first column of the header.
+            const dyvex::test::Pixels p = UiTestHarness::Get().Composite(view.Header().m_hWnd);
+            int dark = 0;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 2; x < std::min(item.cxy - 2, p.width); ++x) {
+                    const COLORREF c = p.At(x, y);
+                    dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+                }
+            EXPECT_GT(dark, 10) << "no \"Name\" drawn, given " << given << " side " << side;
+        }
+        frame->SendMessage(WM_CLOSE);
+        UiTestHarness::Get().Pump();
+    }
 }
 
 TEST_F(ColumnTreeViewTest, TheTimeColumnHoldsAWholeModifiedTime)

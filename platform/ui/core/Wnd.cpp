@@ -142,6 +142,15 @@ void FreeGraveyard()
         delete r;
 }
 
+bool HasThinFrame(const WindowRecord& r)
+{
+    if ((r.style & WS_BORDER) == 0)
+        return false;
+    if (r.IsChild())
+        return true;
+    return (r.style & WS_POPUP) != 0 && (r.style & WS_CAPTION) != WS_CAPTION;
+}
+
 Insets NonClientInsets(const WindowRecord& r)
 {
     Insets in;
@@ -150,7 +159,7 @@ Insets NonClientInsets(const WindowRecord& r)
         border += 2;
     if (r.exStyle & WS_EX_STATICEDGE)
         border += 1;
-    if (r.IsChild() && (r.style & WS_BORDER))
+    if (HasThinFrame(r))
         border += 1;
     in.left = in.top = in.right = in.bottom = border;
     if (r.ownScrollBars)

@@ -367,12 +367,14 @@ RectF ToRectF(const Rect& r)
 
 // An outline is drawn with no fill; aliased, it runs through the pixel centres, so an
 // outline at x covers the pixel column x … x+w inclusive.
-void BeginOutline(QPainter& p, const Pen* pen, bool smooth)
+// Outlines run through the pixel centres, which lie on whole coordinates here, smoothed
+// or not: a one-pixel line along a whole coordinate fills that one row in the pen's
+// colour instead of half of two rows. Qt puts the centres half a pixel further on.
+void BeginOutline(QPainter& p, const Pen* pen, bool)
 {
     p.setPen(ToQPen(pen));
     p.setBrush(Qt::NoBrush);
-    if (!smooth)
-        p.translate(0.5, 0.5);
+    p.translate(0.5, 0.5);
 }
 
 // A filled shape has no outline.
@@ -894,11 +896,12 @@ Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2)
         return InvalidParameter;
     return Paint([&](QPainter& p, bool smooth) {
         QPen q = ToQPen(pen);
-        // Aliased lines run through the pixel centres and cover both end points.
+        // Lines run through the pixel centres (see BeginOutline); aliased ones also
+        // cover both end points.
         if (!smooth)
             q.setCapStyle(Qt::SquareCap);
         p.setPen(q);
-        qreal c = smooth ? 0.0 : 0.5;
+        const qreal c = 0.5;
         p.drawLine(QPointF(x1 + c, y1 + c), QPointF(x2 + c, y2 + c));
     });
 }

@@ -381,7 +381,7 @@ void HostWidget::paintEvent(QPaintEvent*)
             p.drawLine(i.topRight(), i.bottomRight());
             edge = 2;
         }
-        if (r.IsChild() && (r.style & WS_BORDER)) {
+        if (HasThinFrame(r)) {
             p.setPen(Sys(COLOR_WINDOWFRAME));
             p.drawRect(all.adjusted(edge, edge, -1 - edge, -1 - edge));
         }

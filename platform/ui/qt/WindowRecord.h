@@ -121,6 +121,10 @@ struct Insets {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Insets NonClientInsets(const WindowRecord& r);
+// WS_BORDER drawn by us as a one-pixel frame line: on a child window, and on a popup
+// that the window manager shows without decorations (no full caption). A window with
+// a caption gets its frame from the window manager.
+bool HasThinFrame(const WindowRecord& r);
 CSize ClientSize(const WindowRecord& r);
 CPoint ClientOriginOnScreen(const WindowRecord& r);
 void LayoutWidget(WindowRecord& r);

@@ -424,6 +424,42 @@ TEST_F(ControlsTest, ChoosingInAComboNotifiesTheParent)
     EXPECT_EQ(parent.Codes(902).back(), static_cast<UINT>(CBN_CLOSEUP));
 }
 
+// The dropped list is a bare popup with a border: a one-pixel frame line round its
+// items, as every drop-down list of the program shows (the folder path boxes').
+TEST_F(ControlsTest, ADroppedListShowsItsBorderAsAOnePixelFrameLine)
+{
+    HWND combo = Make(L"ComboBox", nullptr, CBS_DROPDOWNLIST, 10, 10, 150, 200, 904);
+    for (const wchar_t* s : {L"one", L"two", L"three"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    h->Pump();
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    RECT listRect;
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&listRect));
+    HWND list = WindowFromPoint({listRect.left + 10, listRect.top + 5});
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, combo);
+    const int itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, listRect.right - listRect.left - 2);
+    EXPECT_EQ(client.bottom, 3 * itemHeight);
+    const Pixels p = h->Composite(list);
+    ASSERT_EQ(p.width, listRect.right - listRect.left);
+    ASSERT_EQ(p.height, listRect.bottom - listRect.top);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    int off = 0;
+    for (int x = 0; x < p.width; ++x)
+        off += (p.At(x, 0) != frame) + (p.At(x, p.height - 1) != frame);
+    for (int y = 0; y < p.height; ++y)
+        off += (p.At(0, y) != frame) + (p.At(p.width - 1, y) != frame);
+    EXPECT_EQ(off, 0) << "pixels of the outer ring not in the frame colour";
+    // Inside the line the list's own background (the last item, not chosen).
+    EXPECT_EQ(p.At(p.width - 3, p.height - 3), GetSysColor(COLOR_WINDOW));
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    h->Pump();
+}
+
 TEST_F(ControlsTest, ADropDownComboHasARealEditChild)
 {
     HWND combo = Make(L"ComboBox", nullptr, CBS_DROPDOWN, 10, 10, 150, 200, 903);

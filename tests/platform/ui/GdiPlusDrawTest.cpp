@@ -173,6 +173,45 @@ TEST_F(GdiPlusDrawTest, FillRegionPaintsTheAreaLeftAfterAnExclusion)
     EXPECT_EQ(g.FillRegion(&red, nullptr), InvalidParameter);
 }
 
+// Pixel centres lie on whole coordinates, smoothed or not: a one-pixel outline along
+// a whole coordinate covers exactly that row or column, in the pen's full colour (an
+// annotation's thin black frame is black, not two grey lines).
+TEST_F(GdiPlusDrawTest, OnePixelOutlinesOnWholeCoordinatesCoverOnePixelRow)
+{
+    constexpr ARGB kBlack = 0xFF000000u;
+    struct Case {
+        const char* what;
+        void (*draw)(Graphics&, const Pen&);
+        std::vector<Point> ink;
+        std::vector<Point> clear;
+    };
+    const Case cases[] = {
+        {"a horizontal line", [](Graphics& g, const Pen& pen) { g.DrawLine(&pen, 2, 10, 29, 10); },
+         {{5, 10}, {16, 10}, {26, 10}},
+         {{16, 9}, {16, 11}}},
+        {"a vertical line", [](Graphics& g, const Pen& pen) { g.DrawLine(&pen, 10, 2, 10, 29); },
+         {{10, 5}, {10, 16}, {10, 26}},
+         {{9, 16}, {11, 16}}},
+        {"a rectangle", [](Graphics& g, const Pen& pen) { g.DrawRectangle(&pen, 8, 8, 16, 12); },
+         {{8, 14}, {24, 14}, {16, 8}, {16, 20}},
+         {{7, 14}, {9, 14}, {23, 14}, {25, 14}, {16, 7}, {16, 9}, {16, 19}, {16, 21}}},
+    };
+    for (SmoothingMode mode : {SmoothingModeNone, SmoothingModeAntiAlias, SmoothingModeHighQuality}) {
+        for (const Case& c : cases) {
+            Bitmap bmp(32, 32);
+            Clear(bmp);
+            Graphics g(&bmp);
+            g.SetSmoothingMode(mode);
+            Pen pen(Color(kBlack), 1.0f);
+            c.draw(g, pen);
+            for (Point p : c.ink)
+                EXPECT_EQ(At(bmp, p.X, p.Y), kBlack) << c.what << " mode " << mode << " at " << p.X << "," << p.Y;
+            for (Point p : c.clear)
+                EXPECT_EQ(At(bmp, p.X, p.Y), kWhite) << c.what << " mode " << mode << " at " << p.X << "," << p.Y;
+        }
+    }
+}
+
 TEST_F(GdiPlusDrawTest, StringsDrawWhereTheirPathsAreMeasured)
 {
     // The annotations measure text by its path and draw it with DrawString: the drawn

@@ -160,6 +160,68 @@ TEST(PaintTest, AChildGivenToAnotherParentLeavesItsFirstParentsPaintShowing)
     ui.Pump();
 }
 
+// WS_BORDER is a one-pixel frame line round the client area wherever we draw the
+// frame: on a child, and on a popup shown without decorations (a drop-down list, a
+// pop-up editor). A window with a caption has the window manager's frame instead.
+TEST(PaintTest, AThinBorderIsAOnePixelFrameLineOnChildrenAndBarePopups)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    FilledWnd parent;
+    parent.colour = kWhite;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool framed;
+    } cases[] = {
+        {"child with a border", WS_CHILD | WS_BORDER, true},
+        {"child without one", WS_CHILD, false},
+        {"popup with a border", WS_POPUP | WS_BORDER, true},
+        {"popup without one", WS_POPUP, false},
+        {"popup with a caption", WS_POPUP | WS_CAPTION, false},
+    };
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    ASSERT_NE(frame, kRed);
+    for (const Case& c : cases) {
+        FilledWnd w;
+        const bool child = (c.style & WS_CHILD) != 0;
+        const CRect place = child ? CRect(20, 10, 80, 50) : CRect(300, 200, 360, 240);
+        ASSERT_TRUE(w.CreateEx(0, nullptr, L"w", c.style | WS_VISIBLE, place, child ? &parent : nullptr, 1))
+            << c.what;
+        CRect client;
+        w.GetClientRect(&client);
+        const int edge = c.framed ? 1 : 0;
+        EXPECT_EQ(client.Size(), CSize(60 - 2 * edge, 40 - 2 * edge)) << c.what;
+        CPoint origin(0, 0);
+        w.ClientToScreen(&origin);
+        CRect onScreen;
+        w.GetWindowRect(&onScreen);
+        EXPECT_EQ(origin - onScreen.TopLeft(), CSize(edge, edge)) << c.what;
+        const Pixels p = child ? ui.Composite(parent) : ui.Composite(w);
+        const CPoint at = child ? place.TopLeft() : CPoint(0, 0);
+        if (c.framed) {
+            // Every pixel of the outer ring, on all four sides, and the client inside it.
+            for (int x = 0; x < 60; ++x) {
+                EXPECT_EQ(p.At(at.x + x, at.y), frame) << c.what << " top " << x;
+                EXPECT_EQ(p.At(at.x + x, at.y + 39), frame) << c.what << " bottom " << x;
+            }
+            for (int y = 0; y < 40; ++y) {
+                EXPECT_EQ(p.At(at.x, at.y + y), frame) << c.what << " left " << y;
+                EXPECT_EQ(p.At(at.x + 59, at.y + y), frame) << c.what << " right " << y;
+            }
+            EXPECT_EQ(p.At(at.x + 1, at.y + 1), kRed) << c.what;
+            EXPECT_EQ(p.At(at.x + 58, at.y + 38), kRed) << c.what;
+        } else {
+            EXPECT_EQ(p.At(at.x, at.y), kRed) << c.what;
+            EXPECT_EQ(p.At(at.x + 59, at.y + 39), kRed) << c.what;
+        }
+        w.DestroyWindow();
+        ui.Pump();
+    }
+    parent.DestroyWindow();
+    ui.Pump();
+}
+
 class MemoryDC : public ::testing::Test {
 protected:
     void SetUp() override
