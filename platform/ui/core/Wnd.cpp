@@ -151,10 +151,18 @@ bool HasThinFrame(const WindowRecord& r)
     return (r.style & WS_POPUP) != 0 && (r.style & WS_CAPTION) != WS_CAPTION;
 }
 
+int SizingFrameWidth(const WindowRecord& r)
+{
+    if (r.IsChild() || (r.style & WS_THICKFRAME) == 0 || (r.style & WS_POPUP) == 0 ||
+        (r.style & WS_CAPTION) == WS_CAPTION)
+        return 0;
+    return GetSystemMetrics(SM_CXFRAME);
+}
+
 Insets NonClientInsets(const WindowRecord& r)
 {
     Insets in;
-    int border = 0;
+    int border = SizingFrameWidth(r);
     if (r.exStyle & WS_EX_CLIENTEDGE)
         border += 2;
     if (r.exStyle & WS_EX_STATICEDGE)

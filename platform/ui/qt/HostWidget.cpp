@@ -9,6 +9,9 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <tuple>
+
 #include "platform/base/UiHooks.h"
 #include "platform/ui/core/UiClock.h"
 #include "platform/ui/core/Wnd.h"
@@ -364,8 +367,24 @@ void HostWidget::paintEvent(QPaintEvent*)
         for (const QRect& part : nc)
             p.fillRect(part, Sys(COLOR_BTNFACE));
         int edge = 0;
+        if (const int frame = SizingFrameWidth(r); frame > 0) {
+            // A raised frame, its outer two lines lit from the top left.
+            const QRect o = all;
+            const QRect i = o.adjusted(1, 1, -1, -1);
+            for (const auto& [box, lit, shaded] : {std::tuple{o, COLOR_3DLIGHT, COLOR_3DDKSHADOW},
+                                                   std::tuple{i, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}}) {
+                p.setPen(Sys(lit));
+                p.drawLine(box.topLeft(), box.topRight());
+                p.drawLine(box.topLeft(), box.bottomLeft());
+                p.setPen(Sys(shaded));
+                p.drawLine(box.bottomLeft(), box.bottomRight());
+                p.drawLine(box.topRight(), box.bottomRight());
+            }
+            edge = frame;
+        }
         if (r.exStyle & WS_EX_CLIENTEDGE) {
-            const QRect o = all.adjusted(0, 0, -1, -1);
+            // QRect::right() and bottom() are the last column and row themselves.
+            const QRect o = all.adjusted(edge, edge, -edge, -edge);
             p.setPen(Sys(COLOR_BTNSHADOW));
             p.drawLine(o.topLeft(), o.topRight());
             p.drawLine(o.topLeft(), o.bottomLeft());
@@ -379,7 +398,7 @@ void HostWidget::paintEvent(QPaintEvent*)
             p.setPen(Sys(COLOR_3DLIGHT));
             p.drawLine(i.bottomLeft(), i.bottomRight());
             p.drawLine(i.topRight(), i.bottomRight());
-            edge = 2;
+            edge += 2;
         }
         if (HasThinFrame(r)) {
             p.setPen(Sys(COLOR_WINDOWFRAME));
@@ -480,9 +499,71 @@ void HostWidget::translateInput(QEvent* e)
     }
 }
 
+bool HostWidget::sizingInput(QMouseEvent* me)
+{
+    const int frame = m_record ? SizingFrameWidth(*m_record) : 0;
+    if (frame <= 0 || (m_sizingEdges == 0 && GetCapture() != nullptr)) {
+        m_sizingEdges = 0;
+        return false;
+    }
+    const HWND hwnd = m_record->hwnd;
+    const QPoint global = me->globalPosition().toPoint();
+    if (m_sizingEdges != 0) {
+        if (me->type() == QEvent::MouseMove) {
+            MINMAXINFO limits{};
+            limits.ptMinTrackSize = POINT{2 * frame, 2 * frame};
+            limits.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+            SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+            const int minWidth = std::max(static_cast<int>(limits.ptMinTrackSize.x), 2 * frame);
+            const int minHeight = std::max(static_cast<int>(limits.ptMinTrackSize.y), 2 * frame);
+            const QPoint moved = global - m_sizingFrom;
+            CRect rc = m_sizingStart;
+            // The dragged edges follow the pointer; the others stay where they were.
+            if (m_sizingEdges & 1)
+                rc.left = std::min(static_cast<int>(rc.left) + moved.x(), static_cast<int>(rc.right) - minWidth);
+            if (m_sizingEdges & 4)
+                rc.right = std::max(static_cast<int>(rc.right) + moved.x(), static_cast<int>(rc.left) + minWidth);
+            if (m_sizingEdges & 2)
+                rc.top = std::min(static_cast<int>(rc.top) + moved.y(), static_cast<int>(rc.bottom) - minHeight);
+            if (m_sizingEdges & 8)
+                rc.bottom = std::max(static_cast<int>(rc.bottom) + moved.y(), static_cast<int>(rc.top) + minHeight);
+            SetWindowPos(hwnd, nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (me->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
+            m_sizingEdges = 0;
+        }
+        return true;
+    }
+    const QPoint local = me->position().toPoint();
+    if (!rect().contains(local))
+        return false;
+    int edges = 0;
+    if (local.x() < frame)
+        edges |= 1;
+    if (local.y() < frame)
+        edges |= 2;
+    if (local.x() >= width() - frame)
+        edges |= 4;
+    if (local.y() >= height() - frame)
+        edges |= 8;
+    if (edges == 0)
+        return false;
+    const bool diagonal = (edges & 5) && (edges & 10);
+    const bool falling = edges == (1 | 2) || edges == (4 | 8);
+    ::SetCursor(LoadCursorW(nullptr, diagonal ? (falling ? IDC_SIZENWSE : IDC_SIZENESW)
+                                              : (edges & 5) ? IDC_SIZEWE : IDC_SIZENS));
+    if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        m_sizingEdges = edges;
+        m_sizingFrom = global;
+        m_sizingStart = m_record->rect;
+    }
+    return true;
+}
+
 void HostWidget::mouseInput(QEvent* e)
 {
     auto* me = static_cast<QMouseEvent*>(e);
+    if (sizingInput(me))
+        return;
     const QPoint global = me->globalPosition().toPoint();
     t_cursorPos = global;
     t_cursorSeen = true;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QMouseEvent;
+
 #include "platform/ui/qt/WindowRecord.h"
 
 namespace dyvex::ui {
@@ -25,9 +27,16 @@ protected:
 
 private:
     void mouseInput(QEvent* e);
+    // A press, move or release on the sizing frame of a captionless popup: the window
+    // follows the pointer. True when the event was the frame's.
+    bool sizingInput(QMouseEvent* e);
     void wheelInput(QEvent* e);
     void keyInput(QEvent* e);
     WindowRecord* m_record;
+    // The edges being dragged (bit 1 left, 2 top, 4 right, 8 bottom), 0 when none.
+    int m_sizingEdges = 0;
+    QPoint m_sizingFrom;
+    CRect m_sizingStart;
 };
 
 // The window at a screen point, searched from a top-level window down to the deepest

@@ -125,6 +125,10 @@ Insets NonClientInsets(const WindowRecord& r);
 // that the window manager shows without decorations (no full caption). A window with
 // a caption gets its frame from the window manager.
 bool HasThinFrame(const WindowRecord& r);
+// The width of the sizing frame we draw round a popup with WS_THICKFRAME and no
+// caption (the window manager shows it without decorations), 0 for any other window.
+// The user resizes the window by dragging it.
+int SizingFrameWidth(const WindowRecord& r);
 CSize ClientSize(const WindowRecord& r);
 CPoint ClientOriginOnScreen(const WindowRecord& r);
 void LayoutWidget(WindowRecord& r);

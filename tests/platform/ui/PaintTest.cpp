@@ -222,6 +222,102 @@ TEST(PaintTest, AThinBorderIsAOnePixelFrameLineOnChildrenAndBarePopups)
     ui.Pump();
 }
 
+// A client edge is sunken: shadow and dark shadow on the top and left, highlight and
+// light on the bottom and right, out to the window's last row and column.
+TEST(PaintTest, AClientEdgeIsTwoSunkenLinesOnEverySide)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    FilledWnd parent;
+    parent.colour = kWhite;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    FilledWnd w;
+    ASSERT_TRUE(w.CreateEx(WS_EX_CLIENTEDGE, nullptr, L"w", WS_CHILD | WS_VISIBLE, CRect(20, 10, 80, 50), &parent, 1));
+    const Pixels p = ui.Composite(parent);
+    const struct {
+        CPoint at;
+        int colour;
+    } edges[] = {
+        {{20, 30}, COLOR_BTNSHADOW},    {{50, 10}, COLOR_BTNSHADOW},    {{21, 30}, COLOR_3DDKSHADOW},
+        {{50, 11}, COLOR_3DDKSHADOW},   {{79, 30}, COLOR_BTNHIGHLIGHT}, {{50, 49}, COLOR_BTNHIGHLIGHT},
+        {{78, 30}, COLOR_3DLIGHT},      {{50, 48}, COLOR_3DLIGHT},
+    };
+    for (const auto& e : edges)
+        EXPECT_EQ(p.At(e.at.x, e.at.y), GetSysColor(e.colour)) << e.at.x << "," << e.at.y;
+    EXPECT_EQ(p.At(22, 12), kRed);
+    EXPECT_EQ(p.At(77, 47), kRed);
+    w.DestroyWindow();
+    parent.DestroyWindow();
+    ui.Pump();
+}
+
+// A popup with a sizing frame and no caption (the whole-line window) has no window
+// manager's frame: we draw a raised four-pixel frame round its client area, and the
+// user drags its edges to resize it, down to the smallest size the window allows.
+class SizedWnd : public FilledWnd {
+public:
+    CSize smallest{100, 50};
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* info) { info->ptMinTrackSize = POINT{smallest.cx, smallest.cy}; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SizedWnd, FilledWnd)
+ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+TEST(PaintTest, ACaptionlessPopupWithASizingFrameShowsItAndItsEdgesResizeIt)
+{
+    UiTestHarness& ui = UiTestHarness::Get();
+    SizedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"w", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, CRect(300, 200, 500, 300), nullptr, 0));
+    const int frame = GetSystemMetrics(SM_CXFRAME);
+    ASSERT_GE(frame, 2);
+    CRect client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(200 - 2 * frame, 100 - 2 * frame));
+    Pixels p = ui.Composite(w);
+    ASSERT_EQ(p.width, 200);
+    const struct {
+        CPoint at;
+        int colour;
+    } edges[] = {
+        {{0, 50}, COLOR_3DLIGHT},       {{100, 0}, COLOR_3DLIGHT},      {{1, 50}, COLOR_BTNHIGHLIGHT},
+        {{100, 1}, COLOR_BTNHIGHLIGHT}, {{199, 50}, COLOR_3DDKSHADOW},  {{100, 99}, COLOR_3DDKSHADOW},
+        {{198, 50}, COLOR_BTNSHADOW},   {{100, 98}, COLOR_BTNSHADOW},   {{frame - 1, 50}, COLOR_BTNFACE},
+    };
+    for (const auto& e : edges)
+        EXPECT_EQ(p.At(e.at.x, e.at.y), GetSysColor(e.colour)) << e.at.x << "," << e.at.y;
+    EXPECT_EQ(p.At(frame, frame), kRed);
+    EXPECT_EQ(p.At(199 - frame, 99 - frame), kRed);
+
+    // Points on the frame in client coordinates: left of and below the client area. A
+    // drag that moves the left or the top edge goes in one step: the harness places
+    // each step by the window's client area, which the drag itself moves.
+    const CPoint rightEdge(client.right + frame / 2, client.bottom / 2);
+    ui.Drag(w, rightEdge, rightEdge + CPoint(40, 0));
+    CRect rect;
+    w.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(300, 200, 540, 300)) << "dragged 40 wider on the right";
+    w.GetClientRect(&client);
+    const CPoint corner(-frame / 2, client.bottom + frame / 2);  // bottom left
+    ui.Drag(w, corner, corner + CPoint(-20, 30), MK_LBUTTON, 0, 1);
+    w.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(280, 200, 540, 330)) << "the bottom left corner moves both edges";
+    // Never smaller than the window allows; the opposite edge stays.
+    const CPoint leftEdge(-frame / 2, 10);
+    ui.Drag(w, leftEdge, leftEdge + CPoint(400, 0), MK_LBUTTON, 0, 1);
+    w.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(440, 200, 540, 330));
+    // A click inside the client area is the window's own.
+    const int paints = w.paints;
+    ui.Drag(w, CPoint(20, 20), CPoint(60, 60));
+    w.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(440, 200, 540, 330));
+    EXPECT_GE(w.paints, paints);
+    w.DestroyWindow();
+    ui.Pump();
+}
+
 class MemoryDC : public ::testing::Test {
 protected:
     void SetUp() override
