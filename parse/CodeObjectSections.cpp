@@ -223,9 +223,9 @@ void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint pre
 // The outer start line as the comment header walk lexed it, from the first state; and
 // the line where a walk over a comment header stopped, the first of the declaration,
 // with the state it was lexed from and the state it left. The declaration reads
-// either again only when it would lex it otherwise.
-// The tokens the header walk lexed of the lines, when it gives them, serve both readings
-// where it read a line from the same state.
+// either again only when it would lex it otherwise. The tokens the code parser's header
+// walk lexed of the lines, when it gives them, serve both readings wherever it read a
+// line from the same state.
 struct CCodeDomain::TFirstLine {
     CHeaderLineTokens* lexed = nullptr;
     TTokenList tokens;

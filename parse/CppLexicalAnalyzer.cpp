@@ -266,6 +266,8 @@ bool ScanCppLineBraces(LPCWSTR text, TTokenList& braces, TLexLineState& state)
     // token of no interest here counts as TT_OTHER.
     TTokenType last = TT_BLANK, beforeLast = TT_BLANK;
     bool any = false;
+    // After an "#include" (even past a comment's end, which drops what came before it).
+    bool afterInclude = false;
     const auto note = [&](TTokenType type) {
         beforeLast = last;
         last = type;
@@ -287,8 +289,16 @@ bool ScanCppLineBraces(LPCWSTR text, TTokenList& braces, TLexLineState& state)
             }
             return true;
         }
-        case SC_HASH:
-            return false;
+        case SC_HASH: {
+            // Nothing after an "#include" on the line is a brace; the lexer reads any
+            // other directive.
+            if (std::wcsncmp(p, L"#include", 8) != 0 || p[8] == L'#' || IsWordChar(p[8]) || IsDigitChar(p[8]))
+                return false;
+            afterInclude = true;
+            p += 8;
+            note(TT_PREPROCESSOR);
+            break;
+        }
         case SC_PLAIN:
             // A run of such characters is one or more tokens of no interest.
             do
@@ -363,7 +373,9 @@ bool ScanCppLineBraces(LPCWSTR text, TTokenList& braces, TLexLineState& state)
         case SC_OPEN_BRACE:
         case SC_CLOSE_BRACE: {
             const int start = static_cast<int>(p - text);
-            braces.emplace_back(StructureClass(*p) == SC_OPEN_BRACE ? TT_OPEN_BRACE : TT_CLOSE_BRACE, start, start + 1);
+            if (!afterInclude)
+                braces.emplace_back(StructureClass(*p) == SC_OPEN_BRACE ? TT_OPEN_BRACE : TT_CLOSE_BRACE, start,
+                                    start + 1);
             ++p;
             note(TT_OPEN_BRACE);
             break;

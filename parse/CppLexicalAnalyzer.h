@@ -63,5 +63,5 @@ protected:
 // its braces alone: the brace tokens (type and place, no text), in order, and the
 // state for the next line, as Tokenize gives them, without making a token of anything
 // else. False, with the list and the state to be disregarded, for a line holding a
-// "#", whose directive the lexer reads.
+// directive other than "#include", which the lexer reads.
 bool ScanCppLineBraces(LPCWSTR text, TTokenList& braces, TLexLineState& state);

@@ -154,9 +154,10 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
         return;
     }
     const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
-    // A C or C++ line without a directive gives the scan nothing but its braces and
-    // the state after it: they are read without making the line's other tokens. The
-    // comment mark of a line that ends inside a comment reads them all.
+    // A C or C++ line without a directive, or with an "#include" alone, gives the scan
+    // nothing but its braces and the state after it: they are read without making the
+    // line's other tokens. The comment mark of a line that ends inside a comment reads
+    // them all.
     if (GetLanguageId() == LANG_CPP && state == LS_NORMAL) {
         TLexLineState after = state;
         if (ScanCppLineBraces(text, tokens, after) && !(rawTokens && inComment(after))) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "parse/CppLexicalAnalyzer.h"
 #include "parse/FakeLanguageLookup.h"
@@ -252,16 +254,23 @@ TEST_F(CppLexerTest, BraceScanGivesTheLexersBracesAndState)
         TTokenList braces;
         TLexLineState scanned = LS_NORMAL;
         const bool read = ScanCppLineBraces(line.c_str(), braces, scanned);
-        if (line.find(L'#') != std::wstring::npos) {
+        TTokenList tokens;
+        TLexLineState lexed = LS_NORMAL;
+        auto lexer = CreateLexicalAnalyzer(LANG_CPP, line.c_str(), &tokens, &lexed, true, false, 4096, false);
+        lexer->SetKeywordLookup(false);
+        lexer->Tokenize();
+        // A directive the scan of conditionals reads is left to the lexer, and so may be
+        // a line holding any "#" but that of an "#include".
+        if (std::any_of(tokens.begin(), tokens.end(), [](const TToken& token) {
+                return token.type == TT_PREPROCESSOR && token.text != L"#include";
+            })) {
             EXPECT_FALSE(read) << shown;
             return;
         }
-        ASSERT_TRUE(read) << shown;
-        TTokenList tokens;
-        TLexLineState lexed = LS_NORMAL;
-        auto lexer = CreateLexicalAnalyzer(LANG_CPP, line.c_str(), &tokens, &lexed, false, false, 4096, false);
-        lexer->SetKeywordLookup(false);
-        lexer->Tokenize();
+        if (!read) {
+            EXPECT_NE(line.find(L'#'), std::wstring::npos) << shown;
+            return;
+        }
         TTokenList expected;
         for (const TToken& token : tokens)
             if (token.type == TT_OPEN_BRACE || token.type == TT_CLOSE_BRACE)
@@ -275,17 +284,21 @@ TEST_F(CppLexerTest, BraceScanGivesTheLexersBracesAndState)
              L"p<//c {", L"a=*/ {", L"x */ { y", L"{ */ }", L"/* { */ }", L"/* { ", L"a /*/ {", L"a */* b {",
              L"x-/*c*/{", L"a+*/{", L"a\\", L"a \\ {", L"~A() {}", L"\u00e9t\u00e9 { \u4e2d }", L"#if X {",
              L"f(a, b) { g(\"}\", '\\'', '{'); }", L"a = 1; */ // {", L"  \t{\t}  ",
+             L"#include <a> {", L"{ #include \"a\" }", L"#include /* { */ }", L"#include x */ {", L"#includes {",
+             L"#include{", L"#include#if {", L"# include {", L"#include \"a\" // \\", L"#include /* a",
          })
         expectSame(line);
-    // Random lines over those characters, the same each run.
+    // Random lines of those pieces, the same each run.
     std::mt19937 random(20261228);
-    const std::wstring alphabet = L"{}\"'\\/**=<+- a1;:~!\t\u00e9(,";
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    const std::vector<std::wstring> pieces = {L"{", L"}", L"\"", L"'", L"\\", L"/", L"*", L"*", L"=", L"<",
+                                              L"+", L"-", L" ", L"a", L"1", L";", L":", L"~", L"!", L"\t",
+                                              L"\u00e9", L"(", L",", L"#include", L"#if", L"#", L"include"};
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 14);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         std::wstring line;
         for (int n = length(random); n > 0; --n)
-            line += alphabet[pick(random)];
+            line += pieces[pick(random)];
         expectSame(line);
     }
 }
