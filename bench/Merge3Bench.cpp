@@ -4,13 +4,21 @@
 //                                               code-like lines, each side with its
 //                                               own scattered changes, none touching
 //                                               the other's
-//   merge3_bench [--phases] [--code] [--conflicts] <their> <base> <mine> <output>
+//   merge3_bench [--phases] [--code] [--conflicts] [--check-lines] [--workers-always]
+//                <their> <base> <mine> <output>
 //                                               loads and merges the three text-
 //                                               oriented (code-oriented as C/C++ with
 //                                               --code), saves the merged result;
 //                                               with --phases prints the milliseconds
 //                                               of each part; with --conflicts the
-//                                               lines of each conflict block
+//                                               lines of each conflict block; with
+//                                               --check-lines the number of text lines
+//                                               of the four panes that no three-way
+//                                               leaf claimed or whose row leads
+//                                               elsewhere (exit status 3 when any);
+//                                               with --workers-always the leaves' lines
+//                                               are compared ahead on workers however
+//                                               small the files (to check that path)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +28,7 @@
 #include "DiffInputs.h"
 #include "FakeLanguageLookup.h"
 #include "compare/3WayMergeDoc.h"
+#include "diff/3WayObjectPair.h"
 #include "platform/base/CodePage.h"
 
 namespace {
@@ -78,7 +87,7 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--generate")
         return Generate(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
-    bool phases = false, code = false, conflicts = false;
+    bool phases = false, code = false, conflicts = false, checkLines = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
         const std::string option = argv[first];
@@ -88,12 +97,16 @@ int main(int argc, char** argv)
             code = true;
         else if (option == "--conflicts")
             conflicts = true;
+        else if (option == "--check-lines")
+            checkLines = true;
+        else if (option == "--workers-always")
+            C3WayObjectPair::SetPrepareLimits({1, 1, 3});
         else
             break;
     }
     if (argc - first != 4) {
         std::fprintf(stderr,
-                     "usage: %s [--phases] [--code] [--conflicts] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
+                     "usage: %s [--phases] [--code] [--conflicts] [--check-lines] [--workers-always] <their> <base> <mine> <output> | --generate <folder> [lines]\n",
                      argv[0]);
         return 2;
     }
@@ -162,11 +175,25 @@ int main(int argc, char** argv)
             }
         }
     }
+    int unclaimed = 0;
+    if (checkLines) {
+        // Every text line belongs to a three-way leaf, and its row leads back to it.
+        for (int side = 0; side < 4; ++side) {
+            const C3WayTextBuffer* buffer = doc.GetSideBuffer(side);
+            for (int line = 0; line < buffer->GetTextLineCount(); ++line) {
+                const auto* owner = dynamic_cast<C3WayObjectPair*>(buffer->GetLineOwner(line));
+                const int row = buffer->TextLineToScreenLine(line);
+                if (!owner || !owner->IsLeaf() || row < 0 || buffer->ScreenLineToTextLine(row) != line)
+                    ++unclaimed;
+            }
+        }
+        std::printf("lines without a three-way row of their own: %d\n", unclaimed);
+    }
     const bool saved = doc.SaveMerged(Wide(files[3]));
     const TClock::time_point end = TClock::now();
     if (phases) {
         std::printf("load and merge %.1f ms, save %.1f ms, %d conflict blocks\n", ms(merged - start),
                     ms(end - merged), doc.CountConflictBlocks());
     }
-    return saved ? 0 : 1;
+    return !saved ? 1 : unclaimed > 0 ? 3 : 0;
 }

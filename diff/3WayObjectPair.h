@@ -163,6 +163,16 @@ public:
     bool RestoreRows(const std::vector<T3WayRowState>& rows, int& delta);
 
     void Run(bool bFlag) override;
+    // A run of the whole tree first compares the lines of its leaves' source pairs and
+    // groups on worker threads, where the tree holds at least leastLines lines in at least
+    // leastLeaves leaves, on at most mostWorkers workers beside the calling thread; the
+    // walk then takes the rows they made. The limits before are returned.
+    struct TPrepareLimits {
+        int leastLeaves;
+        int leastLines;
+        int mostWorkers;
+    };
+    static TPrepareLimits SetPrepareLimits(const TPrepareLimits& limits);
     void BuildBlocks(bool bLineMode) override;
     void Clear() override;
     CCodeObject* GetObject(int side) const override;
@@ -256,6 +266,17 @@ private:
     // objects); false where a side has no buffer.
     bool CompareGroupLines(int leftSide, int rightSide, TDiffItemVector& rows, bool& bBlocks);
     bool IsGroup() const { return !m_TheirGroup.empty() || !m_MineGroup.empty(); }
+    // A group whose lines are compared again as text (both groups hold the same base
+    // lines, and every side has a buffer) rather than joined from its sections' rows.
+    bool ComparesGroupAsText() const;
+    // The rows of a group compared as text, both compares.
+    struct TGroupRows;
+    std::unique_ptr<TGroupRows> CompareGroupAsText();
+    // The line compares of every leaf of the tree, the held-apart children's included,
+    // done ahead on workers where the tree is large enough; see SetPrepareLimits.
+    void PrepareLeafRows(bool bFlag);
+    // The leaves a run of this pair's tree runs whatever it finds, in tree order.
+    std::vector<C3WayObjectPair*> LeavesSureToRun();
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.
     void BuildItems(const TDiffItemVector* t, bool bTheirBlocks, const TDiffItemVector* m, bool bMineBlocks);
@@ -349,14 +370,18 @@ private:
     // The join is kept only where it leaves fewer questionable rows than the children
     // apart, which are tried first.
     bool m_bApartFirst = false;
-    // A group's lines compared as text, as a trial run found them: the run that keeps the
-    // group takes them instead of comparing the same lines again.
+    // A group's lines compared as text, as a trial run or the workers ahead of the walk
+    // found them: the run that keeps the group takes them instead of comparing the same
+    // lines again.
     struct TGroupRows {
         TDiffItemVector their, mine;
         bool bTheirBlocks = false, bMineBlocks = false;
     };
     std::unique_ptr<TGroupRows> m_pTrialGroupRows;
     bool m_bTrial = false; // the pair runs only to count its questionable rows
+    // The source pairs of this leaf hold the rows of the run under way: they were
+    // compared ahead, and the leaf takes their rows as they are.
+    bool m_bSourcesPrepared = false;
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

@@ -1,13 +1,18 @@
 // The three-way combination: the tree joined through the base sections, the rows joined
 // through the base lines, the merge decisions and the merged text.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "diff/3WayObjectPair.h"
 #include "diff/CharDiff.h"
+#include "diff/DiffWorker.h"
 #include "parse/CodeObject.h"
 
 namespace {
@@ -802,6 +807,10 @@ void C3WayObjectPair::Run(bool bFlag)
     };
     std::vector<TFrame> stack{{this, 0}};
     Clear();
+    // The whole tree's run compares its leaves' lines ahead, on workers where it pays.
+    const bool bWhole = !m_pParent && !m_bTrial;
+    if (bWhole)
+        PrepareLeafRows(bFlag);
     while (!stack.empty()) {
         TFrame& top = stack.back();
         C3WayObjectPair* pair = top.pPair;
@@ -822,71 +831,277 @@ void C3WayObjectPair::Run(bool bFlag)
         pair->ComputeStatus();
         stack.pop_back();
     }
+    // The rows compared ahead were this run's; a later run compares again.
+    if (bWhole)
+        for (C3WayObjectPair* pair : TreeWithApart())
+            pair->m_bSourcesPrepared = false;
 }
 
 void C3WayObjectPair::RunLeaf(bool bFlag)
 {
     // The rows compare the lines exactly, whatever the user ignores when comparing.
     CIgnoreFlagsOverride exact(m_Options, 0);
-    std::vector<CObjectPair*> sources{m_pTheirPair, m_pMinePair};
-    sources.insert(sources.end(), m_TheirGroup.begin(), m_TheirGroup.end());
-    sources.insert(sources.end(), m_MineGroup.begin(), m_MineGroup.end());
-    for (CObjectPair* source : sources) {
-        if (!source)
-            continue;
-        // The panes show the character runs of the three-way rows, worked out when a row
-        // is drawn; the source pairs' own runs would never be read.
-        source->SetInLineCompare(false);
-        if (&source->GetOptions() != &m_Options) {
-            CIgnoreFlagsOverride sourceExact(source->GetOptions(), 0);
-            source->Run(bFlag);
-        } else {
-            source->Run(bFlag);
+    auto runSources = [&](const std::vector<CObjectPair*>& sources) {
+        for (CObjectPair* source : sources) {
+            if (!source)
+                continue;
+            // The panes show the character runs of the three-way rows, worked out when a
+            // row is drawn; the source pairs' own runs would never be read.
+            source->SetInLineCompare(false);
+            if (&source->GetOptions() != &m_Options) {
+                CIgnoreFlagsOverride sourceExact(source->GetOptions(), 0);
+                source->Run(bFlag);
+            } else {
+                source->Run(bFlag);
+            }
         }
+    };
+    if (!IsGroup()) {
+        if (!m_bSourcesPrepared)
+            runSources({m_pTheirPair, m_pMinePair});
+        BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr,
+                   m_pTheirPair && !m_pTheirPair->GetBlocks().empty(), m_pMinePair ? &m_pMinePair->GetRows() : nullptr,
+                   m_pMinePair && !m_pMinePair->GetBlocks().empty());
+        FinishLeaf();
+        return;
     }
-    if (IsGroup()) {
+    // A trial run of the group, or the workers ahead of the walk, compared its lines
+    // already; the texts, the sections and the options are the same ones now, and so are
+    // the rows.
+    std::unique_ptr<TGroupRows> rows = std::move(m_pTrialGroupRows);
+    if (!rows && ComparesGroupAsText())
+        rows = CompareGroupAsText();
+    if (!rows) {
+        // Where the group's lines cannot be compared again as text, the rows of its
+        // sections stand: only then are they run (they claim no lines; the three-way
+        // leaves do, and nothing but this leaf reads their rows).
+        rows = std::make_unique<TGroupRows>();
         auto startOf = [&](int side) {
             const CCodeObject* object = m_pSideObjects[side];
             return object ? object->GetOuterStart(true).y : 0;
         };
-        // A trial run of the group compared its lines already; the texts, the sections
-        // and the options are the same ones now, and so are the rows.
-        std::unique_ptr<TGroupRows> rows = std::move(m_pTrialGroupRows);
-        if (!rows) {
-            rows = std::make_unique<TGroupRows>();
-            // The two compares cut these lines into sections differently, and a section
-            // one of them paired with the wrong one gives rows that join nothing: the
-            // group's lines are compared again as text, their against base and base
-            // against mine. Where that cannot run, the rows of the group's sections
-            // stand. That needs both groups to hold the same base lines.
-            const auto spanOf = [](const std::vector<CObjectPair*>& group, int side) {
-                const std::unique_ptr<CCodeObject> object = SpanningObject(group, side);
-                return LineSpan(object.get());
-            };
-            const bool bSameBase = spanOf(m_TheirGroup, 1) == spanOf(m_MineGroup, 0);
-            if (!bSameBase || !CompareGroupLines(SIDE_THEIR, SIDE_BASE, rows->their, rows->bTheirBlocks))
-                rows->bTheirBlocks =
-                    FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), rows->their);
-            if (!bSameBase || !CompareGroupLines(SIDE_BASE, SIDE_MINE, rows->mine, rows->bMineBlocks))
-                rows->bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), rows->mine);
-            RejoinEqualLines(rows->their, SIDE_THEIR, SIDE_BASE);
-            RejoinEqualLines(rows->mine, SIDE_BASE, SIDE_MINE);
-        }
-        const TDiffItemVector& t = rows->their;
-        const TDiffItemVector& m = rows->mine;
-        const bool bTheirBlocks = rows->bTheirBlocks, bMineBlocks = rows->bMineBlocks;
-        const auto changed = [](const TDiffItemVector& list) {
-            return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
-        };
-        BuildItems(&t, bTheirBlocks && changed(t), &m, bMineBlocks && changed(m));
-        if (m_bTrial)
-            m_pTrialGroupRows = std::move(rows);
-    } else {
-        BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr,
-                   m_pTheirPair && !m_pTheirPair->GetBlocks().empty(), m_pMinePair ? &m_pMinePair->GetRows() : nullptr,
-                   m_pMinePair && !m_pMinePair->GetBlocks().empty());
+        runSources(m_TheirGroup);
+        runSources(m_MineGroup);
+        rows->bTheirBlocks = FlattenRows(m_TheirGroup, startOf(SIDE_THEIR), startOf(SIDE_BASE), rows->their);
+        rows->bMineBlocks = FlattenRows(m_MineGroup, startOf(SIDE_BASE), startOf(SIDE_MINE), rows->mine);
+        RejoinEqualLines(rows->their, SIDE_THEIR, SIDE_BASE);
+        RejoinEqualLines(rows->mine, SIDE_BASE, SIDE_MINE);
     }
+    const TDiffItemVector& t = rows->their;
+    const TDiffItemVector& m = rows->mine;
+    const bool bTheirBlocks = rows->bTheirBlocks, bMineBlocks = rows->bMineBlocks;
+    const auto changed = [](const TDiffItemVector& list) {
+        return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
+    };
+    BuildItems(&t, bTheirBlocks && changed(t), &m, bMineBlocks && changed(m));
+    if (m_bTrial)
+        m_pTrialGroupRows = std::move(rows);
     FinishLeaf();
+}
+
+bool C3WayObjectPair::ComparesGroupAsText() const
+{
+    // The two compares cut these lines into sections differently, and a section one of
+    // them paired with the wrong one gives rows that join nothing: the group's lines are
+    // compared again as text, their against base and base against mine. That needs both
+    // groups to hold the same base lines.
+    if (!IsGroup() || !GetSideBuffer(SIDE_THEIR) || !GetSideBuffer(SIDE_BASE) || !GetSideBuffer(SIDE_MINE))
+        return false;
+    const auto spanOf = [](const std::vector<CObjectPair*>& group, int side) {
+        const std::unique_ptr<CCodeObject> object = SpanningObject(group, side);
+        return LineSpan(object.get());
+    };
+    return spanOf(m_TheirGroup, 1) == spanOf(m_MineGroup, 0);
+}
+
+std::unique_ptr<C3WayObjectPair::TGroupRows> C3WayObjectPair::CompareGroupAsText()
+{
+    auto rows = std::make_unique<TGroupRows>();
+    CompareGroupLines(SIDE_THEIR, SIDE_BASE, rows->their, rows->bTheirBlocks);
+    CompareGroupLines(SIDE_BASE, SIDE_MINE, rows->mine, rows->bMineBlocks);
+    RejoinEqualLines(rows->their, SIDE_THEIR, SIDE_BASE);
+    RejoinEqualLines(rows->mine, SIDE_BASE, SIDE_MINE);
+    return rows;
+}
+
+namespace {
+// Fewer leaves than this, or fewer lines in their compares, are compared by the walk
+// itself: workers would cost more to start than they spare.
+std::atomic<int> g_leastLeavesForWorkers{64};
+std::atomic<int> g_leastLinesForWorkers{4096};
+std::atomic<int> g_mostPrepareWorkers{3};
+
+int LinesOf(const CCodeObject* object)
+{
+    return object ? std::max(object->GetLineCount(), 0) : 0;
+}
+} // namespace
+
+C3WayObjectPair::TPrepareLimits C3WayObjectPair::SetPrepareLimits(const TPrepareLimits& limits)
+{
+    return {g_leastLeavesForWorkers.exchange(limits.leastLeaves), g_leastLinesForWorkers.exchange(limits.leastLines),
+            g_mostPrepareWorkers.exchange(limits.mostWorkers)};
+}
+
+std::vector<C3WayObjectPair*> C3WayObjectPair::LeavesSureToRun()
+{
+    // Of a group with its children held apart beside it, the way tried first always
+    // runs; the other runs only where the first leaves questionable rows.
+    std::vector<C3WayObjectPair*> leaves;
+    std::vector<C3WayObjectPair*> pending{this};
+    while (!pending.empty()) {
+        C3WayObjectPair* pair = pending.back();
+        pending.pop_back();
+        if (!pair->m_JoinedApart.empty() && pair->m_bApartFirst) {
+            for (auto it = pair->m_JoinedApart.rbegin(); it != pair->m_JoinedApart.rend(); ++it)
+                pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
+            continue;
+        }
+        if (pair->IsLeaf()) {
+            leaves.push_back(pair);
+            continue;
+        }
+        for (auto it = pair->m_AllChildren.rbegin(); it != pair->m_AllChildren.rend(); ++it)
+            pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
+    }
+    return leaves;
+}
+
+void C3WayObjectPair::PrepareLeafRows(bool bFlag)
+{
+    // One job a leaf: its two source pairs, or its group's two compares as text. What a
+    // job writes is its own: the rows of its pairs, a group's rows, and the line hashes
+    // of its pairs' objects, which a base section shares between its two pairs. Jobs
+    // whose pairs share an object go as one chain, on one thread, in tree order.
+    struct TJob {
+        C3WayObjectPair* pLeaf;
+        std::unique_ptr<TGroupRows> rows;
+    };
+    std::vector<TJob> jobs;
+    long long lines = 0;
+    for (C3WayObjectPair* pair : LeavesSureToRun()) {
+        if (pair->IsGroup()) {
+            if (pair->m_pTrialGroupRows || !pair->ComparesGroupAsText())
+                continue;
+            lines += LinesOf(pair->m_pSideObjects[SIDE_THEIR]) + 2LL * LinesOf(pair->m_pSideObjects[SIDE_BASE]) +
+                     LinesOf(pair->m_pSideObjects[SIDE_MINE]);
+            jobs.push_back({pair, nullptr});
+            continue;
+        }
+        // Only plain leaf pairs of the same options that leave the lines to the three-way
+        // leaves: nothing else of theirs is written.
+        bool bPlain = pair->m_pTheirPair || pair->m_pMinePair;
+        for (CObjectPair* source : {pair->m_pTheirPair, pair->m_pMinePair}) {
+            if (source && (!source->IsLeaf() || source->ClaimsLines() || &source->GetOptions() != &m_Options))
+                bPlain = false;
+        }
+        if (!bPlain)
+            continue;
+        for (CObjectPair* source : {pair->m_pTheirPair, pair->m_pMinePair})
+            if (source)
+                lines += LinesOf(source->GetObject(0)) + LinesOf(source->GetObject(1));
+        jobs.push_back({pair, nullptr});
+    }
+    const int workers = std::min(g_mostPrepareWorkers.load(std::memory_order_relaxed),
+                                 static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    if (workers < 1 || jobs.size() < static_cast<size_t>(std::max(g_leastLeavesForWorkers.load(), 1)) ||
+        lines < g_leastLinesForWorkers.load(std::memory_order_relaxed))
+        return;
+    // Chains of jobs that share objects: each job joins the chain of the first job that
+    // holds one of its objects before it.
+    std::unordered_map<const CCodeObject*, size_t> chainOfObject;
+    std::vector<size_t> chainOfJob(jobs.size());
+    std::vector<std::vector<size_t>> chains;
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        C3WayObjectPair* leaf = jobs[k].pLeaf;
+        const CCodeObject* objects[4] = {nullptr, nullptr, nullptr, nullptr};
+        if (!leaf->IsGroup()) {
+            for (int p = 0; p < 2; ++p) {
+                if (CObjectPair* source = p == 0 ? leaf->m_pTheirPair : leaf->m_pMinePair) {
+                    objects[2 * p] = source->GetObject(0);
+                    objects[2 * p + 1] = source->GetObject(1);
+                }
+            }
+        }
+        size_t chain = chains.size();
+        for (const CCodeObject* object : objects) {
+            const auto it = object ? chainOfObject.find(object) : chainOfObject.end();
+            if (it != chainOfObject.end())
+                chain = std::min(chain, it->second);
+        }
+        if (chain == chains.size())
+            chains.emplace_back();
+        // A job holding objects of two chains before it would join them: it is left to
+        // the walk instead, which runs after all chains.
+        bool bTwoChains = false;
+        for (const CCodeObject* object : objects) {
+            const auto it = object ? chainOfObject.find(object) : chainOfObject.end();
+            bTwoChains |= it != chainOfObject.end() && it->second != chain;
+        }
+        if (bTwoChains) {
+            chainOfJob[k] = SIZE_MAX;
+            continue;
+        }
+        for (const CCodeObject* object : objects)
+            if (object)
+                chainOfObject.emplace(object, chain);
+        chains[chain].push_back(k);
+        chainOfJob[k] = chain;
+    }
+    // The rows compare the lines exactly, as the leaves' own runs do; the options are
+    // set here, once, and only read on the workers.
+    CIgnoreFlagsOverride exact(m_Options, 0);
+    for (const TJob& job : jobs) {
+        for (CObjectPair* source : {job.pLeaf->m_pTheirPair, job.pLeaf->m_pMinePair})
+            if (source)
+                source->SetInLineCompare(false);
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chains.size();) {
+            for (const size_t k : chains[c]) {
+                C3WayObjectPair* leaf = jobs[k].pLeaf;
+                if (leaf->IsGroup()) {
+                    jobs[k].rows = leaf->CompareGroupAsText();
+                    continue;
+                }
+                for (CObjectPair* source : {leaf->m_pTheirPair, leaf->m_pMinePair})
+                    if (source)
+                        source->Run(bFlag);
+            }
+        }
+    };
+    std::vector<std::unique_ptr<CDiffWorker>> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.push_back(std::make_unique<CDiffWorker>());
+        threads.back()->Start(work);
+    }
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+        next.store(chains.size());
+    }
+    for (auto& thread : threads) {
+        try {
+            thread->Wait();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        if (chainOfJob[k] == SIZE_MAX)
+            continue;
+        C3WayObjectPair* leaf = jobs[k].pLeaf;
+        if (leaf->IsGroup())
+            leaf->m_pTrialGroupRows = std::move(jobs[k].rows);
+        else
+            leaf->m_bSourcesPrepared = true;
+    }
 }
 
 bool C3WayObjectPair::CompareGroupLines(int leftSide, int rightSide, TDiffItemVector& rows, bool& bBlocks)
@@ -908,6 +1123,9 @@ bool C3WayObjectPair::CompareGroupLines(int leftSide, int rightSide, TDiffItemVe
         return true;
     }
     CObjectPair pair(0, false, nullptr, 0, true, true, m_Options);
+    // A pair made only for its rows leaves the lines to the three-way leaves that show
+    // them (and groups compare at once on the workers ahead of the walk).
+    pair.SetClaimsLines(false);
     pair.SetObjectsAndSources(left, leftSource, right, rightSource);
     pair.SetInLineCompare(false);
     pair.Run(false);

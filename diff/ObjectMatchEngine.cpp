@@ -451,15 +451,16 @@ void CObjectMatchEngine::JoinOneSidedGlobalBlocks()
         const CCodeObject* child = ChildOf(bLeft, index);
         return child && child->GetKind() == COK_LINE_RANGE;
     };
+    // A joined row takes the other's place, which is dropped at the end: the rows are
+    // walked once however many are joined, and the walk reads them in the same order.
+    std::vector<bool> dropped;
     int gl = -1, nl = -1, gr = -1, nr = -1;
     auto reset = [&] { gl = nl = gr = nr = -1; };
-    size_t i = 0;
-    while (i < m_Rows.size()) {
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
         const TDiffItem& item = m_Rows[i];
         const int at = static_cast<int>(i);
         if (item.kind != DIFF_ONE_SIDE) {
             reset();
-            ++i;
             continue;
         }
         if (item.left >= 0)
@@ -471,25 +472,35 @@ void CObjectMatchEngine::JoinOneSidedGlobalBlocks()
         const bool b = lo < nr && nr < hi;
         if (a && b) {
             reset();
-            ++i;
             continue;
         }
-        if (gl < 0 || gr < 0) {
-            ++i;
+        if (gl < 0 || gr < 0)
             continue;
-        }
+        if (dropped.empty())
+            dropped.assign(m_Rows.size(), false);
         if (a || (!b && gl < gr)) {
             m_Rows[static_cast<size_t>(gl)].right = m_Rows[static_cast<size_t>(gr)].right;
             m_Rows[static_cast<size_t>(gl)].kind = DIFF_IDENTICAL;
-            m_Rows.erase(m_Rows.begin() + gr);
+            dropped[static_cast<size_t>(gr)] = true;
         } else {
             m_Rows[static_cast<size_t>(gr)].left = m_Rows[static_cast<size_t>(gl)].left;
             m_Rows[static_cast<size_t>(gr)].kind = DIFF_IDENTICAL;
-            m_Rows.erase(m_Rows.begin() + gl);
+            dropped[static_cast<size_t>(gl)] = true;
         }
-        // The item now standing at this position is looked at next.
+        // The walk goes on with the row after this one.
         reset();
     }
+    if (dropped.empty())
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
+        if (dropped[i])
+            continue;
+        if (kept != i)
+            m_Rows[kept] = std::move(m_Rows[i]);
+        ++kept;
+    }
+    m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(kept), m_Rows.end());
 }
 
 void CObjectMatchEngine::PairGaps(std::vector<std::pair<int, int>>& leftGaps,

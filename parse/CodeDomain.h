@@ -24,6 +24,9 @@ public:
     bool IsAtOrBeforeBodyStart(CPoint position) const override;
 
     void RebuildHeaderAndName(const std::vector<CString>& headerLines) override;
+    // The same with the tokens the header walk lexed of the lines, which are taken
+    // where they are what lexing the line again would give.
+    void RebuildHeaderAndName(const std::vector<CString>& headerLines, CHeaderLineTokens* lexed);
     void ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint previousEnd) override;
     // Types and namespaces; functions only in JavaScript.
     bool CanHaveChildren() const override;

@@ -180,6 +180,9 @@ void CCodeObject::AttachChildren(const TCodeObjectVector& objects, bool setDepth
 void CCodeObject::SetDepth(int depth)
 {
     m_nDepth = depth;
+    // The parse sets the depth of many sections before they are nested: no list then.
+    if (m_children.empty())
+        return;
     std::vector<CCodeObject*> pending{this};
     while (!pending.empty()) {
         CCodeObject* object = pending.back();

@@ -44,12 +44,25 @@ bool IsCommentHeaderClass(TLanguageId language, TLineClass lineClass)
     }
 }
 
-// Moves the code tokens of a line into the list, up to its first "{" when asked.
-void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace)
+// Moves the code tokens of a line into the list, up to its first "{" when asked; their
+// texts are those the header walk made of header entry index where it has them. True
+// when they are the walk's code tokens of that entry.
+bool AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenList& out, bool stopAtBrace,
+                          CHeaderLineTokens* lexed, std::size_t index)
 {
     lexer.FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
-    if (!lexer.IsKeepText())
-        FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
+    std::size_t count = tokens.size();
+    if (stopAtBrace)
+        count = static_cast<std::size_t>(
+            std::find_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.type == TT_OPEN_BRACE; }) -
+            tokens.begin());
+    const bool walked = lexed && lexed->MatchesCode(index, tokens, count);
+    if (!lexer.IsKeepText()) {
+        if (walked)
+            lexed->TakeCodeTexts(index, tokens, count);
+        else
+            FillTokenTexts(lexer.GetText(), lexer.GetTextLength(), tokens);
+    }
     // Room for the whole line at once, doubling: growing token by token moves every
     // token (and its text) already there for each line of a long declaration.
     if (out.capacity() < out.size() + tokens.size())
@@ -59,25 +72,42 @@ void AppendFilteredTokens(CLexicalAnalyzer& lexer, TTokenList& tokens, TTokenLis
             break;
         out.push_back(std::move(token));
     }
+    return walked;
 }
 
-// The tokens of one line, lexed with the state carried, without blanks or comments.
-void AppendCodeTokens(TLanguageId language, const CString& line, TLexLineState& state, TTokenList& out,
-                      bool stopAtBrace)
+// Header entry index read forwards from the state into the list: the header walk's
+// tokens of the line where it read it from the same, normal, state, else lexed.
+CLexicalAnalyzer* LexHeaderLine(CLexerSlot& slot, TLanguageId language, const CString& line, std::size_t index,
+                                const CHeaderLineTokens* lexed, TTokenList& tokens, TLexLineState& state)
 {
-    // One list for every line read here on the thread: a fresh list per line would be
-    // allocated and freed at its first token. A line that starts inside a comment
-    // appends to the list, so it is emptied first.
-    thread_local TTokenList tokens;
+    // A line that starts inside a comment appends to the list, so it is emptied first.
     tokens.clear();
-    // The texts are made for the code tokens alone, once blanks and comments are out.
-    CLexerSlot slot;
     CLexicalAnalyzer* lexer = slot.Create(language, line, &tokens, &state, ClassifiesByTokenText(language), false,
                                           HEADER_LINE_LIMIT, false);
     if (!lexer)
-        return;
+        return nullptr;
+    if (state == LS_NORMAL && lexed && lexed->CopyTo(index, tokens)) {
+        if (lexer->AdoptTokens())
+            return lexer;
+        tokens.clear();
+    }
     lexer->Tokenize();
-    AppendFilteredTokens(*lexer, tokens, out, stopAtBrace);
+    return lexer;
+}
+
+// The tokens of one line, lexed with the state carried, without blanks or comments.
+bool AppendCodeTokens(TLanguageId language, const CString& line, std::size_t index, CHeaderLineTokens* lexed,
+                      TLexLineState& state, TTokenList& out, bool stopAtBrace)
+{
+    // One list for every line read here on the thread: a fresh list per line would be
+    // allocated and freed at its first token.
+    thread_local TTokenList tokens;
+    // The texts are made for the code tokens alone, once blanks and comments are out.
+    CLexerSlot slot;
+    CLexicalAnalyzer* lexer = LexHeaderLine(slot, language, line, index, lexed, tokens, state);
+    if (!lexer)
+        return false;
+    return AppendFilteredTokens(*lexer, tokens, out, stopAtBrace, lexed, index);
 }
 
 } // namespace
@@ -181,29 +211,47 @@ void CCodeDomain::ExtendOverHeaderLines(IHeaderLineCollector* parser, CPoint pre
         return;
     CPoint range = previousEnd;
     std::vector<CString> texts;
-    parser->CollectHeaderLines(range, m_start, texts);
+    // The walk's tokens live until the name is made, one store for every section the
+    // thread finishes.
+    thread_local CHeaderLineTokens lexed;
+    parser->CollectHeaderLines(range, m_start, texts, lexed);
     m_start = range;
-    RebuildHeaderAndName(texts);
+    RebuildHeaderAndName(texts, &lexed);
+    lexed.Clear();
 }
 
 // The outer start line as the comment header walk lexed it, from the first state; and
 // the line where a walk over a comment header stopped, the first of the declaration,
 // with the state it was lexed from and the state it left. The declaration reads
 // either again only when it would lex it otherwise.
+// The tokens the header walk lexed of the lines, when it gives them, serve both readings
+// where it read a line from the same state.
 struct CCodeDomain::TFirstLine {
+    CHeaderLineTokens* lexed = nullptr;
     TTokenList tokens;
     TLexLineState state = LS_NORMAL;
-    std::unique_ptr<CLexicalAnalyzer> lexer; // over tokens and state; null when none is kept
+    CLexerSlot slot;
+    CLexicalAnalyzer* lexer = nullptr; // in slot, over tokens and state; null when none is kept
     TTokenList stopTokens;
     TLexLineState stopEntryState = LS_NORMAL;
     TLexLineState stopState = LS_NORMAL;
     int stopLine = -1; // relative to the outer start
-    std::unique_ptr<CLexicalAnalyzer> stopLexer; // over stopTokens; null when none is kept
+    CLexerSlot stopSlot;
+    CLexicalAnalyzer* stopLexer = nullptr; // in stopSlot, over stopTokens; null when none is kept
+    // The declaration's tokens are the walk's code tokens, all of them: the walk's last
+    // grammar parse was of the same tokens.
+    bool walkDeclaration = false;
 };
 
 void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines)
 {
+    RebuildHeaderAndName(headerLines, nullptr);
+}
+
+void CCodeDomain::RebuildHeaderAndName(const std::vector<CString>& headerLines, CHeaderLineTokens* lexed)
+{
     TFirstLine firstLine;
+    firstLine.lexed = lexed;
     BuildHeaderObject(headerLines, &firstLine);
     ComputeDisplayName(GetHeaderEnd(), headerLines, &firstLine);
 }
@@ -222,23 +270,25 @@ bool CCodeDomain::BuildHeaderObject(const std::vector<CString>& headerLines, TFi
     // From the outer start line (the last entry) down. A block comment over several
     // lines is one comment only with the state carried from line to line.
     TTokenList ownTokens;
+    CLexerSlot ownSlot;
+    const CHeaderLineTokens* lexed = firstLine ? firstLine->lexed : nullptr;
     for (auto line = headerLines.rbegin(); line != headerLines.rend(); ++line) {
         const bool first = line == headerLines.rbegin() && firstLine;
         TTokenList& below = firstLine ? firstLine->stopTokens : ownTokens;
-        below.clear();
         TTokenList& tokens = first ? firstLine->tokens : below;
         TLexLineState& lineState = first ? firstLine->state : state;
         const TLexLineState entryState = lineState;
-        auto lexer = CreateLexicalAnalyzer(m_language, *line, &tokens, &lineState, ClassifiesByTokenText(m_language),
-                                           false, HEADER_LINE_LIMIT, false);
+        // The lexer of the line the count stops at is kept in the record for the name.
+        CLexerSlot& slot = !firstLine ? ownSlot : first ? firstLine->slot : firstLine->stopSlot;
+        const auto entry = static_cast<std::size_t>(headerLines.rend() - line - 1);
+        CLexicalAnalyzer* lexer = LexHeaderLine(slot, m_language, *line, entry, lexed, tokens, lineState);
         if (!lexer)
             return false;
-        lexer->Tokenize();
         if (!IsCommentHeaderClass(m_language, lexer->ClassifyLine(false))) {
             if (first) {
-                firstLine->lexer = std::move(lexer);
+                firstLine->lexer = lexer;
             } else if (firstLine) {
-                firstLine->stopLexer = std::move(lexer);
+                firstLine->stopLexer = lexer;
                 firstLine->stopEntryState = entryState;
                 firstLine->stopState = lineState;
                 firstLine->stopLine = count;
@@ -262,6 +312,15 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     const int lineCount = static_cast<int>(headerLines.size());
     if (lineCount == 0)
         return tokens;
+    CHeaderLineTokens* lexed = firstLine ? firstLine->lexed : nullptr;
+    // Whether every line so far gave the walk's code tokens of its entry.
+    bool walked = lexed != nullptr;
+    // Once done: the declaration is the walk's when, besides, no line above it had
+    // code tokens in the walk.
+    const auto done = [&] {
+        if (firstLine)
+            firstLine->walkDeclaration = walked && lexed->GetGrammar() && tokens.size() == lexed->CodeCount();
+    };
     // Relative line r from the outer start is entry lineCount - 1 - r; the body start
     // line is entry 0.
     const int first = m_pHeader ? std::max(headerEnd.y - m_start.y, 0) : 0;
@@ -269,28 +328,38 @@ TTokenList CCodeDomain::CollectDeclarationTokens(CPoint headerEnd, const std::ve
     int r = first;
     if (first == 0 && firstLine && firstLine->lexer) {
         // The outer start line, already lexed from the first state by the header walk.
-        AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1);
-        firstLine->lexer.reset();
+        walked = AppendFilteredTokens(*firstLine->lexer, firstLine->tokens, tokens, lineCount == 1, lexed,
+                                      static_cast<std::size_t>(lineCount - 1)) &&
+                 walked;
+        firstLine->lexer = nullptr;
+        firstLine->slot.Reset();
         state = firstLine->state;
-        if (lineCount == 1)
+        if (lineCount == 1) {
+            done();
             return tokens;
+        }
         r = 1;
     }
     const auto append = [&](int relativeLine, bool stopAtBrace) {
+        const auto entry = static_cast<std::size_t>(lineCount - 1 - relativeLine);
         // The same line lexed from the same state gives the same tokens: the comment
         // header walk's are taken rather than made again.
         if (firstLine && firstLine->stopLexer && relativeLine == firstLine->stopLine &&
             state == firstLine->stopEntryState) {
-            AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace);
-            firstLine->stopLexer.reset();
+            walked = AppendFilteredTokens(*firstLine->stopLexer, firstLine->stopTokens, tokens, stopAtBrace, lexed,
+                                          entry) &&
+                     walked;
+            firstLine->stopLexer = nullptr;
+            firstLine->stopSlot.Reset();
             state = firstLine->stopState;
             return;
         }
-        AppendCodeTokens(m_language, headerLines[lineCount - 1 - relativeLine], state, tokens, stopAtBrace);
+        walked = AppendCodeTokens(m_language, headerLines[entry], entry, lexed, state, tokens, stopAtBrace) && walked;
     };
     for (; r < lineCount - 1; ++r)
         append(r, false);
     append(lineCount - 1, true);
+    done();
     return tokens;
 }
 
@@ -305,10 +374,17 @@ void CCodeDomain::ComputeDisplayName(CPoint headerEnd, const std::vector<CString
     // The grammar parsers classify and name the declaration from these tokens; a
     // language without one keeps its syntax kind and name.
     const TTokenList tokens = CollectDeclarationTokens(headerEnd, headerLines, firstLine);
-    auto grammar = CreateGrammarParser(m_language, &tokens);
-    if (!grammar)
+    // The header walk's last parse, of these very tokens, stands for parsing them again.
+    const CGrammarParser* grammar = nullptr;
+    CGrammarSlot slot;
+    if (firstLine && firstLine->walkDeclaration) {
+        grammar = firstLine->lexed->GetGrammar();
+    } else if (CGrammarParser* own = slot.Create(m_language, &tokens)) {
+        own->Parse();
+        grammar = own;
+    } else {
         return;
-    grammar->Parse();
+    }
     m_syntaxKind = grammar->GetSyntaxKind();
     bool named = false;
     bool withParameters = false;
@@ -344,7 +420,8 @@ void CCodeObject::GetScopeAndName(CString& scope, CString& name, bool withParame
     }
     const auto* section = dynamic_cast<const CCodeDomain*>(this);
     const TTokenList none;
-    auto grammar = CreateGrammarParser(section ? section->GetDomainData() : LANG_NONE, &none);
+    CGrammarSlot slot;
+    CGrammarParser* grammar = slot.Create(section ? section->GetDomainData() : LANG_NONE, &none);
     if (!grammar) {
         scope = GLOBAL_SCOPE_NAME;
         name = m_strName;

@@ -91,6 +91,7 @@ public:
     // the vector are destroyed first; the caller owns what is in it afterwards.
     bool Parse(TCodeObjectVector& children, TLexLineState initialState);
 
+    using IHeaderLineCollector::CollectHeaderLines;
     void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts) override {}
 
     int GetLineCount() const { return m_lastLine - m_firstLine + 1; }
@@ -105,8 +106,10 @@ protected:
                               const TConditionalRecord* conditional)
     {
     }
-    // Tokenizes the line into tokens (code tokens only) and, when asked, rawTokens
-    // (as the lexer gave them); the state is read and written for the next line.
+    // Tokenizes the line into tokens (code tokens only, or for a line without a
+    // preprocessor word every token, since only its braces are read then) and, when
+    // asked, rawTokens (as the lexer gave them); the state is read and written for the
+    // next line.
     virtual void TokenizeLine(TLexLineState& state, LPCWSTR text, int line, TTokenList& tokens,
                               TTokenList* rawTokens, int bufferLength)
     {

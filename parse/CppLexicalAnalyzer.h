@@ -12,6 +12,7 @@ public:
 
     TLanguageId GetLanguageId() const override { return LANG_CPP; }
     void Tokenize() override;
+    bool AdoptTokens() override;
     TLineClass ClassifyLine(bool checkControlKeyword) override;
     bool HasCommentEndBeforeSlash() override;
     bool HasSameControlKeyword(const CLexicalAnalyzer& other) override;
@@ -57,3 +58,10 @@ protected:
     bool m_bContinuedLine = false;
     bool m_bAfterInclude = false;
 };
+
+// What the C/C++ lexer gives a line that starts in the normal state, for a reader of
+// its braces alone: the brace tokens (type and place, no text), in order, and the
+// state for the next line, as Tokenize gives them, without making a token of anything
+// else. False, with the list and the state to be disregarded, for a line holding a
+// "#", whose directive the lexer reads.
+bool ScanCppLineBraces(LPCWSTR text, TTokenList& braces, TLexLineState& state);

@@ -153,6 +153,18 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
             state = LS_NORMAL;
         return;
     }
+    const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
+    // A C or C++ line without a directive gives the scan nothing but its braces and
+    // the state after it: they are read without making the line's other tokens. The
+    // comment mark of a line that ends inside a comment reads them all.
+    if (GetLanguageId() == LANG_CPP && state == LS_NORMAL) {
+        TLexLineState after = state;
+        if (ScanCppLineBraces(text, tokens, after) && !(rawTokens && inComment(after))) {
+            state = after;
+            return;
+        }
+        tokens.clear();
+    }
     // The scan reads token types and places; only a conditional directive reads
     // words, so the texts are made for the few lines that hold a directive.
     const bool keepText = ClassifiesByTokenText(GetLanguageId());
@@ -179,12 +191,16 @@ void CCppParser::TokenizeLine(TLexLineState& state, LPCWSTR text, int, TTokenLis
     }
     // The raw tokens serve the comment mark of a line that starts or ends inside a
     // comment; for any other line the mark reads none of them.
-    const auto inComment = [](TLexLineState s) { return s == LS_LINE_COMMENT || s == LS_BLOCK_COMMENT; };
     if (rawTokens && (inComment(before) || inComment(state)))
         *rawTokens = tokens;
-    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
     const bool directive = std::any_of(tokens.begin(), tokens.end(),
                                        [](const TToken& token) { return token.type == TT_PREPROCESSOR; });
+    // Without a directive the scan reads nothing but the braces, which blanks and
+    // comments around them do not move: the list stays as the lexer gave it. A C#
+    // attribute line is dropped by the filter, braces and all.
+    if (!directive && GetLanguageId() != LANG_CSHARP)
+        return;
+    lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
     if (keepText || !directive)
         return;
     FillTokenTexts(text, lexer->GetTextLength(), tokens);
@@ -334,6 +350,19 @@ bool CCppParser::HasColonAfterParameters(CPoint from, CPoint to) const
 
 void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts)
 {
+    WalkHeaderLines(range, bodyStart, texts, nullptr);
+}
+
+void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts,
+                                    CHeaderLineTokens& lexed)
+{
+    lexed.Clear();
+    WalkHeaderLines(range, bodyStart, texts, &lexed);
+}
+
+void CCppParser::WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts,
+                                 CHeaderLineTokens* lexed)
+{
     const THeaderWalkRules rules = GetHeaderWalkRules();
     const int stopLine = range.y;
     const int startLine = bodyStart.y;
@@ -352,6 +381,10 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     const int lastLine = startLine == stopLine ? stopLine : stopLine + 1;
     thread_local TTokenList tokens;
     CLexerSlot slot;
+    // The last grammar parser of a walk outlives it: a name made from the same tokens
+    // takes its result (see CHeaderLineTokens).
+    thread_local CGrammarSlot grammarSlot;
+    grammarSlot.Reset();
     for (int line = startLine; line >= lastLine && IsLineInBuffer(line); --line) {
         const bool onStartLine = line == startLine;
         LPCWSTR text = onStartLine ? startText.GetString() : LineText(line);
@@ -360,11 +393,17 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
         // Only a code line's words go on to the declaration: the texts are made for
         // those lines alone.
         const bool keepText = ClassifiesByTokenText(GetLanguageId());
+        const TLexLineState entryState = state;
         CLexicalAnalyzer* lexer = slot.Create(GetLanguageId(), text, &tokens, &state, keepText, true,
                                               std::max(length + 1, MIN_LEX_BUFFER), false);
         if (!lexer)
             break;
         lexer->Tokenize();
+        // Read from the normal state, the line gives what the forward reading from that
+        // state gives: kept for the comment header and the name, should the line be
+        // taken (an entry for a line that is not is dropped below).
+        if (lexed)
+            lexed->Add(entryState == LS_NORMAL ? &tokens : nullptr);
         lexer->FilterTokens(TF_BLANKS, 0);
         lexer->RemoveTokensOfType(TT_OPEN_BRACE, true);
         const TLineClass lineClass = lexer->ClassifyLine(false);
@@ -377,15 +416,20 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
             lexer->FilterTokens(TF_BLANKS | TF_COMMENTS, 0);
             if (!keepText)
                 FillTokenTexts(text, lexer->GetTextLength(), tokens);
+            if (lexed)
+                lexed->SetCodeCount(static_cast<int>(tokens.size()));
             declaration.insert(declaration.begin(), std::make_move_iterator(tokens.begin()),
                                std::make_move_iterator(tokens.end()));
             {
-                auto grammar = CreateGrammarParser(GetLanguageId(), &declaration);
+                CGrammarParser* grammar = grammarSlot.Create(GetLanguageId(), &declaration);
                 if (grammar) {
-                    // Only the kind decides whether the walk goes on.
-                    grammar->SetKindOnly(true);
+                    // Only the kind decides whether the walk goes on; the names are
+                    // made when the walk's last parse may name the section.
+                    grammar->SetKindOnly(!lexed);
                     grammar->Parse();
                 }
+                if (lexed)
+                    lexed->SetGrammar(grammar);
                 // A line that starts with "," or ":" goes on with the head above it
                 // ("    , C" of a base list split by "#if"), so it completes none.
                 declarationFound = grammar && IsDeclarationKind(grammar->GetSyntaxKind()) &&
@@ -424,6 +468,15 @@ void CCppParser::CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector
     if (added == 0 && rules.addStartLineAlone && IsLineInBuffer(startLine)) {
         texts.push_back(startText);
         added = 1;
+        // The start line, when read, was read first.
+        if (lexed && lexed->Count() == 0)
+            lexed->Add(nullptr);
+    }
+    if (lexed) {
+        lexed->Truncate(static_cast<std::size_t>(added));
+        // The code tokens with their texts go to the name, which would make the same
+        // texts again; the list comes back with room for the next walk.
+        lexed->SwapCode(declaration);
     }
     range = CPoint(0, startLine - std::max(added, 1) + 1);
 }

@@ -12,6 +12,8 @@ public:
     // Walks up from the section's opening brace: the declaration lines, and the
     // comment, blank and preprocessor lines above them as the options allow.
     void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts) override;
+    void CollectHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts,
+                            CHeaderLineTokens& lexed) override;
 
 protected:
     // What the header walk of a language does differently.
@@ -26,6 +28,8 @@ protected:
     // came before it on that line (a previous section, the parent's brace) up to
     // and with its own brace.
     CString StartLineSegment(CPoint previousEnd, CPoint bodyStart) const;
+    // The header walk; gives the tokens of the lines it takes when asked.
+    void WalkHeaderLines(CPoint& range, CPoint bodyStart, std::vector<CString>& texts, CHeaderLineTokens* lexed);
 
     bool MayHoldStructure(TLexLineState state, LPCWSTR text, int length) override;
     void TokenizeLine(TLexLineState& state, LPCWSTR text, int line, TTokenList& tokens, TTokenList* rawTokens,

@@ -13,6 +13,16 @@ void CCssLexicalAnalyzer::Tokenize()
     }
 }
 
+bool CCssLexicalAnalyzer::AdoptTokens()
+{
+    if (GetLineState() != LS_NORMAL)
+        return false;
+    m_bContinuedLine = false;
+    m_strControlKeyword.Empty();
+    UpdateCommentLineState();
+    return true;
+}
+
 void CCssLexicalAnalyzer::ScanToken(int& pos, TToken& token)
 {
     const wchar_t ch = CharAt(pos);

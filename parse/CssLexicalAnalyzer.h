@@ -11,6 +11,7 @@ public:
 
     TLanguageId GetLanguageId() const override { return LANG_CSS; }
     void Tokenize() override;
+    bool AdoptTokens() override;
     TLineClass ClassifyLine(bool checkControlKeyword) override;
     bool HasSameControlKeyword(const CLexicalAnalyzer& other) override;
 

@@ -1,5 +1,7 @@
 #include "parse/GrammarParser.h"
 
+#include <new>
+
 #include "parse/CSharpGrammarParser.h"
 #include "parse/CppGrammarParser.h"
 #include "parse/CssGrammarParser.h"
@@ -85,21 +87,53 @@ bool FindParenGroup(const TTokenList& tokens, int from, int to, int& opening, in
     return false;
 }
 
-std::unique_ptr<CGrammarParser> CreateGrammarParser(TLanguageId languageId, const TTokenList* tokens)
+namespace {
+
+// Calls make with the grammar class of the language and gives what it made; null for
+// a language without one.
+template <class TMake>
+CGrammarParser* MakeGrammarOfLanguage(TLanguageId languageId, TMake&& make)
 {
     switch (languageId) {
     case LANG_CPP:
-        return std::make_unique<CCppGrammarParser>(tokens);
+        return make.template operator()<CCppGrammarParser>();
     case LANG_CSHARP:
-        return std::make_unique<CCSharpGrammarParser>(tokens);
+        return make.template operator()<CCSharpGrammarParser>();
     case LANG_JAVA:
-        return std::make_unique<CJavaGrammarParser>(tokens);
+        return make.template operator()<CJavaGrammarParser>();
     case LANG_CSS:
-        return std::make_unique<CCssGrammarParser>(tokens);
+        return make.template operator()<CCssGrammarParser>();
     case LANG_JAVASCRIPT:
-        return std::make_unique<CJsGrammarParser>(tokens);
+        return make.template operator()<CJsGrammarParser>();
     default:
         return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CGrammarParser> CreateGrammarParser(TLanguageId languageId, const TTokenList* tokens)
+{
+    return std::unique_ptr<CGrammarParser>(MakeGrammarOfLanguage(
+        languageId, [&]<class TGrammar>() -> CGrammarParser* { return new TGrammar(tokens); }));
+}
+
+CGrammarParser* CGrammarSlot::Create(TLanguageId languageId, const TTokenList* tokens)
+{
+    Reset();
+    m_pParser = MakeGrammarOfLanguage(languageId, [&]<class TGrammar>() -> CGrammarParser* {
+        static_assert(sizeof(TGrammar) <= STORAGE_SIZE && alignof(TGrammar) <= alignof(std::max_align_t),
+                      "the grammar slot is too small for this grammar");
+        return new (m_storage) TGrammar(tokens);
+    });
+    return m_pParser;
+}
+
+void CGrammarSlot::Reset()
+{
+    if (m_pParser) {
+        m_pParser->~CGrammarParser();
+        m_pParser = nullptr;
     }
 }
 

@@ -7,6 +7,7 @@
 // list is the caller's, must outlive the parser and is never changed by it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "parse/CodeObject.h"
@@ -85,5 +86,27 @@ bool FindParenGroup(const TTokenList& tokens, int from, int to, int& opening, in
 // The grammar parser of the language over the token list; null for a language
 // without one (PHP, HTML, plain text).
 std::unique_ptr<CGrammarParser> CreateGrammarParser(TLanguageId languageId, const TTokenList* tokens);
+
+// Room for one grammar parser of any language, made in place: a caller that parses a
+// declaration per section, or per line of a header walk, allocates none. Making a new
+// parser destroys the one before; the slot destroys its last on its way out.
+class CGrammarSlot {
+public:
+    CGrammarSlot() = default;
+    ~CGrammarSlot() { Reset(); }
+    CGrammarSlot(const CGrammarSlot&) = delete;
+    CGrammarSlot& operator=(const CGrammarSlot&) = delete;
+
+    // As CreateGrammarParser; the parser lives until the next Create or Reset.
+    CGrammarParser* Create(TLanguageId languageId, const TTokenList* tokens);
+    void Reset();
+
+    // Large and aligned enough for every grammar class (checked where they are made).
+    static constexpr std::size_t STORAGE_SIZE = 512;
+
+private:
+    alignas(std::max_align_t) unsigned char m_storage[STORAGE_SIZE];
+    CGrammarParser* m_pParser = nullptr;
+};
 // The language of the parser's most derived class; 0 for null.
 TLanguageId GetGrammarParserLanguage(const CGrammarParser* parser);

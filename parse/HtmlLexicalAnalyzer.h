@@ -12,6 +12,8 @@ public:
     TLanguageId GetLanguageId() const override { return LANG_HTML; }
     TLineClass ClassifyLine(bool checkControlKeyword) override;
     bool IsInTag() const { return m_bInTag; }
+    // A line's tag state is the lexer's own, beside its tokens.
+    bool AdoptTokens() override { return false; }
 
 protected:
     void ScanToken(int& pos, TToken& token) override;

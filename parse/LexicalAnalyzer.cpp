@@ -146,16 +146,6 @@ void CLexicalAnalyzer::ScanByCharClass(int& pos, TToken& token, bool stopBeforeC
         ScanOtherChar(pos, token);
 }
 
-void CLexicalAnalyzer::MarkCurlyBrace(std::wstring_view chars, TToken& token)
-{
-    if (chars.size() != 1)
-        return;
-    if (token.type == TT_OPEN_BRACKET && chars[0] == L'{')
-        token.type = TT_OPEN_BRACE;
-    else if (token.type == TT_CLOSE_BRACKET && chars[0] == L'}')
-        token.type = TT_CLOSE_BRACE;
-}
-
 void CLexicalAnalyzer::PostProcessToken(std::wstring_view, TToken&)
 {
 }
@@ -220,6 +210,9 @@ void CLexicalAnalyzer::ScanColons(int& pos, TToken& token)
 void CLexicalAnalyzer::ScanBlanks(int& pos, TToken& token)
 {
     const int start = pos;
+    // Indentation is mostly spaces: they are passed before the full test.
+    while (pos < m_nLength && m_pszText[pos] == L' ')
+        ++pos;
     while (pos < m_nLength && IsBlankChar(m_pszText[pos]))
         ++pos;
     SetTokenPlace(token, TT_BLANK, start, pos);

@@ -48,6 +48,14 @@ public:
     CLexicalAnalyzer& operator=(const CLexicalAnalyzer&) = delete;
 
     virtual void Tokenize();
+    // Takes the tokens already in the list for what Tokenize makes of the line from
+    // the normal state, as an analyzer of the same language and settings over the
+    // same text made them (read forwards or backwards: from the normal state both
+    // give the same tokens); the line state and what the line's classification reads
+    // become what Tokenize leaves. False, with the tokens untouched, where that cannot
+    // be had without lexing: the line starts in another state, or the lexer keeps
+    // more of a line than its tokens.
+    virtual bool AdoptTokens() { return false; }
     // How many tokens the analyzers of the calling thread have produced so far: the
     // work a parse did, for telling a parse that reads its input once from one that
     // reads it again for every section.
@@ -98,7 +106,15 @@ protected:
     // handled: blanks, a word, a number, operators, or the single-character fall-back.
     void ScanByCharClass(int& pos, TToken& token, bool stopBeforeCommentMarks);
     // A "{" or "}" bracket token becomes an opening or closing brace.
-    static void MarkCurlyBrace(std::wstring_view chars, TToken& token);
+    static void MarkCurlyBrace(std::wstring_view chars, TToken& token)
+    {
+        if (chars.size() != 1)
+            return;
+        if (token.type == TT_OPEN_BRACKET && chars[0] == L'{')
+            token.type = TT_OPEN_BRACE;
+        else if (token.type == TT_CLOSE_BRACKET && chars[0] == L'}')
+            token.type = TT_CLOSE_BRACE;
+    }
 
     // The token loop: clears the list and the control keyword, then scans the line.
     void RunTokenLoop();

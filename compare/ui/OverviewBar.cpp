@@ -298,7 +298,19 @@ void InsertRowsIntoMarks(TOverviewMarks& marks, int a, int count, const TOvervie
         ++at;
     }
     ShiftMarks(marks, at, count);
-    marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    // Only the rows put in take marks here, in row order: a mark the caller gave for a
+    // row outside them would stand out of order and outlive the rows it names.
+    TOverviewMarks inside;
+    const int last = a + count - 1;
+    for (TOverviewMark mark : added) {
+        mark.firstRow = std::max(mark.firstRow, a);
+        mark.lastRow = std::min(mark.lastRow, last);
+        if (mark.firstRow <= mark.lastRow)
+            inside.push_back(mark);
+    }
+    std::stable_sort(inside.begin(), inside.end(),
+                     [](const TOverviewMark& x, const TOverviewMark& y) { return x.firstRow < y.firstRow; });
+    marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(at), inside.begin(), inside.end());
 }
 
 // ---- The bar ------------------------------------------------------------------------------

@@ -299,3 +299,51 @@ TEST_F(CompareDocTest, ABlankRowBetweenChangesStaysInItsBlockThroughEdits)
 }
 
 } // namespace
+
+namespace {
+
+// A section that an edit makes differ joins the list of pairs with differences in its
+// row order, wherever it stands among the listed ones: the list is what navigation, the
+// block indexes of diffmarks and the copies of all walk, and a pair out of its place is
+// not found again, so that a copy of all left its blocks behind.
+TEST_F(EditUpkeepTest, APairAnEditMakesDifferJoinsTheListInRowOrder)
+{
+    // Rows 1, 2 and 4 differ; 0, 3 and 5 are the same on both sides.
+    const std::vector<std::string> leftText = {"int z() { return 0; }", "int a() { return 1; }", "int b() { return 2; }",
+                                               "int c() { return 3; }", "int d() { return 4; }", "int e() { return 5; }"};
+    const std::vector<std::string> rightText = {"int z() { return 0; }",  "int a() { return 10; }",
+                                                "int b() { return 20; }", "int c() { return 3; }",
+                                                "int d() { return 40; }", "int e() { return 5; }"};
+    struct Case {
+        const char* name;
+        int row; // the identical section typed into
+        std::vector<int> listed;
+    };
+    const Case cases[] = {
+        {"before every listed pair", 0, {0, 1, 2, 4}},
+        {"between two listed pairs, past the middle one", 3, {1, 2, 3, 4}},
+        {"after every listed pair", 5, {1, 2, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open(leftText, rightText, cpp));
+        auto listed = [&] {
+            std::vector<int> rows;
+            for (int p = 0; p < doc.GetDiffPairCount(); ++p)
+                rows.push_back(doc.GetDiffPair(p)->GetFirstRow(true));
+            return rows;
+        };
+        ASSERT_EQ(listed(), (std::vector<int>{1, 2, 4})) << Rows();
+        Insert(doc.GetLeftBuffer(), CPoint(18, c.row), L"0");
+        EXPECT_EQ(listed(), c.listed) << Rows();
+        // Every listed pair is found at its place, and a copy of all leaves nothing.
+        for (int p = 0; p < doc.GetDiffPairCount(); ++p)
+            EXPECT_EQ(doc.GetDiffPair(p)->IndexInList(doc.GetDiffPairs()), p);
+        doc.CopyAllExceptDiffmarks(true, false, false);
+        EXPECT_EQ(TextLines(*doc.GetRightBuffer()), TextLines(*doc.GetLeftBuffer()));
+        EXPECT_FALSE(doc.HasDiffPairs()) << Rows();
+    }
+}
+
+} // namespace

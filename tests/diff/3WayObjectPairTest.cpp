@@ -302,8 +302,26 @@ TEST_F(C3WayObjectPairTest, SectionOnlyMineAddedTakesMine)
 using TSpan = std::pair<int, int>;
 using TSectionPairs = std::vector<std::pair<TSpan, TSpan>>;
 
+// Lines that keep the pair each one records as its owner.
+class COwnedLineSource : public CVectorLineSource {
+public:
+    explicit COwnedLineSource(std::vector<std::wstring> lines_) : CVectorLineSource(std::move(lines_)) {}
+    CObjectPair* GetLineOwner(int line) const override
+    {
+        return line >= 0 && static_cast<size_t>(line) < owners.size() ? owners[static_cast<size_t>(line)] : nullptr;
+    }
+    void SetLineOwner(int line, CObjectPair* pPair) override
+    {
+        if (line < 0 || line >= GetTextLineCount(true))
+            return;
+        owners.resize(lines.size(), nullptr);
+        owners[static_cast<size_t>(line)] = pPair;
+    }
+    std::vector<CObjectPair*> owners;
+};
+
 struct TSectionMerge {
-    CVectorLineSource their, base, mine;
+    COwnedLineSource their, base, mine;
     CMergedLines merged;
     std::vector<std::unique_ptr<CCodeObject>> sections;
     std::map<TSpan, CCodeObject*> baseSections;
@@ -311,8 +329,11 @@ struct TSectionMerge {
     CObjectPair p, q;
     C3WayObjectPair root;
 
+    // With limits, the source pairs leave the lines to the three-way leaves, as the
+    // document's do, and the run goes with those limits for its workers.
     TSectionMerge(TCompareOptions& options, std::vector<std::wstring> t, std::vector<std::wstring> b,
-                  std::vector<std::wstring> m, const TSectionPairs& theirBase, const TSectionPairs& baseMine)
+                  std::vector<std::wstring> m, const TSectionPairs& theirBase, const TSectionPairs& baseMine,
+                  const C3WayObjectPair::TPrepareLimits* limits = nullptr)
         : their(std::move(t)), base(std::move(b)), mine(std::move(m)), theirRoot(WholeFile(their)),
           baseRoot(WholeFile(base)), mineRoot(WholeFile(mine)), p(0, true, nullptr, 0, true, true, options),
           q(0, true, nullptr, 0, true, true, options), root(nullptr, options)
@@ -323,7 +344,50 @@ struct TSectionMerge {
         AddChildren(q, baseMine, true);
         root.SetSideBuffers(&their, &base, &mine, &merged);
         root.SetSourcePairs(&p, &q);
+        if (!limits) {
+            root.Run(false);
+            return;
+        }
+        for (CObjectPair* pair : {&p, &q}) {
+            pair->SetClaimsLines(false);
+            for (int k = 0; k < pair->GetChildCount(false); ++k)
+                pair->GetChildPair(k, false)->SetClaimsLines(false);
+        }
+        const C3WayObjectPair::TPrepareLimits before = C3WayObjectPair::SetPrepareLimits(*limits);
         root.Run(false);
+        C3WayObjectPair::SetPrepareLimits(before);
+    }
+    // Every leaf's rows in tree order, and the merged lines.
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        std::vector<const C3WayObjectPair*> pending{&root};
+        while (!pending.empty()) {
+            const C3WayObjectPair* pair = pending.back();
+            pending.pop_back();
+            for (int k = pair->GetChildCount(false) - 1; k >= 0; --k)
+                pending.push_back(pair->Get3WayChild(k));
+            if (pair->IsLeaf())
+                rows.emplace_back("leaf");
+            for (const auto& item : pair->GetItems())
+                rows.push_back(Describe(*item));
+        }
+        for (const std::wstring& line : merged.lines)
+            rows.emplace_back(line.begin(), line.end());
+        return rows;
+    }
+    // The lines of a side that no leaf of the tree claimed with a side object over them.
+    int UnclaimedLines(int side) const
+    {
+        const COwnedLineSource& source = side == SIDE_THEIR ? their : side == SIDE_BASE ? base : mine;
+        int unclaimed = 0;
+        for (int line = 0; line < source.GetTextLineCount(true); ++line) {
+            const auto* owner = dynamic_cast<const C3WayObjectPair*>(source.GetLineOwner(line));
+            const CCodeObject* object = owner ? owner->GetObject(side) : nullptr;
+            unclaimed += !owner || !owner->IsLeaf() || !object || line < object->GetOuterStart(true).y ||
+                         line > object->GetOuterEnd(true).y;
+        }
+        return unclaimed;
     }
     // Both compares share the base's sections, as compares of one parsed base do.
     CCodeObject* Section(TSpan span, bool bBase)
@@ -425,6 +489,91 @@ TEST_F(C3WayObjectPairTest, SameInsertionCutDifferentlyAroundASection)
         for (int c = 0; c < merge.root.GetChildCount(false); ++c)
             for (const auto& item : merge.root.Get3WayChild(c)->GetItems())
                 EXPECT_NE(item->mergeState, MERGE_STATE_CONFLICT) << Describe(*item);
+    }
+}
+
+namespace {
+// Sections of three lines, count of them, their and mine each changing some and both
+// changing some alike or differently; the mine compare cuts the lines of the sections at
+// cutAt and the one after it at another line than their compare does, where cutAt >= 0.
+TSectionMerge* MakeManySections(TCompareOptions& options, int count, int cutAt,
+                                const C3WayObjectPair::TPrepareLimits* limits)
+{
+    std::vector<std::wstring> base, their, mine;
+    TSectionPairs theirBase, baseMine;
+    for (int k = 0; k < count; ++k) {
+        const int first = 3 * k;
+        for (int line = 0; line < 3; ++line) {
+            const std::wstring text = L"s" + std::to_wstring(k) + L" line " + std::to_wstring(line);
+            base.push_back(text);
+            their.push_back(k % 5 == 1 && line == 1 ? text + L" their" : k % 11 == 3 ? text + L" both" : text);
+            mine.push_back(k % 7 == 2 && line == 2 ? text + L" mine"
+                           : k % 11 == 3         ? text + (k % 2 ? L" both" : L" other")
+                                                 : text);
+        }
+        const TSpan span{first, first + 2};
+        theirBase.push_back({span, span});
+        if (k == cutAt) {
+            baseMine.push_back({{first, first + 1}, {first, first + 1}});
+            baseMine.push_back({{first + 2, first + 5}, {first + 2, first + 5}});
+        } else if (k != cutAt + 1 || cutAt < 0) {
+            baseMine.push_back({span, span});
+        }
+    }
+    return new TSectionMerge(options, their, base, mine, theirBase, baseMine, limits);
+}
+} // namespace
+
+// The leaves' lines compared ahead on workers give the rows and the merged text of the
+// walk that compares them itself: plain leaves, shared base sections, a group of
+// sections cut differently, and the small merges of the tests above.
+TEST_F(C3WayObjectPairTest, LinesComparedAheadOnWorkersGiveTheWalksRows)
+{
+    const C3WayObjectPair::TPrepareLimits walkAlone{1, 1, 0};
+    const C3WayObjectPair::TPrepareLimits workers{1, 1, 3};
+    for (const int cutAt : {-1, 0, 17, 78}) {
+        SCOPED_TRACE("cut at " + std::to_string(cutAt));
+        std::unique_ptr<TSectionMerge> alone(MakeManySections(options, 80, cutAt, &walkAlone));
+        std::unique_ptr<TSectionMerge> ahead(MakeManySections(options, 80, cutAt, &workers));
+        EXPECT_EQ(ahead->Rows(), alone->Rows());
+        EXPECT_GT(alone->merged.lines.size(), 200u);
+        // A group's sections are not compared on their own, and their lines are still
+        // the leaves'.
+        for (const int side : {SIDE_THEIR, SIDE_BASE, SIDE_MINE})
+            EXPECT_EQ(ahead->UnclaimedLines(side), 0) << "side " << side;
+    }
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> their, base, mine;
+        TSectionPairs theirBase, baseMine;
+    };
+    const std::vector<TCase> cases{
+        {"base lines a section of mine holds",
+         {L"f", L"", L"/*", L"h", L"", L"/*", L"g"},
+         {L"f", L"", L"/*", L"g"},
+         {L"f2", L"", L"/*", L"g"},
+         {{{0, 0}, {0, 0}}, {{1, 2}, {1, 2}}, {{3, 5}, {-1, -1}}, {{6, 6}, {3, 3}}},
+         {{{0, 0}, {0, 0}}, {{1, 2}, {-1, -1}}, {{3, 3}, {1, 3}}}},
+        {"insertion cut differently",
+         {L"a", L"x", L"y", L"E", L"g"},
+         {L"a", L"E", L"g"},
+         {L"a", L"x", L"y", L"E", L"g"},
+         {{{0, 0}, {0, 0}}, {{1, 1}, {-1, -1}}, {{2, 2}, {-1, -1}}, {{3, 3}, {1, 1}}, {{4, 4}, {2, 2}}},
+         {{{0, 0}, {0, 0}}, {{1, 1}, {1, 1}}, {{-1, -1}, {2, 2}}, {{-1, -1}, {3, 3}}, {{2, 2}, {4, 4}}}},
+        {"both inserted a section",
+         {L"f", L"h", L"g"},
+         {L"f", L"g"},
+         {L"f", L"k", L"g"},
+         {{{0, 0}, {0, 0}}, {{1, 1}, {-1, -1}}, {{2, 2}, {1, 1}}},
+         {{{0, 0}, {0, 0}}, {{-1, -1}, {1, 1}}, {{1, 1}, {2, 2}}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSectionMerge alone(options, c.their, c.base, c.mine, c.theirBase, c.baseMine, &walkAlone);
+        TSectionMerge ahead(options, c.their, c.base, c.mine, c.theirBase, c.baseMine, &workers);
+        EXPECT_EQ(ahead.Rows(), alone.Rows());
+        for (const int side : {SIDE_THEIR, SIDE_BASE, SIDE_MINE})
+            EXPECT_EQ(ahead.UnclaimedLines(side), 0) << "side " << side;
     }
 }
 

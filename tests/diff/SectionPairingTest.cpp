@@ -321,6 +321,12 @@ TEST_F(SectionPairingTest, ThreeWayJoinsOneSidedGlobalBlocksOfAStretch)
         // Only a right section between them: the left block joins the right one.
         {"one side's section between", {{0, -1, 2}, {-1, 0, 2}, {-1, 1, 2}}, {{-1, 0, 2}, {0, 1, 0}}},
         {"a paired item ends the stretch", {{0, -1, 2}, {1, 0, 0}, {-1, 1, 2}}, {{0, -1, 2}, {1, 0, 0}, {-1, 1, 2}}},
+        // Several joins in one list: after each the walk goes on with the next item, in
+        // a new stretch.
+        {"two stretches joined each", {{0, -1, 2}, {-1, 1, 2}, {1, 0, 0}, {-1, 1, 2}, {0, -1, 2}},
+         {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"a stretch right after a join", {{0, -1, 2}, {-1, 1, 2}, {0, -1, 2}, {-1, 1, 2}}, {{0, 1, 0}, {0, 1, 0}}},
+        {"the block after a join stays", {{0, -1, 2}, {-1, 1, 2}, {-1, 1, 2}}, {{0, 1, 0}, {-1, 1, 2}}},
     };
     for (const TCase& c : cases) {
         CItemEngine engine(LANG_CPP, &left.source, &right.source, &root, 0, true, options);

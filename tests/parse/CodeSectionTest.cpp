@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "parse/CodeDomain.h"
+#include "parse/CodeParser.h"
 #include "parse/FakeLanguageLookup.h"
 #include "parse/LexerTestSupport.h"
 #include "parse/TestFiles.h"
@@ -224,5 +225,65 @@ TEST_F(CodeSectionTest, SharedHeaderLexingNamesAsSeparateReading)
         if (c.name) {
             EXPECT_EQ(dyvex::WideToUtf8(shared.GetDisplayName(true).StdString()), c.name);
         }
+    }
+}
+
+// A section named from the tokens the C-family header walk lexed gets the comment
+// header, kind and name it gets when its header lines are read afresh, whatever the
+// lines leave the state in: the walk reads upwards, the naming downwards.
+TEST_F(CodeSectionTest, WalkTokensNameAsReadingTheLinesAgain)
+{
+    const struct {
+        TLanguageId language;
+        std::vector<std::wstring> lines; // the last holds the section's brace
+    } cases[] = {
+        {LANG_CPP, {L"int f(int a) {"}},
+        {LANG_CPP, {L"", L"static int", L"Compute(int a,", L"  int b) {"}},
+        {LANG_CPP, {L"/* a", L" b */", L"int x(void)", L"{"}},
+        {LANG_CPP, {L"/* open", L"still */ int f(int a)", L"{"}},
+        {LANG_CPP, {L"/* a", L" * b", L"int f() /* c */", L"{"}},
+        {LANG_CPP, {L"// doc \\", L"continued", L"struct S : B", L"{"}},
+        {LANG_CPP, {L"void f()", L"#ifdef X", L"{"}},
+        {LANG_CPP, {L"class C : public B", L"#if A", L"    , public D", L"#endif", L"{"}},
+        {LANG_CPP, {L"x */ int f()", L"{"}},
+        {LANG_CPP, {L"int a; */", L"", L"void g() { /* c */ {"}},
+        {LANG_CPP, {L"#define X(a) \\", L"void h(a)", L"{"}},
+        {LANG_CPP, {L"template <class T>", L"T max(T a, T b) {"}},
+        {LANG_CPP, {L"A::A(int a)", L"    : m_a(a) // init {", L"{"}},
+        // No code line in the walk: the declaration is the directive alone.
+        {LANG_CPP, {L"#ifdef X", L"{"}},
+        {LANG_CPP, {L"/* x", L"int f(int a) */ int g(int b)", L"{"}},
+        {LANG_CPP, {L"#if A", L"void f()", L"#else", L"void f(int)", L"#endif", L"{"}},
+        // The directive's tokens are part of the declaration, not of the walk's.
+        {LANG_CPP, {L"void f(int a)", L"#define LOOP while (1)", L"{"}},
+        {LANG_CSHARP, {L"/// doc", L"[Serializable]", L"class C {"}},
+        {LANG_JAVA, {L"", L"@Override", L"void f() {"}},
+        {LANG_CSS, {L"/* rule */", L"", L"a.b {"}},
+        {LANG_JAVASCRIPT, {L"", L"function f(a)", L"{"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dyvex::WideToUtf8(c.lines.back()));
+        std::vector<CLineInfo> buffer(c.lines.size());
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            buffer[i].SetText(c.lines[i].c_str(), static_cast<int>(c.lines[i].size()));
+        auto parser = CreateCodeParser(FindLanguageRecord(c.language), buffer, 0, static_cast<int>(buffer.size()) - 1,
+                                       TCodeParseOptions{});
+        const int braceLine = static_cast<int>(c.lines.size()) - 1;
+        const CPoint brace(static_cast<int>(c.lines.back().rfind(L'{')), braceLine);
+        CPoint range(0, -1);
+        std::vector<CString> texts;
+        CHeaderLineTokens lexed;
+        parser->CollectHeaderLines(range, brace, texts, lexed);
+
+        CCodeDomain fromWalk(range, CPoint(1, braceLine + 5), 0, c.language);
+        fromWalk.SetStartPosition(brace, false);
+        fromWalk.RebuildHeaderAndName(texts, &lexed);
+        CCodeDomain afresh(range, CPoint(1, braceLine + 5), 0, c.language);
+        afresh.SetStartPosition(brace, false);
+        afresh.RebuildHeaderAndName(texts);
+        EXPECT_EQ(fromWalk.GetHeaderLineCount(), afresh.GetHeaderLineCount());
+        EXPECT_EQ(fromWalk.GetKind(), afresh.GetKind());
+        EXPECT_EQ(fromWalk.GetSyntaxKind(), afresh.GetSyntaxKind());
+        EXPECT_EQ(dyvex::WideToUtf8(fromWalk.GetName().StdString()), dyvex::WideToUtf8(afresh.GetName().StdString()));
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "parse/CppLexicalAnalyzer.h"
 #include "parse/FakeLanguageLookup.h"
 #include "parse/LexerTestSupport.h"
@@ -238,4 +240,111 @@ TEST(IsSingleTokenOfTypeTest, Cases)
     EXPECT_TRUE(IsSingleTokenOfType(LANG_CPP, TT_OPEN_BRACE, L"  { /* x */", &state, true));
     EXPECT_FALSE(IsSingleTokenOfType(LANG_CPP, TT_OPEN_BRACE, L"{ a", &state, true));
     EXPECT_FALSE(IsSingleTokenOfType(LANG_NONE, TT_WORD, L"a", &state, true));
+}
+
+// The brace reading of the line scan gives the braces and the next line's state the
+// lexer gives, on lines made to mix every character that starts or ends a string,
+// comment or operator run.
+TEST_F(CppLexerTest, BraceScanGivesTheLexersBracesAndState)
+{
+    const auto expectSame = [](const std::wstring& line) {
+        const std::string shown = dyvex::WideToUtf8(line);
+        TTokenList braces;
+        TLexLineState scanned = LS_NORMAL;
+        const bool read = ScanCppLineBraces(line.c_str(), braces, scanned);
+        if (line.find(L'#') != std::wstring::npos) {
+            EXPECT_FALSE(read) << shown;
+            return;
+        }
+        ASSERT_TRUE(read) << shown;
+        TTokenList tokens;
+        TLexLineState lexed = LS_NORMAL;
+        auto lexer = CreateLexicalAnalyzer(LANG_CPP, line.c_str(), &tokens, &lexed, false, false, 4096, false);
+        lexer->SetKeywordLookup(false);
+        lexer->Tokenize();
+        TTokenList expected;
+        for (const TToken& token : tokens)
+            if (token.type == TT_OPEN_BRACE || token.type == TT_CLOSE_BRACE)
+                expected.emplace_back(token.type, token.start, token.end);
+        EXPECT_EQ(DescribeTokens(braces, line), DescribeTokens(expected, line)) << shown;
+        EXPECT_EQ(scanned, lexed) << shown;
+    };
+    for (const wchar_t* line : {
+             L"", L"{", L"} else {", L"int f() { return 0; }", L"s = \"{\"; {", L"c = '}'; }", L"\"a\\\" {\" }",
+             L"\"a\\\\\" {", L"x = \"open \\", L"x = \"even \\\\", L"// { \\", L"//\\", L"/\\", L"a = b // {",
+             L"p<//c {", L"a=*/ {", L"x */ { y", L"{ */ }", L"/* { */ }", L"/* { ", L"a /*/ {", L"a */* b {",
+             L"x-/*c*/{", L"a+*/{", L"a\\", L"a \\ {", L"~A() {}", L"\u00e9t\u00e9 { \u4e2d }", L"#if X {",
+             L"f(a, b) { g(\"}\", '\\'', '{'); }", L"a = 1; */ // {", L"  \t{\t}  ",
+         })
+        expectSame(line);
+    // Random lines over those characters, the same each run.
+    std::mt19937 random(20261228);
+    const std::wstring alphabet = L"{}\"'\\/**=<+- a1;:~!\t\u00e9(,";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 14);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring line;
+        for (int n = length(random); n > 0; --n)
+            line += alphabet[pick(random)];
+        expectSame(line);
+    }
+}
+
+// A line lexed upwards from the normal state, whose tokens an analyzer reading
+// downwards takes over, gives that analyzer the state, line class and "#include" mark
+// it would have from lexing the line itself, in every language with sections.
+TEST_F(CppLexerTest, AdoptedTokensGiveWhatLexingGives)
+{
+    const struct {
+        TLanguageId language;
+        std::wstring line;
+    } cases[] = {
+        {LANG_CPP, L"int f(int a) {"},
+        {LANG_CPP, L"/* open"},
+        {LANG_CPP, L"x */ int y"},
+        {LANG_CPP, L"// continued \\"},
+        {LANG_CPP, L"s = \"abc\\"},
+        {LANG_CPP, L"#include <a> {"},
+        {LANG_CPP, L"#ifdef X"},
+        {LANG_CPP, L"   "},
+        {LANG_CPP, L"  // c"},
+        {LANG_CPP, L"return x;"},
+        {LANG_JAVASCRIPT, L"function f(a) { /* b"},
+        {LANG_JAVASCRIPT, L"var x = { // c \\"},
+        {LANG_JAVA, L"@Override"},
+        {LANG_JAVA, L"void f() /* c"},
+        {LANG_CSHARP, L"[Serializable]"},
+        {LANG_CSHARP, L"class C // doc"},
+        {LANG_CSS, L"a.b, #c:hover { /* x"},
+        {LANG_CSS, L"/* rule */"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = dyvex::WideToUtf8(c.line);
+        const bool keepText = ClassifiesByTokenText(c.language);
+        TTokenList upwards;
+        TLexLineState upState = LS_NORMAL;
+        CreateLexicalAnalyzer(c.language, c.line.c_str(), &upwards, &upState, keepText, true, 4096, false)->Tokenize();
+
+        TTokenList lexedTokens;
+        TLexLineState lexedState = LS_NORMAL;
+        auto lexed = CreateLexicalAnalyzer(c.language, c.line.c_str(), &lexedTokens, &lexedState, keepText, false, 4096,
+                                           false);
+        lexed->Tokenize();
+        TTokenList adoptedTokens = upwards;
+        TLexLineState adoptedState = LS_NORMAL;
+        auto adopted = CreateLexicalAnalyzer(c.language, c.line.c_str(), &adoptedTokens, &adoptedState, keepText,
+                                             false, 4096, false);
+        ASSERT_TRUE(adopted->AdoptTokens()) << shown;
+        EXPECT_EQ(DescribeTokens(adoptedTokens, c.line), DescribeTokens(lexedTokens, c.line)) << shown;
+        EXPECT_EQ(adoptedState, lexedState) << shown;
+        EXPECT_EQ(adopted->ClassifyLine(false), lexed->ClassifyLine(false)) << shown;
+        if (auto* cpp = dynamic_cast<CCppLexicalAnalyzer*>(lexed.get())) {
+            EXPECT_EQ(dynamic_cast<CCppLexicalAnalyzer*>(adopted.get())->IsAfterInclude(), cpp->IsAfterInclude())
+                << shown;
+        }
+    }
+    // A line that starts inside a comment is lexed, never taken over.
+    TTokenList tokens;
+    TLexLineState state = LS_BLOCK_COMMENT;
+    EXPECT_FALSE(CreateLexicalAnalyzer(LANG_CPP, L"a */ b", &tokens, &state, false, false, 4096, false)->AdoptTokens());
 }

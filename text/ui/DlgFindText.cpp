@@ -418,7 +418,50 @@ BOOL CDlgFindText::PreTranslateMessage(MSG* pMsg)
         OnOK();
         return TRUE;
     }
+    if (TakeEditingKey(pMsg))
+        return TRUE;
     return CDialogTransparent::PreTranslateMessage(pMsg);
+}
+
+bool CDlgFindText::TakeEditingKey(const MSG* pMsg)
+{
+    // The editing keys typed in the dialog are its fields' own: passed on, they would
+    // meet the compare tab's keys, which undo, select or paste in the file being
+    // searched instead.
+    if (pMsg->message != WM_KEYDOWN || (GetKeyState(VK_CONTROL) & 0x8000) == 0 || (GetKeyState(VK_MENU) & 0x8000))
+        return false;
+    const HWND focus = ::GetFocus();
+    if (!focus || !m_hWnd || (focus != m_hWnd && !::IsChild(m_hWnd, focus)))
+        return false;
+    UINT message = 0;
+    switch (pMsg->wParam) {
+    case 'A':
+        message = EM_SETSEL;
+        break;
+    case 'C':
+    case VK_INSERT:
+        message = WM_COPY;
+        break;
+    case 'X':
+        message = WM_CUT;
+        break;
+    case 'V':
+        message = WM_PASTE;
+        break;
+    case 'Z':
+        message = EM_UNDO;
+        break;
+    case 'Y':
+        // A field has no redo: the key does nothing here.
+        return true;
+    default:
+        return false;
+    }
+    if (message == EM_SETSEL)
+        ::SendMessageW(focus, EM_SETSEL, 0, -1);
+    else
+        ::SendMessageW(focus, message, 0, 0);
+    return true;
 }
 
 void CDlgFindText::OnOK()

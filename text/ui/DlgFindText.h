@@ -66,6 +66,9 @@ public:
     static void SetOpacityPercent(int percent) { s_nOpacity = percent; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Ctrl+A, C, X, V, Z and Y in one of the dialog's fields, done there; true when the
+    // key was one of them.
+    bool TakeEditingKey(const MSG* pMsg);
     int GetTransparency() override { return s_nOpacity; }
 
 protected:

@@ -1035,6 +1035,57 @@ TEST_F(DiffFrameCommandsTest, TheTabsKeysReachItsCommands)
     EXPECT_TRUE(asked) << "Ctrl+G opens Go To Line";
 }
 
+// The editing keys typed in the find window's field are the field's: Ctrl+Z, Ctrl+A,
+// Ctrl+X and Ctrl+V there undo, select, cut and paste in the field, not in the file
+// being searched, whose edit stays and whose selection does not move.
+TEST_F(DiffFrameCommandsTest, EditingKeysInTheFindWindowStayInItsField)
+{
+    Open();
+    TypeAt(0, 0, L"1");
+    ASSERT_EQ(Line(0, 0), CString(L"1alpha"));
+    ui().Key('F', dyvex::test::kCtrl);
+    CDlgFindText* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND box = ::GetDlgItem(dialog->m_hWnd, IDC_FIND_WHAT);
+    HWND edit = ::GetWindow(box, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    ui().Pump();
+    ::SetWindowTextW(box, L"");
+    ui().Type(L"xyz");
+    auto fieldText = [&] {
+        CString text;
+        dialog->GetDlgItemText(IDC_FIND_WHAT, text);
+        return text;
+    };
+    auto fieldSelection = [&] {
+        DWORD start = 0, end = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return std::to_string(start) + "-" + std::to_string(end);
+    };
+    ASSERT_EQ(W(fieldText()), L"xyz");
+    CPoint viewStart, viewEnd;
+    View(0)->GetSelection(viewStart, viewEnd);
+
+    ui().Key('A', dyvex::test::kCtrl);
+    EXPECT_EQ(fieldSelection(), "0-3") << "Ctrl+A selects the field's text";
+    CPoint start, end;
+    View(0)->GetSelection(start, end);
+    EXPECT_TRUE(start == viewStart && end == viewEnd) << "and not the file's";
+
+    ui().Key('X', dyvex::test::kCtrl);
+    EXPECT_EQ(W(fieldText()), L"") << "Ctrl+X cuts from the field";
+    ui().Key('V', dyvex::test::kCtrl);
+    ui().Key('V', dyvex::test::kCtrl);
+    EXPECT_EQ(W(fieldText()), L"xyzxyz") << "Ctrl+V pastes into the field";
+
+    ui().Key('Z', dyvex::test::kCtrl);
+    ui().Key('Y', dyvex::test::kCtrl);
+    EXPECT_EQ(Line(0, 0), CString(L"1alpha")) << "Ctrl+Z and Ctrl+Y leave the file's edit alone";
+    EXPECT_TRUE(doc->GetLeftBuffer()->IsModified());
+    EXPECT_FALSE(doc->GetRightBuffer()->IsModified());
+}
+
 TEST_F(DiffFrameCommandsTest, TheFindWindowShowsOnlyWithItsTab)
 {
     Open();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 
 #include "compare/ui/3WayMergeView.h"
 #include "compare/ui/3WaysFrame.h"
@@ -147,6 +149,8 @@ TEST(OverviewMarksTest, EditsKeepTheMarksInStep)
         {"insert after the last", 5, 4, 30, 3, {{30, 32, 3, 4}}, {{2, 4, 1, 1}, {8, 8, 3, 4}, {12, 15, 2, 2},
                                                                    {30, 32, 3, 4}}},
         {"negative insert row", 5, 4, -1, 3, {{0, 0, 1, 1}}, start},
+        {"marks given for rows outside those inserted", 5, 4, 6, 2, {{7, 9, 3, 4}, {0, 6, 1, 2}, {20, 21, 2, 2}},
+         {{2, 4, 1, 1}, {6, 6, 1, 2}, {7, 7, 3, 4}, {10, 10, 3, 4}, {14, 17, 2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -555,6 +559,44 @@ TEST_F(ThreeWayOverviewBarTest, StandsBesideThePanesAndScrollsThemAll)
     EXPECT_GT(top, 100);
     for (int side = 1; side < 4; ++side)
         EXPECT_EQ(frame->GetView(side)->CVxTextView::GetTopLine(), top) << side;
+}
+
+} // namespace
+
+namespace {
+
+// A copy of all in the code-oriented compare of the sample pair leaves nothing that
+// differs, and the bar shows nothing that differs either, in either direction: the
+// marks the edits hand the bar name only the rows they put in, in row order. Before,
+// marks of rows around an edit went in out of order and stayed after their rows.
+TEST_F(OverviewBarTest, ACopyOfAllLeavesNoChangeMarks)
+{
+    auto read = [](const char* relative) {
+        std::ifstream in(dyvex::WideToUtf8(SourceDataPath(relative).StdString()));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    CFakeLanguageLookup languages;
+    ASSERT_TRUE(languages.Load(SourceDataPath("data/language/setting.txt")));
+    for (const bool toRight : {true, false}) {
+        SCOPED_TRACE(toRight ? "to the right" : "to the left");
+        leftPath = WriteTestFile(toRight ? "sample_r1.c" : "sample_l1.c", read("data/sample/file1.c"));
+        rightPath = WriteTestFile(toRight ? "sample_r2.c" : "sample_l2.c", read("data/sample/file2.c"));
+        ASSERT_NO_FATAL_FAILURE(NewTab(900, 500));
+        ASSERT_TRUE(frame->OpenFiles(leftPath, rightPath, FALSE, FALSE));
+        TakeTab();
+        ASSERT_TRUE(doc->OpenDocs(leftPath, rightPath, languages.FindFileType(LANG_CPP), true));
+        ui().Pump();
+        ASSERT_TRUE(doc->IsCodeOriented());
+        ASSERT_GT(doc->GetDiffPairCount(), 0);
+        doc->CopyAllExceptDiffmarks(toRight, false, false);
+        ui().Pump();
+        ASSERT_FALSE(doc->HasDiffPairs());
+        std::string marks;
+        for (const TOverviewMark& m : *Bar().GetChangeMarks())
+            marks += std::to_string(m.firstRow) + "-" + std::to_string(m.lastRow) + " ";
+        EXPECT_EQ(marks, "");
+        EXPECT_EQ(Bar().GetRowCount(), leftView->GetLineCount());
+    }
 }
 
 } // namespace
