@@ -2,6 +2,10 @@
 // reading both trees in the background, handing the pairs over, and the status pass to
 // its end, with the peak memory of the process.
 //   folder_compare_run [files, default 50000] [folder to generate in, default $TMPDIR]
+//   folder_compare_run --folders LEFT RIGHT [--list]
+// The second form times two existing folders; --list prints every row that is not the
+// same ("L", "R" for one side only, "D" for differing, with its path), to hold against
+// what `diff -rq` says of the same folders.
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,7 +21,9 @@
 #include <vector>
 
 #include "folder/FolderCompare.h"
+#include "folder/FolderScan.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Utf16.h"
 
 extern char** environ;
 
@@ -76,17 +82,27 @@ double TimeDiffRq(const std::string& a, const std::string& b)
     return Ms(Clock::now() - start);
 }
 
+void PrintRow(const CEntityItem* item, const char* side)
+{
+    std::printf("%s %s%s\n", side, dyvex::ToUtf8(GetRelativeItemPath(item).GetString()).c_str(),
+                item->payload->isDirectory ? "/" : "");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const bool given = argc > 3 && std::string(argv[1]) == "--folders";
+    const bool printRows = given && argc > 4 && std::string(argv[4]) == "--list";
+    const int files = !given && argc > 1 ? std::atoi(argv[1]) : 50000;
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp")) + "/folder-bench-XXXXXX";
-    if (mkdtemp(root.data()) == nullptr)
-        return 1;
-    Generate(root, files);
-    const std::string a = root + "/a", b = root + "/b";
+    if (!given) {
+        if (mkdtemp(root.data()) == nullptr)
+            return 1;
+        Generate(root, files);
+    }
+    const std::string a = given ? argv[2] : root + "/a", b = given ? argv[3] : root + "/b";
 
     // Warm both the page cache and the directory cache the same way for both tools.
     TimeDiffRq(a, b);
@@ -116,18 +132,35 @@ int main(int argc, char** argv)
             for (const CEntityItem* item : *list) {
                 if (item->payload && !item->payload->isDirectory && item->state != kEntityStateSame)
                     ++differing;
+                if (printRows && run == 2 && item->payload && item->state != kEntityStateSame)
+                    PrintRow(item, item->counterpart && item->counterpart->payload ? "D" : "L");
+                lists.push_back(&item->children);
+            }
+        }
+        // What the right side holds alone has a blank row on the left.
+        lists.push_back(&compare.right.roots);
+        while (printRows && run == 2 && !lists.empty()) {
+            const CEntityList* list = lists.back();
+            lists.pop_back();
+            for (const CEntityItem* item : *list) {
+                if (item->payload && !(item->counterpart && item->counterpart->payload))
+                    PrintRow(item, "R");
                 lists.push_back(&item->children);
             }
         }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("files per side: %d, differing found: %d\n", files, differing);
+    if (!given)
+        std::printf("files per side: %d, ", files);
+    std::printf("differing files found: %d\n", differing);
     std::printf("diff -rq: %.1f ms\n", best);
     std::printf("folder compare to the end of the content pass: %.1f ms (%.2fx diff -rq)\n", ours, ours / best);
     std::printf("of which the background reading of every level: %.1f ms\n", reading);
     std::printf("first level read and paired (what the trees first show): %.1f ms\n", firstLevel);
     std::printf("peak memory of this process: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    if (given)
+        return 0;
     const char* rmArgv[] = {"rm", "-rf", root.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "rm", nullptr, nullptr, const_cast<char**>(rmArgv), environ) == 0)

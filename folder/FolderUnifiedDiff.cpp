@@ -49,6 +49,34 @@ std::string PatchName(const CString& path)
     return dyvex::PathToNative(QuotePathForPatch(path));
 }
 
+// Binary as the folder compare's text test sees it: no UTF-16 mark and a zero byte in
+// the first block. A file that cannot be read is left to the writers, which say so.
+bool IsBinaryFile(const CString& path)
+{
+    const int fd = open(dyvex::PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string head(32768, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = read(fd, head.data() + got, head.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    head.resize(got);
+    if (head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF')))
+        return false;
+    return head.find('\0') != std::string::npos;
+}
+
+bool SameBytes(const CString& left, const CString& right)
+{
+    std::string a, b;
+    return ReadBytes(left, a) && ReadBytes(right, b) && a == b;
+}
+
 } // namespace
 
 std::vector<TFolderDiffPair> CollectUnifiedDiffPairs(const CEntityList& leftRoots, const CString& leftRoot,
@@ -122,6 +150,18 @@ bool WriteFolderUnifiedDiff(const std::vector<TFolderDiffPair>& pairs, const CSt
 {
     bool all = true;
     for (const TFolderDiffPair& pair : pairs) {
+        // A binary pair cannot be rebuilt from a text diff, and read as text its change
+        // may not show: it is named as differing, a line patch passes over.
+        const bool binary = (pair.leftExists && IsBinaryFile(pair.leftPath)) ||
+                            (pair.rightExists && IsBinaryFile(pair.rightPath));
+        if (binary && !(pair.leftExists && pair.rightExists && SameBytes(pair.leftPath, pair.rightPath))) {
+            const std::string line = "Binary files " +
+                                     (pair.leftExists ? PatchName(pair.leftPath) : std::string("/dev/null")) + " and " +
+                                     (pair.rightExists ? PatchName(pair.rightPath) : std::string("/dev/null")) +
+                                     " differ\n";
+            all = AppendBytes(reportPath, "\n" + line) && all;
+            continue;
+        }
         if (pair.leftExists && pair.rightExists) {
             // Named by its place in the left folder on both lines, as a file on one
             // side only is.

@@ -2,7 +2,8 @@
 // copy of the left folder to give the right one. Each file pair on both sides is
 // written by the file compare's own report (handed in as a writer); a file on one side
 // only becomes a whole-file addition or removal against /dev/null, which the tools
-// read as creating or deleting it.
+// read as creating or deleting it. A binary pair (a zero byte in its first block) is
+// named as differing on one line, as diff names it, and left for the user to copy.
 #pragma once
 
 #include <functional>

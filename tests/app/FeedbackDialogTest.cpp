@@ -116,3 +116,20 @@ TEST_F(FeedbackDialogTest, ASilentServerLeavesTheFormOpenWithItsText)
     EXPECT_EQ(responder.asked[0].text.Find(L"Cannot send you feedback"), 0);
     EXPECT_EQ(left, CString(L"Keep me"));
 }
+
+TEST_F(FeedbackDialogTest, ARefusedConnectionSaysSoAtOnceAndKeepsTheText)
+{
+    const int port = apptest::RefusingPort();
+    ASSERT_GT(port, 0);
+    // A long timeout: a refusal must not wait for it.
+    Use(port, 60000);
+    ScriptedResponder responder;
+    responder.Answer(IDOK);
+    CString left;
+    responder.OnNextDialog(TypeAndSend(responder, L"Still here", 1, &left));
+    CDlgFeedback dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(responder.asked.size(), 1u) << "the user is told, within the bounded wait";
+    EXPECT_EQ(responder.asked[0].text.Find(L"Cannot send you feedback"), 0);
+    EXPECT_EQ(left, CString(L"Still here"));
+}

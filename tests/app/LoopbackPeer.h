@@ -38,6 +38,10 @@ extern const char* const kFileServerScript;
 // recipient) and the file that receives the envelope and the message.
 extern const char* const kSmtpServerScript;
 
+// A loopback port nobody listens on (0 when none could be found): a connection to it
+// is refused at once.
+int RefusingPort();
+
 // The Debian interpreter, which the packages of scripts/install-deps serve.
 const char* Python();
 

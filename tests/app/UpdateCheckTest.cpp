@@ -152,6 +152,24 @@ TEST_F(UpdateDownload, ASilentServerIsCancelledAndJoinedOnClose)
     EXPECT_FALSE(std::filesystem::exists(Target().GetString()));
 }
 
+TEST_F(UpdateDownload, ARefusedConnectionEndsAtOnceWritingNothing)
+{
+    const int port = apptest::RefusingPort();
+    ASSERT_GT(port, 0);
+    CString url;
+    url.Format(L"http://127.0.0.1:%d/pad_file.xml", port);
+    std::promise<bool> finished;
+    CPadDownload download;
+    ASSERT_TRUE(download.Start(url, Target(), [&](bool written) { finished.set_value(written); }));
+    auto result = finished.get_future();
+    // Bounded only against a hang; a refusal ends well before.
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(result.get());
+    download.Join();
+    EXPECT_FALSE(download.IsRunning());
+    EXPECT_FALSE(std::filesystem::exists(Target().GetString()));
+}
+
 TEST(UpdateDownloadRefusals, OnlyWebAddresses)
 {
     CPadDownload download;

@@ -190,4 +190,40 @@ TEST_F(FolderUnifiedDiffTest, OneSidedFiles)
     EXPECT_FALSE(FormatOneSidedFileDiff(missing, text));
 }
 
+TEST_F(FolderUnifiedDiffTest, BinaryFilesAreNamedAsDifferingNotDiffedAsText)
+{
+    // A zero byte makes a file binary: a text diff of it cannot rebuild it and, read
+    // as text, a changed byte may not show at all. Such a pair is named as differing,
+    // as diff does, and patch passes over the line while applying the rest.
+    const std::string bin(std::string("\x7f" "ELF\0\0\1\2", 8) + std::string(200, 'x'));
+    std::string changed = bin;
+    changed[100] = '\1';
+    WriteFile(a + "/bin.dat", bin);
+    WriteFile(b + "/bin.dat", changed);
+    WriteFile(b + "/new.bin", bin);
+    WriteFile(a + "/gone.bin", bin);
+    WriteFile(a + "/text.txt", "one\n");
+    WriteFile(b + "/text.txt", "two\n");
+    const std::vector<TFolderDiffPair> pairs = Compared();
+    ASSERT_EQ(pairs.size(), 4u);
+    ASSERT_TRUE(WriteReport(pairs));
+    EXPECT_EQ(written, 1) << "only the text pair goes to the file compare";
+    const std::string text = ReadFile(report);
+    for (const std::string& line : {"Binary files " + a + "/bin.dat and " + b + "/bin.dat differ\n",
+                                    "Binary files /dev/null and " + b + "/new.bin differ\n",
+                                    "Binary files " + a + "/gone.bin and /dev/null differ\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find("identical"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "no binary bytes in the report";
+
+    const std::string copy = base + "/copy";
+    ASSERT_EQ(RunProgram({"cp", "-a", a, copy}).status, 0);
+    const std::string prefix = a + "/";
+    const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
+    const TRunResult patched = RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(strip), "-i", report}, copy);
+    EXPECT_EQ(patched.status, 0) << patched.output;
+    EXPECT_EQ(ReadFile(copy + "/text.txt"), "two\n");
+    EXPECT_EQ(ReadFile(copy + "/bin.dat"), bin) << "left as it was";
+}
+
 } // namespace

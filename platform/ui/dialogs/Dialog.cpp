@@ -9,6 +9,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/HostWidget.h"
+#include "platform/ui/qt/WindowRecord.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -20,6 +21,19 @@ CRect DialogUnitsToPixels(int x, int y, int cx, int cy, CSize base)
 }
 
 namespace {
+
+// What the frames this layer draws round a window of these styles add to its client
+// size (a caption's frame is the window manager's). Scroll bars are not counted: they
+// take their room from the client area, as they do from a template's.
+CSize FrameSize(DWORD style, DWORD exStyle)
+{
+    dyvex::ui::WindowRecord probe;
+    probe.style = style;
+    probe.exStyle = exStyle;
+    probe.ownScrollBars = true;
+    const dyvex::ui::Insets in = dyvex::ui::NonClientInsets(probe);
+    return CSize(in.left + in.right, in.top + in.bottom);
+}
 
 CSize MeasureBaseUnits(HFONT font)
 {
@@ -153,6 +167,9 @@ BOOL CDialog::CreateFromTemplate(const dyvex::DialogTemplate& t, HWND hWndParent
     else
         style &= ~static_cast<DWORD>(WS_CHILD);
     const CRect client = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy, m_baseUnits);
+    // The template gives the client area: the window is that plus its frame.
+    const CSize frame = FrameSize(style, t.exStyle);
+    const CSize size(client.Width() + frame.cx, client.Height() + frame.cy);
     CPoint origin = client.TopLeft();
     if (!control) {
         // Centred on the owner (or the screen) unless the template places it.
@@ -161,16 +178,16 @@ BOOL CDialog::CreateFromTemplate(const dyvex::DialogTemplate& t, HWND hWndParent
         if (owner)
             ::GetWindowRect(owner, &area);
         if ((t.style & DS_CENTER) || (t.x == 0 && t.y == 0) || owner == nullptr) {
-            origin.x = area.left + (area.right - area.left - client.Width()) / 2;
-            origin.y = area.top + (area.bottom - area.top - client.Height()) / 2;
+            origin.x = area.left + (area.right - area.left - size.cx) / 2;
+            origin.y = area.top + (area.bottom - area.top - size.cy) / 2;
         } else {
             POINT o{0, 0};
             ::ClientToScreen(owner, &o);
             origin.Offset(o.x, o.y);
         }
     }
-    if (!CreateEx(t.exStyle, dyvex::ui::kDialogClass, t.caption, style, origin.x, origin.y, client.Width(),
-                  client.Height(), hWndParent, nullptr))
+    if (!CreateEx(t.exStyle, dyvex::ui::kDialogClass, t.caption, style, origin.x, origin.y, size.cx, size.cy,
+                  hWndParent, nullptr))
         return FALSE;
     const HWND self = m_hWnd;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);

@@ -193,6 +193,51 @@ TEST_F(DialogTest, ControlsSitAtTheConvertedPositions)
     dlg.DestroyWindow();
 }
 
+TEST_F(DialogTest, TheClientAreaIsTheTemplateSizeWhateverTheFrame)
+{
+    // The template gives the client area; a frame drawn round it makes the window
+    // larger, not the client smaller.
+    struct Case {
+        const char* what;
+        DWORD style;
+        DWORD exStyle;
+    };
+    const Case cases[] = {
+        {"caption", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0},
+        {"thin border, no caption", WS_POPUP | WS_BORDER, 0},
+        {"sizing frame, no caption", WS_POPUP | WS_THICKFRAME, 0},
+        {"client edge", WS_POPUP | WS_CAPTION, WS_EX_CLIENTEDGE},
+        {"static edge and border", WS_POPUP | WS_BORDER, WS_EX_STATICEDGE},
+        {"all of them", WS_POPUP | WS_BORDER | WS_THICKFRAME, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectNoModal noModal;
+        DialogTemplate t;
+        t.style = c.style | DS_SETFONT;
+        t.exStyle = c.exStyle;
+        t.cx = 160;
+        t.cy = 90;
+        t.caption = L"Framed";
+        t.fontName = L"MS Shell Dlg";
+        t.fontSize = 8;
+        t.items = {Item(DialogClass::kButton, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 103, 69, 50, 14)};
+        CDialog dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(t));
+        CRect client;
+        dlg.GetClientRect(&client);
+        EXPECT_EQ(client.Size(), DialogUnitsToPixels(0, 0, t.cx, t.cy, dlg.GetBaseUnits()).Size());
+        // The button placed against the bottom right stays wholly inside.
+        CRect button;
+        ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, IDOK), &button);
+        MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<LPPOINT>(&button), 2);
+        EXPECT_LE(button.right, client.right);
+        EXPECT_LE(button.bottom, client.bottom);
+        dlg.DestroyWindow();
+        h->Pump();
+    }
+}
+
 TEST_F(DialogTest, DataExchangeFillsTheControlsAndReadsThemBack)
 {
     ExpectNoModal noModal;
