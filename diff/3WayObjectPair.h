@@ -275,12 +275,19 @@ private:
     // The line compares of every leaf of the tree, the held-apart children's included,
     // done ahead on workers where the tree is large enough; see SetPrepareLimits.
     void PrepareLeafRows(bool bFlag);
-    // The leaves a run of this pair's tree runs whatever it finds, in tree order.
-    std::vector<C3WayObjectPair*> LeavesSureToRun();
+    // The leaves a run of this pair's tree runs whatever it finds, in tree order, each
+    // with whether it runs just once (no trial run of it comes first).
+    std::vector<std::pair<C3WayObjectPair*, bool>> LeavesSureToRun();
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.
     void BuildItems(const TDiffItemVector* t, bool bTheirBlocks, const TDiffItemVector* m, bool bMineBlocks);
+    // The items from the source pairs' rows, or from a group's rows.
+    void BuildPlainItems();
+    void BuildGroupItems(const TGroupRows& rows);
+    // Conflicts widened to their blocks, then the merged lines appended.
     void FinishLeaf();
+    void WidenConflicts();
+    void AppendMergedLines();
     void BuildMergedObject();
     // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
     int MergedStartLine() const;
@@ -382,6 +389,9 @@ private:
     // The source pairs of this leaf hold the rows of the run under way: they were
     // compared ahead, and the leaf takes their rows as they are.
     bool m_bSourcesPrepared = false;
+    // The leaf's rows and merge decisions were made ahead: its run only appends its
+    // merged lines.
+    bool m_bItemsPrepared = false;
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

@@ -40,10 +40,12 @@ bool SameLineTexts(const ILineSource* bufferA, const CCodeObject* a, const ILine
     if (lastA - firstA != lastB - firstB)
         return false;
     for (int k = 0; k <= lastA - firstA; ++k) {
-        const int length = bufferA->GetLineLength(firstA + k);
-        if (length != bufferB->GetLineLength(firstB + k) ||
-            std::wstring_view(bufferA->GetLineText(firstA + k), static_cast<size_t>(std::max(length, 0))) !=
-                std::wstring_view(bufferB->GetLineText(firstB + k), static_cast<size_t>(std::max(length, 0))))
+        int lengthA = 0, lengthB = 0;
+        const LPCWSTR textA = bufferA->GetLineTextAndLength(firstA + k, lengthA);
+        const LPCWSTR textB = bufferB->GetLineTextAndLength(firstB + k, lengthB);
+        if (lengthA != lengthB ||
+            std::wstring_view(textA, static_cast<size_t>(std::max(lengthA, 0))) !=
+                std::wstring_view(textB, static_cast<size_t>(std::max(lengthA, 0))))
             return false;
     }
     return true;
@@ -59,9 +61,11 @@ TLineCounts CountLines(const ILineSource* buffer, const CCodeObject* object)
     const auto [first, last] = LineSpan(object);
     if (!buffer || first < 0)
         return counts;
+    counts.reserve(static_cast<size_t>(last - first + 1));
     for (int line = first; line <= last; ++line) {
-        const std::wstring_view text(buffer->GetLineText(line),
-                                     static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)));
+        int length = 0;
+        const LPCWSTR chars = buffer->GetLineTextAndLength(line, length);
+        const std::wstring_view text(chars, static_cast<size_t>(std::max(length, 0)));
         if (std::count_if(text.begin(), text.end(), [](wchar_t c) { return c != L' ' && c != L'\t'; }) > 3)
             ++counts[text];
     }
@@ -383,23 +387,25 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     }
 }
 
-bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& next) const
+bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& others) const
 {
     // One counted line is enough: most lines of a moved function are braces, blank lines
     // and lines such as "return a;" that stand in every function and count for nothing.
     constexpr int kMovedLines = 1;
     auto countAll = [&](int side) {
         TLineCounts counts;
-        for (const C3WayObjectPair* pair : next)
+        for (const C3WayObjectPair* pair : others)
             for (const auto& [text, count] : CountLines(GetSideBuffer(side), pair->m_pSideObjects[side]))
                 counts[text] += count;
         return counts;
     };
     const TLineCounts base = CountLines(GetSideBuffer(SIDE_BASE), m_pSideObjects[SIDE_BASE]);
     const TLineCounts nextBase = countAll(SIDE_BASE);
+    // Each side's counts here and in the next ones, counted once for both questions.
+    TLineCounts here[3], next[3];
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
-        const TLineCounts lines = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
-        const TLineCounts nextLines = countAll(side);
+        const TLineCounts& lines = here[side] = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
+        const TLineCounts& nextLines = next[side] = countAll(side);
         // Base lines this section lost that the next ones gained, or the other way.
         if (CommonCount(CountsBeyond(base, lines), CountsBeyond(nextLines, nextBase)) >= kMovedLines ||
             CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
@@ -409,10 +415,10 @@ bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& nex
     // holds here beyond their, which their holds in the next ones beyond mine, or the
     // other way (both inserted a function, and one compare gave the end of the function
     // it went into to the section after it).
-    const TLineCounts their = CountLines(GetSideBuffer(SIDE_THEIR), m_pSideObjects[SIDE_THEIR]);
-    const TLineCounts mine = CountLines(GetSideBuffer(SIDE_MINE), m_pSideObjects[SIDE_MINE]);
-    const TLineCounts nextTheir = countAll(SIDE_THEIR);
-    const TLineCounts nextMine = countAll(SIDE_MINE);
+    const TLineCounts& their = here[SIDE_THEIR];
+    const TLineCounts& mine = here[SIDE_MINE];
+    const TLineCounts& nextTheir = next[SIDE_THEIR];
+    const TLineCounts& nextMine = next[SIDE_MINE];
     return CommonCount(CountsBeyond(mine, their), CountsBeyond(nextTheir, nextMine)) >= kMovedLines ||
            CommonCount(CountsBeyond(their, mine), CountsBeyond(nextMine, nextTheir)) >= kMovedLines;
 }
@@ -508,15 +514,25 @@ void C3WayObjectPair::SettleOptionalJoin(size_t index, bool bFlag)
             rows += static_cast<C3WayObjectPair*>(child.get())->TrialConflictRows(bFlag);
         return rows;
     };
+    // A group kept holds the rows its trial run made, which the run that keeps it would
+    // only make again: it takes them as they are.
+    auto keep = [&] {
+        group->m_bItemsPrepared = true;
+        group->m_pTrialGroupRows.reset();
+    };
     if (group->m_bApartFirst) {
         // A join made only where it may take a conflict away: apart unless it does.
         const int apartFirst = apartRows();
-        if (apartFirst > 0 && group->TrialConflictRows(bFlag) < apartFirst)
+        if (apartFirst > 0 && group->TrialConflictRows(bFlag) < apartFirst) {
+            keep();
             return;
+        }
     } else {
         const int joined = group->TrialConflictRows(bFlag);
-        if (joined == 0 || apartRows() >= joined)
+        if (joined == 0 || apartRows() >= joined) {
+            keep();
             return;
+        }
     }
     m_AllChildren.erase(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index));
     m_AllChildren.insert(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index),
@@ -806,7 +822,8 @@ void C3WayObjectPair::Run(bool bFlag)
         size_t next;
     };
     std::vector<TFrame> stack{{this, 0}};
-    Clear();
+    if (!m_bItemsPrepared)
+        Clear();
     // The whole tree's run compares its leaves' lines ahead, on workers where it pays.
     const bool bWhole = !m_pParent && !m_bTrial;
     if (bWhole)
@@ -823,7 +840,8 @@ void C3WayObjectPair::Run(bool bFlag)
         if (top.next < pair->m_AllChildren.size()) {
             pair->SettleOptionalJoin(top.next, bFlag);
             auto* child = static_cast<C3WayObjectPair*>(pair->m_AllChildren[top.next++].get());
-            child->Clear();
+            if (!child->m_bItemsPrepared)
+                child->Clear();
             stack.push_back({child, 0});
             continue;
         }
@@ -834,7 +852,7 @@ void C3WayObjectPair::Run(bool bFlag)
     // The rows compared ahead were this run's; a later run compares again.
     if (bWhole)
         for (C3WayObjectPair* pair : TreeWithApart())
-            pair->m_bSourcesPrepared = false;
+            pair->m_bSourcesPrepared = pair->m_bItemsPrepared = false;
 }
 
 void C3WayObjectPair::RunLeaf(bool bFlag)
@@ -856,12 +874,16 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
             }
         }
     };
+    if (m_bItemsPrepared) {
+        // The rows were made ahead, with the merge decisions: only the merged text is
+        // the walk's, in tree order.
+        AppendMergedLines();
+        return;
+    }
     if (!IsGroup()) {
         if (!m_bSourcesPrepared)
             runSources({m_pTheirPair, m_pMinePair});
-        BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr,
-                   m_pTheirPair && !m_pTheirPair->GetBlocks().empty(), m_pMinePair ? &m_pMinePair->GetRows() : nullptr,
-                   m_pMinePair && !m_pMinePair->GetBlocks().empty());
+        BuildPlainItems();
         FinishLeaf();
         return;
     }
@@ -887,16 +909,25 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
         RejoinEqualLines(rows->their, SIDE_THEIR, SIDE_BASE);
         RejoinEqualLines(rows->mine, SIDE_BASE, SIDE_MINE);
     }
-    const TDiffItemVector& t = rows->their;
-    const TDiffItemVector& m = rows->mine;
-    const bool bTheirBlocks = rows->bTheirBlocks, bMineBlocks = rows->bMineBlocks;
-    const auto changed = [](const TDiffItemVector& list) {
-        return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
-    };
-    BuildItems(&t, bTheirBlocks && changed(t), &m, bMineBlocks && changed(m));
+    BuildGroupItems(*rows);
     if (m_bTrial)
         m_pTrialGroupRows = std::move(rows);
     FinishLeaf();
+}
+
+void C3WayObjectPair::BuildPlainItems()
+{
+    BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr, m_pTheirPair && !m_pTheirPair->GetBlocks().empty(),
+               m_pMinePair ? &m_pMinePair->GetRows() : nullptr, m_pMinePair && !m_pMinePair->GetBlocks().empty());
+}
+
+void C3WayObjectPair::BuildGroupItems(const TGroupRows& rows)
+{
+    const auto changed = [](const TDiffItemVector& list) {
+        return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
+    };
+    BuildItems(&rows.their, rows.bTheirBlocks && changed(rows.their), &rows.mine,
+               rows.bMineBlocks && changed(rows.mine));
 }
 
 bool C3WayObjectPair::ComparesGroupAsText() const
@@ -943,26 +974,27 @@ C3WayObjectPair::TPrepareLimits C3WayObjectPair::SetPrepareLimits(const TPrepare
             g_mostPrepareWorkers.exchange(limits.mostWorkers)};
 }
 
-std::vector<C3WayObjectPair*> C3WayObjectPair::LeavesSureToRun()
+std::vector<std::pair<C3WayObjectPair*, bool>> C3WayObjectPair::LeavesSureToRun()
 {
     // Of a group with its children held apart beside it, the way tried first always
-    // runs; the other runs only where the first leaves questionable rows.
-    std::vector<C3WayObjectPair*> leaves;
-    std::vector<C3WayObjectPair*> pending{this};
+    // runs, in trial runs and maybe in the run that keeps it; the other runs only where
+    // the first leaves questionable rows.
+    std::vector<std::pair<C3WayObjectPair*, bool>> leaves;
+    std::vector<std::pair<C3WayObjectPair*, bool>> pending{{this, true}};
     while (!pending.empty()) {
-        C3WayObjectPair* pair = pending.back();
+        const auto [pair, bOnce] = pending.back();
         pending.pop_back();
         if (!pair->m_JoinedApart.empty() && pair->m_bApartFirst) {
             for (auto it = pair->m_JoinedApart.rbegin(); it != pair->m_JoinedApart.rend(); ++it)
-                pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
+                pending.emplace_back(static_cast<C3WayObjectPair*>(it->get()), false);
             continue;
         }
         if (pair->IsLeaf()) {
-            leaves.push_back(pair);
+            leaves.emplace_back(pair, bOnce && pair->m_JoinedApart.empty());
             continue;
         }
         for (auto it = pair->m_AllChildren.rbegin(); it != pair->m_AllChildren.rend(); ++it)
-            pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
+            pending.emplace_back(static_cast<C3WayObjectPair*>(it->get()), bOnce);
     }
     return leaves;
 }
@@ -975,17 +1007,18 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
     // whose pairs share an object go as one chain, on one thread, in tree order.
     struct TJob {
         C3WayObjectPair* pLeaf;
+        bool bItems; // the leaf runs once, no trial before: its rows are made here too
         std::unique_ptr<TGroupRows> rows;
     };
     std::vector<TJob> jobs;
     long long lines = 0;
-    for (C3WayObjectPair* pair : LeavesSureToRun()) {
+    for (const auto [pair, bOnce] : LeavesSureToRun()) {
         if (pair->IsGroup()) {
             if (pair->m_pTrialGroupRows || !pair->ComparesGroupAsText())
                 continue;
             lines += LinesOf(pair->m_pSideObjects[SIDE_THEIR]) + 2LL * LinesOf(pair->m_pSideObjects[SIDE_BASE]) +
                      LinesOf(pair->m_pSideObjects[SIDE_MINE]);
-            jobs.push_back({pair, nullptr});
+            jobs.push_back({pair, bOnce, nullptr});
             continue;
         }
         // Only plain leaf pairs of the same options that leave the lines to the three-way
@@ -1000,7 +1033,7 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
         for (CObjectPair* source : {pair->m_pTheirPair, pair->m_pMinePair})
             if (source)
                 lines += LinesOf(source->GetObject(0)) + LinesOf(source->GetObject(1));
-        jobs.push_back({pair, nullptr});
+        jobs.push_back({pair, bOnce, nullptr});
     }
     const int workers = std::min(g_mostPrepareWorkers.load(std::memory_order_relaxed),
                                  static_cast<int>(std::thread::hardware_concurrency()) - 1);
@@ -1063,11 +1096,20 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
                 C3WayObjectPair* leaf = jobs[k].pLeaf;
                 if (leaf->IsGroup()) {
                     jobs[k].rows = leaf->CompareGroupAsText();
-                    continue;
+                } else {
+                    for (CObjectPair* source : {leaf->m_pTheirPair, leaf->m_pMinePair})
+                        if (source)
+                            source->Run(bFlag);
                 }
-                for (CObjectPair* source : {leaf->m_pTheirPair, leaf->m_pMinePair})
-                    if (source)
-                        source->Run(bFlag);
+                if (!jobs[k].bItems)
+                    continue;
+                // What the leaf's run writes but its merged text is its own: made here.
+                leaf->Clear();
+                if (leaf->IsGroup())
+                    leaf->BuildGroupItems(*jobs[k].rows);
+                else
+                    leaf->BuildPlainItems();
+                leaf->WidenConflicts();
             }
         }
     };
@@ -1097,7 +1139,9 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
         if (chainOfJob[k] == SIZE_MAX)
             continue;
         C3WayObjectPair* leaf = jobs[k].pLeaf;
-        if (leaf->IsGroup())
+        if (jobs[k].bItems)
+            leaf->m_bItemsPrepared = true;
+        else if (leaf->IsGroup())
             leaf->m_pTrialGroupRows = std::move(jobs[k].rows);
         else
             leaf->m_bSourcesPrepared = true;
@@ -2168,6 +2212,12 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
 
 void C3WayObjectPair::FinishLeaf()
 {
+    WidenConflicts();
+    AppendMergedLines();
+}
+
+void C3WayObjectPair::WidenConflicts()
+{
     // A block with any open conflict is one conflict as a whole.
     for (int b = 0; b < GetBlockCount(); ++b) {
         std::vector<TMergeBlock> spans;
@@ -2180,6 +2230,10 @@ void C3WayObjectPair::FinishLeaf()
             m_Items[i]->mergeState = MERGE_STATE_CONFLICT;
         }
     }
+}
+
+void C3WayObjectPair::AppendMergedLines()
+{
     if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
         return;
     const int first = m_pMerged->GetTextLineCount(true);
