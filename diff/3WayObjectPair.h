@@ -223,6 +223,9 @@ private:
     // The lines of a side differ from the base lines of this pair (true where either is
     // missing, or a buffer).
     bool ChangesBase(int side) const;
+    // ChangesBase of both sides of every leaf below with both source pairs, found ahead
+    // on workers where the tree is large enough (see SetPrepareLimits).
+    void FindChangedBasesAhead();
     int LineByLineSources(std::vector<CObjectPair*>& their, std::vector<CObjectPair*>& mine) const;
     // The child at index, where it is a group with the children it joined kept beside
     // it: both ways are run without the merged text, and the children apart take the
@@ -392,6 +395,8 @@ private:
     // The leaf's rows and merge decisions were made ahead: its run only appends its
     // merged lines.
     bool m_bItemsPrepared = false;
+    // ChangesBase of their and mine as found ahead: -1 not known, else 0 or 1.
+    signed char m_ChangesBase[2] = {-1, -1};
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

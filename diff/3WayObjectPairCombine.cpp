@@ -148,10 +148,12 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
         pair->m_pSideObjects[SIDE_THEIR] = SideObject(p, 0);
         pair->m_pSideObjects[SIDE_BASE] = p ? p->GetObject(1) : SideObject(q, 0);
         pair->m_pSideObjects[SIDE_MINE] = SideObject(q, 1);
+        pair->m_ChangesBase[0] = pair->m_ChangesBase[1] = -1;
         pair->BuildChildPairs();
         for (const auto& child : pair->m_AllChildren)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
     }
+    FindChangedBasesAhead();
     // Children before their parents, so a pair left with one group is one to its parent.
     std::vector<C3WayObjectPair*> order{this};
     for (size_t k = 0; k < order.size(); ++k)
@@ -163,6 +165,9 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
 
 bool C3WayObjectPair::ChangesBase(int side) const
 {
+    const int known = side == SIDE_THEIR || side == SIDE_MINE ? m_ChangesBase[side == SIDE_MINE] : -1;
+    if (known >= 0)
+        return known != 0;
     return !SameLineTexts(GetSideBuffer(side), m_pSideObjects[side], GetSideBuffer(SIDE_BASE),
                           m_pSideObjects[SIDE_BASE]);
 }
@@ -997,6 +1002,52 @@ std::vector<std::pair<C3WayObjectPair*, bool>> C3WayObjectPair::LeavesSureToRun(
             pending.emplace_back(static_cast<C3WayObjectPair*>(it->get()), bOnce);
     }
     return leaves;
+}
+
+void C3WayObjectPair::FindChangedBasesAhead()
+{
+    // Joining the children reads, for every leaf with both source pairs, whether each
+    // side changed the base section's lines: a walk over all their lines, which only
+    // reads the texts, done here at once for all of them.
+    std::vector<C3WayObjectPair*> leaves;
+    long long lines = 0;
+    std::vector<C3WayObjectPair*> pending{this};
+    while (!pending.empty()) {
+        C3WayObjectPair* pair = pending.back();
+        pending.pop_back();
+        for (const auto& child : pair->m_AllChildren)
+            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
+        if (pair->IsLeaf() && !pair->IsGroup() && pair->m_pTheirPair && pair->m_pMinePair &&
+            pair->m_pSideObjects[SIDE_BASE]) {
+            leaves.push_back(pair);
+            lines += LinesOf(pair->m_pSideObjects[SIDE_BASE]);
+        }
+    }
+    const int workers = std::min(g_mostPrepareWorkers.load(std::memory_order_relaxed),
+                                 static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    if (workers < 1 || leaves.size() < static_cast<size_t>(std::max(g_leastLeavesForWorkers.load(), 1)) ||
+        lines < g_leastLinesForWorkers.load(std::memory_order_relaxed))
+        return;
+    // In slices of leaves, each written by the thread that took it.
+    constexpr size_t kSlice = 256;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t first; (first = next.fetch_add(kSlice, std::memory_order_relaxed)) < leaves.size();) {
+            for (size_t k = first; k < std::min(first + kSlice, leaves.size()); ++k) {
+                C3WayObjectPair* leaf = leaves[k];
+                leaf->m_ChangesBase[0] = leaf->ChangesBase(SIDE_THEIR) ? 1 : 0;
+                leaf->m_ChangesBase[1] = leaf->ChangesBase(SIDE_MINE) ? 1 : 0;
+            }
+        }
+    };
+    std::vector<std::unique_ptr<CDiffWorker>> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.push_back(std::make_unique<CDiffWorker>());
+        threads.back()->Start(work);
+    }
+    work();
+    for (auto& thread : threads)
+        thread->Wait();
 }
 
 void C3WayObjectPair::PrepareLeafRows(bool bFlag)
