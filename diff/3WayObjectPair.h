@@ -291,6 +291,14 @@ private:
     void FinishLeaf();
     void WidenConflicts();
     void AppendMergedLines();
+    // A leaf's merged lines in order, as views of its sides' lines, and which of them go
+    // on in the next without a line end; each item given its merged line's index.
+    struct TMergedLines {
+        std::vector<std::wstring_view> lines;
+        std::vector<bool> cut;
+        bool bAnyCut = false;
+    };
+    void CollectMergedLines(TMergedLines& merged);
     void BuildMergedObject();
     // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
     int MergedStartLine() const;
@@ -395,6 +403,9 @@ private:
     // The leaf's rows and merge decisions were made ahead: its run only appends its
     // merged lines.
     bool m_bItemsPrepared = false;
+    // The merged lines a worker collected with the rows it made ahead, for the walk to
+    // append.
+    std::unique_ptr<TMergedLines> m_pPreparedMergedLines;
     // ChangesBase of their and mine as found ahead: -1 not known, else 0 or 1.
     signed char m_ChangesBase[2] = {-1, -1};
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];

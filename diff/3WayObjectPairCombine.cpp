@@ -856,8 +856,10 @@ void C3WayObjectPair::Run(bool bFlag)
     }
     // The rows compared ahead were this run's; a later run compares again.
     if (bWhole)
-        for (C3WayObjectPair* pair : TreeWithApart())
+        for (C3WayObjectPair* pair : TreeWithApart()) {
             pair->m_bSourcesPrepared = pair->m_bItemsPrepared = false;
+            pair->m_pPreparedMergedLines.reset();
+        }
 }
 
 void C3WayObjectPair::RunLeaf(bool bFlag)
@@ -1161,6 +1163,10 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
                 else
                     leaf->BuildPlainItems();
                 leaf->WidenConflicts();
+                if (leaf->m_pMerged && (leaf->m_pSideObjects[SIDE_THEIR] || leaf->m_pSideObjects[SIDE_MINE])) {
+                    leaf->m_pPreparedMergedLines = std::make_unique<TMergedLines>();
+                    leaf->CollectMergedLines(*leaf->m_pPreparedMergedLines);
+                }
             }
         }
     };
@@ -2283,16 +2289,12 @@ void C3WayObjectPair::WidenConflicts()
     }
 }
 
-void C3WayObjectPair::AppendMergedLines()
+void C3WayObjectPair::CollectMergedLines(TMergedLines& merged)
 {
-    if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
-        return;
-    const int first = m_pMerged->GetTextLineCount(true);
-    // The leaf's merged lines go in as one batch, each with the length its side knows.
-    std::vector<std::wstring_view> lines;
-    lines.reserve(m_Items.size());
-    std::vector<bool> cut;
-    bool bAnyCut = false;
+    merged.lines.clear();
+    merged.cut.clear();
+    merged.bAnyCut = false;
+    merged.lines.reserve(m_Items.size());
     const ILineSource* sources[3] = {nullptr, nullptr, nullptr};
     int starts[3] = {0, 0, 0};
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
@@ -2300,6 +2302,7 @@ void C3WayObjectPair::AppendMergedLines()
         sources[side] = object ? GetSideBuffer(side) : nullptr;
         starts[side] = object ? object->GetOuterStart(true).y : 0;
     }
+    std::vector<std::wstring_view>& lines = merged.lines;
     for (const auto& item : m_Items) {
         const int source = item->mergeSource;
         if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
@@ -2307,26 +2310,41 @@ void C3WayObjectPair::AppendMergedLines()
         item->lines[SIDE_MERGED] = static_cast<int>(lines.size());
         const ILineSource* buffer = sources[source];
         const int line = item->lines[source] + starts[source];
-        lines.push_back(buffer ? std::wstring_view(buffer->GetLineText(line),
-                                                   static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)))
+        int length = 0;
+        const LPCWSTR text = buffer ? buffer->GetLineTextAndLength(line, length) : nullptr;
+        lines.push_back(buffer ? std::wstring_view(text ? text : L"", static_cast<size_t>(std::max(length, 0)))
                                : std::wstring_view());
         // A piece of a long line the loader cut has no line end of its own; the merged text
         // keeps that, so the saved line is whole again.
         const bool bCut = buffer && (buffer->GetLineFlags(line) & kLineNoLineEnd) != 0;
-        if (bCut && !bAnyCut) {
-            cut.assign(lines.size() - 1, false);
-            bAnyCut = true;
+        if (bCut && !merged.bAnyCut) {
+            merged.cut.assign(lines.size() - 1, false);
+            merged.bAnyCut = true;
         }
-        if (bAnyCut)
-            cut.push_back(bCut);
+        if (merged.bAnyCut)
+            merged.cut.push_back(bCut);
     }
-    const int count = static_cast<int>(lines.size());
+}
+
+void C3WayObjectPair::AppendMergedLines()
+{
+    if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
+        return;
+    const int first = m_pMerged->GetTextLineCount(true);
+    // The leaf's merged lines go in as one batch, each with the length its side knows;
+    // the workers that made the rows ahead may have collected them already.
+    std::unique_ptr<TMergedLines> merged = std::move(m_pPreparedMergedLines);
+    if (!merged) {
+        merged = std::make_unique<TMergedLines>();
+        CollectMergedLines(*merged);
+    }
+    const int count = static_cast<int>(merged->lines.size());
     if (count == 0)
         return;
-    if (bAnyCut)
-        m_pMerged->AppendLines(lines, cut);
+    if (merged->bAnyCut)
+        m_pMerged->AppendLines(merged->lines, merged->cut);
     else
-        m_pMerged->AppendLines(lines);
+        m_pMerged->AppendLines(merged->lines);
     m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
     m_pOwnedMerged->SetName(L"%GlobalBlock");
     m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();
