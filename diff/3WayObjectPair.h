@@ -278,9 +278,8 @@ private:
     // The line compares of every leaf of the tree, the held-apart children's included,
     // done ahead on workers where the tree is large enough; see SetPrepareLimits.
     void PrepareLeafRows(bool bFlag);
-    // The leaves a run of this pair's tree runs whatever it finds, in tree order, each
-    // with whether it runs just once (no trial run of it comes first).
-    std::vector<std::pair<C3WayObjectPair*, bool>> LeavesSureToRun();
+    // The leaves a run of this pair's tree runs whatever it finds, in tree order.
+    std::vector<C3WayObjectPair*> LeavesSureToRun();
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.
     void BuildItems(const TDiffItemVector* t, bool bTheirBlocks, const TDiffItemVector* m, bool bMineBlocks);
@@ -388,18 +387,14 @@ private:
     // The join is kept only where it leaves fewer questionable rows than the children
     // apart, which are tried first.
     bool m_bApartFirst = false;
-    // A group's lines compared as text, as a trial run or the workers ahead of the walk
-    // found them: the run that keeps the group takes them instead of comparing the same
-    // lines again.
+    // A group's lines compared as text, as a trial run found them: the run that keeps the
+    // group takes them instead of comparing the same lines again.
     struct TGroupRows {
         TDiffItemVector their, mine;
         bool bTheirBlocks = false, bMineBlocks = false;
     };
     std::unique_ptr<TGroupRows> m_pTrialGroupRows;
     bool m_bTrial = false; // the pair runs only to count its questionable rows
-    // The source pairs of this leaf hold the rows of the run under way: they were
-    // compared ahead, and the leaf takes their rows as they are.
-    bool m_bSourcesPrepared = false;
     // The leaf's rows and merge decisions were made ahead: its run only appends its
     // merged lines.
     bool m_bItemsPrepared = false;

@@ -857,7 +857,7 @@ void C3WayObjectPair::Run(bool bFlag)
     // The rows compared ahead were this run's; a later run compares again.
     if (bWhole)
         for (C3WayObjectPair* pair : TreeWithApart()) {
-            pair->m_bSourcesPrepared = pair->m_bItemsPrepared = false;
+            pair->m_bItemsPrepared = false;
             pair->m_pPreparedMergedLines.reset();
         }
 }
@@ -888,15 +888,13 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
         return;
     }
     if (!IsGroup()) {
-        if (!m_bSourcesPrepared)
-            runSources({m_pTheirPair, m_pMinePair});
+        runSources({m_pTheirPair, m_pMinePair});
         BuildPlainItems();
         FinishLeaf();
         return;
     }
-    // A trial run of the group, or the workers ahead of the walk, compared its lines
-    // already; the texts, the sections and the options are the same ones now, and so are
-    // the rows.
+    // A trial run of the group compared its lines already; the texts, the sections and
+    // the options are the same ones now, and so are the rows.
     std::unique_ptr<TGroupRows> rows = std::move(m_pTrialGroupRows);
     if (!rows && ComparesGroupAsText())
         rows = CompareGroupAsText();
@@ -981,27 +979,27 @@ C3WayObjectPair::TPrepareLimits C3WayObjectPair::SetPrepareLimits(const TPrepare
             g_mostPrepareWorkers.exchange(limits.mostWorkers)};
 }
 
-std::vector<std::pair<C3WayObjectPair*, bool>> C3WayObjectPair::LeavesSureToRun()
+std::vector<C3WayObjectPair*> C3WayObjectPair::LeavesSureToRun()
 {
     // Of a group with its children held apart beside it, the way tried first always
-    // runs, in trial runs and maybe in the run that keeps it; the other runs only where
+    // runs, in a trial run and maybe in the run that keeps it; the other runs only where
     // the first leaves questionable rows.
-    std::vector<std::pair<C3WayObjectPair*, bool>> leaves;
-    std::vector<std::pair<C3WayObjectPair*, bool>> pending{{this, true}};
+    std::vector<C3WayObjectPair*> leaves;
+    std::vector<C3WayObjectPair*> pending{this};
     while (!pending.empty()) {
-        const auto [pair, bOnce] = pending.back();
+        C3WayObjectPair* pair = pending.back();
         pending.pop_back();
         if (!pair->m_JoinedApart.empty() && pair->m_bApartFirst) {
             for (auto it = pair->m_JoinedApart.rbegin(); it != pair->m_JoinedApart.rend(); ++it)
-                pending.emplace_back(static_cast<C3WayObjectPair*>(it->get()), false);
+                pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
             continue;
         }
         if (pair->IsLeaf()) {
-            leaves.emplace_back(pair, bOnce && pair->m_JoinedApart.empty());
+            leaves.push_back(pair);
             continue;
         }
         for (auto it = pair->m_AllChildren.rbegin(); it != pair->m_AllChildren.rend(); ++it)
-            pending.emplace_back(static_cast<C3WayObjectPair*>(it->get()), bOnce);
+            pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
     }
     return leaves;
 }
@@ -1060,18 +1058,17 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
     // whose pairs share an object go as one chain, on one thread, in tree order.
     struct TJob {
         C3WayObjectPair* pLeaf;
-        bool bItems; // the leaf runs once, no trial before: its rows are made here too
         std::unique_ptr<TGroupRows> rows;
     };
     std::vector<TJob> jobs;
     long long lines = 0;
-    for (const auto [pair, bOnce] : LeavesSureToRun()) {
+    for (C3WayObjectPair* pair : LeavesSureToRun()) {
         if (pair->IsGroup()) {
             if (pair->m_pTrialGroupRows || !pair->ComparesGroupAsText())
                 continue;
             lines += LinesOf(pair->m_pSideObjects[SIDE_THEIR]) + 2LL * LinesOf(pair->m_pSideObjects[SIDE_BASE]) +
                      LinesOf(pair->m_pSideObjects[SIDE_MINE]);
-            jobs.push_back({pair, bOnce, nullptr});
+            jobs.push_back({pair, nullptr});
             continue;
         }
         // Only plain leaf pairs of the same options that leave the lines to the three-way
@@ -1086,7 +1083,7 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
         for (CObjectPair* source : {pair->m_pTheirPair, pair->m_pMinePair})
             if (source)
                 lines += LinesOf(source->GetObject(0)) + LinesOf(source->GetObject(1));
-        jobs.push_back({pair, bOnce, nullptr});
+        jobs.push_back({pair, nullptr});
     }
     const int workers = std::min(g_mostPrepareWorkers.load(std::memory_order_relaxed),
                                  static_cast<int>(std::thread::hardware_concurrency()) - 1);
@@ -1154,9 +1151,9 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
                         if (source)
                             source->Run(bFlag);
                 }
-                if (!jobs[k].bItems)
-                    continue;
-                // What the leaf's run writes but its merged text is its own: made here.
+                // What the leaf's run writes but its merged text is its own: made here. A
+                // trial run of the leaf (a group, or a child held apart) takes the rows as
+                // they are, and so does the run that keeps it.
                 leaf->Clear();
                 if (leaf->IsGroup())
                     leaf->BuildGroupItems(*jobs[k].rows);
@@ -1195,13 +1192,7 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
     for (size_t k = 0; k < jobs.size(); ++k) {
         if (chainOfJob[k] == SIZE_MAX)
             continue;
-        C3WayObjectPair* leaf = jobs[k].pLeaf;
-        if (jobs[k].bItems)
-            leaf->m_bItemsPrepared = true;
-        else if (leaf->IsGroup())
-            leaf->m_pTrialGroupRows = std::move(jobs[k].rows);
-        else
-            leaf->m_bSourcesPrepared = true;
+        jobs[k].pLeaf->m_bItemsPrepared = true;
     }
 }
 
