@@ -223,6 +223,9 @@ private:
     // The lines of a side differ from the base lines of this pair (true where either is
     // missing, or a buffer).
     bool ChangesBase(int side) const;
+    // ChangesBase of both sides of every leaf below with both source pairs, found ahead
+    // on workers where the tree is large enough (see SetPrepareLimits).
+    void FindChangedBasesAhead();
     int LineByLineSources(std::vector<CObjectPair*>& their, std::vector<CObjectPair*>& mine) const;
     // The child at index, where it is a group with the children it joined kept beside
     // it: both ways are run without the merged text, and the children apart take the
@@ -280,7 +283,21 @@ private:
     void RunLeaf(bool bFlag);
     // The rows of the source pairs (null: no pair) and whether each has blocks.
     void BuildItems(const TDiffItemVector* t, bool bTheirBlocks, const TDiffItemVector* m, bool bMineBlocks);
+    // The items from the source pairs' rows, or from a group's rows.
+    void BuildPlainItems();
+    void BuildGroupItems(const TGroupRows& rows);
+    // Conflicts widened to their blocks, then the merged lines appended.
     void FinishLeaf();
+    void WidenConflicts();
+    void AppendMergedLines();
+    // A leaf's merged lines in order, as views of its sides' lines, and which of them go
+    // on in the next without a line end; each item given its merged line's index.
+    struct TMergedLines {
+        std::vector<std::wstring_view> lines;
+        std::vector<bool> cut;
+        bool bAnyCut = false;
+    };
+    void CollectMergedLines(TMergedLines& merged);
     void BuildMergedObject();
     // 0 both missing, 2 one missing, otherwise 0 for equal texts and 3 for different ones.
     int MergedStartLine() const;
@@ -370,18 +387,22 @@ private:
     // The join is kept only where it leaves fewer questionable rows than the children
     // apart, which are tried first.
     bool m_bApartFirst = false;
-    // A group's lines compared as text, as a trial run or the workers ahead of the walk
-    // found them: the run that keeps the group takes them instead of comparing the same
-    // lines again.
+    // A group's lines compared as text, as a trial run found them: the run that keeps the
+    // group takes them instead of comparing the same lines again.
     struct TGroupRows {
         TDiffItemVector their, mine;
         bool bTheirBlocks = false, bMineBlocks = false;
     };
     std::unique_ptr<TGroupRows> m_pTrialGroupRows;
     bool m_bTrial = false; // the pair runs only to count its questionable rows
-    // The source pairs of this leaf hold the rows of the run under way: they were
-    // compared ahead, and the leaf takes their rows as they are.
-    bool m_bSourcesPrepared = false;
+    // The leaf's rows and merge decisions were made ahead: its run only appends its
+    // merged lines.
+    bool m_bItemsPrepared = false;
+    // The merged lines a worker collected with the rows it made ahead, for the walk to
+    // append.
+    std::unique_ptr<TMergedLines> m_pPreparedMergedLines;
+    // ChangesBase of their and mine as found ahead: -1 not known, else 0 or 1.
+    signed char m_ChangesBase[2] = {-1, -1};
     std::unique_ptr<CCodeObject> m_pOwnedSides[3];
     ILineSource* m_pSideBuffers[3] = {nullptr, nullptr, nullptr};
     IMergedLineSource* m_pMerged = nullptr;

@@ -40,10 +40,12 @@ bool SameLineTexts(const ILineSource* bufferA, const CCodeObject* a, const ILine
     if (lastA - firstA != lastB - firstB)
         return false;
     for (int k = 0; k <= lastA - firstA; ++k) {
-        const int length = bufferA->GetLineLength(firstA + k);
-        if (length != bufferB->GetLineLength(firstB + k) ||
-            std::wstring_view(bufferA->GetLineText(firstA + k), static_cast<size_t>(std::max(length, 0))) !=
-                std::wstring_view(bufferB->GetLineText(firstB + k), static_cast<size_t>(std::max(length, 0))))
+        int lengthA = 0, lengthB = 0;
+        const LPCWSTR textA = bufferA->GetLineTextAndLength(firstA + k, lengthA);
+        const LPCWSTR textB = bufferB->GetLineTextAndLength(firstB + k, lengthB);
+        if (lengthA != lengthB ||
+            std::wstring_view(textA, static_cast<size_t>(std::max(lengthA, 0))) !=
+                std::wstring_view(textB, static_cast<size_t>(std::max(lengthA, 0))))
             return false;
     }
     return true;
@@ -59,9 +61,11 @@ TLineCounts CountLines(const ILineSource* buffer, const CCodeObject* object)
     const auto [first, last] = LineSpan(object);
     if (!buffer || first < 0)
         return counts;
+    counts.reserve(static_cast<size_t>(last - first + 1));
     for (int line = first; line <= last; ++line) {
-        const std::wstring_view text(buffer->GetLineText(line),
-                                     static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)));
+        int length = 0;
+        const LPCWSTR chars = buffer->GetLineTextAndLength(line, length);
+        const std::wstring_view text(chars, static_cast<size_t>(std::max(length, 0)));
         if (std::count_if(text.begin(), text.end(), [](wchar_t c) { return c != L' ' && c != L'\t'; }) > 3)
             ++counts[text];
     }
@@ -144,10 +148,12 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
         pair->m_pSideObjects[SIDE_THEIR] = SideObject(p, 0);
         pair->m_pSideObjects[SIDE_BASE] = p ? p->GetObject(1) : SideObject(q, 0);
         pair->m_pSideObjects[SIDE_MINE] = SideObject(q, 1);
+        pair->m_ChangesBase[0] = pair->m_ChangesBase[1] = -1;
         pair->BuildChildPairs();
         for (const auto& child : pair->m_AllChildren)
             pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
     }
+    FindChangedBasesAhead();
     // Children before their parents, so a pair left with one group is one to its parent.
     std::vector<C3WayObjectPair*> order{this};
     for (size_t k = 0; k < order.size(); ++k)
@@ -159,6 +165,9 @@ void C3WayObjectPair::SetSourcePairs(CObjectPair* pTheirPair, CObjectPair* pMine
 
 bool C3WayObjectPair::ChangesBase(int side) const
 {
+    const int known = side == SIDE_THEIR || side == SIDE_MINE ? m_ChangesBase[side == SIDE_MINE] : -1;
+    if (known >= 0)
+        return known != 0;
     return !SameLineTexts(GetSideBuffer(side), m_pSideObjects[side], GetSideBuffer(SIDE_BASE),
                           m_pSideObjects[SIDE_BASE]);
 }
@@ -383,23 +392,25 @@ void C3WayObjectPair::JoinNeighbouringGroups()
     }
 }
 
-bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& next) const
+bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& others) const
 {
     // One counted line is enough: most lines of a moved function are braces, blank lines
     // and lines such as "return a;" that stand in every function and count for nothing.
     constexpr int kMovedLines = 1;
     auto countAll = [&](int side) {
         TLineCounts counts;
-        for (const C3WayObjectPair* pair : next)
+        for (const C3WayObjectPair* pair : others)
             for (const auto& [text, count] : CountLines(GetSideBuffer(side), pair->m_pSideObjects[side]))
                 counts[text] += count;
         return counts;
     };
     const TLineCounts base = CountLines(GetSideBuffer(SIDE_BASE), m_pSideObjects[SIDE_BASE]);
     const TLineCounts nextBase = countAll(SIDE_BASE);
+    // Each side's counts here and in the next ones, counted once for both questions.
+    TLineCounts here[3], next[3];
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
-        const TLineCounts lines = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
-        const TLineCounts nextLines = countAll(side);
+        const TLineCounts& lines = here[side] = CountLines(GetSideBuffer(side), m_pSideObjects[side]);
+        const TLineCounts& nextLines = next[side] = countAll(side);
         // Base lines this section lost that the next ones gained, or the other way.
         if (CommonCount(CountsBeyond(base, lines), CountsBeyond(nextLines, nextBase)) >= kMovedLines ||
             CommonCount(CountsBeyond(nextBase, nextLines), CountsBeyond(lines, base)) >= kMovedLines)
@@ -409,10 +420,10 @@ bool C3WayObjectPair::LinesMoveTo(const std::vector<const C3WayObjectPair*>& nex
     // holds here beyond their, which their holds in the next ones beyond mine, or the
     // other way (both inserted a function, and one compare gave the end of the function
     // it went into to the section after it).
-    const TLineCounts their = CountLines(GetSideBuffer(SIDE_THEIR), m_pSideObjects[SIDE_THEIR]);
-    const TLineCounts mine = CountLines(GetSideBuffer(SIDE_MINE), m_pSideObjects[SIDE_MINE]);
-    const TLineCounts nextTheir = countAll(SIDE_THEIR);
-    const TLineCounts nextMine = countAll(SIDE_MINE);
+    const TLineCounts& their = here[SIDE_THEIR];
+    const TLineCounts& mine = here[SIDE_MINE];
+    const TLineCounts& nextTheir = next[SIDE_THEIR];
+    const TLineCounts& nextMine = next[SIDE_MINE];
     return CommonCount(CountsBeyond(mine, their), CountsBeyond(nextTheir, nextMine)) >= kMovedLines ||
            CommonCount(CountsBeyond(their, mine), CountsBeyond(nextMine, nextTheir)) >= kMovedLines;
 }
@@ -508,15 +519,25 @@ void C3WayObjectPair::SettleOptionalJoin(size_t index, bool bFlag)
             rows += static_cast<C3WayObjectPair*>(child.get())->TrialConflictRows(bFlag);
         return rows;
     };
+    // A group kept holds the rows its trial run made, which the run that keeps it would
+    // only make again: it takes them as they are.
+    auto keep = [&] {
+        group->m_bItemsPrepared = true;
+        group->m_pTrialGroupRows.reset();
+    };
     if (group->m_bApartFirst) {
         // A join made only where it may take a conflict away: apart unless it does.
         const int apartFirst = apartRows();
-        if (apartFirst > 0 && group->TrialConflictRows(bFlag) < apartFirst)
+        if (apartFirst > 0 && group->TrialConflictRows(bFlag) < apartFirst) {
+            keep();
             return;
+        }
     } else {
         const int joined = group->TrialConflictRows(bFlag);
-        if (joined == 0 || apartRows() >= joined)
+        if (joined == 0 || apartRows() >= joined) {
+            keep();
             return;
+        }
     }
     m_AllChildren.erase(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index));
     m_AllChildren.insert(m_AllChildren.begin() + static_cast<std::ptrdiff_t>(index),
@@ -806,7 +827,8 @@ void C3WayObjectPair::Run(bool bFlag)
         size_t next;
     };
     std::vector<TFrame> stack{{this, 0}};
-    Clear();
+    if (!m_bItemsPrepared)
+        Clear();
     // The whole tree's run compares its leaves' lines ahead, on workers where it pays.
     const bool bWhole = !m_pParent && !m_bTrial;
     if (bWhole)
@@ -823,7 +845,8 @@ void C3WayObjectPair::Run(bool bFlag)
         if (top.next < pair->m_AllChildren.size()) {
             pair->SettleOptionalJoin(top.next, bFlag);
             auto* child = static_cast<C3WayObjectPair*>(pair->m_AllChildren[top.next++].get());
-            child->Clear();
+            if (!child->m_bItemsPrepared)
+                child->Clear();
             stack.push_back({child, 0});
             continue;
         }
@@ -833,8 +856,10 @@ void C3WayObjectPair::Run(bool bFlag)
     }
     // The rows compared ahead were this run's; a later run compares again.
     if (bWhole)
-        for (C3WayObjectPair* pair : TreeWithApart())
-            pair->m_bSourcesPrepared = false;
+        for (C3WayObjectPair* pair : TreeWithApart()) {
+            pair->m_bItemsPrepared = false;
+            pair->m_pPreparedMergedLines.reset();
+        }
 }
 
 void C3WayObjectPair::RunLeaf(bool bFlag)
@@ -856,18 +881,20 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
             }
         }
     };
+    if (m_bItemsPrepared) {
+        // The rows were made ahead, with the merge decisions: only the merged text is
+        // the walk's, in tree order.
+        AppendMergedLines();
+        return;
+    }
     if (!IsGroup()) {
-        if (!m_bSourcesPrepared)
-            runSources({m_pTheirPair, m_pMinePair});
-        BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr,
-                   m_pTheirPair && !m_pTheirPair->GetBlocks().empty(), m_pMinePair ? &m_pMinePair->GetRows() : nullptr,
-                   m_pMinePair && !m_pMinePair->GetBlocks().empty());
+        runSources({m_pTheirPair, m_pMinePair});
+        BuildPlainItems();
         FinishLeaf();
         return;
     }
-    // A trial run of the group, or the workers ahead of the walk, compared its lines
-    // already; the texts, the sections and the options are the same ones now, and so are
-    // the rows.
+    // A trial run of the group compared its lines already; the texts, the sections and
+    // the options are the same ones now, and so are the rows.
     std::unique_ptr<TGroupRows> rows = std::move(m_pTrialGroupRows);
     if (!rows && ComparesGroupAsText())
         rows = CompareGroupAsText();
@@ -887,16 +914,25 @@ void C3WayObjectPair::RunLeaf(bool bFlag)
         RejoinEqualLines(rows->their, SIDE_THEIR, SIDE_BASE);
         RejoinEqualLines(rows->mine, SIDE_BASE, SIDE_MINE);
     }
-    const TDiffItemVector& t = rows->their;
-    const TDiffItemVector& m = rows->mine;
-    const bool bTheirBlocks = rows->bTheirBlocks, bMineBlocks = rows->bMineBlocks;
-    const auto changed = [](const TDiffItemVector& list) {
-        return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
-    };
-    BuildItems(&t, bTheirBlocks && changed(t), &m, bMineBlocks && changed(m));
+    BuildGroupItems(*rows);
     if (m_bTrial)
         m_pTrialGroupRows = std::move(rows);
     FinishLeaf();
+}
+
+void C3WayObjectPair::BuildPlainItems()
+{
+    BuildItems(m_pTheirPair ? &m_pTheirPair->GetRows() : nullptr, m_pTheirPair && !m_pTheirPair->GetBlocks().empty(),
+               m_pMinePair ? &m_pMinePair->GetRows() : nullptr, m_pMinePair && !m_pMinePair->GetBlocks().empty());
+}
+
+void C3WayObjectPair::BuildGroupItems(const TGroupRows& rows)
+{
+    const auto changed = [](const TDiffItemVector& list) {
+        return std::any_of(list.begin(), list.end(), [](const TDiffItem& row) { return row.kind != DIFF_IDENTICAL; });
+    };
+    BuildItems(&rows.their, rows.bTheirBlocks && changed(rows.their), &rows.mine,
+               rows.bMineBlocks && changed(rows.mine));
 }
 
 bool C3WayObjectPair::ComparesGroupAsText() const
@@ -946,7 +982,8 @@ C3WayObjectPair::TPrepareLimits C3WayObjectPair::SetPrepareLimits(const TPrepare
 std::vector<C3WayObjectPair*> C3WayObjectPair::LeavesSureToRun()
 {
     // Of a group with its children held apart beside it, the way tried first always
-    // runs; the other runs only where the first leaves questionable rows.
+    // runs, in a trial run and maybe in the run that keeps it; the other runs only where
+    // the first leaves questionable rows.
     std::vector<C3WayObjectPair*> leaves;
     std::vector<C3WayObjectPair*> pending{this};
     while (!pending.empty()) {
@@ -965,6 +1002,52 @@ std::vector<C3WayObjectPair*> C3WayObjectPair::LeavesSureToRun()
             pending.push_back(static_cast<C3WayObjectPair*>(it->get()));
     }
     return leaves;
+}
+
+void C3WayObjectPair::FindChangedBasesAhead()
+{
+    // Joining the children reads, for every leaf with both source pairs, whether each
+    // side changed the base section's lines: a walk over all their lines, which only
+    // reads the texts, done here at once for all of them.
+    std::vector<C3WayObjectPair*> leaves;
+    long long lines = 0;
+    std::vector<C3WayObjectPair*> pending{this};
+    while (!pending.empty()) {
+        C3WayObjectPair* pair = pending.back();
+        pending.pop_back();
+        for (const auto& child : pair->m_AllChildren)
+            pending.push_back(static_cast<C3WayObjectPair*>(child.get()));
+        if (pair->IsLeaf() && !pair->IsGroup() && pair->m_pTheirPair && pair->m_pMinePair &&
+            pair->m_pSideObjects[SIDE_BASE]) {
+            leaves.push_back(pair);
+            lines += LinesOf(pair->m_pSideObjects[SIDE_BASE]);
+        }
+    }
+    const int workers = std::min(g_mostPrepareWorkers.load(std::memory_order_relaxed),
+                                 static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    if (workers < 1 || leaves.size() < static_cast<size_t>(std::max(g_leastLeavesForWorkers.load(), 1)) ||
+        lines < g_leastLinesForWorkers.load(std::memory_order_relaxed))
+        return;
+    // In slices of leaves, each written by the thread that took it.
+    constexpr size_t kSlice = 256;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t first; (first = next.fetch_add(kSlice, std::memory_order_relaxed)) < leaves.size();) {
+            for (size_t k = first; k < std::min(first + kSlice, leaves.size()); ++k) {
+                C3WayObjectPair* leaf = leaves[k];
+                leaf->m_ChangesBase[0] = leaf->ChangesBase(SIDE_THEIR) ? 1 : 0;
+                leaf->m_ChangesBase[1] = leaf->ChangesBase(SIDE_MINE) ? 1 : 0;
+            }
+        }
+    };
+    std::vector<std::unique_ptr<CDiffWorker>> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.push_back(std::make_unique<CDiffWorker>());
+        threads.back()->Start(work);
+    }
+    work();
+    for (auto& thread : threads)
+        thread->Wait();
 }
 
 void C3WayObjectPair::PrepareLeafRows(bool bFlag)
@@ -1063,11 +1146,24 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
                 C3WayObjectPair* leaf = jobs[k].pLeaf;
                 if (leaf->IsGroup()) {
                     jobs[k].rows = leaf->CompareGroupAsText();
-                    continue;
+                } else {
+                    for (CObjectPair* source : {leaf->m_pTheirPair, leaf->m_pMinePair})
+                        if (source)
+                            source->Run(bFlag);
                 }
-                for (CObjectPair* source : {leaf->m_pTheirPair, leaf->m_pMinePair})
-                    if (source)
-                        source->Run(bFlag);
+                // What the leaf's run writes but its merged text is its own: made here. A
+                // trial run of the leaf (a group, or a child held apart) takes the rows as
+                // they are, and so does the run that keeps it.
+                leaf->Clear();
+                if (leaf->IsGroup())
+                    leaf->BuildGroupItems(*jobs[k].rows);
+                else
+                    leaf->BuildPlainItems();
+                leaf->WidenConflicts();
+                if (leaf->m_pMerged && (leaf->m_pSideObjects[SIDE_THEIR] || leaf->m_pSideObjects[SIDE_MINE])) {
+                    leaf->m_pPreparedMergedLines = std::make_unique<TMergedLines>();
+                    leaf->CollectMergedLines(*leaf->m_pPreparedMergedLines);
+                }
             }
         }
     };
@@ -1096,11 +1192,7 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
     for (size_t k = 0; k < jobs.size(); ++k) {
         if (chainOfJob[k] == SIZE_MAX)
             continue;
-        C3WayObjectPair* leaf = jobs[k].pLeaf;
-        if (leaf->IsGroup())
-            leaf->m_pTrialGroupRows = std::move(jobs[k].rows);
-        else
-            leaf->m_bSourcesPrepared = true;
+        jobs[k].pLeaf->m_bItemsPrepared = true;
     }
 }
 
@@ -2168,6 +2260,12 @@ void C3WayObjectPair::MergeSameChanges(const std::vector<TSourceRow>& mineRows, 
 
 void C3WayObjectPair::FinishLeaf()
 {
+    WidenConflicts();
+    AppendMergedLines();
+}
+
+void C3WayObjectPair::WidenConflicts()
+{
     // A block with any open conflict is one conflict as a whole.
     for (int b = 0; b < GetBlockCount(); ++b) {
         std::vector<TMergeBlock> spans;
@@ -2180,14 +2278,14 @@ void C3WayObjectPair::FinishLeaf()
             m_Items[i]->mergeState = MERGE_STATE_CONFLICT;
         }
     }
-    if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
-        return;
-    const int first = m_pMerged->GetTextLineCount(true);
-    // The leaf's merged lines go in as one batch, each with the length its side knows.
-    std::vector<std::wstring_view> lines;
-    lines.reserve(m_Items.size());
-    std::vector<bool> cut;
-    bool bAnyCut = false;
+}
+
+void C3WayObjectPair::CollectMergedLines(TMergedLines& merged)
+{
+    merged.lines.clear();
+    merged.cut.clear();
+    merged.bAnyCut = false;
+    merged.lines.reserve(m_Items.size());
     const ILineSource* sources[3] = {nullptr, nullptr, nullptr};
     int starts[3] = {0, 0, 0};
     for (const int side : {SIDE_THEIR, SIDE_MINE}) {
@@ -2195,6 +2293,7 @@ void C3WayObjectPair::FinishLeaf()
         sources[side] = object ? GetSideBuffer(side) : nullptr;
         starts[side] = object ? object->GetOuterStart(true).y : 0;
     }
+    std::vector<std::wstring_view>& lines = merged.lines;
     for (const auto& item : m_Items) {
         const int source = item->mergeSource;
         if (source == MERGE_SOURCE_MERGED || item->lines[source] < 0)
@@ -2202,26 +2301,41 @@ void C3WayObjectPair::FinishLeaf()
         item->lines[SIDE_MERGED] = static_cast<int>(lines.size());
         const ILineSource* buffer = sources[source];
         const int line = item->lines[source] + starts[source];
-        lines.push_back(buffer ? std::wstring_view(buffer->GetLineText(line),
-                                                   static_cast<size_t>(std::max(buffer->GetLineLength(line), 0)))
+        int length = 0;
+        const LPCWSTR text = buffer ? buffer->GetLineTextAndLength(line, length) : nullptr;
+        lines.push_back(buffer ? std::wstring_view(text ? text : L"", static_cast<size_t>(std::max(length, 0)))
                                : std::wstring_view());
         // A piece of a long line the loader cut has no line end of its own; the merged text
         // keeps that, so the saved line is whole again.
         const bool bCut = buffer && (buffer->GetLineFlags(line) & kLineNoLineEnd) != 0;
-        if (bCut && !bAnyCut) {
-            cut.assign(lines.size() - 1, false);
-            bAnyCut = true;
+        if (bCut && !merged.bAnyCut) {
+            merged.cut.assign(lines.size() - 1, false);
+            merged.bAnyCut = true;
         }
-        if (bAnyCut)
-            cut.push_back(bCut);
+        if (merged.bAnyCut)
+            merged.cut.push_back(bCut);
     }
-    const int count = static_cast<int>(lines.size());
+}
+
+void C3WayObjectPair::AppendMergedLines()
+{
+    if (!m_pMerged || (!m_pSideObjects[SIDE_THEIR] && !m_pSideObjects[SIDE_MINE]))
+        return;
+    const int first = m_pMerged->GetTextLineCount(true);
+    // The leaf's merged lines go in as one batch, each with the length its side knows;
+    // the workers that made the rows ahead may have collected them already.
+    std::unique_ptr<TMergedLines> merged = std::move(m_pPreparedMergedLines);
+    if (!merged) {
+        merged = std::make_unique<TMergedLines>();
+        CollectMergedLines(*merged);
+    }
+    const int count = static_cast<int>(merged->lines.size());
     if (count == 0)
         return;
-    if (bAnyCut)
-        m_pMerged->AppendLines(lines, cut);
+    if (merged->bAnyCut)
+        m_pMerged->AppendLines(merged->lines, merged->cut);
     else
-        m_pMerged->AppendLines(lines);
+        m_pMerged->AppendLines(merged->lines);
     m_pOwnedMerged = std::make_unique<CCodeObject>(COK_LINE_RANGE, CPoint(0, first), CPoint(0, first + count - 1), 0);
     m_pOwnedMerged->SetName(L"%GlobalBlock");
     m_pSideObjects[SIDE_MERGED] = m_pOwnedMerged.get();

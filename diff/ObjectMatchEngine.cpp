@@ -242,14 +242,18 @@ void CObjectMatchEngine::PairSameNamesByContent()
         key = row.left >= 0 ? keys[0]->Get(row.left) : keys[1]->Get(row.right);
         return true;
     };
+    // The lists of each run are made anew in the same vectors: most runs are one row.
+    std::vector<int> run[2];
+    std::vector<TPairing> found;
     for (size_t r = 0; r < m_Rows.size();) {
         int key = 0, next = 0;
         size_t end = r + 1;
         if (keyOf(m_Rows[r], key))
             while (end < m_Rows.size() && keyOf(m_Rows[end], next) && next == key)
                 ++end;
-        std::vector<int> run[2];
-        std::vector<TPairing> found;
+        run[0].clear();
+        run[1].clear();
+        found.clear();
         for (size_t k = r; k < end; ++k) {
             const TDiffItem& row = m_Rows[k];
             if (row.left >= 0)
@@ -326,6 +330,7 @@ void CObjectMatchEngine::PairSameNamesByContent()
     const size_t maxCandidates = 8;
     const int maxPasses = 4;
     bool bPassMoved = true;
+    std::vector<int> candidates[2];
     for (int pass = 0; pass < maxPasses && bPassMoved; ++pass) {
         bPassMoved = false;
         for (size_t m = 0; m < pairings.size(); ++m) {
@@ -333,7 +338,8 @@ void CObjectMatchEngine::PairSameNamesByContent()
             const int key = keys[0]->Get(at[0]);
             if (keys[1]->Get(at[1]) != key)
                 continue;
-            std::vector<int> candidates[2] = {{at[0]}, {at[1]}};
+            for (int side = 0; side < 2; ++side)
+                candidates[side].assign(1, at[side]);
             for (int side = 0; side < 2; ++side) {
                 const int low = m > 0 ? pairings[m - 1].side[side] : -1;
                 const int high = m + 1 < pairings.size() ? pairings[m + 1].side[side] : counts[side];

@@ -343,8 +343,8 @@ struct TSectionMerge {
         AddChildren(p, theirBase, false);
         AddChildren(q, baseMine, true);
         root.SetSideBuffers(&their, &base, &mine, &merged);
-        root.SetSourcePairs(&p, &q);
         if (!limits) {
+            root.SetSourcePairs(&p, &q);
             root.Run(false);
             return;
         }
@@ -354,6 +354,7 @@ struct TSectionMerge {
                 pair->GetChildPair(k, false)->SetClaimsLines(false);
         }
         const C3WayObjectPair::TPrepareLimits before = C3WayObjectPair::SetPrepareLimits(*limits);
+        root.SetSourcePairs(&p, &q);
         root.Run(false);
         C3WayObjectPair::SetPrepareLimits(before);
     }
@@ -524,8 +525,9 @@ TSectionMerge* MakeManySections(TCompareOptions& options, int count, int cutAt,
 }
 } // namespace
 
-// The leaves' lines compared ahead on workers give the rows and the merged text of the
-// walk that compares them itself: plain leaves, shared base sections, a group of
+// The leaves' lines compared ahead on workers (and which sides changed the base sections,
+// found ahead for joining the children) give the tree, the rows and the merged text of
+// the walk that compares them itself: plain leaves, shared base sections, a group of
 // sections cut differently, and the small merges of the tests above.
 TEST_F(C3WayObjectPairTest, LinesComparedAheadOnWorkersGiveTheWalksRows)
 {
