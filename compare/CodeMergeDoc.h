@@ -81,10 +81,14 @@ struct TDiffmarkTakenByEdit {
 };
 
 // The diffmark of a section with children that a section copy took away, kept with the
-// copy's undo record; its pair is null once the copy took the section away whole.
+// copy's undo record. Its pair is null once the copy took the section away whole: the
+// undo then builds a new pair for the section's lines, found by where the section
+// started and by its caption.
 struct TSectionDiffmarkOfCopy {
     TDiffmark diffmark;
     bool taken = true; // false while the copy is undone
+    int row = -1;      // the section's first row before the copy
+    int rows = 0;      // and the number of its rows
 };
 
 // The change of one row, to find the rows with the same change.
@@ -267,6 +271,7 @@ public:
     void CollectEditSpans(int firstRow, int lastRow, std::vector<TOverviewMark>& marks) const;
     void CollectModifiedLineMarks(int firstRow, int lastRow, std::vector<TOverviewMark>& marks) const;
     void AddToDiffBlockCount(int delta);
+    void OnRecordUndone(CBaseTextBufferEx* buffer, const void* record) override;
     void ApplyToPairPath(int side, int firstRow, int& lastRow, const std::vector<int>& path,
                          const TCodeObjectVector& objects) override;
     std::unique_ptr<CObjectPair> NewPair(CCodeObject* left, CCodeObject* right, bool run);
@@ -387,6 +392,11 @@ protected:
     void KeepSectionDiffmarksOfCopy(const CUndoGroup* group, int firstRecord, std::vector<TSectionDiffmarkOfCopy> marks);
     void ApplySectionDiffmarksOfRecord(const CBaseTextBufferEx& buffer);
     bool RestoreSectionDiffmark(TSectionDiffmarkOfCopy& mark);
+    // The pair an undo made for a section that a copy took away whole, or null.
+    CObjectPair* FindSectionPutBack(const TSectionDiffmarkOfCopy& mark) const;
+    // The undo of such a copy gives the section's lines back piece by piece, each piece a
+    // pair of its own: the pieces become the section again, as a fresh compare shows it.
+    bool RebuildSectionPutBack(CBaseTextBufferEx& buffer, const TSectionDiffmarkOfCopy& mark);
     // Keeps one diffmark with the record of the edit that took it, for a bounded number
     // of records: the oldest go first.
     void KeepDiffmarkTaken(const TRowsBeforeKey& key, const TDiffmarkTakenByEdit& mark);
@@ -440,7 +450,7 @@ protected:
     std::deque<TRowsBeforeKey> m_diffmarksTakenOrder; // oldest first
     std::map<const void*, std::vector<TSectionDiffmarkOfCopy>> m_sectionDiffmarksOfCopies;
     // The section diffmarks of the section copy under way, before its record is known.
-    std::vector<TSectionDiffmarkOfCopy>* m_pCopyingSectionDiffmarks = nullptr;
+    std::vector<std::vector<TSectionDiffmarkOfCopy>*> m_copyingSectionDiffmarks;
     std::deque<const void*> m_sectionDiffmarksOrder; // oldest first
     std::map<TRowsBeforeKey, TRowsBeforeEdit> m_rowsBeforeEdit;
     std::deque<TRowsBeforeKey> m_rowsBeforeOrder; // oldest first

@@ -445,8 +445,9 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
     const CUndoGroup* group = target->GetOpenUndoGroup();
     const int firstRecord = group ? group->GetRecordCount() : 0;
     // The copy may take the section away whole: its diffmark lets go of the pair then.
-    std::vector<TSectionDiffmarkOfCopy>* outerMarks = m_pCopyingSectionDiffmarks;
-    m_pCopyingSectionDiffmarks = &sectionMarks;
+    // Every copy under way holds its list: a section inside this one may go while a
+    // copy of one of its children runs.
+    m_copyingSectionDiffmarks.push_back(&sectionMarks);
     bool copied = false;
     // After a child copied something the list has changed: start over. Each child is
     // copied once, so a child whose copy leaves it as it was cannot hold the loop; a
@@ -471,7 +472,7 @@ bool CCodeMergeDoc::CopyParentPair(bool toRight, CObjectPair* pair, bool allBloc
         std::vector<std::unique_ptr<CObjectPair>> owned = pair->DetachFromParent(true, true);
         DeleteDetachedPairs(owned);
     }
-    m_pCopyingSectionDiffmarks = outerMarks;
+    m_copyingSectionDiffmarks.pop_back();
     KeepSectionDiffmarksOfCopy(group, firstRecord, std::move(sectionMarks));
     if (!insideGroup) {
         CloseUndoGroup(target, copied);

@@ -171,7 +171,8 @@ std::vector<TSectionDiffmarkOfCopy> CCodeMergeDoc::TakeSectionDiffmarks(CObjectP
             ++it;
             continue;
         }
-        taken.push_back({diffmark, true});
+        const int first = diffmark.pPair->GetFirstRow(true);
+        taken.push_back({diffmark, true, first, diffmark.pPair->GetLastRow(true) - first + 1});
         ClearDiffmarkMarks(diffmark);
         InvalidatePairRows(diffmark.pPair);
         it = m_diffmarks.erase(it);

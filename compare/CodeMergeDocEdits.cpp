@@ -336,8 +336,8 @@ void CCodeMergeDoc::ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair
     for (auto it = m_diffmarksTakenByEdit.begin(); it != m_diffmarksTakenByEdit.end();)
         it = pairs->count(it->first.second) ? m_diffmarksTakenByEdit.erase(it) : std::next(it);
     std::erase_if(m_diffmarksTakenOrder, [&](const TRowsBeforeKey& key) { return pairs->count(key.second) != 0; });
-    // A section the copy took away whole is not made again as a section by the undo
-    // (its lines come back as the pairs of their own lines): its diffmark stays away.
+    // A section the copy took away whole is made again by the undo as a new pair: its
+    // diffmark lets go of the old one and finds the new one by its row.
     auto letGo = [&](std::vector<TSectionDiffmarkOfCopy>& marks) {
         for (TSectionDiffmarkOfCopy& mark : marks)
             if (pairs->count(mark.diffmark.pPair))
@@ -345,8 +345,8 @@ void CCodeMergeDoc::ForgetDiffmarksTakenByEdits(const std::set<const CObjectPair
     };
     for (auto& [record, kept] : m_sectionDiffmarksOfCopies)
         letGo(kept);
-    if (m_pCopyingSectionDiffmarks)
-        letGo(*m_pCopyingSectionDiffmarks);
+    for (std::vector<TSectionDiffmarkOfCopy>* marks : m_copyingSectionDiffmarks)
+        letGo(*marks);
 }
 
 void CCodeMergeDoc::KeepSectionDiffmarksOfCopy(const CUndoGroup* group, int firstRecord,
@@ -421,10 +421,137 @@ void CCodeMergeDoc::ApplySectionDiffmarksOfRecord(const CBaseTextBufferEx& buffe
         m_pFrame->RefreshDiffmarkPane();
 }
 
+void CCodeMergeDoc::OnRecordUndone(CBaseTextBufferEx* buffer, const void* record)
+{
+    const auto it = buffer && record ? m_sectionDiffmarksOfCopies.find(record) : m_sectionDiffmarksOfCopies.end();
+    if (it == m_sectionDiffmarksOfCopies.end())
+        return;
+    // The copy's whole undo has run: the section a copy took away whole is put together
+    // again from the pieces it came back as, and its diffmark goes back onto it.
+    bool restored = false;
+    for (size_t i = 0; i < it->second.size(); ++i) {
+        TSectionDiffmarkOfCopy& mark = it->second[i];
+        if (!mark.taken || mark.diffmark.pPair || mark.row < 0)
+            continue;
+        if (!FindSectionPutBack(mark))
+            RebuildSectionPutBack(*buffer, mark);
+        TSectionDiffmarkOfCopy& again = m_sectionDiffmarksOfCopies[record][i];
+        if (RestoreSectionDiffmark(again)) {
+            again.taken = false;
+            InvalidatePairRows(again.diffmark.pPair);
+            restored = true;
+        }
+    }
+    if (restored && m_pFrame)
+        m_pFrame->RefreshDiffmarkPane();
+}
+
+bool CCodeMergeDoc::RebuildSectionPutBack(CBaseTextBufferEx& buffer, const TSectionDiffmarkOfCopy& mark)
+{
+    CCodeTextBuffer* side = &buffer == m_pLeft ? m_pLeft : &buffer == m_pRight ? m_pRight : nullptr;
+    if (!side || !m_pRootPair || mark.rows <= 0)
+        return false;
+    const bool left = side == m_pLeft;
+    const int s = left ? 0 : 1;
+    const int first = mark.row, last = mark.row + mark.rows - 1;
+    if (first < 0 || last >= side->GetScreenLineCount())
+        return false;
+    CObjectPair* firstPiece = side->GetScreenLineInfo(first).m_pOwner;
+    CObjectPair* parent = firstPiece ? firstPiece->GetParentPair() : nullptr;
+    if (!parent)
+        return false;
+    // The pieces: leaves of one parent, one after another over exactly the section's
+    // rows, each with lines on this side only.
+    std::vector<CObjectPair*> pieces;
+    std::vector<CCodeObject*> objects;
+    int next = first;
+    bool started = false;
+    for (int i = 0; i < parent->GetChildCount(false) && next <= last; ++i) {
+        CObjectPair* child = parent->GetChildPair(i, false);
+        if (!started && child != firstPiece)
+            continue;
+        started = true;
+        if (!child->IsLeaf() || child->GetFirstRow(true) != next || child->GetObject(1 - s) || !child->GetObject(s))
+            return false;
+        pieces.push_back(child);
+        objects.push_back(child->GetObject(s));
+        next = child->GetLastRow(true) + 1;
+    }
+    // A parent left without children would go with them.
+    if (next != last + 1 || pieces.empty() ||
+        (parent != m_pRootPair.get() && static_cast<int>(pieces.size()) == parent->GetChildCount(false)))
+        return false;
+    int firstLine = -1, lastLine = -1;
+    side->ScreenRangeToTextRange(first, last, firstLine, lastLine, false);
+    if (firstLine < 0)
+        return false;
+    CCodeObject* section = side->ParseSectionOverObjects(firstLine, lastLine, objects);
+    if (!section)
+        return false;
+    std::vector<int> path;
+    firstPiece->GetIndexPath(path, false);
+    side->ReplaceObjectsBySection(objects, section);
+    // The pieces' pairs go under a pair of the section, as the compare of the whole file
+    // lays them out; they keep their rows, blocks and diffmarks.
+    std::unique_ptr<CObjectPair> rebuilt = NewPair(left ? section : nullptr, left ? nullptr : section, false);
+    std::vector<std::pair<int, int>> rows;
+    for (CObjectPair* piece : pieces) {
+        rows.emplace_back(piece->GetFirstRow(true), piece->GetLastRow(true));
+        std::vector<std::unique_ptr<CObjectPair>> owned = piece->DetachFromParent(true, true);
+        for (auto& pair : owned)
+            if (pair.get() == piece)
+                rebuilt->AddChildPair(std::move(pair));
+    }
+    rebuilt->ComputeStatus();
+    CObjectPair* made = rebuilt.get();
+    // The tree takes the section where the pieces stood; its rows were there already,
+    // so nothing after it moves.
+    std::vector<std::pair<CObjectPair*, std::pair<int, int>>> kept;
+    for (CObjectPair* pair : CollectSubtree(m_pRootPair.get()))
+        kept.push_back({pair, {pair->GetFirstRow(true), pair->GetLastRow(true)}});
+    std::vector<std::unique_ptr<CObjectPair>> pairs;
+    pairs.push_back(std::move(rebuilt));
+    m_pRootPair->InsertChildPairsAtPath(path, 1, pairs);
+    for (const auto& [pair, at] : kept) {
+        if (pair->GetFirstRow(true) != at.first)
+            pair->SetFirstRow(at.first, true);
+        if (pair->GetLastRow(true) != at.second)
+            pair->SetLastRow(at.second, true);
+    }
+    // The screen lines stay as they are, named by the pieces: the rows only count from
+    // the section's first row now.
+    made->SetFirstRow(first, true);
+    made->SetLastRow(last, true);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i]->SetFirstRow(rows[i].first, true);
+        pieces[i]->SetLastRow(rows[i].second, true);
+    }
+    NotifyFramePairs(PAIR_ADDED, {made}, true);
+    UpdateLinesGraph(first, last, last);
+    return true;
+}
+
+CObjectPair* CCodeMergeDoc::FindSectionPutBack(const TSectionDiffmarkOfCopy& mark) const
+{
+    if (mark.row < 0)
+        return nullptr;
+    // The section's lines are back where they were, as a section with children again,
+    // once the whole copy is undone; until then nothing there is that section.
+    for (CObjectPair* pair : CollectSubtree(m_pRootPair.get())) {
+        if (pair->IsLeaf() || pair->GetParentPair() == nullptr || pair->GetFirstRow(true) != mark.row)
+            continue;
+        CString caption;
+        SectionCaption(pair, caption);
+        if (caption == mark.diffmark.name)
+            return pair;
+    }
+    return nullptr;
+}
+
 bool CCodeMergeDoc::RestoreSectionDiffmark(TSectionDiffmarkOfCopy& mark)
 {
     TDiffmark& diffmark = mark.diffmark;
-    CObjectPair* pair = diffmark.pPair;
+    CObjectPair* pair = diffmark.pPair ? diffmark.pPair : FindSectionPutBack(mark);
     // Whatever got a diffmark of its own since keeps it.
     if (!pair || pair->GetDiffmarkId(-1, true) >= 0)
         return false;
@@ -433,6 +560,7 @@ bool CCodeMergeDoc::RestoreSectionDiffmark(TSectionDiffmarkOfCopy& mark)
     diffmark.flags = DIFFMARK_SECTION | DIFFMARK_NEW;
     RenameDiffmark(diffmark);
     m_nNextDiffmark = std::max(m_nNextDiffmark, diffmark.number + 1);
+    diffmark.pPair = pair;
     m_diffmarks[diffmark.number] = std::make_unique<TDiffmark>(diffmark);
     pair->SetDiffmarkId(-1, diffmark.number);
     return true;
@@ -511,7 +639,7 @@ void CCodeMergeDoc::DeleteDetachedPairs(std::vector<std::unique_ptr<CObjectPair>
             m_deletedPairs.insert(p);
         }
         DropDiffmarksOfSubtree(pair.get());
-        if (!m_diffmarksTakenByEdit.empty() || !m_sectionDiffmarksOfCopies.empty() || m_pCopyingSectionDiffmarks) {
+        if (!m_diffmarksTakenByEdit.empty() || !m_sectionDiffmarksOfCopies.empty() || !m_copyingSectionDiffmarks.empty()) {
             const std::set<const CObjectPair*> gone(subtree.begin(), subtree.end());
             ForgetDiffmarksTakenByEdits(&gone);
         }

@@ -287,6 +287,8 @@ public:
     // The record whose undo is running, and the two questions the compare buffers ask.
     CUndoObject* GetRecordBeingApplied() const { return m_pApplying; }
     void SetRecordBeingApplied(CUndoObject* record) { m_pApplying = record; }
+    // Told once the undo of a record has run whole, when nothing of the edit is under way.
+    virtual void OnRecordUndone(CUndoObject*) {}
     // The record whose redo is running.
     CUndoObject* GetRecordBeingRedone() const { return m_pRedoing; }
     void SetRecordBeingRedone(CUndoObject* record) { m_pRedoing = record; }

@@ -14,6 +14,7 @@ bool CUndoObject::Undo(CBaseTextBuffer* buffer, CPoint& point)
     else
         ApplyAsInsert(buffer, point, TEditFlag::Undo);
     buffer->SetRecordBeingApplied(nullptr);
+    buffer->OnRecordUndone(this);
     return true;
 }
 

@@ -230,8 +230,9 @@ CString CFileReportDlg::WriteTempReport()
 void CFileReportDlg::OnBrowse()
 {
     const CString path = WriteTempReport();
-    if (!path.IsEmpty() && m_openPreview)
-        m_openPreview(path);
+    // Without a viewer for the file nothing would show: the user hears why.
+    if (!path.IsEmpty() && m_openPreview && !m_openPreview(path))
+        dyvex::AppMessageBox(L"Cannot open the report in a viewer.\nplease directly export the report file.", MB_OK);
 }
 
 void CFileReportDlg::OnEmail()

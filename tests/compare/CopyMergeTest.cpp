@@ -851,30 +851,89 @@ TEST_F(CopyDiffmarkTest, MarksInsideACopiedSectionWithChildrenComeBackWithEachUn
 namespace {
 
 // A copy that takes away a section with children that only the target has deletes its
-// pair; the undo puts its lines back as pairs of their own, not as that section, so the
-// section's diffmark stays away, and neither the undo nor the redo reaches the deleted
-// pair.
-TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeLetsGoOfIt)
+// pair; its undo gives the lines back piece by piece, and the pieces become the section
+// again, as a fresh compare shows it: the section's diffmark goes back onto it, as the
+// copy of a section that stays gives it back. The redo takes it away again, and each
+// later undo gives it back. A diffmarked section inside the one copied stays away, and
+// neither the undo nor the redo reaches its deleted pair.
+TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeComesBackWithItsUndo)
 {
-    doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
-    const std::vector<std::string> rightText = {"class A", "{", "    int f() { return 10; }",
-                                                "    int g() { return 20; }", "};", "int h() { return 3; }"};
-    ASSERT_TRUE(Open({"int h() { return 3; }"}, rightText, cpp));
-    CObjectPair* root = doc.GetRootPair();
-    ASSERT_NE(root, nullptr);
-    CObjectPair* section = LastSectionPair(root);
-    ASSERT_NE(section, nullptr) << Rows();
-    ASSERT_GE(doc.AddSectionDiffmark(section), 0);
-    ASSERT_TRUE(doc.CopyPair(true, section, true, false));
-    EXPECT_EQ(RightLines(), (std::vector<std::string>{"int h() { return 3; }"}));
-    EXPECT_TRUE(doc.GetDiffmarkMap().empty());
-    CPoint at;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(doc.GetRightBuffer()->Undo(at));
-        EXPECT_EQ(RightLines(), rightText);
+    using Lines = std::vector<std::string>;
+    const Lines h = {"int h() { return 3; }"};
+    const Lines classA = {"class A", "{", "    int f() { return 10; }", "    int g() { return 20; }", "};",
+                          "int h() { return 3; }"};
+    const Lines nested = {"namespace N", "{", "class A", "{", "    int f() { return 10; }", "    int g() { return 20; }",
+                          "};", "}", "int h() { return 3; }"};
+    struct Case {
+        const char* name;
+        Lines left, right;
+        bool toRight;
+        int depth; // 1: the section copied is the one marked; 2: the marked one lies inside it
+        int markedRow;
+        bool comesBack;
+    };
+    const Case cases[] = {
+        {"a class only on the right, copied to the right", h, classA, true, 1, 0, true},
+        {"a class only on the left, copied to the left", classA, h, false, 1, 0, true},
+        {"a class inside a namespace only on the right, the namespace copied", h, nested, true, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.SetCompareMode(COMPARE_MODE_WHOLE_FILE_CODE);
+        ASSERT_TRUE(Open(c.left, c.right, cpp));
+        CObjectPair* section = LastSectionPair(doc.GetRootPair());
+        ASSERT_NE(section, nullptr) << Rows();
+        CObjectPair* marked = section;
+        if (c.depth == 2) {
+            marked = LastSectionPair(section);
+            ASSERT_NE(marked, nullptr) << Rows();
+        }
+        ASSERT_EQ(marked->GetFirstRow(true), c.markedRow) << Rows();
+        const int mark = doc.AddSectionDiffmark(marked);
+        ASSERT_GE(mark, 0);
+        const std::string name = Utf8(doc.FindDiffmark(mark)->name);
+        const std::string rows = Rows();
+        const Lines& target = c.toRight ? c.right : c.left;
+        CCodeTextBuffer* targetBuffer = c.toRight ? doc.GetRightBuffer() : doc.GetLeftBuffer();
+        // The diffmark as the user sees it: its name, on a section with children that
+        // starts at the marked row, and the mark on that row.
+        auto state = [&] {
+            const TDiffmark* diffmark = doc.FindDiffmark(mark);
+            if (!diffmark)
+                return std::string(doc.IsRowInDiffmarkedPair(c.markedRow) ? "gone, its row still marked" : "gone");
+            std::string text = Utf8(diffmark->name);
+            const CObjectPair* pair = diffmark->pPair;
+            if (diffmark->GetKind() != DIFFMARK_SECTION || !pair || pair->IsLeaf() ||
+                pair->GetFirstRow(true) != c.markedRow || pair->GetDiffmarkId(-1, false) != mark)
+                text += " not on its section";
+            if (!doc.IsRowInDiffmarkedPair(c.markedRow))
+                text += " not on its row";
+            return text;
+        };
+        ASSERT_EQ(state(), name);
+        ASSERT_TRUE(doc.CopyPair(c.toRight, section, true, false));
+        EXPECT_EQ(Lines(TextLines(*targetBuffer)), h);
+        EXPECT_EQ(state(), "gone");
         EXPECT_TRUE(doc.GetDiffmarkMap().empty());
-        ASSERT_TRUE(doc.GetRightBuffer()->Redo(at));
+        CPoint at;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(targetBuffer->Undo(at));
+            EXPECT_EQ(Lines(TextLines(*targetBuffer)), target);
+            EXPECT_EQ(Rows(), rows);
+            EXPECT_EQ(state(), c.comesBack ? name : "gone");
+            ASSERT_TRUE(targetBuffer->Redo(at));
+            EXPECT_EQ(Lines(TextLines(*targetBuffer)), h);
+            EXPECT_EQ(state(), "gone");
+        }
+        if (!c.comesBack)
+            continue;
+        // A diffmark the user removed stays removed, whatever is undone.
+        ASSERT_TRUE(targetBuffer->Undo(at));
+        ASSERT_EQ(state(), name);
+        doc.RemoveAllDiffmarks();
+        ASSERT_TRUE(targetBuffer->Redo(at));
+        ASSERT_TRUE(targetBuffer->Undo(at));
         EXPECT_TRUE(doc.GetDiffmarkMap().empty());
     }
 }

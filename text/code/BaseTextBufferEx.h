@@ -49,6 +49,17 @@ public:
     // indexes down to the innermost section holding the line (a 0 when none does).
     // Without a tree an empty root is made first.
     void FindPathAtLine(int line, std::vector<int>& path);
+    // The lines parsed as one section over all of them, with as many children as there
+    // are objects, child by child over the same lines; null otherwise. Not in the tree.
+    CCodeObject* ParseSectionOverObjects(int firstLine, int lastLine, const std::vector<CCodeObject*>& objects);
+    // Puts the section into the tree in place of the objects, consecutive children of
+    // one object, which it destroys.
+    void ReplaceObjectsBySection(const std::vector<CCodeObject*>& objects, CCodeObject* section);
+    void OnRecordUndone(CUndoObject* record) override
+    {
+        if (m_pDocument)
+            m_pDocument->OnRecordUndone(this, record);
+    }
     // The texts of the text lines from last down to first.
     void CollectLineTexts(int firstLine, int lastLine, std::vector<LPCWSTR>& texts) const;
 

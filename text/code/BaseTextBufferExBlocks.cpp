@@ -115,6 +115,66 @@ void CBaseTextBufferEx::ParseInsertedSection(const std::vector<int>& path, int f
     m_pRoot->InsertChildrenAtPath(path, 1, objects, m_lineSource);
 }
 
+CCodeObject* CBaseTextBufferEx::ParseSectionOverObjects(int firstLine, int lastLine,
+                                                        const std::vector<CCodeObject*>& objects)
+{
+    if (objects.empty() || !m_pRoot)
+        return nullptr;
+    // Only pieces that stand alone in the file, without children of their own, are put
+    // together again.
+    for (const CCodeObject* object : objects)
+        if (!object || object->GetParent() != m_pRoot || object->HasChildren())
+            return nullptr;
+    TCodeObjectVector parsed;
+    ParseLineRange(firstLine, lastLine, parsed, m_pLanguage);
+    CCodeObject* section = parsed.size() == 1 ? parsed.front() : nullptr;
+    bool fits = section && section->GetKind() == COK_NAMED_SECTION && section->GetOuterStart(true).y == firstLine &&
+                section->GetOuterEnd(true).y == lastLine;
+    // Each section the parse finds inside is one of the pieces.
+    for (size_t i = 0; fits && i < section->GetChildren().size(); ++i) {
+        const CCodeObject* child = section->GetChildren()[i];
+        fits = child && std::any_of(objects.begin(), objects.end(), [&](const CCodeObject* object) {
+                   return object->GetOuterStart(true).y == child->GetOuterStart(true).y &&
+                          object->GetOuterEnd(true).y == child->GetOuterEnd(true).y;
+               });
+    }
+    if (!fits) {
+        DestroyObjects(parsed);
+        return nullptr;
+    }
+    return section;
+}
+
+void CBaseTextBufferEx::ReplaceObjectsBySection(const std::vector<CCodeObject*>& objects, CCodeObject* section)
+{
+    if (objects.empty() || !section || !m_pRoot)
+        return;
+    // The pieces become the section's children, as the parse of the whole file makes
+    // them, its header and closing lines too; they keep their objects, which the pairs
+    // of the pieces name. Nothing else moves: the lines are where they were.
+    const TCodeObjectVector& children = m_pRoot->GetChildren();
+    const auto at = std::find(children.begin(), children.end(), objects.front());
+    const int index = static_cast<int>(at - children.begin());
+    const int rootStart = m_pRoot->GetAbsoluteLine(0);
+    const int sectionStart = section->GetStartPosition(true).y;
+    std::vector<std::pair<CPoint, CPoint>> places;
+    for (CCodeObject* object : objects) {
+        places.emplace_back(object->GetStartPosition(true), object->GetEndPosition(true));
+        m_pRoot->RemoveChild(object);
+    }
+    section->ClearChildren(true);
+    m_pRoot->InsertChildAt(index, section);
+    m_pRoot->AttachChild(section, true, true, false, rootStart);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        CCodeObject* object = objects[i];
+        section->AddChild(object);
+        const int shift = rootStart - sectionStart;
+        object->SetStartPosition(CPoint(places[i].first.x, places[i].first.y + shift), true);
+        object->SetEndPosition(CPoint(places[i].second.x, places[i].second.y + shift), true);
+        object->SetDepth(section->GetDepth() + 1);
+    }
+}
+
 void CBaseTextBufferEx::ReparseObject(CCodeObject*& object, CObjectPair* pair)
 {
     // The root stands for the whole file: a section typed into lines it holds directly

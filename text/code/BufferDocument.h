@@ -39,6 +39,8 @@ public:
     // the sections went into this side's tree and the sections.
     virtual void ApplyToPairPath(int otherSide, int firstRow, int& lastRow, const std::vector<int>& path,
                                  const TCodeObjectVector& objects) = 0;
+    // The undo of one of the buffer's records has run whole.
+    virtual void OnRecordUndone(CBaseTextBufferEx*, const void*) {}
     // The lexer line state at the start of the screen line, from the attached view's
     // parse cookies; false when it is not known.
     virtual bool GetLineStartState(const CBaseTextBufferEx* buffer, int screenLine, int& state) const = 0;

@@ -309,6 +309,30 @@ TEST_F(DlgReportTest, BrowseWritesAFreshPrivateFileEachTime)
     }
 }
 
+// A preview that no viewer could open says so, once a click, and the dialog stays
+// open for an export; one that opened says nothing.
+TEST_F(DlgReportTest, BrowseSaysWhenNoViewerOpensTheReport)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a viewer opens it" : "no viewer");
+        messages.asked.clear();
+        CFileReportDlg dlg(frame);
+        dlg.m_openPreview = [&](const CString&) { return opens; };
+        Run(dlg, [](HWND h) {
+            Press(h, CFileReportDlg::kBrowse);
+            EXPECT_TRUE(IsWindow(h));
+            return IDCANCEL;
+        });
+        if (opens) {
+            EXPECT_TRUE(messages.asked.empty());
+        } else {
+            ASSERT_EQ(messages.asked.size(), 1u);
+            EXPECT_EQ(messages.asked[0],
+                      CString(L"Cannot open the report in a viewer.\nplease directly export the report file."));
+        }
+    }
+}
+
 TEST_F(DlgReportTest, EmailHandsTheWholePathToTheMailModule)
 {
     struct Case {
