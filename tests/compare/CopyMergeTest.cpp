@@ -853,9 +853,9 @@ namespace {
 // A copy that takes away a section with children that only the target has deletes its
 // pair; its undo gives the lines back piece by piece, and the pieces become the section
 // again, as a fresh compare shows it: the section's diffmark goes back onto it, as the
-// copy of a section that stays gives it back. The redo takes it away again, and each
-// later undo gives it back. A diffmarked section inside the one copied stays away, and
-// neither the undo nor the redo reaches its deleted pair.
+// copy of a section that stays gives it back; so does a diffmarked section inside the
+// one copied. The redo takes it away again, and each later undo gives it back; neither
+// reaches the deleted pairs.
 TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeComesBackWithItsUndo)
 {
     using Lines = std::vector<std::string>;
@@ -870,12 +870,11 @@ TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeComesBackWithItsUndo)
         bool toRight;
         int depth; // 1: the section copied is the one marked; 2: the marked one lies inside it
         int markedRow;
-        bool comesBack;
     };
     const Case cases[] = {
-        {"a class only on the right, copied to the right", h, classA, true, 1, 0, true},
-        {"a class only on the left, copied to the left", classA, h, false, 1, 0, true},
-        {"a class inside a namespace only on the right, the namespace copied", h, nested, true, 2, 2, false},
+        {"a class only on the right, copied to the right", h, classA, true, 1, 0},
+        {"a class only on the left, copied to the left", classA, h, false, 1, 0},
+        {"a class inside a namespace only on the right, the namespace copied", h, nested, true, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -921,13 +920,11 @@ TEST_F(CopyDiffmarkTest, AMarkOnASectionACopyTookAwayWholeComesBackWithItsUndo)
             ASSERT_TRUE(targetBuffer->Undo(at));
             EXPECT_EQ(Lines(TextLines(*targetBuffer)), target);
             EXPECT_EQ(Rows(), rows);
-            EXPECT_EQ(state(), c.comesBack ? name : "gone");
+            EXPECT_EQ(state(), name);
             ASSERT_TRUE(targetBuffer->Redo(at));
             EXPECT_EQ(Lines(TextLines(*targetBuffer)), h);
             EXPECT_EQ(state(), "gone");
         }
-        if (!c.comesBack)
-            continue;
         // A diffmark the user removed stays removed, whatever is undone.
         ASSERT_TRUE(targetBuffer->Undo(at));
         ASSERT_EQ(state(), name);

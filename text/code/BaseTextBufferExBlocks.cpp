@@ -130,12 +130,13 @@ CCodeObject* CBaseTextBufferEx::ParseSectionOverObjects(int firstLine, int lastL
     CCodeObject* section = parsed.size() == 1 ? parsed.front() : nullptr;
     bool fits = section && section->GetKind() == COK_NAMED_SECTION && section->GetOuterStart(true).y == firstLine &&
                 section->GetOuterEnd(true).y == lastLine;
-    // Each section the parse finds inside is one of the pieces.
+    // Each section the parse finds inside is one of the pieces. The parse gives the
+    // children their lines in the file, before they are made relative to the section.
     for (size_t i = 0; fits && i < section->GetChildren().size(); ++i) {
         const CCodeObject* child = section->GetChildren()[i];
         fits = child && std::any_of(objects.begin(), objects.end(), [&](const CCodeObject* object) {
-                   return object->GetOuterStart(true).y == child->GetOuterStart(true).y &&
-                          object->GetOuterEnd(true).y == child->GetOuterEnd(true).y;
+                   return object->GetOuterStart(true).y == child->GetStartPosition(true).y &&
+                          object->GetOuterEnd(true).y == child->GetEndPosition(true).y;
                });
     }
     if (!fits) {
