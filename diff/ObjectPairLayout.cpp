@@ -216,5 +216,10 @@ bool CObjectPair::FindInsertPosition(const std::vector<CObjectPair*>& pairs, int
             hi = hi - 1;
         }
     }
+    // The bounds crossed: everything before lo starts before this pair and everything
+    // after the last hi after it, so lo keeps the list in row order. An empty list
+    // leaves the index as the caller set it.
+    if (!pairs.empty())
+        index = lo;
     return false;
 }

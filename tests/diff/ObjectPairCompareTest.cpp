@@ -685,6 +685,42 @@ TEST_F(ObjectPairCompareTest, LayoutOfShownLeavesIntoScreenLines)
     EXPECT_EQ(root.GetStatus(), PAIR_STATUS_CHANGED);
 }
 
+// The place of a pair not yet in a list ordered by first row keeps the list in order,
+// wherever the search's bounds end, and a listed pair with a row of its own is found.
+TEST_F(ObjectPairCompareTest, InsertPositionKeepsTheListInRowOrder)
+{
+    const std::vector<std::vector<int>> lists = {{1, 2, 4}, {0, 2, 4, 6, 8}, {5}, {1, 3, 5, 7, 9, 11, 13}, {2, 2, 6}};
+    for (const std::vector<int>& rows : lists) {
+        std::vector<std::unique_ptr<CObjectPair>> owned;
+        std::vector<CObjectPair*> listed;
+        for (int row : rows) {
+            owned.push_back(std::make_unique<CObjectPair>(0, false, nullptr, 0, true, true, options));
+            owned.back()->SetFirstRow(row, false);
+            listed.push_back(owned.back().get());
+        }
+        // Among equal first rows only the run's ends are found; the document looks
+        // those up itself.
+        const bool distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+        for (size_t i = 0; distinct && i < listed.size(); ++i) {
+            int index = -1;
+            EXPECT_TRUE(listed[i]->FindInsertPosition(listed, index));
+            EXPECT_EQ(listed[index]->GetFirstRow(true), rows[i]);
+        }
+        for (int row = 0; row <= rows.back(); ++row) {
+            CObjectPair pair(0, false, nullptr, 0, true, true, options);
+            pair.SetFirstRow(row, false);
+            int index = -1;
+            ASSERT_FALSE(pair.FindInsertPosition(listed, index)) << row;
+            ASSERT_GE(index, 0) << "row " << row;
+            ASSERT_LE(index, static_cast<int>(listed.size())) << "row " << row;
+            if (index > 0)
+                EXPECT_LE(listed[index - 1]->GetFirstRow(true), row) << "row " << row << " at " << index;
+            if (index < static_cast<int>(listed.size()))
+                EXPECT_GE(listed[index]->GetFirstRow(true), row) << "row " << row << " at " << index;
+        }
+    }
+}
+
 TEST_F(ObjectPairCompareTest, NestedLayoutIsRelativeToTheParent)
 {
     CObjectPair root(0, false, nullptr, 0, true, true, options);
