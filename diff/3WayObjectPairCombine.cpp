@@ -854,8 +854,9 @@ void C3WayObjectPair::Run(bool bFlag)
         pair->ComputeStatus();
         stack.pop_back();
     }
-    // The rows compared ahead were this run's; a later run compares again.
-    if (bWhole)
+    // The rows made ahead, and those a trial run made for the run that keeps them, were
+    // this run's; a later run makes them again.
+    if (!m_bTrial)
         for (C3WayObjectPair* pair : TreeWithApart()) {
             pair->m_bItemsPrepared = false;
             pair->m_pPreparedMergedLines.reset();
