@@ -571,8 +571,13 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
     file.SetEncoding(kEncodingUtf16LE);
     const std::wstring_view lineEnd(GetLineEndString(style));
     const int count = GetTextLineCount();
+    // The lines of a merged or edited text lie anywhere in memory: the text of a line a
+    // few ahead is asked for while this one is converted.
+    constexpr int kLinesAhead = 24;
     for (int i = 0; i < count; ++i) {
         const CLineInfo& line = m_lines[static_cast<std::size_t>(i)];
+        if (i + kLinesAhead < count)
+            __builtin_prefetch(m_lines[static_cast<std::size_t>(i + kLinesAhead)].GetText());
         if (line.GetLength() > 0)
             file.Write(line.GetText(), line.GetLength());
         if (!(line.m_dwFlags & kLineNoLineEnd) && i + 1 < count)
