@@ -464,6 +464,21 @@ bool CCodeObject::StoredContentHash(const CCodeObject& holder, const ICodeLineSo
         offset + count > holder.m_lineHashes.GetCount())
         return false;
     accumulator = 0;
+    // Where the source shows its line records, the lines are read from them: a tree
+    // walks these lines once for each section that holds them.
+    const std::vector<CLineInfo>* records = source.GetLineStore();
+    if (records && base >= 0 && static_cast<std::size_t>(base) + static_cast<std::size_t>(count) <= records->size()) {
+        const CLineInfo* lines = records->data() + base;
+        const TLineHashPair* hashes = holder.m_lineHashes.Data() + offset;
+        for (int line = 0; line < count; ++line) {
+            int length = 0;
+            const LPCWSTR text = StoredLineText(lines[line], length);
+            if (!hasher->ContinueContentHashOfLength(static_cast<DWORD>(hashes[line].exact), text, length,
+                                                     accumulator))
+                return false;
+        }
+        return true;
+    }
     for (int line = 0; line < count; ++line) {
         LPCWSTR text = source.GetLineText(base + line);
         int length = text ? source.GetLineLength(base + line) : 0;

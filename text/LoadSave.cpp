@@ -1,5 +1,6 @@
 // Loading a compared file into a buffer and saving it back.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@
 
 namespace {
 
-constexpr UINT kLoadBlockBytes = 0x100000;
+// A block's characters are counted straight after it is decoded: at four bytes a
+// character, the block's text then still lies in the processor's own cache.
+constexpr UINT kLoadBlockBytes = 0x40000;
 const wchar_t kBinaryPlaceholder[] =
     L"Error: Currently, Dyvex doesn't support the file type, you can filter it in Folder View.";
 
@@ -103,8 +106,34 @@ struct TLineEndCount {
 
     void Add(const wchar_t* text, std::size_t count)
     {
-        std::size_t l = 0, c = 0;
-        for (std::size_t i = 0; i < count; ++i) {
+        std::size_t i = 0, l = 0, c = 0;
+#if defined(__SSE2__)
+        static_assert(sizeof(wchar_t) == 4);
+        // Sixteen characters a step, each lane of the sums counting down by one for a
+        // match; a lane counts at most a quarter of a run, which never reaches 2^31.
+        const __m128i lfs = _mm_set1_epi32(L'\n');
+        const __m128i crs = _mm_set1_epi32(L'\r');
+        constexpr std::size_t kRun = std::size_t{1} << 28;
+        while (i + 16 <= count) {
+            __m128i lfSum = _mm_setzero_si128(), crSum = _mm_setzero_si128();
+            for (const std::size_t stop = i + std::min(kRun, (count - i) & ~std::size_t{15}); i < stop; i += 16) {
+                const __m128i* from = reinterpret_cast<const __m128i*>(text + i);
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i chars = _mm_loadu_si128(from + k);
+                    lfSum = _mm_add_epi32(lfSum, _mm_cmpeq_epi32(chars, lfs));
+                    crSum = _mm_add_epi32(crSum, _mm_cmpeq_epi32(chars, crs));
+                }
+            }
+            alignas(16) std::int32_t lanes[2][4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), lfSum);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), crSum);
+            for (int k = 0; k < 4; ++k) {
+                l += static_cast<std::size_t>(-static_cast<std::int64_t>(lanes[0][k]));
+                c += static_cast<std::size_t>(-static_cast<std::int64_t>(lanes[1][k]));
+            }
+        }
+#endif
+        for (; i < count; ++i) {
             l += text[i] == L'\n';
             c += text[i] == L'\r';
         }
@@ -542,8 +571,13 @@ bool CBaseTextBuffer::SaveToFile(LPCWSTR path, TLineEndStyle style, bool markSav
     file.SetEncoding(kEncodingUtf16LE);
     const std::wstring_view lineEnd(GetLineEndString(style));
     const int count = GetTextLineCount();
+    // The lines of a merged or edited text lie anywhere in memory: the text of a line a
+    // few ahead is asked for while this one is converted.
+    constexpr int kLinesAhead = 24;
     for (int i = 0; i < count; ++i) {
         const CLineInfo& line = m_lines[static_cast<std::size_t>(i)];
+        if (i + kLinesAhead < count)
+            __builtin_prefetch(m_lines[static_cast<std::size_t>(i + kLinesAhead)].GetText());
         if (line.GetLength() > 0)
             file.Write(line.GetText(), line.GetLength());
         if (!(line.m_dwFlags & kLineNoLineEnd) && i + 1 < count)

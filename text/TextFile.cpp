@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -138,9 +139,69 @@ inline char* PutUtf8(char* p, wchar_t ch)
     return p;
 }
 
+// Narrows the characters below 0x80 at the start of text[0, count) to bytes at out, in
+// blocks of sixteen where the processor narrows them together, and returns how many it
+// took: the character after them is the first of 0x80 or above, or count.
+std::size_t NarrowPlainRun(const wchar_t* text, std::size_t count, char* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i highBits = _mm_set1_epi32(~0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(text + i);
+        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, highBits), zero)) != 0xFFFF)
+            break;
+        // Every value is below 0x80, so neither packing saturates.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+#endif
+    for (; i < count && static_cast<std::uint32_t>(text[i]) < 0x80; ++i)
+        out[i] = static_cast<char>(text[i]);
+    return i;
+}
+
+// Appends the bytes of text[0, count) to out: runs of characters below 0x80 as
+// themselves, many at a time, and each other character as put (at most four bytes,
+// written at p, returning the place after them). Stops at the first other character
+// when put is null, returning how many characters it took.
+template <typename Put>
+int AppendWithPlainRuns(std::string& out, const wchar_t* text, int count, Put put)
+{
+    char chunk[4096];
+    char* p = chunk;
+    char* const end = chunk + sizeof(chunk);
+    // Room for a block of plain characters and one other character.
+    constexpr std::ptrdiff_t kLeastRoom = 64;
+    int i = 0;
+    while (i < count) {
+        if (end - p < kLeastRoom) {
+            out.append(chunk, static_cast<std::size_t>(p - chunk));
+            p = chunk;
+        }
+        const std::size_t room = static_cast<std::size_t>(end - p) - 4;
+        const std::size_t run = NarrowPlainRun(text + i, std::min(room, static_cast<std::size_t>(count - i)), p);
+        p += run;
+        i += static_cast<int>(run);
+        if (i >= count || run == room)
+            continue;
+        if constexpr (std::is_same_v<Put, std::nullptr_t>)
+            break;
+        else
+            p = put(p, text[i++]);
+    }
+    out.append(chunk, static_cast<std::size_t>(p - chunk));
+    return i;
+}
+
 void AppendUtf8(std::string& out, const wchar_t* text, int count)
 {
-    AppendEncoded(out, text, count, [](char* p, wchar_t c) { return PutUtf8(p, c); });
+    AppendWithPlainRuns(out, text, count, [](char* p, wchar_t c) { return PutUtf8(p, c); });
 }
 
 bool IsPlainAnsi(wchar_t c)
@@ -154,13 +215,7 @@ void AppendAnsi(std::string& out, const wchar_t* text, int count)
 {
     int i = 0;
     while (i < count) {
-        int j = i;
-        while (j < count && IsPlainAnsi(text[j]))
-            ++j;
-        AppendEncoded(out, text + i, j - i, [](char* p, wchar_t c) {
-            *p = static_cast<char>(c);
-            return p + 1;
-        });
+        const int j = i + AppendWithPlainRuns(out, text + i, count - i, nullptr);
         int k = j;
         while (k < count && !IsPlainAnsi(text[k]))
             ++k;

@@ -478,6 +478,82 @@ TEST(CodeObjectTest, HashesPerLineWithEmptyLinesAsLineBreaks)
     EXPECT_EQ(longer.GetLineHash(64, true), 0u);
 }
 
+namespace {
+
+// Goes on from a line's stored exact hash as hashing its characters would, for lines
+// with a character the normalised hash keeps (a blank line is hashed again).
+class CContinuingLineHasher : public CTestLineHasher {
+public:
+    bool ContinueContentHashOfLength(DWORD exactHash, LPCWSTR text, int length, DWORD& accumulator) const override
+    {
+        if (std::all_of(text, text + length, [](wchar_t c) { return IsDropped(c); }))
+            return false;
+        DWORD power = 1;
+        for (int k = 0; k < length; ++k)
+            power = power * 131 & 0x7fffffff;
+        // The line's characters, then its line break, which marks itself as empty.
+        accumulator = Step(Step((accumulator * power + exactHash) & 0x7fffffff, L'\n'), L' ');
+        return true;
+    }
+};
+
+// The same lines, also shown as line records.
+class CRecordLineSource : public CVectorLineSource {
+public:
+    explicit CRecordLineSource(std::vector<std::wstring> lines) : CVectorLineSource(std::move(lines))
+    {
+        records.resize(m_lines.size());
+        for (std::size_t k = 0; k < m_lines.size(); ++k)
+            records[k].SetText(m_lines[k].c_str(), static_cast<int>(m_lines[k].size()));
+    }
+    const std::vector<CLineInfo>* GetLineStore() const override { return &records; }
+    std::vector<CLineInfo> records;
+};
+
+} // namespace
+
+// Sections nested four deep take, from their owners' stored hashes, the content hash
+// that hashing their own characters gives, whether the source shows its line records
+// or not; a section with a blank line among its lines is hashed from its characters.
+TEST(CodeObjectTest, NestedSectionsTakeTheContentHashOfTheirCharacters)
+{
+    CContinuingLineHasher hasher;
+    std::vector<std::wstring> texts;
+    for (int k = 0; k < 40; ++k)
+        texts.push_back(std::wstring(static_cast<std::size_t>(k % 7 + 1), static_cast<wchar_t>(L'a' + k % 26)) +
+                        (k % 5 == 0 ? L" x\ty" : L""));
+    for (const bool blank : {false, true}) {
+        std::vector<std::wstring> lines = texts;
+        if (blank)
+            lines[7] = L"  ";
+        const CVectorLineSource plain(lines);
+        const CRecordLineSource withRecords(lines);
+        // first and last line of each section, with the index of its owner (-1: the root)
+        const struct {
+            int first, last, owner;
+        } shape[] = {{2, 30, -1}, {4, 20, 0}, {6, 12, 1}, {7, 9, 2}, {14, 18, 1}, {32, 38, -1}, {32, 32, 5}};
+        for (const ICodeLineSource* source : {static_cast<const ICodeLineSource*>(&plain),
+                                              static_cast<const ICodeLineSource*>(&withRecords)}) {
+            CCodeObject root(COK_LINE_RANGE, CPoint(0, 0), CPoint(0, 39), 0);
+            std::vector<CCodeObject*> sections;
+            for (const auto& section : shape) {
+                sections.push_back(Range(section.first, section.last));
+                (section.owner < 0 ? &root : sections[static_cast<std::size_t>(section.owner)])->AddChild(sections.back());
+            }
+            root.AttachChildren(root.GetChildren(), true, true, true);
+            root.ComputeHashes(*source);
+            root.ComputeChildKeys(root.GetChildren(), 0, *source);
+            for (std::size_t k = 0; k < sections.size(); ++k) {
+                CCodeObject fresh(COK_LINE_RANGE, CPoint(0, shape[k].first), CPoint(0, shape[k].last), 0);
+                fresh.ComputeContentHash(plain);
+                EXPECT_EQ(sections[k]->GetContentHash(), fresh.GetContentHash())
+                    << "section " << k << (blank ? " with a blank line" : "")
+                    << (source == &plain ? "" : " from the records");
+            }
+        }
+    }
+}
+
 TEST(CodeObjectTest, ComputeChildKeysFillsTheWholeSubtree)
 {
     CTestLineHasher hasher;

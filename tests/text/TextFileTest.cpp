@@ -299,6 +299,58 @@ TEST(TextFile, PlainRunsOfEveryLengthAroundOtherBytes)
     }
 }
 
+// Runs of plain characters of every length up to past two blocks of sixteen, and runs
+// long enough to cross the writer's chunks, each followed by a character that is not
+// plain (or by the end of the write): written byte for byte in UTF-8 and the code page.
+TEST(TextFile, WrittenPlainRunsOfEveryLengthAroundOtherCharacters)
+{
+    std::vector<int> runs;
+    for (int run = 0; run <= 40; ++run)
+        runs.push_back(run);
+    for (int run : {4031, 4032, 4033, 4090, 4091, 4092, 4093, 4096, 4097, 9000})
+        runs.push_back(run);
+    // Not plain: above 0x7F, a raw byte read from a file, past the last code point, and
+    // a value that only looks plain in its low byte.
+    const wchar_t others[] = {0xE9, 0xDCFF, 0x1F600, 0x120000, static_cast<wchar_t>(0x100 + L'a')};
+    TempTree tree;
+    for (TEncodingType encoding : {kEncodingAnsi, kEncodingUtf8NoBom}) {
+        for (std::size_t o = 0; o < std::size(others); ++o) {
+            std::wstring text;
+            for (int run : runs) {
+                for (int k = 0; k < run; ++k)
+                    text += static_cast<wchar_t>(k % 95 == 94 ? L'\n' : L' ' + k % 95);
+                text += others[o];
+            }
+            // The bytes of each character on its own.
+            auto bytesOf = [&](wchar_t c) -> std::string {
+                if (encoding == kEncodingAnsi)
+                    return dyvex::WideToAnsi(&c, 1);
+                std::uint32_t u = static_cast<std::uint32_t>(c);
+                if (u >= 0xDC80 && u <= 0xDCFF)
+                    return std::string(1, static_cast<char>(u - 0xDC00));
+                if (u > 0x10FFFF)
+                    u = 0xFFFD;
+                return dyvex::WideToUtf8(reinterpret_cast<const wchar_t*>(&u), 1);
+            };
+            std::string expected;
+            for (wchar_t c : text)
+                expected += bytesOf(c);
+            // Whole, and without the last character, so that a run also ends a write.
+            for (bool last : {true, false}) {
+                const std::size_t length = last ? text.size() : text.size() - 1;
+                const std::string wanted = last ? expected : expected.substr(0, expected.size() - bytesOf(others[o]).size());
+                CTextFile file;
+                file.SetFileEncoding(encoding);
+                tree.File("out", "");
+                ASSERT_TRUE(file.Open(tree.WPath("out"), kTextFileAppend));
+                file.Write(text.c_str(), static_cast<int>(length));
+                ASSERT_TRUE(file.Close());
+                EXPECT_TRUE(tree.Read("out") == wanted) << encoding << " other " << o << " last " << last;
+            }
+        }
+    }
+}
+
 TEST(TextFile, InvalidUtf8IsKeptByteForByte)
 {
     TempTree tree;
