@@ -1,7 +1,8 @@
 // The column trees of the folder compare, in the real tab offscreen: the column width
 // rules, the header's sort cycle (both sides together, the other header unmarked, a
 // divider drag not sorting), the rows drawn by state read back as pixels, and the
-// expansion and selection kept across a refresh and a sort.
+// expansion and selection kept across a refresh and a sort, and a selected row's colour
+// kept when a filter or a refresh rebuilds the rows.
 #include <algorithm>
 #include <functional>
 
@@ -438,3 +439,77 @@ TEST_F(ColumnTreeViewTest, ExpansionAndSelectionSurviveARefreshAndASort)
 }
 
 } // namespace
+
+// A selected row of the tree that does not hold the focus keeps the colour of its state
+// after the rows are rebuilt (a filter toggled, the compare refreshed), in both trees,
+// without a click to repaint it.
+TEST_F(ColumnTreeViewTest, ASelectedRowKeepsItsStateColourWhenTheRowsAreRebuilt)
+{
+    // Same rows before and after it: hiding them moves the selected row up.
+    WriteFile(a + "/a_same.txt", "s");
+    WriteFile(b + "/a_same.txt", "s");
+    WriteFile(a + "/b_same.txt", "s");
+    WriteFile(b + "/b_same.txt", "s");
+    WriteFile(a + "/different.txt", "1");
+    WriteFile(b + "/different.txt", "2");
+    WriteFile(a + "/same.txt", "s");
+    WriteFile(b + "/same.txt", "s");
+    CTwoDirsFrame* frame = OpenDecided();
+    ASSERT_NE(frame, nullptr);
+    // Wide enough for the whole name in both trees.
+    Main()->MoveWindow(0, 0, 1400, 700);
+    UiTestHarness::Get().Pump();
+    const COLORREF different = GetAppSettings()->GetStyleColor(3, 5);
+    ASSERT_NE(different, RGB(0, 0, 0));
+    auto nameCell = [&](int side) {
+        CMultiSelTree& tree = frame->Tree(side);
+        const HTREEITEM row = RowNamed(tree, nullptr, "different.txt");
+        CRect rect;
+        if (row)
+            tree.GetItemRect(row, &rect, TRUE);
+        rect.right = frame->View(side).GetColumnWidth(0) - 2;
+        return rect;
+    };
+    auto onlyDifferences = [&] { frame->SendMessage(WM_COMMAND, ID_COMPARE_ONLY_SHOW_DIFF); };
+    auto filterAndRefresh = [&] {
+        frame->SendMessage(WM_COMMAND, ID_COMPARE_ENABLE_FILTER);
+        frame->SendMessage(WM_COMMAND, ID_COMPARE_FILTER_BOX);
+    };
+    struct Case {
+        const char* what;
+        int clicked;  // the tree whose row the user clicks
+        int focusTo;  // -1 the path box, else the tree given the focus afterwards
+        std::function<void()> rebuild;
+    };
+    const Case cases[] = {
+        {"only differences, left clicked, focus to the right tree", 0, 1, onlyDifferences},
+        {"only differences, right clicked, focus to the left tree", 1, 0, onlyDifferences},
+        {"only differences, left clicked, focus to the path box", 0, -1, onlyDifferences},
+        {"filter, left clicked, focus to the right tree", 0, 1, filterAndRefresh},
+        {"filter, right clicked, focus to the left tree", 1, 0, filterAndRefresh},
+        {"filter, left clicked, focus to the path box", 0, -1, filterAndRefresh},
+    };
+    for (const Case& c : cases) {
+        CMultiSelTree& clicked = frame->Tree(c.clicked);
+        const CRect cell = nameCell(c.clicked);
+        UiTestHarness::Get().Click(clicked.m_hWnd, CPoint(cell.left + 4, cell.CenterPoint().y));
+        if (c.focusTo >= 0)
+            frame->Tree(c.focusTo).SetFocus();
+        else
+            ::SetFocus(frame->PathBox(0).m_hWnd);
+        UiTestHarness::Get().Pump();
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            c.rebuild();
+            ASSERT_TRUE(PumpUntil([&] { return !frame->Compare().IsBusy(); }));
+            UiTestHarness::Get().Pump();
+            for (int side = 0; side < 2; ++side) {
+                ASSERT_NE(RowNamed(frame->Tree(side), nullptr, "different.txt"), nullptr) << c.what;
+                const dyvex::test::Pixels px = UiTestHarness::Get().Grab(frame->Tree(side).m_hWnd);
+                CRect text = nameCell(side);
+                text.DeflateRect(2, 2);
+                EXPECT_TRUE(Contains(px, text, different)) << c.what << ", toggle " << toggle << ", side " << side;
+                EXPECT_FALSE(Contains(px, text, RGB(0, 0, 0))) << c.what << ", toggle " << toggle << ", side " << side;
+            }
+        }
+    }
+}
