@@ -21,8 +21,14 @@ runs=${2:-9}
 inputs=${3:-generated}
 code=()
 [[ ${4:-} == --code ]] && code=(--code)
-work=${MERGE3_KEEP:-$(mktemp -d)}
-trap 'rm -rf -- "$work"' EXIT
+# MERGE3_KEEP names a folder whose inputs and outputs are kept after the run.
+if [[ -n ${MERGE3_KEEP:-} ]]; then
+    work=$MERGE3_KEEP
+    mkdir -p -- "$work"
+else
+    work=$(mktemp -d)
+    trap 'rm -rf -- "$work"' EXIT
+fi
 
 concat() { # revision, output file
     git -C "$here" ls-tree -r --name-only "$1" | grep -E '\.(cpp|h)$' | sort |
