@@ -1041,14 +1041,7 @@ void C3WayObjectPair::FindChangedBasesAhead()
             }
         }
     };
-    std::vector<std::unique_ptr<CDiffWorker>> threads;
-    for (int w = 0; w < workers; ++w) {
-        threads.push_back(std::make_unique<CDiffWorker>());
-        threads.back()->Start(work);
-    }
-    work();
-    for (auto& thread : threads)
-        thread->Wait();
+    RunOnWorkersAndHere(workers, work, [&] { next.store(leaves.size()); });
 }
 
 void C3WayObjectPair::PrepareLeafRows(bool bFlag)
@@ -1168,28 +1161,7 @@ void C3WayObjectPair::PrepareLeafRows(bool bFlag)
             }
         }
     };
-    std::vector<std::unique_ptr<CDiffWorker>> threads;
-    for (int w = 0; w < workers; ++w) {
-        threads.push_back(std::make_unique<CDiffWorker>());
-        threads.back()->Start(work);
-    }
-    std::exception_ptr failure;
-    try {
-        work();
-    } catch (...) {
-        failure = std::current_exception();
-        next.store(chains.size());
-    }
-    for (auto& thread : threads) {
-        try {
-            thread->Wait();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOnWorkersAndHere(workers, work, [&] { next.store(chains.size()); });
     for (size_t k = 0; k < jobs.size(); ++k) {
         if (chainOfJob[k] == SIZE_MAX)
             continue;

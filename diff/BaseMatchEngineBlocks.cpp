@@ -375,28 +375,7 @@ void CBaseMatchEngine::RefineBlockRowsAhead(const std::vector<TDiffBlock>& block
                                 : 0;
         }
     };
-    std::vector<std::unique_ptr<CDiffWorker>> threads;
-    for (int w = 0; w < workers; ++w) {
-        threads.push_back(std::make_unique<CDiffWorker>());
-        threads.back()->Start(refine);
-    }
-    std::exception_ptr failure;
-    try {
-        refine();
-    } catch (...) {
-        failure = std::current_exception();
-        next.store(blocks.size());
-    }
-    for (auto& thread : threads) {
-        try {
-            thread->Wait();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOnWorkersAndHere(workers, refine, [&] { next.store(blocks.size()); });
 }
 
 bool CBaseMatchEngine::RefineBlock(int blockIndex, int leftStart, int leftCount, int rightStart, int rightCount,

@@ -1,6 +1,7 @@
 #include "diff/DiffWorker.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -58,5 +59,31 @@ void CDiffWorker::Wait()
     Join();
     m_Work = nullptr;
     if (std::exception_ptr failure = std::exchange(m_Failure, nullptr))
+        std::rethrow_exception(failure);
+}
+
+void RunOnWorkersAndHere(int workers, const std::function<void()>& work, const std::function<void()>& stop)
+{
+    std::vector<std::unique_ptr<CDiffWorker>> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.push_back(std::make_unique<CDiffWorker>());
+        threads.back()->Start(work);
+    }
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+        stop();
+    }
+    for (auto& thread : threads) {
+        try {
+            thread->Wait();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
         std::rethrow_exception(failure);
 }

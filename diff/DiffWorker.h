@@ -38,3 +38,9 @@ private:
     std::exception_ptr m_Failure;
     bool m_bStarted = false;
 };
+
+// Runs the work on the given number of workers and on the calling thread at once, and
+// returns when all have ended. The work takes its parts from a shared counter; when the
+// calling thread's share throws, stop is called so that the workers take no more parts.
+// The first failure, the calling thread's or a worker's, is thrown again here.
+void RunOnWorkersAndHere(int workers, const std::function<void()>& work, const std::function<void()>& stop);
