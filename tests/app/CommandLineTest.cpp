@@ -342,8 +342,9 @@ TEST(CommandLine, TheVersionControlTemporaryFolderIsFoundWhateverItsSeparators)
         ASSERT_EQ(parse.result, TCommandLineParse::Accepted) << N(path);
         EXPECT_EQ(!parse.backupCopy.IsEmpty(), c.copied) << N(path);
         EXPECT_EQ(N(parse.record.BaseOrLeftPath), N(c.copied ? parse.backupCopy : path));
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(ReadAll(parse.backupCopy), "handed over") << N(path);
+        }
     }
 }
 

@@ -713,10 +713,12 @@ TEST_F(ObjectPairCompareTest, InsertPositionKeepsTheListInRowOrder)
             ASSERT_FALSE(pair.FindInsertPosition(listed, index)) << row;
             ASSERT_GE(index, 0) << "row " << row;
             ASSERT_LE(index, static_cast<int>(listed.size())) << "row " << row;
-            if (index > 0)
+            if (index > 0) {
                 EXPECT_LE(listed[index - 1]->GetFirstRow(true), row) << "row " << row << " at " << index;
-            if (index < static_cast<int>(listed.size()))
+            }
+            if (index < static_cast<int>(listed.size())) {
                 EXPECT_GE(listed[index]->GetFirstRow(true), row) << "row " << row << " at " << index;
+            }
         }
     }
 }
