@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 #include "diff/LineHash.h"
 #include "diff/ObjectPair.h"
@@ -125,9 +126,7 @@ void CObjectMatchEngine::MatchOneLevel()
     for (int i = 0; right && i < right->GetChildKeys().GetCount(); ++i)
         rightKeys.push_back(static_cast<std::uint32_t>(right->GetChildKeys().Get(i)));
     if (!leftKeys.empty() || !rightKeys.empty()) {
-        TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 0, nullptr);
-        diff.DiffInWindows(leftKeys.data(), static_cast<int>(leftKeys.size()), 0, rightKeys.data(),
-                           static_cast<int>(rightKeys.size()), 0, m_Rows);
+        DiffChildKeys(leftKeys, rightKeys);
         PairSameNamesByContent();
     }
     if (m_Rows.empty()) {
@@ -148,6 +147,81 @@ void CObjectMatchEngine::MatchOneLevel()
     RebuildAndRefine();
     AddGlobalBlocks();
     m_pPair->CreateChildPairs(m_Rows);
+}
+
+void CObjectMatchEngine::DiffChildKeys(const std::vector<std::uint32_t>& leftKeys,
+                                       const std::vector<std::uint32_t>& rightKeys)
+{
+    // The two compares of a three-way merge share the base's sections, and the first
+    // one gave them its blocks of the lines between sections. Those blocks pair with
+    // nothing on this compare's other side, which gets blocks of its own afterwards,
+    // yet among the keys they cut the runs of same-named sections short: the longest
+    // run left may pair the base's sections a few places off, and a file's sections
+    // pair with a neighbour's further on. The sections are diffed among themselves,
+    // and each of those blocks stands as a one-sided row where its lines are.
+    const std::vector<std::uint32_t>* keys[2] = {&leftKeys, &rightKeys};
+    std::vector<std::uint32_t> sectionKeys[2];
+    std::vector<int> sectionIndexes[2], blockIndexes[2];
+    const bool bThreeWay = m_pLeftSource && m_pLeftSource->IsThreeWaySource();
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < static_cast<int>(keys[side]->size()); ++i) {
+            const CCodeObject* child = ChildOf(side == 0, i);
+            if (bThreeWay && child && child->GetKind() == COK_LINE_RANGE && child->GetName() == GLOBAL_BLOCK_NAME) {
+                blockIndexes[side].push_back(i);
+                continue;
+            }
+            sectionKeys[side].push_back((*keys[side])[static_cast<size_t>(i)]);
+            sectionIndexes[side].push_back(i);
+        }
+    }
+    TSequenceDiff<std::uint32_t> diff(SEQDIFF_DEFAULT_OPTIONS, false, 0, 0, nullptr);
+    if (blockIndexes[0].empty() && blockIndexes[1].empty()) {
+        diff.DiffInWindows(leftKeys.data(), static_cast<int>(leftKeys.size()), 0, rightKeys.data(),
+                           static_cast<int>(rightKeys.size()), 0, m_Rows);
+        return;
+    }
+    TDiffItemVector rows;
+    diff.DiffInWindows(sectionKeys[0].data(), static_cast<int>(sectionKeys[0].size()), 0, sectionKeys[1].data(),
+                       static_cast<int>(sectionKeys[1].size()), 0, rows);
+    for (TDiffItem& row : rows) {
+        if (row.left >= 0)
+            row.left = sectionIndexes[0][static_cast<size_t>(row.left)];
+        if (row.right >= 0)
+            row.right = sectionIndexes[1][static_cast<size_t>(row.right)];
+    }
+    // A block goes after the last row of a child before it on its side, ahead of the
+    // other side's one-sided rows there, as the diff puts one side's rows first. Both
+    // run in child order: one walk places them all.
+    for (int side = 0; side < 2; ++side) {
+        if (blockIndexes[side].empty())
+            continue;
+        TDiffItemVector placed;
+        placed.reserve(rows.size() + blockIndexes[side].size());
+        size_t taken = 0, block = 0;
+        auto indexOf = [&](const TDiffItem& row) { return side == 0 ? row.left : row.right; };
+        auto placeBlock = [&] {
+            const int index = blockIndexes[side][block++];
+            placed.push_back(side == 0 ? TDiffItem(index, -1, DIFF_ONE_SIDE) : TDiffItem(-1, index, DIFF_ONE_SIDE));
+        };
+        while (block < blockIndexes[side].size()) {
+            // The rows up to the last one of a child before the block go first.
+            size_t end = taken;
+            for (size_t r = taken; r < rows.size(); ++r) {
+                const int index = indexOf(rows[r]);
+                if (index > blockIndexes[side][block])
+                    break;
+                if (index >= 0)
+                    end = r + 1;
+            }
+            for (; taken < end; ++taken)
+                placed.push_back(std::move(rows[taken]));
+            placeBlock();
+        }
+        for (; taken < rows.size(); ++taken)
+            placed.push_back(std::move(rows[taken]));
+        rows = std::move(placed);
+    }
+    m_Rows.insert(m_Rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 long long CObjectMatchEngine::SameNameSearchBudget(int leftLines, int rightLines)

@@ -41,6 +41,8 @@ public:
 
     // One level: the items of the pair's children, the global blocks, the child pairs.
     void MatchOneLevel();
+    // The rows of the children by their keys, appended to the engine's rows.
+    void DiffChildKeys(const std::vector<std::uint32_t>& leftKeys, const std::vector<std::uint32_t>& rightKeys);
     // Where one name stands several times between two pairings (a namespace in every
     // file, the same-named section of a file added in front), the key diff pairs the
     // first it meets: each pairing moves to the same-named sections, within its stretch,

@@ -1277,6 +1277,21 @@ const TCodeMergeCase kCodeMergeCases[] = {
      "int f()\n{\n    return 1;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n",
      "int f()\n{\n    return 11;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n",
      "int f()\n{\n    return 11;\n}\n\n/*\n * h\n */\nint h()\n{\n    return 3;\n}\n\n/*\n * g\n */\nint g()\n{\n    return 2;\n}\n"},
+    // Files made into one, cut down from a merge of this repository's sources: mine's
+    // compare with the base came second and found the blocks between sections that
+    // their's compare had given the base; with them among the base's keys, each unnamed
+    // namespace of the base paired with the one before its own in mine, and their's
+    // line added to the second file came in among the first file's lines.
+    {"their added a line to the second of files made into one, mine changed the last file",
+     "#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nint Outline();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 32;\n} // namespace\n",
+     "#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 32;\n} // namespace\n",
+     "#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 64;\n} // namespace\n",
+     "#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nint Outline();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 64;\n} // namespace\n"},
+    {"their added a line to the second of files made into one, mine an include in front",
+     "#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nint Outline();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 32;\n} // namespace\n",
+     "#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 32;\n} // namespace\n",
+     "#include \"a0.h\"\n#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 32;\n} // namespace\n",
+     "#include \"a0.h\"\n#include \"a.h\"\nnamespace {\nconst int kSize = 32;\n} // namespace\n#include \"b.h\"\nint Fill();\nint Outline();\nnamespace {\nconst int kSize = 32;\n} // namespace\nnamespace {\nconst int kSize = 32;\n} // namespace\n"},
     // Both inserted the same function before the namespace's closing line: one compare
     // pairs that line with the base's, the other with the inserted blank and comment.
     // Both turned g's head into a statement: one compare inserts the new lines before

@@ -677,6 +677,53 @@ TEST_F(SectionPairingTest, FilesAddedInFrontOfTwoSameNamedSectionsBehindAnotherN
     EXPECT_EQ(CountChangedLines(*root, left, right), added);
 }
 
+// In a three-way run the base's compare with mine comes second and finds the blocks that
+// the compare of their with the base gave the base between its sections. Those blocks
+// pair with nothing of mine, yet among the keys of the base's children they cut its run
+// of unnamed namespaces short: the longest run left paired the base's last two with
+// mine's first two, and each file's namespace of the base took the one of the file
+// before it in mine (their's line added to the second file then landed in the first).
+// The files end with a line end: a block of the empty last line closes both sides.
+TEST_F(SectionPairingTest, BaseAgainstMineAfterTheirCompareGaveTheBaseItsBlocks)
+{
+    CFakeLanguageLookup lookup;
+    ASSERT_TRUE(lookup.Load(SourceDataPath("data/language/setting.txt")));
+    const std::vector<std::wstring> base = {
+        L"#include \"a.h\"", L"namespace {", L"const int kSize = 32;", L"} // namespace", L"#include \"b.h\"",
+        L"int Fill();", L"namespace {", L"const int kSize = 32;", L"} // namespace", L"namespace {",
+        L"const int kSize = 32;", L"} // namespace", L""};
+    std::vector<std::wstring> their = base;
+    their.insert(their.begin() + 6, L"int Outline();");
+    std::vector<std::wstring> mineChangedLast = base;
+    mineChangedLast[10] = L"const int kSize = 64;";
+    std::vector<std::wstring> mineIncludeInFront = base;
+    mineIncludeInFront.insert(mineIncludeInFront.begin(), L"#include \"a0.h\"");
+    struct TCase {
+        const char* name;
+        std::vector<std::wstring> mine;
+        const char* children; // of base against mine
+    } cases[] = {
+        {"mine the same as the base", base, "0-0 0-0 | 1-3* 1-3* | 4-5 4-5 | 6-8* 6-8* | 9-11* 9-11* | 12-12 12-12"},
+        {"mine changed the last namespace", mineChangedLast,
+         "0-0 0-0 | 1-3* 1-3* | 4-5 4-5 | 6-8* 6-8* | 9-11* 9-11* | 12-12 12-12"},
+        {"mine added an include in front", mineIncludeInFront,
+         "0-0 0-1 | 1-3* 2-4* | 4-5 5-6 | 6-8* 7-9* | 9-11* 10-12* | 12-12 13-13"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCodeFile theirFile(their), baseFile(base), mineFile(c.mine);
+        for (TCodeFile* file : {&theirFile, &baseFile, &mineFile}) {
+            file->source.bThreeWay = true;
+            file->ParseCpp(lookup);
+        }
+        ASSERT_EQ(baseFile.root->GetChildren().size(), 3u);
+        auto theirPair = Match(theirFile, baseFile);
+        auto minePair = Match(baseFile, mineFile);
+        EXPECT_EQ(Children(*minePair), c.children);
+        ExpectLinesCoveredOnce(*minePair, baseFile, mineFile);
+    }
+}
+
 TEST_F(SectionPairingTest, SameNameSearchComparesNoMoreLinesThanItsBudget)
 {
     // Ten files of one unnamed namespace each, some files of the same kind added in
