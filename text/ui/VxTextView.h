@@ -387,10 +387,14 @@ protected:
 
     // Per-line caches: cookies (-1 = not computed), the blocks of the lexed lines,
     // display lengths (-1 = not computed). m_lock guards cookies and blocks.
+    // Each high mark is past the last line its cache ever filled since it was last
+    // cleared there: an edit clears up to it, not to the end of a large file.
     std::vector<int> m_cookies;
     CLineBlockStore m_blocks;
+    size_t m_nCookiesHigh = 0;
     bool m_bHaveCookies = false;
     std::vector<int> m_displayLengths;
+    size_t m_nDisplayLengthsHigh = 0;
     bool m_bHaveDisplayLengths = false;
     std::recursive_mutex m_lock;
     // The background run: the next line to lex and the last one.
