@@ -261,17 +261,18 @@ void RemoveRowsFromMarks(TOverviewMarks& marks, int a, int b)
     const int n = b - a + 1;
     if (n <= 0)
         return;
-    TOverviewMarks kept;
-    kept.reserve(marks.size());
+    // In place: an edit of a large pair comes here for each block copied, and a fresh
+    // list each time cost an allocation and a copy of every mark.
+    size_t kept = 0;
     for (TOverviewMark mark : marks) {
         if (mark.lastRow < a) {
-            kept.push_back(mark);
+            marks[kept++] = mark;
             continue;
         }
         if (mark.firstRow > b) {
             mark.firstRow -= n;
             mark.lastRow -= n;
-            kept.push_back(mark);
+            marks[kept++] = mark;
             continue;
         }
         const int removed = std::min(mark.lastRow, b) - std::max(mark.firstRow, a) + 1;
@@ -280,9 +281,9 @@ void RemoveRowsFromMarks(TOverviewMarks& marks, int a, int b)
             continue;
         mark.firstRow = std::min(mark.firstRow, a);
         mark.lastRow = mark.firstRow + length - 1;
-        kept.push_back(mark);
+        marks[kept++] = mark;
     }
-    marks = std::move(kept);
+    marks.resize(kept);
 }
 
 void InsertRowsIntoMarks(TOverviewMarks& marks, int a, int count, const TOverviewMarks& added)

@@ -151,10 +151,16 @@ void CDlgFindText::ReplaceAll()
             return;
     }
     int count = 0;
-    while (m_bMatchWaiting) {
-        if (ReplaceCurrent())
-            ++count;
-        FindInScope(false);
+    {
+        // The run may take a while on a large file: the hourglass until the count is
+        // told. Each match scrolls the view to it; the views paint once, after the run.
+        CWaitCursor wait;
+        CVxTextView::CDeferScrollPaint deferPaint;
+        while (m_bMatchWaiting) {
+            if (ReplaceCurrent())
+                ++count;
+            FindInScope(false);
+        }
     }
     if (count > 0 && m_pFrame && m_pTarget)
         m_pFrame->OnTextFound(m_pTarget);

@@ -148,9 +148,11 @@ void CVxTextView::ResetDisplayState(bool keepCaret, bool recalc)
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         m_cookies.clear();
         m_blocks.Clear();
+        m_nCookiesHigh = 0;
         m_bHaveCookies = false;
     }
     m_displayLengths.clear();
+    m_nDisplayLengthsHigh = 0;
     m_bHaveDisplayLengths = false;
     if (!keepCaret) {
         m_ptCursor = m_ptSelStart = m_ptSelEnd = CPoint(0, 0);
@@ -199,17 +201,22 @@ void CVxTextView::ResetLineCaches(int firstLine)
                 owner->m_cookies.resize(n, -1);
                 owner->m_blocks.Resize(n);
             }
-            for (size_t i = static_cast<size_t>(firstLine); i < n; ++i) {
+            const size_t end = std::min(n, owner->m_nCookiesHigh);
+            for (size_t i = static_cast<size_t>(firstLine); i < end; ++i) {
                 owner->m_cookies[i] = -1;
             }
-            owner->m_blocks.Drop(static_cast<size_t>(firstLine), n);
+            if (static_cast<size_t>(firstLine) < end)
+                owner->m_blocks.Drop(static_cast<size_t>(firstLine), end);
+            owner->m_nCookiesHigh = std::min(owner->m_nCookiesHigh, std::min(n, static_cast<size_t>(firstLine)));
         }
     }
     if (m_bHaveDisplayLengths) {
         if (m_displayLengths.size() != n)
             m_displayLengths.resize(n, -1);
-        for (size_t i = static_cast<size_t>(firstLine); i < n; ++i)
+        const size_t end = std::min(n, m_nDisplayLengthsHigh);
+        for (size_t i = static_cast<size_t>(firstLine); i < end; ++i)
             m_displayLengths[i] = -1;
+        m_nDisplayLengthsHigh = std::min(m_nDisplayLengthsHigh, std::min(n, static_cast<size_t>(firstLine)));
     }
 }
 
@@ -461,6 +468,7 @@ void CVxTextView::RefreshViewFonts()
     CreateViewFont();
     m_nLineHeight = m_nCharWidth = m_nMaxLineLength = -1;
     m_displayLengths.clear();
+    m_nDisplayLengthsHigh = 0;
     m_bHaveDisplayLengths = false;
     ResetDisplayCache();
     if (!m_hWnd)
@@ -631,11 +639,14 @@ int CVxTextView::GetLineDisplayLength(int line)
         return 0;
     if (!m_bHaveDisplayLengths || static_cast<int>(m_displayLengths.size()) != n) {
         m_displayLengths.assign(static_cast<size_t>(n), -1);
+        m_nDisplayLengthsHigh = 0;
         m_bHaveDisplayLengths = true;
     }
     int& cached = m_displayLengths[static_cast<size_t>(line)];
-    if (cached == -1)
+    if (cached == -1) {
         cached = dyvex::view::LineDisplayLength(GetLineChars(line), GetLineLength(line), GetTabSize(), ColumnMeasure());
+        m_nDisplayLengthsHigh = std::max(m_nDisplayLengthsHigh, static_cast<size_t>(line) + 1);
+    }
     return cached;
 }
 
@@ -660,6 +671,7 @@ void CVxTextView::EnsureCookieArrays()
         return;
     const size_t n = static_cast<size_t>(std::max(owner->GetLineCount(), 0));
     owner->m_cookies.assign(n, -1);
+    owner->m_nCookiesHigh = 0;
     owner->m_blocks.Clear();
     owner->m_blocks.Resize(n);
     owner->m_bHaveCookies = true;
@@ -724,6 +736,7 @@ void CVxTextView::ComputeParseCookies(int first, int last)
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         m_blocks.Set(static_cast<size_t>(line), scratch.data(), std::min(count, std::max(length, 1)));
         m_cookies[static_cast<size_t>(line)] = static_cast<int>(cookie);
+        m_nCookiesHigh = std::max(m_nCookiesHigh, static_cast<size_t>(line) + 1);
     }
 }
 
@@ -809,6 +822,7 @@ void CVxTextView::GetLineBlocks(int line, TTextBlock* blocks, int& count)
     if (line < static_cast<int>(owner->m_cookies.size())) {
         owner->m_blocks.Set(static_cast<size_t>(line), fresh.get(), n);
         owner->m_cookies[static_cast<size_t>(line)] = static_cast<int>(cookie);
+        owner->m_nCookiesHigh = std::max(owner->m_nCookiesHigh, static_cast<size_t>(line) + 1);
     }
 }
 

@@ -135,6 +135,17 @@ public:
     virtual void SetCursorPos(CPoint& point, bool redraw = true);
     virtual void ScrollToLine(int line, bool immediate, bool track);
     virtual void ScrollToWrapRow(int row, bool immediate, bool track);
+    // While one lives, a scroll only invalidates the views instead of painting them at
+    // once: a run of many edits that each move the caret (Replace All) paints once, on
+    // the next pump, instead of a page per step.
+    class CDeferScrollPaint {
+    public:
+        CDeferScrollPaint() { ++s_nDeferScrollPaint; }
+        ~CDeferScrollPaint() { --s_nDeferScrollPaint; }
+        CDeferScrollPaint(const CDeferScrollPaint&) = delete;
+        CDeferScrollPaint& operator=(const CDeferScrollPaint&) = delete;
+    };
+    static bool IsScrollPaintDeferred() { return s_nDeferScrollPaint > 0; }
     virtual void SyncSplitterScroll(bool vertical);
     virtual int GetLineCount() const;
     virtual int GetLineLength(int line) const;
@@ -153,6 +164,11 @@ public:
     using ActiveViewHook = CVxTextView* (*)();
     static void SetActiveViewHook(ActiveViewHook hook);
     static CVxTextView* GetActiveView();
+
+private:
+    static inline int s_nDeferScrollPaint = 0; // user-interface thread only
+
+public:
 
     // ---- Syntax blocks and cookies --------------------------------------------------
     DWORD GetParseCookie(int line);
@@ -371,10 +387,14 @@ protected:
 
     // Per-line caches: cookies (-1 = not computed), the blocks of the lexed lines,
     // display lengths (-1 = not computed). m_lock guards cookies and blocks.
+    // Each high mark is past the last line its cache ever filled since it was last
+    // cleared there: an edit clears up to it, not to the end of a large file.
     std::vector<int> m_cookies;
     CLineBlockStore m_blocks;
+    size_t m_nCookiesHigh = 0;
     bool m_bHaveCookies = false;
     std::vector<int> m_displayLengths;
+    size_t m_nDisplayLengthsHigh = 0;
     bool m_bHaveDisplayLengths = false;
     std::recursive_mutex m_lock;
     // The background run: the next line to lex and the last one.

@@ -590,7 +590,8 @@ void CVxTextView::ScrollToWrapRow(int row, bool, bool track)
     if (m_hWnd) {
         // The layer has no window scrolling: the client area is repainted.
         Invalidate(FALSE);
-        UpdateWindow();
+        if (!IsScrollPaintDeferred())
+            UpdateWindow();
         if (track)
             RecalcVertScrollBar(true);
         if (!m_bWordWrap)
@@ -618,7 +619,8 @@ void CVxTextView::ScrollToColumn(int column, bool, bool track)
         else
             rc.right -= w;
         InvalidateRect(&rc, FALSE);
-        UpdateWindow();
+        if (!IsScrollPaintDeferred())
+            UpdateWindow();
         if (track)
             RecalcHorzScrollBar(true);
     }

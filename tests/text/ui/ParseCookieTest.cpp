@@ -330,3 +330,40 @@ TEST(LexBlocksTest, AnEditStopsTheBackgroundRunAndTheNextAskStartsAgainFromTheEd
     view.DetachBuffer();
     view.DestroyWindow();
 }
+
+// A cookie or a display length known for a line far past the lines known before it (a
+// painted page while the worker still runs) is cleared by an edit above it, so that a
+// reset which stops early never leaves a stale value behind.
+TEST_F(CookieFixture, AnEditClearsValuesKnownFarPastTheKnownRun)
+{
+    FillBufferN(buffer, 3000, NumberedLine);
+    view.AttachBuffer(&buffer);
+    EXPECT_EQ(view.GetParseCookie(10), 11u);
+    TTextBlock blocks[16];
+    int count = 0;
+    view.GetLineBlocks(2500, blocks, count); // past the run at once: the worker is asked
+    ASSERT_NE(view.PeekParseCookie(2500), -1);
+
+    const struct {
+        int editLine;
+        int cookieLine;
+        bool cleared;
+    } cases[] = {{2700, 2500, false}, {100, 2500, true}, {2600, 10, false}, {5, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editLine);
+        view.GetParseCookie(10);
+        view.GetLineBlocks(2500, blocks, count);
+        view.OnBufferChanged(nullptr, nullptr, 0, CPoint(0, 0), c.editLine);
+        EXPECT_EQ(view.PeekParseCookie(c.cookieLine) == -1, c.cleared);
+    }
+
+    // A line put in at line 2000 after its length was known: the change from line 100
+    // drops the old length.
+    view.GetLineBlocks(2500, blocks, count);
+    EXPECT_EQ(view.GetLineDisplayLength(2000), 9); // "line 2000"
+    buffer.InsertLine(L"a longer line", -1, 2000, false);
+    buffer.AddScreenLine(IdentityRows::Owner());
+    view.OnBufferChanged(nullptr, nullptr, kUpdateVertical, CPoint(0, 0), 100);
+    EXPECT_EQ(view.GetLineDisplayLength(2000), 13);
+    EXPECT_EQ(view.PeekParseCookie(2500), -1);
+}
