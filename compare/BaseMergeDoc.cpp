@@ -221,17 +221,6 @@ void CBaseMergeDoc::InsertDiffPair(CObjectPair* pair)
     // FindInsertPosition finds the pair only at the ends of a run of equal first rows.
     if (std::find(m_diffPairs.begin(), m_diffPairs.end(), pair) != m_diffPairs.end())
         return;
-    // Its search can narrow past the place without naming one: a place that does not
-    // keep the list in row order is looked up again, before the first pair with a
-    // later first row, or every later lookup by row misses the pair.
-    const int row = pair->GetFirstRow(true);
-    const int size = static_cast<int>(m_diffPairs.size());
-    auto rowAt = [&](int i) { return m_diffPairs[static_cast<size_t>(i)]->GetFirstRow(true); };
-    if (index < 0 || index > size || (index > 0 && rowAt(index - 1) > row) || (index < size && rowAt(index) < row)) {
-        const auto at = std::upper_bound(m_diffPairs.begin(), m_diffPairs.end(), row,
-                                         [](int r, const CObjectPair* p) { return r < p->GetFirstRow(true); });
-        index = static_cast<int>(at - m_diffPairs.begin());
-    }
     m_diffPairs.insert(m_diffPairs.begin() + index, pair);
     if (m_nCurrentPair >= index)
         ++m_nCurrentPair;

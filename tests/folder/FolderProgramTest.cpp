@@ -52,10 +52,8 @@ TEST(FolderProgram, UnattendedFolderUnifiedDiffSucceedsAndApplies)
     EXPECT_NE(bytes.find("z-last.txt"), std::string::npos) << bytes;
 
     const std::string copy = base + "/copy";
-    ASSERT_EQ(RunProgram({"cp", "-a", a, copy}).status, 0);
-    const std::string prefix = a + "/";
-    const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
-    const TRunResult patched = RunProgram({"patch", "--batch", "-p" + std::to_string(strip), "-i", report}, copy);
+    const TRunResult patched = PatchCopyOfLeft(a, report, copy);
+    ASSERT_NE(patched.status, -1) << patched.output;
     EXPECT_EQ(patched.status, 0) << patched.output << ReadFile(report);
     const TRunResult compared = RunProgram({"diff", "-r", copy, b});
     EXPECT_EQ(compared.status, 0) << compared.output << ReadFile(report);

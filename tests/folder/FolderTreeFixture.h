@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -114,6 +115,18 @@ inline TRunResult RunProgram(const std::vector<std::string>& args, const std::st
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Copies the left folder to copy and applies a folder report inside it with GNU patch,
+// stripping the left folder's absolute prefix the report's names carry. A failed copy
+// is a result with status -1.
+inline TRunResult PatchCopyOfLeft(const std::string& left, const std::string& report, const std::string& copy)
+{
+    if (RunProgram({"cp", "-a", left, copy}).status != 0)
+        return {-1, "copy failed"};
+    const std::string prefix = left + "/";
+    const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
+    return RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(strip), "-i", report}, copy);
 }
 
 // The differences of two trees as `diff -rq --no-dereference` reports them, in one

@@ -62,12 +62,7 @@ protected:
     std::string ApplyToCopy()
     {
         const std::string copy = base + "/copy";
-        if (RunProgram({"cp", "-a", a, copy}).status != 0)
-            return "copy failed";
-        const std::string prefix = a + "/";
-        const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
-        const TRunResult patched =
-            RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(strip), "-i", report}, copy);
+        const TRunResult patched = PatchCopyOfLeft(a, report, copy);
         if (patched.status != 0)
             return "patch: " + patched.output + "\n" + ReadFile(report);
         const TRunResult compared = RunProgram({"diff", "-r", "--no-dereference", copy, b});
@@ -217,10 +212,7 @@ TEST_F(FolderUnifiedDiffTest, BinaryFilesAreNamedAsDifferingNotDiffedAsText)
     EXPECT_EQ(text.find('\0'), std::string::npos) << "no binary bytes in the report";
 
     const std::string copy = base + "/copy";
-    ASSERT_EQ(RunProgram({"cp", "-a", a, copy}).status, 0);
-    const std::string prefix = a + "/";
-    const int strip = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/'));
-    const TRunResult patched = RunProgram({"patch", "--batch", "--silent", "-p" + std::to_string(strip), "-i", report}, copy);
+    const TRunResult patched = PatchCopyOfLeft(a, report, copy);
     EXPECT_EQ(patched.status, 0) << patched.output;
     EXPECT_EQ(ReadFile(copy + "/text.txt"), "two\n");
     EXPECT_EQ(ReadFile(copy + "/bin.dat"), bin) << "left as it was";
